@@ -1,0 +1,364 @@
+#include "geodesy/projections.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kUtmScale = 0.9996;
+constexpr double kArcSecPerZone = 21600.0;  // 6 degrees
+
+// Whole centimetres towards zero. Done in double so that values beyond the 32-bit
+// range keep their magnitude instead of overflowing; within that range the result is
+// the same as cutting the centimetre count to a 32-bit integer.
+double TruncCm(double value) {
+    return std::trunc(value * 100.0) / 100.0;
+}
+
+// Zone of a longitude in degrees: the zone west of a 6-degree meridian takes the
+// meridian itself and everything less than one arc second east of it.
+double ZoneOfDeg(double Ldeg) {
+    const double s = Ldeg * 3600.0;
+    const double m = std::floor(s / kArcSecPerZone);
+    const double r = std::trunc(std::fmod(s, kArcSecPerZone));
+    return r != 0.0 ? m + 1.0 : m;
+}
+
+// Axial meridian in degrees of zone n, in [0, 360) for zones west of Greenwich.
+double AxialOfZoneDeg(double n) {
+    double west = 6.0 * n - 6.0;
+    if (west < 0.0) west += 360.0;
+    return west + 3.0;
+}
+
+double ZonePrefix(double n) {
+    return n * 1000000.0 + 500000.0;
+}
+
+// Footpoint series of the inverse projection (shared by the general and the
+// Krassowsky inverse with projection code).
+void InverseFromFootpoint(double B1, double y, double a, double e2, double ep2, double L0, double& B,
+                          double& L) {
+    const double s1 = std::sin(B1);
+    const double c1 = std::cos(B1);
+    const double t1 = s1 / c1;
+    const double t2 = t1 * t1;
+    const double t4 = t2 * t2;
+    const double t6 = t4 * t2;
+    const double eta2 = ep2 * c1 * c1;
+    const double eta4 = eta2 * eta2;
+    const double N1 = a / std::sqrt(1.0 - e2 * s1 * s1);
+    const double N2 = N1 * N1;
+    const double N4 = N2 * N2;
+    const double N6 = N4 * N2;
+    const double y2 = y * y;
+    const double y4 = y2 * y2;
+    const double y6 = y4 * y2;
+    const double V = -t1 * (1.0 + eta2) / (2.0 * N2);
+
+    B = B1 + V * y2 *
+                 (1.0 - y2 * (5.0 + 3.0 * t2 + eta2 - 9.0 * t2 * eta2 - 4.0 * eta4) / (12.0 * N2) +
+                  y4 * (61.0 + 90.0 * t2 + 45.0 * t4 + 46.0 * eta2 - 252.0 * t2 * eta2 - 90.0 * t4 * eta2) /
+                      (360.0 * N4) -
+                  y6 * (1385.0 + 3633.0 * t2 + 4095.0 * t4 + 1575.0 * t6) / (20160.0 * N6));
+    L = L0 + y / (N1 * c1) *
+                 (1.0 - y2 * (1.0 + 2.0 * t2 + eta2) / (6.0 * N2) +
+                  y4 * (5.0 + 28.0 * t2 + 24.0 * t4 + 6.0 * eta2 + 8.0 * t2 * eta2) / (120.0 * N4) -
+                  y6 * (61.0 + 662.0 * t2 + 1320.0 * t4 + 720.0 * t6) / (5040.0 * N6));
+}
+
+// Radius of curvature in the prime vertical on the Krassowsky ellipsoid by its short series.
+double KrasN(double s) {
+    const double s2 = s * s;
+    return 6378245.0 + 21346.142 * s2 + 107.155 * s2 * s2 + 0.605 * s2 * s2 * s2;
+}
+
+}  // namespace
+
+bool EllipsoidParams(int ellipsoid, double& a, double& f) {
+    switch (ellipsoid) {
+        case kEllipsoidKrassowsky:
+            a = 6378245.0;
+            f = 0.003352329869259135;
+            return true;
+        case kEllipsoid6377301:
+            a = 6377301.243;
+            f = 0.0033242802102274806;
+            return true;
+        case kEllipsoidWgs84:
+            a = 6378137.0;
+            f = 0.0033528106647474805;
+            return true;
+        case kEllipsoidPz90:
+            a = 6378136.0;
+            f = 0.0033528037430194764;
+            return true;
+        default:
+            return false;
+    }
+}
+
+int GeoToGauss(double B, double L, double L0, double& easting, double& northing, int ellipsoid,
+               int projection) {
+    double a, f;
+    if (!EllipsoidParams(ellipsoid, a, f)) return -1;
+    const double b = a * (1.0 - f);
+    const double e2 = (a * a - b * b) / (a * a);
+    const double ep2 = (a * a - b * b) / (b * b);
+    const double e4 = e2 * e2;
+    const double e6 = e4 * e2;
+    const double e8 = e4 * e4;
+
+    const double s = std::sin(B);
+    const double c = std::cos(B);
+    const double t = s / c;
+    const double t2 = t * t;
+    const double t4 = t2 * t2;
+    const double t6 = t4 * t2;
+    const double eta2 = ep2 * c * c;
+    const double eta4 = eta2 * eta2;
+    const double N = a / std::sqrt(1.0 - e2 * s * s);
+    const double l = L - L0;
+    const double l2 = l * l;
+    const double c2 = c * c;
+    const double c3 = c2 * c;
+    const double c5 = c3 * c2;
+    const double c7 = c5 * c2;
+
+    const double X0 =
+        a * (1.0 - e2) *
+        ((1.0 + 0.75 * e2 + 45.0 / 64.0 * e4 + 175.0 / 256.0 * e6) * B -
+         0.5 * (0.75 * e2 + 15.0 / 16.0 * e4 + 525.0 / 512.0 * e6) * std::sin(2.0 * B) +
+         0.25 * (15.0 / 64.0 * e4 + 105.0 / 256.0 * e6) * std::sin(4.0 * B) -
+         (35.0 / 512.0 * e6 + 315.0 / 2048.0 * e8) / 6.0 * std::sin(6.0 * B));
+
+    const double x =
+        X0 + l2 * (N * s * c / 2.0 +
+                   l2 * (N * s * c3 * (5.0 - t2 + 9.0 * eta2 + 4.0 * eta4) / 24.0 +
+                         l2 * (N * s * c5 * (61.0 - 58.0 * t2 + t4 + 270.0 * eta2 - 330.0 * t2 * eta2) / 720.0 +
+                               l2 * N * s * c7 * (1385.0 - 3111.0 * t2 + 543.0 * t4 - t6) / 40320.0)));
+    const double y =
+        l * (N * c + l2 * (N * c3 * (1.0 - t2 + eta2) / 6.0 +
+                           l2 * (N * c5 * (5.0 - 18.0 * t2 + t4 + 14.0 * eta2 - 58.0 * t2 * eta2) / 120.0 +
+                                 l2 * N * c7 * (61.0 - 479.0 * t2 + 179.0 * t4 - t6) / 5040.0)));
+
+    const double k = projection == kProjectionUtm ? kUtmScale : 1.0;
+    easting = TruncCm(y * k);
+    northing = TruncCm(x * k);
+    return 0;
+}
+
+int GaussToGeo(double easting, double northing, double& B, double& L, double L0, int ellipsoid,
+               int projection) {
+    double a, f;
+    if (!EllipsoidParams(ellipsoid, a, f)) return -1;
+    double y = easting;
+    double x = northing;
+    if (projection == kProjectionUtm) {
+        y /= kUtmScale;
+        x /= kUtmScale;
+    }
+    const double b = a * (1.0 - f);
+    const double e2 = (a * a - b * b) / (a * a);
+    const double ep2 = (a * a - b * b) / (b * b);
+    const double ep4 = ep2 * ep2;
+    const double ep6 = ep4 * ep2;
+    const double n = (a - b) / (a + b);
+    const double n2 = n * n;
+    const double A = a / (1.0 + n) * (1.0 + n2 / 4.0 + n2 * n2 / 64.0);
+    const double mu = x / A;
+    const double sm = std::sin(mu);
+    const double sm2 = sm * sm;
+    const double B1 = mu + sm * std::cos(mu) *
+                               (0.75 * ep2 - 3.0 / 64.0 * ep4 + 7.0 / 256.0 * ep6 -
+                                sm2 * (21.0 / 32.0 * ep4 + 25.0 / 192.0 * ep6 - 151.0 / 192.0 * ep6 * sm2));
+    InverseFromFootpoint(B1, y, a, e2, ep2, L0, B, L);
+    return 0;
+}
+
+int GeoToGaussKras(double B, double L, double L0, double& easting, double& northing) {
+    const double s = std::sin(B);
+    const double c = std::cos(B);
+    const double c2 = c * c;
+    const double c4 = c2 * c2;
+    const double c6 = c4 * c2;
+    const double l = L - L0;
+    const double l2 = l * l;
+    const double l4 = l2 * l2;
+    const double l6 = l4 * l2;
+    const double N = KrasN(s);
+
+    const double a3 = -0.16666667 + 0.33333333 * c2 + 0.00112309 * c4;
+    const double a5 = 0.008333 - 0.166667 * c2 + 0.196743 * c4 + 0.004043 * c6;
+    const double a7 = -0.0002 + 0.0361 * c2 - 0.1667 * c4 + 0.1429 * c6;
+    const double y = N * c * l * (1.0 + a3 * l2 + a5 * l4 + a7 * l6);
+
+    const double a0 = 32140.4046 - 135.3277 * c2 + 0.7032 * c4;
+    const double a4 = -0.0416667 + 0.25 * c2 + 0.0025269 * c4 + 0.0000076 * c6;
+    const double a6 = -0.00139 + 0.08333 * c2 - 0.16358 * c4 - 0.00562 * c6;
+    const double a8 = 0.014 * c2 - 0.104 * c4 + 0.125 * c6;
+    const double x = 6367558.497 * B - s * c * a0 + N * s * c * l2 * (0.5 + a4 * l2 + a6 * l4 + a8 * l6);
+
+    easting = TruncCm(y);
+    northing = TruncCm(x);
+    const double cm = std::trunc(y * 100.0);
+    // The centimetre count is only meaningful inside the 32-bit range.
+    if (!(cm >= -2147483648.0 && cm <= 2147483647.0)) return 0;
+    return static_cast<int>(cm);
+}
+
+void GaussToGeoKras(double easting, double northing, double& B, double& L, double L0) {
+    const double y = easting;
+    const double beta = northing / 6367558.497;
+    const double cb = std::cos(beta);
+    const double cb2 = cb * cb;
+    const double B1 =
+        beta + std::sin(beta) * cb * (50221747.0 + 293609.0 * cb2 + 2382.0 * cb2 * cb2) * 1e-10;
+
+    const double s = std::sin(B1);
+    const double c = std::cos(B1);
+    const double c2 = c * c;
+    const double c4 = c2 * c2;
+    const double c6 = c4 * c2;
+    const double N1 = KrasN(s);
+    const double z = y / (N1 * c);
+    const double z2 = z * z;
+    const double z4 = z2 * z2;
+    const double z6 = z4 * z2;
+
+    const double b2 = 0.25 + 0.1616128 * c2 + 0.0056154 * c4 - 0.0000151 * c6;
+    const double b4 = 0.125 - 0.00168 * c2 + 0.0431 * c4 + 0.00389 * c6;
+    const double b6 = 0.078 - 0.031 * c2 + 0.008 * c4 + 0.013 * c6;
+    B = B1 - z2 * (0.5 + 0.003369263 * c2) * s * c * (1.0 - b2 * z2 + b4 * z4 - b6 * z6);
+
+    const double l3 = -0.33333333 + 0.16666667 * c2 - 0.00112309 * c4;
+    const double l5 = 0.2 - 0.166667 * c2 + 0.008783 * c4 - 0.000112 * c6;
+    const double l7 = -0.1429 + 0.1667 * c2 - 0.0361 * c4;
+    L = L0 + z * (1.0 + l3 * z2 + l5 * z4 + l7 * z6);
+}
+
+void GaussToGeoKrasProj(double easting, double northing, double& B, double& L, double L0, int projection) {
+    double y = easting;
+    double x = northing;
+    if (projection == kProjectionUtm) {
+        y /= kUtmScale;
+        x /= kUtmScale;
+    }
+    const double mu = x / 6367558.49687498;
+    const double sm = std::sin(mu);
+    const double sm2 = sm * sm;
+    const double B1 = mu + sm * std::cos(mu) *
+                               (0.005051773940585132 -
+                                (2.9838660666613517e-05 - 2.4064139171593594e-07 * sm2) * sm2);
+    InverseFromFootpoint(B1, y, 6378245.0, 0.006693421622965862, 0.006738525414683409, L0, B, L);
+}
+
+double ZoneAxialMeridianDeg(double Ldeg) {
+    return AxialOfZoneDeg(ZoneOfDeg(Ldeg));
+}
+
+int GeoToGaussZoned(double B, double L, double& X, double& Y, int ellipsoid, int projection) {
+    double n = ZoneOfDeg(L * kDegPerRad);
+    const double L0 = AxialOfZoneDeg(n) / kDegPerRad;
+    double easting, northing;
+    const int rc = GeoToGauss(B, L, L0, easting, northing, ellipsoid, projection);
+    if (rc < 0) return rc;
+    if (projection == kProjectionUtm) n = n <= 30.0 ? n + 30.0 : n - 30.0;
+    X = northing;
+    Y = ZonePrefix(n) + easting;
+    return rc;
+}
+
+void GeoToGaussZonedKras(double B, double L, double& Y, double& X) {
+    const double n = ZoneOfDeg(L * kDegPerRad);
+    const double L0 = AxialOfZoneDeg(n) / kDegPerRad;
+    double easting, northing;
+    GeoToGaussKras(B, L, L0, easting, northing);
+    Y = ZonePrefix(n) + easting;
+    X = northing;
+}
+
+void GaussZonedToGeoDeg(double X, double Y, double& Bdeg, double& Ldeg) {
+    const double n = std::floor(Y / 1000000.0);
+    const double L0 = AxialOfZoneDeg(n) / kDegPerRad;
+    double B, L;
+    GaussToGeoKrasProj(Y - ZonePrefix(n), X, B, L, L0, kProjectionGaussKruger);
+    Bdeg = B * kDegPerRad;
+    Ldeg = L * kDegPerRad;
+}
+
+int UtmToGeoDeg(double E, double N, double E0, double N0, double L0deg, int ellipsoid, double& Bdeg,
+                double& Ldeg) {
+    double B, L;
+    const int rc = GaussToGeo(E - E0, N - N0, B, L, L0deg / kDegPerRad, ellipsoid, kProjectionUtm);
+    if (rc < 0) return rc;
+    Bdeg = B * kDegPerRad;
+    Ldeg = L * kDegPerRad;
+    return rc;
+}
+
+void GaussToMapFrame(double easting, double northing, double x0, double y0, double sinA, double cosA,
+                     double& u, double& v) {
+    const double dE = easting - x0;
+    const double dN = northing - y0;
+    u = dE * cosA + dN * sinA;
+    v = -dE * sinA + dN * cosA;
+}
+
+int GeoToMapFrame(double B, double L, double L0, int projection, int ellipsoid, double x0, double y0,
+                  double sinA, double cosA, double& u, double& v) {
+    double easting, northing;
+    const int rc = GeoToGauss(B, L, L0, easting, northing, ellipsoid, projection);
+    if (rc < 0) return rc;
+    GaussToMapFrame(easting, northing, x0, y0, sinA, cosA, u, v);
+    return rc;
+}
+
+int MapFrameToGeo(double u, double v, double L0, int projection, int ellipsoid, double x0, double y0,
+                  double sinA, double cosA, double& B, double& L) {
+    const double easting = x0 + u * cosA - v * sinA;
+    const double northing = y0 + u * sinA + v * cosA;
+    return GaussToGeo(easting, northing, B, L, L0, ellipsoid, projection);
+}
+
+void GaussZonedToMapFrame(double X, double Y, double L, double x0, double y0, double sinA, double cosA,
+                          double& u, double& v) {
+    const double n = ZoneOfDeg(L * kDegPerRad);
+    GaussToMapFrame(Y - ZonePrefix(n), X, x0, y0, sinA, cosA, u, v);
+}
+
+void MapFrameToGaussZoned(double u, double v, double L, double x0, double y0, double sinA, double cosA,
+                          double& X, double& Y) {
+    const double n = ZoneOfDeg(L * kDegPerRad);
+    const double easting = x0 + u * cosA - v * sinA;
+    const double northing = y0 + u * sinA + v * cosA;
+    X = northing;
+    Y = easting + ZonePrefix(n);
+}
+
+int KmGridIndex(double first, double second, int scale, double& firstIndex, double& secondIndex) {
+    double step;
+    switch (scale) {
+        case 10000:
+        case 25000:
+        case 50000:
+            step = 1000.0;
+            break;
+        case 100000:
+            step = 2000.0;
+            break;
+        case 200000:
+            step = 4000.0;
+            break;
+        case 500000:
+            step = 10000.0;
+            break;
+        case 1000000:
+            step = 20000.0;
+            break;
+        default:
+            return -23;
+    }
+    firstIndex = step / 1000.0 * std::trunc(first / step);
+    secondIndex = step / 1000.0 * std::trunc(second / step);
+    return 0;
+}
