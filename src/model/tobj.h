@@ -1,0 +1,59 @@
+#pragma once
+// The common base of every node of the map model: region, map, plane, object.
+
+#include <cstdint>
+
+#include "model/trectd.h"
+
+// Type codes of model nodes, stored as an int32 in every node.
+enum TObjType : int32_t {
+    kObjNone = 0,
+    kObjOto = 1,        // tactical-situation object
+    kObjVector = 2,     // vector map object
+    kObjPlane = 3,      // plane
+    kObjOtoPlane = 4,   // tactical plane
+    kObjVectorMap = 5,  // vector map
+    kObjMatrix = 6,     // height matrix (a code only)
+    kObjRaster = 7,     // raster map
+    kObjUserMap = 8,    // user map
+    kObjRegion = 9,     // region
+};
+
+// Size of the node header of the serialised form.
+constexpr int kNodeHeaderSize = 46;
+
+class TObj {
+public:
+    TObj() = default;
+    TObj(const TObj& other);
+    TObj& operator=(const TObj& other);
+    // Marks the node deleted and clears its parent link and count as it goes.
+    virtual ~TObj();
+
+    virtual void Clear() = 0;
+    // A new heap copy; the caller owns it.
+    virtual TObj* Clone() const = 0;
+    // Grows the bounds by rect; an empty rect or extend false recomputes them instead.
+    virtual void ExtendBounds(const TRectD& rect, bool extend);
+    virtual void RecalcBounds() = 0;
+    // Adjusts the count by delta (0: recount) and passes the change up the tree.
+    virtual void AddCount(int delta) = 0;
+    virtual void ClearBounds() { Bounds.SetZero(); }
+    virtual int GetSerialSize() const { return kNodeHeaderSize; }
+    // Writes the node into buf, never more than len bytes; returns the bytes written.
+    virtual int Serialize(char* buf, int len) const;
+    // Reads the node from buf, never more than len bytes; returns the bytes read.
+    virtual int Deserialize(const char* buf, int len);
+
+    // The 46-byte node header alone, under the same rules.
+    int SerializeHeader(char* buf, int len) const;
+    int DeserializeHeader(const char* buf, int len);
+
+    TObj* Parent = nullptr;  // never owning
+    int32_t Type = kObjNone;
+    TRectD Bounds;
+    int32_t Count = 0;
+    int32_t Deleted = 0;
+    uint8_t Order = 1;
+    uint8_t Visible = 1;
+};

@@ -1,0 +1,27 @@
+#pragma once
+// A model point: x east, y north, metres of the map's plane system.
+
+class TRectD;
+
+class TPnt {
+public:
+    TPnt() = default;
+    TPnt(double x, double y) : X(x), Y(y) {}
+    TPnt(const TPnt&) = default;
+    TPnt& operator=(const TPnt&) = default;
+    virtual ~TPnt() = default;
+
+    virtual int GetSerialSize() const { return 16; }
+    virtual void Clear() { X = Y = 0.0; }
+
+    // Exact equality of both coordinates: a NaN never equals anything.
+    bool operator==(const TPnt& other) const { return X == other.X && Y == other.Y; }
+    bool operator!=(const TPnt& other) const { return !(*this == other); }
+
+    TPnt* Clone() const { return new TPnt(*this); }
+    // The degenerate rectangle (x, y, x, y).
+    TRectD GetRect() const;
+
+    double X = 0.0;
+    double Y = 0.0;
+};
