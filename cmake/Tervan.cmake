@@ -7,9 +7,20 @@ function(tervan_add_library name)
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
-  add_library(tervan_${name} STATIC ${_src})
-  target_include_directories(tervan_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(tervan_${name} PUBLIC ${ARG_DEPS})
+  list(FILTER _src INCLUDE REGEX "\\.(cpp|ui|qrc)$")
+  if(_src)
+    file(GLOB_RECURSE _all CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+    add_library(tervan_${name} STATIC ${_all})
+    target_include_directories(tervan_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(tervan_${name} PUBLIC ${ARG_DEPS})
+  else()
+    # A folder with headers only so far.
+    add_library(tervan_${name} INTERFACE)
+    target_include_directories(tervan_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(tervan_${name} INTERFACE ${ARG_DEPS})
+  endif()
 endfunction()
 
 # One test program per folder of tests/, made of every test_*.cpp there.
@@ -17,6 +28,9 @@ endfunction()
 function(tervan_add_test name)
   cmake_parse_arguments(ARG "XVFB" "" "LIBS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(NOT _src)
+    return()
+  endif()
   add_executable(test_${name} ${_src})
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(test_${name} PRIVATE TERVAN_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
