@@ -23,27 +23,26 @@ function(tervan_add_library name)
   endif()
 endfunction()
 
-# One test program per folder of tests/, made of every test_*.cpp there.
-# Widget tests use the offscreen platform; OpenGL tests pass XVFB to run under xvfb-run.
+# One test program per folder of tests/, made of every .cpp there and the shared test
+# main (tests/support/testmain.cpp: offscreen Qt platform, leak check). NOLEAKS turns
+# the leak check off for a whole folder; XVFB runs the folder under xvfb-run for
+# tests that need OpenGL or a real X display.
 function(tervan_add_test name)
-  cmake_parse_arguments(ARG "XVFB" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "XVFB;NOLEAKS" "" "LIBS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT _src)
     return()
   endif()
-  add_executable(test_${name} ${_src})
-  target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_executable(test_${name} ${_src} ${PROJECT_SOURCE_DIR}/tests/support/testmain.cpp)
+  target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(test_${name} PRIVATE TERVAN_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
                              TERVAN_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data")
-  set(_props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0")
-  if(ARG_XVFB)
-    find_program(XVFB_RUN xvfb-run)
-    gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0"
-                         TEST_PREFIX "${name}.")
-    set_property(TARGET test_${name} PROPERTY CROSSCOMPILING_EMULATOR ${XVFB_RUN} -a)
-  else()
-    gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES ${_props} TEST_PREFIX "${name}.")
+  if(ARG_NOLEAKS)
+    target_compile_definitions(test_${name} PRIVATE TERVAN_NO_LEAK_CHECK)
   endif()
+  if(ARG_XVFB)
+    find_program(XVFB_RUN xvfb-run REQUIRED)
+    set_property(TARGET test_${name} PROPERTY CROSSCOMPILING_EMULATOR ${XVFB_RUN} -a)
+  endif()
+  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_PREFIX "${name}.")
 endfunction()

@@ -1,0 +1,40 @@
+// The main() of every test program.
+//
+// Widget tests draw on Qt's offscreen platform unless the caller chose another, and
+// AddressSanitizer reports leaks, except allocations the platform libraries keep for
+// the life of the process. Settings are compiled in so that a test program run by
+// hand checks exactly what CTest checks.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+extern "C" const char* __asan_default_options() {
+#ifdef TERVAN_NO_LEAK_CHECK
+    return "detect_leaks=0";
+#else
+    return "detect_leaks=1";
+#endif
+}
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n"
+           "leak:libfreetype\n"
+           "leak:libglib-2.0\n"
+           "leak:libgobject-2.0\n"
+           "leak:libdbus-1\n"
+           "leak:libEGL\n"
+           "leak:libGLX\n"
+           "leak:libGL.so\n"
+           "leak:swrast_dri\n"
+           "leak:libgallium\n"
+           "leak:libX11\n"
+           "leak:libxcb\n";
+}
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    testing::InitGoogleMock(&argc, argv);
+    return RUN_ALL_TESTS();
+}
