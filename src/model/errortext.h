@@ -1,0 +1,53 @@
+#pragma once
+// The shared negative result codes and the one table of their message texts.
+//
+// Model, file, geometry, edit and task functions answer 1 (or a count) for success,
+// 0 when nothing was done and a negative code for an error; every window that shows
+// such an error takes its text from here.
+
+#include <QString>
+
+enum TErrorCode : int {
+    kErrOpenFile = -1,
+    kErrReadFile = -2,
+    kErrWriteFile = -3,
+    kErrNoMemory = -4,
+    kErrNoOrientation = -5,
+    kErrMeridianMismatch = -6,
+    kErrNoObject = -7,
+    kErrNoMainMap = -8,
+    kErrFormat = -9,
+    kErrNoGeoObjects = -10,
+    kErrOutsideSheet = -11,
+    kErrObjectType = -23,
+    kErrAlreadyClosed = -24,
+    kErrAreaNotClosed = -25,
+    kErrPointNotFound = -26,
+    kErrDifferentCodes = -27,
+    kErrAlreadyGrouped = -28,
+    kErrDifferentPlanes = -29,
+    kErrNoSem9 = -30,
+    kErrBadSem9 = -31,
+    kErrPointCount = -32,
+    kErrNoIdentPlane = -33,
+    kErrNoActivePlane = -34,
+    kErrOpenRecords = -35,
+    kErrOpenMetric = -36,
+    kErrOpenSemantics = -37,
+    kErrOpenPassport = -38,
+    kErrMapFormat = -39,
+    kErrNoMatrix = -40,
+    kErrNoHeightData = -41,
+    kErrCoordSystem = -42,
+    kErrMatrixStep = -43,
+    kErrNoFloodContour = -44,
+    kErrFragmentTooSmall = -45,
+    kErrMapLoaded = -46,
+    kErrObjectKind = -47,
+    kErrUserMapOnly = -48,
+    kErrSmoothPoints = -49,
+    kErrGroupMember = -66,
+};
+
+// The translated text of a code (context "QObject"), empty for any code without one.
+QString GetErrorText(int code);
