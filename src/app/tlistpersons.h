@@ -1,0 +1,38 @@
+#pragma once
+// The user list "listPersons.ini" of the base folder.
+//
+// Passwords are never kept in the clear: `pass` holds a salted, iterated hash
+// (PBKDF2-HMAC-SHA256). A plain value found in the file is hashed and written back
+// the first time the list is read.
+
+#include <QList>
+#include <QString>
+
+struct TPerson {
+    QString name = QStringLiteral("NoData");
+    QString pass = QStringLiteral("NoData");  // the stored hash, or "NoData"
+    int positions = -1;
+};
+
+class TListPersons {
+public:
+    TListPersons(const QString& folder, const QString& secondFolder);
+
+    // Reads the list from "listPersons.ini" in the folder; empty when the file or its
+    // group LIST_PERSONS is missing.
+    QList<TPerson> ReadList();
+
+    const QList<TPerson>& Persons() const { return persons; }
+
+    // The stored form of a password.
+    static QString HashPassword(const QString& password);
+    // Whether a typed password matches a stored hash (false for any other stored value).
+    static bool CheckPassword(const QString& password, const QString& stored);
+    static bool IsHashed(const QString& stored);
+
+    QList<TPerson> persons;
+
+private:
+    QString folder_;
+    QString secondFolder_;
+};
