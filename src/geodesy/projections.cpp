@@ -15,15 +15,30 @@ double TruncCm(double value) {
 }
 
 // Zone of a longitude in degrees: the zone west of a 6-degree meridian takes the
-// meridian itself and everything less than one arc second east of it.
+// meridian itself and everything less than one arc second east of it. The remainder is
+// taken east of the zone's western meridian for negative longitudes too (fmod would
+// measure it from the eastern one there), and a remainder within 1e-7 arc second below a
+// whole second counts as that second, since a longitude given in radians rarely comes
+// back to an exact whole second.
 double ZoneOfDeg(double Ldeg) {
     const double s = Ldeg * 3600.0;
     const double m = std::floor(s / kArcSecPerZone);
-    const double r = std::trunc(std::fmod(s, kArcSecPerZone));
+    const double r = std::floor(s - m * kArcSecPerZone + 1e-7);
     return r != 0.0 ? m + 1.0 : m;
 }
 
 // Axial meridian in degrees of zone n, in [0, 360) for zones west of Greenwich.
+// Longitude difference from the axial meridian folded into [-pi, pi), so that a point
+// west of Greenwich and a meridian given in [0, 360) degrees (357 for zone 0) still
+// differ by a few degrees, not by a full turn.
+double FoldLongitude(double l) {
+    constexpr double kPiRad = 3.14159265358979323846;
+    if (l >= -kPiRad && l < kPiRad) return l;
+    l = std::fmod(l + kPiRad, 2.0 * kPiRad);
+    if (l < 0.0) l += 2.0 * kPiRad;
+    return l - kPiRad;
+}
+
 double AxialOfZoneDeg(double n) {
     double west = 6.0 * n - 6.0;
     if (west < 0.0) west += 360.0;
@@ -117,7 +132,7 @@ int GeoToGauss(double B, double L, double L0, double& easting, double& northing,
     const double eta2 = ep2 * c * c;
     const double eta4 = eta2 * eta2;
     const double N = a / std::sqrt(1.0 - e2 * s * s);
-    const double l = L - L0;
+    const double l = FoldLongitude(L - L0);
     const double l2 = l * l;
     const double c2 = c * c;
     const double c3 = c2 * c;
@@ -181,7 +196,7 @@ int GeoToGaussKras(double B, double L, double L0, double& easting, double& north
     const double c2 = c * c;
     const double c4 = c2 * c2;
     const double c6 = c4 * c2;
-    const double l = L - L0;
+    const double l = FoldLongitude(L - L0);
     const double l2 = l * l;
     const double l4 = l2 * l2;
     const double l6 = l4 * l2;
