@@ -1,0 +1,41 @@
+#pragma once
+// A region: map sheets shown together in one projection, read from a region passport.
+// Every sheet points at the region's display record, parameters and store.
+
+#include <cstdio>
+#include <string>
+
+#include "model/cobjcontainer.h"
+#include "model/tmapstyle.h"
+#include "model/tparammap.h"
+
+class TPasportReg0;
+class TResFStore;
+
+class TReg : public CObjContainer {
+public:
+    TReg();
+    // Reads the region record and the sheet records of an open .rag file (passport code).
+    TReg(FILE* rag, TResFStore* store, const std::string& path);
+    // Regions are never copied: the sheets point into their region.
+    TReg(const TReg&) = delete;
+    TReg& operator=(const TReg&) = delete;
+    ~TReg() override;
+
+    // Null: a region cannot be copied.
+    TObj* Clone() const override { return nullptr; }
+    // Maps of type 5 and 8 only.
+    TObj* Insert(TObj* map, int index) override;
+
+    bool IsInView(const TObj* sheet) const;
+    std::string GetFileName() const { return FileName; }
+    // Takes the view parameters from the region record again (passport code).
+    void ApplyPasport();
+
+    TMapStyle Style;
+    TPasportReg0* Passport = nullptr;  // owned
+    TResFStore* Store = nullptr;       // borrowed
+    TParamReg Param;
+    FILE* PassportFile = nullptr;      // only while the region is built; never closed here
+    std::string FileName;
+};
