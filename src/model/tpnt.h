@@ -22,6 +22,16 @@ public:
     // The degenerate rectangle (x, y, x, y).
     TRectD GetRect() const;
 
+    double Distance(const TPnt& other) const;
+    // Direction from a to b in [0, 2*pi), from the first axis towards the second;
+    // *distance = |b - a|. Points closer than 1e-12 in both axes give 0 and leave
+    // *distance alone.
+    static double AzimuthTo(TPnt a, TPnt b, double* distance);
+    // Distance from q to the segment from this point to end.
+    double DistanceToSegment(const TPnt& end, const TPnt& q) const;
+    // The same, writing the nearest point of the segment to *foot.
+    double NearestOnSegment(const TPnt& end, const TPnt& q, TPnt* foot) const;
+
     double X = 0.0;
     double Y = 0.0;
 };
