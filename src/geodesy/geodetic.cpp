@@ -194,7 +194,10 @@ int GeodesicDirect(double B1, double L1, double s, double A12, double& B2, doubl
     const double cos2s0 = std::cos(2.0 * sigma0);
     const double sinSum = sin2s1 * cos2s0 + cos2s1 * sin2s0;
     const double cosSum = cos2s1 * cos2s0 - sin2s1 * sin2s0;
-    const double sigma = sigma0 + (Bc + 5.0 * Cc * cosSum) * sinSum / A;
+    // The fixed series leave sigma a few millimetres (over A) off; for distances of that
+    // size it could come out negative, which the quadrant rules below would turn into a
+    // point half a turn away. A non-negative distance never has a negative arc.
+    const double sigma = std::fmax(0.0, sigma0 + (Bc + 5.0 * Cc * cosSum) * sinSum / A);
 
     const double alpha = AlphaCoef(e2, cos2a0);
     const double beta = (e4 / 32.0 + e6 / 32.0) * cos2a0 - e6 / 64.0 * cos2a0 * cos2a0;
@@ -206,21 +209,13 @@ int GeodesicDirect(double B1, double L1, double s, double A12, double& B2, doubl
     const double cu2 = std::sqrt(std::fmax(0.0, 1.0 - su2 * su2));
     const double Bout = std::atan(su2 / (cu2 * std::sqrt(1.0 - e2)));
 
-    const double tanLam = ss * sA / (cu1 * cs - su1 * ss * cA);
-    double t = std::fabs(std::atan(tanLam));
-    double lambda;
-    if (sA >= 0.0)
-        lambda = tanLam >= 0.0 ? t : kPi - t;
-    else
-        lambda = tanLam <= 0.0 ? -t : t - kPi;
-
-    const double tanBack = sa0 / (cu1 * cs * cA - su1 * ss);
-    t = std::fabs(std::atan(tanBack));
-    double back;
-    if (sA >= 0.0)
-        back = tanBack >= 0.0 ? t + kPi : kTwoPi - t;
-    else
-        back = tanBack <= 0.0 ? kPi - t : t;
+    // Longitude on the auxiliary sphere and the azimuth at the second point, each from
+    // its tangent by the quadrant of the numerator (the sign of sin A12) and the
+    // denominator. atan2 gives the same angles as the quadrant rules wherever sin A12 is
+    // not zero, and stays right for a line due north or south that crosses a pole, where
+    // the sign of the tangent alone cannot tell 0 from pi.
+    const double lambda = std::atan2(ss * sA, cu1 * cs - su1 * ss * cA);
+    const double back = std::atan2(sa0, cu1 * cs * cA - su1 * ss) + kPi;
 
     B2 = Bout;
     L2 = L1 + lambda - delta;
