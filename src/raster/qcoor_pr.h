@@ -1,0 +1,56 @@
+#pragma once
+// Reader of a reference file ".itc" and the conversion of source points (image pixels with the binding
+// dialogs' blocks) to target points (longitude and latitude in degrees) through it.
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "raster/qsolvem.h"
+#include "raster/trepointblock.h"
+
+class QCoor_Pr : public QSolveM {
+public:
+    explicit QCoor_Pr(const QString& path);
+    ~QCoor_Pr() override;
+    QCoor_Pr(const QCoor_Pr&) = delete;
+    QCoor_Pr& operator=(const QCoor_Pr&) = delete;
+
+    // Reads the reference file. 1 read; -1 the file does not open or a section is short (the trailer
+    // included); -4 out of memory; -9 the file is not a sound reference file: point count outside 0..250,
+    // triangle count below 1 or above 3 x point count, negative band count, counts whose sections the file
+    // cannot hold, a triangle index or band entry out of range, or degree 3 without cubic coefficients.
+    int ReadRefFile();
+
+    // Converts the source point `in` to the target point `out`: the block's polynomial, corrected inside
+    // the triangle of reference points that holds the point so that the conversion passes through the
+    // reference points. With the dialogs' blocks a pixel goes in and (longitude, latitude) in degrees
+    // comes out. Before a successful ReadRefFile the point is passed through unchanged.
+    void PixelToGeo(const double in[2], double out[2]) const;
+
+    const TRepPointBlock* Block() const { return block.get(); }
+    const QString& Path() const { return path; }
+    const std::vector<int32_t>& Triangles() const { return triangles; }
+    const std::vector<double>& FitPoints() const { return fitPoints; }
+    const std::vector<TRefBand>& Bands() const { return bands; }
+    const std::vector<std::vector<int32_t>>& BandLists() const { return bandLists; }
+    // The twenty cubic coefficients of the file's trailer, or null when it has none.
+    const double* Cubic() const { return cubic.empty() ? nullptr : cubic.data(); }
+
+private:
+    int ReadSections();
+    bool Correct(const int32_t* triangle, double& X, double& Y) const;
+
+    std::unique_ptr<TRepPointBlock> block;
+    QString path;
+    std::vector<int32_t> triangles;        // three point indices per triangle
+    std::vector<double> fitPoints;         // fitted X, Y per point
+    std::vector<TRefBand> bands;
+    std::vector<std::vector<int32_t>> bandLists;
+    std::vector<double> cubic;
+    // Fit coordinates of the points, computed once at reading so a conversion projects nothing but its input.
+    std::vector<double> srcFit;  // x, y per point
+    std::vector<double> dstFit;  // x, y per point
+    bool ready = false;
+};

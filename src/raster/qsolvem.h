@@ -1,0 +1,41 @@
+#pragma once
+// Numeric base of the geo-referencing computations: row-pointer matrices, the polynomial term rows,
+// the augmented least-squares matrix, a least-squares solve by singular value decomposition and
+// three small plane-geometry operations. None of them uses the object's state.
+
+#include <QObject>
+#include <cstdint>
+
+class QSolveM : public QObject {
+    Q_OBJECT
+public:
+    QSolveM() : QObject(nullptr) {}
+    ~QSolveM() override = default;
+
+    // A matrix is an array of row pointers into one contiguous block of rows * cols doubles.
+    // When the block cannot be had the row array stays in m with a null first row and the result is false.
+    bool NewMatrix(double**& m, int32_t rows, int32_t cols) const;
+    void FreeMatrix(double**& m) const;
+
+    // Term rows of the block polynomial for the first `count` (already normalised) points of `src`
+    // (row 0 x, row 1 y): 1, v, u, v*u, v^2, u^2, u^2*v, v^2*u, v^3, u^3; termCount 3 or 6 writes that
+    // many, any other value all ten. Copies dst row 0 into rhsX and row 1 into rhsY.
+    void FillTerms(int32_t count, int32_t termCount, double** src, double** dst, double** terms, double* rhsX,
+                   double* rhsY) const;
+
+    // Copies the (degree+1)(degree+2)/2 terms of each point into the 1-based augmented matrix `a`
+    // (columns 1..t) and rhs[i] into column t+1, for rows 1..count.
+    void FillDesignMatrix(int32_t count, double** terms, double** a, int32_t degree, const double* rhs) const;
+
+    // Least-squares solution of the m x n system held in the 1-based augmented matrix `a` (columns 1..n,
+    // right-hand side in column n+1), written to x[1..n]. Singular values not above n * wmax * 5e-16 are
+    // dropped, which gives the minimum-norm solution; the result is false when any was dropped (always
+    // for m < n). `a` may be overwritten.
+    bool SolveSvd(double** a, int32_t m, int32_t n, double* x) const;
+
+    double Hypot(double a, double b) const;
+    // Signed angle turning the direction of (x1, y1) into that of (x2, y2), counter-clockwise positive, in [-pi, pi].
+    double AngleBetween(double x1, double y1, double x2, double y2) const;
+    // Whether (x, y) lies inside the triangle or on its border, for either orientation.
+    bool InTriangle(double x0, double y0, double x1, double y1, double x2, double y2, double x, double y) const;
+};
