@@ -1,0 +1,128 @@
+#include "model/f20sfiles.h"
+
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+namespace {
+
+bool SameIgnoringAsciiCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string CompanionName(const std::string& path, char letter) {
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos) return {};
+    const std::size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > dot) return {};
+    if (path.size() < dot + 4) return {};
+    std::string name = path.substr(0, dot + 1);
+    name.push_back(letter);
+    name.push_back(path[dot + 2]);
+    name.push_back(path[dot + 3]);
+    return name;
+}
+
+std::string FindCompanion(const std::string& path, char letter) {
+    const std::string name = CompanionName(path, letter);
+    if (name.empty()) return name;
+    std::error_code ec;
+    const std::filesystem::path exact(name);
+    if (std::filesystem::exists(exact, ec)) return name;
+
+    const std::size_t slash = name.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : name.substr(0, slash + 1);
+    const std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
+    std::filesystem::directory_iterator it(folder.empty() ? std::string("/") : folder, ec);
+    if (ec) return name;
+    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        const std::string candidate = it->path().filename().string();
+        if (SameIgnoringAsciiCase(candidate, file)) {
+            return slash == std::string::npos ? candidate : name.substr(0, slash + 1) + candidate;
+        }
+    }
+    return name;
+}
+
+FILE* OpenMapFile(const std::string& path, const char* letter, const char* mode) {
+    if (letter == nullptr || mode == nullptr || std::strlen(letter) != 1) return nullptr;
+    const char l = letter[0];
+    if (l != 's' && l != 'm' && l != 'h' && l != 'p') return nullptr;
+    const char* how = nullptr;
+    if (std::strcmp(mode, "r") == 0) how = "r+b";
+    else if (std::strcmp(mode, "w") == 0) how = "w+b";
+    else return nullptr;
+    const std::string name = FindCompanion(path, l);
+    if (name.empty()) return nullptr;
+    FILE* f = std::fopen(name.c_str(), how);
+    if (f != nullptr && std::fseek(f, 0, SEEK_SET) != 0) {
+        std::fclose(f);
+        return nullptr;
+    }
+    return f;
+}
+
+bool F20SVersionOk(FILE* records) {
+    unsigned char head[32];
+    if (!ReadFileAt(records, 0, head, sizeof head)) return false;
+    return head[30] == '0' && head[31] == '6';
+}
+
+long FileSizeOf(FILE* f) {
+    if (f == nullptr || std::fseek(f, 0, SEEK_END) != 0) return -1;
+    return std::ftell(f);
+}
+
+bool ReadFileAt(FILE* f, long offset, void* buf, std::size_t n) {
+    if (f == nullptr || offset < 0 || std::fseek(f, offset, SEEK_SET) != 0) return false;
+    if (n == 0) return true;
+    return std::fread(buf, 1, n, f) == n;
+}
+
+bool WriteFileAt(FILE* f, long offset, const void* buf, std::size_t n) {
+    if (f == nullptr || offset < 0 || std::fseek(f, offset, SEEK_SET) != 0) return false;
+    if (n > 0 && std::fwrite(buf, 1, n, f) != n) {
+        std::clearerr(f);
+        return false;
+    }
+    if (std::fflush(f) != 0) {
+        std::clearerr(f);
+        return false;
+    }
+    return true;
+}
+
+bool AppendToFile(FILE* f, const void* buf, std::size_t n, uint32_t* offset, uint32_t* end) {
+    const long size = FileSizeOf(f);
+    if (size < 0) return false;
+    const unsigned long long newSize = static_cast<unsigned long long>(size) + n;
+    if (newSize > std::numeric_limits<int32_t>::max()) return false;
+    if (!WriteFileAt(f, size, buf, n)) return false;
+    if (offset) *offset = uint32_t(size);
+    if (end) *end = uint32_t(newSize);
+    return true;
+}
+
+int SemBlockLength(int length) {
+    if (length <= 0) return 0;
+    const int r = length % 4;
+    return r == 0 ? length : length + (4 - r);
+}
+
+int PadSemText(std::string& sem, int length) {
+    if (length <= 0) return 0;
+    const int block = SemBlockLength(length);
+    sem.resize(std::size_t(length), ' ');
+    sem.resize(std::size_t(block), ' ');
+    return block;
+}

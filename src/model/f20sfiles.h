@@ -1,0 +1,55 @@
+#pragma once
+// The F20S file set of a map sheet: companion names, opening, and the checked file
+// access every reader and writer of the set goes through.
+//
+// A set is named by its passport file "<base>.p<XY>"; its companions replace the
+// letter after the dot: 's' records, 'm' metric, 'h' semantics. Sets copied from
+// Windows may differ in case ("N3701.P06" beside "N3701.S06"), so a companion is
+// looked for by its exact name first and then case-insensitively in the same folder.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// Size of every record of the records file.
+constexpr int kF20SRecordSize = 120;
+// Storage flags whose bits, all set, mark a map that lives in memory only.
+constexpr uint32_t MemoryOnlyMask = 0xC8;
+
+// The companion name with the given letter, derived from any member's path: the path
+// up to and including the last '.', the letter, then the two characters that follow
+// the letter after that dot. Empty when the last '.' is not in the file name itself
+// or fewer than three characters follow it.
+std::string CompanionName(const std::string& path, char letter);
+
+// The companion as it is on disk: the derived name when that file exists, else a file
+// of the same folder whose name matches it case-insensitively, else the derived name.
+// Empty when the path is refused by CompanionName.
+std::string FindCompanion(const std::string& path, char letter);
+
+// Opens the companion `letter` ("s", "m", "h" or "p") of the set of `path`: mode "r"
+// an existing file for reading and writing, mode "w" created or truncated for reading
+// and writing. Positioned at 0. Null for a refused path, an unknown letter or mode,
+// or a file that does not open. Nothing is locked.
+FILE* OpenMapFile(const std::string& path, const char* letter, const char* mode);
+
+// Reads the first 32 bytes of a records file: true when bytes 30-31 are "06".
+bool F20SVersionOk(FILE* records);
+
+// The size of an open file in bytes, or -1.
+long FileSizeOf(FILE* f);
+// n bytes at offset: true only when all of them were read.
+bool ReadFileAt(FILE* f, long offset, void* buf, std::size_t n);
+// n bytes at offset, flushed: true only when all were written and the flush succeeded.
+bool WriteFileAt(FILE* f, long offset, const void* buf, std::size_t n);
+// Appends n bytes at the end of the file and flushes. *offset = where the block starts
+// and *end = the file size after it. False when the write fails or the file would
+// outgrow the 32-bit offsets of the records.
+bool AppendToFile(FILE* f, const void* buf, std::size_t n, uint32_t* offset, uint32_t* end);
+
+// Length of the semantics block of a text of `length` bytes: the next multiple of 4.
+int SemBlockLength(int length);
+// Cuts or extends sem to `length` bytes, then pads it with blanks to its block
+// length; returns that length (0 for a length of 0 or less).
+int PadSemText(std::string& sem, int length);
