@@ -580,9 +580,13 @@ int RegionNameFromSheets(const char* southWest, const char* northEast, double& L
     double axial;
     if (!spans) {
         axial = r == 1 ? 6.0 * (z1 + q) - 3.0 : 6.0 * (z1 + q - 1);
-    } else {
-        axial = z1 + z2 < 61 ? 6.0 * (z2 - q + 60) : 6.0 * (q + z1 - 61);
+    } else if (z1 + z2 < 61) {
+        axial = 6.0 * (z2 - q + 60);
         if (r == 1) axial -= 3.0;
+    } else {
+        // The middle zone of an odd count is z1 + q - 60 (east of Greenwich); the boundary
+        // of an even count lies east of zone z1 + q - 61.
+        axial = r == 1 ? 6.0 * (q + z1 - 60) - 3.0 : 6.0 * (q + z1 - 61);
     }
     L0 = DegToRad(axial);
 
