@@ -80,10 +80,13 @@ void MolodenskyIncrements(const MolodenskyTerms& k, double B, double L, double H
     const double rotBL = (k.wx * sL - k.wy * cL) / kRho;
     const double shiftXY = k.dX * cL + k.dY * sL;
 
+    const double cos2B = cB * cB - sB * sB;
+    const double tanB = sB / cB;
+
     dB = ((N / a) * e2 * sB * cB * k.da + (N * N / (a * a) + 1.0) * N * sB * cB * k.de2 / 2.0 - shiftXY * sB +
           k.dZ * cB) / (k.M + H) -
-         (1.0 + e2 * std::cos(2.0 * B)) * rotBL - k.m * e2 * sB * cB;
-    dL = (k.dY * cL - k.dX * sL) / ((N + H) * cB) + std::tan(B) * (1.0 - e2) * (k.wx * cL + k.wy * sL) / kRho -
+         (1.0 + e2 * cos2B) * rotBL - k.m * e2 * sB * cB;
+    dL = (k.dY * cL - k.dX * sL) / ((N + H) * cB) + tanB * (1.0 - e2) * (k.wx * cL + k.wy * sL) / kRho -
          k.wz / kRho;
     dH = -(a / N) * k.da + N * sB * sB * k.de2 / 2.0 + shiftXY * cB + k.dZ * sB - N * e2 * sB * cB * rotBL +
          (a * a / N + H) * k.m;

@@ -139,12 +139,17 @@ int GeoToGauss(double B, double L, double L0, double& easting, double& northing,
     const double c5 = c3 * c2;
     const double c7 = c5 * c2;
 
+    // sin 2B, sin 4B and sin 6B from sin B and cos B by the multiple-angle identities.
+    const double sin2B = 2.0 * s * c;
+    const double cos2B = c * c - s * s;
+    const double sin4B = 2.0 * sin2B * cos2B;
+    const double sin6B = sin4B * cos2B + (cos2B * cos2B - sin2B * sin2B) * sin2B;
     const double X0 =
         a * (1.0 - e2) *
         ((1.0 + 0.75 * e2 + 45.0 / 64.0 * e4 + 175.0 / 256.0 * e6) * B -
-         0.5 * (0.75 * e2 + 15.0 / 16.0 * e4 + 525.0 / 512.0 * e6) * std::sin(2.0 * B) +
-         0.25 * (15.0 / 64.0 * e4 + 105.0 / 256.0 * e6) * std::sin(4.0 * B) -
-         (35.0 / 512.0 * e6 + 315.0 / 2048.0 * e8) / 6.0 * std::sin(6.0 * B));
+         0.5 * (0.75 * e2 + 15.0 / 16.0 * e4 + 525.0 / 512.0 * e6) * sin2B +
+         0.25 * (15.0 / 64.0 * e4 + 105.0 / 256.0 * e6) * sin4B -
+         (35.0 / 512.0 * e6 + 315.0 / 2048.0 * e8) / 6.0 * sin6B);
 
     const double x =
         X0 + l2 * (N * s * c / 2.0 +
