@@ -49,6 +49,9 @@ TEST(Nomenclature, SheetsAtEveryScale) {
         {"south 1:1M", -33.9, 18.4, 1000000, "1I34000001000000", "1.I-34-000-0-0.A"},
         {"south 1:100k", -33.9, 18.4, 100000, "1I34061001000000", "1.I-34-061-0-0.A"},
         {"west as L + 360", 51.5, -0.1, 100000, "0M30024001000000", "0.M-30-024-0-0.A"},
+        {"on the equator: row A of the south", 0.0, 37.6, 100000, "1A37004001000000", "1.A-37-004-0-0.A"},
+        {"on the 180th meridian: column 60", 52.5, 180.0, 1000000, "0N60000001000000", "0.N-60-000-0-0.A"},
+        {"on Greenwich: east edge of column 30", 52.5, 0.0, 100000, "0N30132001000000", "0.N-30-132-0-0.A"},
         // Double sheets, row P.
         {"P 1:1M column 38 pairs to 37", 63.0, 46.5, 1000000, "0P37000002000000", "0.P-37-000-0-0.B"},
         {"P 1:500k column stays 38", 63.0, 46.5, 500000, "0P38501002000000", "0.P-38-501-0-0.B"},
@@ -197,8 +200,8 @@ TEST(Nomenclature, SheetCorners) {
 // Both directions: the sheet named for a point, read back at the same scale, contains
 // the point, and its scale reads back (row V excepted, which no scale check accepts).
 TEST(Nomenclature, NamedSheetContainsThePoint) {
-    const double lats[] = {-33.9, 0.3, 10.1, 55.75, 61.3, 63.0, 71.9, 77.1, 79.9, 85.5};
-    const double lons[] = {0.3, 18.4, 37.6, 46.45, 100.7, 177.2, 183.3, 359.7};
+    const double lats[] = {-33.9, 0.0, 0.3, 10.1, 55.75, 61.3, 63.0, 71.9, 77.1, 79.9, 85.5};
+    const double lons[] = {0.0, 0.3, 18.4, 37.6, 46.45, 100.7, 177.2, 180.0, 183.3, 359.7};
     const int scales[] = {1000000, 500000, 250000, 200000, 100000, 50000, 25000, 10000};
     for (double B : lats) {
         for (double L : lons) {
