@@ -5,7 +5,7 @@ PACKAGES=(
   cmake ninja-build g++ ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-5compat-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libeigen3-dev liblapack-dev liblapacke-dev
+  libeigen3-dev liblapack-dev liblapacke-dev libboost-dev libgeos-dev
   libgdal-dev gdal-bin libproj-dev proj-bin libgeographiclib-dev geographiclib-tools
   xvfb xauth libgl1-mesa-dri fonts-liberation fonts-liberation2
 )

@@ -21,6 +21,11 @@ public:
     TPnt* Clone() const { return new TPnt(*this); }
     // The degenerate rectangle (x, y, x, y).
     TRectD GetRect() const;
+    // A counterclockwise ring of 360 / step vertices around this point plus the closing
+    // copy; returns the doubles written (0 for a step outside 1..360).
+    int MakeCircle(double radius, int step, double* out) const;
+    // Signed curvature at c of the path this -> c -> n: positive for a left turn.
+    double TurnCurvature(const TPnt& c, const TPnt& n) const;
 
     double Distance(const TPnt& other) const;
     // Direction from a to b in [0, 2*pi), from the first axis towards the second;
