@@ -400,7 +400,8 @@ int QBlock_Pr::FindApex(int32_t edge) {
 }
 
 void QBlock_Pr::AddTriangleEdges(int32_t edge, int32_t apex) {
-    if (edge < 0 || static_cast<size_t>(edge) >= edges.size()) return;
+    if (edge < 0 || static_cast<size_t>(edge) >= edges.size() || triX == nullptr) return;
+    if (apex < 0 || apex >= block->PointCount) return;
     edges[edge].state = 'd';
     const int32_t a = edges[edge].first;
     const int32_t b = edges[edge].second;

@@ -20,6 +20,13 @@ int QCoor_Pr::ReadRefFile() {
 }
 
 int QCoor_Pr::ReadSections() {
+    triangles.clear();
+    fitPoints.clear();
+    bands.clear();
+    bandLists.clear();
+    cubic.clear();
+    srcFit.clear();
+    dstFit.clear();
     block.reset(new (std::nothrow) TRepPointBlock{});
     if (!block) return -4;
     QFile file(path);

@@ -224,6 +224,20 @@ TEST_F(RefFileTest, DamagedFilesAreRefused) {
     }
 }
 
+TEST_F(RefFileTest, ReadingAgainForgetsTheOldSections) {
+    const QString path = Path("again.itc");
+    const std::vector<unsigned char> full = BuildItc(SmallValidParts());
+    WriteBytes(path, full);
+    QCoor_Pr coor(path);
+    ASSERT_EQ(coor.ReadRefFile(), 1);
+    ASSERT_NE(coor.Cubic(), nullptr);
+    WriteBytes(path, std::vector<unsigned char>(full.begin(), full.end() - kRefCubicSize));
+    ASSERT_EQ(coor.ReadRefFile(), 1);
+    EXPECT_EQ(coor.Cubic(), nullptr);
+    EXPECT_EQ(coor.Triangles().size(), 3u);
+    EXPECT_EQ(coor.BandLists().size(), 1u);
+}
+
 TEST_F(RefFileTest, MissingFileDoesNotOpen) {
     QCoor_Pr coor(Path("absent.itc"));
     EXPECT_EQ(coor.ReadRefFile(), -1);
