@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "fixtures/f20sfixture.h"
+#include "geodesy/nomenclature.h"
+#include "model/bytecodec.h"
 #include "model/f20sfiles.h"
 #include "model/tf20sheader.h"
 #include "model/tf20sobjrec.h"
@@ -378,6 +380,88 @@ TEST_F(F20SFolder, TruncatedRecordsAreRefused) {
     f = OpenMapFile(Dir() + "/t.p06", "s", "r");
     EXPECT_EQ(h.Read(f), -2);
     std::fclose(f);
+}
+
+}  // namespace
+
+namespace {
+
+// The sample sheet of the fixture writer is a complete, consistent set: what every
+// reader test stands on.
+TEST(F20SFixture, SampleSheetIsACompleteSet) {
+    fixtures::ScratchDir dir("f20s_sample");
+    const auto spec = fixtures::SampleSheet(dir.Path(), "N3701", 6150000.0, 7400000.0);
+    const auto files = fixtures::WriteF20SSheet(spec);
+
+    const auto s = fixtures::ReadAll(files.Records);
+    const auto m = fixtures::ReadAll(files.Metric);
+    const auto h = fixtures::ReadAll(files.Semantics);
+    TF20SHeader header;
+    header.FromBytes(s.data());
+    EXPECT_TRUE(header.IsVersionOk());
+    EXPECT_EQ(header.LastNumber, 9);
+    EXPECT_EQ(size_t(header.RecordsSize), s.size());
+    EXPECT_EQ(size_t(header.MetricSize), m.size());
+    EXPECT_EQ(size_t(header.SemanticsSize), h.size());
+    EXPECT_EQ(header.OriginX, 6150000.0);
+    ASSERT_EQ(s.size(), size_t(10 * 120));
+
+    std::string kinds;
+    int deleted = 0;
+    for (int n = 1; n <= 9; ++n) {
+        SCOPED_TRACE(n);
+        TF20SObjRec r;
+        r.FromBytes(s.data() + n * 120);
+        if (r.Number == 0) ++deleted;
+        else
+            EXPECT_EQ(r.Number, n);
+        kinds += r.Kind;
+        EXPECT_EQ(r.MetricLength % 16, 0u);
+        EXPECT_LE(r.MetricOffset + r.MetricLength, m.size());
+        EXPECT_EQ(r.SemLength % 4, 0u);
+        EXPECT_LE(r.SemOffset + r.SemLength, h.size());
+        if (r.MetricLength >= 16) {
+            EXPECT_EQ(bytecodec::GetF64(m.data() + r.MetricOffset), r.FirstPoint[0]);
+            EXPECT_EQ(bytecodec::GetF64(m.data() + r.MetricOffset + r.MetricLength - 8), r.LastPoint[1]);
+        }
+    }
+    EXPECT_EQ(kinds, "2123W2456");
+    EXPECT_EQ(deleted, 1);
+
+    // The frame object: code 14000000, its corner item readable by the corner parser.
+    TF20SObjRec frame;
+    frame.FromBytes(s.data() + 120);
+    EXPECT_EQ(frame.Code, 14000000u);
+    EXPECT_EQ(frame.Bounds[2] - frame.Bounds[0], 10000.0);
+    const std::string sem(reinterpret_cast<const char*>(h.data() + frame.SemOffset), frame.SemLength);
+    double a = 0, b = 0, c = 0, d = 0;
+    ASSERT_EQ(ParseCornerSemantics(sem.c_str(), int(sem.size()), a, b, c, d), 1);
+    const double deg = 3.14159265358979323846 / 180.0;
+    EXPECT_NEAR(a, 55.0 * deg, 1e-9);
+    EXPECT_NEAR(b, 37.0 * deg, 1e-9);
+    EXPECT_NEAR(c, (55.0 + 5.0 / 60.0) * deg, 1e-9);
+    EXPECT_NEAR(d, (37.0 + 7.5 / 60.0) * deg, 1e-9);
+
+    // The passport: two records, the first with name, scale and title.
+    const auto p = fixtures::ReadAll(files.Passport);
+    ASSERT_EQ(p.size(), size_t(2 * TF20SPassportRec::kSize));
+    TF20SPassportRec first;
+    first.FromBytes(p.data());
+    EXPECT_EQ(FixedBytes(first.SheetName), "0N37001131000000");
+    EXPECT_EQ(first.GetScale(), 25000);
+    EXPECT_EQ(first.GetTitle(), "Test sheet");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(p.data() + 144 + 8), 16), "0N37001131000000");
+}
+
+TEST(F20SFixture, CornerItemFormat) {
+    const double corners[8] = {55.0, 37.0, 55.5, 37.0, 55.5, 37.25, 55.0, 37.25};
+    const std::string item = fixtures::CornerItem(corners);
+    EXPECT_EQ(item.substr(0, 3), "19:");
+    EXPECT_EQ(item.back(), '/');
+    // 55 degrees 00 minutes 00 seconds, milliseconds 0 written as "0"
+    EXPECT_EQ(item.substr(3, 10), "55\xC3" "00\xCC" "00\xD1" "0");
+    const double odd[8] = {55.0 + 1.005 / 3600.0, 37.0, 0, 0, 0, 0, 0, 0};
+    EXPECT_NE(fixtures::CornerItem(odd).find("01\xD1" "005"), std::string::npos);
 }
 
 }  // namespace
