@@ -75,8 +75,10 @@ TMtr* FindMtrWithDataAtGeo(TMtr* const* list, const double* count, const double*
     const int n = ListLength(list, count);
     for (int i = 0; i < n; ++i) {
         TMtr* m = list[i];
-        if (!m || !m->ContainsGeo(*b, *l)) continue;
-        *height = m->HeightAtGeo(*b, *l);
+        int row, column;
+        // One projection answers both whether the matrix covers the point and where.
+        if (!m || !m->GeoToCell(*b, *l, row, column)) continue;
+        *height = m->CellValue(row, column);
         if (!m->IsNoData(*height)) return m;
     }
     return nullptr;
@@ -199,7 +201,8 @@ double SurfaceDistance(TMtr* const* list, const double* count, const TPnt& p1, c
 
 int MtrSlopeAt(const TMtr* mtr, double b, double l, double* slope, double* aspect) {
     if (!mtr) return kErrNoMatrix;
-    if (!mtr->ContainsGeo(b, l) || mtr->IsNoData(mtr->HeightAtGeo(b, l))) return kErrNoHeightData;
+    int row, column;
+    if (!mtr->GeoToCell(b, l, row, column) || mtr->IsNoData(mtr->CellValue(row, column))) return kErrNoHeightData;
     double x, y;
     GeoToMatrixPlane(*mtr, b, l, x, y);
     const double k = mtr->CellSize;
