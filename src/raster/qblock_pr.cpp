@@ -500,7 +500,9 @@ int QBlock_Pr::WriteRefFile() {
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return -1;
-    if (file.write(bytes) != bytes.size()) {
+    // A failed flush of the buffered write shows only in flush(); commit() would still publish the
+    // short file in place of the old one.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         return -1;
     }

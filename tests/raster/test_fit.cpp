@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <vector>
 
@@ -343,6 +347,33 @@ TEST_F(FitTest, ExistingFileIsReplacedAndFailedWritesReport) {
     QBlock_Pr nowhere(Path("missing-folder/ref.itc"));
     nowhere.block = &block;
     EXPECT_EQ(nowhere.Fit(), -1);
+}
+
+TEST_F(FitTest, FailedWriteKeepsTheOldFile) {
+    const QString path = Path("old.itc");
+    const std::vector<unsigned char> old(3000, 0x42);
+    WriteBytes(path, old);
+    TRepPointBlock block = MakeBlock('S', '0', 1, CurvedPoints(6));
+
+    // A file-size limit below the new file's size makes its write fail part way.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    int result = 0;
+    {
+        QBlock_Pr fit(path);
+        fit.block = &block;
+        result = fit.Fit();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.itc"}) << "no temporary file is left";
 }
 
 }  // namespace
