@@ -47,3 +47,10 @@ int TLineLibrary::GetLine(int r, TLineStyleRec& rec, TLinePattern& pattern) cons
         if (bits[i / 8] & (0x80 >> (i % 8))) pattern.Bits.set(size_t(i));
     return 1;
 }
+
+int TLineLibrary::ResolveLineNumber(int number) const {
+    if (number < 0) return 0;
+    if (number >= kFirstFixedLine && number <= kLastFixedLine) return number;
+    if (number >= lineCount_ + kFirstLibraryLine) return 1;
+    return number;
+}

@@ -17,6 +17,9 @@ constexpr int kLinePatternMaxRows = 32;
 constexpr int kLinePatternMaxBits = 1024;
 // Line numbers of the library's first record; lower numbers are the built-in pens.
 constexpr int kFirstLibraryLine = 15;
+// Fixed line numbers drawn without the library: dash types and picture frames.
+constexpr int kFirstFixedLine = 316;
+constexpr int kLastFixedLine = 323;
 
 struct TLineStyleRec {
     int32_t Offset = 0;
@@ -59,6 +62,10 @@ public:
     int GetLineByNumber(int number, TLineStyleRec& rec, TLinePattern& pattern) const {
         return GetLine(number - (kFirstLibraryLine - 1), rec, pattern);
     }
+
+    // The line number a style's number draws: a number of M + 15 or more, other than
+    // the fixed numbers 316 to 323, draws as number 1; a negative number as 0 (nothing).
+    int ResolveLineNumber(int number) const;
 
 private:
     const unsigned char* data_ = nullptr;

@@ -544,6 +544,12 @@ TEST(LineLibrary, PatternsOfTheMapSet) {
     EXPECT_EQ(lib.GetLineByNumber(20, rec, p), kErrFormat);  // M + 15
     EXPECT_EQ(lib.GetLine(0, rec, p), kErrFormat);
 
+    // Numbers past the library draw as number 1, except the fixed dash and frame types.
+    const std::pair<int, int> numbers[] = {{0, 0},     {1, 1},     {14, 14},   {15, 15},   {19, 19},
+                                           {20, 1},    {315, 1},   {316, 316}, {320, 320}, {323, 323},
+                                           {324, 1},   {-1, 0}};
+    for (const auto& [in, out] : numbers) EXPECT_EQ(lib.ResolveLineNumber(in), out) << in;
+
     const std::string tbytes = fixtures::TacticalLineLibrary();
     TLineLibrary tlib(tbytes.data(), int(tbytes.size()));
     EXPECT_EQ(tlib.LineCount(), 2);
