@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "fixtures/classifierfixture.h"
 #include "model/tresfstore.h"
@@ -288,6 +289,34 @@ TEST(ResFStore, RepeatedTacticalLoadsKeepOneOfEach) {
     EXPECT_EQ(store.Count("TABLIBQOR"), 3);
     EXPECT_EQ(store.Count("SPRAV"), 2);
     EXPECT_EQ(store.Find("LIBQOR", "SignQor LibFile"), sign);
+}
+
+TEST(ResFStore, LookUpsRunWhileResourcesAreAdded) {
+    // A load thread looks resources up while the GUI thread adds a tactical set; the
+    // list grows (and moves its storage) meanwhile.
+    TResFStore store("", "");
+    TResF r;
+    r.Adopt(new char[2]{'x', '\0'}, 2);
+    r.Name = "Class TextFile";
+    ASSERT_TRUE(store.Add("SPRAV", r));
+    std::thread adder([&store] {
+        TResF more;
+        more.Adopt(new char[2]{'y', '\0'}, 2);
+        for (int i = 0; i < 3000; ++i) {
+            more.Name = "Extra " + std::to_string(i);
+            store.Add("SPRAV", more);
+        }
+    });
+    int found = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const TResF* c = store.Find("SPRAV", "Class TextFile");
+        found += c && c->Data[0] == 'x';
+        store.Find("SPRAV", "Extra 2999");
+    }
+    adder.join();
+    EXPECT_EQ(found, 3000);
+    EXPECT_EQ(store.Count("SPRAV"), 3001);
+    EXPECT_NE(store.Find("SPRAV", "Extra 2999"), nullptr);
 }
 
 TEST(ResFStore, ResourcesByKindAndLibrary) {
