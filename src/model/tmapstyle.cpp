@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "model/storelookup.h"
+
 void TMapStyle::Init(TResFStore* store) {
     std::memset(Bytes, 0, sizeof Bytes);
     Bytes[1] = 255;
@@ -21,16 +23,9 @@ int TMapStyle::SetPaletteBytes(const unsigned char* data, int32_t size) {
     return ColourCount;
 }
 
-#if __has_include("model/tresfstore.h")
-#include "model/tresfstore.h"
-
 int TMapStyle::SetPalette(TResFStore* store) {
-    if (!store) return ColourCount;
-    const TResF* pal = store->Find("PALITRA", "LogPal");
-    if (!pal) return ColourCount;
-    return SetPaletteBytes(reinterpret_cast<const unsigned char*>(pal->Data), pal->Size);
+    const unsigned char* data = nullptr;
+    int32_t size = 0;
+    if (!FindStorePalette(store, &data, &size)) return ColourCount;
+    return SetPaletteBytes(data, size);
 }
-#else
-// The resource store is not part of the build yet: no palette can be found.
-int TMapStyle::SetPalette(TResFStore*) { return ColourCount; }
-#endif
