@@ -55,7 +55,13 @@ QBrush FadeToWhite(const QColor& from, double x2) {
     return QBrush(gradient);
 }
 
-void SetPattern(QPen& pen, const QVector<qreal>& pattern) { pen.setDashPattern(pattern); }
+void SetPattern(QPen& pen, const QVector<qreal>& pattern) {
+    // Qt completes an odd-length pattern with a gap of one pen width and warns each
+    // time; completing it here gives the same dashes without a warning per segment.
+    QVector<qreal> even = pattern;
+    if (even.size() % 2 == 1) even.push_back(1);
+    pen.setDashPattern(even);
+}
 
 void IntLine(QPainter* p, double x1, double y1, double x2, double y2) {
     p->drawLine(QLine(Trunc(x1), Trunc(y1), Trunc(x2), Trunc(y2)));

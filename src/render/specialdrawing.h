@@ -34,7 +34,8 @@ QPen RoundPen(const QColor& color, double width);
 // Pen brush fading linearly from `from` at (0, 0) to white at (x2, 0) of the frame the
 // stroke is drawn in.
 QBrush FadeToWhite(const QColor& from, double x2);
-// A custom dash pattern, handed to the pen as it is (odd lengths included).
+// A custom dash pattern of dash and gap lengths in pen widths. An odd-length pattern
+// gets a closing gap of 1, as the painting library itself completes it.
 void SetPattern(QPen& pen, const QVector<qreal>& pattern);
 
 // The line with every coordinate truncated to a whole number, drawn as an integer line.
