@@ -94,8 +94,8 @@ void BM_PixelToGeo250(benchmark::State& state) {
         convertSeconds += std::chrono::duration<double>(t1 - t0).count();
         polySeconds += std::chrono::duration<double>(t2 - t1).count();
     }
-    state.counters["conversions_per_s"] = benchmark::Counter(kConversions * static_cast<double>(state.iterations()) /
-                                                             convertSeconds);
+    state.counters["conversions_per_s"] =
+        benchmark::Counter(kConversions * static_cast<double>(state.iterations()) / convertSeconds);
     state.counters["x_polynomial"] = convertSeconds / polySeconds;
 }
 BENCHMARK(BM_PixelToGeo250)->Unit(benchmark::kMillisecond)->Iterations(3);

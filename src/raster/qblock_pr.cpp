@@ -86,7 +86,8 @@ int QBlock_Pr::Fit() {
     }
 
     // Centre: the point on the image side with the smallest sum of distances to all others; scanning
-    // from the last point down, only a strictly smaller sum replaces the best, so ties go to the highest index.
+    // from the last point down, only a strictly smaller sum replaces the best, so ties go to the highest
+    // index.
     const double* cx = b.Direction == '1' ? src[0] : dst[0];
     const double* cy = b.Direction == '1' ? src[1] : dst[1];
     int32_t c = n - 1;
@@ -215,7 +216,8 @@ double QBlock_Pr::RmsError() const {
 }
 
 bool QBlock_Pr::IsLeft(int32_t p, int32_t q, int32_t r) const {
-    const double cross = (triX[q] - triX[p]) * (triY[r] - triY[p]) - (triY[q] - triY[p]) * (triX[r] - triX[p]);
+    const double cross =
+        (triX[q] - triX[p]) * (triY[r] - triY[p]) - (triY[q] - triY[p]) * (triX[r] - triX[p]);
     return cross > 0.0;
 }
 
@@ -374,7 +376,8 @@ int QBlock_Pr::FindApex(int32_t edge) {
     const int32_t n = block->PointCount;
     auto closedBetween = [this](int32_t p, int32_t q) {
         for (const TRefEdge& e : edges) {
-            if (e.state == 'd' && ((e.first == p && e.second == q) || (e.first == q && e.second == p))) return true;
+            if (e.state == 'd' && ((e.first == p && e.second == q) || (e.first == q && e.second == p)))
+                return true;
         }
         return false;
     };
@@ -384,8 +387,8 @@ int QBlock_Pr::FindApex(int32_t edge) {
         if (k == a || k == b) continue;
         if (IsLeft(a, b, k)) continue;
         if (closedBetween(a, k) || closedBetween(b, k)) continue;
-        const double alpha =
-            std::fabs(AngleBetween(triX[b] - triX[k], triY[b] - triY[k], triX[a] - triX[k], triY[a] - triY[k]));
+        const double alpha = std::fabs(
+            AngleBetween(triX[b] - triX[k], triY[b] - triY[k], triX[a] - triX[k], triY[a] - triY[k]));
         if (alpha > best && !WouldOverlap(a, b, k)) {
             best = alpha;
             result = k;
@@ -463,7 +466,8 @@ int QBlock_Pr::WriteRefFile() {
                 for (int s = 0; s < 3 && !listed; ++s) {
                     const double x = src[0][v[s]];
                     const double xn = src[0][v[(s + 1) % 3]];
-                    listed = (x >= lower && x <= upper) || (std::min(x, xn) < lower && std::max(x, xn) > upper);
+                    listed =
+                        (x >= lower && x <= upper) || (std::min(x, xn) < lower && std::max(x, xn) > upper);
                 }
                 if (listed) lists[j].push_back(t);
             }
@@ -493,7 +497,8 @@ int QBlock_Pr::WriteRefFile() {
                 out += 4;
             }
         }
-        for (int k = 0; k < kRefCubicCount; ++k, out += 8) PutDoubleLE(out, cubic != nullptr ? cubic[k] : 0.0);
+        for (int k = 0; k < kRefCubicCount; ++k, out += 8)
+            PutDoubleLE(out, cubic != nullptr ? cubic[k] : 0.0);
     } catch (const std::bad_alloc&) {
         return -4;
     }

@@ -48,7 +48,7 @@ public:
     const std::vector<TRefEdge>& Edges() const { return edges; }
     const double* Cubic() const { return cubic; }
 
-    int32_t status = 1;                // 1, or -4 when the cubic store could not be had
+    int32_t status = 1;               // 1, or -4 when the cubic store could not be had
     TRepPointBlock* block = nullptr;  // borrowed; set by the caller after construction
 
 private:

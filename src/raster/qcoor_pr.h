@@ -44,8 +44,8 @@ private:
 
     std::unique_ptr<TRepPointBlock> block;
     QString path;
-    std::vector<int32_t> triangles;        // three point indices per triangle
-    std::vector<double> fitPoints;         // fitted X, Y per point
+    std::vector<int32_t> triangles;  // three point indices per triangle
+    std::vector<double> fitPoints;   // fitted X, Y per point
     std::vector<TRefBand> bands;
     std::vector<std::vector<int32_t>> bandLists;
     std::vector<double> cubic;

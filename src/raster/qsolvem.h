@@ -34,8 +34,10 @@ public:
     bool SolveSvd(double** a, int32_t m, int32_t n, double* x) const;
 
     double Hypot(double a, double b) const;
-    // Signed angle turning the direction of (x1, y1) into that of (x2, y2), counter-clockwise positive, in [-pi, pi].
+    // Signed angle turning the direction of (x1, y1) into that of (x2, y2), counter-clockwise positive, in
+    // [-pi, pi].
     double AngleBetween(double x1, double y1, double x2, double y2) const;
     // Whether (x, y) lies inside the triangle or on its border, for either orientation.
-    bool InTriangle(double x0, double y0, double x1, double y1, double x2, double y2, double x, double y) const;
+    bool InTriangle(double x0, double y0, double x1, double y1, double x2, double y2, double x,
+                    double y) const;
 };

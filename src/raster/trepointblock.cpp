@@ -137,10 +137,14 @@ void RefTargetFitPoint(const TRepPointBlock& block, int i, double& x, double& y)
 
 int RefTermCount(int degree) {
     switch (degree) {
-        case 1: return 3;
-        case 2: return 6;
-        case 3: return 10;
-        default: return 0;
+        case 1:
+            return 3;
+        case 2:
+            return 6;
+        case 3:
+            return 10;
+        default:
+            return 0;
     }
 }
 

@@ -78,8 +78,8 @@ struct TRefBand {
 struct TRefEdge {
     int32_t first = 0;
     int32_t second = 0;
-    int8_t taken = 0;   // 1 when the right side is already occupied
-    char state = 'a';   // 'a' open, 'd' closed
+    int8_t taken = 0;  // 1 when the right side is already occupied
+    char state = 'a';  // 'a' open, 'd' closed
 };
 
 // Block codec: exactly kRefBlockSize bytes, little-endian.

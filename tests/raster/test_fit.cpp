@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <Eigen/Dense>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <sys/resource.h>
 
 #include <cmath>
 #include <csignal>
@@ -46,7 +46,9 @@ const OracleRow kGdal[] = {
 #include "gdal_oracle.inc"
 };
 
-std::vector<RefPoint> OraclePoints() { return {std::begin(kOraclePoints), std::end(kOraclePoints)}; }
+std::vector<RefPoint> OraclePoints() {
+    return {std::begin(kOraclePoints), std::end(kOraclePoints)};
+}
 
 // Plane points related by X = 2 + 0.5x - 0.25y, Y = -1 + 0.3x + 0.8y.
 std::vector<RefPoint> AffinePoints(int count) {
@@ -293,9 +295,9 @@ TEST_F(FitTest, RankDeficientFitsGiveTheMinimumNormSolution) {
         QBlock_Pr fit(Path("quad5.itc"));
         fit.block = &block;
         ASSERT_EQ(fit.Fit(), 1);
-        const double cx[6] = {block.CoefLin[0], block.CoefLin[1], block.CoefLin[2],
+        const double cx[6] = {block.CoefLin[0],  block.CoefLin[1],  block.CoefLin[2],
                               block.CoefQuad[0], block.CoefQuad[1], block.CoefQuad[2]};
-        const double cy[6] = {block.CoefLin[3], block.CoefLin[4], block.CoefLin[5],
+        const double cy[6] = {block.CoefLin[3],  block.CoefLin[4],  block.CoefLin[5],
                               block.CoefQuad[3], block.CoefQuad[4], block.CoefQuad[5]};
         ExpectMinimumNorm(block, cx, cy, 6);
     }

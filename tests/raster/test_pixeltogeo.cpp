@@ -36,7 +36,7 @@ protected:
 
 std::vector<RefPoint> CurvedPlanePoints() {
     std::vector<RefPoint> out;
-    const double xy[][2] = {{0, 0},    {400, 20}, {810, 0},  {790, 600}, {420, 580}, {10, 610},
+    const double xy[][2] = {{0, 0},     {400, 20},  {810, 0},   {790, 600}, {420, 580}, {10, 610},
                             {200, 300}, {600, 280}, {380, 330}, {700, 450}, {120, 470}};
     for (const auto& p : xy) {
         const double x = p[0], y = p[1];
@@ -70,7 +70,8 @@ int32_t TriangleAt(const QCoor_Pr& coor, double x, double y) {
     const TRepPointBlock& b = *coor.Block();
     for (int32_t t = 0; t < b.TriangleCount; ++t) {
         const int32_t* v = &coor.Triangles()[static_cast<size_t>(3) * t];
-        if (s.InTriangle(b.SrcX[v[0]], b.SrcY[v[0]], b.SrcX[v[1]], b.SrcY[v[1]], b.SrcX[v[2]], b.SrcY[v[2]], x, y)) {
+        if (s.InTriangle(b.SrcX[v[0]], b.SrcY[v[0]], b.SrcX[v[1]], b.SrcY[v[1]], b.SrcX[v[2]], b.SrcY[v[2]],
+                         x, y)) {
             return t;
         }
     }

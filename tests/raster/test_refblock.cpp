@@ -47,9 +47,9 @@ TEST(RefBlockCodec, FieldsLandAtTheirOffsets) {
         int offset;
         double value;
     };
-    const DoubleAt doubles[] = {{0, 1.5},     {1992, 2.5},  {2000, 3.5},  {4000, 4.5},  {7992, 5.5},
-                                {8024, 6.5},  {8032, 7.5},  {8104, 8.5},  {8128, 0.25}, {8136, 70.0},
-                                {8144, 9.5},  {8160, 10.5}, {8200, 11.5}};
+    const DoubleAt doubles[] = {{0, 1.5},    {1992, 2.5},  {2000, 3.5}, {4000, 4.5},  {7992, 5.5},
+                                {8024, 6.5}, {8032, 7.5},  {8104, 8.5}, {8128, 0.25}, {8136, 70.0},
+                                {8144, 9.5}, {8160, 10.5}, {8200, 11.5}};
     for (const auto& d : doubles) EXPECT_EQ(GetDoubleLE(p + d.offset), d.value) << "offset " << d.offset;
     // Little-endian int32.
     EXPECT_EQ(p[8112], 0x04);
@@ -179,7 +179,12 @@ TEST_F(RefFileTest, DamagedFilesAreRefused) {
     };
     auto none = [](std::vector<unsigned char>&) {};
     const Case cases[] = {
-        {"no triangle", [](ItcParts& p) { p.block.TriangleCount = 0; p.triangles.clear(); }, none, -9},
+        {"no triangle",
+         [](ItcParts& p) {
+             p.block.TriangleCount = 0;
+             p.triangles.clear();
+         },
+         none, -9},
         {"negative point count", [](ItcParts& p) { p.block.PointCount = -1; }, none, -9},
         {"251 points", [](ItcParts& p) { p.block.PointCount = 251; }, none, -9},
         {"negative band count", [](ItcParts& p) { p.block.BandCount = -1; }, none, -9},
@@ -212,7 +217,8 @@ TEST_F(RefFileTest, DamagedFilesAreRefused) {
              p.cubic.clear();
          },
          none, -9},
-        {"short block", [](ItcParts&) {}, [](std::vector<unsigned char>& b) { b.resize(kRefBlockSize - 1); }, -1},
+        {"short block", [](ItcParts&) {}, [](std::vector<unsigned char>& b) { b.resize(kRefBlockSize - 1); },
+         -1},
         {"empty file", [](ItcParts&) {}, [](std::vector<unsigned char>& b) { b.clear(); }, -1},
     };
     for (const Case& c : cases) {

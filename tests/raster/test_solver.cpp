@@ -20,8 +20,13 @@ TEST(SolveMGeometry, Hypot) {
     struct Case {
         double a, b, expected;
     };
-    const Case cases[] = {{3, 4, 5},     {0, 0, 0},      {-3, 4, 5},        {5, 0, 5},
-                          {0, -2, 2},    {-6, -8, 10},   {1e300, 1e300, 1e300 * std::sqrt(2.0)},
+    const Case cases[] = {{3, 4, 5},
+                          {0, 0, 0},
+                          {-3, 4, 5},
+                          {5, 0, 5},
+                          {0, -2, 2},
+                          {-6, -8, 10},
+                          {1e300, 1e300, 1e300 * std::sqrt(2.0)},
                           {1e-300, 0, 1e-300}};
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(s.Hypot(c.a, c.b), c.expected) << c.a << ", " << c.b;
 }
@@ -32,12 +37,12 @@ TEST(SolveMGeometry, AngleBetween) {
         double x1, y1, x2, y2, expected;
     };
     const Case cases[] = {
-        {1, 0, 0, 1, kPi / 2},     // quarter turn counter-clockwise
-        {0, 1, 1, 0, -kPi / 2},    // quarter turn clockwise
-        {1, 0, -1, 0, kPi},        // half turn from the positive x axis: +pi
-        {0, 1, 0, -1, -kPi},       // half turn from the positive y axis: -pi
-        {1, 1, -1, -1, -kPi},      // wraps to the lower end
-        {-1, -1, 1, 1, kPi},       // and to the upper end
+        {1, 0, 0, 1, kPi / 2},                          // quarter turn counter-clockwise
+        {0, 1, 1, 0, -kPi / 2},                         // quarter turn clockwise
+        {1, 0, -1, 0, kPi},                             // half turn from the positive x axis: +pi
+        {0, 1, 0, -1, -kPi},                            // half turn from the positive y axis: -pi
+        {1, 1, -1, -1, -kPi},                           // wraps to the lower end
+        {-1, -1, 1, 1, kPi},                            // and to the upper end
         {-1, 0.001, -1, -0.001, 2 * std::atan(0.001)},  // across the branch cut, not a full turn
         {2, 0, 7, 0, 0},
     };
@@ -172,7 +177,8 @@ TEST(SolveSvd, AgreesWithLapack) {
         EXPECT_EQ(ref.rank == aug.n, c.allUsed) << c.name << ": the oracle sees another rank";
         double scale = 1.0;
         for (double v : ref.x) scale = std::max(scale, std::fabs(v));
-        for (int k = 0; k < aug.n; ++k) EXPECT_NEAR(x[k + 1], ref.x[k], c.tolerance * scale) << c.name << " x" << k + 1;
+        for (int k = 0; k < aug.n; ++k)
+            EXPECT_NEAR(x[k + 1], ref.x[k], c.tolerance * scale) << c.name << " x" << k + 1;
         EXPECT_EQ(x[0], -99.0) << c.name << ": element 0 is not part of the solution";
     }
 }
@@ -198,8 +204,8 @@ TEST(SolveMMatrices, FillTermsAndDesignMatrix) {
     ASSERT_TRUE(s.NewMatrix(dst, 2, count));
     ASSERT_TRUE(s.NewMatrix(terms, count, 15));
     EXPECT_EQ(src[1], src[0] + count);  // rows are contiguous
-    src[0][0] = 2.0;  // u
-    src[1][0] = 3.0;  // v
+    src[0][0] = 2.0;                    // u
+    src[1][0] = 3.0;                    // v
     src[0][1] = -1.0;
     src[1][1] = 0.5;
     dst[0][0] = 10.0;
@@ -218,7 +224,8 @@ TEST(SolveMMatrices, FillTermsAndDesignMatrix) {
         s.FillTerms(count, c.termCount, src, dst, terms, rhsX, rhsY);
         const std::vector<double> all = CubicTerms(2.0, 3.0);
         for (int k = 0; k < 15; ++k) {
-            EXPECT_EQ(terms[0][k], k < c.written ? all[k] : -1.0) << "termCount " << c.termCount << " column " << k;
+            EXPECT_EQ(terms[0][k], k < c.written ? all[k] : -1.0)
+                << "termCount " << c.termCount << " column " << k;
         }
         EXPECT_EQ(rhsX[1], 11.0);
         EXPECT_EQ(rhsY[1], 21.0);

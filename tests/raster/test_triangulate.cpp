@@ -70,7 +70,8 @@ void ExpectSound(const std::vector<RefPoint>& p, const std::vector<Triangle>& tr
             EXPECT_FALSE(StrictlyInside(p, t, q)) << name << ": point " << q << " inside triangle " << i;
         }
         for (size_t j = i + 1; j < tris.size(); ++j) {
-            EXPECT_FALSE(InteriorsMeet(p, t, tris[j])) << name << ": triangles " << i << " and " << j << " overlap";
+            EXPECT_FALSE(InteriorsMeet(p, t, tris[j]))
+                << name << ": triangles " << i << " and " << j << " overlap";
         }
     }
 }
@@ -103,7 +104,9 @@ TEST_F(TriangulateTest, PhotoHandCases) {
         const std::vector<Triangle> tris = TrianglesOf(fit);
         EXPECT_EQ(static_cast<int>(tris.size()), c.count) << c.name;
         EXPECT_EQ(block.TriangleCount, c.count) << c.name;
-        if (!c.expected.empty()) EXPECT_EQ(tris, c.expected) << c.name;
+        if (!c.expected.empty()) {
+            EXPECT_EQ(tris, c.expected) << c.name;
+        }
         ExpectSound(pts, tris, c.name);
     }
 }
@@ -135,8 +138,8 @@ TEST_F(TriangulateTest, NoTriangleKeepsTheOldFile) {
 TEST_F(TriangulateTest, RasterFrameBoundsTheTriangles) {
     // Ground plane: x east, y north; the frame NW, NE, SE, SW runs clockwise. Pixels count rows down.
     std::vector<RefPoint> pts;
-    const double ground[][2] = {{0, 800}, {1000, 800}, {1000, 0}, {0, 0}, {250, 600}, {700, 250}, {400, 400},
-                                {820, 640}, {150, 120}};
+    const double ground[][2] = {{0, 800},   {1000, 800}, {1000, 0},  {0, 0},    {250, 600},
+                                {700, 250}, {400, 400},  {820, 640}, {150, 120}};
     for (const auto& g : ground) pts.push_back({g[0], 800 - g[1], g[0], g[1]});
     TRepPointBlock block = MakeBlock('R', '0', 1, pts, 4);
     QBlock_Pr fit(Path("frame.itc"));
@@ -156,7 +159,8 @@ TEST_F(TriangulateTest, RasterFrameBoundsTheTriangles) {
         }
         EXPECT_TRUE(cx > 0 && cx < 1000 && cy > 0 && cy < 800) << "triangle outside the frame";
     }
-    for (int32_t i = 4; i < 9; ++i) EXPECT_TRUE(corners.count(i)) << "control point " << i << " in no triangle";
+    for (int32_t i = 4; i < 9; ++i)
+        EXPECT_TRUE(corners.count(i)) << "control point " << i << " in no triangle";
     ExpectSound(onGround, tris, "raster frame");
 }
 
@@ -166,7 +170,8 @@ TEST_F(TriangulateTest, RandomPointSetsStaySound) {
         unsigned seed;
         bool grid;  // small integer grid: duplicates and collinear triples are common
     };
-    std::vector<Case> cases = {{12, 1, false}, {12, 2, false}, {40, 3, false}, {120, 4, false}, {250, 5, false}};
+    std::vector<Case> cases = {
+        {12, 1, false}, {12, 2, false}, {40, 3, false}, {120, 4, false}, {250, 5, false}};
     // Few points on a 21 x 21 grid: here the largest angle alone often picks an apex that covers
     // another point or crosses a side.
     for (unsigned seed = 1; seed <= 60; ++seed) cases.push_back({static_cast<int>(4 + seed % 9), seed, true});
@@ -190,9 +195,11 @@ TEST_F(TriangulateTest, RandomPointSetsStaySound) {
         fit.block = &block;
         ASSERT_EQ(fit.Triangulate(), 1);
         const std::vector<Triangle> tris = TrianglesOf(fit);
-        const std::string name = (c.grid ? "grid " : "uniform ") + std::to_string(c.points) + " seed " +
-                                 std::to_string(c.seed);
-        if (!c.grid) EXPECT_GT(tris.size(), 0u) << name;
+        const std::string name =
+            (c.grid ? "grid " : "uniform ") + std::to_string(c.points) + " seed " + std::to_string(c.seed);
+        if (!c.grid) {
+            EXPECT_GT(tris.size(), 0u) << name;
+        }
         ExpectSound(pts, tris, name.c_str());
     }
 }
@@ -236,9 +243,12 @@ TEST_F(TriangulateTest, BandIndexCoversTheSourceRange) {
         EXPECT_EQ(bands.front().lower, xmin) << c.name;
         EXPECT_EQ(bands.back().upper, xmax) << c.name;
         for (size_t j = 0; j < bands.size(); ++j) {
-            if (j > 0) EXPECT_EQ(bands[j].lower, bands[j - 1].upper) << c.name << " band " << j;
+            if (j > 0) {
+                EXPECT_EQ(bands[j].lower, bands[j - 1].upper) << c.name << " band " << j;
+            }
             if (j + 1 < bands.size()) {
-                EXPECT_NEAR(bands[j].upper - bands[j].lower, (xmax - xmin) / 8, 1e-12) << c.name << " band " << j;
+                EXPECT_NEAR(bands[j].upper - bands[j].lower, (xmax - xmin) / 8, 1e-12)
+                    << c.name << " band " << j;
             }
             std::vector<int32_t> expected;
             for (int32_t t = 0; t < block.TriangleCount; ++t) {
