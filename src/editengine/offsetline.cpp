@@ -208,6 +208,8 @@ void ThinSharpVertices(double* points, int* count) {
 
 int OffsetPolyline(const double* points, int lastIndex, double d, double* left, double* right, int* leftCount,
                    int* rightCount, int room, int gridFrom) {
+    // The side test of the perpendicular pair ignores the sign of d: exchange the sides here.
+    if (d < 0.0) return OffsetPolyline(points, lastIndex, -d, right, left, rightCount, leftCount, room, gridFrom);
     const int n = lastIndex + 1;
     if (n < 4) return -1;
     const int last = n - 2;
