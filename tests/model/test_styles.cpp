@@ -6,8 +6,12 @@
 #include <array>
 #include <vector>
 
+#include <cstring>
+
 #include "model/tmapstyle.h"
 #include "model/tplanestyle.h"
+#include "model/tresf.h"
+#include "model/tresfstore.h"
 #include "model/tsignstyle.h"
 
 namespace {
@@ -148,6 +152,35 @@ TEST(MapStyle, NoStoreOrNoPaletteKeepsTheRecord) {
     s.ColourCount = 7;
     EXPECT_EQ(s.SetPalette(nullptr), 7);
     EXPECT_EQ(s.SetPaletteBytes(nullptr, 80), 7);
+    EXPECT_EQ(s.Palette, nullptr);
+}
+
+TEST(MapStyle, PaletteFromTheStore) {
+    struct Case {
+        int size;
+        int colours;
+    };
+    const Case cases[] = {{80, 20}, {83, 20}, {1024, 256}};
+    for (const Case& c : cases) {
+        TResFStore store("", "");
+        TResF pal;
+        char* bytes = new char[size_t(c.size)];
+        std::memset(bytes, 7, size_t(c.size));
+        pal.Adopt(bytes, c.size);
+        pal.Name = "LogPal";
+        store.Add("PALITRA", pal);
+        TMapStyle s;
+        s.Opacity() = 3;
+        s.Init(&store);
+        EXPECT_EQ(s.ColourCount, c.colours) << c.size;
+        EXPECT_EQ(s.Opacity(), 255);
+        ASSERT_NE(s.Palette, nullptr);
+        // Borrowed from the store, not copied.
+        EXPECT_EQ(static_cast<const void*>(s.Palette), static_cast<const void*>(store.First("PALITRA")->Data));
+    }
+    TResFStore empty("", "");
+    TMapStyle s;
+    EXPECT_EQ(s.SetPalette(&empty), 20);
     EXPECT_EQ(s.Palette, nullptr);
 }
 
