@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "model/iniread.h"
 
@@ -87,7 +88,9 @@ std::string TResFStore::ResolveResourcePath(const std::string& value) const {
         if (folder.back() != '/') folder.push_back('/');
         path = folder + path;
     }
-    return path;
+    // ".." is taken by name, as Windows did, not through the folder it stands after: a
+    // name such as "bin/../Classif" then also works when the link "bin" leads elsewhere.
+    return path.empty() ? path : std::filesystem::path(path).lexically_normal().string();
 }
 
 int TResFStore::LoadResource(const std::string& iniPath, const std::string& section, const std::string& key,

@@ -94,8 +94,9 @@ public:
     // the Windows program found them when started there.
     void SetResourceFolder(const std::string& folder) { resourceFolder_ = folder; }
     const std::string& ResourceFolder() const { return resourceFolder_; }
-    // The path under which a value of the ini file is opened: backslashes become '/',
-    // and a relative name is taken in the resource folder. Blanks stay.
+    // The path under which a value of the ini file is opened: backslashes become '/', a
+    // relative name is taken in the resource folder, "." and ".." are resolved by name.
+    // Blanks stay.
     std::string ResolveResourcePath(const std::string& value) const;
 
     const std::string& IniPath() const { return iniPath_; }

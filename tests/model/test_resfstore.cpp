@@ -233,6 +233,24 @@ TEST(ResFStore, RelativeNamesWithoutAFolderAreTakenInTheCurrentFolder) {
     QDir::setCurrent(saved);
 }
 
+TEST(ResFStore, RelativeNamesAreTakenInTheResourceFolder) {
+    // The program's folder beside the classifier, names such as "..\Classif\Sign_F20S.txt";
+    // ".." is taken by name, so the folder need not exist.
+    QTemporaryDir dir;
+    fixtures::ClassifierSetOptions opt;
+    opt.windowsFiles = true;
+    opt.relativeNames = true;
+    opt.relativeTo = Dir(dir) + "/bin";
+    auto set = fixtures::WriteClassifierSet(Dir(dir), opt);
+    EXPECT_EQ(TResFStore::ReadIniValue("LIB", "Sign LibFile", "NoFound", set.iniPath), "..\\Classif\\Sign_F20S.lib");
+    TResFStore store(set.iniPath, set.optionsPath);
+    store.SetResourceFolder(Dir(dir) + "/bin");
+    EXPECT_EQ(store.LoadMain(), 0);
+    EXPECT_EQ(store.ResolveResourcePath("..\\Classif\\Palette.pal"), Dir(dir) + "/Classif/Palette.pal");
+    EXPECT_EQ(store.ResolveResourcePath("/abs/x.lib"), "/abs/x.lib");
+    EXPECT_EQ(store.ResolveResourcePath(" x.lib"), Dir(dir) + "/bin/ x.lib");
+}
+
 TEST(ResFStore, BlanksAroundTheNameAreKept) {
     QTemporaryDir dir;
     const std::string ini = Dir(dir) + "/tervan.ini";
