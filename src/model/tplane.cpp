@@ -38,7 +38,8 @@ TPlane::TPlane() {
     Count = 0;
     Order = 1;
     Visible = 1;
-    Children->reserve(10000);
+    // No room is reserved up front: planes also come from the network, where a small
+    // message may describe many empty planes. The sheet reader knows its object counts.
 }
 
 TPlane::TPlane(const TPlane& o) : CObjContainer() {
