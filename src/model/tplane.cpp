@@ -1,5 +1,6 @@
 #include "model/tplane.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "model/bytecodec.h"
@@ -84,7 +85,10 @@ TObj* TPlane::Insert(TObj* obj, int index) {
     TVObj* o = dynamic_cast<TVObj*>(obj);
     TF20Map* map = OwnerF20Map();
     if (o && map) {
-        if (o->Number == -1 || uint32_t(o->Number) > uint32_t(map->LastNumber)) o->Number = ++map->LastNumber;
+        if (o->Number == -1 || uint32_t(o->Number) > uint32_t(map->LastNumber)) {
+            // A counter at its end gives no further numbers: the object stays unnumbered.
+            o->Number = map->LastNumber < INT32_MAX ? ++map->LastNumber : -1;
+        }
     }
     return obj;
 }

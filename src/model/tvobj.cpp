@@ -445,7 +445,10 @@ int TVObj::DeserializeBody(const char* buf, int len) {
         // the one its number points at, so it keeps the number the plane gave it at
         // insertion (the next free record); with the sender's number later rewrites
         // would hit another object's record.
-        Number = numberAtInsert > 0 ? numberAtInsert : ++map->LastNumber;
+        if (numberAtInsert > 0)
+            Number = numberAtInsert;
+        else
+            Number = map->LastNumber < INT32_MAX ? ++map->LastNumber : -1;
     }
     if (memoryOnly && Number > map->LastNumber) map->LastNumber = Number;
     // Stored when more bytes follow the semantics; a memory-only map keeps the points
