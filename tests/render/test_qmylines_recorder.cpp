@@ -101,6 +101,7 @@ void RecordingEngine::drawTextItem(const QPointF& p, const QTextItem& item) {
     PaintCall call = Make(PaintCall::Text);
     call.points = {p};
     call.text = item.text();
+    call.font = item.font();
     calls.push_back(call);
 }
 

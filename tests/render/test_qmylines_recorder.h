@@ -4,6 +4,7 @@
 // to the screen. Also: small image renders for pixel probes.
 
 #include <QBrush>
+#include <QFont>
 #include <QImage>
 #include <QLineF>
 #include <QPaintDevice>
@@ -33,6 +34,7 @@ struct PaintCall {
     QRectF rect;              // ellipses and rectangles
     QPainterPath path;        // paths (arcs are stroked as paths)
     QString text;
+    QFont font;  // of text items
     QTransform transform;
     QPen pen;
     QBrush brush;
