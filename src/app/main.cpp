@@ -1,11 +1,59 @@
+// The program's entry: folders, options file, user list, the main window and the
+// event loop.
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QTimer>
+#include <QTranslator>
+
+#include "app/brevane.h"
+#include "app/startup.h"
+#include "app/tlistpersons.h"
+
+namespace {
+
+// Installs a translation file when it loads; installed translators live until the end.
+void InstallTranslation(const QString& path) {
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(path))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QString::fromUtf8("ТЕРВАН"));
-    window.resize(1024, 768);
+    const QString programDir = QCoreApplication::applicationDirPath();
+    InstallTranslation(programDir + QStringLiteral("/qt_zh_CN.qm"));
+    InstallTranslation(programDir + QStringLiteral("/LANG_ZH_CN.qm"));
+    // Standard dialogs speak Russian.
+    InstallTranslation(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm"));
+
+    const QString userName = QStringLiteral("UnName");
+    const StartupFolders folders =
+        ComputeStartupFolders(argc > 0 ? QCoreApplication::applicationFilePath() : QString(), userName);
+
+    Brevane window;
+    window.optionsPath = folders.masterOptions;
+    window.currentUser.name = userName;
+    window.currentUser.pass.clear();
+    window.currentUser.positions = 0;
+    TListPersons persons(folders.baseDir, folders.baseDir);
+
+    window.userDir = folders.userDir;
+    if (!PrepareUserFolder(folders)) {
+        QMessageBox box(QMessageBox::Warning, QObject::tr("Внимание"),
+                        QObject::tr("Не найден файл параметров ! (%1)").arg(folders.masterOptions), QMessageBox::Ok);
+        box.exec();
+    }
+    window.optionsPath = folders.workingOptions;
+
+    if (window.Init(folders.appDir) < 1) return -1;
+
     window.show();
+    QTimer::singleShot(1, &window, &Brevane::readMapSettings);
     return app.exec();
 }

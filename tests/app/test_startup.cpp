@@ -79,3 +79,4 @@ TEST(Startup, TechnologicalFileSearch) {
 }
 
 }  // namespace
+

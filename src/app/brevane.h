@@ -1,0 +1,251 @@
+#pragma once
+// The main window: the MDI frame of map and document windows, with the form's menus
+// and tool bars, four docks, a six-field status bar and a progress bar.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QTimer>
+
+#include "app/brevaneclass.h"
+#include "app/tlistpersons.h"
+
+class QDockWidget;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QProgressBar;
+class QSignalMapper;
+class QThread;
+class QToolButton;
+class QActionGroup;
+class TResFStore;
+class THelpAssistant;
+class TPlane;
+class TObj;
+
+class Brevane : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Brevane(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+    ~Brevane() override;
+
+    // Start-up: 1, or -2 when the settings start-up failed.
+    int Init(const QString& appDir);
+    // Finds the technological file and loads the classifier store; false on failure
+    // (the message has been shown).
+    bool InitSettings(const QString& appDir);
+    // The file remembered under key in the settings file, or one chosen in a dialog.
+    QString GetRememberedFileName(const QString& settingsFile, const QString& key, const QString& filter,
+                                  bool forceDialog, bool remember);
+    QString GetOptionsPath() const { return optionsPath; }
+
+    BrevaneClass ui;
+
+    QMdiArea* mdiArea = nullptr;
+    QSignalMapper* windowMapper = nullptr;
+    QDockWidget* layersDock = nullptr;
+    QDockWidget* mapListDock = nullptr;
+    QDockWidget* navigatorDock = nullptr;
+    QDockWidget* specSituationDock = nullptr;
+    // The dock widgets of the map-inspection and tactical subsystems; plain widgets
+    // until those subsystems provide theirs.
+    QWidget* layersWidget = nullptr;
+    QWidget* mapListWidget = nullptr;
+    QWidget* navigatorWidget = nullptr;
+    QWidget* specSituationWidget = nullptr;
+    QActionGroup* coordSystemGroup = nullptr;
+    QThread* loadThread = nullptr;
+    int loadProgress = 0;
+    QTimer autoSaveTimer;
+    QToolButton* objsOperationsButton = nullptr;
+    QToolButton* objOperationsButton = nullptr;
+    QToolButton* repTrajectButton = nullptr;
+    QToolButton* newObjInputButton = nullptr;
+    THelpAssistant* helpAssistant = nullptr;
+    QLabel* statusField0 = nullptr;
+    QLabel* statusField1 = nullptr;
+    QLabel* statusField2 = nullptr;
+    QLabel* statusField3 = nullptr;
+    QLabel* statusField4 = nullptr;
+    QLabel* statusField5 = nullptr;
+    QProgressBar* progressBar = nullptr;
+    bool matricesOpen = false;
+
+    QString appDir;
+    QString userDir;
+    QString optionsPath;
+    TPerson currentUser;
+    QString settingsPath;
+    TResFStore* resourceStore = nullptr;
+
+    QString rasterFileName;
+    QString mapFileName;
+
+    // How long closing waits for a running map load before it gives up on it.
+    static constexpr int kLoadStopWaitMs = 30000;
+
+signals:
+    void ChangeValue(int value);
+
+public slots:
+    void updateStatusBar(const QString& text, int pos);
+    void updateStatus();
+    void updateTool();
+    void updateProgBar(int value);
+    void updateWindowMenu();
+    void setActiveSubWindow(QWidget* window);
+    void slotMinDialogOto();
+    void copyKoordinatesBthMode();
+    void showDocumentation();
+    void ShowHotKey();
+    void slotAbout();
+    void readMapSettings();
+
+    // Map windows in the main window and the docks (filled in with the map window).
+    void updateMenus();
+    void updateTask();
+    void RefreshActivMap();
+    void UpdateActivWindow(int index);
+    void RefreshRect(QRectF rect);
+    void ToggleEditItemsToolBar(bool visible);
+    void ToggleObjectEditorToolBar(bool visible);
+    void InsertPlaneNetwork(TPlane* plane);
+    void ClearPlaneNetwork(QString name);
+    void DeletePlaneNetwork(QString name);
+    void LoadPlaneNetwork(TPlane* plane);
+    void LoadObjectPlaneNetwork(TObj* obj);
+
+    // Menu and tool-bar commands; each comes to life with the subsystem that does
+    // its work.
+    void DocumentSlot();
+    void Frag3DView();
+    void IdentObjs();
+    void Map3DView();
+    void Network();
+    void SelectRamka();
+    void addImage();
+    void addMap();
+    void addMtr();
+    void addRastr();
+    void addUserMap();
+    void addZapReg();
+    void allMap();
+    void area();
+    void bindingImage();
+    void bindingRastrMap();
+    void computeParam();
+    void copy();
+    void copyKoordinates();
+    void createReg();
+    void createUserMap();
+    void cut();
+    void delMtr();
+    void deleteZapReg();
+    void distance();
+    void documentView();
+    void editItems();
+    void editParam();
+    void editTextItem();
+    void edmapChangeSemObj();
+    void edmapClipLine();
+    void edmapConLine();
+    void edmapCutLine();
+    void edmapDelObj();
+    void edmapDuplicatingObj();
+    void edmapFilterObj();
+    void edmapFilterSplnObj();
+    void edmapGroupingObj();
+    void edmapInputPodObj();
+    void edmapLongLine();
+    void edmapManualInput();
+    void edmapManualSplnInput();
+    void edmapModifPoint();
+    void edmapMoveObj();
+    void edmapMoveTurnObj();
+    void edmapNoGroupingObj();
+    void edmapObjFromFile();
+    void edmapOtkatObj();
+    void edmapPointInput();
+    void edmapQwicEditObj();
+    void edmapQwicScaleObj();
+    void edmapRepNewTraject();
+    void edmapRepTr1_2();
+    void edmapRepTr1_F();
+    void edmapRepTr1_G();
+    void edmapSaveObj();
+    void findName();
+    void find_key();
+    void formMatrRel();
+    void gausKrug();
+    void gausKrugPZ90();
+    void geodCK42();
+    void geodPZ90();
+    void geodWGS();
+    void hight();
+    void horizontAngle();
+    void identObj();
+    void importSXF();
+    void importShapefile();
+    void layers(bool);
+    void loadOptions();
+    void loadPixFromFile();
+    void loadZone();
+    void markerslot();
+    void model();
+    void navigator(bool);
+    void objProfile();
+    void objSpr();
+    void objectDistance();
+    void objectEditor();
+    void objectLenght();
+    void objectViewEditor();
+    void openGraphicReport();
+    void openMap();
+    void openRastr();
+    void openUserMap();
+    void paste();
+    void pointObjectDistance();
+    void printPreview();
+    void relfProfile();
+    void relfProfileM();
+    void rotateItem(bool);
+    void routeCalc();
+    void saveAs();
+    void saveGraphicReport();
+    void saveOptions();
+    void saveTxtAs();
+    void scaleItem(bool);
+    void scaleMinus();
+    void scalePlus();
+    void searchSites();
+    void setkaBL();
+    void setkaGK();
+    void slopAngle();
+    void slotFindPointfromAngle();
+    void slotRegionInteres();
+    void specSituation(bool);
+    void utmWGS84();
+    void windowLayers(bool);
+
+public:
+    // Installed on the status bar: mouse presses there are consumed.
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void createActions();
+    void createDockWindows();
+    void createStatusBar();
+    void createProgressBar();
+    void createToolButtons();
+    void readSettings();
+    void writeSettings();
+    // Waits for a running map load to end, asking it to stop; false when it did not
+    // end within the bound.
+    bool StopLoadThread(int waitMs);
+};

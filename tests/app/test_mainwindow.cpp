@@ -1,0 +1,253 @@
+// The main window's frame and form: menus, tool bars, actions, status bar, closing.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTextStream>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "app/brevane.h"
+
+namespace {
+
+QApplication* App() {
+    static int argc = 1;
+    static char name[] = "test_app";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return app;
+}
+
+QString Describe(QAction* a) {
+    QString line = QStringLiteral("%1|%2|%3|%4|%5")
+                       .arg(a->objectName(), a->text(), a->shortcut().toString())
+                       .arg(a->isCheckable() ? (a->isChecked() ? "checked" : "checkable") : "-")
+                       .arg(a->icon().isNull() ? "-" : "icon");
+    return line;
+}
+
+void DumpMenu(QMenu* menu, const QString& indent, QStringList& out) {
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator())
+            out << indent + "----";
+        else if (a->menu())
+            DumpMenu(a->menu(), indent + "  ", out << indent + "> " + a->menu()->objectName() + "|" + a->text());
+        else
+            out << indent + Describe(a);
+    }
+}
+
+// The whole visible form as text: menu bar, menus and tool bars in display order.
+QStringList DumpForm(Brevane& w) {
+    QStringList out;
+    out << "title|" + w.windowTitle();
+    for (QAction* top : w.ui.menuBar->actions()) {
+        if (top->isSeparator()) {
+            out << "----";
+            continue;
+        }
+        out << "> " + top->menu()->objectName() + "|" + top->text();
+        if (top->menu() == w.ui.windowMenu) continue;  // rebuilt from the open windows
+        DumpMenu(top->menu(), "  ", out);
+    }
+    for (QToolBar* tb : {w.ui.mainToolBar, w.ui.editItemsToolBar, w.ui.objectEditorToolBar}) {
+        out << "toolbar " + tb->objectName() + "|" + tb->windowTitle();
+        for (QAction* a : tb->actions()) {
+            if (a->isSeparator())
+                out << "  ----";
+            else if (auto* button = qobject_cast<QToolButton*>(tb->widgetForAction(a)); button && !a->text().size())
+                out << "  button " + button->defaultAction()->objectName();
+            else
+                out << "  " + Describe(a);
+        }
+    }
+    return out;
+}
+
+TEST(MainWindow, FormMatchesGoldenTable) {
+    App();
+    Brevane w;
+    const QStringList dump = DumpForm(w);
+    const QString golden = QStringLiteral(TERVAN_TEST_SOURCE_DIR "/data/mainwindow_form.txt");
+    if (qEnvironmentVariableIsSet("TERVAN_UPDATE_GOLDEN")) {
+        QFile f(golden);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(dump.join('\n').toUtf8() + '\n');
+    }
+    QFile f(golden);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << golden.toStdString();
+    const QStringList expected = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(dump.size(), expected.size());
+    for (int i = 0; i < dump.size(); ++i) EXPECT_EQ(dump[i].toStdString(), expected[i].toStdString()) << "line " << i;
+}
+
+TEST(MainWindow, EveryActionExistsOnceAndEveryNamedSlotExists) {
+    App();
+    Brevane w;
+    int count = 0;
+    const ActionSpec* specs = BrevaneClass::Actions(&count);
+    EXPECT_EQ(count, 176);
+    const QMetaObject* meta = w.metaObject();
+    for (int i = 0; i < count; ++i) {
+        QAction* a = w.ui.ActionByName(QLatin1String(specs[i].name));
+        ASSERT_NE(a, nullptr) << specs[i].name;
+        EXPECT_EQ(w.findChildren<QAction*>(QLatin1String(specs[i].name)).size(), 1) << specs[i].name;
+        if (!specs[i].slotList) continue;
+        for (const QByteArray& slot : QByteArray(specs[i].slotList).split(';'))
+            EXPECT_GE(meta->indexOfSlot(QMetaObject::normalizedSignature(slot.constData())), 0) << slot.constData();
+    }
+}
+
+TEST(MainWindow, InitialChecksAndCoordinateGroup) {
+    App();
+    Brevane w;
+    EXPECT_TRUE(w.ui.toolsAct->isChecked());
+    EXPECT_TRUE(w.ui.statBarAct->isChecked());
+    EXPECT_TRUE(w.ui.scaleItemAct->isChecked());
+    EXPECT_TRUE(w.ui.geodCK42Act->isChecked());
+    EXPECT_FALSE(w.ui.gausKrugAct->isChecked());
+    EXPECT_FALSE(w.ui.DocumentAct->isChecked());
+    // The two PZ-90 items are not checkable: choosing one leaves the mark where it was.
+    w.ui.geodPZ90Act->trigger();
+    EXPECT_TRUE(w.ui.geodCK42Act->isChecked());
+    EXPECT_EQ(w.coordSystemGroup->actions().size(), 7);
+    EXPECT_TRUE(w.ui.objectEditorToolBar->isHidden());
+    EXPECT_TRUE(w.ui.editItemsToolBar->isHidden());
+    EXPECT_EQ(w.ui.identObjAct->shortcut().toString(), "Ctrl+A");
+    EXPECT_EQ(w.windowTitle(), QString::fromUtf8("ТАЛВИН-2017"));
+    EXPECT_EQ(w.iconSize(), QSize(36, 36));
+    EXPECT_EQ(w.ui.objectEditorToolBar->iconSize(), QSize(32, 32));
+}
+
+TEST(MainWindow, MainToolBarVisibilityFollowsItsAction) {
+    App();
+    Brevane w;
+    w.show();
+    w.ui.mainToolBar->hide();
+    EXPECT_FALSE(w.ui.toolsAct->isChecked());
+    w.ui.mainToolBar->show();
+    EXPECT_TRUE(w.ui.toolsAct->isChecked());
+    w.ui.toolsAct->trigger();  // unchecks and calls updateTool()
+    EXPECT_TRUE(w.ui.mainToolBar->isHidden());
+}
+
+TEST(MainWindow, StatusBarFields) {
+    App();
+    Brevane w;
+    EXPECT_EQ(w.statusField0->text(), QString::fromUtf8("Готов") + QString(19, ' '));
+    EXPECT_EQ(w.statusField4->text(), QString(13, ' '));
+    EXPECT_EQ(w.statusField5->text(), " ");
+    EXPECT_EQ(w.statusField1->text(), QString(16, ' '));
+    EXPECT_EQ(w.statusField5->width(), 100);
+    EXPECT_EQ(w.statusField1->width(), 120);
+    EXPECT_EQ(w.statusField3->width(), 100);
+    EXPECT_FALSE(w.ui.statusBar->isSizeGripEnabled());
+    w.updateStatusBar("A", 0);
+    w.updateStatusBar("B", 5);
+    w.updateStatusBar("C", 6);
+    w.updateStatusBar("D", -1);
+    EXPECT_EQ(w.statusField0->text(), "A");
+    EXPECT_EQ(w.statusField5->text(), "B");
+    EXPECT_TRUE(w.progressBar->isHidden());
+    EXPECT_EQ(w.progressBar->parent(), w.ui.statusBar);
+}
+
+TEST(MainWindow, DocksStartHiddenAndTabified) {
+    App();
+    Brevane w;
+    for (QDockWidget* d : {w.layersDock, w.mapListDock, w.navigatorDock, w.specSituationDock}) {
+        EXPECT_TRUE(d->isHidden());
+        EXPECT_EQ(w.dockWidgetArea(d), Qt::RightDockWidgetArea);
+    }
+    EXPECT_EQ(w.layersDock->windowTitle(), QString::fromUtf8("Слои карты"));
+    EXPECT_EQ(w.specSituationDock->windowTitle(), QString::fromUtf8("Спецобстановка"));
+}
+
+TEST(MainWindow, WindowMenuListsSubWindows) {
+    App();
+    Brevane w;
+    w.updateWindowMenu();
+    EXPECT_EQ(w.ui.windowMenu->actions().size(), 7);  // six actions and a separator
+    auto* a = new QWidget;
+    a->setAccessibleName("/maps/a.p06");
+    auto* b = new QWidget;
+    b->setAccessibleName("/maps/b.rag");
+    QMdiSubWindow* first = w.mdiArea->addSubWindow(a);
+    w.mdiArea->addSubWindow(b);
+    w.show();
+    first->show();
+    w.mdiArea->subWindowList()[1]->show();
+    w.updateWindowMenu();
+    const QList<QAction*> items = w.ui.windowMenu->actions();
+    ASSERT_EQ(items.size(), 9);
+    EXPECT_EQ(items[7]->text(), "1 /maps/a.p06");
+    EXPECT_EQ(items[8]->text(), "2 /maps/b.rag");
+    items[7]->trigger();
+    EXPECT_EQ(w.mdiArea->activeSubWindow(), first);
+}
+
+// Answers the close question with the given button text.
+void AnswerCloseQuestion(const QString& button) {
+    QTimer::singleShot(0, [button] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == button) b->click();
+    });
+}
+
+TEST(MainWindow, CloseWithoutWindowsAsks) {
+    App();
+    Brevane w;
+    QCloseEvent no;
+    AnswerCloseQuestion(QString::fromUtf8("Нет"));
+    QApplication::sendEvent(&w, &no);
+    EXPECT_FALSE(no.isAccepted());
+    QCloseEvent yes;
+    AnswerCloseQuestion(QString::fromUtf8("Да"));
+    QApplication::sendEvent(&w, &yes);
+    EXPECT_TRUE(yes.isAccepted());
+}
+
+TEST(MainWindow, CloseWithWindowsClosesThemWithoutAsking) {
+    App();
+    Brevane w;
+    w.show();
+    w.mdiArea->addSubWindow(new QWidget)->show();
+    QCloseEvent e;
+    QApplication::sendEvent(&w, &e);
+    EXPECT_TRUE(e.isAccepted());
+    EXPECT_TRUE(w.mdiArea->subWindowList().isEmpty());
+}
+
+TEST(MainWindow, StatusBarPressesAreConsumed) {
+    App();
+    Brevane w;
+    QMouseEvent right(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    EXPECT_TRUE(w.eventFilter(w.ui.statusBar, &right));
+    QMouseEvent left(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    EXPECT_TRUE(w.eventFilter(w.ui.statusBar, &left));
+    QEvent other(QEvent::Enter);
+    EXPECT_FALSE(w.eventFilter(w.ui.statusBar, &other));
+}
+
+}  // namespace
