@@ -518,8 +518,9 @@ void QMyLines::DrawChainArc(QPainter* p, QPointF a, QPointF b, double r, double 
         p->drawArc(circle, Arc16(phi), Arc16(180));
     else
         p->drawArc(circle, Arc16(theta), Arc16(sweep));
-    // A repeated point has no direction: the chain goes on from the last real segment.
-    if (!same) lastAngle = theta;
+    // A repeated point (or one off the number line) has no direction: the chain goes on
+    // from the last real segment.
+    if (!same && std::isfinite(theta)) lastAngle = theta;
 }
 
 void QMyLines::DrawChainSymbol(QPainter* p, QPointF a, QPointF b, double s, int kind) {

@@ -315,7 +315,8 @@ double QMyLines::DrawHatchedBand(QPainter* p, QPointF a, QPointF b, QColor color
     if (len >= std::fabs(phase))
         y = TickRun(y, s * DShtrix2 * scale,
                     [&](double at) { IntLine(p, 0.5 * g, at, tickEnd, at); });
-    lastAngle = Direction(a, b);
+    const double theta = Direction(a, b);
+    if (std::isfinite(theta)) lastAngle = theta;
     return y;
 }
 

@@ -1,5 +1,6 @@
 // Degenerate input of the special line painter: no points, single and repeated
-// points, zero-length segments, zero sizes and dimensions that would loop forever.
+// points, zero-length segments, non-finite coordinates, zero sizes and dimensions that
+// would loop forever.
 
 #include "render/qmylines.h"
 #include "test_qmylines_recorder.h"
@@ -31,6 +32,9 @@ std::vector<int> ShapedCodes() {
 
 TEST(QMyLinesDegenerate, EveryCodeSurvivesDegeneratePoints) {
     EnsureGuiApp();
+    // Qt warns about every non-finite arc; the warnings are expected here.
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     const QPointF p(20, 20);
     const QVector<QVector<QPointF>> pointSets = {
         {},
@@ -40,6 +44,9 @@ TEST(QMyLinesDegenerate, EveryCodeSurvivesDegeneratePoints) {
         {p, p, {40, 20}, {40, 20}},
         {p, {20.3, 20.1}, {20.3, 20.4}},
         {{-1e6, 5}, {1e6, 7}, {3, 1e6}},
+        // Points off the number line, as a corrupt metric block may give.
+        {p, {std::nan(""), 3}, {4, 5}},
+        {p, {INFINITY, 3}, {4, -INFINITY}},
     };
     struct Scale {
         double size, scale;
@@ -57,10 +64,11 @@ TEST(QMyLinesDegenerate, EveryCodeSurvivesDegeneratePoints) {
                 QPainter painter(&image);
                 EXPECT_TRUE(lines.Draw(&painter, points, code, Qt::blue, 9, s.size, s.scale));
                 EXPECT_TRUE(painter.worldTransform().isIdentity());
+                EXPECT_TRUE(std::isfinite(lines.lastAngle));
             }
         }
-        EXPECT_TRUE(std::isfinite(lines.lastAngle));
     }
+    qInstallMessageHandler(previous);
 }
 
 // Spacings of zero, whether from the options or a zero size, would never end a row of
