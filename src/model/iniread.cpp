@@ -79,17 +79,33 @@ bool FindValue(const std::string& text, const std::string& section, const std::s
 }
 
 bool FindOption(const std::string& text, const std::string& key, std::string& value) {
-    size_t sec = text.find("OPTIONS");
+    if (key.empty()) return false;
+    const size_t sec = text.find("OPTIONS");
     if (sec == std::string::npos) return false;
-    size_t k = text.find(key, sec);
-    if (k == std::string::npos) return false;
-    size_t after = k + key.size();
-    if (after >= text.size() || (text[after] != ' ' && text[after] != '=')) return false;
-    size_t eq = text.find('=', k);
-    if (eq == std::string::npos) return false;
-    size_t end = text.find_first_of("\t\n \\", eq + 1);
-    value = text.substr(eq + 1, end == std::string::npos ? std::string::npos : end - eq - 1);
-    return true;
+    // The section's lines: from the line after its header to the next section header.
+    size_t line = text.find('\n', sec);
+    if (line == std::string::npos) return false;
+    ++line;
+    size_t end = text.find("\n[", line - 1);
+    if (end == std::string::npos) end = text.size();
+    while (line < end) {
+        size_t eol = text.find('\n', line);
+        if (eol == std::string::npos || eol > end) eol = end;
+        const size_t k = text.find_first_not_of(" \t", line);
+        // The whole key at the start of a line, then blanks or "=": a key never matches
+        // the beginning of a longer one, nor anything outside the section.
+        if (k != std::string::npos && k < eol && text.compare(k, key.size(), key) == 0) {
+            const size_t after = k + key.size();
+            const size_t eq = text.find_first_not_of(" \t", after);
+            if (eq < eol && text[eq] == '=') {
+                const size_t stop = text.find_first_of("\t\n \\", eq + 1);
+                value = text.substr(eq + 1, (stop == std::string::npos || stop > eol ? eol : stop) - eq - 1);
+                return true;
+            }
+        }
+        line = eol + 1;
+    }
+    return false;
 }
 
 double LeadingDecimal(const std::string& s) {

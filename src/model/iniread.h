@@ -29,10 +29,12 @@ int ReadBinaryFile(const std::string& path, std::string& bytes);
 // key after it or an "=" after the key is missing.
 bool FindValue(const std::string& text, const std::string& section, const std::string& key, std::string& value);
 
-// The value of key in section OPTIONS of an options text: the key's first occurrence
-// after "OPTIONS" must be followed by a blank or "="; the value runs from the next "="
-// to the first tab, newline, blank or backslash. False when any step fails; the value
-// may be empty.
+// The value of key in section OPTIONS of an options text: the first line of that
+// section (up to the next line that starts with "[") that starts with the whole key
+// followed by blanks or "="; the value runs from the "=" to the first tab, newline,
+// blank or backslash. False when no line defines the key; the value may be empty.
+// A key missing from the section is never taken from another section, and a key never
+// matches the beginning of a longer one.
 bool FindOption(const std::string& text, const std::string& key, std::string& value);
 
 // The longest leading part of s that reads as a decimal number (sign, digits, point,

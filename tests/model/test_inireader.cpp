@@ -104,7 +104,7 @@ const OptionCase kOptionCases[] = {
     {"blank after equals is empty", "[OPTIONS]\nCountPunct= 5\n", "CountPunct", -1.0f},
     {"letters read as zero", "[OPTIONS]\nCountPunct=abc\n", "CountPunct", 0.0f},
     {"key only with a further letter", "[OPTIONS]\nCountPunctX=5\n", "CountPunct", -1.0f},
-    {"longer key first is not retried", "[OPTIONS]\nFontHeightMax=96\nFontHeight=48\n", "FontHeight", -1.0f},
+    {"longer key first is passed over", "[OPTIONS]\nFontHeightMax=96\nFontHeight=48\n", "FontHeight", 48.0f},
     {"shorter key first", "[OPTIONS]\nFontHeight=48\nFontHeightMax=96\n", "FontHeightMax", 96.0f},
     {"key at the very end", "[OPTIONS]\nSaveTimer", "SaveTimer", -1.0f},
     {"no equals after key", "[OPTIONS]\nSaveTimer \n", "SaveTimer", -1.0f},
@@ -117,7 +117,11 @@ const OptionCase kOptionCases[] = {
     {"comma is not a decimal point", "[OPTIONS]\nArrowWidth=2,5\n", "ArrowWidth", 2.0f},
     {"no section", "SaveTimer=15\n", "SaveTimer", -1.0f},
     {"key before section is not seen", "SaveTimer=1\n[OPTIONS]\nSaveTimer=15\n", "SaveTimer", 15.0f},
-    {"value in TEXT when missing from OPTIONS", "[OPTIONS]\n[TEXT]\nSaveTimer=2-interval\n", "SaveTimer", 2.0f},
+    {"never taken from TEXT", "[OPTIONS]\n[TEXT]\nSaveTimer=2-interval\n", "SaveTimer", -1.0f},
+    {"never taken from TEXT before OPTIONS", "[TEXT]\nSaveTimer=2-x\n[OPTIONS]\nCenzFind=4\n", "SaveTimer", -1.0f},
+    {"section ends at the next header", "[OPTIONS]\nCenzFind=4\n[TEXT]\nSaveTimer=2-x\n", "SaveTimer", -1.0f},
+    {"key inside a value is not a key", "[OPTIONS]\nA=SaveTimer=3\nSaveTimer=15\n", "SaveTimer", 15.0f},
+    {"indented key", "[OPTIONS]\n  SaveTimer=15\n", "SaveTimer", 15.0f},
     {"huge value held at float range", "[OPTIONS]\nSaveTimer=1e300\n", "SaveTimer", 3.4028234663852886e38f},
 };
 
