@@ -93,7 +93,8 @@ void BM_MtrListSlopeAt(benchmark::State& state) {
     for (auto _ : state) {
         double slope = 0, aspect = 0, sum = 0;
         for (int i = 0; i < kLookups; ++i) {
-            if (MtrListSlopeAt(list, &count, &pts[2 * i], &pts[2 * i + 1], &slope, &aspect) >= 0) sum += slope;
+            if (MtrListSlopeAt(list, &count, &pts[2 * i], &pts[2 * i + 1], &slope, &aspect) >= 0)
+                sum += slope;
         }
         benchmark::DoNotOptimize(sum);
     }
@@ -153,7 +154,8 @@ void BM_OpenMapped200MB(benchmark::State& state) {
         if (m.Open(path, true) != 0) state.SkipWithError("mapped open failed");
         benchmark::DoNotOptimize(m.Rows);
     }
-    const double mapped = std::chrono::duration<double>(Clock::now() - t0).count() / double(state.iterations());
+    const double mapped =
+        std::chrono::duration<double>(Clock::now() - t0).count() / double(state.iterations());
     state.counters["read_whole_ms"] = readWhole * 1e3;
     state.counters["x_read_whole"] = readWhole / mapped;
 }

@@ -8,7 +8,9 @@ namespace {
 
 constexpr double kEps = 1e-12;
 
-bool Near(double a, double b, double tol) { return std::fabs(a - b) < tol; }
+bool Near(double a, double b, double tol) {
+    return std::fabs(a - b) < tol;
+}
 
 // Bounding boxes of segments (ax0, ay0)-(ax1, ay1) and (bx0, by0)-(bx1, by1) are apart
 // (touching boxes are not).
@@ -30,9 +32,13 @@ bool SolveCrossing(const double* a, const double* b, double& t, double& u) {
     return true;
 }
 
-bool InUnit(double v) { return v >= 0.0 && v <= 1.0; }
+bool InUnit(double v) {
+    return v >= 0.0 && v <= 1.0;
+}
 
-double Dist2(double ax, double ay, double bx, double by) { return (ax - bx) * (ax - bx) + (ay - by) * (ay - by); }
+double Dist2(double ax, double ay, double bx, double by) {
+    return (ax - bx) * (ax - bx) + (ay - by) * (ay - by);
+}
 
 }  // namespace
 
@@ -337,7 +343,8 @@ int SimplifyPolyline(int* work, double* points, int* count, const double* tolera
             --top;
         }
     }
-    if (!(Near(points[written - 2], points[last], 1e-5) && Near(points[written - 1], points[last + 1], 1e-5))) {
+    if (!(Near(points[written - 2], points[last], 1e-5) &&
+          Near(points[written - 1], points[last + 1], 1e-5))) {
         const double lx = points[last], ly = points[last + 1];
         points[written++] = lx;
         points[written++] = ly;
@@ -349,7 +356,8 @@ int SimplifyPolyline(int* work, double* points, int* count, const double* tolera
 double BSplineValue(const double c[4], double t) {
     const double t2 = t * t, t3 = t2 * t;
     const double u = 1.0 - t;
-    return (u * u * u * c[0] + (3 * t3 - 6 * t2 + 4) * c[1] + (-3 * t3 + 3 * t2 + 3 * t + 1) * c[2] + t3 * c[3]) /
+    return (u * u * u * c[0] + (3 * t3 - 6 * t2 + 4) * c[1] + (-3 * t3 + 3 * t2 + 3 * t + 1) * c[2] +
+            t3 * c[3]) /
            6.0;
 }
 

@@ -94,7 +94,8 @@ TMtr* FindMtrWithDataAtMap(TMtr* const* list, const double* count, const double*
     return nullptr;
 }
 
-bool MtrListHeightAtMap(TMtr* const* list, const double* count, const double* x, const double* y, double* height) {
+bool MtrListHeightAtMap(TMtr* const* list, const double* count, const double* x, const double* y,
+                        double* height) {
     const int n = ListLength(list, count);
     for (int i = 0; i < n; ++i) {
         TMtr* m = list[i];
@@ -202,7 +203,8 @@ double SurfaceDistance(TMtr* const* list, const double* count, const TPnt& p1, c
 int MtrSlopeAt(const TMtr* mtr, double b, double l, double* slope, double* aspect) {
     if (!mtr) return kErrNoMatrix;
     int row, column;
-    if (!mtr->GeoToCell(b, l, row, column) || mtr->IsNoData(mtr->CellValue(row, column))) return kErrNoHeightData;
+    if (!mtr->GeoToCell(b, l, row, column) || mtr->IsNoData(mtr->CellValue(row, column)))
+        return kErrNoHeightData;
     double x, y;
     GeoToMatrixPlane(*mtr, b, l, x, y);
     const double k = mtr->CellSize;

@@ -21,7 +21,8 @@ TMtr* FindMtrWithDataAtGeo(TMtr* const* list, const double* count, const double*
 // has data at its nearest cell, or null.
 TMtr* FindMtrWithDataAtMap(TMtr* const* list, const double* count, const double* x, const double* y);
 // Whether a matrix has data at the plane point; *height = its nearest-cell value.
-bool MtrListHeightAtMap(TMtr* const* list, const double* count, const double* x, const double* y, double* height);
+bool MtrListHeightAtMap(TMtr* const* list, const double* count, const double* x, const double* y,
+                        double* height);
 
 // Height at a plane point interpolated bilinearly between the four grid nodes around
 // it; the nearest-cell value where that cannot be done. -40 for a null matrix.

@@ -32,7 +32,9 @@ constexpr int kOffFrameY0 = 216;
 constexpr int kOffRotation = 224;
 constexpr int kOffKept232 = 232;
 
-int16_t Digit(unsigned char c) { return int16_t(int(c) - '0'); }
+int16_t Digit(unsigned char c) {
+    return int16_t(int(c) - '0');
+}
 
 // Two characters read as a decimal number: leading blanks, then up to two digits.
 int16_t TwoDigitNumber(const unsigned char* p) {
@@ -87,7 +89,9 @@ void TMtr::Release() {
     Cells = nullptr;
 }
 
-int TMtr::CellBytes() const { return CellBytesOf(CellType); }
+int TMtr::CellBytes() const {
+    return CellBytesOf(CellType);
+}
 
 int TMtr::Open(const std::string& path, bool mapped) {
     Release();
@@ -168,12 +172,12 @@ double TMtr::CellValue(int row, int column) const {
     if (!Cells || row < 0 || column < 0 || row >= Rows || column >= Columns) return NoDataValue;
     const size_t index = size_t(row) * Columns + size_t(column);
     switch (CellType) {
-    case kCellByte:
-        return Cells[index];
-    case kCellFloat:
-        return bytecodec::GetF32(Cells + 4 * index);
-    default:
-        return NoDataValue;
+        case kCellByte:
+            return Cells[index];
+        case kCellFloat:
+            return bytecodec::GetF32(Cells + 4 * index);
+        default:
+            return NoDataValue;
     }
 }
 
@@ -193,8 +197,8 @@ double TMtr::HeightAtMap(double x, double y) const {
 
 bool TMtr::GeoToCell(double latitude, double longitude, int& row, int& column) const {
     double u = 0.0, v = 0.0;
-    GeoToMapFrame(latitude, longitude, AxialMeridian, ProjectionCode, EllipsoidCode, FrameX0, FrameY0, RotationSin,
-                  RotationCos, u, v);
+    GeoToMapFrame(latitude, longitude, AxialMeridian, ProjectionCode, EllipsoidCode, FrameX0, FrameY0,
+                  RotationSin, RotationCos, u, v);
     return MapToNearestCell(u, v, row, column);
 }
 
@@ -219,4 +223,6 @@ void TMtr::CellToMap(double row, double column, double& x, double& y) const {
     y = GridY2 - row * CellSize;
 }
 
-bool TMtr::IsNoData(double value) const { return std::fabs(value - NoDataValue) < 1e-12; }
+bool TMtr::IsNoData(double value) const {
+    return std::fabs(value - NoDataValue) < 1e-12;
+}

@@ -81,7 +81,7 @@ public:
     double Kept176[4] = {};
     double FrameX0 = 0.0;
     double FrameY0 = 0.0;
-    double Rotation = 0.0;       // degrees
+    double Rotation = 0.0;  // degrees
     unsigned char Kept232[8] = {};
     double RotationSin = 0.0;
     double RotationCos = 1.0;
@@ -95,7 +95,7 @@ private:
     // Bytes of one cell of the parsed cell type; 0 for a type without cells.
     int CellBytes() const;
 
-    std::unique_ptr<QFile> File;        // open while the matrix is mapped
+    std::unique_ptr<QFile> File;  // open while the matrix is mapped
     std::unique_ptr<unsigned char[]> OwnedHeader;
     std::unique_ptr<unsigned char[]> OwnedCells;
 };

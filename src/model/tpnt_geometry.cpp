@@ -2,7 +2,9 @@
 
 #include "model/tpnt.h"
 
-double TPnt::Distance(const TPnt& other) const { return std::hypot(X - other.X, Y - other.Y); }
+double TPnt::Distance(const TPnt& other) const {
+    return std::hypot(X - other.X, Y - other.Y);
+}
 
 double TPnt::AzimuthTo(TPnt a, TPnt b, double* distance) {
     double dx = b.X - a.X;
@@ -34,4 +36,6 @@ double TPnt::NearestOnSegment(const TPnt& end, const TPnt& q, TPnt* foot) const 
     return q.Distance(nearest);
 }
 
-double TPnt::DistanceToSegment(const TPnt& end, const TPnt& q) const { return NearestOnSegment(end, q, nullptr); }
+double TPnt::DistanceToSegment(const TPnt& end, const TPnt& q) const {
+    return NearestOnSegment(end, q, nullptr);
+}

@@ -13,7 +13,9 @@ namespace {
 
 using Pts = std::vector<double>;
 
-int Count(const Pts& p) { return int(p.size()); }
+int Count(const Pts& p) {
+    return int(p.size());
+}
 
 const Pts kSquare = {0, 0, 10, 0, 10, 10, 0, 10, 0, 0};
 const Pts kDiamond = {5, 0, 10, 5, 5, 10, 0, 5, 5, 0};
@@ -82,15 +84,13 @@ TEST(Geometry, PointsInPolygonModes) {
         short mode;
         int expected;
     } cases[] = {
-        {"mode 0 all in or on", allIn, 0, 1},
-        {"mode 0 one out", oneOut, 0, -1},
-        {"mode 0 empty list", {}, 0, 1},
-        {"mode 1 first in", oneOut, 1, 1},
-        {"mode 1 first out", firstOut, 1, -1},
-        {"mode 1 empty list", {}, 1, -1},
+        {"mode 0 all in or on", allIn, 0, 1},  {"mode 0 one out", oneOut, 0, -1},
+        {"mode 0 empty list", {}, 0, 1},       {"mode 1 first in", oneOut, 1, 1},
+        {"mode 1 first out", firstOut, 1, -1}, {"mode 1 empty list", {}, 1, -1},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PointsInPolygon(kSquare.data(), n, c.points.data(), Count(c.points), c.mode), c.expected) << c.name;
+        EXPECT_EQ(PointsInPolygon(kSquare.data(), n, c.points.data(), Count(c.points), c.mode), c.expected)
+            << c.name;
     EXPECT_EQ(PointsInPolygon(kSquare.data(), n, allIn.data(), -2, 0), -1) << "negative count";
 }
 
@@ -111,7 +111,8 @@ TEST(Geometry, PolygonOrientationTable) {
         {"ccw notch", kNotch, '1'},
         {"two points", {0, 0, 1, 1}, '0'},
     };
-    for (const auto& c : cases) EXPECT_EQ(PolygonOrientation(c.polygon.data(), Count(c.polygon)), c.expected) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(PolygonOrientation(c.polygon.data(), Count(c.polygon)), c.expected) << c.name;
 }
 
 TEST(Geometry, PolygonsOverlapTable) {
@@ -259,7 +260,9 @@ TEST(Geometry, SimplifyPolylineTable) {
          {0, 0, 1, 0.1, 2, -0.1, 3, 5, 4, 6, 5, 7, 6, 8.1, 7, 9, 8, 9},
          0.5,
          {0, 0, 2, -0.1, 3, 5, 7, 9, 8, 9}},
-        {"square with midpoints", {0, 0, 5, 0, 10, 0, 10, 5, 10, 10, 5, 10, 0, 10, 0, 5, 0, 0}, 0.1,
+        {"square with midpoints",
+         {0, 0, 5, 0, 10, 0, 10, 5, 10, 10, 5, 10, 0, 10, 0, 5, 0, 0},
+         0.1,
          {0, 0, 10, 0, 10, 10, 0, 10, 0, 0}},
         {"straight line", {0, 0, 1, 0, 2, 0, 3, 0}, 0.1, {0, 0, 3, 0}},
         {"two points unchanged", {0, 0, 1, 1}, 0.1, {0, 0, 1, 1}},
@@ -343,10 +346,7 @@ TEST(Geometry, PointAzimuthAndDistances) {
         TPnt b;
         double angle, distance;
     } cases[] = {
-        {{1, 1}, pi / 4, std::sqrt(2.0)},
-        {{0, -1}, 3 * pi / 2, 1},
-        {{-1, 0}, pi, 1},
-        {{0, 2}, pi / 2, 2},
+        {{1, 1}, pi / 4, std::sqrt(2.0)}, {{0, -1}, 3 * pi / 2, 1}, {{-1, 0}, pi, 1}, {{0, 2}, pi / 2, 2},
         {{1e-13, -5}, 3 * pi / 2, 5},
     };
     for (const auto& c : cases) {

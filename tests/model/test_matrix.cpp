@@ -101,23 +101,19 @@ TEST_F(MatrixTest, NearestCellLookups) {
         const char* name;
         double x, y, expected;
     } cases[] = {
-        {"row 0 column 1 inside", 1149, 4951, 11.5 - 9},
-        {"column 2 is outside", 1151, 5000, -32768},
-        {"half a cell before column 0", 960, 5000, 1.5},
-        {"1.2 cells before column 0", 880, 5000, -32768},
-        {"1.6 cells before column 0", 840, 5000, -32768},
-        {"half a cell above row 0", 1000, 5049, 1.5},
-        {"0.51 cells above row 0", 1000, 5051, -32768},
-        {"last row", 1000, 4751, 21.5},
-        {"below the last row", 1000, 4749, -32768},
-        {"last cell", 1100, 4800, 22.5},
+        {"row 0 column 1 inside", 1149, 4951, 11.5 - 9},  {"column 2 is outside", 1151, 5000, -32768},
+        {"half a cell before column 0", 960, 5000, 1.5},  {"1.2 cells before column 0", 880, 5000, -32768},
+        {"1.6 cells before column 0", 840, 5000, -32768}, {"half a cell above row 0", 1000, 5049, 1.5},
+        {"0.51 cells above row 0", 1000, 5051, -32768},   {"last row", 1000, 4751, 21.5},
+        {"below the last row", 1000, 4749, -32768},       {"last cell", 1100, 4800, 22.5},
     };
     const std::string p = WriteSmall("s.mvr", Small());
     for (bool mapped : {true, false}) {
         TMtr m;
         ASSERT_EQ(m.Open(p, mapped), 0);
         EXPECT_EQ(m.Mapped, mapped);
-        for (const auto& c : cases) EXPECT_EQ(m.HeightAtMap(c.x, c.y), c.expected) << c.name << " mapped " << mapped;
+        for (const auto& c : cases)
+            EXPECT_EQ(m.HeightAtMap(c.x, c.y), c.expected) << c.name << " mapped " << mapped;
     }
 }
 

@@ -192,7 +192,8 @@ TEST_F(ReliefTest, SlopeAndAspectOfPlanes) {
     Geo(kX0 + 10, kY0 - 10, b, l);
     for (const auto& c : cases) {
         // Cell size 1: one metre per cell.
-        TMtr* m = Open(Grid(21, 21, 1, kX0, kY0, [&](double dx, double dy) { return 500 + c.gx * dx + c.gy * dy; }));
+        TMtr* m = Open(
+            Grid(21, 21, 1, kX0, kY0, [&](double dx, double dy) { return 500 + c.gx * dx + c.gy * dy; }));
         TMtr* list[] = {m};
         const double one = 1;
         double slope = -1, aspect = -1;
