@@ -1,0 +1,148 @@
+#pragma once
+// The road-graph record: the one graph of the process that every map window's route
+// dialog, the build and the map window's route layer share. It holds the build settings
+// and the stored graph, the search parameters and working graphs, the found path, the
+// kept routes and the user's obstacles, and the progress of a running build.
+//
+// No lock guards the record. While a build runs only the build's thread writes it and
+// the GUI thread reads `progress` (and, once that reaches 101, `graphReady` and
+// `lastOk`); at all other times only the GUI thread touches it.
+
+#include <QPointF>
+#include <QVector>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/trectd.h"
+#include "route/roadrecords.h"
+#include "route/troadcodelist.h"
+#include "route/troadsubgraph.h"
+
+class QIODevice;
+class TMap;
+
+// One kept route; it owns its arrays.
+struct TRoadRoute {
+    int32_t pointCount = 0;
+    std::vector<double> x, y;
+    double length = 0.0;  // metres
+    double time = 0.0;    // seconds
+    uint8_t shown = 1;
+    int32_t number = 0;   // the path number it was taken from
+    int32_t crossCount = 0;
+    std::vector<double> crossX, crossY;
+};
+
+// One obstacle of the user: 1 point, 2 line, 3 area.
+struct TRoadObstacle {
+    int32_t type = 1;
+    QVector<QPointF> points;
+};
+
+class TRoadGraph {
+public:
+    TRoadGraph();
+    TRoadGraph(const TRoadGraph&) = delete;
+    TRoadGraph& operator=(const TRoadGraph&) = delete;
+
+    // The record of the process, created on first use and kept until exit.
+    static TRoadGraph& Instance();
+
+    // 0: cannot be opened, or damaged (short, or counts that do not add up);
+    // 1: not of version "0100"; 2: read. Except for 2 the current graph stays. The name
+    // is a UTF-8 path.
+    int ReadGrf(const std::string& fileName);
+    // The same from bytes already in memory.
+    int ReadGrf(const unsigned char* data, int64_t size);
+    // 1 written, 0 when the file cannot be created or written. The file is replaced
+    // only once it is written whole: a failed save leaves an existing file as it was.
+    int WriteGrf(const std::string& fileName) const;
+    // Writes the file's bytes to an open device; 0 on a short write.
+    int WriteGrf(QIODevice& device) const;
+
+    void ClearGraph();
+    void ClearSearchCopy();
+    void ClearJunctions();
+    void ClearPath();
+
+    // Builds the stored graph from the road objects (codes matching roadCodes) of the
+    // maps; returns the node count. Runs on a worker thread; see `progress`.
+    int Build(const std::vector<TMap*>& maps, const TRoadCodeList& roadCodes);
+    // The stages of Build for one map (index m of mapCount): the 40 tiles built in
+    // parallel, then their join into the sheet graph.
+    std::vector<TRoadSubGraph> BuildTiles(const TMap& map, const TRoadCodeList& roadCodes, int mapCount);
+    TRoadSubGraph JoinSheetTiles(std::vector<TRoadSubGraph> tiles) const;
+    // Combines two graphs, recognising doubled nodes within mergeTolerance; consumes both.
+    TRoadSubGraph JoinTiles(TRoadSubGraph a, TRoadSubGraph b) const;
+    // Combines sheetGraphs into the stored graph and sheetRects.
+    void MergeSheets();
+
+    // Build settings and the stored graph.
+    QVector<TRectD> sheetRects;
+    TRoadCodeList roadCodes;
+    TRoadCodeList crossCodes;
+    int32_t mergeTolerance = 0;
+
+    // Search parameters.
+    TRoadCodeList allowedCodes;
+    TRoadCodeList undesiredCodes;
+    double startX = 0.0, startY = 0.0, endX = 0.0, endY = 0.0;
+    double vehicleMass = 0.0;
+    double vehicleWidth = 0.0;
+    double vehicleHeight = 0.0;
+    double maxSlope = 0.0;
+    double speedMotorway = 40.0;
+    double speedPaved = 40.0;
+    double speedDirt = 40.0;
+    int32_t byTime = 0;
+    int32_t startSet = 0, endSet = 0;
+    int32_t markHindering = 0;
+    int32_t graphReady = 0;
+
+    int32_t nodeCount = 0;
+    std::vector<TRoadNode> nodes;
+    int32_t edgeCount = 0;
+    std::vector<TRoadEdge> edges;
+    int32_t crossCount = 0;
+    std::vector<TRoadCross> crosses;
+
+    // Search copy and junction graph: every node owns its edge list, every junction
+    // edge's chain is a slice of junctionChains.
+    int32_t searchNodeCount = 0;
+    std::vector<TRoadNode> searchNodes;
+    std::vector<std::vector<TRoadEdge>> searchEdges;
+    int32_t junctionCount = 0;
+    std::vector<TRoadNode> junctions;
+    std::vector<std::vector<TRoadEdge>> junctionEdges;
+    std::vector<int32_t> junctionChains;
+
+    uint8_t drawPath = 1;
+    uint8_t drawPathObjects = 1;
+    int32_t useObstacles = 0;
+    int32_t pathReady = 0;
+    int32_t pathNumber = 0;
+    int32_t pathPointCount = 0;
+    std::vector<double> pathX, pathY;
+    int32_t pathCrossCount = 0;
+    std::vector<double> pathCrossX, pathCrossY;
+    double pathLength = 0.0;
+    double pathTime = 0.0;
+    QVector<TRoadRoute> savedRoutes;
+    int32_t startNode = 0, endNode = 0;
+    int32_t startJunction = 0, endJunction = 0;
+    // Written by the build (its OpenMP team among others), read by the GUI thread. The
+    // build stores graphReady and lastOk before it releases 101.0 here.
+    std::atomic<double> progress{0.0};
+    int32_t lastOk = 0;
+    QVector<TRoadObstacle> obstacles;
+    std::vector<TRoadSubGraph> sheetGraphs;
+
+    // Plain scans instead of the spatial grids in the build; the graph is the same.
+    bool linearSearch = false;
+
+private:
+    TRoadSubGraph Combine(TRoadSubGraph& a, TRoadSubGraph& b, const std::vector<int32_t>& partnerA,
+                          const std::vector<int32_t>& partnerB) const;
+};

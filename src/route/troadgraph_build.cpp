@@ -1,0 +1,334 @@
+// The road-graph build: tiles of each sheet built in parallel, joined into sheet graphs,
+// and the sheet graphs merged into the stored graph.
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "model/cobjcontainer.h"
+#include "model/tmap.h"
+#include "model/tvobj.h"
+#include "route/roadgeometry.h"
+#include "route/troadgraph.h"
+#include "route/troadgrid.h"
+
+namespace {
+
+constexpr int kTileCount = 40;
+constexpr double kTileGrowPercent = 1.0;
+
+bool InsideAny(const std::vector<TRectD>& rects, double x, double y) {
+    for (const TRectD& r : rects)
+        if (StrictlyInside(r, x, y)) return true;
+    return false;
+}
+
+// Partners one-to-one: for every seeker in order, the first eligible node of the other
+// side (index order) within the tolerance on both axes (strictly) that has no partner yet.
+class PartnerFinder {
+public:
+    PartnerFinder(const std::vector<TRoadNode>& nodes, const std::vector<char>& eligible, double tolerance,
+                  bool linear)
+        : nodes_(nodes), eligible_(eligible), t_(tolerance), linear_(linear), grid_(std::max(4.0 * tolerance, 64.0)) {
+        if (linear_) return;
+        for (size_t i = 0; i < nodes.size(); ++i)
+            if (eligible[i]) grid_.Add(int32_t(i), nodes[i].x, nodes[i].y, nodes[i].x, nodes[i].y);
+    }
+
+    int32_t Find(double x, double y, const std::vector<int32_t>& taken) {
+        auto matches = [&](int32_t i) {
+            return eligible_[size_t(i)] && taken[size_t(i)] < 0 && std::fabs(nodes_[size_t(i)].x - x) < t_ &&
+                   std::fabs(nodes_[size_t(i)].y - y) < t_;
+        };
+        if (!(t_ > 0.0)) return -1;
+        const double sx = t_ + 0.01 + 1e-6 * std::fabs(x), sy = t_ + 0.01 + 1e-6 * std::fabs(y);
+        scratch_.clear();
+        if (!linear_ && grid_.Query(x - sx, y - sy, x + sx, y + sy, scratch_)) {
+            int32_t best = -1;
+            for (int32_t i : scratch_)
+                if ((best < 0 || i < best) && matches(i)) best = i;
+            return best;
+        }
+        for (int32_t i = 0; i < int32_t(nodes_.size()); ++i)
+            if (matches(i)) return i;
+        return -1;
+    }
+
+private:
+    const std::vector<TRoadNode>& nodes_;
+    const std::vector<char>& eligible_;
+    double t_;
+    bool linear_;
+    TRoadGrid grid_;
+    std::vector<int32_t> scratch_;
+};
+
+// Pairs seekers of both sides: first side a's seekers against b's eligible nodes, then
+// b's seekers still without a partner against a's.
+void MatchNodes(const std::vector<TRoadNode>& a, const std::vector<char>& seekA, const std::vector<char>& eligibleA,
+                const std::vector<TRoadNode>& b, const std::vector<char>& seekB, const std::vector<char>& eligibleB,
+                double tolerance, bool linear, std::vector<int32_t>& partnerA, std::vector<int32_t>& partnerB) {
+    partnerA.assign(a.size(), -1);
+    partnerB.assign(b.size(), -1);
+    if (!(tolerance > 0.0)) return;
+    {
+        PartnerFinder inB(b, eligibleB, tolerance, linear);
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (!seekA[i]) continue;
+            const int32_t j = inB.Find(a[i].x, a[i].y, partnerB);
+            if (j >= 0) {
+                partnerA[i] = j;
+                partnerB[size_t(j)] = int32_t(i);
+            }
+        }
+    }
+    PartnerFinder inA(a, eligibleA, tolerance, linear);
+    for (size_t j = 0; j < b.size(); ++j) {
+        if (!seekB[j] || partnerB[j] >= 0) continue;
+        const int32_t i = inA.Find(b[j].x, b[j].y, partnerA);
+        if (i >= 0) {
+            partnerB[j] = i;
+            partnerA[size_t(i)] = int32_t(j);
+        }
+    }
+}
+
+}  // namespace
+
+TRoadSubGraph TRoadGraph::Combine(TRoadSubGraph& a, TRoadSubGraph& b, const std::vector<int32_t>& partnerA,
+                                  const std::vector<int32_t>& partnerB) const {
+    const int32_t n1 = a.nodeCount;
+    TRoadSubGraph out;
+    out.crossCodes = a.crossCodes;
+    out.mergeTolerance = a.mergeTolerance;
+    out.linearSearch = a.linearSearch;
+    out.nodes.reserve(a.nodes.size() + b.nodes.size());
+    out.edges.reserve(a.edges.size() + b.edges.size());
+    out.crosses.reserve(a.crosses.size() + b.crosses.size());
+
+    // Positions of the combined nodes by id, for the lengths of re-pointed edges.
+    auto copyEdge = [&](const TRoadSubGraph& g, const TRoadEdge& e, int32_t from, int32_t to) {
+        TRoadEdge c = e;
+        c.from = from;
+        c.to = to;
+        c.crosses = e.crossCount > 0 ? int64_t(out.crosses.size()) : -1;
+        for (int32_t k = 0; k < e.crossCount; ++k) out.crosses.push_back(g.crosses[size_t(e.crosses + k)]);
+        out.edges.push_back(c);
+    };
+    std::vector<size_t> repointed;  // combined edges whose ends moved to a partner
+
+    for (int32_t i = 0; i < n1; ++i) {
+        TRoadNode node = a.nodes[size_t(i)];
+        const int64_t first = int64_t(out.edges.size());
+        for (int32_t k = 0; k < node.edgeCount; ++k) {
+            const TRoadEdge& e = a.edges[size_t(node.edges + k)];
+            copyEdge(a, e, e.from, e.to);
+        }
+        const int32_t p = partnerA[size_t(i)];
+        if (p >= 0) {
+            const TRoadNode& partner = b.nodes[size_t(p)];
+            for (int32_t k = 0; k < partner.edgeCount; ++k) {
+                const TRoadEdge& e = b.edges[size_t(partner.edges + k)];
+                if (partnerB[size_t(e.to)] >= 0) continue;
+                repointed.push_back(out.edges.size());
+                copyEdge(b, e, node.id, e.to + n1);
+            }
+        }
+        node.edgeCount = int32_t(int64_t(out.edges.size()) - first);
+        node.edges = node.edgeCount > 0 ? first : -1;
+        out.nodes.push_back(node);
+    }
+    for (int32_t j = 0; j < b.nodeCount; ++j) {
+        if (partnerB[size_t(j)] >= 0) continue;
+        TRoadNode node = b.nodes[size_t(j)];
+        node.id += n1;
+        const int64_t first = int64_t(out.edges.size());
+        for (int32_t k = 0; k < node.edgeCount; ++k) {
+            const TRoadEdge& e = b.edges[size_t(node.edges + k)];
+            const int32_t p = partnerB[size_t(e.to)];
+            if (p >= 0) repointed.push_back(out.edges.size());
+            copyEdge(b, e, node.id, p >= 0 ? a.nodes[size_t(p)].id : e.to + n1);
+        }
+        node.edgeCount = int32_t(int64_t(out.edges.size()) - first);
+        node.edges = node.edgeCount > 0 ? first : -1;
+        out.nodes.push_back(node);
+    }
+    out.nodeCount = int32_t(out.nodes.size());
+    out.edgeCount = int32_t(out.edges.size());
+    out.crossCount = int32_t(out.crosses.size());
+
+    // An edge moved onto a partner keeps the straight distance between its two nodes
+    // (partners may lie up to the tolerance apart); its twin gets the same value.
+    if (!repointed.empty()) {
+        std::vector<int32_t> byId;
+        for (size_t i = 0; i < out.nodes.size(); ++i) {
+            const int32_t id = out.nodes[i].id;
+            if (id >= int32_t(byId.size())) byId.resize(size_t(id) + 1, -1);
+            byId[size_t(id)] = int32_t(i);
+        }
+        for (size_t k : repointed) {
+            TRoadEdge& e = out.edges[k];
+            const TRoadNode& f = out.nodes[size_t(byId[size_t(e.from)])];
+            const TRoadNode& t = out.nodes[size_t(byId[size_t(e.to)])];
+            e.length = std::hypot(t.x - f.x, t.y - f.y);
+        }
+    }
+
+    out.rects = a.rects;
+    out.rects.insert(out.rects.end(), b.rects.begin(), b.rects.end());
+    return out;
+}
+
+TRoadSubGraph TRoadGraph::JoinTiles(TRoadSubGraph a, TRoadSubGraph b) const {
+    const double t = double(mergeTolerance);
+    std::vector<char> borderA(a.nodes.size()), borderB(b.nodes.size());
+    for (size_t i = 0; i < a.nodes.size(); ++i) {
+        const TRoadNode& n = a.nodes[i];
+        borderA[i] = InsideAny(b.rects, n.x, n.y) || !InsideAny(a.rects, n.x, n.y);
+    }
+    for (size_t j = 0; j < b.nodes.size(); ++j) {
+        const TRoadNode& n = b.nodes[j];
+        borderB[j] = InsideAny(a.rects, n.x, n.y) || !InsideAny(b.rects, n.x, n.y);
+    }
+    const std::vector<char> allA(a.nodes.size(), 1), allB(b.nodes.size(), 1);
+    std::vector<int32_t> partnerA, partnerB;
+    MatchNodes(a.nodes, borderA, allA, b.nodes, borderB, allB, t, linearSearch || a.linearSearch, partnerA,
+               partnerB);
+    return Combine(a, b, partnerA, partnerB);
+}
+
+TRoadSubGraph TRoadGraph::JoinSheetTiles(std::vector<TRoadSubGraph> tiles) const {
+    TRoadSubGraph sheet;
+    if (tiles.empty()) return sheet;
+    sheet = std::move(tiles[0]);
+    for (size_t k = 1; k < tiles.size(); ++k) {
+        sheet = JoinTiles(std::move(sheet), std::move(tiles[k]));
+        sheet.Renumber();
+    }
+    if (!sheet.rects.empty()) {
+        TRectD bound = sheet.rects[0];
+        for (const TRectD& r : sheet.rects) {
+            bound.x1 = std::min(bound.x1, r.x1);
+            bound.y1 = std::min(bound.y1, r.y1);
+            bound.x2 = std::max(bound.x2, r.x2);
+            bound.y2 = std::max(bound.y2, r.y2);
+        }
+        sheet.rects.assign(1, bound);
+    }
+    sheet.pointLists.clear();
+    sheet.objects.clear();
+    sheet.objectCodes.clear();
+    sheet.Renumber();
+    return sheet;
+}
+
+std::vector<TRoadSubGraph> TRoadGraph::BuildTiles(const TMap& map, const TRoadCodeList& codes, int mapCount) {
+    const std::vector<TRectD> rects = MakeTiles(map, kTileCount, kTileGrowPercent);
+    std::vector<TRoadSubGraph> tiles(rects.size());
+    for (size_t k = 0; k < rects.size(); ++k) {
+        tiles[k].rects.assign(1, rects[k]);
+        tiles[k].crossCodes = crossCodes;
+        tiles[k].mergeTolerance = mergeTolerance;
+        tiles[k].linearSearch = linearSearch;
+    }
+
+    // Distribution, on this thread: every road object goes whole to every tile it touches.
+    int64_t pairs = 0;
+    for (int p = 0; p < map.Size(); ++p) {
+        const auto* plane = dynamic_cast<const CObjContainer*>(map.At(p));
+        if (plane == nullptr) continue;
+        for (int o = 0; o < plane->Size(); ++o) {
+            const auto* object = dynamic_cast<const TVObj*>(plane->At(o));
+            if (object == nullptr) continue;
+            const TRoadCode code = ObjectCode(*object);
+            if (codes.Match(code.data(), 8) == 0) continue;
+            const std::vector<double> xy = ReadObjectPoints(*object);
+            const int n = int(xy.size() / 2);
+            for (size_t k = 0; k < tiles.size(); ++k) {
+                if (!ObjectTouchesRect(rects[k], xy.data(), n)) continue;
+                tiles[k].AddObjectPoints(object, xy);
+                ++pairs;
+            }
+        }
+    }
+    // Crossing objects are read here once, so the team below never reads the map's files.
+    const std::vector<TCrossingSource> sources = ReadCrossingSources(map, crossCodes);
+    const double step = pairs > 0 && mapCount > 0 ? 100.0 / mapCount / double(pairs) : 0.0;
+
+    const int tileCount = int(tiles.size());
+#pragma omp parallel for schedule(static)
+    for (int k = 0; k < tileCount; ++k) {
+        TRoadSubGraph& tile = tiles[size_t(k)];
+        tile.Begin();
+        for (int i = 0; i < int(tile.pointLists.size()); ++i) {
+            tile.AddObject(i);
+#pragma omp critical
+            progress.store(progress.load(std::memory_order_relaxed) + step, std::memory_order_relaxed);
+        }
+        tile.Finish(sources);
+        tile.Renumber();
+        std::vector<std::vector<double>>().swap(tile.pointLists);
+    }
+    return tiles;
+}
+
+void TRoadGraph::MergeSheets() {
+    int64_t nodeSum = 0;
+    for (const TRoadSubGraph& s : sheetGraphs) nodeSum += s.nodeCount;
+    if (sheetGraphs.empty() || nodeSum == 0) {
+        std::vector<TRoadNode>().swap(nodes);
+        std::vector<TRoadEdge>().swap(edges);
+        std::vector<TRoadCross>().swap(crosses);
+        nodeCount = edgeCount = crossCount = 0;
+        return;
+    }
+    const double t2 = double(int64_t(mergeTolerance) * 2);
+
+    TRoadSubGraph merged = std::move(sheetGraphs[0]);
+    merged.Renumber();
+    std::vector<TRectD> rects = merged.rects;
+    for (size_t k = 1; k < sheetGraphs.size(); ++k) {
+        TRoadSubGraph s = std::move(sheetGraphs[k]);
+        s.Renumber();
+        std::vector<char> candR(merged.nodes.size()), candS(s.nodes.size());
+        for (size_t i = 0; i < merged.nodes.size(); ++i)
+            candR[i] = InsideAny(s.rects, merged.nodes[i].x, merged.nodes[i].y);
+        for (size_t j = 0; j < s.nodes.size(); ++j) candS[j] = InsideAny(rects, s.nodes[j].x, s.nodes[j].y);
+        std::vector<int32_t> partnerR, partnerS;
+        MatchNodes(merged.nodes, candR, candR, s.nodes, candS, candS, t2, linearSearch, partnerR, partnerS);
+        std::vector<TRectD> sRects = s.rects;
+        merged = Combine(merged, s, partnerR, partnerS);
+        rects.insert(rects.end(), sRects.begin(), sRects.end());
+        merged.rects = rects;
+        merged.Renumber();
+    }
+
+    nodes = std::move(merged.nodes);
+    edges = std::move(merged.edges);
+    crosses = std::move(merged.crosses);
+    nodeCount = int32_t(nodes.size());
+    edgeCount = int32_t(edges.size());
+    crossCount = int32_t(crosses.size());
+    sheetRects = QVector<TRectD>(rects.begin(), rects.end());
+}
+
+int TRoadGraph::Build(const std::vector<TMap*>& maps, const TRoadCodeList& codes) {
+    progress.store(0.0, std::memory_order_relaxed);
+    lastOk = 0;
+    if (maps.empty()) return 0;
+
+    // The list may be the record's own roadCodes; it is only read.
+    sheetGraphs.clear();
+    const int mapCount = int(maps.size());
+    for (TMap* map : maps) {
+        if (map == nullptr) continue;
+        sheetGraphs.push_back(JoinSheetTiles(BuildTiles(*map, codes, mapCount)));
+    }
+    MergeSheets();
+    std::vector<TRoadSubGraph>().swap(sheetGraphs);
+
+    graphReady = 1;
+    lastOk = nodeCount != 0 ? 1 : 0;
+    progress.store(101.0, std::memory_order_release);
+    return nodeCount;
+}
