@@ -388,3 +388,137 @@ TEST(QMyLinesShapes, EverySegmentCodeInks) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------
+// Band subtypes: widths of the band, left and right lines, and their dashes
+
+TEST(QMyLinesBand, SubtypeWidthsAndDashes) {
+    struct Stroke {
+        double width;
+        double y;  // screen y of a horizontal segment at y 50
+        QVector<qreal> dashes;
+    };
+    struct Case {
+        int code;
+        double size;
+        std::vector<Stroke> strokes;  // band, left, right as drawn
+    };
+    const double b310 = 7 * 10 / 24.0;
+    const Case cases[] = {
+        {270, 1, {{10, 50, {}}, {5, 45, {}}, {5, 55, {}}}},
+        {270, 3, {{15, 50, {}}, {7.5, 42.5, {}}, {7.5, 57.5, {}}}},
+        {280, 1, {{10, 50, {}}, {5, 45, {}}, {2.5, 55, {}}}},
+        {290, 1, {{10, 50, {}}, {5, 45, {}}, {2.5, 55, {3, 5}}}},
+        {300, 1, {{5, 50, {}}, {2.5, 47.5, {}}}},
+        {310, 1, {{b310, 50, {6, 3, 1, 3}}, {b310, 50 - b310, {6, 3, 1, 3}}}},
+        {320, 1, {{2.5, 50, {3, 5}}, {2.5, 47.5, {3, 5}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.code << " size " << c.size);
+        QMyLines lines;
+        auto device = Record(lines, {{{10, 50}, {110, 50}}, c.code, Qt::blue, 1, c.size, 1});
+        const auto& calls = device->Calls();
+        ASSERT_EQ(calls.size(), c.strokes.size());
+        for (size_t i = 0; i < calls.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Stroke& s = c.strokes[i];
+            EXPECT_DOUBLE_EQ(calls[i].pen.widthF(), s.width);
+            EXPECT_EQ(calls[i].pen.capStyle(), Qt::RoundCap);
+            EXPECT_EQ(calls[i].pen.color(), i == 0 ? QMyLines::ShadeColor(1) : QColor(Qt::blue));
+            EXPECT_NEAR(calls[i].ScreenLine().y1(), s.y, 1e-9);
+            EXPECT_EQ(calls[i].pen.dashPattern(), s.dashes.isEmpty() ? QVector<qreal>() : s.dashes);
+            // Undashed band strokes are floating lines; edges and dashed strokes integer lines.
+            EXPECT_EQ(calls[i].kind, i == 0 && s.dashes.isEmpty() ? PaintCall::FloatLine
+                                                                  : PaintCall::IntLine);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Bar lines, mid strokes and the fitted dash pattern
+
+TEST(QMyLinesShapes, BarLineDashesFitTheSegment) {
+    QMyLines lines;
+    auto device = Record(lines, {{{10, 50}, {110, 50}}, 370, Qt::blue, 0, 1, 2});
+    const auto calls = device->OfKind(PaintCall::IntLine);
+    ASSERT_FALSE(calls.empty());
+    // L = 100: k = 4 and g = 0.5 x 12 + 4 = 10; a = size x scale = 2, so m = 4.
+    const QVector<qreal> pattern = calls[0].pen.dashPattern();
+    ASSERT_GE(pattern.size(), 5);
+    EXPECT_EQ(pattern.mid(0, 5), (QVector<qreal>{12, 10, 12, 10, 12}));
+    EXPECT_EQ(calls[0].pen.widthF(), 4);
+    for (const PaintCall& call : calls) {
+        const QLineF line = call.ScreenLine();
+        if (std::fabs(line.dx()) < 1e-9) EXPECT_EQ(std::fabs(line.dy()), 20);  // bars of 10a
+    }
+    QMyLines solid;
+    const auto solidDevice = Record(solid, {{{10, 50}, {110, 50}}, 371});
+    for (const PaintCall& call : solidDevice->Calls()) EXPECT_EQ(call.pen.style(), Qt::SolidLine);
+}
+
+TEST(QMyLinesShapes, MidStrokesBesideTheMiddle) {
+    struct Case {
+        int code;
+        std::set<int> strokeYs;
+    };
+    for (const Case& c : {Case{381, {36}}, Case{382, {36, 39}}, Case{383, {36, 39, 42}}}) {
+        SCOPED_TRACE(c.code);
+        QMyLines lines;
+        auto device = Record(lines, {{{10, 50}, {110, 50}}, c.code, Qt::blue, 0, 1, 1});
+        std::multiset<int> ys;
+        for (const PaintCall& call : device->OfKind(PaintCall::IntLine)) {
+            const QLineF line = call.ScreenLine();
+            if (std::fabs(line.dy()) > 1e-9 || line.length() > 20) continue;
+            ys.insert(static_cast<int>(line.y1()));
+            EXPECT_EQ(std::min(line.x1(), line.x2()), 55);  // L/2 -+ d/4 around the middle
+            EXPECT_EQ(std::max(line.x1(), line.x2()), 65);
+        }
+        EXPECT_EQ(Distinct(ys), c.strokeYs);
+        EXPECT_EQ(ys.size(), 3 * c.strokeYs.size());  // three walk calls on two points
+        // Then the mid tick, without a head.
+        EXPECT_EQ(device->Count(PaintCall::FloatLine), 3);
+        EXPECT_EQ(device->Count(PaintCall::Polygon), 0);
+    }
+}
+
+TEST(QMyLinesShapes, DashedMidTickFitsTheTick) {
+    QMyLines lines;
+    // s = 3: e = 3, tick length T = 300 x 3 / 15 = 60: k = 2 and g = 0.5 x 16 + 2 = 10.
+    auto device = Record(lines, {{{10, 150}, {310, 150}}, 342, Qt::blue, 0, 3, 1});
+    const auto ticks = device->OfKind(PaintCall::FloatLine);
+    ASSERT_EQ(ticks.size(), 1u);
+    EXPECT_EQ(ticks[0].ScreenLine(), QLineF(160, 150, 160, 90));
+    EXPECT_EQ(ticks[0].pen.dashPattern().mid(0, 5), (QVector<qreal>{6, 10, 6, 10, 6}));
+    // The hook line of 342 is dashed with unit 1.
+    const auto axes = device->OfKind(PaintCall::IntLine);
+    ASSERT_EQ(axes.size(), 1u);
+    EXPECT_EQ(axes[0].pen.widthF(), 2);
+    EXPECT_EQ(axes[0].pen.dashPattern().mid(0, 3), (QVector<qreal>{4, 4, 4}));
+}
+
+TEST(QMyLinesShapes, TwinDashedLines) {
+    QMyLines lines;
+    auto device = Record(lines, {{{10, 50}, {110, 50}}, 350, QColor(9, 9, 9), 0, 1, 1});
+    const auto calls = device->OfKind(PaintCall::IntLine);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].ScreenLine().y1(), 55);
+    EXPECT_EQ(calls[0].pen.color(), QColor(9, 9, 9));
+    EXPECT_EQ(calls[1].ScreenLine().y1(), 45);
+    EXPECT_EQ(calls[1].pen.color(), QColor(0, 0, 255));
+    EXPECT_EQ(calls[1].pen.style(), Qt::DashLine);
+    EXPECT_EQ(calls[1].pen.capStyle(), Qt::RoundCap);
+}
+
+TEST(QMyLinesShapes, DoubleBentArrowAxisAndHeads) {
+    QMyLines lines;
+    auto device = Record(lines, {{{40, 80}, {130, 80}}, 500, Qt::blue, 0, 1, 1});
+    // q = 10, d = 14: the axis leaves 14 pixels free at both ends.
+    const auto calls = device->OfKind(PaintCall::IntLine);
+    ASSERT_EQ(calls.size(), 21u);  // seven lines in each of the three walk calls
+    EXPECT_EQ(calls[0].ScreenLine(), QLineF(116, 80, 54, 80));
+    EXPECT_EQ(device->Count(PaintCall::Polygon), 6);
+}
+
+}  // namespace
