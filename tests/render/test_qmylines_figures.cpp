@@ -357,3 +357,159 @@ TEST(QMyLinesFigures, EveryFigureAndChainCodeInks) {
 }
 
 }  // namespace
+
+namespace {
+
+bool HasLine(const RecordingDevice& device, const QLineF& expected) {
+    for (const PaintCall& call : device.Calls()) {
+        if (call.kind != PaintCall::IntLine && call.kind != PaintCall::FloatLine) continue;
+        const QLineF line = call.ScreenLine();
+        const bool same = QLineF(line.p1(), expected.p1()).length() < 1e-6 &&
+                          QLineF(line.p2(), expected.p2()).length() < 1e-6;
+        const bool reversed = QLineF(line.p1(), expected.p2()).length() < 1e-6 &&
+                              QLineF(line.p2(), expected.p1()).length() < 1e-6;
+        if (same || reversed) return true;
+    }
+    return false;
+}
+
+// The two stubs of 650 turn into the sector, whichever side of P2 the third point is.
+TEST(QMyLinesFigures, TurningStubsPointIntoTheSector) {
+    struct Case {
+        QPointF p3;
+        QLineF atQ, atP2;
+    };
+    const Case cases[] = {{{100, 20}, {100, 40, 120, 40}, {160, 100, 160, 80}},
+                          {{100, 180}, {100, 160, 120, 160}, {160, 100, 160, 120}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.p3.y());
+        QMyLines lines;
+        auto device = Record(lines, {{{100, 100}, {160, 100}, c.p3}, 650, Qt::blue, 0, 1, 1});
+        EXPECT_TRUE(HasLine(*device, c.atQ));
+        EXPECT_TRUE(HasLine(*device, c.atP2));
+        EXPECT_EQ(device->Count(PaintCall::Polyline), 3);  // two stub heads and the pictogram's arrow
+        const auto arcs = device->OfKind(PaintCall::Path);
+        ASSERT_EQ(arcs.size(), 2u);
+        EXPECT_EQ(arcs[1].pen.color(), QColor(255, 0, 0));
+    }
+}
+
+TEST(QMyLinesFigures, BarbedTwinLines) {
+    QMyLines lines;
+    auto device = Record(lines, {{{40, 80}, {120, 80}, {200, 200}}, 660, Qt::blue, 0, 1, 1});
+    EXPECT_TRUE(HasLine(*device, QLineF(120, 85, 40, 85)));
+    EXPECT_TRUE(HasLine(*device, QLineF(120, 75, 40, 75)));
+    const auto barbs = device->OfKind(PaintCall::Polyline);
+    ASSERT_EQ(barbs.size(), 2u);
+    EXPECT_EQ(barbs[0].ScreenPoints(), (QVector<QPointF>{{120, 85}, {110, 90}}));
+    EXPECT_EQ(barbs[1].ScreenPoints(), (QVector<QPointF>{{110, 70}, {120, 75}}));
+    EXPECT_EQ(device->Calls().size(), 4u);  // nothing for the third point
+}
+
+TEST(QMyLinesFigures, GapAndAzimuthLines) {
+    QMyLines gap;
+    auto device = Record(gap, {{{40, 80}, {140, 80}}, 674, Qt::blue, 0, 1, 1});
+    ASSERT_EQ(device->Count(PaintCall::IntLine), 1);
+    EXPECT_TRUE(HasLine(*device, QLineF(140, 80, 60, 80)));  // stops 20u short of P1
+    EXPECT_EQ(device->Calls()[0].pen.widthF(), 2);
+    QMyLines dashed;
+    device = Record(dashed, {{{40, 80}, {140, 80}}, 673, Qt::blue, 0, 1, 1});
+    EXPECT_TRUE(HasLine(*device, QLineF(140, 80, 40, 80)));
+    EXPECT_EQ(device->OfKind(PaintCall::IntLine)[0].pen.style(), Qt::DashDotLine);
+}
+
+// Curved and zigzag lines bend to the right of the direction P1 -> P2.
+TEST(QMyLinesFigures, CurvedAndZigzagLines) {
+    const QPointF p1(40, 80), p2(140, 80);
+    QMyLines curved;
+    auto device = Record(curved, {{p1, p2}, 702, Qt::blue, 0, 1, 1});
+    const auto parts = device->OfKind(PaintCall::FloatLine);
+    ASSERT_EQ(parts.size(), 5u);
+    EXPECT_EQ(parts.front().ScreenLine().p1(), p1);
+    EXPECT_EQ(parts.back().ScreenLine().p2(), p2);
+    const QPointF c1 = parts[0].ScreenLine().p2();
+    EXPECT_NEAR(c1.x(), 40 + 20 * std::cos(40 * M_PI / 180), 1e-9);
+    EXPECT_NEAR(c1.y(), 80 + 20 * std::sin(40 * M_PI / 180), 1e-9);
+    for (size_t i = 1; i < parts.size(); ++i)
+        EXPECT_EQ(parts[i].ScreenLine().p1(), parts[i - 1].ScreenLine().p2());
+
+    QMyLines zigzag;
+    device = Record(zigzag, {{p1, p2}, 713, Qt::blue, 0, 1, 1});
+    const auto legs = device->OfKind(PaintCall::FloatLine);
+    ASSERT_EQ(legs.size(), 3u);
+    const QPointF z1 = legs[0].ScreenLine().p2(), z2 = legs[1].ScreenLine().p1();
+    EXPECT_NEAR(z1.x(), 40 + 55 * std::cos(10 * M_PI / 180), 1e-9);
+    EXPECT_NEAR(z1.y(), 80 + 55 * std::sin(10 * M_PI / 180), 1e-9);
+    EXPECT_NEAR(z2.x(), 140 - 55 * std::cos(10 * M_PI / 180), 1e-9);
+    EXPECT_NEAR(z2.y(), 80 - 55 * std::sin(10 * M_PI / 180), 1e-9);
+    EXPECT_EQ(legs[1].ScreenLine().p2(), z1);
+    EXPECT_EQ(legs[2].ScreenLine(), QLineF(p2, z2));
+}
+
+// U-turns leave P2 ahead and come back b to the right, and the same from P1 backwards.
+TEST(QMyLinesFigures, UTurnsAtBothEnds) {
+    QMyLines lines;
+    auto device = Record(lines, {{{40, 80}, {120, 80}, {120, 100}}, 703, Qt::blue, 0, 1, 1});
+    const auto arcs = device->OfKind(PaintCall::Path);
+    ASSERT_EQ(arcs.size(), 2u);
+    const QPointF ends[2][3] = {{{120, 120}, {140, 100}, {120, 80}}, {{40, 40}, {20, 60}, {40, 80}}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(QLineF(arcs[i].ScreenPathPoint(0), ends[i][0]).length(), 0, 1e-6);
+        EXPECT_NEAR(QLineF(arcs[i].ScreenPathPoint(0.5), ends[i][1]).length(), 0, 0.1);
+        EXPECT_NEAR(QLineF(arcs[i].ScreenPathPoint(1), ends[i][2]).length(), 0, 1e-6);
+    }
+    const auto heads = device->OfKind(PaintCall::Polygon);
+    ASSERT_EQ(heads.size(), 2u);
+    // Tips 15 pixels from the arcs' free ends.
+    EXPECT_NEAR(QLineF(heads[0].ScreenPoints()[1], QPointF(135, 120)).length(), 0, 1e-9);
+    EXPECT_NEAR(QLineF(heads[1].ScreenPoints()[1], QPointF(25, 40)).length(), 0, 1e-9);
+    // The dotted base line of 703.
+    const auto base = device->OfKind(PaintCall::FloatLine);
+    ASSERT_EQ(base.size(), 1u);
+    EXPECT_EQ(base[0].pen.style(), Qt::CustomDashLine);
+    EXPECT_EQ(base[0].pen.widthF(), 2);  // LineThicknDop over u = 1
+}
+
+TEST(QMyLinesFigures, HalfEllipseShadingInside) {
+    QMyLines lines;
+    auto device = Record(lines, {{{40, 80}, {140, 80}, {150, 110}}, 720, Qt::blue, 7, 1, 1});
+    const auto arcs = device->OfKind(PaintCall::Path);
+    ASSERT_EQ(arcs.size(), 2u);
+    EXPECT_EQ(arcs[0].pen.color(), QMyLines::ShadeColor(7, 155));
+    EXPECT_EQ(arcs[0].pen.widthF(), 4);
+    EXPECT_EQ(arcs[1].pen.color(), QColor(Qt::blue));
+    // Both run from P2 round the left of the line back to P1; the shading inside.
+    EXPECT_LT(QLineF(QPointF(90, 80), arcs[0].ScreenPathPoint(0.5)).length(),
+              QLineF(QPointF(90, 80), arcs[1].ScreenPathPoint(0.5)).length());
+    EXPECT_LT(arcs[1].ScreenPathPoint(0.5).y(), 80);
+}
+
+TEST(QMyLinesFigures, TiltedArcBothWays) {
+    for (double x3 : {150.0, 130.0, 300.0, -100.0}) {
+        SCOPED_TRACE(x3);
+        QMyLines lines;
+        auto device = Record(lines, {{{40, 80}, {140, 80}, {x3, 110}}, 721, Qt::blue, 0, 1, 1});
+        EXPECT_EQ(device->Count(PaintCall::Path), 1);
+        EXPECT_EQ(device->Calls().size(), 1u);
+    }
+}
+
+TEST(QMyLinesChains, PictogramChains) {
+    struct Case {
+        int code;
+        int intLines;   // per segment: pictogram lines and the side line
+        int polylines;  // per segment
+    };
+    for (const Case& c : {Case{781, 4, 0}, Case{782, 5, 1}}) {
+        SCOPED_TRACE(c.code);
+        QMyLines lines;
+        auto device = Record(lines, {{{20, 50}, {80, 50}, {80, 110}}, c.code, Qt::blue, 0, 1, 1});
+        EXPECT_EQ(device->Count(PaintCall::Ellipse), 2);
+        EXPECT_EQ(device->Count(PaintCall::IntLine), 2 * c.intLines);
+        EXPECT_EQ(device->Count(PaintCall::Polyline), 2 * c.polylines);
+        for (const PaintCall& call : device->Calls()) EXPECT_EQ(call.pen.widthF(), 2);
+    }
+}
+
+}  // namespace
