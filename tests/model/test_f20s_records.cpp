@@ -378,8 +378,22 @@ TEST_F(F20SFolder, TruncatedRecordsAreRefused) {
 
     fixtures::WriteAll(Dir() + "/t.s06", std::vector<unsigned char>(119, 0));
     f = OpenMapFile(Dir() + "/t.p06", "s", "r");
+    h.LastNumber = 5;
     EXPECT_EQ(h.Read(f), -2);
+    EXPECT_EQ(h.LastNumber, 5);
     std::fclose(f);
+
+    // A passport file shorter than its first record.
+    fixtures::WriteAll(Dir() + "/t.p06", std::vector<unsigned char>(143, '1'));
+    f = OpenMapFile(Dir() + "/t.p06", "p", "r");
+    ASSERT_NE(f, nullptr);
+    TF20SPassportRec p;
+    EXPECT_EQ(p.Read(f), -2);
+    EXPECT_EQ(p.GetTitle(), "");
+    std::fclose(f);
+    EXPECT_EQ(p.Read(nullptr), -2);
+    EXPECT_EQ(h.Read(nullptr), -2);
+    EXPECT_EQ(h.Write(nullptr), -3);
 }
 
 }  // namespace
