@@ -73,16 +73,14 @@ bool QMyLines::SetLineType(int code) {
         return true;
     }
     if ((code >= 330 && code <= 350) || (code >= 370 && code <= 630)) {
-        category = 1;
-        if (FindRow(kFirstSegmentRows, code, segmentSubtype)) {
-            category = 2;
-        } else if (FindRow(kSegmentRows, code, segmentSubtype)) {
-        } else if (code >= 390 && code <= 399) {
-            segmentSubtype = 18 + (code - 390);
-        } else if (code >= 400 && code <= 403) {
-            segmentSubtype = 28 + (code - 400);
-        } else if (code >= 410 && code <= 419) {
-            segmentSubtype = 32 + (code - 410);
+        category = FindRow(kFirstSegmentRows, code, segmentSubtype) ? 2 : 1;
+        if (category == 1 && !FindRow(kSegmentRows, code, segmentSubtype)) {
+            if (code >= 390 && code <= 399)
+                segmentSubtype = 18 + (code - 390);
+            else if (code >= 400 && code <= 403)
+                segmentSubtype = 28 + (code - 400);
+            else if (code >= 410 && code <= 419)
+                segmentSubtype = 32 + (code - 410);
         }
         return true;
     }
