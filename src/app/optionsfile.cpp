@@ -1,0 +1,130 @@
+#include "app/optionsfile.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QSet>
+
+namespace {
+
+// The body of the first "[name]" section: from the line after the header to the next
+// "[", as [begin, end) offsets; false when there is no such header.
+bool SectionBody(const QByteArray& bytes, const QByteArray& header, qsizetype* begin, qsizetype* end) {
+    const qsizetype h = bytes.indexOf(header);
+    if (h < 0) return false;
+    qsizetype b = bytes.indexOf('\n', h);
+    b = b < 0 ? bytes.size() : b + 1;
+    qsizetype e = bytes.indexOf('[', b);
+    *begin = b;
+    *end = e < 0 ? bytes.size() : e;
+    return true;
+}
+
+// Each line of a body, without its line end.
+template <typename F>
+void ForEachLine(const QByteArray& bytes, qsizetype begin, qsizetype end, F&& f) {
+    qsizetype pos = begin;
+    while (pos < end) {
+        qsizetype eol = bytes.indexOf('\n', pos);
+        if (eol < 0 || eol > end) eol = end;
+        qsizetype stop = eol;
+        if (stop > pos && bytes[stop - 1] == '\r') --stop;
+        f(pos, stop);
+        pos = eol + 1;
+    }
+}
+
+}  // namespace
+
+OptionsFile::OptionsFile(QString path) : path_(std::move(path)) {}
+
+bool OptionsFile::Load(QByteArray& bytes) const {
+    QFile f(path_);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    bytes = f.readAll();
+    const qsizetype zero = bytes.indexOf('\0');
+    if (zero >= 0) bytes.truncate(zero);
+    return true;
+}
+
+QStringList OptionsFile::ScanKeys() const {
+    QStringList keys;
+    QByteArray bytes;
+    if (!Load(bytes)) return keys;
+    qsizetype begin = 0, end = 0;
+    if (!SectionBody(bytes, "[OPTIONS]", &begin, &end)) return keys;
+    ForEachLine(bytes, begin, end, [&](qsizetype a, qsizetype b) {
+        if (b <= a) return;
+        const QByteArray line = bytes.mid(a, b - a);
+        const qsizetype eq = line.indexOf('=');
+        keys.append(QString::fromUtf8(eq < 0 ? line : line.left(eq)));
+    });
+    return keys;
+}
+
+QMap<QString, QString> OptionsFile::Section(const QByteArray& bytes, const QByteArray& header) const {
+    QMap<QString, QString> out;
+    qsizetype begin = 0, end = 0;
+    if (!SectionBody(bytes, header, &begin, &end)) return out;
+    ForEachLine(bytes, begin, end, [&](qsizetype a, qsizetype b) {
+        const QByteArray line = bytes.mid(a, b - a);
+        const qsizetype eq = line.indexOf('=');
+        if (eq <= 0) return;
+        const QString key = QString::fromUtf8(line.left(eq)).trimmed();
+        if (!out.contains(key)) out.insert(key, QString::fromUtf8(line.mid(eq + 1)).trimmed());
+    });
+    return out;
+}
+
+QString OptionsFile::Value(const QString& key, const QString& defaultValue) const {
+    QByteArray bytes;
+    if (!Load(bytes)) return defaultValue;
+    return Section(bytes, "[OPTIONS]").value(key, defaultValue);
+}
+
+QString OptionsFile::Text(const QString& key, const QString& defaultValue) const {
+    QByteArray bytes;
+    if (!Load(bytes)) return defaultValue;
+    return Section(bytes, "[TEXT]").value(key, defaultValue);
+}
+
+bool OptionsFile::WriteValues(const QList<QPair<QString, QString>>& values) {
+    if (values.isEmpty()) return true;
+    QByteArray bytes;
+    {
+        QFile f(path_);
+        if (!f.open(QIODevice::ReadOnly)) return false;
+        bytes = f.readAll();
+    }
+    QMap<QString, QString> wanted;
+    for (const auto& [key, value] : values) {
+        QString v = value.trimmed();
+        v.replace(QLatin1Char(','), QLatin1Char('.'));
+        wanted.insert(key, v);
+    }
+    qsizetype begin = 0, end = 0;
+    if (!SectionBody(bytes, "[OPTIONS]", &begin, &end)) return false;
+    QByteArray out = bytes.left(begin);
+    QSet<QString> done;
+    ForEachLine(bytes, begin, end, [&](qsizetype a, qsizetype b) {
+        QByteArray line = bytes.mid(a, b - a);
+        const qsizetype eq = line.indexOf('=');
+        const QString key = QString::fromUtf8(eq < 0 ? line : line.left(eq));
+        if (eq >= 0 && wanted.contains(key) && !done.contains(key)) {
+            line = line.left(eq + 1) + wanted.value(key).toUtf8();
+            done.insert(key);
+        }
+        // Keep the line's own end: none, "\n" or "\r\n".
+        qsizetype eol = bytes.indexOf('\n', b);
+        const qsizetype lineEnd = (eol < 0 || eol > end) ? end : eol + 1;
+        out += line + bytes.mid(b, lineEnd - b);
+    });
+    out += bytes.mid(end);
+
+    QSaveFile save(path_);
+    if (!save.open(QIODevice::WriteOnly)) return false;
+    if (save.write(out) != out.size() || !save.flush()) {
+        save.cancelWriting();
+        return false;
+    }
+    return save.commit();
+}

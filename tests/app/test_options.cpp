@@ -1,0 +1,177 @@
+// The options file and its editor: groups, the value editor, writing back, and the
+// store reading the new values.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QValidator>
+
+#include "app/optionsfile.h"
+#include "app/qeditoptions.h"
+#include "model/tresfstore.h"
+
+namespace {
+
+QApplication* App() {
+    static int argc = 1;
+    static char name[] = "test_app";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return app;
+}
+
+const QByteArray kOptions =
+    "[OPTIONS]\r\n"
+    "SaveTimer=15.0\r\n"
+    "FontHeight=48\r\n"
+    "FontHeightMax=96\r\n"
+    "CenzFind=abc\r\n"
+    "Radius1=10\r\n"
+    "\r\n"
+    "Orphan=7\r\n"
+    "Broken=3\r\n"
+    "[TEXT]\r\n"
+    "SaveTimer=2-Интервал автосохранения, мин\r\n"
+    "FontHeight=1-Высота шрифта\r\n"
+    "FontHeightMax=1-Наибольшая высота\r\n"
+    "CenzFind=1-Допуск поиска\r\n"
+    "Radius1=2-Радиус\r\n"
+    "Broken=2-Два-дефиса\r\n";
+
+QString WriteOptions(const QTemporaryDir& dir, const QByteArray& text = kOptions) {
+    const QString path = dir.filePath("tervan_options.ini");
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(text);
+    return path;
+}
+
+QStringList Column(const QEditOptions& dlg, int column) {
+    QStringList out;
+    for (int r = 0; r < dlg.tabWid_Options->rowCount(); ++r) out << dlg.tabWid_Options->item(r, column)->text();
+    return out;
+}
+
+TEST(OptionsFile, KeyScan) {
+    QTemporaryDir dir;
+    const QString path = WriteOptions(dir, "x=1\n[OPTIONS]\nA=1\n\nB\nC=2 [x]\nD=3\n");
+    EXPECT_EQ(OptionsFile(path).ScanKeys(), QStringList({"A", "B", "C"}));
+    EXPECT_TRUE(OptionsFile(dir.filePath("missing.ini")).ScanKeys().isEmpty());
+    EXPECT_TRUE(OptionsFile(WriteOptions(dir, "[TEXT]\nA=1-x\n")).ScanKeys().isEmpty());
+}
+
+TEST(OptionsEditor, GroupsAndComments) {
+    App();
+    QTemporaryDir dir;
+    const QString path = WriteOptions(dir);
+    struct Case {
+        int group;
+        QStringList keys;
+    } cases[] = {
+        {2, {"SaveTimer", "Radius1", "Orphan"}},
+        {1, {"FontHeight", "FontHeightMax", "CenzFind", "Orphan"}},
+        {0, {"SaveTimer", "FontHeight", "FontHeightMax", "CenzFind", "Radius1", "Orphan"}},
+    };
+    for (const auto& c : cases) {
+        QEditOptions dlg(nullptr, path, c.group);
+        EXPECT_EQ(Column(dlg, 0), c.keys) << c.group;
+    }
+    QEditOptions dlg(nullptr, path, 2);
+    // A comma inside the description keeps the key and its whole comment.
+    EXPECT_EQ(Column(dlg, 2), QStringList({QString::fromUtf8("Интервал автосохранения, мин"),
+                                           QString::fromUtf8("Радиус"), QString()}));
+    EXPECT_EQ(Column(dlg, 1), QStringList({"15", "10", "7"}));
+    EXPECT_EQ(dlg.windowTitle(), QString::fromUtf8("Опции ТЕРВАН"));
+    EXPECT_EQ(dlg.size(), QSize(598, 500));
+    QEditOptions g1(nullptr, path, 1);
+    EXPECT_EQ(Column(g1, 1)[2], "0");  // not a number
+}
+
+TEST(OptionsEditor, OnlyTheValueColumnIsEditable) {
+    App();
+    QTemporaryDir dir;
+    QEditOptions dlg(nullptr, WriteOptions(dir), 2);
+    EXPECT_FALSE(dlg.tabWid_Options->item(0, 0)->flags() & Qt::ItemIsEditable);
+    EXPECT_TRUE(dlg.tabWid_Options->item(0, 1)->flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(dlg.tabWid_Options->item(0, 2)->flags() & Qt::ItemIsEditable);
+}
+
+TEST(OptionsEditor, ValueEditorLimits) {
+    App();
+    QEditDelegate delegate;
+    QWidget parent;
+    for (const char* locale : {"C", "ru_RU"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        std::unique_ptr<QWidget> w(delegate.createEditor(&parent, QStyleOptionViewItem(), QModelIndex()));
+        auto* edit = qobject_cast<QLineEdit*>(w.get());
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->maxLength(), 10);
+        // Only acceptable input is committed as it stands; a comma never is.
+        struct Case {
+            QString text;
+            bool acceptable;
+        } cases[] = {
+            {"15", true},      {"999", true},  {"0.125", true}, {"0.1255", false},
+            {"1000", false},   {"2,5", false}, {"-1", false},   {"abc", false},
+        };
+        for (auto c : cases) {
+            int pos = 0;
+            EXPECT_EQ(edit->validator()->validate(c.text, pos) == QValidator::Acceptable, c.acceptable)
+                << locale << " " << c.text.toStdString();
+        }
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(OptionsEditor, OkWritesInPlaceAndTheStoreReadsTheNewValues) {
+    App();
+    QTemporaryDir dir;
+    const QString path = WriteOptions(dir);
+    QEditOptions dlg(nullptr, path, 2);
+    dlg.tabWid_Options->item(1, 1)->setText("12.5");
+    dlg.on_pushButton_OK_clicked();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray expected = kOptions;
+    expected.replace("SaveTimer=15.0\r\n", "SaveTimer=15\r\n");
+    expected.replace("Radius1=10\r\n", "Radius1=12.5\r\n");
+    EXPECT_EQ(f.readAll(), expected);  // other keys, TEXT, line ends untouched
+    TResFStore store("", path.toStdString());
+    EXPECT_FLOAT_EQ(store.ReadOption("Radius1", 0.0f), 12.5f);
+    EXPECT_FLOAT_EQ(store.ReadOption("SaveTimer", 0.0f), 15.0f);
+    EXPECT_FLOAT_EQ(store.ReadOption("FontHeight", 0.0f), 48.0f);
+}
+
+TEST(OptionsEditor, DecimalCommaIsStoredWithAPoint) {
+    QTemporaryDir dir;
+    const QString path = WriteOptions(dir);
+    OptionsFile file(path);
+    ASSERT_TRUE(file.WriteValues({{"Radius1", "2,5"}}));
+    EXPECT_EQ(file.Value("Radius1", ""), "2.5");
+    EXPECT_FLOAT_EQ(TResFStore("", path.toStdString()).ReadOption("Radius1", 0.0f), 2.5f);
+}
+
+TEST(OptionsEditor, CancelAndFailedWriteLeaveTheFile) {
+    App();
+    QTemporaryDir dir;
+    const QString path = WriteOptions(dir);
+    QEditOptions dlg(nullptr, path, 2);
+    dlg.tabWid_Options->item(0, 1)->setText("1");
+    dlg.on_pushButton_Cancel_clicked();
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), kOptions);
+    // A file that vanished cannot be rewritten: nothing is created, false is answered.
+    OptionsFile gone(dir.filePath("gone.ini"));
+    EXPECT_FALSE(gone.WriteValues({{"A", "1"}}));
+    EXPECT_FALSE(QFile::exists(dir.filePath("gone.ini")));
+}
+
+}  // namespace
