@@ -129,9 +129,23 @@ TRoadSubGraph TRoadGraph::Combine(TRoadSubGraph& a, TRoadSubGraph& b, const std:
             const TRoadNode& partner = b.nodes[size_t(p)];
             for (int32_t k = 0; k < partner.edgeCount; ++k) {
                 const TRoadEdge& e = b.edges[size_t(partner.edges + k)];
-                if (partnerB[size_t(e.to)] >= 0) continue;
+                const int32_t q = partnerB[size_t(e.to)];
+                if (q < 0) {
+                    repointed.push_back(out.edges.size());
+                    copyEdge(b, e, node.id, e.to + n1);
+                    continue;
+                }
+                // Both ends have partners: the road is normally doubled in a and taken
+                // from there. When a has no edge between the partners (the road touched
+                // only b's tile, its ends belong to roads of both), it is kept from b;
+                // the partner q does the same from its side, so the twin follows.
+                const int32_t target = a.nodes[size_t(q)].id;
+                bool present = false;
+                for (int64_t m = first; m < int64_t(out.edges.size()) && !present; ++m)
+                    present = out.edges[size_t(m)].to == target;
+                if (present || target == node.id) continue;
                 repointed.push_back(out.edges.size());
-                copyEdge(b, e, node.id, e.to + n1);
+                copyEdge(b, e, node.id, target);
             }
         }
         node.edgeCount = int32_t(int64_t(out.edges.size()) - first);

@@ -199,7 +199,6 @@ int32_t TRoadSubGraph::AddPoint(double x, double y, int32_t prev, const TRoadCod
     if (prev >= 0) {
         Mark(prev);
         Mark(result);
-        watermark_ = 0;
         SplitAtNodes(prev, result, code);
     }
     return result;
@@ -246,67 +245,45 @@ void TRoadSubGraph::RegisterSegment(int32_t a, int32_t b) {
     segmentGrid_.Add(b, na.x, na.y, nb.x, nb.y);
 }
 
+// A node closer than T to the segment a-b splits it, and the two parts are split in turn,
+// the part towards a first. Only the ends and the nodes that split are marked, so that a
+// node passed by while one part is searched may still split the other; each split marks
+// one more node, which bounds the work. The pending parts are kept on a stack rather than
+// in recursive calls, in the same order.
 void TRoadSubGraph::SplitAtNodes(int32_t a, int32_t b, const TRoadCode& code) {
-    if (linearSearch)
-        SplitLinear(a, b, code);
-    else
-        SplitIndexed(a, b, code);
-}
-
-void TRoadSubGraph::SplitLinear(int32_t a, int32_t b, const TRoadCode& code) {
     const double t = Tolerance();
-    for (int32_t i = 0; i < nodeCount; ++i) {
-        if (Marked(i)) continue;
-        const TRoadNode &na = nodes[size_t(a)], &nb = nodes[size_t(b)], &ni = nodes[size_t(i)];
-        if (SegmentDistance(na.x, na.y, nb.x, nb.y, ni.x, ni.y) < t) {
-            Disconnect(a, b);
-            Connect(a, i, code);
-            Connect(b, i, code);
-            SplitLinear(a, i, code);
-            SplitLinear(b, i, code);
-        }
-        Mark(i);
-    }
-}
-
-// The same walk as SplitLinear over the nodes near the segment only. The plain walk
-// marks every node it passes, so nodes below its position count as marked: that is the
-// watermark. Once a split has recursed, the inner walks have passed every node and no
-// node is left unmarked.
-void TRoadSubGraph::SplitIndexed(int32_t a, int32_t b, const TRoadCode& code) {
-    const double t = Tolerance();
-    if (t <= 0.0) {
-        watermark_ = nodeCount;
-        return;
-    }
+    if (!(t > 0.0)) return;
+    std::vector<std::pair<int32_t, int32_t>> pending{{a, b}};
     std::vector<int32_t> candidates;
-    {
-        const TRoadNode &na = nodes[size_t(a)], &nb = nodes[size_t(b)];
+    while (!pending.empty()) {
+        const auto [from, to] = pending.back();
+        pending.pop_back();
+        const TRoadNode na = nodes[size_t(from)], nb = nodes[size_t(to)];
+        candidates.clear();
         const double rx = t + Slack(na.x) + Slack(nb.x) + 1e-6 * std::fabs(nb.x - na.x);
         const double ry = t + Slack(na.y) + Slack(nb.y) + 1e-6 * std::fabs(nb.y - na.y);
-        if (nodeGrid_.Query(std::min(na.x, nb.x) - rx, std::min(na.y, nb.y) - ry, std::max(na.x, nb.x) + rx,
-                            std::max(na.y, nb.y) + ry, candidates)) {
+        const bool indexed = !linearSearch && nodeGrid_.Query(std::min(na.x, nb.x) - rx, std::min(na.y, nb.y) - ry,
+                                                              std::max(na.x, nb.x) + rx, std::max(na.y, nb.y) + ry,
+                                                              candidates);
+        if (indexed) {
             SortUnique(candidates);
         } else {
-            candidates.clear();
-            for (int32_t i = watermark_; i < nodeCount; ++i) candidates.push_back(i);
+            candidates.resize(size_t(nodeCount));
+            for (int32_t i = 0; i < nodeCount; ++i) candidates[size_t(i)] = i;
+        }
+        for (int32_t i : candidates) {
+            if (Marked(i)) continue;
+            const TRoadNode& ni = nodes[size_t(i)];
+            if (!(SegmentDistance(na.x, na.y, nb.x, nb.y, ni.x, ni.y) < t)) continue;
+            Disconnect(from, to);
+            Connect(from, i, code);
+            Connect(to, i, code);
+            Mark(i);
+            pending.emplace_back(to, i);
+            pending.emplace_back(from, i);
+            break;
         }
     }
-    for (int32_t c : candidates) {
-        if (c < watermark_) continue;
-        watermark_ = c;
-        if (Marked(c)) continue;
-        const TRoadNode &na = nodes[size_t(a)], &nb = nodes[size_t(b)], &nc = nodes[size_t(c)];
-        if (SegmentDistance(na.x, na.y, nb.x, nb.y, nc.x, nc.y) < t) {
-            Disconnect(a, b);
-            Connect(a, c, code);
-            Connect(b, c, code);
-            SplitIndexed(a, c, code);
-            SplitIndexed(b, c, code);
-        }
-        Mark(c);
-    }
-    watermark_ = nodeCount;
 }
 
 void TRoadSubGraph::Finish(const std::vector<TCrossingSource>& sources) {

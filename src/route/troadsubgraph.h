@@ -85,8 +85,6 @@ private:
     // Nearest directed edge (owner node, position in its list) within reach of bound.
     bool NearestSegment(double x, double y, double start, double reach, bool packed, int32_t* node,
                         int32_t* position, double* distance) const;
-    void SplitLinear(int32_t a, int32_t b, const TRoadCode& code);
-    void SplitIndexed(int32_t a, int32_t b, const TRoadCode& code);
     void RegisterSegment(int32_t a, int32_t b);
     bool Marked(int32_t i) const { return marks_[size_t(i)] == markGeneration_; }
     void Mark(int32_t i) { marks_[size_t(i)] = markGeneration_; }
@@ -95,7 +93,6 @@ private:
     std::vector<std::vector<TRoadCross>> edgeCrosses_;
     std::vector<uint32_t> marks_;
     uint32_t markGeneration_ = 1;
-    int32_t watermark_ = 0;  // every node below it counts as marked
     TRoadGrid nodeGrid_;
     TRoadGrid segmentGrid_;
     mutable std::vector<int32_t> scratch_;
