@@ -17,6 +17,9 @@ TPnt At(const double* pts, int i) { return TPnt(pts[i], pts[i + 1]); }
 // the last kept point to the pending point properly crosses; -1 when there is none.
 int ScanFirstCrossing(const double* pts, int count, TPnt* x) {
     const TPnt a = At(pts, count - 2), b = At(pts, count);
+    // A segment of zero length crosses nothing properly (a repeated point after a very
+    // sharp corner).
+    if (a == b) return -1;
     for (int i = 2; i < count - 2; i += 2) {
         if (SegmentIntersection(a, b, At(pts, i - 2), At(pts, i), x) == 1) return i;
     }
@@ -80,9 +83,9 @@ bool ApplyRight(double* pts, int* count, int i, const TPnt& x, bool final, bool 
 }
 
 // Earlier segments of one offset side in a uniform grid, so that a new segment is tested
-// only against the segments near it. Cells may hold stale or repeated entries; every
-// candidate is tested exactly on the current points, in index order, so the crossing
-// found is the one the plain scan finds.
+// only against the segments near it. A cell may still hold a segment that a cut shortened
+// (it only shrank) or removed; every candidate is tested exactly on the current points,
+// in index order, so the crossing found is the one the plain scan finds.
 class SegmentGrid {
 public:
     explicit SegmentGrid(double cell) : cell_(cell) {}
@@ -94,6 +97,7 @@ public:
             Insert(pts, indexedUpTo_);
         }
         const TPnt a = At(pts, count - 2), b = At(pts, count);
+        if (a == b) return -1;
         int64_t cx0, cy0, cx1, cy1;
         Range(std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y), &cx0, &cy0, &cx1,
               &cy1);
@@ -101,14 +105,18 @@ public:
         if (double(cx1 - cx0 + 1) * double(cy1 - cy0 + 1) > std::max(64.0, count / 2.0))
             return ScanFirstCrossing(pts, count, &x_);
         candidates_.clear();
-        for (int i : big_)
-            if (i < count - 2) candidates_.push_back(i);
+        for (int i : big_) {
+            if (i >= count - 2) break;
+            candidates_.push_back(i);
+        }
         for (int64_t cx = cx0; cx <= cx1; ++cx) {
             for (int64_t cy = cy0; cy <= cy1; ++cy) {
                 auto it = cells_.find(Key(cx, cy));
                 if (it == cells_.end()) continue;
-                for (int i : it->second)
-                    if (i < count - 2) candidates_.push_back(i);
+                for (int i : it->second) {
+                    if (i >= count - 2) break;
+                    candidates_.push_back(i);
+                }
             }
         }
         std::sort(candidates_.begin(), candidates_.end());
@@ -134,16 +142,23 @@ private:
         *cx1 = int64_t(std::floor((x2 + slack) / cell_));
         *cy1 = int64_t(std::floor((y2 + slack) / cell_));
     }
+    // Entries at or above i are left from before a cut and stale: dropping them from the
+    // back keeps every list increasing and free of repeats.
+    static void Append(std::vector<int>& list, int i) {
+        while (!list.empty() && list.back() >= i) list.pop_back();
+        list.push_back(i);
+    }
     void Insert(const double* pts, int i) {
+        if (pts[i - 2] == pts[i] && pts[i - 1] == pts[i + 1]) return;  // never crossed properly
         int64_t cx0, cy0, cx1, cy1;
         Range(std::min(pts[i - 2], pts[i]), std::min(pts[i - 1], pts[i + 1]), std::max(pts[i - 2], pts[i]),
               std::max(pts[i - 1], pts[i + 1]), &cx0, &cy0, &cx1, &cy1);
         if (double(cx1 - cx0 + 1) * double(cy1 - cy0 + 1) > 64.0) {
-            big_.push_back(i);
+            Append(big_, i);
             return;
         }
         for (int64_t cx = cx0; cx <= cx1; ++cx)
-            for (int64_t cy = cy0; cy <= cy1; ++cy) cells_[Key(cx, cy)].push_back(i);
+            for (int64_t cy = cy0; cy <= cy1; ++cy) Append(cells_[Key(cx, cy)], i);
     }
 
     double cell_;
@@ -223,9 +238,14 @@ int OffsetPolyline(const double* points, int lastIndex, double d, double* left, 
     for (Side& s : sides) s.pts.assign(n + 16, 0.0);
     std::vector<SegmentGrid> grids;
     if (n / 2 >= gridFrom) {
+        // About one source vertex a cell over the area the offsets can reach, but no cell so
+        // small that a segment of average length covers more than a few dozen.
         double length = 0.0;
         for (int k = 2; k <= last; k += 2) length += std::hypot(points[k] - points[k - 2], points[k + 1] - points[k - 1]);
-        const double cell = std::max({length / (n / 2), std::fabs(d), 1e-6});
+        TRectD box;
+        PointsBounds(box, points, n);
+        const double area = (box.x2 - box.x1 + 2 * d) * (box.y2 - box.y1 + 2 * d);
+        const double cell = std::max({std::sqrt(area / (n / 2)), length / (n / 2) / 16.0, 1e-6});
         grids.assign(2, SegmentGrid(cell));
     }
 
