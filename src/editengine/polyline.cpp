@@ -34,25 +34,6 @@ void ReversePoints(double* pts, int count) {
 double Sq(double x) { return x * x; }
 double DistSq(double ax, double ay, double bx, double by) { return Sq(bx - ax) + Sq(by - ay); }
 
-// Foot of the perpendicular from q on segment a-b clamped to its ends, and its distance;
-// a segment shorter than 1e-6 gives its start.
-double FootOnSegment(const TPnt& a, const TPnt& b, const TPnt& q, TPnt* foot) {
-    const double dx = b.X - a.X, dy = b.Y - a.Y;
-    const double len2 = dx * dx + dy * dy;
-    if (len2 < 1e-12) {
-        *foot = a;
-    } else {
-        const double t = ((q.X - a.X) * dx + (q.Y - a.Y) * dy) / len2;
-        if (t <= 0.0)
-            *foot = a;
-        else if (t >= 1.0)
-            *foot = b;
-        else
-            *foot = TPnt(a.X + t * dx, a.Y + t * dy);
-    }
-    return std::hypot(q.X - foot->X, q.Y - foot->Y);
-}
-
 // FindSegmentNear with the tolerance doubled after every failed attempt.
 int FindWidening(int count, const double* pts, double mx, double my, double tolSq, int attempts, double* outX,
                  double* outY) {
@@ -137,8 +118,7 @@ int NearestPointOnPolyline(int count, const double* points, double* outX, double
     int bestSeg = 0;
     for (int i = 0; i + 3 < count; i += 2) {
         TPnt foot;
-        const double dist =
-            FootOnSegment(TPnt(points[i], points[i + 1]), TPnt(points[i + 2], points[i + 3]), q, &foot);
+        const double dist = TPnt(points[i], points[i + 1]).NearestOnSegment(TPnt(points[i + 2], points[i + 3]), q, &foot);
         if (i == 0 || dist < best) {
             best = dist;
             bestFoot = foot;

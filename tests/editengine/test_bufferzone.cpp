@@ -99,7 +99,9 @@ TEST(BuildBufferZone, EastBoundLineBands) {
         const Zone z = Buffer({0, 0, 1000, 0}, '2', 100.0, c.side);
         EXPECT_EQ(z.result, c.result);
         EXPECT_EQ(z.pts, c.expected);
-        if (c.result < 0) EXPECT_EQ(z.count, -1);
+        if (c.result < 0) {
+            EXPECT_EQ(z.count, -1);
+        }
     }
 }
 
@@ -145,7 +147,9 @@ TEST(BuildBufferZone, ClosedSquare) {
         // A band of a closed line starts with the contour (5 points), then the ring.
         const Pts ring = c.kind == '2' ? Pts(z.pts.begin() + 10, z.pts.end() - 2) : z.pts;
         EXPECT_NEAR(std::fabs(geomtest::SignedArea2(ring)) / 2, c.area, 1e-6);
-        if (c.kind == '2') EXPECT_EQ(Pts(z.pts.begin(), z.pts.begin() + 10), (Pts{1000, 0, 0, 0, 0, 1000, 1000, 1000, 1000, 0}));
+        if (c.kind == '2') {
+            EXPECT_EQ(Pts(z.pts.begin(), z.pts.begin() + 10), (Pts{1000, 0, 0, 0, 0, 1000, 1000, 1000, 1000, 0}));
+        }
     }
 }
 
@@ -389,10 +393,14 @@ TEST(BuildBufferZoneOracle, RandomGentleLinesAgainstGeos) {
             const double t = unit(rng), ang = unit(rng) * 2 * M_PI, r = unit(rng) * 0.95 * d;
             const double x = line[seg] + t * (line[seg + 2] - line[seg]) + r * std::cos(ang);
             const double y = line[seg + 1] + t * (line[seg + 3] - line[seg + 1]) + r * std::sin(ang);
-            if (geomtest::LineDistance(line, x, y) < 0.95 * d) EXPECT_EQ(Inside(z.pts, x, y), 1) << x << " " << y;
+            if (geomtest::LineDistance(line, x, y) < 0.95 * d) {
+                EXPECT_EQ(Inside(z.pts, x, y), 1) << x << " " << y;
+            }
             // Far points: beyond 10 d.
             const double fx = line[seg] + 12 * d * std::cos(ang), fy = line[seg + 1] + 12 * d * std::sin(ang);
-            if (geomtest::LineDistance(line, fx, fy) > 10 * d) EXPECT_EQ(Inside(z.pts, fx, fy), -1);
+            if (geomtest::LineDistance(line, fx, fy) > 10 * d) {
+                EXPECT_EQ(Inside(z.pts, fx, fy), -1);
+            }
         }
         const double mine = std::fabs(geomtest::SignedArea2(z.pts)) / 2;
         const double ref = geos.Area(geos.Buffer(geos.Line(line), d, 3));

@@ -389,8 +389,11 @@ TEST(ExtractSection, OpenLine) {
         std::vector<double> out(12, kSentinel);
         int n = -1;
         EXPECT_EQ(ExtractSection(line.data(), 8, 4.0, c.marks, out.data(), &n), c.result);
-        if (c.result == 0) EXPECT_EQ(Pts(out.begin(), out.begin() + n), c.expected);
-        else EXPECT_EQ(n, -1);
+        if (c.result == 0) {
+            EXPECT_EQ(Pts(out.begin(), out.begin() + n), c.expected);
+        } else {
+            EXPECT_EQ(n, -1);
+        }
     }
 }
 
