@@ -1,0 +1,40 @@
+#pragma once
+// The map drawing driver: one node of the map model (a vector map, a user map or a
+// region of sheets) onto a painter, in the screen coordinates of the map's view
+// parameters. It walks planes and objects in their fixed order, skips what is hidden,
+// deleted, out of view or too detailed before any metric is read, computes the size
+// factors from the map's scales and hands every object to the object painters.
+//
+// GUI thread only, not re-entrant: drawing writes into the model (plane opacity and
+// detail bytes, the objects' scale-ratio bytes), so a map is never drawn by two threads
+// at once or while its load thread still owns it. Functions answer true when they drew
+// and fail silently.
+
+#include <vector>
+
+#include "render/drawtypes.h"
+
+class QPainter;
+class TMap;
+class TObj;
+class TPlane;
+
+bool DrawMap(QPainter* painter, TObj* node, DrawFlags flags, TDrawProgress* progress, double sizeFactor);
+bool DrawVectorMap(QPainter* painter, TMap* map, DrawFlags flags, TDrawProgress* progress, bool timeLog,
+                   double sizeFactor);
+bool DrawUserMap(QPainter* painter, TMap* map, DrawFlags flags, bool timeLog, double sizeFactor);
+bool DrawPlane(QPainter* painter, TPlane* plane, DrawFlags flags, double sizeFactor);
+bool DrawUserPlane(QPainter* painter, TPlane* plane, DrawFlags flags, double sizeFactor);
+// Selected or found objects over the cached images; no visibility, order or detail
+// tests. Null entries are skipped.
+bool DrawObjectList(QPainter* painter, const std::vector<TObj*>& objects, DrawFlags flags, double shiftX,
+                    double shiftY);
+bool DrawObject(QPainter* painter, TObj* object, DrawFlags flags, double signFactor, double textSize, double shiftX,
+                double shiftY);
+
+// The sign factor of a vector map's signs from its display scale: 3.0 below 1:10000,
+// 1.65 to 1:25000, 1.4 to 1:50000, 1.0 to 1:200000, 0.6 to 1:500000, else 0.3.
+double GetSignSizeFactor(const TMap& map, double factor);
+// The factor of user-map signs: base (1.25 for -1 or less) times the nominal scale
+// over the display scale.
+double GetNominalScaleFactor(const TMap& map, double base);

@@ -1,0 +1,358 @@
+#include "render/linetypes.h"
+
+#include <QBrush>
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <QPolygonF>
+#include <QTransform>
+#include <QVector>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "render/brushlibrary.h"
+#include "render/linelibrary.h"
+#include "render/qmylines.h"
+
+// The picture-frame images live in the render library's own resource file; a static
+// library's resources are registered by hand, once, before the first use.
+static void InitRenderResources() {
+    static const bool done = [] {
+        Q_INIT_RESOURCE(render);
+        return true;
+    }();
+    (void)done;
+}
+
+namespace {
+
+int Cut(double v) {
+    if (!(v == v)) return 0;
+    return int(std::clamp(v, -1e9, 1e9));
+}
+
+QPen SolidPen(const QColor& colour, double width, Qt::PenCapStyle cap = Qt::SquareCap,
+              Qt::PenJoinStyle join = Qt::BevelJoin) {
+    return QPen(QBrush(colour), width, Qt::SolidLine, cap, join);
+}
+
+// Each segment on its own with the pen: caps at every vertex, as separate lines give.
+void DrawSegments(QPainter* painter, const QPointF* points, int count, const QPen& pen) {
+    if (pen.style() == Qt::NoPen || count < 2) return;
+    painter->setPen(pen);
+    QVector<QLineF> lines;
+    lines.reserve(count - 1);
+    for (int i = 0; i + 1 < count; ++i) lines.push_back(QLineF(points[i], points[i + 1]));
+    painter->drawLines(lines);
+}
+
+// Picture frames: an image pen laid along each segment from its end back to its start.
+bool DrawFrameLine(QPainter* painter, const QPointF* points, int count, int number, double a, double sizeFactor) {
+    const QImage image = FrameImage(number);
+    if (image.isNull()) return false;
+    const int h = Cut(image.height() * a * sizeFactor * 0.5);
+    const int w = Cut(image.width() * a * sizeFactor * 0.5);
+    if (h < 1 || w < 1 || h > 4096 || w > 4096) return false;
+    const QImage scaled =
+        image.scaledToHeight(h, Qt::SmoothTransformation).scaledToWidth(w, Qt::SmoothTransformation);
+    if (scaled.isNull()) return false;
+    QBrush brush(scaled);
+    // Centre the strip on the line.
+    brush.setTransform(QTransform::fromTranslate(-scaled.width() / 2.0, 0.0));
+    painter->setPen(QPen(brush, scaled.width(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    for (int i = 0; i + 1 < count; ++i) {
+        const QPointF s = points[i], e = points[i + 1];
+        const double dx = e.x() - s.x(), dy = e.y() - s.y();
+        const double angle = std::atan2(-dy, dx) * 180.0 / M_PI;  // counter-clockwise on screen
+        const QTransform saved = painter->transform();
+        painter->translate(e);
+        painter->rotate(90.0 - angle);
+        painter->drawLine(QPoint(0, 0), QPoint(0, Cut(std::hypot(dx, dy))));
+        painter->setTransform(saved);
+    }
+    return true;
+}
+
+// The last point of the bitmap line being drawn.
+QPointF g_lastPatternPoint;
+
+// Textures of fill patterns, by pattern bits and colour: areas of one type share one.
+struct TextureKey {
+    int w, h;
+    QRgb colour;
+    std::vector<bool> bits;
+    bool operator<(const TextureKey& o) const {
+        return std::tie(w, h, colour, bits) < std::tie(o.w, o.h, o.colour, o.bits);
+    }
+};
+
+QImage PatternTexture(const TBrushPattern& pattern, const QColor& colour) {
+    static std::map<TextureKey, QImage> cache;
+    TextureKey key{pattern.Width, pattern.Height, colour.rgba(), pattern.Painted};
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    QImage image(pattern.Width, pattern.Height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const QRgb px = qPremultiply(colour.rgba());
+    for (int y = 0; y < pattern.Height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < pattern.Width; ++x)
+            if (pattern.At(x, y)) line[x] = px;
+    }
+    if (cache.size() > 256) cache.clear();
+    cache.emplace(std::move(key), image);
+    return image;
+}
+
+QPen DashPen(const QColor& colour, double width, const QVector<qreal>& dashes) {
+    QPen pen(QBrush(colour), width, Qt::CustomDashLine, Qt::SquareCap, Qt::BevelJoin);
+    pen.setDashPattern(dashes);
+    return pen;
+}
+
+QPen SimplePen(const QColor& colour, int type, bool single) {
+    switch (type) {
+    case 0: return QPen(Qt::NoPen);
+    case 1: return QPen(QBrush(colour), 1, Qt::SolidLine);
+    case 2:
+    case 3:
+    case 4:
+    case 5: return QPen(QBrush(colour), type, Qt::SolidLine);
+    case 6: return QPen(QBrush(colour), 1, Qt::DashLine);
+    case 7: return QPen(QBrush(colour), 1, Qt::DotLine);
+    case 8: return QPen(QBrush(colour), 1, Qt::DashDotLine);
+    case 9: return QPen(QBrush(colour), 1, Qt::DashDotDotLine);
+    case 10: {
+        QPen pen(QBrush(colour), single ? 4 : 1, Qt::CustomDashLine);
+        pen.setDashPattern({1, 4, 3, 4, 9, 4, 27, 4, 9, 4});
+        return pen;
+    }
+    default: return single ? QPen(Qt::NoPen) : QPen(QBrush(colour), 1, Qt::SolidLine);
+    }
+}
+
+}  // namespace
+
+QImage FrameImage(int lineNumber) {
+    static QImage images[3];
+    static bool loaded[3] = {};
+    if (lineNumber < 321 || lineNumber > 323) return QImage();
+    const int i = lineNumber - 321;
+    if (!loaded[i]) {
+        InitRenderResources();
+        images[i] = QImage(QStringLiteral(":/Brevane/Resources/BAGET_%1.png").arg(i + 1));
+        loaded[i] = true;
+    }
+    return images[i];
+}
+
+bool DrawLineStyle(QPainter* painter, const QPointF* points, int count, const TSignStyle& style,
+                   const TPaletteRef& palette, const TLineLibrary& library, double a, double sizeFactor) {
+    if (!painter || !points || count < 1) return true;
+    int number = library.ResolveLineNumber(style.SignNumber);
+    const int r = style.ScaleRatio;
+    const int alpha = r >= 2 ? style.Alpha / 2 : style.Alpha;
+    const QColor main = palette.Colour(style.ColourIndex, alpha);
+    const QColor casing = palette.Colour(style.AuxCode, alpha);
+    const QColor centreColour = palette.Colour(kPaletteCentreLine, alpha);
+    painter->setBackgroundMode(Qt::TransparentMode);
+    painter->setBrush(Qt::NoBrush);
+
+    if (number >= kFirstLibraryLine && number < kFirstFixedLine) {
+        TLineStyleRec rec;
+        TLinePattern pattern;
+        if (library.GetLineByNumber(number, rec, pattern) == 1) {
+            for (int i = 0; i + 1 < count; ++i)
+                DrawLinePattern(painter, points[i], points[i + 1], main, pattern, i == 0);
+            return true;
+        }
+        // A damaged record: drawn as the plain line it stands in for.
+        number = 1;
+    }
+    if (number >= 321 && number <= 323) {
+        if (DrawFrameLine(painter, points, count, number, a, sizeFactor)) return true;
+        number = 1;
+    }
+
+    QPen outer = SolidPen(main, Cut(a));
+    QPen inner(Qt::NoPen), centre(Qt::NoPen);
+    switch (number) {
+    case 0: return true;
+    case 11:
+        if (r >= 2 * a) {
+            outer = QPen(Qt::NoPen);
+            inner = SolidPen(main, Cut(2 * a));
+        } else {
+            outer = SolidPen(casing, Cut(5 * a));
+            inner = SolidPen(main, Cut(3 * a));
+        }
+        break;
+    case 12:
+        if (r >= 2 * a) {
+            outer = QPen(Qt::NoPen);
+            inner = SolidPen(main, Cut(2 * a));
+        } else {
+            outer = SolidPen(casing, Cut(5 * a));
+            inner = SolidPen(main, Cut(3 * a));
+        }
+        centre = SolidPen(centreColour, Cut(a));
+        break;
+    case 13:
+        outer = r > a ? QPen(Qt::NoPen) : SolidPen(casing, Cut(3 * a));
+        inner = SolidPen(main, Cut(a));
+        break;
+    case 14:
+        outer = r >= 2 * a ? QPen(Qt::NoPen) : SolidPen(casing, Cut(4 * a));
+        inner = SolidPen(main, Cut(2 * a));
+        break;
+    case 316: outer = QPen(QBrush(main), Cut(a), Qt::DashLine, Qt::SquareCap, Qt::BevelJoin); break;
+    case 317: outer = QPen(QBrush(main), a, Qt::DotLine, Qt::SquareCap, Qt::BevelJoin); break;
+    case 318: outer = QPen(QBrush(main), a, Qt::DashDotLine, Qt::SquareCap, Qt::BevelJoin); break;
+    case 319: outer = QPen(QBrush(main), a, Qt::DashDotDotLine, Qt::SquareCap, Qt::BevelJoin); break;
+    case 320: outer = DashPen(main, a, {6, 4}); break;
+    default:
+        if (number >= 1 && number <= 10)
+            outer = SolidPen(main, Cut(number * a), Qt::SquareCap, Qt::RoundJoin);
+        else
+            outer = SolidPen(main, Cut(a), Qt::SquareCap, Qt::RoundJoin);  // as number 1
+        break;
+    }
+    DrawSegments(painter, points, count, outer);
+    DrawSegments(painter, points, count, inner);
+    DrawSegments(painter, points, count, centre);
+    return true;
+}
+
+void DrawLinePattern(QPainter* painter, QPointF start, QPointF end, const QColor& colour,
+                     const TLinePattern& pattern, bool first) {
+    painter->setPen(QPen(QBrush(colour), 1, Qt::SolidLine));
+    const int L = pattern.Length;
+    if (first) g_lastPatternPoint = start;
+    const QPointF last = g_lastPatternPoint;
+    const QPointF d = end - last;
+    const double dist = std::hypot(d.x(), d.y());
+    if (L < 1) return;
+    if (!first && std::lround(dist) < L) {
+        painter->drawPoint(last);
+        return;
+    }
+    const double len = std::max(dist, double(L));
+    // A segment beyond any screen is not walked dot by dot.
+    if (!(len < 1e6)) {
+        g_lastPatternPoint = end;
+        return;
+    }
+    const QPointF u = d / len;
+    const QPointF v(-u.y(), u.x());
+    // All dots of the segment in one call: the same pixels as dot by dot.
+    QVector<QPointF> dots;
+    dots.reserve(int(len) + 1);
+    for (int s = 0; s < len; ++s) {
+        const int j = s % L;
+        const QPointF along = last + s * u;
+        for (int k = 0; k < pattern.Rows; ++k)
+            if (pattern.Bit(k, j)) dots.push_back(along + (k - pattern.CentreRow) * v);
+    }
+    if (!dots.isEmpty()) painter->drawPoints(dots.constData(), int(dots.size()));
+    g_lastPatternPoint = end;
+}
+
+bool DrawHatchFill(QPainter* painter, const QPointF* points, int count, const TSignStyle& style,
+                   const TPaletteRef& palette, const TBrushLibrary& library) {
+    if (!painter || !points || count < 1) return true;
+    bool forced = false;
+    const int number = library.ResolvePatternNumber(style.SignNumber, forced);
+    const int outline = forced ? 2 : (style.AuxCode & 0x0F);
+    const int r = style.ScaleRatio;
+    const QColor fill = palette.Colour(style.ColourIndex, style.Alpha);
+    QColor dark = fill.toHsv();
+    dark.setHsv(dark.hsvHue(), dark.hsvSaturation(), dark.value() / 2, fill.alpha());
+    const QColor shade(0, 0, 0, r >= 2 ? style.Alpha / 2 : style.Alpha);
+
+    TBrushRec rec;
+    TBrushPattern pattern;
+    const bool havePattern = number > 0 && library.GetPattern(number, rec, pattern) == 1;
+    const QPolygonF polygon(QVector<QPointF>(points, points + count));
+
+    if (outline == 1) {
+        // Solid fill, then the pattern in the shade colour over it, the solid fill
+        // showing between the pattern's pixels.
+        painter->setBackgroundMode(Qt::OpaqueMode);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QBrush(fill));
+        painter->drawPolygon(polygon, Qt::OddEvenFill);
+        if (havePattern) {
+            // In opaque mode the painter would paint the texture's clear pixels in its
+            // background colour over the solid fill; the pattern goes on transparently.
+            painter->setBackgroundMode(Qt::TransparentMode);
+            painter->setBrush(QBrush(PatternTexture(pattern, shade)));
+            painter->drawPolygon(polygon, Qt::OddEvenFill);
+            painter->setBackgroundMode(Qt::OpaqueMode);
+        }
+        return true;
+    }
+
+    painter->setBackgroundMode(Qt::TransparentMode);
+    QPen pen(Qt::NoPen);
+    switch (outline) {
+    case 2: pen = QPen(QBrush(dark), 1, Qt::SolidLine); break;
+    case 3: pen = QPen(QBrush(dark), 1, Qt::DotLine); break;
+    case 4: pen = QPen(QBrush(dark), 1, Qt::DashLine); break;
+    case 5: pen = QPen(QBrush(shade), 1, Qt::SolidLine); break;
+    case 6: pen = QPen(QBrush(palette.Colour(kPaletteOutlineMap)), 2, Qt::SolidLine); break;
+    case 7: pen = QPen(QBrush(palette.Colour(kPaletteOutlineA)), 2, Qt::SolidLine); break;
+    case 8: pen = DashPen(shade, 1, {6, 3}); break;
+    case 9: pen = DashPen(shade, 1, {2, 6}); break;
+    default: break;
+    }
+    painter->setPen(pen);
+    painter->setBrush(havePattern ? QBrush(PatternTexture(pattern, fill)) : QBrush(Qt::NoBrush));
+    painter->drawPolygon(polygon, Qt::OddEvenFill);
+    return true;
+}
+
+void DrawSimplePolyline(QPainter* painter, const QPointF* points, int count, const TPaletteRef& palette,
+                        int colourIndex, int type) {
+    if (!painter || !points) return;
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setBackgroundMode(Qt::TransparentMode);
+    painter->setBrush(Qt::NoBrush);
+    DrawSegments(painter, points, count, SimplePen(palette.Colour(colourIndex), type, false));
+}
+
+void DrawSimpleLine(QPainter* painter, const QLineF& segment, const TPaletteRef& palette, int colourIndex, int type) {
+    if (!painter) return;
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    const QPen pen = SimplePen(palette.Colour(colourIndex), type, true);
+    if (pen.style() == Qt::NoPen) return;
+    painter->setPen(pen);
+    painter->drawLine(segment);
+}
+
+bool DrawSpecialLine(QPainter* painter, const QPointF* points, int count, const TSignStyle& style,
+                     const TPaletteRef& palette, double size, double scale) {
+    if (!painter || !points || count < 1) return false;
+    const QColor colour = palette.Colour(style.ColourIndex, style.Alpha);
+    painter->setBackgroundMode(Qt::TransparentMode);
+    painter->setPen(QPen(QBrush(colour), 1, Qt::SolidLine));
+    QMyLines lines;
+    return lines.Draw(painter, QVector<QPointF>(points, points + count), style.SignNumber, colour, style.ShadeIndex,
+                      size, scale);
+}
+
+void SetKeyColorAlpha(QImage& image, int alpha) {
+    if (image.isNull()) return;
+    if (image.format() != QImage::Format_ARGB32) image = image.convertToFormat(QImage::Format_ARGB32);
+    const int a = std::clamp(alpha, 0, 255);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = line[x];
+            if (qRed(c) == 150 && qGreen(c) == 50 && qBlue(c) == 255 && qAlpha(c) != 0) line[x] = qRgba(150, 50, 255, a);
+        }
+    }
+}
