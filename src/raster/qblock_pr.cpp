@@ -314,6 +314,24 @@ int QBlock_Pr::Triangulate() {
         AppendStartChain();
     }
 
+    TriangulateFromEdges();
+    // A photo's start chain can leave every remaining point on the left of its edges, so
+    // that no triangle is found although the points span an area (e.g. three points).
+    // Only then is the chain tried the other way round; wherever the rule finds
+    // triangles they stay as it found them.
+    if (block->ImageKind == 'S' && triangleCount == 0 && n >= 3) {
+        for (TRefEdge& e : edges) {
+            std::swap(e.first, e.second);
+            e.taken = 0;
+            e.state = 'a';
+        }
+        TriangulateFromEdges();
+    }
+    block->TriangleCount = triangleCount;
+    return 1;
+}
+
+void QBlock_Pr::TriangulateFromEdges() {
     // Edges are only ever closed or marked taken after creation, so one forward pass finds them in order.
     for (size_t e = 0; e < edges.size(); ++e) {
         if (edges[e].state != 'a' || edges[e].taken == 1) continue;
@@ -327,8 +345,6 @@ int QBlock_Pr::Triangulate() {
         triangles.push_back(k);
         ++triangleCount;
     }
-    block->TriangleCount = triangleCount;
-    return 1;
 }
 
 namespace {

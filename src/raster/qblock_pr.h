@@ -36,6 +36,8 @@ public:
     int WriteRefFile();
     // Fills `triangles` and the block's TriangleCount. 1, or -4.
     int Triangulate();
+    // One pass of the apex search over the open edges, appending the triangles found.
+    void TriangulateFromEdges();
     // The apex for an open edge, or -1.
     int FindApex(int32_t edge);
     // Records the two other sides of the new triangle on `edge` with apex `apex`.

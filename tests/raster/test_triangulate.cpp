@@ -94,6 +94,8 @@ TEST_F(TriangulateTest, PhotoHandCases) {
         {"square", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {}, 2},
         {"one line", {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {5, 5}}, {}, 0},
         {"the largest angle would cover point 2", {{14, 8}, {0, 19}, {10, 9}, {12, 2}}, {{2, 1, 0}}, 1},
+        // The start chain leaves the third point on the left of both its edges.
+        {"three points left of the start chain", {{50, 40}, {1950, 60}, {1980, 1460}}, {{1, 0, 2}}, 1},
     };
     for (const Case& c : cases) {
         const std::vector<RefPoint> pts = PlanePoints(c.points);
