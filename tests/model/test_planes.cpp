@@ -125,6 +125,36 @@ TEST(Plane, AcceptsObjectsOnly) {
     EXPECT_EQ(p.Insert(nullptr, 0), nullptr);
 }
 
+TEST(Plane, BoundsAfterInsertsAndRemovals) {
+    auto object = [](double x1, double y1, double x2, double y2) {
+        TVObj* o = new TVObj;
+        o->Bounds = TRectD(x1, y1, x2, y2);
+        return o;
+    };
+    TPlane p;
+    struct Step {
+        const char* name;
+        void (*act)(TPlane&, TVObj* (*)(double, double, double, double));
+        TRectD bounds;
+    };
+    const Step steps[] = {
+        {"first object", [](TPlane& q, auto make) { q.Insert(make(10, 10, 20, 20), -1); }, TRectD(10.0, 10.0, 20.0, 20.0)},
+        {"second widens", [](TPlane& q, auto make) { q.Insert(make(15, 5, 40, 12), -1); }, TRectD(10.0, 5.0, 40.0, 20.0)},
+        {"no bounds yet: recomputed", [](TPlane& q, auto make) { q.Insert(make(0, 0, 0, 0), 0); },
+         TRectD(10.0, 5.0, 40.0, 20.0)},
+        {"remove the wide one", [](TPlane& q, auto) { q.Remove(2, true); }, TRectD(10.0, 10.0, 20.0, 20.0)},
+        {"remove without erase", [](TPlane& q, auto) { q.Remove(1, false); }, TRectD(10.0, 10.0, 20.0, 20.0)},
+        {"remove the last with bounds", [](TPlane& q, auto) { q.Remove(1, true); }, TRectD(10.0, 10.0, 20.0, 20.0)},
+        {"clear keeps them", [](TPlane& q, auto) { q.Clear(); }, TRectD(10.0, 10.0, 20.0, 20.0)},
+    };
+    for (const Step& st : steps) {
+        st.act(p, +object);
+        EXPECT_EQ(p.Bounds, st.bounds) << st.name;
+    }
+    EXPECT_EQ(p.Size(), 0);
+    EXPECT_EQ(p.Count, 0);
+}
+
 TEST(Plane, ActiveMarker) {
     struct Case {
         uint8_t marker;
