@@ -99,10 +99,10 @@ public:
         const TPnt a = At(pts, count - 2), b = At(pts, count);
         if (a == b) return -1;
         int64_t cx0, cy0, cx1, cy1;
-        Range(std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y), &cx0, &cy0, &cx1,
-              &cy1);
         // A segment over very many cells is cheaper to test against everything.
-        if (double(cx1 - cx0 + 1) * double(cy1 - cy0 + 1) > std::max(64.0, count / 2.0))
+        if (!Range(std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y), &cx0, &cy0, &cx1,
+                   &cy1) ||
+            double(cx1 - cx0 + 1) * double(cy1 - cy0 + 1) > std::max(64.0, count / 2.0))
             return ScanFirstCrossing(pts, count, &x_);
         candidates_.clear();
         for (int i : big_) {
@@ -133,14 +133,20 @@ public:
 
 private:
     static uint64_t Key(int64_t cx, int64_t cy) { return (uint64_t(cx) << 32) ^ (uint64_t(cy) & 0xffffffffu); }
-    void Range(double x1, double y1, double x2, double y2, int64_t* cx0, int64_t* cy0, int64_t* cx1,
+    // False for coordinates that no cell index can hold (not finite, or astronomically far).
+    bool Range(double x1, double y1, double x2, double y2, int64_t* cx0, int64_t* cy0, int64_t* cx1,
                int64_t* cy1) const {
         // A little slack: the crossing test accepts parameters within 1e-12 beyond the ends.
         const double slack = 1e-9 * (1.0 + std::max({std::fabs(x1), std::fabs(y1), std::fabs(x2), std::fabs(y2)}));
-        *cx0 = int64_t(std::floor((x1 - slack) / cell_));
-        *cy0 = int64_t(std::floor((y1 - slack) / cell_));
-        *cx1 = int64_t(std::floor((x2 + slack) / cell_));
-        *cy1 = int64_t(std::floor((y2 + slack) / cell_));
+        const double f[4] = {std::floor((x1 - slack) / cell_), std::floor((y1 - slack) / cell_),
+                             std::floor((x2 + slack) / cell_), std::floor((y2 + slack) / cell_)};
+        for (double v : f)
+            if (!(std::fabs(v) < 1e15)) return false;
+        *cx0 = int64_t(f[0]);
+        *cy0 = int64_t(f[1]);
+        *cx1 = int64_t(f[2]);
+        *cy1 = int64_t(f[3]);
+        return true;
     }
     // Entries at or above i are left from before a cut and stale: dropping them from the
     // back keeps every list increasing and free of repeats.
@@ -151,9 +157,9 @@ private:
     void Insert(const double* pts, int i) {
         if (pts[i - 2] == pts[i] && pts[i - 1] == pts[i + 1]) return;  // never crossed properly
         int64_t cx0, cy0, cx1, cy1;
-        Range(std::min(pts[i - 2], pts[i]), std::min(pts[i - 1], pts[i + 1]), std::max(pts[i - 2], pts[i]),
-              std::max(pts[i - 1], pts[i + 1]), &cx0, &cy0, &cx1, &cy1);
-        if (double(cx1 - cx0 + 1) * double(cy1 - cy0 + 1) > 64.0) {
+        if (!Range(std::min(pts[i - 2], pts[i]), std::min(pts[i - 1], pts[i + 1]), std::max(pts[i - 2], pts[i]),
+                   std::max(pts[i - 1], pts[i + 1]), &cx0, &cy0, &cx1, &cy1) ||
+            double(cx1 - cx0 + 1) * double(cy1 - cy0 + 1) > 64.0) {
             Append(big_, i);
             return;
         }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -298,6 +299,24 @@ TEST(OffsetPolylineOracle, GridFindsTheSameCrossingsAsTheScan) {
         cut += int(scan.left.size() + scan.right.size() < 2 * closed.size());
     }
     EXPECT_GT(cut, 30);  // the lines do make loops
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OffsetPolylineOracle, GridSurvivesCoordinatesNoCellHolds) {
+    std::mt19937 rng(1812);
+    Pts line = geomtest::GentleLine(rng, 100, 10.0, 150.0, 150.0, 85.0);
+    line[41] = NAN;
+    line[80] = 1e300;
+    const Offsets scan = Offset(line, 50.0, INT_MAX);
+    const Offsets grid = Offset(line, 50.0, 0);
+    ASSERT_EQ(grid.result, 1);
+    ASSERT_EQ(grid.left.size(), scan.left.size());
+    ASSERT_EQ(grid.right.size(), scan.right.size());
+    EXPECT_EQ(std::memcmp(grid.left.data(), scan.left.data(), 8 * grid.left.size()), 0);
+    EXPECT_EQ(std::memcmp(grid.right.data(), scan.right.data(), 8 * grid.right.size()), 0);
 }
 
 }  // namespace
