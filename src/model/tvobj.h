@@ -15,8 +15,10 @@
 #include "model/cpntcontainer.h"
 #include "model/tsignstyle.h"
 
+class TClassStyleIndex;
 class TF20Map;
 class TPlane;
+class TResF;
 struct TPolylineCrossing;
 
 // The kind character of an object (TVObj::Kind).
@@ -107,6 +109,15 @@ public:
     int WriteSem(std::string& sem, int length);
     int UpdateRecord();
     int SetRecordActive(int active);
+
+    // Styles from the classifier's text tables, defined with the classifier styling.
+    void SetSignStyle(uint8_t colour, int16_t sign, int16_t aux, uint8_t order);
+    int ApplyClassStyle(const TResF* table);
+    int ApplyClassStyle(const TClassStyleIndex& table);
+    uint8_t ApplyInnerContourStyle();
+    int ApplyTextStyle(const TResF* table);
+    int ApplyTextStyle(const TClassStyleIndex& table);
+    int BuildTextSem(std::string text, TVObj* linked, std::string* sem);
 
     // The plane and the map the object sits in, or null.
     TPlane* OwnerPlane() const;

@@ -1,0 +1,95 @@
+#include "model/tclassstyleindex.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "model/tresf.h"
+
+int TableNumber(std::string_view text, std::size_t pos, std::size_t* end) {
+    std::size_t i = pos;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' ||
+                               text[i] == '\v' || text[i] == '\f'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    long long v = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        if (v <= INT_MAX) v = v * 10 + (text[i] - '0');
+        ++i;
+    }
+    if (end) *end = i;
+    if (negative) v = -v;
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return int(v);
+}
+
+TClassStyleIndex::TClassStyleIndex(const TResF* table) {
+    if (table == nullptr || table->Data == nullptr || table->Size <= 0) return;
+    text_ = std::string_view(table->Data, strnlen(table->Data, std::size_t(table->Size)));
+}
+
+std::size_t TClassStyleIndex::FindUncached(const std::string& code, char kind) const {
+    std::string key = code;
+    key.push_back(kind == 'W' ? '3' : kind);
+    std::size_t at = text_.find(key);
+    if (at == npos) {
+        at = text_.find(code);
+        if (at == npos) return npos;
+    }
+    return std::min(at + code.size() + 1, text_.size());
+}
+
+std::size_t TClassStyleIndex::FindStyleLine(const std::string& code, char kind) const {
+    if (text_.empty() || code.empty()) return npos;
+    std::string key = code;
+    key.push_back('\0');
+    key.push_back(kind);
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        auto it = lines_.find(key);
+        if (it != lines_.end()) return it->second;
+    }
+    const std::size_t at = FindUncached(code, kind);
+    std::lock_guard<std::mutex> guard(lock_);
+    lines_.emplace(std::move(key), at);
+    return at;
+}
+
+TClassStyleIndex::CaptionMatch TClassStyleIndex::FindCaptionUncached(const std::string& code,
+                                                                     const std::string& ownerItem) const {
+    CaptionMatch match;
+    const std::size_t at = text_.find(code);
+    if (at == npos) return match;
+    const std::size_t x99 = text_.find("X99:", at);
+    if (x99 == npos) return match;
+    for (std::size_t len = 5; len <= 11; ++len) {
+        const std::string_view prefix = std::string_view(ownerItem).substr(0, len);
+        const std::size_t found = text_.find(prefix, x99);
+        if (found == npos) return match;
+        match.valuesAt = found + prefix.size();
+    }
+    match.complete = true;
+    return match;
+}
+
+TClassStyleIndex::CaptionMatch TClassStyleIndex::FindCaptionStyle(const std::string& code,
+                                                                  const std::string& ownerItem) const {
+    if (text_.empty() || code.empty()) return {};
+    std::string key = code;
+    key.push_back('\0');
+    key.append(ownerItem, 0, 11);
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        auto it = captions_.find(key);
+        if (it != captions_.end()) return it->second;
+    }
+    const CaptionMatch match = FindCaptionUncached(code, ownerItem);
+    std::lock_guard<std::mutex> guard(lock_);
+    captions_.emplace(std::move(key), match);
+    return match;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// One classifier text table (signs, lines, fills or texts) with the look-ups the object
+// styling makes in it remembered.
+//
+// Styling an object starts with a plain text search of the table for the object's code;
+// searching the whole table once per object makes a sheet load quadratic. The index
+// remembers the answer of every search, keyed by what was searched, so each code costs
+// one search per table and load and every answer is exactly the plain search's.
+//
+// The table's bytes are borrowed: the resource must outlive the index. Look-ups may
+// come from several threads at once.
+
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+class TResF;
+
+class TClassStyleIndex {
+public:
+    static constexpr std::size_t npos = std::string_view::npos;
+
+    // The table's text up to its first zero byte; a null or empty resource gives an
+    // empty index.
+    explicit TClassStyleIndex(const TResF* table);
+    TClassStyleIndex(const TClassStyleIndex&) = delete;
+    TClassStyleIndex& operator=(const TClassStyleIndex&) = delete;
+
+    bool Empty() const { return text_.empty(); }
+    std::string_view Text() const { return text_; }
+
+    // Where the style line of an object starts: just after the first occurrence of the
+    // code followed by the kind character ('W' searched as '3'), or else of the code
+    // alone, plus the one character after it. npos when neither occurs.
+    std::size_t FindStyleLine(const std::string& code, char kind) const;
+
+    // The caption style a text object takes from its owner's "X99:" item: the prefixes
+    // of 5 to 11 characters of the item, each searched from the first "X99:" after the
+    // caption's code. `valuesAt` is where the values after the last matching prefix
+    // start (npos when none matched); `complete` whether every prefix matched.
+    struct CaptionMatch {
+        std::size_t valuesAt = npos;
+        bool complete = false;
+    };
+    CaptionMatch FindCaptionStyle(const std::string& code, const std::string& ownerItem) const;
+
+private:
+    std::size_t FindUncached(const std::string& code, char kind) const;
+    CaptionMatch FindCaptionUncached(const std::string& code, const std::string& ownerItem) const;
+
+    std::string_view text_;
+    mutable std::mutex lock_;
+    mutable std::unordered_map<std::string, std::size_t> lines_;
+    mutable std::unordered_map<std::string, CaptionMatch> captions_;
+};
+
+// Decimal numbers of the classifier's tables as a C decimal conversion reads them:
+// leading white space, an optional sign, then digits; 0 when there are none. The
+// value is held within the int range. *end is set just past the digits.
+int TableNumber(std::string_view text, std::size_t pos, std::size_t* end);
