@@ -63,10 +63,11 @@ public:
     double BufferSeconds(const std::vector<Pts>& lines, bool closedAsArea, double d) {
         std::vector<GEOSGeometry*> geoms;
         for (const Pts& l : lines) {
-            GEOSCoordSequence* seq = GEOSCoordSeq_copyFromBuffer_r(h_, l.data(), unsigned(l.size() / 2), 0, 0);
-            GEOSGeometry* g = closedAsArea
-                                  ? GEOSGeom_createPolygon_r(h_, GEOSGeom_createLinearRing_r(h_, seq), nullptr, 0)
-                                  : GEOSGeom_createLineString_r(h_, seq);
+            GEOSCoordSequence* seq =
+                GEOSCoordSeq_copyFromBuffer_r(h_, l.data(), unsigned(l.size() / 2), 0, 0);
+            GEOSGeometry* g =
+                closedAsArea ? GEOSGeom_createPolygon_r(h_, GEOSGeom_createLinearRing_r(h_, seq), nullptr, 0)
+                             : GEOSGeom_createLineString_r(h_, seq);
             geoms.push_back(g);
         }
         int reps = 0;
@@ -74,7 +75,8 @@ public:
         double elapsed = 0.0;
         do {
             for (GEOSGeometry* g : geoms) {
-                GEOSGeometry* b = GEOSBufferWithStyle_r(h_, g, d, 3, GEOSBUF_CAP_ROUND, GEOSBUF_JOIN_MITRE, 10.0);
+                GEOSGeometry* b =
+                    GEOSBufferWithStyle_r(h_, g, d, 3, GEOSBUF_CAP_ROUND, GEOSBUF_JOIN_MITRE, 10.0);
                 benchmark::DoNotOptimize(b);
                 GEOSGeom_destroy_r(h_, b);
             }
@@ -103,8 +105,8 @@ void RunCase(benchmark::State& state, const std::vector<Pts>& lines, char kind, 
         for (const Pts& l : lines) {
             std::copy(l.begin(), l.end(), work.begin());
             int n = 0;
-            built += BuildBufferZone(work.data(), int(l.size()), kind, d, kBufferBoth, out.data(), int(out.size()),
-                                     &n, 30) == 1;
+            built += BuildBufferZone(work.data(), int(l.size()), kind, d, kBufferBoth, out.data(),
+                                     int(out.size()), &n, 30) == 1;
             benchmark::DoNotOptimize(out.data());
         }
     }
@@ -125,7 +127,9 @@ BENCHMARK(BM_PowerLine)
     ->ArgNames({"vertices", "d"})
     ->Unit(benchmark::kMillisecond);
 
-void BM_Comb(benchmark::State& state) { RunCase(state, {Comb(10000)}, '2', double(state.range(0)), false); }
+void BM_Comb(benchmark::State& state) {
+    RunCase(state, {Comb(10000)}, '2', double(state.range(0)), false);
+}
 BENCHMARK(BM_Comb)->Arg(50)->Arg(500)->ArgName("d")->Unit(benchmark::kMillisecond);
 
 void BM_ClosedContour(benchmark::State& state) {

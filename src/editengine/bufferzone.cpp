@@ -12,7 +12,9 @@ namespace {
 // The corner angle threshold of RemoveSmallCorners: about 91.99 degrees.
 constexpr double kRightishCos = -0.0346410161513775;
 
-bool Near(const TPnt& a, const TPnt& b, double tol) { return std::fabs(a.X - b.X) < tol && std::fabs(a.Y - b.Y) < tol; }
+bool Near(const TPnt& a, const TPnt& b, double tol) {
+    return std::fabs(a.X - b.X) < tol && std::fabs(a.Y - b.Y) < tol;
+}
 
 void PutPoint(std::vector<double>& v, double x, double y) {
     v.push_back(x);
@@ -29,7 +31,9 @@ void CloseRing(std::vector<double>& v) {
         PutPoint(v, v[0], v[1]);
 }
 
-int Sign(double c) { return c >= 0.0 ? 1 : -1; }
+int Sign(double c) {
+    return c >= 0.0 ? 1 : -1;
+}
 
 }  // namespace
 
@@ -125,11 +129,13 @@ void ComputeCurvatures(const TPntList& list, std::vector<double>* curv) {
     }
 }
 
-void SplitByCurvatureSign(const TPntList& list, const std::vector<double>& curv, std::vector<TCurveRun>* runs) {
+void SplitByCurvatureSign(const TPntList& list, const std::vector<double>& curv,
+                          std::vector<TCurveRun>* runs) {
     runs->clear();
     const int n = int(std::min(list.size(), curv.size()));
     if (n == 0) return;
-    const bool closed = std::fabs(list.front().X - list[n - 1].X) < 0.001 && std::fabs(list.front().Y - list[n - 1].Y) < 0.001;
+    const bool closed = std::fabs(list.front().X - list[n - 1].X) < 0.001 &&
+                        std::fabs(list.front().Y - list[n - 1].Y) < 0.001;
     int start = 0, scanFrom = 1, sign = Sign(curv[0]);
     if (closed) {
         int k = 1;
@@ -313,7 +319,8 @@ int BuildBufferZone(double* points, int count, char kind, double d, int side, do
         return 1;
     }
     if (count < 4) return -1;
-    const bool closed = std::fabs(points[0] - points[count - 2]) < 1e-12 && std::fabs(points[1] - points[count - 1]) < 1e-12;
+    const bool closed =
+        std::fabs(points[0] - points[count - 2]) < 1e-12 && std::fabs(points[1] - points[count - 1]) < 1e-12;
     std::vector<double> work(4 * size_t(count));
     int m = count;
     if (closed) {
@@ -336,38 +343,39 @@ int BuildBufferZone(double* points, int count, char kind, double d, int side, do
     std::vector<double> zone;
     if (std::fabs(ax - bx) >= 1e-12 || std::fabs(ay - by) >= 1e-12) {
         switch (side) {
-        case kBufferBoth: {
-            std::vector<double> band(right.begin(), right.begin() + rc);
-            PutReversed(band, left.data(), lc);
-            PutPoint(band, band[0], band[1]);
-            const int bandCount = int(band.size());
-            const int capRoom = 2 * (360 / step + 2);
-            zone.assign(right.begin(), right.begin() + rc);
-            int zc = int(zone.size());
-            zone.resize(zc + capRoom);
-            const bool first = AppendRoundCap(right[rc - 2], right[rc - 1], d, step, band.data(), bandCount,
-                                              work.data(), m, zone.data(), &zc, int(zone.size()));
-            zone.resize(zc);
-            PutReversed(zone, left.data(), lc);
-            if (first) {
-                zc = int(zone.size());
+            case kBufferBoth: {
+                std::vector<double> band(right.begin(), right.begin() + rc);
+                PutReversed(band, left.data(), lc);
+                PutPoint(band, band[0], band[1]);
+                const int bandCount = int(band.size());
+                const int capRoom = 2 * (360 / step + 2);
+                zone.assign(right.begin(), right.begin() + rc);
+                int zc = int(zone.size());
                 zone.resize(zc + capRoom);
-                AppendRoundCap(left[0], left[1], d, step, band.data(), bandCount, work.data(), m, zone.data(), &zc,
-                               int(zone.size()));
+                const bool first =
+                    AppendRoundCap(right[rc - 2], right[rc - 1], d, step, band.data(), bandCount, work.data(),
+                                   m, zone.data(), &zc, int(zone.size()));
                 zone.resize(zc);
+                PutReversed(zone, left.data(), lc);
+                if (first) {
+                    zc = int(zone.size());
+                    zone.resize(zc + capRoom);
+                    AppendRoundCap(left[0], left[1], d, step, band.data(), bandCount, work.data(), m,
+                                   zone.data(), &zc, int(zone.size()));
+                    zone.resize(zc);
+                }
+                break;
             }
-            break;
-        }
-        case kBufferRight:
-            zone.assign(work.begin(), work.begin() + m);
-            PutReversed(zone, right.data(), rc);
-            break;
-        case kBufferLeft:
-            zone.assign(work.begin(), work.begin() + m);
-            PutReversed(zone, left.data(), lc);
-            break;
-        default:
-            return -1;
+            case kBufferRight:
+                zone.assign(work.begin(), work.begin() + m);
+                PutReversed(zone, right.data(), rc);
+                break;
+            case kBufferLeft:
+                zone.assign(work.begin(), work.begin() + m);
+                PutReversed(zone, left.data(), lc);
+                break;
+            default:
+                return -1;
         }
         PutPoint(zone, zone[0], zone[1]);
     } else {
@@ -382,27 +390,27 @@ int BuildBufferZone(double* points, int count, char kind, double d, int side, do
                 s = side == kBufferRight ? kBufferInner : kBufferOuter;
         }
         switch (s) {
-        case kBufferBoth:
-            if (!((inL == 1 && inR == -1) || (inL == -1 && inR == 1))) return -1;
-            zone.assign(right.begin(), right.begin() + rc);
-            PutReversed(zone, left.data(), lc);
-            break;
-        case kBufferInner:
-        case kBufferOuter: {
-            if (kind == '2') zone.assign(work.begin(), work.begin() + m);
-            // The inner offset lies right of a clockwise contour, left of a counterclockwise one.
-            const bool wantRight = (s == kBufferInner) == (o == '2');
-            const int in = wantRight ? inR : inL;
-            if (o != '1' && o != '2') return -1;
-            if (in != (s == kBufferInner ? 1 : -1)) return -1;
-            if (wantRight)
-                zone.insert(zone.end(), right.begin(), right.begin() + rc);
-            else
-                zone.insert(zone.end(), left.begin(), left.begin() + lc);
-            break;
-        }
-        default:
-            return -1;
+            case kBufferBoth:
+                if (!((inL == 1 && inR == -1) || (inL == -1 && inR == 1))) return -1;
+                zone.assign(right.begin(), right.begin() + rc);
+                PutReversed(zone, left.data(), lc);
+                break;
+            case kBufferInner:
+            case kBufferOuter: {
+                if (kind == '2') zone.assign(work.begin(), work.begin() + m);
+                // The inner offset lies right of a clockwise contour, left of a counterclockwise one.
+                const bool wantRight = (s == kBufferInner) == (o == '2');
+                const int in = wantRight ? inR : inL;
+                if (o != '1' && o != '2') return -1;
+                if (in != (s == kBufferInner ? 1 : -1)) return -1;
+                if (wantRight)
+                    zone.insert(zone.end(), right.begin(), right.begin() + rc);
+                else
+                    zone.insert(zone.end(), left.begin(), left.begin() + lc);
+                break;
+            }
+            default:
+                return -1;
         }
         CloseRing(zone);
     }

@@ -55,4 +55,5 @@ bool RemoveSmallCorners(TPntList* list, double dist);
 // One signed curvature per vertex.
 void ComputeCurvatures(const TPntList& list, std::vector<double>* curv);
 // The runs of equal curvature sign; consecutive runs share two vertices.
-void SplitByCurvatureSign(const TPntList& list, const std::vector<double>& curv, std::vector<TCurveRun>* runs);
+void SplitByCurvatureSign(const TPntList& list, const std::vector<double>& curv,
+                          std::vector<TCurveRun>* runs);

@@ -11,7 +11,9 @@
 
 namespace {
 
-TPnt At(const double* pts, int i) { return TPnt(pts[i], pts[i + 1]); }
+TPnt At(const double* pts, int i) {
+    return TPnt(pts[i], pts[i + 1]);
+}
 
 // The first earlier segment (ending at i = 2, 4, ... < count - 2) that the new segment from
 // the last kept point to the pending point properly crosses; -1 when there is none.
@@ -100,8 +102,8 @@ public:
         if (a == b) return -1;
         int64_t cx0, cy0, cx1, cy1;
         // A segment over very many cells is cheaper to test against everything.
-        if (!Range(std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y), &cx0, &cy0, &cx1,
-                   &cy1) ||
+        if (!Range(std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y), &cx0, &cy0,
+                   &cx1, &cy1) ||
             double(cx1 - cx0 + 1) * double(cy1 - cy0 + 1) > std::max(64.0, count / 2.0))
             return ScanFirstCrossing(pts, count, &x_);
         candidates_.clear();
@@ -132,12 +134,15 @@ public:
     const TPnt& Crossing() const { return x_; }
 
 private:
-    static uint64_t Key(int64_t cx, int64_t cy) { return (uint64_t(cx) << 32) ^ (uint64_t(cy) & 0xffffffffu); }
+    static uint64_t Key(int64_t cx, int64_t cy) {
+        return (uint64_t(cx) << 32) ^ (uint64_t(cy) & 0xffffffffu);
+    }
     // False for coordinates that no cell index can hold (not finite, or astronomically far).
     bool Range(double x1, double y1, double x2, double y2, int64_t* cx0, int64_t* cy0, int64_t* cx1,
                int64_t* cy1) const {
         // A little slack: the crossing test accepts parameters within 1e-12 beyond the ends.
-        const double slack = 1e-9 * (1.0 + std::max({std::fabs(x1), std::fabs(y1), std::fabs(x2), std::fabs(y2)}));
+        const double slack =
+            1e-9 * (1.0 + std::max({std::fabs(x1), std::fabs(y1), std::fabs(x2), std::fabs(y2)}));
         const double f[4] = {std::floor((x1 - slack) / cell_), std::floor((y1 - slack) / cell_),
                              std::floor((x2 + slack) / cell_), std::floor((y2 + slack) / cell_)};
         for (double v : f)
@@ -157,8 +162,8 @@ private:
     void Insert(const double* pts, int i) {
         if (pts[i - 2] == pts[i] && pts[i - 1] == pts[i + 1]) return;  // never crossed properly
         int64_t cx0, cy0, cx1, cy1;
-        if (!Range(std::min(pts[i - 2], pts[i]), std::min(pts[i - 1], pts[i + 1]), std::max(pts[i - 2], pts[i]),
-                   std::max(pts[i - 1], pts[i + 1]), &cx0, &cy0, &cx1, &cy1) ||
+        if (!Range(std::min(pts[i - 2], pts[i]), std::min(pts[i - 1], pts[i + 1]),
+                   std::max(pts[i - 2], pts[i]), std::max(pts[i - 1], pts[i + 1]), &cx0, &cy0, &cx1, &cy1) ||
             double(cx1 - cx0 + 1) * double(cy1 - cy0 + 1) > 64.0) {
             Append(big_, i);
             return;
@@ -230,11 +235,13 @@ void ThinSharpVertices(double* points, int* count) {
 int OffsetPolyline(const double* points, int lastIndex, double d, double* left, double* right, int* leftCount,
                    int* rightCount, int room, int gridFrom) {
     // The side test of the perpendicular pair ignores the sign of d: exchange the sides here.
-    if (d < 0.0) return OffsetPolyline(points, lastIndex, -d, right, left, rightCount, leftCount, room, gridFrom);
+    if (d < 0.0)
+        return OffsetPolyline(points, lastIndex, -d, right, left, rightCount, leftCount, room, gridFrom);
     const int n = lastIndex + 1;
     if (n < 4) return -1;
     const int last = n - 2;
-    const bool closed = std::fabs(points[0] - points[last]) < 1e-12 && std::fabs(points[1] - points[last + 1]) < 1e-12;
+    const bool closed =
+        std::fabs(points[0] - points[last]) < 1e-12 && std::fabs(points[1] - points[last + 1]) < 1e-12;
     TRectD rect(0.0, 0.0, 0.0, 0.0);
     if (closed) PointsBounds(rect, points, n);
 
@@ -247,7 +254,8 @@ int OffsetPolyline(const double* points, int lastIndex, double d, double* left, 
         // About one source vertex a cell over the area the offsets can reach, but no cell so
         // small that a segment of average length covers more than a few dozen.
         double length = 0.0;
-        for (int k = 2; k <= last; k += 2) length += std::hypot(points[k] - points[k - 2], points[k + 1] - points[k - 1]);
+        for (int k = 2; k <= last; k += 2)
+            length += std::hypot(points[k] - points[k - 2], points[k + 1] - points[k - 1]);
         TRectD box;
         PointsBounds(box, points, n);
         const double area = (box.x2 - box.x1 + 2 * d) * (box.y2 - box.y1 + 2 * d);
@@ -288,20 +296,23 @@ int OffsetPolyline(const double* points, int lastIndex, double d, double* left, 
     sides[1].pts[0] = r.X, sides[1].pts[1] = r.Y, sides[1].count = 2;
 
     for (int k = 2; k < last; k += 2) {
-        const TCorner corner(points[k - 2], points[k - 1], points[k], points[k + 1], points[k + 2], points[k + 3]);
+        const TCorner corner(points[k - 2], points[k - 1], points[k], points[k + 1], points[k + 2],
+                             points[k + 3]);
         // A very sharp corner leaves l and r at the previous vertex's points.
         if (corner.BisectorPair(d, &l, &r) == 0) corner.OffsetPair(d, &flag, &l, &r);
         add(0, l, k, 4);
         add(1, r, k, 4);
     }
 
-    TCorner(points[last - 2], points[last - 1], points[last], points[last + 1], points[last], points[last + 1])
+    TCorner(points[last - 2], points[last - 1], points[last], points[last + 1], points[last],
+            points[last + 1])
         .OffsetPair(d, &flag, &l, &r);
     add(0, l, n, 8);
     add(1, r, n, 8);
 
     if (closed && !sides[0].finished) {
-        const TCorner corner(points[last - 2], points[last - 1], points[last], points[last + 1], points[2], points[3]);
+        const TCorner corner(points[last - 2], points[last - 1], points[last], points[last + 1], points[2],
+                             points[3]);
         if (corner.BisectorPair(d, &l, &r) == 0) corner.OffsetPair(d, &flag, &l, &r);
         add(0, l, n, 8);
         add(1, r, n, 8);

@@ -31,8 +31,12 @@ void ReversePoints(double* pts, int count) {
     }
 }
 
-double Sq(double x) { return x * x; }
-double DistSq(double ax, double ay, double bx, double by) { return Sq(bx - ax) + Sq(by - ay); }
+double Sq(double x) {
+    return x * x;
+}
+double DistSq(double ax, double ay, double bx, double by) {
+    return Sq(bx - ax) + Sq(by - ay);
+}
 
 // FindSegmentNear with the tolerance doubled after every failed attempt.
 int FindWidening(int count, const double* pts, double mx, double my, double tolSq, int attempts, double* outX,
@@ -51,7 +55,8 @@ int FindWidening(int count, const double* pts, double mx, double my, double tolS
 
 TRectD PointsBounds(TRectD& out, const double* points, int count) {
     out = TRectD(points[0], points[1], points[0], points[1]);
-    for (int k = 2; k + 1 < count; k += 2) out.Unite(TRectD(points[k], points[k + 1], points[k], points[k + 1]));
+    for (int k = 2; k + 1 < count; k += 2)
+        out.Unite(TRectD(points[k], points[k + 1], points[k], points[k + 1]));
     return out;
 }
 
@@ -62,7 +67,8 @@ void IntersectSegments(double x1, double y1, double x2, double y2, double x3, do
     if (den != 0.0) {
         const double t = ((y1 - y3) * (x4 - x3) - (x1 - x3) * (y4 - y3)) / den;
         if (t > 1.0 || t < 0.0) return;
-        const double u = (x4 == x3) ? ((y2 - y1) * t + y1 - y3) / (y4 - y3) : ((x2 - x1) * t + x1 - x3) / (x4 - x3);
+        const double u =
+            (x4 == x3) ? ((y2 - y1) * t + y1 - y3) / (y4 - y3) : ((x2 - x1) * t + x1 - x3) / (x4 - x3);
         if (u > 1.0 || u < 0.0) return;
         *outX = x1 + (x2 - x1) * t;
         *outY = y1 + (y2 - y1) * t;
@@ -97,7 +103,9 @@ double VertexAngleCos(TPnt a, TPnt b, TPnt c) {
     return (ux * vx + uy * vy) / (lu * lv);
 }
 
-double PointDistance(TPnt a, TPnt b) { return std::sqrt(Sq(b.X - a.X) + Sq(b.Y - a.Y)); }
+double PointDistance(TPnt a, TPnt b) {
+    return std::sqrt(Sq(b.X - a.X) + Sq(b.Y - a.Y));
+}
 
 TPnt NearestPointOnSegment(TPnt a, TPnt b, TPnt p) {
     if (a == b) return a;
@@ -118,7 +126,8 @@ int NearestPointOnPolyline(int count, const double* points, double* outX, double
     int bestSeg = 0;
     for (int i = 0; i + 3 < count; i += 2) {
         TPnt foot;
-        const double dist = TPnt(points[i], points[i + 1]).NearestOnSegment(TPnt(points[i + 2], points[i + 3]), q, &foot);
+        const double dist =
+            TPnt(points[i], points[i + 1]).NearestOnSegment(TPnt(points[i + 2], points[i + 3]), q, &foot);
         if (i == 0 || dist < best) {
             best = dist;
             bestFoot = foot;
@@ -257,7 +266,8 @@ int JoinPolylines(double* line1, int count1, double* line2, int count2, double* 
     }
     const double lastX = out[w.n - 2], lastY = out[w.n - 1];
     if (lastX == first1X && lastY == first1Y) return -24;
-    if (DistSq(lastX, lastY, line2[0], line2[1]) >= DistSq(lastX, lastY, line2[count2 - 2], line2[count2 - 1]))
+    if (DistSq(lastX, lastY, line2[0], line2[1]) >=
+        DistSq(lastX, lastY, line2[count2 - 2], line2[count2 - 1]))
         ReversePoints(line2, count2);
     w.PutRange(line2, 0, count2 - 2);
     *outCount = w.n;
@@ -325,7 +335,8 @@ int ReplacePolylineSection(const double* line, int count, const double* trajecto
     const int vend = count - 2;
 
     const bool closed = line[0] == line[vend] && line[1] == line[vend + 1];
-    const bool sideUsed = closed || (std::fabs(line[0] - line[vend]) < 20.0 && std::fabs(line[1] - line[vend + 1]) < 20.0);
+    const bool sideUsed =
+        closed || (std::fabs(line[0] - line[vend]) < 20.0 && std::fabs(line[1] - line[vend + 1]) < 20.0);
     bool inside = true;
     int p = -1;
     if (sideUsed) {

@@ -15,8 +15,8 @@ TRectD PointsBounds(TRectD& out, const double* points, int count);
 // Crossing of segment (x1, y1)-(x2, y2) with (x3, y3)-(x4, y4). code: 0 crossing (point
 // written), 1 none, 2 collinear overlap. Only axis-parallel overlaps are detected; the
 // point may be written while the code stays 1, and is left untouched when nothing is found.
-void IntersectSegments(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
-                       double y4, double* outX, double* outY, int* code);
+void IntersectSegments(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
+                       double* outX, double* outY, int* code);
 
 // Extent, first and last point, orientation byte and node bounds of obj from the points.
 void SetObjBoundsFromPoints(const double* points, int count, TVObj* obj);

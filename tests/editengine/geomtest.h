@@ -96,7 +96,8 @@ public:
         return Geom(h_, GEOSGeom_createLineString_r(h_, seq));
     }
     Geom Polygon(const Pts& ring) const {
-        GEOSCoordSequence* seq = GEOSCoordSeq_copyFromBuffer_r(h_, ring.data(), unsigned(ring.size() / 2), 0, 0);
+        GEOSCoordSequence* seq =
+            GEOSCoordSeq_copyFromBuffer_r(h_, ring.data(), unsigned(ring.size() / 2), 0, 0);
         GEOSGeometry* shell = GEOSGeom_createLinearRing_r(h_, seq);
         return Geom(h_, shell ? GEOSGeom_createPolygon_r(h_, shell, nullptr, 0) : nullptr);
     }
@@ -104,7 +105,8 @@ public:
         return Geom(h_, GEOSOffsetCurve_r(h_, line.get(), d, 8, GEOSBUF_JOIN_MITRE, 10.0));
     }
     Geom Buffer(const Geom& g, double d, int quadSegs) const {
-        return Geom(h_, GEOSBufferWithStyle_r(h_, g.get(), d, quadSegs, GEOSBUF_CAP_ROUND, GEOSBUF_JOIN_MITRE, 10.0));
+        return Geom(
+            h_, GEOSBufferWithStyle_r(h_, g.get(), d, quadSegs, GEOSBUF_CAP_ROUND, GEOSBUF_JOIN_MITRE, 10.0));
     }
     double Hausdorff(const Geom& a, const Geom& b) const {
         double dist = -1.0;

@@ -30,12 +30,15 @@ Zone Buffer(Pts points, char kind, double d, int side, int step = 30, int room =
     if (room < 0) room = 2 * int(points.size()) + 100;
     std::unique_ptr<double[]> out(new double[room]);
     Zone z;
-    z.result = BuildBufferZone(points.data(), int(points.size()), kind, d, side, out.get(), room, &z.count, step);
+    z.result =
+        BuildBufferZone(points.data(), int(points.size()), kind, d, side, out.get(), room, &z.count, step);
     if (z.result == 1) z.pts.assign(out.get(), out.get() + z.count);
     return z;
 }
 
-bool Closed(const Pts& p) { return p.size() >= 4 && p[0] == p[p.size() - 2] && p[1] == p.back(); }
+bool Closed(const Pts& p) {
+    return p.size() >= 4 && p[0] == p[p.size() - 2] && p[1] == p.back();
+}
 
 int Inside(const Pts& ring, double x, double y) {
     const int n = int(ring.size());
@@ -47,7 +50,8 @@ TEST(BuildBufferZone, PointGivesAClosedRing) {
     ASSERT_EQ(z.result, 1);
     EXPECT_EQ(z.count, 26);
     EXPECT_TRUE(Closed(z.pts));
-    for (size_t k = 0; k < z.pts.size(); k += 2) EXPECT_NEAR(std::hypot(z.pts[k] - 500, z.pts[k + 1] - 700), 100.0, 1e-9);
+    for (size_t k = 0; k < z.pts.size(); k += 2)
+        EXPECT_NEAR(std::hypot(z.pts[k] - 500, z.pts[k + 1] - 700), 100.0, 1e-9);
     EXPECT_GT(geomtest::SignedArea2(z.pts), 0.0);
     // Room for the ring only at step 30: step 5 (146 doubles) does not fit into 2 x 2 + 100.
     const Zone fine = Buffer({500, 700}, '1', 100.0, 0, 5);
@@ -148,7 +152,8 @@ TEST(BuildBufferZone, ClosedSquare) {
         const Pts ring = c.kind == '2' ? Pts(z.pts.begin() + 10, z.pts.end() - 2) : z.pts;
         EXPECT_NEAR(std::fabs(geomtest::SignedArea2(ring)) / 2, c.area, 1e-6);
         if (c.kind == '2') {
-            EXPECT_EQ(Pts(z.pts.begin(), z.pts.begin() + 10), (Pts{1000, 0, 0, 0, 0, 1000, 1000, 1000, 1000, 0}));
+            EXPECT_EQ(Pts(z.pts.begin(), z.pts.begin() + 10),
+                      (Pts{1000, 0, 0, 0, 0, 1000, 1000, 1000, 1000, 0}));
         }
     }
 }
@@ -158,7 +163,8 @@ TEST(BuildBufferZone, ClosedInputIsRotatedInPlace) {
     Pts tall = {0, 100, 50, 0, 100, 100, 100, 2000, 0, 2000, 0, 100};
     std::vector<double> out(2 * tall.size() + 100);
     int n = 0;
-    ASSERT_EQ(BuildBufferZone(tall.data(), 12, '3', 10.0, kBufferOuter, out.data(), int(out.size()), &n, 30), 1);
+    ASSERT_EQ(BuildBufferZone(tall.data(), 12, '3', 10.0, kBufferOuter, out.data(), int(out.size()), &n, 30),
+              1);
     EXPECT_EQ(tall, (Pts{50, 0, 100, 100, 100, 2000, 0, 2000, 0, 100, 50, 0}));
 }
 
@@ -211,14 +217,18 @@ TEST(RemoveSmallCorners, Table) {
         TPntList in, out;
     } cases[] = {
         {"closed triangle unchanged", {{0, 0}, {10, 0}, {0, 5}, {0, 0}}, {{0, 0}, {10, 0}, {0, 5}, {0, 0}}},
-        {"four corners, none small", {{0, 0}, {1000, 0}, {1000, 10}, {0, 10}, {0, 0}},
+        {"four corners, none small",
+         {{0, 0}, {1000, 0}, {1000, 10}, {0, 10}, {0, 0}},
          {{0, 0}, {1000, 0}, {1000, 10}, {0, 10}, {0, 0}}},
-        {"four corners, obtuse corner before a short edge", {{0, 0}, {1000, 0}, {1050, 50}, {0, 500}, {0, 0}},
+        {"four corners, obtuse corner before a short edge",
+         {{0, 0}, {1000, 0}, {1050, 50}, {0, 500}, {0, 0}},
          {{0, 0}, {1050, 50}, {0, 500}, {0, 0}}},
         // Rule C drops the acute corner's vertex, rule B then the spike after the short edge.
-        {"acute corner with close neighbours", {{0, 0}, {1000, 0}, {1000, 1000}, {960, 0.5}, {900, 1000}, {0, 1000}, {0, 0}},
+        {"acute corner with close neighbours",
+         {{0, 0}, {1000, 0}, {1000, 1000}, {960, 0.5}, {900, 1000}, {0, 1000}, {0, 0}},
          {{0, 0}, {1000, 0}, {900, 1000}, {0, 1000}, {0, 0}}},
-        {"open line, taken as a ring", {{0, 0}, {1000, 0}, {1000, 1000}, {960, 0.5}, {900, 1000}},
+        {"open line, taken as a ring",
+         {{0, 0}, {1000, 0}, {1000, 1000}, {960, 0.5}, {900, 1000}},
          {{0, 0}, {1000, 0}, {900, 1000}}},
     };
     for (Case& c : cases) {
@@ -327,14 +337,15 @@ TEST(PrepareClosedContour, LargeDistanceKeepsEveryRun) {
     // Only the closing point repeats the start.
     for (int k = 2; k + 2 < nFar; k += 2) EXPECT_FALSE(pf[k] == pf[0] && pf[k + 1] == pf[1]) << k;
     // No chord across skipped vertices: every edge is a ring edge.
-    for (int k = 0; k + 3 < nFar; k += 2) EXPECT_LT(std::hypot(pf[k + 2] - pf[k], pf[k + 3] - pf[k + 1]), 1310.0) << k;
+    for (int k = 0; k + 3 < nFar; k += 2)
+        EXPECT_LT(std::hypot(pf[k + 2] - pf[k], pf[k + 3] - pf[k + 1]), 1310.0) << k;
     EXPECT_LT(geomtest::SignedArea2(pf), 0.0);  // clockwise
 }
 
 TEST(PrepareClosedContour, LargeDistanceBridgesDeepBays) {
     // A square of 10000 with a bay 450 deep bowing into it from the bottom and the top edge.
-    Pts ring = {0, 0, 3000, 0, 4000, 300, 5000, 450, 6000, 300, 7000, 0, 10000, 0,
-                10000, 10000, 7000, 10000, 6000, 9700, 5000, 9550, 4000, 9700, 3000, 10000, 0, 10000, 0, 0};
+    Pts ring = {0,     0,    3000,  0,    4000, 300,  5000, 450,  6000, 300,  7000,  0, 10000, 0, 10000,
+                10000, 7000, 10000, 6000, 9700, 5000, 9550, 4000, 9700, 3000, 10000, 0, 10000, 0, 0};
     const int count = int(ring.size());
     std::vector<double> near(4 * count), far(4 * count);
     int nNear = 0, nFar = 0;

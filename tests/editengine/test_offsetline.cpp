@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -30,7 +30,8 @@ Offsets Offset(const Pts& line, double d, int gridFrom = 64) {
     std::unique_ptr<double[]> l(new double[room]), r(new double[room]);
     int lc = 0, rc = 0;
     Offsets o;
-    o.result = OffsetPolyline(line.data(), int(line.size()) - 1, d, l.get(), r.get(), &lc, &rc, room, gridFrom);
+    o.result =
+        OffsetPolyline(line.data(), int(line.size()) - 1, d, l.get(), r.get(), &lc, &rc, room, gridFrom);
     if (o.result == 1) {
         o.left.assign(l.get(), l.get() + lc);
         o.right.assign(r.get(), r.get() + rc);
@@ -48,8 +49,8 @@ bool SelfCrosses(const Pts& line) {
     for (size_t i = 0; i + 3 < line.size(); i += 2)
         for (size_t j = i + 4; j + 3 < line.size(); j += 2) {
             TPnt x;
-            if (SegmentIntersection({line[i], line[i + 1]}, {line[i + 2], line[i + 3]}, {line[j], line[j + 1]},
-                                    {line[j + 2], line[j + 3]}, &x) == 1 &&
+            if (SegmentIntersection({line[i], line[i + 1]}, {line[i + 2], line[i + 3]},
+                                    {line[j], line[j + 1]}, {line[j + 2], line[j + 3]}, &x) == 1 &&
                 !(i == 0 && j + 4 == line.size() && line[0] == line[j + 2] && line[1] == line[j + 3]))
                 return true;
         }
@@ -139,7 +140,8 @@ TEST(OffsetPolyline, VerySharpCornerRepeatsThePreviousPoints) {
     EXPECT_EQ(o.right[2], o.right[0]);
     EXPECT_EQ(o.right[3], o.right[1]);
     // Without the rule the bisector point would stand about 400 from the vertex.
-    for (size_t k = 0; k < o.left.size(); k += 2) EXPECT_LT(std::hypot(o.left[k] - 100, o.left[k + 1]), 101.0);
+    for (size_t k = 0; k < o.left.size(); k += 2)
+        EXPECT_LT(std::hypot(o.left[k] - 100, o.left[k + 1]), 101.0);
 }
 
 TEST(OffsetPolyline, LoopOfTheInnerSideIsCutAtTheCrossing) {
@@ -212,11 +214,27 @@ TEST(CutOffsetLoop, FinalAndClosedRules) {
         {"open, not final: cut", true, false, false, {}, false, {0, 0, 5, 0, 5, -5}},
         {"open, final, right: X and the rest", false, false, true, {}, true, {5, 0, 10, 0, 10, 10, 5, 10}},
         {"closed, final, right: the loop", false, true, true, {}, true, {5, 0, 10, 0, 10, 10, 5, 10, 5, 0}},
-        {"closed, final, left: the loop", true, true, true, {100, 100, 200, 200}, true,
+        {"closed, final, left: the loop",
+         true,
+         true,
+         true,
+         {100, 100, 200, 200},
+         true,
          {5, 0, 10, 0, 10, 10, 5, 10, 5, 0}},
-        {"closed, left, loop holds the source", true, true, false, {6, 1, 9, 9}, true,
+        {"closed, left, loop holds the source",
+         true,
+         true,
+         false,
+         {6, 1, 9, 9},
+         true,
          {5, 0, 10, 0, 10, 10, 5, 10, 5, 0}},
-        {"closed, left, source elsewhere: cut", true, true, false, {100, 100, 200, 200}, false, {0, 0, 5, 0, 5, -5}},
+        {"closed, left, source elsewhere: cut",
+         true,
+         true,
+         false,
+         {100, 100, 200, 200},
+         false,
+         {0, 0, 5, 0, 5, -5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -224,8 +242,9 @@ TEST(CutOffsetLoop, FinalAndClosedRules) {
         side.resize(12);
         int count = 8;
         const int processed = c.final ? 11 : 4;
-        const bool finished = c.left ? CutOffsetLoopLeft(c.rect, side.data(), &count, 12, processed, 10, c.closed)
-                                     : CutOffsetLoopRight(side.data(), &count, 12, processed, 10, c.closed);
+        const bool finished =
+            c.left ? CutOffsetLoopLeft(c.rect, side.data(), &count, 12, processed, 10, c.closed)
+                   : CutOffsetLoopRight(side.data(), &count, 12, processed, 10, c.closed);
         EXPECT_EQ(finished, c.finished);
         // An unfinished side still holds its pending point after the count.
         const int shown = finished ? count : count + 2;
@@ -239,9 +258,12 @@ TEST(ThinSharpVertices, Table) {
         Pts in, out;
     } cases[] = {
         {"right angle stays", {0, 0, 10, 0, 10, 10}, {0, 0, 10, 0, 10, 10}},
-        {"70 degrees stays", {0, 0, 10, 0, 10 - 10 * std::cos(70 * M_PI / 180), 10 * std::sin(70 * M_PI / 180)},
+        {"70 degrees stays",
+         {0, 0, 10, 0, 10 - 10 * std::cos(70 * M_PI / 180), 10 * std::sin(70 * M_PI / 180)},
          {0, 0, 10, 0, 10 - 10 * std::cos(70 * M_PI / 180), 10 * std::sin(70 * M_PI / 180)}},
-        {"60 degrees goes", {0, 0, 10, 0, 5, 10 * std::sin(60 * M_PI / 180)}, {0, 0, 5, 10 * std::sin(60 * M_PI / 180)}},
+        {"60 degrees goes",
+         {0, 0, 10, 0, 5, 10 * std::sin(60 * M_PI / 180)},
+         {0, 0, 5, 10 * std::sin(60 * M_PI / 180)}},
         {"spike goes, ends stay", {0, 0, 10, 0, 0, 1, 0, 2}, {0, 0, 0, 1, 0, 2}},
         {"two points untouched", {0, 0, 10, 0}, {0, 0, 10, 0}},
         {"sharp only after a later removal", {0, 0, 10, 0, 20, 0, 5, 1, 5, 20}, {0, 0, 5, 1, 5, 20}},

@@ -19,8 +19,13 @@ TEST(MakeCircle, CountsAndClosure) {
         int step;
         int expected;
     } cases[] = {
-        {"step 10", 10, 74}, {"step 360", 360, 4}, {"step 7", 7, 104}, {"step 30", 30, 26},
-        {"step 0 refused", 0, 0}, {"step 361 refused", 361, 0}, {"negative step refused", -5, 0},
+        {"step 10", 10, 74},
+        {"step 360", 360, 4},
+        {"step 7", 7, 104},
+        {"step 30", 30, 26},
+        {"step 0 refused", 0, 0},
+        {"step 361 refused", 361, 0},
+        {"negative step refused", -5, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -34,7 +39,8 @@ TEST(MakeCircle, CountsAndClosure) {
         EXPECT_EQ(out[n - 2], out[0]);
         EXPECT_EQ(out[n - 1], out[1]);
         EXPECT_EQ(out[n], kSentinel);  // nothing past the ring
-        for (int k = 0; k < n; k += 2) EXPECT_NEAR(std::hypot(out[k] - 1000.0, out[k + 1] - 2000.0), 50.0, 1e-9);
+        for (int k = 0; k < n; k += 2)
+            EXPECT_NEAR(std::hypot(out[k] - 1000.0, out[k + 1] - 2000.0), 50.0, 1e-9);
     }
 }
 
@@ -42,7 +48,8 @@ TEST(MakeCircle, AngleUnitLeavesALongerClosingSegment) {
     Pts out(26);
     TPnt(0.0, 0.0).MakeCircle(1.0, 30, out.data());
     const int n = 12;
-    for (int j = 0; j < n; ++j) EXPECT_NEAR(std::atan2(out[2 * j + 1], out[2 * j]), std::remainder(j * 6.28 / n, 2 * M_PI), 1e-12);
+    for (int j = 0; j < n; ++j)
+        EXPECT_NEAR(std::atan2(out[2 * j + 1], out[2 * j]), std::remainder(j * 6.28 / n, 2 * M_PI), 1e-12);
     const double last = std::atan2(out[2 * (n - 1) + 1], out[2 * (n - 1)]);
     const double closing = 2 * M_PI - std::fmod(last + 2 * M_PI, 2 * M_PI);
     EXPECT_NEAR(closing, 2 * M_PI - 6.28 + 6.28 / n, 1e-12);
@@ -159,7 +166,8 @@ TEST(NearestOnSegmentSq, EndsAndOneUnitSnap) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         double x = kSentinel, y = kSentinel;
-        EXPECT_DOUBLE_EQ(NearestOnSegmentSq(&x, &y, c.p[0], c.p[1], c.seg[0], c.seg[1], c.seg[2], c.seg[3]), c.dist2);
+        EXPECT_DOUBLE_EQ(NearestOnSegmentSq(&x, &y, c.p[0], c.p[1], c.seg[0], c.seg[1], c.seg[2], c.seg[3]),
+                         c.dist2);
         EXPECT_DOUBLE_EQ(x, c.x);
         EXPECT_DOUBLE_EQ(y, c.y);
     }
@@ -293,13 +301,16 @@ TEST(SplitPolyline, ThreeCases) {
         Pts traj;
         Pts out1, out2;
     } cases[] = {
-        {"i < j", {5, 1, 5, 5, 25, 5, 25, 1},
+        {"i < j",
+         {5, 1, 5, 5, 25, 5, 25, 1},
          {0, 0, 5, 0, 5, 5, 25, 5, 25, 0, 30, 0},
          {10, 0, 20, 0, 25, 0, 25, 5, 5, 5, 5, 0, 10, 0}},
-        {"j < i", {25, 1, 25, 5, 5, 5, 5, 1},
+        {"j < i",
+         {25, 1, 25, 5, 5, 5, 5, 1},
          {10, 0, 20, 0, 25, 0, 25, 5, 5, 5, 5, 0, 10, 0},
          {0, 0, 5, 0, 5, 5, 25, 5, 25, 0, 30, 0}},
-        {"same segment", {12, 1, 12, 5, 18, 5, 18, 1},
+        {"same segment",
+         {12, 1, 12, 5, 18, 5, 18, 1},
          {0, 0, 10, 0, 12, 0, 12, 5, 18, 5, 18, 0, 20, 0, 30, 0},
          {12, 0, 12, 5, 18, 5, 18, 0, 12, 0}},
     };
@@ -324,24 +335,43 @@ TEST(ReplacePolylineSection, Rules) {
         Pts traj;  // the last point is the side point
         Pts expected;
     } cases[] = {
-        {"open, forward", &open, {5, 1, 5, 5, 25, 5, 25, 1, 500, 500},
+        {"open, forward",
+         &open,
+         {5, 1, 5, 5, 25, 5, 25, 1, 500, 500},
          {0, 0, 5, 0, 5, 5, 25, 5, 25, 0, 30, 0, 40, 0}},
-        {"open, reversed trajectory", &open, {25, 1, 25, 5, 5, 5, 5, 1, 500, 500},
+        {"open, reversed trajectory",
+         &open,
+         {25, 1, 25, 5, 5, 5, 5, 1, 500, 500},
          {0, 0, 5, 0, 5, 5, 25, 5, 25, 0, 30, 0, 40, 0}},
-        {"open, one segment", &open, {12, 1, 12, 5, 18, 5, 18, 1, 500, 500},
+        {"open, one segment",
+         &open,
+         {12, 1, 12, 5, 18, 5, 18, 1, 500, 500},
          {0, 0, 10, 0, 12, 0, 12, 5, 18, 5, 18, 0, 20, 0, 30, 0, 40, 0}},
-        {"open, one segment reversed", &open, {18, 1, 18, 5, 12, 5, 12, 1, 500, 500},
+        {"open, one segment reversed",
+         &open,
+         {18, 1, 18, 5, 12, 5, 12, 1, 500, 500},
          {0, 0, 10, 0, 12, 0, 12, 5, 18, 5, 18, 0, 20, 0, 30, 0, 40, 0}},
         {"open, equal distances give nothing", &open, {15, 1, 14, 5, 15, 2, 500, 500}, {}},
-        {"closed, side point inside", &square, {50, -5, 120, -20, 105, 50, 96, 3},
+        {"closed, side point inside",
+         &square,
+         {50, -5, 120, -20, 105, 50, 96, 3},
          {0, 0, 50, 0, 120, -20, 100, 50, 100, 100, 0, 100, 0, 0}},
-        {"closed, side point outside", &square, {50, -5, 120, -20, 105, 50, -10, 50},
+        {"closed, side point outside",
+         &square,
+         {50, -5, 120, -20, 105, 50, -10, 50},
          {100, 0, 100, 50, 120, -20, 50, 0, 100, 0}},
-        {"closed, outside, reversed", &square, {105, 50, 120, -20, 50, -5, -10, 50},
+        {"closed, outside, reversed",
+         &square,
+         {105, 50, 120, -20, 50, -5, -10, 50},
          {100, 0, 100, 50, 120, -20, 50, 0, 100, 0}},
         {"closed, one segment, side elsewhere", &square, {20, -5, 80, -5, -1, 50}, {20, 0, 80, 0, 20, 0}},
-        {"closed, one segment, side elsewhere, longer trajectory", &square, {20, -5, 50, -9, 80, -5, -1, 50}, {}},
-        {"closed, one segment, side on it", &square, {20, -5, 80, -5, 50, 3},
+        {"closed, one segment, side elsewhere, longer trajectory",
+         &square,
+         {20, -5, 50, -9, 80, -5, -1, 50},
+         {}},
+        {"closed, one segment, side on it",
+         &square,
+         {20, -5, 80, -5, 50, 3},
          {0, 0, 20, 0, 80, 0, 100, 0, 100, 100, 0, 100, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -365,7 +395,8 @@ TEST(ReplacePolylineSection, NearlyClosedLineUsesTheSidePoint) {
     EXPECT_EQ(Pts(out.begin(), out.begin() + n), (Pts{100, 0, 100, 50, 120, -20, 50, 0, 100, 0}));
     const Pts far = {0, 0, 100, 0, 100, 100, 0, 100, 0, 30};
     ReplacePolylineSection(far.data(), 10, traj.data(), 8, out.data(), &n);
-    EXPECT_EQ(Pts(out.begin(), out.begin() + n), (Pts{0, 0, 50, 0, 120, -20, 100, 50, 100, 100, 0, 100, 0, 30}));
+    EXPECT_EQ(Pts(out.begin(), out.begin() + n),
+              (Pts{0, 0, 50, 0, 120, -20, 100, 50, 100, 100, 0, 100, 0, 30}));
 }
 
 TEST(ExtractSection, OpenLine) {

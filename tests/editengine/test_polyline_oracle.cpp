@@ -41,7 +41,8 @@ TEST(PolylineOracle, SegmentCrossingsMatchBoost) {
         double t, u;
         if (!Params(s, &t, &u)) continue;
         // Skip pairs that cross within a hair of an end: both answers are right there.
-        if (std::fabs(t) < 1e-6 || std::fabs(t - 1) < 1e-6 || std::fabs(u) < 1e-6 || std::fabs(u - 1) < 1e-6) continue;
+        if (std::fabs(t) < 1e-6 || std::fabs(t - 1) < 1e-6 || std::fabs(u) < 1e-6 || std::fabs(u - 1) < 1e-6)
+            continue;
         ++compared;
         std::vector<BPoint> ref;
         bg::intersection(BSegment({s[0], s[1]}, {s[2], s[3]}), BSegment({s[4], s[5]}, {s[6], s[7]}), ref);
