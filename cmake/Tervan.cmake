@@ -35,6 +35,7 @@ function(tervan_add_test name)
   endif()
   add_executable(test_${name} ${_src} ${PROJECT_SOURCE_DIR}/tests/support/testmain.cpp)
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(test_${name} PRIVATE TERVAN_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
                              TERVAN_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
                              TERVAN_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data")

@@ -14,16 +14,9 @@
 
 #include "app/aboutdialog.h"
 #include "app/thelpassistant.h"
+#include "support/testapp.h"
 
 namespace {
-
-QApplication* App() {
-    static int argc = 1;
-    static char name[] = "test_app";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return app;
-}
 
 // A viewer that records its arguments and every command line it is sent.
 QString WriteFakeViewer(const QTemporaryDir& dir) {
@@ -54,7 +47,7 @@ QByteArray WaitForFile(const QString& path, int lines) {
 }
 
 TEST(HelpLauncher, StartsOnceAndSendsOneLinePerPage) {
-    App();
+    TestApp();
     QTemporaryDir dir;
     const QString viewer = WriteFakeViewer(dir);
     {
@@ -73,7 +66,7 @@ TEST(HelpLauncher, StartsOnceAndSendsOneLinePerPage) {
 }
 
 TEST(HelpLauncher, MissingViewerIsReportedAndNothingSent) {
-    App();
+    TestApp();
     QTemporaryDir dir;
     THelpAssistant help(dir.filePath("no-such-viewer"), dir.filePath("c.qhc"));
     QString title, text;
@@ -90,7 +83,7 @@ TEST(HelpLauncher, MissingViewerIsReportedAndNothingSent) {
 }
 
 TEST(AboutBox, TitleAndEscape) {
-    App();
+    TestApp();
     AboutDialog about;
     EXPECT_EQ(about.windowTitle(), QString::fromUtf8("О программе"));
     EXPECT_EQ(about.objectName(), "AboutDialogClass");

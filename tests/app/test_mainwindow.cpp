@@ -24,16 +24,9 @@
 #include <QToolButton>
 
 #include "app/brevane.h"
+#include "support/testapp.h"
 
 namespace {
-
-QApplication* App() {
-    static int argc = 1;
-    static char name[] = "test_app";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return app;
-}
 
 QString Describe(QAction* a) {
     QString line = QStringLiteral("%1|%2|%3|%4|%5")
@@ -82,7 +75,7 @@ QStringList DumpForm(Brevane& w) {
 }
 
 TEST(MainWindow, FormMatchesGoldenTable) {
-    App();
+    TestApp();
     Brevane w;
     const QStringList dump = DumpForm(w);
     const QString golden = QStringLiteral(TERVAN_TEST_SOURCE_DIR "/data/mainwindow_form.txt");
@@ -99,7 +92,7 @@ TEST(MainWindow, FormMatchesGoldenTable) {
 }
 
 TEST(MainWindow, EveryActionExistsOnceAndEveryNamedSlotExists) {
-    App();
+    TestApp();
     Brevane w;
     int count = 0;
     const ActionSpec* specs = BrevaneClass::Actions(&count);
@@ -116,7 +109,7 @@ TEST(MainWindow, EveryActionExistsOnceAndEveryNamedSlotExists) {
 }
 
 TEST(MainWindow, InitialChecksAndCoordinateGroup) {
-    App();
+    TestApp();
     Brevane w;
     EXPECT_TRUE(w.ui.toolsAct->isChecked());
     EXPECT_TRUE(w.ui.statBarAct->isChecked());
@@ -137,7 +130,7 @@ TEST(MainWindow, InitialChecksAndCoordinateGroup) {
 }
 
 TEST(MainWindow, MainToolBarVisibilityFollowsItsAction) {
-    App();
+    TestApp();
     Brevane w;
     w.show();
     w.ui.mainToolBar->hide();
@@ -149,7 +142,7 @@ TEST(MainWindow, MainToolBarVisibilityFollowsItsAction) {
 }
 
 TEST(MainWindow, StatusBarFields) {
-    App();
+    TestApp();
     Brevane w;
     EXPECT_EQ(w.statusField0->text(), QString::fromUtf8("Готов") + QString(19, ' '));
     EXPECT_EQ(w.statusField4->text(), QString(13, ' '));
@@ -170,7 +163,7 @@ TEST(MainWindow, StatusBarFields) {
 }
 
 TEST(MainWindow, DocksStartHiddenAndTabified) {
-    App();
+    TestApp();
     Brevane w;
     for (QDockWidget* d : {w.layersDock, w.mapListDock, w.navigatorDock, w.specSituationDock}) {
         EXPECT_TRUE(d->isHidden());
@@ -181,7 +174,7 @@ TEST(MainWindow, DocksStartHiddenAndTabified) {
 }
 
 TEST(MainWindow, WindowMenuListsSubWindows) {
-    App();
+    TestApp();
     Brevane w;
     w.updateWindowMenu();
     EXPECT_EQ(w.ui.windowMenu->actions().size(), 7);  // six actions and a separator
@@ -214,7 +207,7 @@ void AnswerCloseQuestion(const QString& button) {
 }
 
 TEST(MainWindow, CloseWithoutWindowsAsks) {
-    App();
+    TestApp();
     Brevane w;
     QCloseEvent no;
     AnswerCloseQuestion(QString::fromUtf8("Нет"));
@@ -227,7 +220,7 @@ TEST(MainWindow, CloseWithoutWindowsAsks) {
 }
 
 TEST(MainWindow, CloseWithWindowsClosesThemWithoutAsking) {
-    App();
+    TestApp();
     Brevane w;
     w.show();
     w.mdiArea->addSubWindow(new QWidget)->show();
@@ -238,7 +231,7 @@ TEST(MainWindow, CloseWithWindowsClosesThemWithoutAsking) {
 }
 
 TEST(MainWindow, StatusBarPressesAreConsumed) {
-    App();
+    TestApp();
     Brevane w;
     QMouseEvent right(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::RightButton,
                       Qt::NoModifier);

@@ -14,16 +14,9 @@
 #include "app/optionsfile.h"
 #include "app/qeditoptions.h"
 #include "model/tresfstore.h"
+#include "support/testapp.h"
 
 namespace {
-
-QApplication* App() {
-    static int argc = 1;
-    static char name[] = "test_app";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return app;
-}
 
 const QByteArray kOptions =
     "[OPTIONS]\r\n"
@@ -66,7 +59,7 @@ TEST(OptionsFile, KeyScan) {
 }
 
 TEST(OptionsEditor, GroupsAndComments) {
-    App();
+    TestApp();
     QTemporaryDir dir;
     const QString path = WriteOptions(dir);
     struct Case {
@@ -93,7 +86,7 @@ TEST(OptionsEditor, GroupsAndComments) {
 }
 
 TEST(OptionsEditor, OnlyTheValueColumnIsEditable) {
-    App();
+    TestApp();
     QTemporaryDir dir;
     QEditOptions dlg(nullptr, WriteOptions(dir), 2);
     EXPECT_FALSE(dlg.tabWid_Options->item(0, 0)->flags() & Qt::ItemIsEditable);
@@ -102,7 +95,7 @@ TEST(OptionsEditor, OnlyTheValueColumnIsEditable) {
 }
 
 TEST(OptionsEditor, ValueEditorLimits) {
-    App();
+    TestApp();
     QEditDelegate delegate;
     QWidget parent;
     for (const char* locale : {"C", "ru_RU"}) {
@@ -129,7 +122,7 @@ TEST(OptionsEditor, ValueEditorLimits) {
 }
 
 TEST(OptionsEditor, OkWritesInPlaceAndTheStoreReadsTheNewValues) {
-    App();
+    TestApp();
     QTemporaryDir dir;
     const QString path = WriteOptions(dir);
     QEditOptions dlg(nullptr, path, 2);
@@ -158,7 +151,7 @@ TEST(OptionsEditor, DecimalCommaIsStoredWithAPoint) {
 }
 
 TEST(OptionsEditor, CancelAndFailedWriteLeaveTheFile) {
-    App();
+    TestApp();
     QTemporaryDir dir;
     const QString path = WriteOptions(dir);
     QEditOptions dlg(nullptr, path, 2);

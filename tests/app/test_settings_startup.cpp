@@ -15,16 +15,9 @@
 #include "app/startup.h"
 #include "fixtures/classifierfixture.h"
 #include "model/tresfstore.h"
+#include "support/testapp.h"
 
 namespace {
-
-QApplication* App() {
-    static int argc = 1;
-    static char name[] = "test_app";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return app;
-}
 
 // Closes the next modal dialog: a message box is answered with its default button
 // and its text kept; a file dialog is cancelled.
@@ -65,7 +58,7 @@ struct Base {
 };
 
 TEST(SettingsStartup, LoadsAGeneratedClassifier) {
-    App();
+    TestApp();
     Base b;
     const auto set = fixtures::WriteClassifierSet(QFile::encodeName(b.folders.baseDir).toStdString(),
                                                   {.iniName = "tervanw.ini"});
@@ -81,7 +74,7 @@ TEST(SettingsStartup, LoadsAGeneratedClassifier) {
 }
 
 TEST(SettingsStartup, NoTechnologicalFileChosenEndsStartUp) {
-    App();
+    TestApp();
     Base b;
     Brevane w;
     ModalCloser closer;
@@ -94,7 +87,7 @@ TEST(SettingsStartup, NoTechnologicalFileChosenEndsStartUp) {
 }
 
 TEST(SettingsStartup, FailingResourceIsNamedAndRecorded) {
-    App();
+    TestApp();
     Base b;
     const auto set = fixtures::WriteClassifierSet(QFile::encodeName(b.folders.baseDir).toStdString(),
                                                   {.iniName = "tervanw.ini", .omitFiles = {"PALITRA/LogPal"}});
@@ -108,7 +101,7 @@ TEST(SettingsStartup, FailingResourceIsNamedAndRecorded) {
 }
 
 TEST(SettingsStartup, RecordedFileThatVanishedFailsWithoutDialog) {
-    App();
+    TestApp();
     Base b;
     QSettings(b.SettingsPath(), QSettings::IniFormat).setValue("NAMEINI", b.dir.filePath("gone/tervan.ini"));
     Brevane w;

@@ -12,16 +12,9 @@
 
 #include "app/qloginuser.h"
 #include "app/tlistpersons.h"
+#include "support/testapp.h"
 
 namespace {
-
-QApplication* App() {
-    static int argc = 1;
-    static char name[] = "test_app";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return app;
-}
 
 void WriteFile(const QString& path, const QByteArray& text) {
     QFile f(path);
@@ -97,7 +90,7 @@ struct LoginResult {
 };
 
 LoginResult TryLogin(const QList<TPerson>& persons, const QString& name, const QString& pass) {
-    App();
+    TestApp();
     QLoginUser dlg(persons);
     dlg.lineEditName->setText(name);
     dlg.lineEditPass->setText(pass);
@@ -140,7 +133,7 @@ TEST(LoginDialog, Login) {
 }
 
 TEST(LoginDialog, AnonymousAndNameSelection) {
-    App();
+    TestApp();
     QLoginUser empty({});
     empty.on_pushButtonUnNameLogin_clicked();
     EXPECT_TRUE(empty.accepted);
