@@ -176,7 +176,12 @@ bool DrawVectorSign(QPainter* painter, QPointF first, QPointF second, const TSig
         case 11:
         case 12: angle = lineAngle; break;
         case 10:
-            if ((lineAngle > kHalfPi && lineAngle <= kPi) || (lineAngle > -kPi && lineAngle < -kHalfPi)) mirror = 1;
+            // Mirrored when the second point lies to the left. A second point exactly
+            // to the left gives an angle of +-pi itself, beyond the ten-digit constant:
+            // it is taken as the left it is.
+            if ((lineAngle > kHalfPi && lineAngle <= kPi) || (lineAngle > -kPi && lineAngle < -kHalfPi) ||
+                std::fabs(lineAngle) > kPi)
+                mirror = 1;
             break;
         default:
             anchor = (first + second) / 2.0;
