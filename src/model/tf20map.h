@@ -7,6 +7,9 @@
 
 #include "model/tmap.h"
 
+class TF20SHeader;
+class TF20SObjRec;
+
 // The storage flags the program gives its memory-only maps.
 constexpr uint32_t kMemoryOnlyFlags = 200;
 
@@ -25,6 +28,17 @@ public:
     void CloseFiles(bool records, bool metric, bool semantics);
     // All bits of the memory-only mask (0xC8) set in the storage flags.
     bool IsMemoryOnly() const { return (StorageFlags & kMemoryOnlyBits) == kMemoryOnlyBits; }
+
+    // Reading the open sheet, defined with the sheet reader: the header into the map
+    // (the number of object records to read, or -2; the header as the load must leave
+    // it goes to *updated, *mustWrite tells whether it has to be written, and nothing is
+    // written here), the coordinate system into Param, and one object's metric block
+    // carried from one axial meridian to another.
+    int ReadHeader(double regionMeridian, double& sheetMeridian, bool& inUse, TF20SHeader* updated = nullptr,
+                   bool* mustWrite = nullptr);
+    int ReadCoordSystem();
+    static int ReprojectMetric(TF20Map& map, TF20SObjRec& record, double sheetMeridian, int projectionCode,
+                               int ellipsoidCode, double regionMeridian);
 
     int32_t LastNumber = 0;   // last object number given in this map
     uint32_t StorageFlags = 0;

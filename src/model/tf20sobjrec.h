@@ -8,6 +8,8 @@
 
 #include "model/fixedfield.h"
 
+class TVObj;
+
 class TF20SObjRec {
 public:
     static constexpr int kSize = 120;
@@ -22,6 +24,9 @@ public:
     int ReadAt(FILE* records, int number);
     // Writes record `number` (>= 1) in place and flushes: 1, or kErrWriteFile (-3).
     int WriteAt(FILE* records, int number) const;
+    // Copies the record into an object as the sheet reader takes it (defined with the
+    // reader); the points, font name and semantics text are not touched.
+    static void ToObject(const TF20SObjRec& record, TVObj& obj);
 
     // Code texts as the record stores them: the text as an unsigned decimal number
     // (digits up to the first other character, 0 for none), and back without leading

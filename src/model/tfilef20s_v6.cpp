@@ -1,0 +1,601 @@
+#include "model/tfilef20s_v6.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <unordered_map>
+
+#include "geodesy/nomenclature.h"
+#include "model/cp1251.h"
+#include "model/errortext.h"
+#include "model/f20sfiles.h"
+#include "model/semantics.h"
+#include "model/tclassstyleindex.h"
+#include "model/tf20map.h"
+#include "model/tf20sheader.h"
+#include "model/tf20sobjrec.h"
+#include "model/totomap.h"
+#include "model/totoobj.h"
+#include "model/tparammap.h"
+#include "model/tplane.h"
+#include "model/treg.h"
+#include "model/tresf.h"
+#include "model/tresfstore.h"
+#include "model/tvobj.h"
+
+namespace {
+
+// Records read and written back at a time.
+constexpr int kChunkRecords = 1000;
+// A plane list of this many codes or more is refused.
+constexpr int kMaxPlaneCodes = 150;
+constexpr uint32_t kFrameCode = 14000000;
+const char* const kDashes = "--------------------------------------------";
+
+std::mutex& FontOfTypeLock() {
+    static std::mutex m;
+    return m;
+}
+TFileF20S_v6::FontOfTypeFn& FontOfTypeHook() {
+    static TFileF20S_v6::FontOfTypeFn fn;
+    return fn;
+}
+
+QString PathText(const std::string& path) { return QString::fromLocal8Bit(path.data(), int(path.size())); }
+
+// The display attributes an object gives its record.
+void StyleToRecord(const TVObj& obj, TF20SObjRec& r) {
+    const TSignStyle& s = obj.Style;
+    r.LibraryKind = s.LibraryKind;
+    r.ColourIndex = s.ColourIndex;
+    r.ShadeIndex = s.ShadeIndex;
+    r.TextStyle = s.CaptionBox;
+    r.AuxCode = uint8_t(s.AuxCode);
+    r.PenWidth = s.PenWidth;
+    r.SignNumber = s.SignNumber;
+    r.Order = obj.Order;
+    r.MinDetail = s.MinDetail;
+    r.FontCode = s.FontCode;
+    r.StyleFlags = s.StyleFlags;
+}
+
+// Plane order and antialiasing flag by the first character of the plane code.
+void OrderPlane(TPlane& plane) {
+    const char c = plane.Code.empty() ? '\0' : plane.Code[0];
+    uint8_t order = 8;
+    bool antialias = false;
+    switch (c) {
+    case '1':
+    case '9': order = 8; antialias = true; break;
+    case '2': order = 5; break;
+    case '3': order = 2; antialias = true; break;
+    case '4': order = 3; antialias = true; break;
+    case '5': order = 4; antialias = true; break;
+    case '6': order = 6; antialias = true; break;
+    case '7': order = 1; break;
+    case '8': order = 7; antialias = true; break;
+    case 'T': order = 9; antialias = true; break;
+    default: break;
+    }
+    if (!antialias) plane.Style.PlaneFlags() &= uint8_t(~TPlaneStyle::kAntialias);
+    plane.Order = order;
+}
+
+// Localisation digit of the tactical object table for an object kind.
+QChar Localisation(char kind) {
+    switch (kind) {
+    case '1': return QChar('1');
+    case 'U': return QChar('2');
+    case '2': return QChar('3');
+    case '3': return QChar('4');
+    case '4': return QChar('5');
+    default: return QChar();
+    }
+}
+
+int FieldInt(const QString& s) { return s.trimmed().toInt(); }
+
+uint8_t WidthOfLineKind(int v) {
+    switch (v % 256) {
+    case 3: return 10;
+    case 4: return 5;
+    case 5: return 11;
+    case 6: return 13;
+    case 7: return 14;
+    default: return 0;
+    }
+}
+
+void SetTableFields(TVObj& obj, const QStringList& f) {
+    obj.Style.PenWidth = 1;
+    obj.Style.LibraryKind = uint8_t(FieldInt(f[5]));
+    obj.Style.AuxCode = int16_t(FieldInt(f[6]));
+    obj.Style.SignNumber = int16_t(FieldInt(f[7]));
+    obj.Style.ColourIndex = uint8_t(FieldInt(f[8]));
+    obj.Style.MinDetail = uint8_t(FieldInt(f[9]));
+    obj.Order = uint8_t(FieldInt(f[10]));
+    obj.FontName = ToCp1251(f[11]);
+    obj.Style.FontCode = uint8_t(obj.Style.SignNumber & 0xFF);
+}
+
+}  // namespace
+
+QString TFileF20S_v6::tr(const char* text) { return QCoreApplication::translate("TFileF20S_v6", text); }
+
+void TFileF20S_v6::SetFontOfType(FontOfTypeFn fn) {
+    std::lock_guard<std::mutex> guard(FontOfTypeLock());
+    FontOfTypeHook() = std::move(fn);
+}
+
+TFileF20S_v6::TFileF20S_v6() = default;
+
+TFileF20S_v6::TFileF20S_v6(const std::string& mapPath) {
+    const QString folder = QFileInfo(PathText(mapPath)).absolutePath();
+    log_.setFileName(folder + "/report_load.txt");
+    logOpen_ = log_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+    if (logOpen_) {
+        Log("********************************************");
+        Log(tr("Загрузка картографического района"));
+        Log(kDashes);
+    }
+}
+
+TFileF20S_v6::~TFileF20S_v6() {
+    if (logOpen_) log_.close();
+}
+
+void TFileF20S_v6::Log(const QString& line) {
+    if (!logOpen_) return;
+    // One write of the whole line, so that lines of several workers never interleave.
+    const QByteArray bytes = (line + '\n').toUtf8();
+    std::lock_guard<std::mutex> guard(lock_);
+    log_.write(bytes);
+    log_.flush();
+}
+
+int TFileF20S_v6::Open(const std::string& path, TF20Map& map) {
+    const QString p = PathText(path);
+    map.RecFile = OpenMapFile(path, "s", "r");
+    if (map.RecFile == nullptr) {
+        Log(tr("Ошибка") + " " + tr("Не открывается файл справки ") + p);
+        return kErrOpenRecords;
+    }
+    map.MetricFile = OpenMapFile(path, "m", "r");
+    if (map.MetricFile == nullptr) {
+        map.CloseFiles(true, false, false);
+        Log(tr("Ошибка") + " " + tr("Не открывается файл метрики ") + p);
+        return kErrOpenMetric;
+    }
+    map.SemFile = OpenMapFile(path, "h", "r");
+    if (map.SemFile == nullptr) {
+        map.CloseFiles(true, true, false);
+        Log(tr("Ошибка") + " " + tr("Не открывается файл семантики ") + p);
+        return kErrOpenSemantics;
+    }
+    unsigned char head[32];
+    if (!ReadFileAt(map.RecFile, 0, head, sizeof head)) {
+        Log(tr("Ошибка") + " " + tr("Файл не читается!") + p);
+        return kErrReadFile;
+    }
+    if (head[30] != '0' || head[31] != '6') {
+        Log(tr("Ошибка") + " " + tr("Не соответствует формату V.6") + p);
+        return kErrFormat;
+    }
+    return 1;
+}
+
+int TFileF20S_v6::ReadPlaneList(const TResFStore& store, bool tactical, PlaneLists& out) {
+    const TResF* res = tactical ? store.Find("TABLIBQOR", "PlaneQor TextFile") : store.Find("TABLIB", "Plane TextFile");
+    if (res == nullptr || res->Data == nullptr || res->Size <= 0) return 0;
+    const QString text = QString::fromUtf8(res->Data, int(strnlen(res->Data, std::size_t(res->Size))));
+    const int dollar = text.indexOf('$');
+    if (dollar < 0) return 0;
+    const int at = text.indexOf('@', dollar + 1);
+    if (at < 0) return 0;
+    const QStringList fields = text.mid(dollar + 1, at - dollar - 1).split(QRegularExpression("[:\\n]"));
+
+    static const QRegularExpression code("[0-9A-Z]{8}");
+    static const QRegularExpression name(QString::fromUtf8("[А-Яа-я]{2}"));
+    static const QRegularExpression ident("[A-Za-z|_]{2}");
+    PlaneLists lists;
+    for (const QString& f : fields) {
+        if (code.match(f).hasMatch()) lists.Codes.push_back(f.toStdString());
+        if (name.match(f).hasMatch()) lists.Names.push_back(ToCp1251(f));
+        if (ident.match(f).hasMatch()) lists.Idents.push_back(f.toStdString());
+    }
+    out = std::move(lists);
+    const int n = int(out.Codes.size());
+    return n < kMaxPlaneCodes ? n : 0;
+}
+
+int TFileF20S_v6::ReadPlaneList(TResFStore& store, bool tactical) {
+    PlaneLists lists;
+    const int n = ReadPlaneList(store, tactical, lists);
+    std::lock_guard<std::mutex> guard(lock_);
+    lists_ = std::move(lists);
+    return n;
+}
+
+TFileF20S_v6::PlaneLists TFileF20S_v6::LastPlaneLists() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return lists_;
+}
+
+QStringList TFileF20S_v6::ReadTacticalTable(const TResF* table) {
+    if (table == nullptr || table->Data == nullptr || table->Size <= 0) return {};
+    const QString text = QString::fromUtf8(table->Data, int(strnlen(table->Data, std::size_t(table->Size))));
+    const int dollar = text.indexOf('$');
+    if (dollar < 0) return {};
+    const int at = text.indexOf('@', dollar + 1);
+    if (at < 0) return {};
+    return text.mid(dollar + 1, at - dollar - 1).split('\n', Qt::SkipEmptyParts);
+}
+
+bool TFileF20S_v6::ApplyClassifierStyle(TVObj& obj, const QStringList& rows) {
+    obj.Style.Init(1);
+    if (obj.Kind == '1' || obj.Kind == 'U') {
+        obj.Style.LibraryKind = 11;
+        obj.Style.SignNumber = 225;
+    } else {
+        obj.Style.LibraryKind = 12;
+        obj.Style.SignNumber = 2;
+    }
+    obj.Style.AuxCode = 1;
+    obj.Style.ColourIndex = 13;
+
+    std::string sem;
+    if (obj.SemLength != 0 && obj.ReadSem(sem) <= 0) sem.clear();
+    const QString code = QString::fromStdString(obj.Code);
+    const QChar loc = Localisation(obj.Kind);
+
+    bool result = false;
+    for (const QString& row : rows) {
+        const QStringList f = (row + '\t').split('\t', Qt::SkipEmptyParts);
+        if (f.size() < 12) continue;
+        const bool match = f[1] == code && !f[2].isEmpty() && !loc.isNull() && f[2][0] == loc;
+        if (!match) {
+            if (result) return true;
+            continue;
+        }
+        result = true;
+        SetTableFields(obj, f);
+        std::string condition = ToCp1251(f[3]);
+        std::replace(condition.begin(), condition.end(), ',', '/');
+        std::string wanted, have;
+        GetSemValue(condition, "19", &wanted);
+        if (!wanted.empty() && !sem.empty()) {
+            GetSemValue(sem, "19", &have);
+            if (have == wanted) {
+                obj.Style.ShadeIndex = WidthOfLineKind(QString::fromStdString(wanted).toInt());
+                SetTableFields(obj, f);
+                return true;
+            }
+        }
+    }
+    return result;
+}
+
+const TClassStyleIndex* TFileF20S_v6::IndexOf(const TResF* table) {
+    if (table == nullptr) return nullptr;
+    std::lock_guard<std::mutex> guard(lock_);
+    auto& slot = indexes_[table];
+    if (!slot) slot = std::make_unique<TClassStyleIndex>(table);
+    return slot.get();
+}
+
+int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionMeridian, bool restyle) {
+    const QString base = QFileInfo(PathText(path)).baseName();
+    const double meridian = regionMeridian ? *regionMeridian : -1.0;
+
+    double sheetMeridian = 0.0;
+    bool inUse = false, headerMustWrite = false;
+    TF20SHeader header;
+    const int n = map.ReadHeader(meridian, sheetMeridian, inUse, &header, &headerMustWrite);
+    if (n <= 0) {
+        Log(kDashes);
+        Log(tr("Ошибка") + " " + tr("Нет доступа к файлам карты ") + base);
+        return kErrReadFile;
+    }
+    const bool styled = restyle || !inUse;
+    const bool reproject = meridian > 0 && sheetMeridian != meridian;
+    if (reproject)
+        Log(tr("Информация") + " " + tr("Значение осевого меридиана карты не соответствует Крн ") + base + " " +
+            QString::number(sheetMeridian, 'g', 6));
+
+    TResFStore* store = map.Store;
+    if (store == nullptr) {
+        Log(tr("Ошибка при получении доступа к ресурсам ") + " ");
+        return kResFPlaneText;
+    }
+    const bool userMap = map.Type == kObjUserMap;
+    PlaneLists lists;
+    if (ReadPlaneList(*store, userMap, lists) == 0) {
+        Log(tr("Ошибка при определении кодов слоев ") + " ");
+        return kResFPlaneText;
+    }
+    QStringList rows;
+    if (userMap) rows = ReadTacticalTable(store->GetTextResource('1', true));
+    FontOfTypeFn fontOfType;
+    if (userMap) {
+        std::lock_guard<std::mutex> guard(FontOfTypeLock());
+        fontOfType = FontOfTypeHook();
+    }
+
+    int projection = 1, ellipsoid = 1;
+    if (map.Param) {
+        projection = map.Param->Projection;
+        ellipsoid = map.Param->Ellipsoid;
+    } else {
+        projection = header.GetProjection();
+        ellipsoid = header.GetEllipsoid();
+    }
+
+    // Before any block is rewritten, every block to be carried over must be in the
+    // metric file: a sheet left partly on each meridian could not be told apart.
+    const long metricSize = FileSizeOf(map.MetricFile);
+    std::vector<unsigned char> chunk(std::size_t(kChunkRecords) * kF20SRecordSize);
+    if (reproject) {
+        for (int first = 1; first <= n; first += kChunkRecords) {
+            const int count = std::min(kChunkRecords, n - first + 1);
+            if (!ReadFileAt(map.RecFile, long(first) * kF20SRecordSize, chunk.data(),
+                            std::size_t(count) * kF20SRecordSize)) {
+                Log(tr("Ошибка") + " " + tr("Файл не читается!") + PathText(path));
+                return kErrReadFile;
+            }
+            for (int i = 0; i < count; ++i) {
+                TF20SObjRec rec;
+                rec.FromBytes(chunk.data() + std::size_t(i) * kF20SRecordSize);
+                if (rec.Number <= 0 || rec.MetricLength == 0) continue;
+                if (metricSize < 0 || uint64_t(rec.MetricOffset) + rec.MetricLength > uint64_t(metricSize)) {
+                    Log(tr("Ошибка") + " " + tr("Метрика объекта не читается ") + base + " " +
+                        QString::number(first + i));
+                    return kErrReadFile;
+                }
+            }
+        }
+    }
+
+    // Plane of a record: plane-code index -> plane index of the map.
+    std::array<int, kMaxPlaneCodes> planeOf;
+    planeOf.fill(-1);
+    std::array<int, 256> codeOfLetter;
+    codeOfLetter.fill(-2);
+    std::unordered_map<std::string, int> codeOfSecond;
+    auto codeIndex = [&](const TF20SObjRec& rec, const std::string& c) {
+        if (userMap) {
+            const std::string key = TF20SObjRec::NumberToCode(rec.SecondCode).substr(0, 8);
+            auto it = codeOfSecond.find(key);
+            if (it != codeOfSecond.end()) return it->second;
+            int found = 0;
+            for (std::size_t k = 0; k < lists.Codes.size(); ++k)
+                if (lists.Codes[k].find(key) != std::string::npos) {
+                    found = int(k);
+                    break;
+                }
+            codeOfSecond.emplace(key, found);
+            return found;
+        }
+        int& slot = codeOfLetter[static_cast<unsigned char>(c[0])];
+        if (slot == -2) {
+            slot = 0;
+            for (std::size_t k = 0; k < lists.Codes.size(); ++k)
+                if (lists.Codes[k].find(c[0]) != std::string::npos) {
+                    slot = int(k);
+                    break;
+                }
+        }
+        return slot;
+    };
+
+    std::array<const TClassStyleIndex*, 256> styleIndex{};
+    std::array<bool, 256> styleIndexSet{};
+    auto indexFor = [&](char kind) -> const TClassStyleIndex* {
+        const unsigned char k = static_cast<unsigned char>(kind);
+        if (!styleIndexSet[k]) {
+            styleIndexSet[k] = true;
+            styleIndex[k] = IndexOf(store->GetTextResource(kind, false));
+        }
+        return styleIndex[k];
+    };
+
+    bool frameSeen = false;
+    for (int first = 1; first <= n; first += kChunkRecords) {
+        const int count = std::min(kChunkRecords, n - first + 1);
+        const long offset = long(first) * kF20SRecordSize;
+        const std::size_t bytes = std::size_t(count) * kF20SRecordSize;
+        if (!ReadFileAt(map.RecFile, offset, chunk.data(), bytes)) {
+            Log(tr("Ошибка") + " " + tr("Файл не читается!") + PathText(path));
+            return kErrReadFile;
+        }
+        bool reprojected = false;
+        for (int i = 0; i < count; ++i) {
+            unsigned char* raw = chunk.data() + std::size_t(i) * kF20SRecordSize;
+            TF20SObjRec rec;
+            rec.FromBytes(raw);
+            const std::string c = TF20SObjRec::NumberToCode(rec.Code);
+
+            const int ci = codeIndex(rec, c);
+            if (planeOf[std::size_t(ci)] < 0) {
+                auto* plane = new TPlane;
+                if (userMap) {
+                    const auto& user = static_cast<TOtoMap&>(map);
+                    plane->Attr1 = user.Attr1;
+                    plane->Attr2 = user.Attr2;
+                }
+                plane->Code = lists.Codes[std::size_t(ci)];
+                plane->Name = std::size_t(ci) < lists.Names.size() ? lists.Names[std::size_t(ci)] : std::to_string(ci);
+                map.Insert(plane, -1);
+                planeOf[std::size_t(ci)] = map.IndexOf(plane);
+            }
+            auto* plane = static_cast<TPlane*>(map.At(planeOf[std::size_t(ci)]));
+            if (plane == nullptr) continue;
+
+            char cls = c[0];
+            if (userMap && rec.Kind == '4') {
+                const int hundred = int(double(rec.Code) * 1e-7);
+                if (hundred >= 400 && hundred <= 403) cls = '9';
+            }
+
+            TVObj* obj = userMap ? new TOtoObj : new TVObj;
+            // A non-empty placeholder: a plane recomputes its bounds over all its objects
+            // for every object inserted without bounds, which would make the load
+            // quadratic. The planes' bounds are recomputed once at the end.
+            obj->Bounds = TRectD(1.0, 1.0, 1.0, 1.0);
+            plane->Insert(obj, -1);
+            obj->Bounds.SetZero();
+            if (cls == '9') {
+                if (rec.Number <= 0) {
+                    obj->Deleted = 1;
+                    continue;
+                }
+                TF20SObjRec::ToObject(rec, *obj);
+            } else {
+                TF20SObjRec::ToObject(rec, *obj);
+                if (rec.Number <= 0) {
+                    obj->Deleted = 1;
+                    continue;
+                }
+            }
+
+            plane->MaxMetric = std::max<int32_t>(plane->MaxMetric, int32_t(rec.MetricLength));
+            if (reproject) {
+                const int r = TF20Map::ReprojectMetric(map, rec, sheetMeridian, projection, ellipsoid, meridian);
+                if (r < 0) {
+                    Log(tr("Ошибка") + " " + tr("Метрика объекта не переведена ") + base + " " +
+                        QString::number(first + i));
+                    return r;
+                }
+                obj->Extent = TRectD(rec.Bounds[0], rec.Bounds[1], rec.Bounds[2], rec.Bounds[3]);
+                obj->FirstPnt = TPnt(rec.FirstPoint[0], rec.FirstPoint[1]);
+                obj->LastPnt = TPnt(rec.LastPoint[0], rec.LastPoint[1]);
+                reprojected = true;
+            }
+            if (styled) {
+                if (userMap) {
+                    if (!rows.isEmpty()) {
+                        ApplyClassifierStyle(*obj, rows);
+                        if (cls == '9' && fontOfType) fontOfType(obj->Style.FontCode, obj->Style);
+                    }
+                } else if (const TClassStyleIndex* index = indexFor(obj->Kind)) {
+                    if (cls == '9')
+                        obj->ApplyTextStyle(*index);
+                    else
+                        obj->ApplyClassStyle(*index);
+                }
+                StyleToRecord(*obj, rec);
+            }
+            if (styled || reprojected) rec.ToBytes(raw);
+            obj->ExtendBounds(TRectD(rec.Bounds[0], rec.Bounds[1], rec.Bounds[2], rec.Bounds[3]), true);
+
+            if (cls != '9') {
+                if (rec.Code == kFrameCode && !frameSeen) {
+                    frameSeen = true;
+                    if (rec.SemLength != 0) {
+                        const long semSize = FileSizeOf(map.SemFile);
+                        if (semSize >= 0 && uint64_t(rec.SemOffset) + rec.SemLength <= uint64_t(semSize)) {
+                            std::string text(rec.SemLength, '\0');
+                            if (ReadFileAt(map.SemFile, long(rec.SemOffset), text.data(), text.size())) {
+                                double a = 0, b = 0, cc = 0, d = 0;
+                                if (ParseCornerSemantics(text.c_str(), int(text.size()), a, b, cc, d) == 1) {
+                                    const double corners[8] = {a, b, a, d, cc, b, cc, d};
+                                    std::copy(corners, corners + 8, map.Corners);
+                                }
+                            }
+                        }
+                    }
+                    map.SheetRect = TRectD(rec.Bounds[0], rec.Bounds[1], rec.Bounds[2], rec.Bounds[3]);
+                }
+                if (c.size() >= 2 && c[0] == '7' && c[1] == '9') obj->Visible = 0;
+            }
+        }
+        if (styled || reprojected) {
+            if (!WriteFileAt(map.RecFile, offset, chunk.data(), bytes)) {
+                Log(tr("Ошибка") + " " + tr("Файл не записывается ") + PathText(path));
+                return kErrWriteFile;
+            }
+        }
+    }
+
+    // The header last: it names the meridian the blocks are now on, and marks the sheet
+    // as loaded only once its records carry their styles.
+    if (headerMustWrite && header.Write(map.RecFile) < 0) {
+        Log(tr("Ошибка") + " " + tr("Файл не записывается ") + PathText(path));
+        return kErrWriteFile;
+    }
+
+    for (int i = 0; i < map.Size(); ++i) {
+        auto* plane = dynamic_cast<TPlane*>(map.At(i));
+        if (plane == nullptr) continue;
+        plane->Style.PlaneFlags() |= TPlaneStyle::kAntialias;
+        plane->RecalcBounds();
+        OrderPlane(*plane);
+    }
+
+    int identIndex = 0;
+    for (std::size_t k = 0; k < lists.Idents.size(); ++k)
+        if (lists.Idents[k] == "PLANE_IDENT") {
+            identIndex = int(k);
+            break;
+        }
+    auto* ident = new TPlane;
+    if (std::size_t(identIndex) < lists.Codes.size()) ident->Code = lists.Codes[std::size_t(identIndex)];
+    if (std::size_t(identIndex) < lists.Names.size()) ident->Name = lists.Names[std::size_t(identIndex)];
+    ident->Visible = 0;
+    ident->Order = uint8_t(identIndex);
+    map.Insert(ident, -1);
+
+    map.RecalcBounds();
+    map.SortPlanes();
+
+    std::lock_guard<std::mutex> guard(lock_);
+    lists_ = std::move(lists);
+    return n;
+}
+
+int TFileF20S_v6::WriteBackMap(TF20Map& map) {
+    if (map.IsMemoryOnly()) return 1;
+    if ((map.StorageFlags & 0x01) == 0 || (map.StorageFlags & 0x04) == 0) return 1;
+    if (map.RecFile != nullptr) return 1;
+    FILE* f = OpenMapFile(map.FileName, "s", "r");
+    if (f == nullptr) return kErrOpenRecords;
+    for (int i = 0; i < map.Size(); ++i) {
+        auto* plane = dynamic_cast<TPlane*>(map.At(i));
+        if (plane == nullptr) continue;
+        for (int k = 0; k < plane->Size(); ++k) {
+            auto* obj = dynamic_cast<TVObj*>(plane->At(k));
+            if (obj == nullptr || obj->Style.ChangeMark != kStyleChanged || obj->Number == 0) continue;
+            TF20SObjRec rec;
+            if (rec.ReadAt(f, obj->Number) < 0) continue;
+            StyleToRecord(*obj, rec);
+            rec.WriteAt(f, obj->Number);
+        }
+    }
+    std::fclose(f);
+    return 1;
+}
+
+int TFileF20S_v6::WriteBackAttributes(TObj& node) {
+    if (node.Type == kObjVectorMap || node.Type == kObjUserMap) {
+        auto* map = dynamic_cast<TF20Map*>(&node);
+        return map ? WriteBackMap(*map) : 1;
+    }
+    if (node.Type == kObjRegion) {
+        auto* region = dynamic_cast<TReg*>(&node);
+        if (region == nullptr) return 1;
+        // Every sheet is tried; a sheet whose records do not open is reported.
+        int result = 1;
+        for (int i = 0; i < region->Size(); ++i) {
+            auto* sheet = dynamic_cast<TF20Map*>(region->At(i));
+            if (sheet == nullptr) continue;
+            const int r = WriteBackMap(*sheet);
+            if (r < 0 && result > 0) result = r;
+        }
+        return result;
+    }
+    return 1;
+}
