@@ -6,7 +6,7 @@ bash "$root/scripts/deps.sh"
 build="${TERVAN_BUILD_DIR:-$root/build}"
 export CCACHE_DIR="${CCACHE_DIR:-$root/.ccache}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTERVAN_BUILD_TESTS=OFF
-cmake --build "$build" --parallel "$(nproc)" --target tervan tervan_demodata
+cmake --build "$build" --parallel "$(nproc)" --target tervan tervan_demodata tervan_help
 # The program's base folder is the one above its own; the demo data goes there unless
 # a classifier is already set up.
 base="$build/src"
