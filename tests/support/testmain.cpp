@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QStandardPaths>
 #include <cstdlib>
 
 extern "C" const char* __asan_default_options() {
@@ -35,6 +36,9 @@ extern "C" const char* __lsan_default_suppressions() {
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Settings and other per-user files the code under test writes go to Qt's test
+    // folders, never into the real user's configuration.
+    QStandardPaths::setTestModeEnabled(true);
     testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }
