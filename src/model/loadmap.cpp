@@ -1,0 +1,255 @@
+#include "model/loadmap.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include <omp.h>
+
+#include "model/errortext.h"
+#include "model/tf20map.h"
+#include "model/tfilef20s_v6.h"
+#include "model/tmapstyle.h"
+#include "model/tparammap.h"
+#include "model/tpasportreg0.h"
+#include "model/tpasportreg1.h"
+#include "model/treg.h"
+
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("MyThreadLoadW", text); }
+
+QString PathText(const std::string& path) { return QString::fromLocal8Bit(path.data(), int(path.size())); }
+
+bool ReadRestyleFlag(const TLoadHost& host) {
+    if (host.SettingsPath.empty()) return true;
+    QSettings settings(PathText(host.SettingsPath), QSettings::IniFormat);
+    return settings.value(kRestyleKey, true).toBool();
+}
+
+void ClearRestyleFlag(const TLoadHost& host) {
+    if (host.SettingsPath.empty()) return;
+    QSettings settings(PathText(host.SettingsPath), QSettings::IniFormat);
+    settings.setValue(kRestyleKey, false);
+    settings.sync();
+}
+
+// The region's own report, appended to "report_load.txt" line by line.
+class RegionReport {
+public:
+    explicit RegionReport(const QString& folder) : file_(folder + "/report_load.txt") {
+        open_ = file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+    }
+    bool IsOpen() const { return open_; }
+    void Line(const QString& line) {
+        if (!open_) return;
+        file_.write((line + '\n').toUtf8());
+        file_.flush();
+    }
+
+private:
+    QFile file_;
+    bool open_ = false;
+};
+
+// What the workers of one region load share.
+struct RegionLoadState {
+    TReg* region = nullptr;
+    TFileF20S_v6* reader = nullptr;
+    const TLoadHost* host = nullptr;
+    std::string folder;
+    double meridian = 0.0;
+    bool restyle = true;
+    std::atomic<int> loaded{0};
+    std::atomic<int> progress{0};
+    std::atomic<long long> objects{0};
+    std::atomic<int> result{1};
+    std::mutex boundsLock;
+};
+
+// The body every worker runs on its own sheet.
+void LoadRegionSheet(RegionLoadState& s, int index) {
+    auto* sheet = dynamic_cast<TF20Map*>(s.region->At(index));
+    if (sheet == nullptr) {
+        s.result.store(kErrFormat);
+        s.loaded.fetch_sub(1);
+        return;
+    }
+    const std::string name = sheet->Passport ? sheet->Passport->GetFileName().substr(0, 64) : std::string();
+    const std::string path = RegionSheetPath(s.folder, name);
+    int rc = kErrOpenFile;
+    if (path.empty())
+        s.reader->Log(tr("Ошибка") + " " + tr("Недопустимое имя файла листа ") + PathText(name));
+    else
+        rc = s.reader->Open(path, *sheet);
+    if (rc < 0) {
+        // The sheet stays in the region without objects.
+        sheet->CloseFiles(true, true, true);
+        s.result.store(rc);
+        s.loaded.fetch_sub(1);
+        return;
+    }
+    sheet->FileName = path;
+    double meridian = s.meridian;
+    rc = s.reader->ReadMap(path, *sheet, &meridian, s.restyle);
+    const int progress = s.progress.fetch_add(1) + 1;
+    if (s.host->Progress) s.host->Progress(progress);
+    if (rc < 0) {
+        s.result.store(rc);
+        sheet->Deleted = 1;
+        s.loaded.fetch_sub(1);
+        sheet->CloseFiles(true, true, true);
+        return;
+    }
+    sheet->CloseFiles(true, false, false);
+    s.objects.fetch_add(sheet->LastNumber);
+    // An empty rectangle would make the region recompute its bounds from sheets other
+    // workers are still filling.
+    if (sheet->SheetRect.IsEmpty()) return;
+    std::lock_guard<std::mutex> guard(s.boundsLock);
+    s.region->ExtendBounds(sheet->SheetRect, true);
+}
+
+}  // namespace
+
+std::string RegionSheetPath(const std::string& regionFolder, const std::string& sheetName) {
+    std::string name = sheetName;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    if (name.empty() || name[0] == '/') return {};
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return {};
+        start = end + 1;
+    }
+    if (name.back() == '/') return {};
+    return regionFolder + "/" + name;
+}
+
+long RaiseOpenFileLimit(long wanted) {
+    rlimit lim{};
+    if (getrlimit(RLIMIT_NOFILE, &lim) != 0) return -1;
+    if (lim.rlim_cur != RLIM_INFINITY && lim.rlim_cur < rlim_t(wanted)) {
+        rlimit raised = lim;
+        raised.rlim_cur = lim.rlim_max == RLIM_INFINITY ? rlim_t(wanted) : std::min(rlim_t(wanted), lim.rlim_max);
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0) lim = raised;
+    }
+    return lim.rlim_cur == RLIM_INFINITY ? wanted : long(lim.rlim_cur);
+}
+
+TF20Map* LoadSheet(const TLoadHost& host, const std::string& fileName, TResFStore* store, int& result) {
+    result = -1;
+    auto map = std::make_unique<TF20Map>();
+    TFileF20S_v6 reader(fileName);
+    result = reader.Open(fileName, *map);
+    if (result < 0) return nullptr;
+
+    map->Param->Flags |= kParamActiveMap;
+    map->Param->Flags |= kParamMainMap;
+    result = map->ReadCoordSystem();
+    if (result < 0) return nullptr;
+
+    map->Store = store;
+    map->Style->Init(store);
+    map->FileName = fileName;
+    double meridian = -1.0;
+    const int n = reader.ReadMap(fileName, *map, &meridian, true);
+    map->CloseFiles(true, false, false);
+    if (n <= 0) {
+        // A sheet that opens but cannot be read is a failed load, not an empty success.
+        result = n < 0 ? n : kErrReadFile;
+        return nullptr;
+    }
+    map->Param->NominalScale = map->Scale;
+    map->Param->Extent = map->SheetRect;
+    ClearRestyleFlag(host);
+    return map.release();
+}
+
+TReg* LoadRegion(const TLoadHost& host, TReg* region, const std::string& fileName, TResFStore* store, int& result) {
+    const bool restyle = ReadRestyleFlag(host);
+    result = -1;
+    if (region == nullptr || region->Passport == nullptr) return nullptr;
+
+    const QString folder = QFileInfo(PathText(fileName)).absolutePath();
+    RegionReport report(folder);
+    report.Line("********************************************");
+    report.Line(tr("Загрузка картографического района"));
+    report.Line("--------------------------------------------");
+
+    TFileF20S_v6 reader(fileName);
+
+    RegionLoadState s;
+    const int declared = region->Size();
+    s.region = region;
+    s.reader = &reader;
+    s.host = &host;
+    s.folder = folder.toLocal8Bit().toStdString();
+    s.restyle = restyle;
+    s.loaded = declared;
+    s.meridian = region->Passport->AxialMeridian;
+    QElapsedTimer timer;
+    timer.start();
+
+    RaiseOpenFileLimit(2048);
+    for (int i = 0; i < declared; ++i)
+        if (auto* sheet = dynamic_cast<TF20Map*>(region->At(i)); sheet && sheet->Store == nullptr) sheet->Store = store;
+
+    report.Line(tr("Имя файла :") + " " + PathText(region->FileName));
+    report.Line(tr("Масштаб:  1 : ") + " " + QString::number(region->Param.NominalScale));
+    report.Line(tr("Значение осевого меридиана: ") + " " + QString::number(s.meridian, 'g', 6));
+    if (region->Param.Projection == 1) report.Line(tr("Проекция Гаусса-Крюгера"));
+    if (region->Param.Projection == 15) report.Line(tr("UTM проекция"));
+    if (region->Param.Ellipsoid == 1) report.Line(tr("Эллипсоид Красовского"));
+    if (region->Param.Ellipsoid == 9) report.Line(tr("Эллипсоид WGS-84"));
+
+    if (declared > 0) {
+        int threads = host.Threads > 0 ? host.Threads : omp_get_num_procs();
+        threads = std::max(1, std::min(threads, declared));
+#pragma omp parallel for num_threads(threads) schedule(static)
+        for (int i = 0; i < declared; ++i) LoadRegionSheet(s, i);
+    }
+
+    const int loaded = s.loaded.load();
+    if (loaded != declared) {
+        for (int i = region->Size() - 1; i >= 0; --i) {
+            TObj* sheet = region->At(i);
+            if (sheet != nullptr && sheet->Deleted) region->Remove(i, true);
+        }
+    }
+    const qint64 elapsed = timer.elapsed();
+
+    report.Line("--------------------------------------------");
+    report.Line(tr("Объявлено количество карт  ") + QString::number(declared) + " ");
+    report.Line(tr("Загружено количество карт  ") + QString::number(loaded) + " ");
+    if (loaded != declared) report.Line(tr("Не все карты загружены  "));
+    report.Line("::::::::::::::::::::::::::::::::::::::::::::::");
+    report.Line("");
+    report.Line(tr("Время загрузки (мс) ") + QString::number(elapsed));
+    report.Line("::::::::::::::::::::::::::::::::::::::::::::::");
+    report.Line("");
+    report.Line(tr(" Общее количество объектов ") + QString::number(s.objects.load()));
+
+    // A region in which no sheet could be read is a failed load, whether its sheets
+    // failed in reading (and were removed) or did not even open (and stayed empty).
+    if (declared > 0 && loaded <= 0) {
+        result = s.result.load();
+        if (result > 0) result = kErrReadFile;
+        if (host.Critical) host.Critical(tr("ТЕРВАН"), tr("Не выполнено\n,Район не загружен"));
+        return nullptr;
+    }
+    result = 1;
+    region->ApplyPasport();
+    ClearRestyleFlag(host);
+    return region;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// Loading a map sheet or a whole region of sheets into the object tree, as the map-load
+// thread runs it. A region's sheets are read in parallel by a team of worker threads.
+//
+// The loaders know nothing of windows: what they need of the window that asked for the
+// load comes in a TLoadHost, and what they report goes out through its callbacks.
+
+#include <QString>
+
+#include <functional>
+#include <string>
+
+class TF20Map;
+class TReg;
+class TResFStore;
+
+// What a load needs of the window that started it.
+struct TLoadHost {
+    // Per-user settings file (ini format) holding "pr_visualisation"; empty: none.
+    std::string SettingsPath;
+    // Called with each new progress count, on the worker threads, in any order.
+    std::function<void(int)> Progress;
+    // Called once, on the load thread, when a region could not be loaded; the window
+    // shows it on the GUI thread (queued), never from here.
+    std::function<void(const QString& title, const QString& text)> Critical;
+    // Worker threads for a region's sheets: 0 one per processor; never more than sheets.
+    int Threads = 0;
+};
+
+// The settings key of the reader's restyle flag.
+inline constexpr const char* kRestyleKey = "pr_visualisation";
+
+// Reads one sheet from its passport file name (8-bit path). The new map (the caller
+// owns it), or null; result is 1, or the negative code of the failure.
+TF20Map* LoadSheet(const TLoadHost& host, const std::string& fileName, TResFStore* store, int& result);
+
+// Reads every sheet of a region built from its passport. The region, or null when none
+// of its sheets could be read (result negative); sheets that failed in reading are
+// removed, sheets whose files did not open stay empty. A region without sheets is
+// handed back with result 1. The report goes to "report_load.txt" beside the passport.
+TReg* LoadRegion(const TLoadHost& host, TReg* region, const std::string& fileName, TResFStore* store, int& result);
+
+// The path of a region's sheet: its name in the sheet record joined to the region's
+// folder. Empty when the name is empty, absolute or climbs out of the folder with "..":
+// a region passport must not lead the loader (which writes into the sheets it reads) to
+// files outside its folder.
+std::string RegionSheetPath(const std::string& regionFolder, const std::string& sheetName);
+
+// Raises the process's limit of open files to at least `wanted` where the hard limit
+// allows; never lowers it. The limit in force afterwards.
+long RaiseOpenFileLimit(long wanted);

@@ -1,0 +1,32 @@
+#include "model/mythreadloadw.h"
+
+#include "model/tf20map.h"
+#include "model/treg.h"
+
+MyThreadLoadW::MyThreadLoadW(TLoadHost host, TResFStore* store, QString fileName, QStringList matrixNames,
+                             TReg* region)
+    : FileName(std::move(fileName)),
+      MatrixNames(std::move(matrixNames)),
+      host_(std::move(host)),
+      store_(store),
+      loaded_(region) {}
+
+MyThreadLoadW::~MyThreadLoadW() { wait(); }
+
+bool MyThreadLoadW::IsRegionName(const QString& name) {
+    return name.indexOf(".RAG", 1) >= 1 || name.indexOf(".rag", 1) >= 1;
+}
+
+bool MyThreadLoadW::IsSheetName(const QString& name) {
+    return name.indexOf(".P", 1) >= 1 || name.indexOf(".p", 1) >= 1;
+}
+
+void MyThreadLoadW::run() {
+    const std::string path = FileName.toLocal8Bit().toStdString();
+    if (IsRegionName(FileName)) {
+        auto* region = dynamic_cast<TReg*>(loaded_.get());
+        LoadRegion(host_, region, path, store_, Result);
+    } else if (IsSheetName(FileName)) {
+        loaded_.reset(LoadSheet(host_, path, store_, Result));
+    }
+}
