@@ -23,9 +23,10 @@ bool HasItem(const std::string& sem, const char* code) {
     return FindSemItem(sem, code, &len) >= 0 && len > 0;
 }
 
+// The value between "code:" and the item's closing slash.
 std::string ItemValue(const std::string& sem, const char* code) {
     std::string v;
-    GetSemValue(sem, code, &v);
+    GetSemValue(sem, std::string(code) + ":", &v);
     return v;
 }
 
@@ -41,7 +42,7 @@ void SetTextPen(QPainter* painter, const TSignStyle& style, const TPaletteRef& p
 
 // Draws text at the base-line point, turned along `angle`, with its optional box.
 void DrawPiece(QPainter* painter, QPointF at, double angle, const QString& text, int box) {
-    const QFontMetricsF fm(painter->font());
+    const QFontMetricsF fm(painter->font(), painter->device());
     const double width = fm.horizontalAdvance(text);
     const double ascent = fm.ascent();
     const QColor boxColour = box == 2 ? QColor(Qt::cyan) : QColor(Qt::yellow);
@@ -195,7 +196,7 @@ bool DrawFractionLabel(QPainter* painter, const QPointF* points, int count, cons
     painter->setFont(CaptionFont(style, fontName, Cut(size) + 1));
     SetTextPen(painter, style, palette);
     painter->setBackgroundMode(Qt::TransparentMode);
-    const QFontMetrics fm(painter->font());
+    const QFontMetrics fm(painter->font(), painter->device());
     const QPointF p0 = points[0];
     const QPointF o = parts.fraction ? QPointF(0, -size / 2.0) : QPointF(0, 0);
     const double angle = count >= 2 ? CaptionDirection(p0, points[1]) : 0.0;

@@ -358,7 +358,7 @@ bool DrawTextObject(QPainter* painter, TVObj* object, DrawFlags flags, double te
     int len = -1;
     if (FindSemItem(sem, "X99", &len) >= 0 && len > 0) {
         std::string owner;
-        GetSemValue(sem, "X99", &owner);
+        GetSemValue(sem, "X99:", &owner);
         if (const TPlane* p = map->FindPlaneByCodeLetter(owner); p && p->Visible != 1) return true;
     }
     const std::string& code = object->Code;

@@ -340,7 +340,7 @@ void DrawSignElement(QPainter* painter, const QPointF* points, int count, char k
     const QFont font = MapFont(QStringLiteral("Arial Narrow"), weight, attr.Italic == 1, pointSize);
     QFont halo = font;
     halo.setWeight(FontWeightFromLegacy(87));
-    const QFontMetrics fm(font);
+    const QFontMetrics fm(font, painter->device());
     const QPointF p0 = points[0], p1 = points[1];
     const QRect box(Cut(p0.x()), Cut(p0.y() - fm.height()), Cut(std::fabs(p1.x() - p0.x())), fm.height());
     const QRect b = fm.boundingRect(box, attr.Align, str);
