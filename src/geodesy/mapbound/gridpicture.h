@@ -1,0 +1,52 @@
+#pragma once
+// What a grid overlay paints, worked out without a painter: straight lines, small
+// circles and texts in scene coordinates. The painters of the kilometre and degree
+// grids fill one of these and draw it; tests and benchmarks read it directly.
+
+#include <string>
+#include <vector>
+
+class TMap;
+class TMapFrame;
+class TObj;
+class TParamMap;
+
+struct TGridLine {
+    double X1 = 0.0, Y1 = 0.0, X2 = 0.0, Y2 = 0.0;
+};
+
+// A text drawn with its baseline starting at (X, Y).
+struct TGridText {
+    double X = 0.0, Y = 0.0;
+    std::string Text;
+};
+
+// A circle inscribed in the square of side Size with its top-left corner at (X, Y).
+struct TGridCircle {
+    double X = 0.0, Y = 0.0, Size = 0.0;
+};
+
+struct TGridPicture {
+    std::vector<TGridLine> Lines;      // pen width 2
+    std::vector<TGridText> Texts;
+    std::vector<TGridCircle> Circles;  // pen width 1
+    void Clear() {
+        Lines.clear();
+        Texts.clear();
+        Circles.clear();
+    }
+};
+
+// The sheet frame of a vector map, user map or region: four geodetic corners (B, L
+// pairs, radians) south-west, north-west, north-east, south-east. A map's corners
+// come from TMap::Corners (stored SW, SE, NW, NE), a region's from its region record.
+// False for any other node, a region without its record, or corners that are not
+// finite numbers.
+bool GridFrameCorners(const TObj* map, double corners[8]);
+
+// The view parameters of a vector map or user map, or a region's own; null otherwise.
+const TParamMap* GridViewParams(const TObj* map);
+
+// The map whose projection and frame place geodetic points on the screen: the map
+// itself, or a region's first sheet; null for anything else or a region without sheets.
+const TMap* GridProjectionMap(const TObj* map);

@@ -1,0 +1,195 @@
+// The kilometre grid's lines and labels over maps and regions built in memory.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "geodesy/mapbound/kmgrid.h"
+#include "gridtestmaps.h"
+
+using gridtest::Rad;
+
+namespace {
+
+// Kilometre numbers read back from the texts at the ends of the lines: eastings (lead
+// part left of the north end, two digits right of it, 20 pixels below), northings
+// (ending one pixel left of the east end, 2 pixels above).
+struct KmLabels {
+    std::vector<long> Eastings;
+    std::vector<long> Northings;
+    int Texts = 0;
+};
+
+KmLabels ReadLabels(const TGridPicture& pic) {
+    KmLabels out;
+    out.Texts = static_cast<int>(pic.Texts.size());
+    const auto& t = pic.Texts;
+    for (size_t i = 0; i < t.size(); ++i) {
+        // An easting: its lead part, then two digits 10 pixels a character further on.
+        if (i + 1 < t.size() && t[i + 1].Y == t[i].Y && t[i + 1].Text.size() == 2 &&
+            t[i + 1].X == t[i].X + 10.0 * t[i].Text.size() + 2) {
+            out.Eastings.push_back(std::stol(t[i].Text) * 100 + std::stol(t[i + 1].Text));
+            ++i;
+        } else {
+            out.Northings.push_back(std::stol(t[i].Text));
+        }
+    }
+    return out;
+}
+
+struct SheetSize {
+    int scale;
+    double height, width;  // degrees
+    double step;           // metres
+};
+
+const SheetSize kSheets[] = {
+    {10000, 2.5 / 60, 3.75 / 60, 1000},  {25000, 5.0 / 60, 7.5 / 60, 1000}, {50000, 10.0 / 60, 15.0 / 60, 1000},
+    {100000, 20.0 / 60, 0.5, 2000},      {200000, 40.0 / 60, 1.0, 4000},    {500000, 2.0, 3.0, 10000},
+    {1000000, 4.0, 6.0, 20000},
+};
+
+}  // namespace
+
+// Every standard sheet of zone 7 (36 to 42 degrees east): drawn, every easting and
+// northing label a multiple of the scale's step inside the frame, consecutive lines one
+// step apart, and both kinds of label present.
+TEST(KmGrid, StandardSheets) {
+    for (const SheetSize& s : kSheets) {
+        SCOPED_TRACE(s.scale);
+        auto map = gridtest::SheetMap(52.0, 36.0, 52.0 + s.height, 36.0 + s.width, 39.0, s.scale);
+        TGridPicture pic;
+        ASSERT_EQ(PlanKmGrid(map.get(), s.scale, pic), 1);
+        const KmLabels labels = ReadLabels(pic);
+        ASSERT_GE(labels.Eastings.size(), 2u);
+        ASSERT_GE(labels.Northings.size(), 2u);
+        std::set<long> eastings;
+        for (long v : labels.Eastings) {
+            const long e = v * 1000 - 7500000;
+            EXPECT_EQ(e % static_cast<long>(s.step), 0) << v;
+            eastings.insert(e);
+        }
+        EXPECT_EQ(*std::next(eastings.begin()) - *eastings.begin(), static_cast<long>(s.step));
+        for (long n : labels.Northings) EXPECT_EQ(n * 1000 % static_cast<long>(s.step), 0) << n;
+        // West of the axial meridian the eastings stay positive kilometre numbers of zone 7.
+        EXPECT_GE(*eastings.begin() + 7500000, 7000000);
+        double h = 0, d = 0;
+        EXPECT_TRUE(KmGridSteps(s.scale, h, d));
+        EXPECT_EQ(d, s.step);
+    }
+}
+
+// The labels of the example: zone 5, easting 23000 m gives 55 left and 23 right of the
+// north end; -23000 m gives 54 and 77.
+TEST(KmGrid, EastingLabelsBothSidesOfTheAxialMeridian) {
+    struct Case {
+        double west;
+        const char *lead, *tail;
+    };
+    const Case cases[] = {{27.25, "55", "23"}, {26.5, "54", "77"}};
+    for (const Case& c : cases) {
+        auto map = gridtest::SheetMap(54.0, c.west, 54.0 + 10.0 / 60, c.west + 0.25, 27.0, 50000);
+        TGridPicture pic;
+        ASSERT_EQ(PlanKmGrid(map.get(), 50000, pic), 1);
+        bool found = false;
+        for (const TGridLine& l : pic.Lines) {
+            int matched = 0;
+            for (const TGridText& t : pic.Texts) {
+                if (t.Y != l.Y2 + 20) continue;
+                if (t.Text == c.lead && t.X == l.X2 - 21) ++matched;
+                if (t.Text == c.tail && t.X == l.X2 + 1) ++matched;
+            }
+            found = found || matched == 2;
+        }
+        EXPECT_TRUE(found) << c.lead << c.tail;
+    }
+}
+
+// Maps that get no grid: not Gauss-Kruger, a scale without a step, a frame scrolled out
+// of view, nodes that are not maps.
+TEST(KmGrid, NoGrid) {
+    struct Case {
+        const char* name;
+        int projection, scale;
+        double scrollKm;
+        int result;
+    };
+    const Case cases[] = {
+        {"UTM", kProjectionUtm, 50000, 0, -1},
+        {"projection 3", 3, 50000, 0, -1},
+        {"scale 300000", 1, 300000, 0, -23},
+        {"scale 0", 1, 0, 0, -23},
+        {"scrolled away", 1, 50000, 200, -21},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto map = gridtest::SheetMap(54.0, 36.0, 54.0 + 10.0 / 60, 36.25, 39.0, 50000, c.projection);
+        map->Param->VisibleRect.Translate(c.scrollKm * 1000.0, 0.0);
+        TGridPicture pic;
+        EXPECT_EQ(PlanKmGrid(map.get(), c.scale, pic), c.result);
+        EXPECT_TRUE(pic.Lines.empty());
+        EXPECT_TRUE(pic.Texts.empty());
+    }
+    TGridPicture pic;
+    EXPECT_EQ(PlanKmGrid(nullptr, 50000, pic), 0);
+    TReg bare;  // a region without its record
+    EXPECT_EQ(PlanKmGrid(&bare, 50000, pic), 0);
+}
+
+// A region across the border of zones 7 and 8 (42 degrees east): each zone's lines are
+// drawn in its own plane and stop at the border; the eastings carry their own zone's
+// number; only the eastern piece labels northings.
+TEST(KmGrid, RegionAcrossTwoZones) {
+    auto reg = gridtest::Region(54.0, 41.0, 55.0, 43.5, 42.0, 200000);
+    TGridPicture pic;
+    ASSERT_EQ(PlanKmGrid(reg.get(), 200000, pic), 1);
+    // The border in pixels: the map's own axial meridian is the border itself.
+    const TParamMap& p = reg->Param;
+    const double borderX = (0.0 - p.VisibleRect.x1) * p.PixelsPerUnit;
+    const KmLabels labels = ReadLabels(pic);
+    std::set<long> zones;
+    for (long v : labels.Eastings) zones.insert(v / 1000);
+    EXPECT_EQ(zones, std::set<long>({7, 8}));
+    ASSERT_FALSE(labels.Northings.empty());
+    for (const TGridText& t : pic.Texts)
+        if (t.Text.size() == 4) EXPECT_GT(t.X, borderX) << t.Text;  // northings: east piece only
+    for (const TGridLine& l : pic.Lines) {
+        if (l.Y1 != l.Y2 && std::abs(l.Y1 - l.Y2) < std::abs(l.X1 - l.X2) / 4) {
+            // a northing line: wholly on one side of the border (within a pixel)
+            EXPECT_TRUE(std::max(l.X1, l.X2) <= borderX + 1 || std::min(l.X1, l.X2) >= borderX - 1);
+        }
+    }
+}
+
+// A region 30 degrees wide at 1:10000: its frame polygon needs far more than 750
+// points, and all five zones are gridded.
+TEST(KmGrid, WideRegionAtLargeScale) {
+    auto reg = gridtest::Region(50.0, 36.0, 50.25, 66.0, 51.0, 10000);
+    double h = 0, d = 0;
+    ASSERT_TRUE(KmGridSteps(10000, h, d));
+    double corners[8];
+    ASSERT_TRUE(GridFrameCorners(reg.get(), corners));
+    const std::vector<double> frame = KmGridFramePolygon(corners, h);
+    EXPECT_EQ(frame.size(), 2u * (2 * 481 + 1));
+    TGridPicture pic;
+    ASSERT_EQ(PlanKmGrid(reg.get(), 10000, pic), 1);
+    std::set<long> zones;
+    for (long v : ReadLabels(pic).Eastings) zones.insert(v / 1000);
+    EXPECT_EQ(zones, std::set<long>({7, 8, 9, 10, 11}));
+}
+
+// The frame polygon: the south-west corner, k points along the north edge and k back
+// along the south edge, ending on the south-west corner for a whole number of steps.
+TEST(KmGrid, FramePolygon) {
+    const double c[8] = {Rad(54), Rad(36), Rad(54.5), Rad(36), Rad(54.5), Rad(37), Rad(54), Rad(37)};
+    const std::vector<double> poly = KmGridFramePolygon(c, Rad(0.25));
+    ASSERT_EQ(poly.size(), 2u * 11);  // k = 5
+    EXPECT_DOUBLE_EQ(poly[2], Rad(54.5));
+    EXPECT_NEAR(poly[11], Rad(37), 1e-12);  // last north point
+    EXPECT_NEAR(poly[20], Rad(54), 1e-15);
+    EXPECT_NEAR(poly[21], Rad(36), 1e-12);
+    const double flat[8] = {Rad(54), Rad(36), Rad(54.5), Rad(36), Rad(54.5), Rad(36), Rad(54), Rad(36)};
+    EXPECT_TRUE(KmGridFramePolygon(flat, Rad(0.25)).empty());
+}
