@@ -32,7 +32,8 @@ std::vector<double> ReadObjectPoints(const TVObj& object);
 std::vector<TRectD> SplitRect(const TRectD& rect, int n);
 // Every rectangle grown on all sides by percent of the largest width or height among them.
 std::vector<TRectD> GrowRects(const std::vector<TRectD>& rects, double percent);
-// The grown tiles of the union of the map's bounds and its sheet rectangle.
+// The grown tiles of the union of the map's bounds and its sheet rectangle (one that was
+// never set, all zero, is left out).
 std::vector<TRectD> MakeTiles(const TMap& map, int n, double percent);
 
 // Some point strictly inside rect, or some segment of consecutive points crossing one of

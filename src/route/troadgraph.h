@@ -79,6 +79,22 @@ public:
     // Combines sheetGraphs into the stored graph and sheetRects.
     void MergeSheets();
 
+    // Route search, in the order a search calls them: the user's obstacles mark the
+    // stored edges, PrepareSearch builds the search copy and the junction graph for the
+    // current parameters, FindPath finds the route on it (1 found, 0 none) and marks the
+    // hindering crossing objects met into the plane "I0000000" of the map, if any.
+    void ApplyObstacles(double threshold);
+    void PrepareSearch();
+    int FindPath(TMap* map);
+    // The parts of PrepareSearch: a temporary node at (x, y) attached to the nearest
+    // node or segment (its index in searchNodes); an edge each way between two search
+    // nodes; a junction edge a->b standing for the chain that starts with edge firstEdge
+    // of a's search node; its length, weight and chain (returns chainCount).
+    int FindNearest(double x, double y);
+    void LinkNodes(int32_t a, int32_t b);
+    void AddJunctionEdge(int32_t a, int32_t b, int32_t firstEdge);
+    int FillJunctionEdge(int32_t start, int32_t firstEdge, TRoadEdge& edge);
+
     // Build settings and the stored graph.
     QVector<TRectD> sheetRects;
     TRoadCodeList roadCodes;
@@ -117,6 +133,9 @@ public:
     std::vector<TRoadNode> junctions;
     std::vector<std::vector<TRoadEdge>> junctionEdges;
     std::vector<int32_t> junctionChains;
+    // 1 when a chain walk of the last PrepareSearch ran longer than the search copy has
+    // nodes (edges without their twins go round in circles); FindPath then finds nothing.
+    int32_t searchCut = 0;
 
     uint8_t drawPath = 1;
     uint8_t drawPathObjects = 1;

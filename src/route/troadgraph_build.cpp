@@ -10,7 +10,6 @@
 #include "model/tvobj.h"
 #include "route/roadgeometry.h"
 #include "route/troadgraph.h"
-#include "route/troadgrid.h"
 
 namespace {
 
@@ -25,28 +24,72 @@ bool InsideAny(const std::vector<TRectD>& rects, double x, double y) {
 
 // Partners one-to-one: for every seeker in order, the first eligible node of the other
 // side (index order) within the tolerance on both axes (strictly) that has no partner yet.
+// The eligible nodes are bucketed once into a dense grid over their extent (cells in one
+// array, counting sort), which the joins rebuild for every pair of graphs.
 class PartnerFinder {
 public:
     PartnerFinder(const std::vector<TRoadNode>& nodes, const std::vector<char>& eligible, double tolerance,
                   bool linear)
-        : nodes_(nodes), eligible_(eligible), t_(tolerance), linear_(linear), grid_(std::max(4.0 * tolerance, 64.0)) {
-        if (linear_) return;
+        : nodes_(nodes), eligible_(eligible), t_(tolerance), linear_(linear) {
+        if (linear_ || !(t_ > 0.0)) return;
+        double x1 = HUGE_VAL, y1 = HUGE_VAL, x2 = -HUGE_VAL, y2 = -HUGE_VAL;
+        int64_t count = 0;
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            if (!Usable(i)) continue;
+            x1 = std::min(x1, nodes[i].x);
+            y1 = std::min(y1, nodes[i].y);
+            x2 = std::max(x2, nodes[i].x);
+            y2 = std::max(y2, nodes[i].y);
+            ++count;
+        }
+        if (count == 0) {
+            empty_ = true;
+            return;
+        }
+        // About one node a cell, never cells smaller than the tolerance, at most 2048 a side.
+        const double side = std::max({x2 - x1, y2 - y1, 1.0});
+        cell_ = std::max({t_, side / 2048.0, side / std::sqrt(double(count))});
+        if (!std::isfinite(cell_)) return;
+        x0_ = x1;
+        y0_ = y1;
+        nx_ = int64_t((x2 - x1) / cell_) + 1;
+        ny_ = int64_t((y2 - y1) / cell_) + 1;
+        start_.assign(size_t(nx_ * ny_ + 1), 0);
         for (size_t i = 0; i < nodes.size(); ++i)
-            if (eligible[i]) grid_.Add(int32_t(i), nodes[i].x, nodes[i].y, nodes[i].x, nodes[i].y);
+            if (Usable(i)) ++start_[size_t(CellOf(nodes[i].x, nodes[i].y)) + 1];
+        for (size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
+        ids_.resize(size_t(count));
+        std::vector<int32_t> fill(start_.begin(), start_.end() - 1);
+        for (size_t i = 0; i < nodes.size(); ++i)  // index order within every cell
+            if (Usable(i)) ids_[size_t(fill[size_t(CellOf(nodes[i].x, nodes[i].y))]++)] = int32_t(i);
+        indexed_ = true;
     }
 
-    int32_t Find(double x, double y, const std::vector<int32_t>& taken) {
+    int32_t Find(double x, double y, const std::vector<int32_t>& taken) const {
         auto matches = [&](int32_t i) {
             return eligible_[size_t(i)] && taken[size_t(i)] < 0 && std::fabs(nodes_[size_t(i)].x - x) < t_ &&
                    std::fabs(nodes_[size_t(i)].y - y) < t_;
         };
-        if (!(t_ > 0.0)) return -1;
-        const double sx = t_ + 0.01 + 1e-6 * std::fabs(x), sy = t_ + 0.01 + 1e-6 * std::fabs(y);
-        scratch_.clear();
-        if (!linear_ && grid_.Query(x - sx, y - sy, x + sx, y + sy, scratch_)) {
+        if (!(t_ > 0.0) || empty_) return -1;
+        if (indexed_) {
+            if (!std::isfinite(x) || !std::isfinite(y)) return -1;  // such a seeker matches nothing
+            const double r = t_ + 0.01 + 1e-6 * (std::fabs(x) + std::fabs(y));
+            const int64_t cx1 = Clamp((x - r - x0_) / cell_, nx_), cx2 = Clamp((x + r - x0_) / cell_, nx_);
+            const int64_t cy1 = Clamp((y - r - y0_) / cell_, ny_), cy2 = Clamp((y + r - y0_) / cell_, ny_);
             int32_t best = -1;
-            for (int32_t i : scratch_)
-                if ((best < 0 || i < best) && matches(i)) best = i;
+            for (int64_t cx = cx1; cx <= cx2; ++cx) {
+                for (int64_t cy = cy1; cy <= cy2; ++cy) {
+                    const int64_t c = cx * ny_ + cy;
+                    for (int32_t k = start_[size_t(c)]; k < start_[size_t(c) + 1]; ++k) {
+                        const int32_t i = ids_[size_t(k)];
+                        if (best >= 0 && i > best) break;  // ids ascend within a cell
+                        if (matches(i)) {
+                            best = i;
+                            break;
+                        }
+                    }
+                }
+            }
             return best;
         }
         for (int32_t i = 0; i < int32_t(nodes_.size()); ++i)
@@ -55,12 +98,28 @@ public:
     }
 
 private:
+    bool Usable(size_t i) const {
+        return eligible_[i] && std::isfinite(nodes_[i].x) && std::isfinite(nodes_[i].y);
+    }
+    static int64_t Clamp(double v, int64_t n) {
+        if (!(v > 0.0)) return 0;
+        if (v >= double(n - 1)) return n - 1;
+        return int64_t(v);
+    }
+    int64_t CellOf(double x, double y) const {
+        return Clamp((x - x0_) / cell_, nx_) * ny_ + Clamp((y - y0_) / cell_, ny_);
+    }
+
     const std::vector<TRoadNode>& nodes_;
     const std::vector<char>& eligible_;
     double t_;
     bool linear_;
-    TRoadGrid grid_;
-    std::vector<int32_t> scratch_;
+    bool indexed_ = false;
+    bool empty_ = false;  // no eligible node with finite coordinates
+    double cell_ = 1.0, x0_ = 0.0, y0_ = 0.0;
+    int64_t nx_ = 0, ny_ = 0;
+    std::vector<int32_t> start_;
+    std::vector<int32_t> ids_;
 };
 
 // Pairs seekers of both sides: first side a's seekers against b's eligible nodes, then
@@ -116,6 +175,14 @@ TRoadSubGraph TRoadGraph::Combine(TRoadSubGraph& a, TRoadSubGraph& b, const std:
         out.edges.push_back(c);
     };
     std::vector<size_t> repointed;  // combined edges whose ends moved to a partner
+    // The nodes of b that are carried over follow a's in order: each gets its index in the
+    // combined graph as id at once (the same ids a renumbering of "id + n1" would give).
+    std::vector<int32_t> carried(b.nodes.size(), -1);
+    {
+        int32_t next = n1;
+        for (size_t j = 0; j < b.nodes.size(); ++j)
+            if (partnerB[j] < 0) carried[j] = next++;
+    }
 
     for (int32_t i = 0; i < n1; ++i) {
         TRoadNode node = a.nodes[size_t(i)];
@@ -132,7 +199,7 @@ TRoadSubGraph TRoadGraph::Combine(TRoadSubGraph& a, TRoadSubGraph& b, const std:
                 const int32_t q = partnerB[size_t(e.to)];
                 if (q < 0) {
                     repointed.push_back(out.edges.size());
-                    copyEdge(b, e, node.id, e.to + n1);
+                    copyEdge(b, e, node.id, carried[size_t(e.to)]);
                     continue;
                 }
                 // Both ends have partners: the road is normally doubled in a and taken
@@ -155,13 +222,13 @@ TRoadSubGraph TRoadGraph::Combine(TRoadSubGraph& a, TRoadSubGraph& b, const std:
     for (int32_t j = 0; j < b.nodeCount; ++j) {
         if (partnerB[size_t(j)] >= 0) continue;
         TRoadNode node = b.nodes[size_t(j)];
-        node.id += n1;
+        node.id = carried[size_t(j)];
         const int64_t first = int64_t(out.edges.size());
         for (int32_t k = 0; k < node.edgeCount; ++k) {
             const TRoadEdge& e = b.edges[size_t(node.edges + k)];
             const int32_t p = partnerB[size_t(e.to)];
             if (p >= 0) repointed.push_back(out.edges.size());
-            copyEdge(b, e, node.id, p >= 0 ? a.nodes[size_t(p)].id : e.to + n1);
+            copyEdge(b, e, node.id, p >= 0 ? a.nodes[size_t(p)].id : carried[size_t(e.to)]);
         }
         node.edgeCount = int32_t(int64_t(out.edges.size()) - first);
         node.edges = node.edgeCount > 0 ? first : -1;
@@ -173,19 +240,11 @@ TRoadSubGraph TRoadGraph::Combine(TRoadSubGraph& a, TRoadSubGraph& b, const std:
 
     // An edge moved onto a partner keeps the straight distance between its two nodes
     // (partners may lie up to the tolerance apart); its twin gets the same value.
-    if (!repointed.empty()) {
-        std::vector<int32_t> byId;
-        for (size_t i = 0; i < out.nodes.size(); ++i) {
-            const int32_t id = out.nodes[i].id;
-            if (id >= int32_t(byId.size())) byId.resize(size_t(id) + 1, -1);
-            byId[size_t(id)] = int32_t(i);
-        }
-        for (size_t k : repointed) {
-            TRoadEdge& e = out.edges[k];
-            const TRoadNode& f = out.nodes[size_t(byId[size_t(e.from)])];
-            const TRoadNode& t = out.nodes[size_t(byId[size_t(e.to)])];
-            e.length = std::hypot(t.x - f.x, t.y - f.y);
-        }
+    for (size_t k : repointed) {
+        TRoadEdge& e = out.edges[k];
+        const TRoadNode& f = out.nodes[size_t(e.from)];
+        const TRoadNode& t = out.nodes[size_t(e.to)];
+        e.length = std::hypot(t.x - f.x, t.y - f.y);
     }
 
     out.rects = a.rects;

@@ -361,6 +361,9 @@ void TRoadSubGraph::AddCrossing(int32_t edge, const TCrossingSource& object) {
 }
 
 void TRoadSubGraph::Renumber() {
+    bool identity = true;
+    for (int32_t i = 0; i < nodeCount && identity; ++i) identity = nodes[size_t(i)].id == i;
+    if (identity) return;  // edge ends already are indices
     int32_t maxId = -1;
     for (const TRoadNode& n : nodes) maxId = std::max(maxId, n.id);
     std::vector<int32_t> index(size_t(maxId + 1), -1);

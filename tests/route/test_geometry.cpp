@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "model/tf20map.h"
 #include "route/roadgeometry.h"
 
 namespace {
@@ -50,6 +51,24 @@ TEST(RoadTiles, GrowRectsByTheLargestSide) {
     EXPECT_EQ(grown[0], TRectD(-3.0, -3.0, 103.0, 53.0));
     EXPECT_EQ(grown[1], TRectD(97.0, -3.0, 153.0, 303.0));
     EXPECT_TRUE(GrowRects({}, 1.0).empty());
+}
+
+TEST(RoadTiles, MakeTilesCoverBoundsAndSheet) {
+    TF20Map map;
+    map.SheetRect = TRectD(1000.0, 2000.0, 3000.0, 4000.0);
+    map.Bounds = TRectD(900.0, 2500.0, 2500.0, 4100.0);
+    std::vector<TRectD> tiles = MakeTiles(map, 40, 1.0);
+    ASSERT_EQ(tiles.size(), 40u);
+    // Extent 900 .. 3000 by 2000 .. 4100 (2100 square); largest tile side 2100 / 4 = 525.
+    EXPECT_DOUBLE_EQ(tiles[0].x1, 900.0 - 5.25);
+    EXPECT_DOUBLE_EQ(tiles[0].y1, 2000.0 - 5.25);
+    EXPECT_DOUBLE_EQ(tiles[39].x2, 3000.0 + 5.25);
+    EXPECT_DOUBLE_EQ(tiles[39].y2, 4100.0 + 5.25);
+    // Bounds never set leave the sheet alone.
+    map.Bounds = TRectD();
+    tiles = MakeTiles(map, 40, 1.0);
+    EXPECT_DOUBLE_EQ(tiles[0].x1, 1000.0 - 5.0);
+    EXPECT_DOUBLE_EQ(tiles[0].y1, 2000.0 - 5.0);
 }
 
 struct TouchCase {

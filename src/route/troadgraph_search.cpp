@@ -1,0 +1,277 @@
+// The search copy of the road graph for the current search parameters, the start and
+// end points attached to it, and the junction graph with chains of degree-2 nodes
+// contracted into single edges.
+
+#include <algorithm>
+#include <cmath>
+
+#include "route/roadgeometry.h"
+#include "route/roadsearch.h"
+#include "route/troadgraph.h"
+
+namespace {
+
+// Temporary nodes the search copy has room for beyond the stored nodes.
+constexpr int32_t kTemporaryRoom = 10;
+
+double Distance(double ax, double ay, double bx, double by) {
+    return std::sqrt((bx - ax) * (bx - ax) + (by - ay) * (by - ay));
+}
+
+void SetEdgeCount(TRoadNode& node, const std::vector<TRoadEdge>& list) {
+    node.edgeCount = int32_t(list.size());
+    node.edges = list.empty() ? -1 : 0;
+}
+
+}  // namespace
+
+void TRoadGraph::PrepareSearch() {
+    ClearSearchCopy();
+    ClearJunctions();
+    searchCut = 0;
+
+    // Only what the arrays really hold is read, whatever the counts say.
+    const int32_t stored = int32_t(std::clamp<int64_t>(nodeCount, 0, int64_t(nodes.size())));
+    const int64_t edgeTotal = int64_t(edges.size());
+    const int64_t crossTotal = int64_t(crosses.size());
+
+    auto admitted = [&](const TRoadEdge& e) {
+        if (e.to < 0 || e.to >= stored) return false;
+        if (useObstacles == 1 && e.blocked == 1) return false;
+        if (allowedCodes.Match(e.code, RoadCodeLength(e.code)) == 0) return false;
+        if (e.crossCount == 0) return true;
+        if (e.crossCount < 0 || e.crosses < 0 || e.crosses + e.crossCount > crossTotal) return false;
+        for (int32_t k = 0; k < e.crossCount; ++k) {
+            const TRoadCross& c = crosses[size_t(e.crosses + k)];
+            if (undesiredCodes.Match(c.code, RoadCodeLength(c.code)) != 0) {
+                if (markHindering != 1) return false;
+            } else if (c.limit > 0 && vehicleMass > c.limit) {
+                return false;
+            }
+        }
+        return true;
+    };
+
+    searchNodes.assign(size_t(stored + kTemporaryRoom), TRoadNode{});
+    searchEdges.assign(size_t(stored + kTemporaryRoom), {});
+    for (int32_t i = 0; i < stored; ++i) {
+        const TRoadNode& source = nodes[size_t(i)];
+        TRoadNode& copy = searchNodes[size_t(i)];
+        copy = source;
+        copy.id = i;
+        copy.fixed = 0;
+        std::vector<TRoadEdge>& list = searchEdges[size_t(i)];
+        if (source.edgeCount > 0 && source.edges >= 0 && source.edges + source.edgeCount <= edgeTotal) {
+            list.reserve(size_t(source.edgeCount));
+            for (int32_t k = 0; k < source.edgeCount; ++k) {
+                const TRoadEdge& e = edges[size_t(source.edges + k)];
+                if (admitted(e)) list.push_back(e);
+            }
+            if (list.empty()) std::vector<TRoadEdge>().swap(list);
+        }
+        SetEdgeCount(copy, list);
+    }
+
+    searchNodeCount = stored;
+    startNode = FindNearest(startX, startY);
+    endNode = FindNearest(endX, endY);
+
+    for (int32_t i = 0; i < searchNodeCount; ++i) {
+        for (TRoadEdge& e : searchEdges[size_t(i)]) e.weight = byTime == 1 ? e.length / RoadSpeed(*this, e) : e.length;
+    }
+
+    // Junctions: nodes where a route may branch, start or end.
+    std::vector<int32_t> junctionOf(size_t(searchNodeCount), -1);
+    std::vector<int32_t> searchNodeOf;
+    for (int32_t i = 0; i < searchNodeCount; ++i) {
+        const TRoadNode& s = searchNodes[size_t(i)];
+        if (s.edgeCount > 0 && (s.edgeCount != 2 || s.fixed == 1)) {
+            junctionOf[size_t(i)] = int32_t(searchNodeOf.size());
+            TRoadNode j = s;
+            j.id = int32_t(searchNodeOf.size());
+            j.edgeCount = 0;
+            j.edges = -1;
+            junctions.push_back(j);
+            searchNodeOf.push_back(i);
+        }
+    }
+    junctionCount = int32_t(junctions.size());
+    junctionEdges.assign(junctions.size(), {});
+
+    auto passes = [&](int32_t g) {
+        const TRoadNode& n = searchNodes[size_t(g)];
+        return n.edgeCount == 2 && n.fixed == 0;
+    };
+    for (int32_t m = 0; m < junctionCount; ++m) {
+        const int32_t s = searchNodeOf[size_t(m)];
+        const std::vector<TRoadEdge>& list = searchEdges[size_t(s)];
+        junctionEdges[size_t(m)].reserve(list.size());
+        for (int32_t e = 0; e < int32_t(list.size()); ++e) {
+            int32_t prev = s;
+            int32_t g = list[size_t(e)].to;
+            // A chain longer than the copy has nodes goes round in circles: the edges
+            // of some node lack their twins. Such a copy gives no route.
+            int32_t steps = 0;
+            while (passes(g) && steps <= searchNodeCount) {
+                const std::vector<TRoadEdge>& ge = searchEdges[size_t(g)];
+                const int32_t next = ge[0].to == prev ? ge[1].to : ge[0].to;
+                prev = g;
+                g = next;
+                ++steps;
+            }
+            if (steps > searchNodeCount) {
+                searchCut = 1;
+                continue;
+            }
+            // A chain ending in a node without edges (its way back excluded) leads
+            // nowhere a route can go on from.
+            if (junctionOf[size_t(g)] < 0) continue;
+            AddJunctionEdge(m, junctionOf[size_t(g)], e);
+        }
+    }
+
+    for (int32_t m = 0; m < junctionCount; ++m) {
+        for (TRoadEdge& je : junctionEdges[size_t(m)]) FillJunctionEdge(searchNodeOf[size_t(m)], je.blocked, je);
+    }
+
+    startJunction = startNode >= 0 && startNode < searchNodeCount ? junctionOf[size_t(startNode)] : -1;
+    endJunction = endNode >= 0 && endNode < searchNodeCount ? junctionOf[size_t(endNode)] : -1;
+}
+
+void TRoadGraph::LinkNodes(int32_t a, int32_t b) {
+    auto link = [this](int32_t from, int32_t to) {
+        std::vector<TRoadEdge>& list = searchEdges[size_t(from)];
+        for (const TRoadEdge& e : list)
+            if (e.to == to) return;
+        TRoadEdge e;
+        e.from = from;
+        e.to = to;
+        list.push_back(e);
+        SetEdgeCount(searchNodes[size_t(from)], list);
+    };
+    link(a, b);
+    link(b, a);
+}
+
+int TRoadGraph::FindNearest(double x, double y) {
+    const int32_t stored = int32_t(std::clamp<int64_t>(nodeCount, 0, int64_t(nodes.size())));
+    // Temporary nodes beyond the room made for them are added one at a time.
+    if (searchNodeCount >= int32_t(searchNodes.size())) {
+        searchNodes.resize(size_t(searchNodeCount) + 1);
+        searchEdges.resize(size_t(searchNodeCount) + 1);
+    }
+    const int32_t limit = std::min(stored, searchNodeCount);
+
+    enum { kNone, kNode, kSegment } kind = kNone;
+    double best = 2e8;
+    int32_t d = -1, t = -1;
+    for (int32_t i = 0; i < limit; ++i) {
+        const TRoadNode& n = searchNodes[size_t(i)];
+        if (n.edgeCount <= 0) continue;
+        const double nd = Distance(n.x, n.y, x, y);
+        if (nd < best) {
+            best = nd;
+            kind = kNode;
+            d = i;
+        }
+        for (const TRoadEdge& e : searchEdges[size_t(i)]) {
+            // Edges to temporary nodes are no candidates: the end never attaches to
+            // the start.
+            if (e.to < 0 || e.to >= limit) continue;
+            const TRoadNode& m = searchNodes[size_t(e.to)];
+            const double sd = SegmentDistance(n.x, n.y, m.x, m.y, x, y);
+            if (sd < best) {
+                best = sd;
+                kind = kSegment;
+                d = i;
+                t = e.to;
+            }
+        }
+    }
+
+    const int32_t tn = searchNodeCount;
+    TRoadNode& node = searchNodes[size_t(tn)];
+    node = TRoadNode{};
+    node.id = tn;
+    node.x = x;
+    node.y = y;
+    node.fixed = 1;
+    searchEdges[size_t(tn)].clear();
+    SetEdgeCount(node, searchEdges[size_t(tn)]);
+
+    auto removeFirst = [this](int32_t from, int32_t to) {
+        std::vector<TRoadEdge>& list = searchEdges[size_t(from)];
+        auto it = std::find_if(list.begin(), list.end(), [to](const TRoadEdge& e) { return e.to == to; });
+        if (it != list.end()) list.erase(it);
+        SetEdgeCount(searchNodes[size_t(from)], list);
+    };
+    auto setLength = [this](int32_t a, int32_t b) {
+        const double length = Distance(searchNodes[size_t(a)].x, searchNodes[size_t(a)].y, searchNodes[size_t(b)].x,
+                                       searchNodes[size_t(b)].y);
+        for (int32_t from : {a, b}) {
+            const int32_t to = from == a ? b : a;
+            for (TRoadEdge& e : searchEdges[size_t(from)])
+                if (e.to == to) {
+                    e.length = length;
+                    break;
+                }
+        }
+    };
+    if (kind == kNode) {
+        LinkNodes(tn, d);
+        setLength(tn, d);
+    } else if (kind == kSegment) {
+        removeFirst(d, t);
+        removeFirst(t, d);
+        LinkNodes(tn, d);
+        LinkNodes(tn, t);
+        setLength(tn, d);
+        setLength(tn, t);
+    }
+    ++searchNodeCount;
+    return tn;
+}
+
+void TRoadGraph::AddJunctionEdge(int32_t a, int32_t b, int32_t firstEdge) {
+    TRoadEdge e;
+    e.from = junctions[size_t(a)].id;
+    e.to = junctions[size_t(b)].id;
+    e.blocked = firstEdge;
+    std::vector<TRoadEdge>& list = junctionEdges[size_t(a)];
+    list.push_back(e);
+    SetEdgeCount(junctions[size_t(a)], list);
+}
+
+int TRoadGraph::FillJunctionEdge(int32_t start, int32_t firstEdge, TRoadEdge& edge) {
+    edge.length = edge.weight = 0.0;
+    edge.chain = -1;
+    edge.chainCount = 0;
+    if (start < 0 || start >= searchNodeCount || firstEdge < 0 || firstEdge >= searchNodes[size_t(start)].edgeCount)
+        return 0;
+    const TRoadEdge& first = searchEdges[size_t(start)][size_t(firstEdge)];
+    edge.length = first.length;
+    edge.weight = first.weight;
+    edge.chain = int64_t(junctionChains.size());
+    junctionChains.push_back(start);
+    int32_t prev = start;
+    int32_t g = first.to;
+    int32_t steps = 0;
+    while (g >= 0 && g < searchNodeCount && searchNodes[size_t(g)].edgeCount == 2 &&
+           searchNodes[size_t(g)].fixed == 0) {
+        // The same bound as the chain walk of PrepareSearch: a longer chain is a circle.
+        if (++steps > searchNodeCount) {
+            searchCut = 1;
+            break;
+        }
+        const std::vector<TRoadEdge>& ge = searchEdges[size_t(g)];
+        const TRoadEdge& next = ge[0].to != prev ? ge[0] : ge[1];
+        junctionChains.push_back(g);
+        edge.length += next.length;
+        edge.weight += next.weight;
+        prev = g;
+        g = next.to;
+    }
+    junctionChains.push_back(g);
+    edge.chainCount = int32_t(int64_t(junctionChains.size()) - edge.chain);
+    return edge.chainCount;
+}
