@@ -1,0 +1,198 @@
+#include "mapwindow/mapchild.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QPixmap>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+#include <cmath>
+
+#include "mapwindow/maprenderer.h"
+#include "mapwindow/qadminmaps.h"
+#include "model/tmtr.h"
+#include "model/tobj.h"
+#include "model/tresfstore.h"
+
+static void InitMapWindowResources() { Q_INIT_RESOURCE(mapwindow); }
+
+namespace {
+
+// Palette entry 31 of the first palette file is the scene background; four bytes an
+// entry, red, green and blue first.
+constexpr int kBackgroundEntry = 31;
+const QColor kFallbackBackground(255, 255, 255);
+
+QColor BackgroundFromPalette(const TResFStore* store) {
+    const TResF* palette = store ? store->First("PALITRA") : nullptr;
+    const int at = kBackgroundEntry * 4;
+    if (!palette || !palette->Data || palette->Size < at + 3) return kFallbackBackground;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(palette->Data);
+    return QColor(bytes[at], bytes[at + 1], bytes[at + 2], 255);
+}
+
+QCursor CentredCursor(const QString& resource) {
+    const QPixmap pixmap(resource);
+    return QCursor(pixmap, pixmap.width() / 2, pixmap.height() / 2);
+}
+
+}  // namespace
+
+MapChild::MapChild(TResFStore* store, QString path) : QGraphicsView(static_cast<QWidget*>(nullptr)), store_(store) {
+    Q_UNUSED(path);
+    InitMapWindowResources();
+    renderer_ = DefaultMapRenderer();
+
+    scene = new QGraphicsScene(this);
+    setScene(scene);
+    backgroundBrush = new QBrush(BackgroundFromPalette(store), Qt::SolidPattern);
+    adminMaps = new QAdminMaps;
+
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setFocusPolicy(Qt::StrongFocus);
+    setRenderHint(QPainter::SmoothPixmapTransform);
+    setAcceptDrops(true);
+    setMouseTracking(true);
+    setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+
+    for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()}) {
+        connect(bar, &QAbstractSlider::actionTriggered, this, &MapChild::sliderUp);
+        bar->setTracking(false);
+        connect(bar, &QAbstractSlider::sliderReleased, this, [this] { sliderUp(); });
+    }
+
+    zoomInCursor = CentredCursor(QStringLiteral(":/Brevane/Resources/zoomin.png"));
+    zoomOutCursor = CentredCursor(QStringLiteral(":/Brevane/Resources/zoomout.png"));
+    pointCrossCursor = CentredCursor(QStringLiteral(":/Brevane/Resources/point_cross.png"));
+}
+
+MapChild::~MapChild() {
+    // Items of the scene may point into the maps: the scene goes first.
+    setScene(nullptr);
+    delete scene;
+    scene = nullptr;
+    markerItem = nullptr;
+    ClearSelection();
+    delete adminMaps;
+    adminMaps = nullptr;
+    delete slopeWidget;
+    slopeWidget = nullptr;
+    qDeleteAll(reliefMatrices);
+    reliefMatrices.clear();
+    qDeleteAll(otherMatrices);
+    otherMatrices.clear();
+    readoutMatrix = nullptr;
+    delete backgroundBrush;
+    backgroundBrush = nullptr;
+}
+
+void MapChild::SetCurrentFile(const QString& path) { currentFile = QFileInfo(path).canonicalFilePath(); }
+
+void MapChild::SetRegionInteres(bool on) {
+    if (on) {
+        slotSetMode(ModeFun::PickFragment);
+        regionInteresState = 1;
+    } else {
+        regionInteresContour.clear();
+        regionInteresState = 0;
+    }
+}
+
+void MapChild::SetRenderer(TMapRenderer* renderer) { renderer_ = renderer ? renderer : DefaultMapRenderer(); }
+
+void MapChild::ClearSelection() {
+    qDeleteAll(selectedObjs);
+    selectedObjs.clear();
+}
+
+void MapChild::SetViewCursor(const QCursor& cursor) { viewport()->setCursor(cursor); }
+
+void MapChild::sliderUp(int act) {
+    Q_UNUSED(act);
+    scrollPending = true;
+}
+
+void MapChild::SetSceneColor(QColor color) {
+    backgroundBrush->setColor(color);
+    scene->update();
+}
+
+void MapChild::GetCurrentObj(TObj* obj) {
+    currentObj = obj;
+    adminMaps->HideOtherHits(obj);
+}
+
+void MapChild::slotCloseDialog() {
+    delete markerItem;
+    markerItem = nullptr;
+    SetTaskModeNo();
+    modeFunTask = ModeFunTask::NoTask;
+    inputPoints.clear();
+    tipText.clear();
+    editObjs.clear();
+    slotSetMode(ModeFun::None);
+    scene->update();
+}
+
+void MapChild::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != blinkTimer.timerId()) return;
+    blinkPhase = !blinkPhase;
+    scene->update();
+}
+
+void MapChild::closeEvent(QCloseEvent* event) {
+    emit CloseChild();
+    QGraphicsView::closeEvent(event);
+}
+
+void MapChild::resizeEvent(QResizeEvent* event) {
+    const QRectF v = GetVisibleSceneRect();
+    const QRectF m = adminMaps->sceneRect;
+    if (m.width() <= 0.0 || m.height() <= 0.0) {
+        emit ScrollChange();
+    } else if (v.height() > m.height() + 20.0 && v.width() > m.width() + 20.0) {
+        const double k = std::max(m.height() / v.height(), m.width() / v.width());
+        if (std::fabs(1.0 - k) > 0.1) {
+            ZoomAtPoint(k, v.center());
+            scene->update();
+        }
+    } else {
+        emit ScrollChange();
+    }
+    QGraphicsView::resizeEvent(event);
+}
+
+// Ctrl alone with the vertical wheel zooms; the deltas of a touchpad are summed into
+// notches. Zoom steps that arrive while a zoom is queued are folded into it, so a
+// burst of wheel events costs one re-render.
+void MapChild::wheelEvent(QWheelEvent* event) {
+    const int delta = event->angleDelta().y();
+    if (event->modifiers() != Qt::ControlModifier || delta == 0) {
+        wheelZoom_.Reset();
+        QGraphicsView::wheelEvent(event);
+        return;
+    }
+    event->accept();
+    const int step = wheelZoom_.Add(delta);
+    if (step == 0) return;
+    pendingWheelFactor_ *= step > 0 ? 2.0 : 0.5;
+    pendingWheelPoint_ = mapToScene(event->position().toPoint());
+    if (!wheelZoomQueued_) {
+        wheelZoomQueued_ = true;
+        QTimer::singleShot(0, this, &MapChild::ApplyPendingWheelZoom);
+    }
+}
+
+void MapChild::ApplyPendingWheelZoom() {
+    const double factor = pendingWheelFactor_;
+    pendingWheelFactor_ = 1.0;
+    wheelZoomQueued_ = false;
+    if (std::fabs(factor - 1.0) < 1e-12) return;
+    ZoomAtPoint(factor, pendingWheelPoint_);
+    scene->update();
+}

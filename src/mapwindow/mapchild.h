@@ -1,0 +1,252 @@
+#pragma once
+// The map window: a graphics view with a scene of its own that shows the maps of its
+// stack from their cached render images, zooms and scrolls by re-rendering those
+// images, keeps the window's mode variables and reports to the main window only by
+// signals.
+//
+// The class is shared: the measuring, editing, tactical, inspection, document and
+// network tools add their own members and slots to it. Painting never renders a map;
+// maps are rendered when shown, on refresh, on zoom and when scrolling leaves the
+// rendered area.
+
+#include <QBasicTimer>
+#include <QCursor>
+#include <QGraphicsView>
+#include <QLine>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+
+#include "mapwindow/mapmodes.h"
+#include "mapwindow/renderbuffer.h"
+#include "mapwindow/twheelzoom.h"
+#include "model/tpnt.h"
+
+class QAdminMaps;
+class QBrush;
+class QGraphicsItem;
+class QGraphicsScene;
+class QImage;
+class QPainter;
+class QProgressBar;
+class TMapRenderer;
+class TMtr;
+class TObj;
+class TResFStore;
+
+class MapChild : public QGraphicsView {
+    Q_OBJECT
+
+public:
+    // An empty window for the shared classifier store (not owned). The options path is
+    // accepted for the caller's sake and not used.
+    MapChild(TResFStore* store, QString path);
+    ~MapChild() override;
+
+    // The canonical path of the window's file; empty when the file does not exist.
+    void SetCurrentFile(const QString& path);
+    QString GetCurrentFile() const { return currentFile; }
+    // Starts (view tool 4, state 1) or drops the region of interest.
+    void SetRegionInteres(bool on);
+
+    // Showing maps. mode 0 renders at the map's nominal scale, 1 takes the images saved
+    // with the workspace, 2 renders at the scale the map's parameters hold.
+    //
+    // LoadMap answers 1 when the map is shown; then the window owns it. Otherwise the
+    // map stays the caller's and the answer is -39 for a null map or a kind the window
+    // cannot show, -10 for a map without extent, -4 when no render buffer could be had.
+    int LoadMap(QString fileName, TObj* map, QProgressBar* bar, QString renderImageFile, QString navImageFile,
+                bool log, int mode);
+    // Takes both images (either may be null) whatever the result; false, and nothing
+    // added to the stack, when an image is missing.
+    bool ShowMap(TObj* map, QImage* renderImage, QImage* navImage, QProgressBar* bar, int mode);
+    QImage* CreateRenderImage(QSizeF size, double factor);
+    // Takes navImage: returns it when valid, else deletes it and renders the whole map
+    // into a new image saved beside the map's file (null when that fails).
+    QImage* RenderNavImage(TObj* map, QImage* navImage);
+    int AddMapImage(TObj* map, QImage* renderImage, QImage* navImage);
+    int AddRenderedMap(TObj* map, QImage* renderImage, QImage* navImage);
+    QRectF GetMapSceneRect(TObj* map);
+    bool IsMapInView(TObj* map, QRectF view);
+    void DrawMapImages(QPainter* painter, QRectF rect);
+    // The navigator image file of a map file: folder, "/", base name, "_tmp_nav.PNG".
+    static QString NavImageFileName(const QString& mapFile);
+
+    // Zoom, display scale and scrolling.
+    void ShowDisplayScale();
+    double ZoomStepFactor(int direction) { return direction > 0 ? 2.0 : 0.5; }
+    void ZoomAtPoint(double factor, QPointF point);
+    bool ZoomRender(QPointF* center, double* factor, QPointF* newCenter, QRectF* view);
+    void ChooseDisplayScale();
+    void SetNominalScale();
+    void ScrollToPoint(QPointF* point);
+    QPointF* PanRender(QPointF* result, QPointF* from, QPointF* to, QRectF* view);
+    QRectF GetVisibleSceneRect();
+    void SceneToMap(double x, double y, double* mapX, double* mapY);
+    void MapToScene(double mapX, double mapY, double* x, double* y);
+    // Scales every top-level item but the marker, in size and position.
+    void ScaleItems(double factor, QList<QGraphicsItem*> items);
+
+    // The set-up of an edit mode, run by setEditMode; the editing tools register it. A
+    // negative answer is shown with its error text and leaves no edit mode.
+    void ApplyEditMode(int mode);
+    void SetEditModeSetup(std::function<int(int)> setup) { editModeSetup = std::move(setup); }
+    // The renderer the window draws with (not owned); null restores the library's.
+    void SetRenderer(TMapRenderer* renderer);
+    // How render buffers are allocated; empty restores plain allocation.
+    void SetImageAllocator(RenderImageAllocator allocator) { imageAllocator = std::move(allocator); }
+    // Empties the selection, deleting its copies.
+    void ClearSelection();
+
+    // The scale list offered by ChooseDisplayScale, and the entry it preselects for the
+    // current display scale.
+    static const QStringList& DisplayScaleList();
+    int DisplayScaleListIndex() const;
+
+signals:
+    void scaleItem(bool scale_mode);
+    void rotateItem(bool scale_mode);
+    void scaleRotateModeChanged(bool scale_mode);
+    void IdSObject(int num_col, int num_uz, int num_lib);
+    void SendPointPMap(double lat, double lon, double h);
+    void SendPointCMap(double lat, double lon, double h);
+    void SendPoint(int mod, QPointF pnt, double dLosgk = 0, char map_ed = '0');
+    void SendMousePoint(QPointF);
+    void sigObjOTOReplace(int);
+    void updateAzim(double, int, int, double);
+    void updatePoint2(double, double);
+    void loadAtlasNew(QString);
+    void loadNetworkUserMap(QString fname);
+    void updateNetworkUserMap();
+    void startNetworkServer(QString);
+    void startNetwork(QString);
+    void finishNetwork();
+    void SendStatusBar(QString text, int pos);
+    void ScrollChange();
+    void CloseChild();
+    void changeMode(int mod);
+    void changeEditMode(int mod);
+    void changeTaskMode(int mod);
+    void changeImageMode(int mod);
+    void changeMarkerMode(int mod);
+    void IdObject(int num_col, int num_uz, int num_lib);
+    void SendKoordinates(QString textx, QString texty, int system);
+    void CopyKoordWClosed();
+    void viewDocReg(QStringList);
+    void vvodspecUZ();
+    void SendPointTransf(int mod, QPointF pnt);
+
+public slots:
+    void slotSetMode(ModeFun mode);
+    void setTaskMode(ModeFunTask mode);
+    void SetTaskModeNo(int mode = 0);
+    void setEditMode(ModeEditTask mode);
+    void setCoordMode(ModeCoord mode);
+    void setModeVid(ModeVid mode);
+    void noModeVid(ModeVid mode);
+    void ClosePalitra();
+
+    void OnRefreshMap(int pr = 0);
+    bool RefreshMap();
+    bool RefreshActiveMap(TObj* map);
+    void RefreshMapsbyID(QVector<TObj*>* VecObj);
+
+    void GetCurrentObj(TObj* obj);
+
+    void sliderUp(int act = 0);
+    void SetSceneColor(QColor color);
+
+private slots:
+    void RefreshVirtMap();
+    void slotCloseDialog();
+    void ApplyPendingWheelZoom();
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void drawBackground(QPainter* painter, const QRectF& rect) override;
+
+public:
+    // Mode variables.
+    ModeFun modeFun = ModeFun::None;
+    ModeFunTask modeFunTask = ModeFunTask::NoTask;
+    ModeEditTask modeEditTask = ModeEditTask::NoEdit;
+    int editStep = 0;
+    ModeCoord modeCoord = ModeCoord::GeoSK42;
+    int refEllipsoid = 1;
+    int specInputKind = 0;
+    int modeVid = VidNone;
+    int imageMode = 0;
+
+    // Interaction state.
+    QVector<QVector<QPointF>> editObjs;
+    QVector<TObj*> selectedObjs;  // owned copies
+    int markerMode = 0;
+    bool showRefPoints = false;
+    QVector<TObj*> foundObjs;
+    QPointF moveOrigin;
+    TObj* currentObj = nullptr;  // not owned
+    TMtr* readoutMatrix = nullptr;
+    QVector<TMtr*> reliefMatrices;  // owned
+    QVector<TMtr*> otherMatrices;   // owned
+    QVector<TPnt> regionInteresContour;
+    int regionInteresState = 0;
+    QCursor zoomInCursor;
+    QCursor zoomOutCursor;
+    QCursor pointCrossCursor;
+    QGraphicsItem* markerItem = nullptr;
+    QAdminMaps* adminMaps = nullptr;       // owned
+    QGraphicsScene* scene = nullptr;       // owned
+    QRectF renderRect;                     // scene area the render images cover
+    QProgressBar* progressBar = nullptr;   // the main window's, not owned
+    QString currentFile;
+    QBrush* backgroundBrush = nullptr;     // owned
+    bool scrollPending = false;
+    bool multiPick = false;
+    QLine measureLine;
+    QRectF selRect;
+    bool inputRectDrag = false;
+    bool selRectDrag = false;
+    bool measureLineDrag = false;
+    bool editDrag = false;
+    QRectF inputRect;
+    QPointF pressPoint;
+    QPointF movePoint;
+    double displayScale = 1.0;
+    QVector<QPointF> inputPoints;
+    QVector<QPointF> inputPoints2;
+    QBasicTimer blinkTimer;
+    QString tipText;
+    bool blinkPhase = true;
+    int lastKey = 0;
+    QWidget* slopeWidget = nullptr;  // owned
+    bool networkRequest = false;
+
+    // Counted for the benchmark and the tests: maps drawn into render images.
+    int renderCount = 0;
+
+private:
+    void SetViewCursor(const QCursor& cursor);
+    void SendPrompt(const QString& text) { emit SendStatusBar(text, 0); }
+    // Clears a map's render image and draws the map into it.
+    bool RenderInto(TObj* map, QImage* image, bool clear);
+    // Re-renders around the view when it has left the rendered area; true when it did.
+    bool FollowView(const QRectF& view);
+    // The maps in display order: order byte 0 up to the map count, stack order within.
+    QVector<int> DisplayOrder() const;
+
+    TResFStore* store_ = nullptr;
+    TMapRenderer* renderer_ = nullptr;
+    RenderImageAllocator imageAllocator;
+    std::function<int(int)> editModeSetup;
+    TWheelZoom wheelZoom_;
+    double pendingWheelFactor_ = 1.0;
+    QPointF pendingWheelPoint_;
+    bool wheelZoomQueued_ = false;
+};

@@ -1,0 +1,192 @@
+// The mode setters of the map window: what each resets, the cursor and prompt each
+// mode brings and the signals that tell the main window which actions to check.
+
+#include <QGraphicsScene>
+#include <QMessageBox>
+
+#include "mapwindow/mapchild.h"
+#include "mapwindow/qadminmaps.h"
+#include "model/errortext.h"
+
+void MapChild::slotSetMode(ModeFun mode) {
+    specInputKind = 0;
+    switch (mode) {
+        case ModeFun::ZoomIn:
+            SetViewCursor(zoomInCursor);
+            break;
+        case ModeFun::ZoomOut:
+            SetViewCursor(zoomOutCursor);
+            break;
+        case ModeFun::PickObjects:
+            SetViewCursor(Qt::PointingHandCursor);
+            SendPrompt(tr("Укажите объект"));
+            ClearSelection();
+            currentObj = nullptr;
+            break;
+        case ModeFun::PickFragment:
+        case ModeFun::RegionContour:
+            selRect = QRectF();
+            selRectDrag = false;
+            if (mode == ModeFun::PickFragment) {
+                SendPrompt(tr("Укажите фрагмент карты"));
+            } else {
+                SendPrompt(tr("Введите контур района "));
+                inputPoints.clear();
+            }
+            SetViewCursor(pointCrossCursor);
+            break;
+        case ModeFun::CopyCoordinates:
+            SetViewCursor(pointCrossCursor);
+            break;
+        default:
+            SetViewCursor(Qt::ArrowCursor);
+            SendPrompt(tr(" "));
+            if (modeFun == ModeFun::PickObjects) adminMaps->ClearHits();
+            break;
+    }
+    modeFun = mode;
+    emit changeMode(int(mode));
+}
+
+void MapChild::setTaskMode(ModeFunTask mode) {
+    if (slopeWidget) slopeWidget->close();
+    if (modeFunTask != ModeFunTask::NoTask) {
+        SetTaskModeNo();
+        scene->update();
+    }
+    specInputKind = 0;
+    SetViewCursor(Qt::ArrowCursor);
+    SendPrompt(tr(" "));
+    if (modeFun == ModeFun::PickObjects) adminMaps->ClearHits();
+    modeFun = ModeFun::None;
+    emit changeMode(0);
+
+    switch (int(mode)) {
+        case 1:
+        case 9:
+            slotSetMode(ModeFun::PickObjects);
+            SendPrompt(tr("Укажите объекты с нажатой кнопкой") + tr("Ctrl"));
+            ClearSelection();
+            break;
+        case 3:
+        case 10:
+        case 11:
+            slotSetMode(ModeFun::PickObjects);
+            SendPrompt(tr("Укажите объект"));
+            ClearSelection();
+            break;
+        case 5:
+        case 6:
+        case 7:
+        case 35:
+        case 38:
+        case 53:
+        case 54:
+            if (regionInteresState == 2) {
+                // The region of interest is the rectangle: nothing to enter.
+                modeFunTask = mode;
+                inputPoints.clear();
+                emit changeTaskMode(int(mode));
+                return;
+            }
+            SendPrompt(tr("Введите прямоугольник рамки региона"));
+            SetViewCursor(pointCrossCursor);
+            break;
+        case 8:
+        case 12:
+            inputPoints.clear();
+            SendPrompt(tr("Вводите точки"));
+            SetViewCursor(pointCrossCursor);
+            break;
+        case 15:
+        case 16:
+            inputPoints.clear();
+            SendPrompt(tr("Укажите точку"));
+            SetViewCursor(pointCrossCursor);
+            break;
+        case 20:
+            SendPrompt(tr("Укажите точку"));
+            SetViewCursor(pointCrossCursor);
+            break;
+        case 24:
+        case 25:
+            SendPrompt(tr("Вводите точки"));
+            SetViewCursor(pointCrossCursor);
+            break;
+        case 34:
+            SendPrompt(tr("Укажите точку наблюдения "));
+            SetViewCursor(Qt::ArrowCursor);
+            break;
+        case 36:
+            SendPrompt(tr("Укажите фрагмент карты"));
+            SetViewCursor(pointCrossCursor);
+            break;
+        case 37:
+            SendPrompt(tr("Укажите точку интереса"));
+            SetViewCursor(Qt::ArrowCursor);
+            break;
+        default:
+            SendPrompt(tr(" "));
+            ClearSelection();
+            currentObj = nullptr;
+            SetViewCursor(Qt::ArrowCursor);
+            break;
+    }
+    modeFunTask = mode;
+    inputPoints.clear();
+    emit changeTaskMode(int(mode));
+}
+
+void MapChild::SetTaskModeNo(int mode) {
+    Q_UNUSED(mode);
+    if (selRect.width() != 0.0 || selRect.height() != 0.0) selRect = QRectF();
+    selRectDrag = false;
+    inputPoints.clear();
+    editObjs.clear();
+    for (int field : {0, 3, 4}) emit SendStatusBar(tr(" "), field);
+    ClearSelection();
+    currentObj = nullptr;
+    measureLineDrag = false;
+    measureLine = QLine(0, 0, 0, 0);
+    SetViewCursor(Qt::ArrowCursor);
+    emit changeTaskMode(0);
+}
+
+void MapChild::setEditMode(ModeEditTask mode) {
+    ClearSelection();
+    currentObj = nullptr;
+    modeEditTask = mode;
+    inputPoints.clear();
+    ApplyEditMode(int(mode));
+    emit changeEditMode(int(modeEditTask));
+}
+
+void MapChild::ApplyEditMode(int mode) {
+    if (!editModeSetup) return;
+    const int rc = editModeSetup(mode);
+    if (rc >= 0) return;
+    modeEditTask = ModeEditTask::NoEdit;
+    QMessageBox::critical(this, tr("ТЕРВАН"), GetErrorText(rc));
+}
+
+void MapChild::setCoordMode(ModeCoord mode) { modeCoord = mode; }
+
+void MapChild::setModeVid(ModeVid mode) {
+    modeVid |= int(mode);
+    scene->update();
+}
+
+void MapChild::noModeVid(ModeVid mode) {
+    modeVid &= ~int(mode);
+    tipText.clear();
+    scene->update();
+}
+
+void MapChild::ClosePalitra() {
+    specInputKind = 0;
+    SetViewCursor(Qt::ArrowCursor);
+    SendPrompt(tr(" "));
+    if (modeFun == ModeFun::PickObjects) adminMaps->ClearHits();
+    modeFun = ModeFun::None;
+    emit changeMode(0);
+}

@@ -1,0 +1,377 @@
+// Rendering maps into their cached images and painting those images.
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+
+#include "mapwindow/mapchild.h"
+#include "mapwindow/maprenderer.h"
+#include "mapwindow/qadminmaps.h"
+#include "mapwindow/timage.h"
+#include "model/errortext.h"
+#include "model/tmap.h"
+#include "model/tparammap.h"
+#include "model/treg.h"
+#include "model/tviewtransform.h"
+
+namespace {
+
+// Every map a window draws gets the ordinary drawing flags and sign size.
+constexpr int kWindowDrawFlags = 12;
+constexpr double kWindowSignFactor = 1.0;
+// Dots per inch over this give the pixels per centimetre of an image; the scales of
+// the map files were set up with 2.539, not 2.54.
+constexpr double kDotsPerInchPerCm = 2.539;
+
+bool IsRenderable(const TObj* map) {
+    return map && (map->Type == kObjVectorMap || map->Type == kObjUserMap || map->Type == kObjRegion);
+}
+
+QString PathText(const std::string& path) { return QString::fromLocal8Bit(path.data(), qsizetype(path.size())); }
+
+QString MapFilePath(const TObj* map) {
+    if (const TReg* reg = dynamic_cast<const TReg*>(map)) return PathText(reg->GetFileName());
+    if (const TMap* m = dynamic_cast<const TMap*>(map)) return PathText(m->GetFileName());
+    return QString();
+}
+
+// The wait cursor for as long as a rendering runs.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+QRectF SceneRectOf(const TViewTransform& t, const TRectD& r) {
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    t.MapToScreenScrolled(r.x1, r.y2, &ax, &ay);
+    t.MapToScreenScrolled(r.x2, r.y1, &bx, &by);
+    return QRectF(ax, ay, bx - ax, by - ay);
+}
+
+}  // namespace
+
+QString MapChild::NavImageFileName(const QString& mapFile) {
+    const QFileInfo fi(mapFile);
+    return fi.path() + "/" + fi.baseName() + "_tmp" + "_nav.PNG";
+}
+
+QImage* MapChild::CreateRenderImage(QSizeF size, double factor) {
+    return AllocateRenderImage(size, factor, imageAllocator);
+}
+
+int MapChild::LoadMap(QString fileName, TObj* map, QProgressBar* bar, QString renderImageFile, QString navImageFile,
+                      bool log, int mode) {
+    if (!IsRenderable(map)) return kErrMapFormat;
+    if (map->Bounds.Width() < 1e-12 || map->Bounds.Height() < 1e-12) return kErrNoGeoObjects;
+
+    if (navImageFile.isEmpty()) navImageFile = NavImageFileName(fileName);
+    QImage* renderImage = renderImageFile.isEmpty() ? nullptr : new QImage(renderImageFile);
+    QImage* navImage = navImageFile.isEmpty() ? nullptr : new QImage(navImageFile);
+    // A saved image that cannot be read is no image: the map is rendered instead.
+    if (renderImage && renderImage->isNull()) {
+        delete renderImage;
+        renderImage = nullptr;
+    }
+    if (navImage && navImage->isNull()) {
+        delete navImage;
+        navImage = nullptr;
+    }
+    if (mode == 1 && (!renderImage || !navImage)) mode = 0;
+
+    QFile logFile;
+    bool logging = false;
+    if (log) {
+        logFile.setFileName(QFileInfo(fileName).absolutePath() + "/report_load.txt");
+        logging = logFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const QString baseName = QFileInfo(fileName).baseName();
+    QString line = baseName + tr(" Время рисования (мс)");
+
+    scrollPending = false;
+    bool shown = false;
+    {
+        WaitCursor wait;
+        shown = ShowMap(map, renderImage, navImage, bar, mode);
+        if (shown) {
+            ShowDisplayScale();
+            scene->update();
+        } else {
+            line = tr("Не удалось нарисовать карту  ") + baseName;
+        }
+    }
+    if (logging) {
+        logFile.write((line + QString::number(timer.elapsed()) + "\n").toUtf8());
+        logFile.close();
+    }
+    return shown ? 1 : kErrNoMemory;
+}
+
+bool MapChild::ShowMap(TObj* map, QImage* renderImage, QImage* navImage, QProgressBar* bar, int mode) {
+    if (!IsRenderable(map)) {
+        delete renderImage;
+        delete navImage;
+        return false;
+    }
+    const QSize buffer = RenderBufferSize();
+    renderRect = QRectF(0, 0, buffer.width(), buffer.height());
+    if (mode == 0 || mode == 2) {
+        delete renderImage;
+        renderImage = CreateRenderImage(QSizeF(buffer), 1.0);
+        navImage = RenderNavImage(map, navImage);
+    }
+    if (!renderImage || renderImage->isNull() || !navImage || navImage->isNull()) {
+        delete renderImage;
+        delete navImage;
+        return false;
+    }
+
+    WaitCursor wait;
+    {
+        QPainter painter(renderImage);
+        const double pixelsPerCm = renderImage->logicalDpiX() / kDotsPerInchPerCm;
+        map->Order = 1;
+        const TRectD screen(0.0, 0.0, double(renderImage->width()), double(renderImage->height()));
+        TParamMap* p = QAdminMaps::GetParamMap(map);
+        const int nominal = map->Type == kObjRegion ? p->NominalScale : static_cast<TMap*>(map)->Scale;
+        p->PixelsPerCm = pixelsPerCm;
+        p->ScreenRect = screen;
+        if (mode == 1 || (mode == 0 && nominal <= 0)) {
+            // Saved images, or a map without a nominal scale: fitted into the buffer.
+            p->SetScale(-1.0);
+        } else if (mode == 0) {
+            p->SetScale(pixelsPerCm * 100.0 / nominal);
+        }
+        if (mode != 1) {
+            if (TReg* reg = dynamic_cast<TReg*>(map)) {
+                for (int i = 0; i < reg->Size(); ++i) {
+                    TObj* sheet = reg->At(i);
+                    if (sheet && reg->IsInView(sheet)) {
+                        renderer_->DrawMap(&painter, sheet, kWindowDrawFlags, bar, kWindowSignFactor);
+                        ++renderCount;
+                    }
+                }
+            } else {
+                renderer_->DrawMap(&painter, map, kWindowDrawFlags, bar, kWindowSignFactor);
+                ++renderCount;
+            }
+        }
+    }
+    const int index =
+        mode == 1 ? AddMapImage(map, renderImage, navImage) : AddRenderedMap(map, renderImage, navImage);
+    if (index == 0) QAdminMaps::GetParamMap(map)->Flags |= kParamMainMap | kParamActiveMap;
+    scene->setSceneRect(adminMaps->sceneRect);
+    return true;
+}
+
+QImage* MapChild::RenderNavImage(TObj* map, QImage* navImage) {
+    TParamMap* p = QAdminMaps::GetParamMap(map);
+    if (!p || map->Type == kObjRaster) {
+        delete navImage;
+        return nullptr;
+    }
+    const TParamMap saved = *p;
+    const double c = map->Type == kObjRegion ? physicalDpiX() / kDotsPerInchPerCm : p->PixelsPerCm;
+    p->PixelsPerCm = c;
+    const QSize buffer = RenderBufferSize();
+    const TRectD& b = map->Bounds;
+    const double f = std::min(buffer.width() / b.Width(), buffer.height() / b.Height());
+    if (map->Type == kObjRegion && p->NominalScale > 0 && c > 0.0)
+        adminMaps->navScale = f / (c * 100.0 / p->NominalScale);
+
+    if (navImage && !navImage->isNull()) {
+        *p = saved;
+        return navImage;
+    }
+    delete navImage;
+    navImage = nullptr;
+    if (std::isfinite(f) && f > 0.0 && b.Width() * f >= 1.0 && b.Height() * f >= 1.0) {
+        navImage = new QImage(int(b.Width() * f), int(b.Height() * f), QImage::Format_ARGB32);
+        if (navImage->isNull()) {
+            delete navImage;
+            navImage = nullptr;
+        }
+    }
+    if (navImage) {
+        navImage->fill(kRenderClearPixel);
+        p->VisibleRect = b;
+        p->ScreenRect = TRectD(0.0, 0.0, b.Width() * f, b.Height() * f);
+        p->SetScale(f);
+        {
+            QPainter painter(navImage);
+            renderer_->DrawMap(&painter, map, kWindowDrawFlags, nullptr, kWindowSignFactor);
+            ++renderCount;
+        }
+        const QString file = MapFilePath(map);
+        // A navigator image that cannot be saved is still used.
+        if (!file.isEmpty()) navImage->save(NavImageFileName(file));
+    }
+    *p = saved;
+    return navImage;
+}
+
+int MapChild::AddRenderedMap(TObj* map, QImage* renderImage, QImage* navImage) {
+    TImage* image = new TImage(renderImage, QRectF(renderImage->rect()), navImage);
+    const int index = adminMaps->InsertMap(image, map, -1);
+    image->sceneExtent = GetMapSceneRect(map);
+    const TRectD& s = QAdminMaps::GetParamMap(map)->OffsetRect;
+    image->rect = QRectF(s.x1, s.y1, s.x2 - s.x1, s.y2 - s.y1);
+    scene->setSceneRect(adminMaps->sceneRect);
+    return index;
+}
+
+int MapChild::AddMapImage(TObj* map, QImage* renderImage, QImage* navImage) {
+    const int index = adminMaps->AddMap(map, -1);
+    TImage* image = new TImage(renderImage, QRectF(renderImage->rect()), navImage);
+    adminMaps->AddImage(image, -1);
+    const TParamMap p = *QAdminMaps::GetParamMap(map);
+    const TViewTransform t(p);
+    image->sceneExtent = SceneRectOf(t, p.Extent);
+    image->rect = QRectF(p.OffsetRect.x1, p.OffsetRect.y1, p.OffsetRect.x2 - p.OffsetRect.x1,
+                         p.OffsetRect.y2 - p.OffsetRect.y1);
+    adminMaps->sceneRect = SceneRectOf(t, adminMaps->unionExtent);
+    return index;
+}
+
+QRectF MapChild::GetMapSceneRect(TObj* map) {
+    TParamMap* param = QAdminMaps::GetParamMap(map);
+    if (!param) return QRectF();
+    const TParamMap p = *param;
+    if (map->Type == kObjRegion && (p.Flags & kParamMainMap)) {
+        const TViewTransform t(p);
+        double sx1 = 0, sy1 = 0, sx2 = 0, sy2 = 0;
+        t.MapToScreen(p.Extent.x1, p.Extent.y2, &sx1, &sy1);
+        t.MapToScreen(p.Extent.x2, p.Extent.y1, &sx2, &sy2);
+        param->OffsetRect = TRectD(sx1, sy1, sx2, sy2);
+    }
+    const TViewTransform t(p);
+    adminMaps->sceneRect = SceneRectOf(t, adminMaps->unionExtent);
+    return SceneRectOf(t, map->Bounds);
+}
+
+bool MapChild::IsMapInView(TObj* map, QRectF view) {
+    const TParamMap* p = adminMaps->GetMainParamMap();
+    if (!map) return false;
+    if (!p) return true;
+    const QRectF r = SceneRectOf(TViewTransform(*p), map->Bounds);
+    const TRectD a(r.left(), r.top(), r.right(), r.bottom());
+    const TRectD v(view.x(), view.y(), view.x() + view.width(), view.y() + view.height());
+    return a.Intersects(v);
+}
+
+QVector<int> MapChild::DisplayOrder() const {
+    QVector<int> order;
+    const int n = adminMaps->Count();
+    order.reserve(n);
+    for (int k = 0; k <= n; ++k)
+        for (int i = 0; i < n; ++i)
+            if (const TObj* m = adminMaps->GetMap(i); m && m->Order == k) order.append(i);
+    return order;
+}
+
+void MapChild::DrawMapImages(QPainter* painter, QRectF rect) {
+    for (int i : DisplayOrder()) {
+        TObj* m = adminMaps->GetMap(i);
+        const TImage* image = adminMaps->GetImage(i);
+        if (!m || m->Visible != 1 || !image || !image->image || image->image->isNull()) continue;
+        if (m->Type == kObjRaster) {
+            painter->drawImage(image->rect, *image->image);
+        } else if (IsRenderable(m) && image->inView) {
+            // Only the part that is exposed: painting costs no more than the damage.
+            const QRectF placed(image->rect.topLeft(), QSizeF(image->image->size()));
+            const QRectF part = rect.isValid() ? placed.intersected(rect) : placed;
+            if (part.isEmpty()) continue;
+            painter->drawImage(part, *image->image, part.translated(-placed.topLeft()));
+        }
+    }
+}
+
+void MapChild::drawBackground(QPainter* painter, const QRectF& rect) {
+    painter->fillRect(sceneRect(), *backgroundBrush);
+    DrawMapImages(painter, rect);
+    QGraphicsView::drawBackground(painter, rect);
+}
+
+bool MapChild::RenderInto(TObj* map, QImage* image, bool clear) {
+    if (!map || !image || image->isNull()) return false;
+    if (clear) image->fill(kRenderClearPixel);
+    QPainter painter(image);
+    ++renderCount;
+    if (map->Type == kObjUserMap)
+        return renderer_->DrawUserMap(&painter, map, kWindowDrawFlags, false, kWindowSignFactor);
+    return renderer_->DrawMap(&painter, map, kWindowDrawFlags, nullptr, kWindowSignFactor);
+}
+
+bool MapChild::RefreshMap() {
+    const QRectF view = GetVisibleSceneRect();
+    bool result = false;
+    {
+        WaitCursor wait;
+        for (int i : DisplayOrder()) {
+            TObj* m = adminMaps->GetMap(i);
+            TImage* image = adminMaps->GetImage(i);
+            if (!m || m->Visible != 1 || !image) continue;
+            image->inView = IsMapInView(m, view);
+            if (image->inView && IsRenderable(m)) result = RenderInto(m, image->image, true);
+        }
+    }
+    scene->update();
+    return result;
+}
+
+bool MapChild::RefreshActiveMap(TObj* map) {
+    if (!map) return false;
+    {
+        WaitCursor wait;
+        if (map->Type == kObjUserMap) {
+            if (TImage* image = adminMaps->GetImageOfMap(map)) RenderInto(map, image->image, true);
+        } else if (map->Type == kObjVectorMap || map->Type == kObjRegion) {
+            TObj* target = map->Parent && map->Parent->Type == kObjRegion ? map->Parent : map;
+            if (TImage* image = adminMaps->GetImageOfMap(target)) RenderInto(target, image->image, true);
+        }
+    }
+    scene->update();
+    return true;
+}
+
+void MapChild::RefreshMapsbyID(QVector<TObj*>* VecObj) {
+    if (!VecObj) return;
+    QVector<TObj*> maps;
+    for (TObj* obj : *VecObj) {
+        TObj* plane = obj ? obj->Parent : nullptr;
+        TObj* map = plane ? plane->Parent : nullptr;
+        if (map && !maps.contains(map)) maps.append(map);
+    }
+    for (TObj* map : maps) RefreshActiveMap(map);
+}
+
+void MapChild::RefreshVirtMap() {
+    if (TObj* map = adminMaps->GetVirtualMap()) {
+        if (TImage* image = adminMaps->GetImageOfMap(map); image && image->image && !image->image->isNull()) {
+            WaitCursor wait;
+            QPainter painter(image->image);
+            renderer_->DrawMap(&painter, map, kWindowDrawFlags, nullptr, kWindowSignFactor);
+            ++renderCount;
+        }
+    }
+    scene->update();
+}
+
+void MapChild::OnRefreshMap(int pr) {
+    if (pr != 1) {
+        RefreshMap();
+        return;
+    }
+    if (modeFun == ModeFun::PickObjects) adminMaps->ClearHits();
+    scene->update();
+}

@@ -1,0 +1,312 @@
+// Zoom, display scale and scrolling of the map window. A zoom scales the scene itself:
+// every map is rendered again into its existing image at the new scale and whatever the
+// window keeps in scene coordinates is scaled with it. Scrolling re-renders only when
+// the view leaves the rendered area.
+
+#include <QApplication>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QInputDialog>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
+
+#include "mapwindow/mapchild.h"
+#include "mapwindow/qadminmaps.h"
+#include "mapwindow/timage.h"
+#include "model/tobj.h"
+#include "model/tparammap.h"
+#include "model/tviewtransform.h"
+
+namespace {
+
+constexpr double kSmallestDisplayScale = 10.0;  // 1:1000
+constexpr double kAbandonZoom = 0.1;
+constexpr int kDefaultScaleEntry = 3;  // "100000"
+constexpr double kZeroScale = -6.0;
+
+bool IsRenderable(const TObj* map) {
+    return map && (map->Type == kObjVectorMap || map->Type == kObjUserMap || map->Type == kObjRegion);
+}
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+QRectF AreaOf(const TRectD& s) { return QRectF(s.x1, s.y1, s.x2 - s.x1, s.y2 - s.y1); }
+
+// Display scale in hundreds of the parameters.
+double ScaleOf(const TParamMap& p) { return p.PixelsPerUnit < 1e-12 ? kZeroScale : p.PixelsPerCm / p.PixelsPerUnit; }
+
+}  // namespace
+
+void MapChild::ShowDisplayScale() {
+    const TParamMap* p = adminMaps->GetMainParamMap();
+    const double s = p ? ScaleOf(*p) : 1.0;
+    displayScale = QString::number(s, 'f', 2).toDouble();
+    emit SendStatusBar(QStringLiteral("1:") + QString::number(int(displayScale) * 100), 5);
+}
+
+QRectF MapChild::GetVisibleSceneRect() {
+    return QRectF(viewport()->rect())
+        .translated(horizontalScrollBar()->sliderPosition(), verticalScrollBar()->sliderPosition());
+}
+
+void MapChild::SceneToMap(double x, double y, double* mapX, double* mapY) {
+    if (const TParamMap* p = adminMaps->GetMainParamMap()) TViewTransform(*p).ScreenToMap(x, y, mapX, mapY);
+}
+
+void MapChild::MapToScene(double mapX, double mapY, double* x, double* y) {
+    if (const TParamMap* p = adminMaps->GetMainParamMap()) TViewTransform(*p).MapToScreenScrolled(mapX, mapY, x, y);
+}
+
+void MapChild::ScaleItems(double factor, QList<QGraphicsItem*> items) {
+    for (QGraphicsItem* item : items) {
+        if (!item || item->parentItem() || item == markerItem) continue;
+        item->setTransform(QTransform::fromScale(factor, factor), true);
+        item->setPos(item->pos() * factor);
+    }
+}
+
+void MapChild::ZoomAtPoint(double factor, QPointF point) {
+    // A scroll armed before the zoom must not pan while the scene is being rescaled.
+    scrollPending = false;
+    const QRectF v = GetVisibleSceneRect();
+    double mx = 0.0, my = 0.0;
+    SceneToMap(point.x(), point.y(), &mx, &my);
+    QPointF center = point;
+    QPointF newCenter(0.0, 0.0);
+    QRectF view = v;
+    if (ZoomRender(&center, &factor, &newCenter, &view)) {
+        QList<QGraphicsItem*> top;
+        for (QGraphicsItem* item : scene->items())
+            if (!item->parentItem()) top.append(item);
+        ScaleItems(factor, top);
+        for (QPointF& p : inputPoints) p *= factor;
+        for (QPointF& p : inputPoints2) p *= factor;
+        if (measureLineDrag)
+            measureLine.setP1(QPoint(int(std::floor(measureLine.x1() * factor + 0.5)),
+                                     int(std::floor(measureLine.y1() * factor + 0.5))));
+        // Both corners: a rubber band keeps its shape on the map through the zoom.
+        if (selRect.width() != 0.0 || selRect.height() != 0.0)
+            selRect = QRectF(selRect.topLeft() * factor, selRect.bottomRight() * factor);
+        if (inputRect.width() > 0.0 && inputRect.height() > 0.0)
+            inputRect = QRectF(inputRect.topLeft() * factor, inputRect.bottomRight() * factor);
+        renderRect.moveTo(newCenter.x() - renderRect.width() / 2.0, newCenter.y() - renderRect.height() / 2.0);
+    }
+    scrollPending = false;
+    double x = point.x(), y = point.y();
+    if (adminMaps->GetMainParamMap()) {
+        x = 0.0;
+        y = 0.0;
+        MapToScene(mx, my, &x, &y);
+    }
+    const QPointF at(x, y);
+    centerOn(at);
+    QCursor::setPos(viewport()->mapToGlobal(mapFromScene(at)));
+    emit ScrollChange();
+}
+
+bool MapChild::ZoomRender(QPointF* center, double* factor, QPointF* newCenter, QRectF* view) {
+    double k = *factor;
+    const QRectF sr = adminMaps->sceneRect;
+    const TRectD u = adminMaps->unionExtent;
+    TParamMap* p = adminMaps->GetMainParamMap();
+    if (!std::isfinite(k) || k <= 0.0) return false;
+
+    double mx = 0.0, my = 0.0;
+    SceneToMap(center->x(), center->y(), &mx, &my);
+
+    const bool hasScene = sr.width() > 0.0 && sr.height() > 0.0;
+    if (k < 1.0 && hasScene && view->height() > k * sr.height() && view->width() > k * sr.width()) {
+        k = std::min(view->height() / sr.height(), view->width() / sr.width());
+        if (std::fabs(1.0 - k) < kAbandonZoom) {
+            *factor = 1.0;
+            return false;
+        }
+        emit SendStatusBar(tr("Дальнейшее уменьшение масштаба не выполяется"), 0);
+    }
+    if (k > 1.0 && displayScale / k < kSmallestDisplayScale) {
+        k = displayScale / kSmallestDisplayScale;
+        emit SendStatusBar(tr("Дальнейшее увеличение масштаба не выполяется"), 0);
+    }
+    *factor = k;
+    // No main map, no scene, or a scale that has gone bad: nothing to render.
+    if (!p || !hasScene || !(k > 0.0) || !std::isfinite(k)) return false;
+
+    WaitCursor wait;
+    // The new visible rectangle about the zoom point, kept within the maps.
+    const double w = p->VisibleRect.Width() / k;
+    const double h = p->VisibleRect.Height() / k;
+    TRectD n(mx - w / 2.0, my - h / 2.0, mx + w / 2.0, my + h / 2.0);
+    n.KeepInside(u);
+
+    const QRectF sr2(k * sr.x(), k * sr.y(), k * sr.width(), k * sr.height());
+    const double p2 = k * p->PixelsPerUnit;
+    // The union extent's left edge lies at the scene's left, its bottom edge at the bottom.
+    const TRectD s(sr2.x() + (n.x1 - u.x1) * p2, sr2.y() + sr2.height() - (n.y2 - u.y1) * p2,
+                   sr2.x() + (n.x2 - u.x1) * p2, sr2.y() + sr2.height() - (n.y1 - u.y1) * p2);
+    p->VisibleRect = n;
+    p->OffsetRect = s;
+    p->SetScale(-1.0);
+
+    const TPnt c = n.Center();
+    double cx = 0.0, cy = 0.0;
+    TViewTransform(*p).MapToScreenScrolled(c.X, c.Y, &cx, &cy);
+    *newCenter = QPointF(cx, cy);
+    if (!view->contains(*newCenter)) view->moveCenter(*newCenter);
+
+    // Maps are tested against the whole area the images will cover, not the view
+    // alone, so that a map scrolled into view without a re-render is there.
+    const QRectF area = AreaOf(s);
+    for (int i = 0; i < adminMaps->Count(); ++i) {
+        TObj* m = adminMaps->GetMap(i);
+        TImage* image = adminMaps->GetImage(i);
+        if (!m || !image) continue;
+        if (IsRenderable(m)) {
+            TParamMap* mp = QAdminMaps::GetParamMap(m);
+            mp->VisibleRect = n;
+            mp->OffsetRect = s;
+            mp->SetScale(-1.0);
+            image->inView = IsMapInView(m, area);
+            if (image->inView) RenderInto(m, image->image, true);
+            image->sceneExtent = QRectF(image->sceneExtent.x() * k, image->sceneExtent.y() * k,
+                                        image->sceneExtent.width() * k, image->sceneExtent.height() * k);
+            image->rect = area;
+        } else if (m->Type == kObjRaster) {
+            image->rect = QRectF(image->rect.x() * k, image->rect.y() * k, image->rect.width() * k,
+                                 image->rect.height() * k);
+        }
+    }
+    adminMaps->sceneRect = sr2;
+    scene->setSceneRect(sr2);
+    emit SendStatusBar(tr(" "), 0);
+    ShowDisplayScale();
+    return true;
+}
+
+const QStringList& MapChild::DisplayScaleList() {
+    static const QStringList list = {tr("10000"),  tr("25000"),   tr("50000"),   tr("100000"), tr("200000"),
+                                     tr("500000"), tr("1000000"), tr("2000000"), tr("4000000")};
+    return list;
+}
+
+int MapChild::DisplayScaleListIndex() const {
+    const QString current = QString::number(int(displayScale * 100.0));
+    const QStringList& list = DisplayScaleList();
+    for (int i = int(list.size()) - 1; i >= 0; --i)
+        if (list[i] == current) return i;
+    return kDefaultScaleEntry;
+}
+
+void MapChild::ChooseDisplayScale() {
+    const TParamMap* p = adminMaps->GetMainParamMap();
+    if (!p) return;
+    bool ok = false;
+    const QString item = QInputDialog::getItem(this, tr("Масштаб "), tr("Уcтановить масштаб отображения:"),
+                                               DisplayScaleList(), DisplayScaleListIndex(), false, &ok);
+    if (!ok) return;
+    const int t = item.toInt();
+    p = adminMaps->GetMainParamMap();
+    if (!p || t <= 0 || p->PixelsPerUnit < 1e-12) return;
+    ZoomAtPoint(p->PixelsPerCm * 100.0 / t / p->PixelsPerUnit, GetVisibleSceneRect().center());
+    scene->update();
+}
+
+void MapChild::SetNominalScale() {
+    const TParamMap* p = adminMaps->GetMainParamMap();
+    if (!p || p->NominalScale <= 0) return;
+    const double s = ScaleOf(*p);
+    ZoomAtPoint(s / (p->NominalScale / 100.0), GetVisibleSceneRect().center());
+    scene->update();
+}
+
+void MapChild::scrollContentsBy(int dx, int dy) {
+    if (scrollPending) {
+        scrollPending = false;
+        FollowView(GetVisibleSceneRect());
+        emit ScrollChange();
+        scene->update();
+    }
+    QGraphicsView::scrollContentsBy(dx, dy);
+}
+
+// The rendered area is moved to be centred on the view, so that the next re-render
+// is half a buffer away whichever way the view goes on.
+bool MapChild::FollowView(const QRectF& view) {
+    if (renderRect.contains(view)) return false;
+    const QPointF q = view.center();
+    QPointF from = q + (q - renderRect.center());
+    QPointF to = q;
+    QPointF r;
+    QRectF v = view;
+    PanRender(&r, &from, &to, &v);
+    renderRect.moveCenter(r);
+    return true;
+}
+
+void MapChild::ScrollToPoint(QPointF* point) {
+    // The jump re-renders once here; the scroll it causes must not pan as well.
+    scrollPending = false;
+    horizontalScrollBar()->setValue(int(point->x() + 0.5));
+    verticalScrollBar()->setValue(int(point->y() + 0.5));
+    FollowView(GetVisibleSceneRect());
+    scene->update();
+}
+
+QPointF* MapChild::PanRender(QPointF* result, QPointF* from, QPointF* to, QRectF* view) {
+    TParamMap* p = adminMaps->GetMainParamMap();
+    if (!p || (std::fabs(from->x() - to->x()) <= 1e-12 && std::fabs(from->y() - to->y()) <= 1e-12)) {
+        *result = *to;
+        return result;
+    }
+    const TRectD v(view->x(), view->y(), view->x() + view->width(), view->y() + view->height());
+    if (p->OffsetRect.IsInside(v)) {
+        *result = *to;
+        return result;
+    }
+    double fx = 0.0, fy = 0.0, tx = 0.0, ty = 0.0;
+    SceneToMap(from->x(), from->y(), &fx, &fy);
+    SceneToMap(to->x(), to->y(), &tx, &ty);
+    TRectD n0 = p->VisibleRect;
+    n0.Translate(fx - tx, fy - ty);
+    TRectD n = n0;
+    n.KeepInside(adminMaps->unionExtent);
+
+    double sx1 = 0.0, sy1 = 0.0, sx2 = 0.0, sy2 = 0.0;
+    {
+        const TViewTransform before(*p);
+        before.MapToScreenScrolled(n.x1, n.y2, &sx1, &sy1);
+        before.MapToScreenScrolled(n.x2, n.y1, &sx2, &sy2);
+    }
+    const TRectD s(sx1, sy1, sx2, sy2);
+    p->VisibleRect = n;
+    p->OffsetRect = s;
+    p->SetScale(-1.0);
+    const TPnt c = n0.Center();
+    double rx = 0.0, ry = 0.0;
+    TViewTransform(*p).MapToScreenScrolled(c.X, c.Y, &rx, &ry);
+    *result = QPointF(rx, ry);
+
+    WaitCursor wait;
+    const QRectF area = AreaOf(s);
+    for (int i : DisplayOrder()) {
+        TObj* m = adminMaps->GetMap(i);
+        TImage* image = adminMaps->GetImage(i);
+        if (!IsRenderable(m) || !image || !image->image) continue;
+        TParamMap* mp = QAdminMaps::GetParamMap(m);
+        mp->VisibleRect = n;
+        mp->OffsetRect = s;
+        mp->SetScale(-1.0);
+        image->rect = area;
+        image->inView = IsMapInView(m, area);
+        if (image->inView) RenderInto(m, image->image, true);
+    }
+    return result;
+}

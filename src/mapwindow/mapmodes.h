@@ -1,0 +1,68 @@
+#pragma once
+// The mode types of a map window. Each is an int-sized enumeration; a window stores
+// whatever code it is given, so values outside the named ones pass through unchanged.
+
+// The view tool.
+enum class ModeFun : int {
+    None = 0,
+    ZoomIn = 1,           // click or drag a rectangle
+    ZoomOut = 2,          // click
+    PickObjects = 3,
+    PickFragment = 4,     // drag a rectangle
+    NoneStored = 5,       // acts as None, but is kept as 5
+    RegionContour = 6,
+    CopyCoordinates = 7,  // click
+};
+
+// The analysis task. The tasks themselves belong to the measuring tools; named here
+// are the codes whose set-up the window does itself.
+enum class ModeFunTask : int {
+    NoTask = 0,
+    LoadZone = 1,
+    ObjProfile = 3,
+    SelectRamka = 5,
+    Distance = 8,
+    ObjectDistance = 9,
+    ObjectLenght = 10,
+    PointObjectDistance = 11,
+    Area = 12,
+    HorizontAngle = 15,
+    FindPointfromAngle = 16,
+    SlopAngle = 20,
+    RelfProfile = 24,
+    RelfProfileM = 25,
+    ObservationPoint = 34,
+    SearchSites = 35,
+    Frag3DView = 36,
+    Map3DView = 37,
+    FloodZone = 38,
+    IdentObjs = 53,
+    RegionInteres = 54,
+};
+
+// The edit mode; every code but NoEdit belongs to the editing tools.
+enum class ModeEditTask : int {
+    NoEdit = 0,
+};
+
+// The coordinate read-out system.
+enum class ModeCoord : int {
+    MapOwn = 1,
+    RasterImage = 2,
+    GeoSK42 = 3,
+    GeoWGS84 = 4,
+    GeoPZ90 = 5,
+    GaussSK42 = 6,
+    GaussWGS84 = 7,
+    GaussPZ90 = 8,
+    UtmKrassowsky = 9,
+    UtmWGS84 = 10,
+};
+
+// The display overlays, a bit set.
+enum ModeVid : int {
+    VidNone = 0,
+    VidDegreeGrid = 1,
+    VidKmGrid = 16,
+    VidHeights = 256,
+};

@@ -1,0 +1,33 @@
+#pragma once
+// The off-screen buffers maps are rendered into: their size (the union of all
+// screens) and their allocation with a bounded fallback when memory is short.
+
+#include <QList>
+#include <QRect>
+#include <QSize>
+#include <QSizeF>
+#include <functional>
+
+class QImage;
+
+// Makes an image of w x h pixels; null, or a null image, when it cannot.
+using RenderImageAllocator = std::function<QImage*(int w, int h)>;
+
+// The pixel value every render and navigator image starts from: white, transparent,
+// so that lower maps show through the empty parts of an upper map.
+constexpr unsigned kRenderClearPixel = 0x00FFFFFFu;
+
+// The allocation is retried at most this many times, each 0.1 of the full size smaller.
+constexpr int kRenderImageAttempts = 10;
+
+// The buffer for the given screens: the default screen's geometry with its right and
+// bottom edges pushed out to the furthest right and bottom edge of any screen. An
+// empty list or a bad index gives an empty size.
+QSize RenderBufferSize(const QList<QRect>& screens, int defaultScreen);
+// The same for the screens of the running application.
+QSize RenderBufferSize();
+
+// An ARGB32 image of size x factor, cleared to kRenderClearPixel. While the allocation
+// fails the factor is lowered by 0.1, never below 0.1 and at most kRenderImageAttempts
+// times in all; null when no size could be allocated (or the size is empty).
+QImage* AllocateRenderImage(QSizeF size, double factor, const RenderImageAllocator& allocator = {});
