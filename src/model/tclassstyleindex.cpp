@@ -28,42 +28,42 @@ int TableNumber(std::string_view text, std::size_t pos, std::size_t* end) {
     return int(v);
 }
 
-TClassStyleIndex::TClassStyleIndex(const TResF* table) {
+TClassStyleIndex::TClassStyleIndex(const TResF* table, bool indexed) : indexed_(indexed) {
     if (table == nullptr || table->Data == nullptr || table->Size <= 0) return;
     text_ = std::string_view(table->Data, strnlen(table->Data, std::size_t(table->Size)));
 }
 
-std::size_t TClassStyleIndex::FindUncached(const std::string& code, char kind) const {
-    std::string key = code;
-    key.push_back(kind == 'W' ? '3' : kind);
-    std::size_t at = text_.find(key);
-    if (at == npos) {
-        at = text_.find(code);
-        if (at == npos) return npos;
-    }
-    return std::min(at + code.size() + 1, text_.size());
+std::size_t TClassStyleIndex::FirstOccurrence(std::string_view key) const {
+    if (!indexed_ || key.empty() || key.size() > kMaxIndexedKey || key[0] < '0' || key[0] > '9')
+        return text_.find(key);
+    if (key.size() > text_.size()) return npos;
+    ByLength& index = byLength_[key.size()];
+    std::call_once(index.built, [&] {
+        const std::size_t len = key.size();
+        index.first.reserve(text_.size());
+        for (std::size_t i = 0; i + len <= text_.size(); ++i)
+            if (text_[i] >= '0' && text_[i] <= '9') index.first.emplace(text_.substr(i, len), i);
+    });
+    const auto it = index.first.find(key);
+    return it == index.first.end() ? npos : it->second;
 }
 
 std::size_t TClassStyleIndex::FindStyleLine(const std::string& code, char kind) const {
     if (text_.empty() || code.empty()) return npos;
     std::string key = code;
-    key.push_back('\0');
-    key.push_back(kind);
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        auto it = lines_.find(key);
-        if (it != lines_.end()) return it->second;
+    key.push_back(kind == 'W' ? '3' : kind);
+    std::size_t at = FirstOccurrence(key);
+    if (at == npos) {
+        at = FirstOccurrence(code);
+        if (at == npos) return npos;
     }
-    const std::size_t at = FindUncached(code, kind);
-    std::lock_guard<std::mutex> guard(lock_);
-    lines_.emplace(std::move(key), at);
-    return at;
+    return std::min(at + code.size() + 1, text_.size());
 }
 
 TClassStyleIndex::CaptionMatch TClassStyleIndex::FindCaptionUncached(const std::string& code,
                                                                      const std::string& ownerItem) const {
     CaptionMatch match;
-    const std::size_t at = text_.find(code);
+    const std::size_t at = FirstOccurrence(code);
     if (at == npos) return match;
     const std::size_t x99 = text_.find("X99:", at);
     if (x99 == npos) return match;

@@ -4,12 +4,15 @@
 //
 // Styling an object starts with a plain text search of the table for the object's code;
 // searching the whole table once per object makes a sheet load quadratic. The index
-// remembers the answer of every search, keyed by what was searched, so each code costs
-// one search per table and load and every answer is exactly the plain search's.
+// answers the same searches from hash tables: for each key length asked for, one pass
+// over the table enters every piece of text of that length that starts with a digit,
+// at its first position. Codes are decimal, so every answer is exactly the plain
+// search's; other keys are searched plainly. Caption look-ups are remembered by key.
 //
 // The table's bytes are borrowed: the resource must outlive the index. Look-ups may
 // come from several threads at once.
 
+#include <array>
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -23,8 +26,9 @@ public:
     static constexpr std::size_t npos = std::string_view::npos;
 
     // The table's text up to its first zero byte; a null or empty resource gives an
-    // empty index.
-    explicit TClassStyleIndex(const TResF* table);
+    // empty index. A look-up for one object alone (indexed false) searches plainly:
+    // building the hash tables only pays for many objects.
+    explicit TClassStyleIndex(const TResF* table, bool indexed = true);
     TClassStyleIndex(const TClassStyleIndex&) = delete;
     TClassStyleIndex& operator=(const TClassStyleIndex&) = delete;
 
@@ -46,13 +50,21 @@ public:
     };
     CaptionMatch FindCaptionStyle(const std::string& code, const std::string& ownerItem) const;
 
+    // The first position of key in the text, or npos.
+    std::size_t FirstOccurrence(std::string_view key) const;
+
 private:
-    std::size_t FindUncached(const std::string& code, char kind) const;
+    static constexpr std::size_t kMaxIndexedKey = 11;  // ten digits of a code and a kind
     CaptionMatch FindCaptionUncached(const std::string& code, const std::string& ownerItem) const;
 
+    struct ByLength {
+        std::once_flag built;
+        std::unordered_map<std::string_view, std::size_t> first;
+    };
     std::string_view text_;
+    bool indexed_ = true;
+    mutable std::array<ByLength, kMaxIndexedKey + 1> byLength_;
     mutable std::mutex lock_;
-    mutable std::unordered_map<std::string, std::size_t> lines_;
     mutable std::unordered_map<std::string, CaptionMatch> captions_;
 };
 

@@ -114,7 +114,7 @@ uint8_t TVObj::ApplyInnerContourStyle() {
 }
 
 int TVObj::ApplyClassStyle(const TResF* table) {
-    const TClassStyleIndex index(table);
+    const TClassStyleIndex index(table, false);
     return ApplyClassStyle(index);
 }
 
@@ -195,7 +195,7 @@ int TVObj::ApplyClassStyle(const TClassStyleIndex& table) {
 }
 
 int TVObj::ApplyTextStyle(const TResF* table) {
-    const TClassStyleIndex index(table);
+    const TClassStyleIndex index(table, false);
     return ApplyTextStyle(index);
 }
 

@@ -117,6 +117,24 @@ TEST(ClassStyle, ConditionsOfStyleLines) {
     }
 }
 
+TEST(ClassStyle, IndexAnswersAsThePlainSearch) {
+    // Codes inside longer codes, a code only under another kind, keys of every length.
+    const std::string text = std::string(kVariants) + "3114000U 1 0 4 0 0 0 //\n91100000 X99:31140000\n";
+    const TResF table = Table(text);
+    const TClassStyleIndex index(&table);
+    for (size_t i = 0; i < text.size(); ++i)
+        for (size_t len = 1; len <= 12 && i + len <= text.size(); ++len) {
+            const std::string key = text.substr(i, len);
+            ASSERT_EQ(index.FirstOccurrence(key), text.find(key)) << key;
+        }
+    for (const char* absent : {"99999999", "3114000012", "X", "0"})
+        EXPECT_EQ(index.FirstOccurrence(absent), text.find(absent)) << absent;
+    EXPECT_EQ(index.FindStyleLine("3114000", 'U'), text.find("3114000U") + 8);
+    EXPECT_EQ(index.FindStyleLine("3114000", '2'), text.find("3114000") + 8);
+    EXPECT_EQ(index.FindStyleLine("71110000", 'W'), text.find("711100003") + 9);
+    EXPECT_EQ(index.FindStyleLine("88888", '2'), TClassStyleIndex::npos);
+}
+
 TEST(ClassStyle, CodesNotInTheTable) {
     const TResF table = Table(kVariants);
     Obj absent("55500000", '2', "");

@@ -1,0 +1,209 @@
+// Speed of loading a region: 64 sheets of 20 000 objects each, styled from a classifier
+// of realistic size, read with 1 to all processors. Prints objects per second, the
+// speed-up over one worker, and the ratio of the load to merely reading the same files'
+// bytes with as many threads (the floor). A second pair compares styling one sheet's
+// objects with one plain table search per object against the shared table index.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <omp.h>
+
+#include "fixtures/classifierfixture.h"
+#include "fixtures/f20sfixture.h"
+#include "fixtures/regionfixture.h"
+#include "model/loadmap.h"
+#include "model/tclassstyleindex.h"
+#include "model/tf20map.h"
+#include "model/tplane.h"
+#include "model/treg.h"
+#include "model/tresf.h"
+#include "model/tresfstore.h"
+#include "model/tvobj.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSide = 8;           // 8 x 8 sheets
+constexpr int kObjects = 20000;    // per sheet
+constexpr int kExtraCodes = 1500;  // per style table
+
+struct Setup {
+    Setup() : dir("bench_load") {
+        const fixtures::ClassifierSet set = fixtures::WriteClassifierSet(dir.Path() + "/classifier");
+        codes = fixtures::GrowStyleTables(set, kExtraCodes);
+        store = std::make_unique<TResFStore>(set.iniPath, set.optionsPath);
+        ok = set.ok && store->LoadMain() == 0;
+        fixtures::GeneratedRegionSpec spec;
+        spec.Folder = dir.Path();
+        spec.Columns = spec.Rows = kSide;
+        spec.ObjectsPerSheet = kObjects;
+        spec.Codes = codes;
+        region = fixtures::WriteGeneratedRegion(spec);
+    }
+    fixtures::ScratchDir dir;
+    std::vector<fixtures::StyleCode> codes;
+    std::unique_ptr<TResFStore> store;
+    fixtures::GeneratedRegion region;
+    bool ok = false;
+};
+
+Setup& Data() {
+    static Setup s;
+    return s;
+}
+
+std::unique_ptr<TReg> BuildRegion(const Setup& s) {
+    FILE* f = std::fopen(s.region.Rag.c_str(), "r+b");
+    if (f == nullptr) return nullptr;
+    auto region = std::make_unique<TReg>(f, s.store.get(), s.region.Rag);
+    std::fclose(f);
+    region->PassportFile = nullptr;
+    return region;
+}
+
+// Every byte of every file of the region, read whole with `threads` threads.
+double ReadFloorSeconds(const Setup& s, int threads) {
+    const auto t0 = Clock::now();
+    long long total = 0;
+    const int n = int(s.region.Files.size());
+#pragma omp parallel for num_threads(threads) schedule(static) reduction(+ : total)
+    for (int i = 0; i < n; ++i) {
+        std::ifstream in(s.region.Files[size_t(i)], std::ios::binary);
+        std::vector<char> buf(1 << 20);
+        while (in.read(buf.data(), std::streamsize(buf.size())) || in.gcount() > 0) total += in.gcount();
+    }
+    benchmark::DoNotOptimize(total);
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+std::map<int, double>& SecondsByThreads() {
+    static std::map<int, double> m;
+    return m;
+}
+
+void BM_LoadRegion(benchmark::State& state) {
+    Setup& s = Data();
+    if (!s.ok) {
+        state.SkipWithError("classifier not loaded");
+        return;
+    }
+    const int threads = int(state.range(0));
+    TLoadHost host;
+    host.Threads = threads;  // no settings file: every load restyles and writes its records
+    double seconds = 0;
+    long long objects = 0;
+    for (auto _ : state) {
+        auto region = BuildRegion(s);
+        if (!region) {
+            state.SkipWithError("region passport not read");
+            return;
+        }
+        const auto t0 = Clock::now();
+        int result = 0;
+        TReg* loaded = LoadRegion(host, region.get(), s.region.Rag, s.store.get(), result);
+        const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+        state.SetIterationTime(t);
+        if (loaded == nullptr || result != 1 || region->Size() != kSide * kSide) {
+            state.SkipWithError("region not loaded");
+            return;
+        }
+        seconds += t;
+        for (int i = 0; i < region->Size(); ++i) objects += static_cast<TF20Map*>(region->At(i))->LastNumber;
+        state.PauseTiming();
+        region.reset();
+        state.ResumeTiming();
+    }
+    const double perLoad = seconds / double(state.iterations());
+    SecondsByThreads()[threads] = perLoad;
+    state.counters["objects_per_s"] = benchmark::Counter(double(objects) / seconds);
+    const auto one = SecondsByThreads().find(1);
+    if (one != SecondsByThreads().end()) {
+        const double speedup = one->second / perLoad;
+        state.counters["speedup"] = speedup;
+        state.counters["per_thread"] = speedup / threads;
+    }
+    state.counters["x_floor"] = perLoad / ReadFloorSeconds(s, threads);
+}
+
+void LoadArgs(benchmark::internal::Benchmark* b) {
+    const int procs = omp_get_num_procs();
+    for (int t = 1; t < procs; t *= 2) b->Arg(t);
+    b->Arg(procs);
+}
+BENCHMARK(BM_LoadRegion)->Apply(LoadArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One sheet's objects in a memory-only map, styled from the grown line and fill tables.
+struct StyleSet {
+    StyleSet() {
+        Setup& s = Data();
+        map.StorageFlags = kMemoryOnlyFlags;
+        plane = static_cast<TPlane*>(map.Insert(new TPlane, -1));
+        for (int i = 0; i < kObjects; ++i) {
+            const fixtures::StyleCode& c = s.codes[size_t((uint64_t(i) * 7919u) % s.codes.size())];
+            auto* o = new TVObj;
+            o->Bounds = TRectD(1.0, 1.0, 2.0, 2.0);
+            plane->Insert(o, -1);
+            o->Code = c.Code;
+            o->Kind = c.Kind;
+            if (i % 2 == 0) {
+                o->SemText = "9:N/77:" + std::to_string(i % 5) + "/98:1/";
+                o->SemLength = uint32_t(o->SemText.size());
+            }
+            objs.push_back(o);
+        }
+    }
+    TF20Map map;
+    TPlane* plane = nullptr;
+    std::vector<TVObj*> objs;
+};
+
+StyleSet& Styles() {
+    static StyleSet s;
+    return s;
+}
+
+double& PlainSeconds() {
+    static double s = 0;
+    return s;
+}
+
+void BM_StyleSheetPlainSearch(benchmark::State& state) {
+    StyleSet& set = Styles();
+    const TResFStore& store = *Data().store;
+    const auto t0 = Clock::now();
+    for (auto _ : state)
+        for (TVObj* o : set.objs) benchmark::DoNotOptimize(o->ApplyClassStyle(store.GetTextResource(o->Kind, false)));
+    PlainSeconds() = std::chrono::duration<double>(Clock::now() - t0).count() / double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * int64_t(set.objs.size()));
+}
+BENCHMARK(BM_StyleSheetPlainSearch)->Unit(benchmark::kMillisecond);
+
+void BM_StyleSheetIndexed(benchmark::State& state) {
+    StyleSet& set = Styles();
+    const TResFStore& store = *Data().store;
+    const auto t0 = Clock::now();
+    for (auto _ : state) {
+        // A fresh index each time: what one load pays, building included.
+        const TClassStyleIndex signs(store.GetTextResource('1', false)), lines(store.GetTextResource('2', false)),
+            fills(store.GetTextResource('3', false));
+        for (TVObj* o : set.objs) {
+            const TClassStyleIndex& index = o->Kind == '2' ? lines : o->Kind == '3' ? fills : signs;
+            benchmark::DoNotOptimize(o->ApplyClassStyle(index));
+        }
+    }
+    const double t = std::chrono::duration<double>(Clock::now() - t0).count() / double(state.iterations());
+    if (PlainSeconds() > 0) state.counters["x_faster_than_plain"] = PlainSeconds() / t;
+    state.SetItemsProcessed(state.iterations() * int64_t(set.objs.size()));
+}
+BENCHMARK(BM_StyleSheetIndexed)->Unit(benchmark::kMillisecond);
+
+}  // namespace
