@@ -166,27 +166,34 @@ TEST(LoadSheet, FailuresAreNegative) {
     }
 }
 
-TEST(LoadRegion, MissingSheetStaysEmpty) {
-    Region r("load_region_missing", 3);
+TEST(LoadRegion, MissingSheetStaysEmptyUnreadableSheetGoes) {
+    Region r("load_region_missing", 4);
     r.WritePassport();
-    std::filesystem::remove(r.files[1].Records);
+    std::filesystem::remove(r.files[1].Records);              // does not open
+    std::filesystem::resize_file(r.files[3].Records, 120);    // opens, holds no records
     auto region = r.Build();
+    TObj* unreadable = region->At(3);
     int result = 0;
     TReg* loaded = LoadRegion(r.host, region.get(), r.rag, &Store(), result);
     ASSERT_EQ(loaded, region.get());
     EXPECT_EQ(result, 1);
     ASSERT_EQ(region->Size(), 3);
+    EXPECT_EQ(region->IndexOf(unreadable), -1);
     EXPECT_EQ(static_cast<TF20Map*>(region->At(1))->Size(), 0);
     EXPECT_GT(static_cast<TF20Map*>(region->At(0))->Size(), 0);
     EXPECT_EQ(static_cast<TF20Map*>(region->At(2))->RecFile, nullptr);
+    EXPECT_NE(static_cast<TF20Map*>(region->At(2))->MetricFile, nullptr);
     EXPECT_TRUE(r.messages.empty());
-    EXPECT_EQ(r.progress.size(), 2u);
+    EXPECT_EQ(r.progress.size(), 3u);
     EXPECT_FALSE(RestyleFlag(r.settings));
+    // The region's bounds cover the sheets read.
+    EXPECT_EQ(region->Bounds.x1, 0.0);
+    EXPECT_EQ(region->Bounds.x2, 10000.0);
 
     const std::string report = r.Report();
     const std::string expected =
         "--------------------------------------------\n"
-        "Объявлено количество карт  3 \n"
+        "Объявлено количество карт  4 \n"
         "Загружено количество карт  2 \n"
         "Не все карты загружены  \n"
         "::::::::::::::::::::::::::::::::::::::::::::::\n\n"
@@ -200,6 +207,7 @@ TEST(LoadRegion, MissingSheetStaysEmpty) {
               std::string::npos)
         << report;
     EXPECT_NE(report.find("Ошибка Не открывается файл справки " + r.dir.Path() + "/N3711.p06\n"), std::string::npos);
+    EXPECT_NE(report.find("Ошибка Нет доступа к файлам карты N3713\n"), std::string::npos);
 }
 
 TEST(LoadRegion, NoSheetReadIsAFailedLoad) {

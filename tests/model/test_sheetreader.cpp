@@ -350,6 +350,40 @@ TEST(SheetReader, PlaneListOfAHundredAndFiftyCodesIsRefused) {
     }
 }
 
+TEST(SheetReader, PlaneByFirstDigitOfTheCode) {
+    TResFStore store("", "");
+    const std::string text = "Planes\n$\nA0A0A0A0:Первый:PLANE_A\nB1B1B1B1:Второй:PLANE_B\nZ0000000:Третий:PLANE_IDENT\n@\n";
+    TResF res;
+    char* data = new char[text.size() + 1];
+    std::memcpy(data, text.c_str(), text.size() + 1);
+    res.Adopt(data, int32_t(text.size() + 1));
+    res.Name = "Plane TextFile";
+    store.Add("TABLIB", res);
+
+    ScratchDir dir("reader_plane_letter");
+    F20SSheetSpec spec;
+    spec.Folder = dir.Path();
+    spec.Objects.push_back(Line(1, "31140000", {0, 0, 1, 1}));  // no plane code holds a '3'
+    spec.Objects.push_back(Line(2, "11140000", {0, 0, 1, 1}));
+    spec.Objects.push_back(Line(3, "30000000", {0, 0, 1, 1}));
+    const auto files = fixtures::WriteF20SSheet(spec);
+    TF20Map map;
+    TFileF20S_v6 reader;
+    ASSERT_EQ(reader.Open(files.Passport, map), 1);
+    map.Store = &store;
+    double meridian = -1.0;
+    ASSERT_EQ(reader.ReadMap(files.Passport, map, &meridian, true), 3);
+    EXPECT_EQ(map.FindObjectByNumber(1)->OwnerPlane()->Code, "A0A0A0A0");
+    EXPECT_EQ(map.FindObjectByNumber(2)->OwnerPlane()->Code, "B1B1B1B1");
+    EXPECT_EQ(map.FindObjectByNumber(3)->OwnerPlane(), map.FindObjectByNumber(1)->OwnerPlane());
+    // The identifier plane takes the code at the index of "PLANE_IDENT".
+    TPlane* ident = map.FindPlaneByCode("Z0000000");
+    ASSERT_NE(ident, nullptr);
+    EXPECT_EQ(ident->Order, 2);
+    EXPECT_EQ(ident->Visible, 0);
+    EXPECT_EQ(reader.LastPlaneLists().Codes.size(), 3u);
+}
+
 // Sheets on the 39th meridian, 55 degrees north, in plain Gauss-Kruger coordinates.
 F20SSheetSpec MeridianSheet(const std::string& folder) {
     F20SSheetSpec spec = fixtures::SampleSheet(folder, "N3701", 10000, 6100000);
