@@ -128,6 +128,7 @@ TRoadSubGraph Sheet(const TRectD& rect, const std::vector<Road>& roads) {
 
 struct MergeCase {
     const char* name;
+    int tolerance;
     TRectD first, second;
     std::vector<Road> a, b;
     int nodes;
@@ -137,14 +138,16 @@ struct MergeCase {
 TEST(RoadJoins, MergeSheets) {
     const std::vector<Road> west = {{kRoad, {50, 50, 99, 50}}}, east = {{kRoad, {107, 50, 150, 50}}};
     const MergeCase cases[] = {
-        {"ends inside each other's area join within 2T", {0, 0, 110, 100}, {95, 0, 200, 100}, west, east, 3, 1},
-        {"an end short of the other's area stays apart", {0, 0, 100, 100}, {95, 0, 200, 100}, west, east, 4, 2},
-        {"the other end short of the area stays apart", {0, 0, 110, 100}, {100, 0, 200, 100}, west, east, 4, 2},
-        {"2T is the bound", {0, 0, 110, 100}, {95, 0, 200, 100}, west, {{kRoad, {109, 50, 150, 50}}}, 4, 2},
+        {"ends inside each other's area join within 2T", 5, {0, 0, 110, 100}, {95, 0, 200, 100}, west, east, 3, 1},
+        {"an end short of the other's area stays apart", 5, {0, 0, 100, 100}, {95, 0, 200, 100}, west, east, 4, 2},
+        {"the other end short of the area stays apart", 5, {0, 0, 110, 100}, {100, 0, 200, 100}, west, east, 4, 2},
+        {"2T is the bound", 5, {0, 0, 110, 100}, {95, 0, 200, 100}, west, {{kRoad, {109, 50, 150, 50}}}, 4, 2},
+        {"tolerance 0 leaves sheets apart", 0, {0, 0, 110, 100}, {95, 0, 200, 100}, {{kRoad, {50, 50, 100, 50}}},
+         {{kRoad, {100, 50, 150, 50}}}, 4, 2},
     };
     for (const MergeCase& c : cases) {
         auto g = std::make_unique<TRoadGraph>();
-        g->mergeTolerance = 5;
+        g->mergeTolerance = c.tolerance;
         g->sheetGraphs.push_back(Sheet(c.first, c.a));
         g->sheetGraphs.push_back(Sheet(c.second, c.b));
         g->MergeSheets();

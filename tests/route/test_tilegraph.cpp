@@ -127,6 +127,12 @@ TEST(RoadTileGraph, CrossingRecords) {
         EXPECT_EQ(carrying, expected) << c.name;
         EXPECT_EQ(CheckInvariants(g.nodes, g.edges, g.crosses), "") << c.name;
     }
+    // A bridge on a slanted road: the cosine at either end rounds past 1 for this point,
+    // which must still attach at distance 0.
+    const TRoadSubGraph slanted = BuildTile(5, {{kRoad, {0.1, 0.7, 1234.5, 987.3}}}, {-1e5, -1e5, 1e5, 1e5},
+                                            {Source("45200000", 569.15840000000014, 455.52259999999995)});
+    EXPECT_EQ(slanted.crossCount, 2);
+
     // Codes outside the tile's crossing codes make no record.
     const TRoadSubGraph other = BuildTile(5, roads, {-1e5, -1e5, 1e5, 1e5}, {Source("44100000", 50, 0)});
     EXPECT_EQ(other.crossCount, 0);
