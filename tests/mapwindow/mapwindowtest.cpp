@@ -136,6 +136,7 @@ TImMap* MakeRaster(double x1, double y1, double x2, double y2) {
     raster->Type = kObjRaster;
     raster->Order = 0;
     raster->Bounds = TRectD(x1, y1, x2, y2);
+    raster->Param->Flags = 0;
     return raster;
 }
 

@@ -1,0 +1,372 @@
+// Showing maps into render caches, the load log, the navigator image, painting from
+// the caches and the refresh slots.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+#include "mapwindow/mapchild.h"
+#include "mapwindow/qadminmaps.h"
+#include "mapwindow/timage.h"
+#include "mapwindowtest.h"
+#include "model/errortext.h"
+#include "model/timmap.h"
+#include "model/tparammap.h"
+#include "model/tplane.h"
+#include "model/tvobj.h"
+
+using namespace mwtest;
+
+namespace {
+
+constexpr double kPixelsPerCm = 96.0 / 2.539;
+
+QString ReadText(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    return QString::fromUtf8(f.readAll());
+}
+
+// A 10 km sheet with its file name in a scratch folder.
+struct SheetOnDisk {
+    explicit SheetOnDisk(const std::string& tag, const char* base = "M-37-001")
+        : folder(QString::fromStdString(ScratchFolder(tag))), file(folder + "/" + base + ".p06") {
+        map = MakeMap(0, 0, 10000, 10000);
+        map->SetFileName(file.toStdString());
+    }
+    QString folder;
+    QString file;
+    std::unique_ptr<TF20Map> map;
+};
+
+}  // namespace
+
+TEST(ShowMap, FirstMapIsRenderedIntoTheBufferAndBecomesMainAndActive) {
+    Window w;
+    MapChild& v = *w.view;
+    QProgressBar bar;
+    QSignalSpy status(&v, &MapChild::SendStatusBar);
+    TF20Map* map = MakeMap(0, 0, 10000, 10000).release();
+    map->Param->Flags = 0;
+    ASSERT_EQ(v.LoadMap("", map, &bar, {}, {}, false, 0), 1);
+    ASSERT_EQ(v.adminMaps->Count(), 1);
+    EXPECT_EQ(map->Param->Flags, kParamMainMap | kParamActiveMap);
+    EXPECT_EQ(map->Order, 1);
+    EXPECT_EQ(v.renderRect, QRectF(0, 0, kBufferWidth, kBufferHeight));
+
+    // One drawing into the render buffer with the bar, one of the whole map for the navigator.
+    ASSERT_EQ(w.renderer->calls.size(), 2u);
+    const RenderCall& nav = w.renderer->calls[0];
+    const RenderCall& render = w.renderer->calls[1];
+    EXPECT_EQ(render.device, QSize(kBufferWidth, kBufferHeight));
+    EXPECT_TRUE(render.withBar);
+    EXPECT_EQ(render.flags, 12);
+    EXPECT_FALSE(nav.withBar);
+    EXPECT_EQ(nav.device, QSize(kBufferHeight, kBufferHeight));  // a square map fitted
+
+    const TImage* image = v.adminMaps->GetImage(0);
+    ASSERT_NE(image->navImage, nullptr);
+    EXPECT_EQ(image->navImage->size(), QSize(kBufferHeight, kBufferHeight));
+    EXPECT_EQ(image->image->format(), QImage::Format_ARGB32);
+    EXPECT_TRUE(image->inView);
+
+    // The map is shown at its nominal scale: 1:25000 in field 5.
+    EXPECT_NEAR(map->Param->PixelsPerCm, kPixelsPerCm, 1e-9);
+    EXPECT_NEAR(map->Param->PixelsPerUnit, kPixelsPerCm * 100.0 / 25000.0, 1e-12);
+    EXPECT_DOUBLE_EQ(v.displayScale, 250.0);
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_EQ(status.last().at(0).toString(), "1:25000");
+    EXPECT_EQ(status.last().at(1).toInt(), 5);
+    EXPECT_EQ(v.scene->sceneRect(), v.adminMaps->sceneRect);
+    const double side = 10000 * map->Param->PixelsPerUnit;
+    EXPECT_NEAR(v.adminMaps->sceneRect.width(), side, 1e-6);
+    EXPECT_NEAR(image->sceneExtent.height(), side, 1e-6);
+
+    // A second map keeps its flags.
+    TF20Map* second = MakeMap(10000, 0, 20000, 10000, 50000).release();
+    second->Param->Flags = 0;
+    ASSERT_EQ(Show(v, second), 1);
+    EXPECT_EQ(second->Param->Flags, 0);
+    EXPECT_EQ(v.adminMaps->GetMainMap(), map);
+    EXPECT_EQ(v.adminMaps->unionExtent, TRectD(0.0, 0.0, 20000.0, 10000.0));
+}
+
+TEST(ShowMap, RegionDrawsOnlySheetsInViewAndKeepsTheNavigatorScale) {
+    Window w;
+    MapChild& v = *w.view;
+    // The buffer covers about 21 x 7 km at 1:25000 from the north-west corner.
+    auto reg = MakeRegion({TRectD(0.0, 0.0, 10000.0, 10000.0), TRectD(10000.0, 0.0, 20000.0, 10000.0),
+                           TRectD(0.0, -20000.0, 10000.0, -10000.0)});
+    TReg* region = reg.get();
+    w.renderer->colours[region] = Qt::red;
+    ASSERT_EQ(Show(v, reg.release()), 1);
+    EXPECT_EQ(w.renderer->CountFor(region->At(0)), 1);
+    EXPECT_EQ(w.renderer->CountFor(region->At(1)), 1);
+    EXPECT_EQ(w.renderer->CountFor(region->At(2)), 0);
+    EXPECT_EQ(w.renderer->CountFor(region), 1);  // the navigator image, whole
+    EXPECT_EQ(region->Param.Flags & 3, 3);
+    EXPECT_GT(v.adminMaps->navScale, 0.0);
+    EXPECT_NE(v.adminMaps->navScale, 1.0);
+    // The main region's scroll rectangle is the screen rectangle of its extent.
+    EXPECT_NEAR(region->Param.OffsetRect.x1, 0.0, 1e-9);
+    EXPECT_NEAR(region->Param.OffsetRect.x2, 20000 * region->Param.PixelsPerUnit, 1e-6);
+}
+
+TEST(LoadMap, AnswersAndOwnership) {
+    Window w;
+    MapChild& v = *w.view;
+    EXPECT_EQ(Show(v, nullptr), kErrMapFormat);
+    TImMap* raster = MakeRaster(0, 0, 10, 10);
+    EXPECT_EQ(Show(v, raster), kErrMapFormat);
+    delete raster;
+    auto flat = MakeMap(0, 0, 10000, 0);
+    EXPECT_EQ(Show(v, flat.get()), kErrNoGeoObjects);
+    EXPECT_EQ(v.adminMaps->Count(), 0);
+    EXPECT_TRUE(w.renderer->calls.empty());
+}
+
+TEST(LoadMap, NoRenderBufferIsAFailureNotASuccess) {
+    Window w;
+    MapChild& v = *w.view;
+    SheetOnDisk sheet("nobuffer");
+    int attempts = 0;
+    v.SetImageAllocator([&](int, int) {
+        ++attempts;
+        return static_cast<QImage*>(nullptr);
+    });
+    QSignalSpy status(&v, &MapChild::SendStatusBar);
+    EXPECT_EQ(v.LoadMap(sheet.file, sheet.map.get(), nullptr, {}, {}, true, 0), kErrNoMemory);
+    EXPECT_EQ(attempts, kRenderImageAttempts);
+    EXPECT_EQ(v.adminMaps->Count(), 0);
+    EXPECT_TRUE(status.isEmpty());  // no scale shown for a map that is not there
+    const QString log = ReadText(sheet.folder + "/report_load.txt");
+    EXPECT_TRUE(log.startsWith(QString::fromUtf8("Не удалось нарисовать карту  M-37-001"))) << log.toStdString();
+    // The map stays the caller's (sheet.map deletes it) and can be shown later.
+    v.SetImageAllocator({});
+    EXPECT_EQ(v.LoadMap(sheet.file, sheet.map.release(), nullptr, {}, {}, false, 0), 1);
+}
+
+TEST(LoadMap, LogLineAndNavigatorImageBesideTheMap) {
+    Window w;
+    MapChild& v = *w.view;
+    SheetOnDisk sheet("navlog");
+    TF20Map* first = sheet.map.get();
+    ASSERT_EQ(v.LoadMap(sheet.file, sheet.map.release(), nullptr, {}, {}, true, 0), 1);
+    const QString navFile = sheet.folder + "/M-37-001_tmp_nav.PNG";
+    EXPECT_EQ(MapChild::NavImageFileName(sheet.file), navFile);
+    ASSERT_TRUE(QFileInfo::exists(navFile));
+    const QString log = ReadText(sheet.folder + "/report_load.txt");
+    EXPECT_TRUE(QRegularExpression(QString::fromUtf8("^M-37-001 Время рисования \\(мс\\)\\d+\\n$")).match(log).hasMatch())
+        << log.toStdString();
+    EXPECT_EQ(w.renderer->CountFor(first), 2);
+
+    // An existing navigator image is used as it is, not drawn or written again.
+    const QDateTime written = QFileInfo(navFile).lastModified();
+    QImage marked(QImage(navFile).size(), QImage::Format_ARGB32);
+    marked.fill(Qt::green);
+    ASSERT_TRUE(marked.save(navFile));
+    SheetOnDisk again("navlog_again");
+    again.map->SetFileName(sheet.file.toStdString());
+    TF20Map* second = again.map.get();
+    ASSERT_EQ(v.LoadMap(sheet.file, again.map.release(), nullptr, {}, {}, false, 0), 1);
+    EXPECT_EQ(w.renderer->CountFor(second), 1);
+    EXPECT_EQ(v.adminMaps->GetImageOfMap(second)->navImage->pixelColor(0, 0), QColor(Qt::green));
+    EXPECT_EQ(QImage(navFile).pixelColor(0, 0), QColor(Qt::green));
+    Q_UNUSED(written);
+}
+
+TEST(LoadMap, SavedImages) {
+    struct Case {
+        const char* name;
+        bool renderFile;    // a render image file is named
+        bool readable;      // and can be read
+        int renderCalls;    // drawings of the map
+    };
+    const Case cases[] = {
+        {"both saved images: nothing is drawn", true, true, 0},
+        {"no render image named: rendered", false, true, 2},
+        {"unreadable render image: rendered", true, false, 1},
+    };
+    for (const Case& c : cases) {
+        Window w;
+        MapChild& v = *w.view;
+        SheetOnDisk sheet(std::string("saved_") + std::to_string(&c - cases));
+        const QString renderFile = sheet.folder + "/saved.png";
+        QImage saved(400, 300, QImage::Format_ARGB32);
+        saved.fill(Qt::blue);
+        if (c.readable) {
+            ASSERT_TRUE(saved.save(renderFile));
+        } else {
+            QFile f(renderFile);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("not an image");
+        }
+        // The navigator image saved beside the map, except when the saved pair is incomplete.
+        if (c.renderFile && c.readable) ASSERT_TRUE(saved.scaled(200, 150).save(MapChild::NavImageFileName(sheet.file)));
+        if (!c.readable) ASSERT_TRUE(saved.scaled(200, 150).save(MapChild::NavImageFileName(sheet.file)));
+        TF20Map* map = sheet.map.get();
+        ASSERT_EQ(v.LoadMap(sheet.file, sheet.map.release(), nullptr, c.renderFile ? renderFile : QString(), {}, false,
+                            1),
+                  1)
+            << c.name;
+        EXPECT_EQ(w.renderer->CountFor(map), c.renderCalls) << c.name;
+        const TImage* image = v.adminMaps->GetImageOfMap(map);
+        ASSERT_NE(image, nullptr) << c.name;
+        const bool savedShown = c.renderFile && c.readable;
+        EXPECT_EQ(image->image->size() == QSize(400, 300), savedShown) << c.name;
+        EXPECT_EQ(map->Param->Flags & 3, 3) << c.name;
+    }
+}
+
+namespace {
+
+// A window with two side by side maps at 1:25000, red and green, and a raster below.
+struct Painted {
+    Painted() {
+        auto a = MakeMap(0, 0, 2000, 2000);
+        auto b = MakeMap(2000, 0, 4000, 2000);
+        red = a.get();
+        green = b.get();
+        w.renderer->colours[red] = Qt::red;
+        w.renderer->colours[green] = Qt::green;
+        EXPECT_EQ(Show(*w.view, a.release()), 1);
+        EXPECT_EQ(Show(*w.view, b.release()), 1);
+        w.view->resize(800, 600);
+        w.view->show();
+    }
+    QPointF SceneOf(double x, double y) {
+        double sx = 0, sy = 0;
+        w.view->MapToScene(x, y, &sx, &sy);
+        return QPointF(sx, sy);
+    }
+    Window w;
+    TF20Map* red = nullptr;
+    TF20Map* green = nullptr;
+};
+
+}  // namespace
+
+TEST(Painting, CachedImagesInDisplayOrder) {
+    Painted p;
+    MapChild& v = *p.w.view;
+    const int calls = int(p.w.renderer->calls.size());
+    EXPECT_EQ(PixelAt(v, p.SceneOf(1000, 1000)), QColor(Qt::red));
+    EXPECT_EQ(PixelAt(v, p.SceneOf(3000, 1000)), QColor(Qt::green));
+    // Painting draws the caches; it never renders.
+    EXPECT_EQ(int(p.w.renderer->calls.size()), calls);
+
+    // A raster below both, scaled into its rectangle.
+    TImMap* raster = MakeRaster(0, 0, 4000, 2000);
+    auto* rasterImage = new QImage(10, 10, QImage::Format_ARGB32);
+    rasterImage->fill(Qt::blue);
+    const QPointF tl = p.SceneOf(0, 2000);
+    v.adminMaps->InsertMap(new TImage(rasterImage, QRectF(tl, p.SceneOf(4000, 1000)), nullptr), raster, 0);
+    EXPECT_EQ(PixelAt(v, p.SceneOf(1000, 1500)), QColor(Qt::red));
+    p.red->Visible = 0;
+    EXPECT_EQ(PixelAt(v, p.SceneOf(1000, 1500)), QColor(Qt::blue));
+    EXPECT_EQ(PixelAt(v, p.SceneOf(1000, 500)), v.backgroundBrush->color());
+    // A map whose order byte exceeds the count is not drawn.
+    p.green->Order = 9;
+    EXPECT_EQ(PixelAt(v, p.SceneOf(3000, 1500)), QColor(Qt::blue));
+}
+
+TEST(Refresh, RefreshMapRendersVisibleMapsInViewOnly) {
+    Painted p;
+    MapChild& v = *p.w.view;
+    auto far = MakeMap(100000, 0, 102000, 2000);
+    TF20Map* farMap = far.get();
+    ASSERT_EQ(Show(v, far.release()), 1);
+    p.w.renderer->Clear();
+    p.green->Visible = 0;
+    TImage* greenImage = v.adminMaps->GetImageOfMap(p.green);
+    greenImage->image->fill(Qt::yellow);
+    EXPECT_TRUE(v.RefreshMap());
+    EXPECT_EQ(p.w.renderer->CountFor(p.red), 1);
+    EXPECT_EQ(p.w.renderer->CountFor(p.green), 0);
+    EXPECT_EQ(p.w.renderer->CountFor(farMap), 0);
+    EXPECT_FALSE(v.adminMaps->GetImageOfMap(farMap)->inView);
+    EXPECT_EQ(greenImage->image->pixelColor(0, 0), QColor(Qt::yellow));  // a hidden map keeps its image
+
+    p.red->Visible = 0;
+    p.w.renderer->Clear();
+    EXPECT_FALSE(v.RefreshMap());  // nothing drawn
+    EXPECT_TRUE(p.w.renderer->calls.empty());
+}
+
+TEST(Refresh, ActiveMapSheetsUserMapsAndObjects) {
+    Window w;
+    MapChild& v = *w.view;
+    auto reg = MakeRegion({TRectD(0.0, 0.0, 1000.0, 1000.0), TRectD(1000.0, 0.0, 2000.0, 1000.0)});
+    TReg* region = reg.get();
+    ASSERT_EQ(Show(v, reg.release()), 1);
+    auto user = MakeMap(0, 0, 2000, 1000, 25000, true);
+    TF20Map* userMap = user.get();
+    ASSERT_EQ(Show(v, user.release()), 1);
+    w.renderer->Clear();
+
+    EXPECT_FALSE(v.RefreshActiveMap(nullptr));
+    // A sheet redraws its whole region.
+    EXPECT_TRUE(v.RefreshActiveMap(region->At(1)));
+    ASSERT_EQ(w.renderer->calls.size(), 1u);
+    EXPECT_EQ(w.renderer->calls[0].map, region);
+    w.renderer->Clear();
+    EXPECT_TRUE(v.RefreshActiveMap(userMap));
+    ASSERT_EQ(w.renderer->calls.size(), 1u);
+    EXPECT_TRUE(w.renderer->calls[0].user);
+
+    // Objects of two maps, several of one: each map once, in order of first appearance.
+    auto* plane = new TPlane;
+    userMap->Insert(plane, -1);
+    auto* o1 = new TVObj;
+    auto* o2 = new TVObj;
+    plane->Insert(o1, -1);
+    plane->Insert(o2, -1);
+    auto* sheetPlane = new TPlane;
+    static_cast<TMap*>(region->At(0))->Insert(sheetPlane, -1);
+    auto* o3 = new TVObj;
+    sheetPlane->Insert(o3, -1);
+    QVector<TObj*> objs{o1, o3, o2, nullptr};
+    w.renderer->Clear();
+    QMetaObject::invokeMethod(&v, "RefreshMapsbyID", Q_ARG(QVector<TObj*>*, &objs));
+    ASSERT_EQ(w.renderer->calls.size(), 2u);
+    EXPECT_EQ(w.renderer->calls[0].map, userMap);
+    EXPECT_EQ(w.renderer->calls[1].map, region);
+}
+
+TEST(Refresh, VirtualMapAndRepaintOnly) {
+    Window w;
+    MapChild& v = *w.view;
+    auto sheet = MakeMap(0, 0, 1000, 1000);
+    sheet->StorageFlags = 0;
+    ASSERT_EQ(Show(v, sheet.release()), 1);
+    w.renderer->Clear();
+    QMetaObject::invokeMethod(&v, "RefreshVirtMap");
+    EXPECT_TRUE(w.renderer->calls.empty());
+
+    auto memory = MakeMap(0, 0, 1000, 1000);
+    TF20Map* memoryMap = memory.get();
+    ASSERT_EQ(Show(v, memory.release()), 1);
+    TImage* image = v.adminMaps->GetImageOfMap(memoryMap);
+    image->image->setPixelColor(5, 5, Qt::magenta);
+    w.renderer->Clear();
+    QMetaObject::invokeMethod(&v, "RefreshVirtMap");
+    ASSERT_EQ(w.renderer->calls.size(), 1u);
+    EXPECT_EQ(w.renderer->calls[0].map, memoryMap);
+    EXPECT_EQ(image->image->pixelColor(5, 5), QColor(Qt::magenta));  // drawn over, not cleared
+
+    v.slotSetMode(ModeFun::PickObjects);
+    v.adminMaps->hits.push_back(std::make_shared<TVObj>());
+    w.renderer->Clear();
+    v.OnRefreshMap(1);
+    EXPECT_TRUE(w.renderer->calls.empty());
+    EXPECT_TRUE(v.adminMaps->hits.empty());
+    v.OnRefreshMap(0);
+    EXPECT_EQ(w.renderer->calls.size(), 2u);
+}
