@@ -193,3 +193,39 @@ TEST(KmGrid, FramePolygon) {
     const double flat[8] = {Rad(54), Rad(36), Rad(54.5), Rad(36), Rad(54.5), Rad(36), Rad(54), Rad(36)};
     EXPECT_TRUE(KmGridFramePolygon(flat, Rad(0.25)).empty());
 }
+
+// A grid line that only touches a corner of the polygon is not drawn; lines through
+// vertices inside the range are (a diamond whose vertices lie on the grid, 2 km step
+// apart around the axial meridian).
+TEST(KmGrid, LineTouchingACornerIsNotDrawn) {
+    TParamMap param;
+    param.AxialMeridian = Rad(39.0);
+    param.VisibleRect = TRectD(-5000.0, 5990000.0, 5000.0, 6010000.0);
+    param.PixelsPerUnit = 0.1;
+    const double L0 = Rad(39.0);
+    // Plane points a few millimetres off the grid come back from the projection's
+    // centimetre truncation exactly on it.
+    const double plane[10] = {-2000.004, 6000000.004, 0.0,         6002000.004, 2000.004,
+                              6000000.004, 0.0,       5998000.004, -2000.004,   6000000.004};
+    std::vector<double> polygon;
+    for (int i = 0; i < 10; i += 2) {
+        double B = 0, L = 0, x = 0, y = 0;
+        GaussToGeoKras(plane[i], plane[i + 1], B, L, L0);
+        GeoToGaussKras(B, L, L0, x, y);
+        ASSERT_EQ(x, std::round(plane[i]));
+        ASSERT_EQ(y, std::round(plane[i + 1]));
+        polygon.insert(polygon.end(), {B, L});
+    }
+    const TRectD& v = param.VisibleRect;
+    const double visible[10] = {v.x1, v.y1, v.x1, v.y2, v.x2, v.y2, v.x2, v.y1, v.x1, v.y1};
+    TGridPicture pic;
+    EXPECT_EQ(PlanKmZoneGrid(param, visible, polygon, L0, 1000.0, 7, 0, pic), 0);
+    // Eastings -1000, 0 and 1000 (not -2000, where the line touches the west corner);
+    // northings 5999000, 6000000 (through the west and east corners) and 6001000.
+    int vertical = 0, horizontal = 0;
+    for (const TGridLine& l : pic.Lines) (l.X1 == l.X2 ? vertical : horizontal)++;
+    EXPECT_EQ(vertical, 3);
+    EXPECT_EQ(horizontal, 3);
+    // Without the northing label flag only eastings are labelled.
+    for (const TGridText& t : pic.Texts) EXPECT_EQ(t.Text.size(), 2u) << t.Text;
+}
