@@ -287,12 +287,18 @@ TEST(SheetReader, ChunksOfAThousandRecords) {
     for (TVObj* o : r.Objects()) deleted += o->Deleted;
     EXPECT_EQ(deleted, 2);
     // Styles reach the records of every chunk; deleted records are left as they were.
+    const auto bytes = ReadAll(files.Records);
+    ASSERT_EQ(bytes.size(), 2501u * 120);
+    auto record = [&](int n) {
+        TF20SObjRec rec;
+        rec.FromBytes(bytes.data() + size_t(n) * 120);
+        return rec;
+    };
     for (int n : {1, 999, 1002, 1999, 2000, 2001, 2500}) {
-        const TF20SObjRec rec = RecordOf(files.Records, n);
-        EXPECT_EQ(rec.LibraryKind, 2) << n;
-        EXPECT_EQ(rec.SignNumber, n % 2 ? 2 : 15) << n;
+        EXPECT_EQ(record(n).LibraryKind, 2) << n;
+        EXPECT_EQ(record(n).SignNumber, n % 2 ? 2 : 15) << n;
     }
-    EXPECT_EQ(RecordOf(files.Records, 1000).SignNumber, 99);
+    EXPECT_EQ(record(1000).SignNumber, 99);
     // A deleted record does not count in the plane's largest metric.
     TPlane* hydro = r.map->FindPlaneByCode("30000000");
     ASSERT_NE(hydro, nullptr);
