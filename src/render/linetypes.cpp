@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 #include <QPen>
 #include <QPolygonF>
 #include <QTransform>
@@ -79,6 +80,44 @@ bool DrawFrameLine(QPainter* painter, const QPointF* points, int count, int numb
 
 // The last point of the bitmap line being drawn.
 QPointF g_lastPatternPoint;
+
+// An aliased one-pixel dot at (x, y) lights the device pixel (floor(x + 0.5),
+// floor(y + 0.5)). For an opaque colour on a plain 32-bit image under a whole-pixel
+// shift and a rectangular clip, the dots of a bitmap line are written straight into the
+// image: exactly the pixels the painter would set dot by dot, at a fraction of the cost.
+// False, with nothing drawn, whenever those conditions do not hold.
+bool DrawDotsDirect(QPainter* painter, const QColor& colour, const QVector<QPointF>& dots) {
+    if (colour.alpha() != 255 || painter->testRenderHint(QPainter::Antialiasing)) return false;
+    if (painter->compositionMode() != QPainter::CompositionMode_SourceOver || painter->opacity() != 1.0) return false;
+    QPaintDevice* device = painter->device();
+    if (!device || device->devType() != QInternal::Image) return false;
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_ARGB32 && format != QImage::Format_ARGB32_Premultiplied &&
+        format != QImage::Format_RGB32)
+        return false;
+    if (!image->isDetached()) return false;
+    const QTransform t = painter->deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+        return false;
+    if (std::fabs(t.dx()) > 1e6 || std::fabs(t.dy()) > 1e6) return false;
+    const int dx = int(t.dx()), dy = int(t.dy());
+    QRect area = image->rect();
+    if (painter->hasClipping()) {
+        const QRegion clip = painter->clipRegion();
+        if (clip.rectCount() > 1) return false;
+        area &= clip.boundingRect().translated(dx, dy);
+    }
+    const QRgb pixel = colour.rgba() | 0xFF000000u;
+    const int stride = int(image->bytesPerLine() / 4);
+    auto* bits = reinterpret_cast<QRgb*>(image->bits());
+    for (const QPointF& p : dots) {
+        const double fx = std::floor(p.x() + 0.5) + dx, fy = std::floor(p.y() + 0.5) + dy;
+        if (!(fx >= area.left() && fx <= area.right() && fy >= area.top() && fy <= area.bottom())) continue;
+        bits[size_t(fy) * size_t(stride) + size_t(fx)] = pixel;
+    }
+    return true;
+}
 
 // Textures of fill patterns, by pattern bits and colour: areas of one type share one.
 struct TextureKey {
@@ -248,17 +287,17 @@ void DrawLinePattern(QPainter* painter, QPointF start, QPointF end, const QColor
     }
     const QPointF u = d / len;
     const QPointF v(-u.y(), u.x());
-    // All dots of the segment in one call: the same pixels as dot by dot.
     QVector<QPointF> dots;
-    dots.reserve(int(len) + 1);
+    dots.reserve(int(len) * 2 + 1);
     for (int s = 0; s < len; ++s) {
         const int j = s % L;
         const QPointF along = last + s * u;
         for (int k = 0; k < pattern.Rows; ++k)
             if (pattern.Bit(k, j)) dots.push_back(along + (k - pattern.CentreRow) * v);
     }
-    if (!dots.isEmpty()) painter->drawPoints(dots.constData(), int(dots.size()));
     g_lastPatternPoint = end;
+    if (dots.isEmpty()) return;
+    if (!DrawDotsDirect(painter, colour, dots)) painter->drawPoints(dots.constData(), int(dots.size()));
 }
 
 bool DrawHatchFill(QPainter* painter, const QPointF* points, int count, const TSignStyle& style,

@@ -281,3 +281,43 @@ TEST(RenderPalette, IndicesBeyondThePaletteUseTheDefaultColour) {
         EXPECT_TRUE(Is(PaletteDefaultColour())(image.pixel(50, 48)));
     }
 }
+
+// Bitmap lines are written straight into plain 32-bit images; on any other device they
+// go dot by dot through the painter. Both must set exactly the same pixels, clipped and
+// shifted alike.
+TEST(RenderLinePattern, DirectPixelsEqualTheDotByDotPixels) {
+    EnsureGui();
+    const Libraries lib;
+    std::vector<TLinePattern> patterns;
+    for (int number = kFirstLibraryLine; number < kFirstLibraryLine + lib.line.LineCount(); ++number) {
+        TLineStyleRec rec;
+        TLinePattern pattern;
+        ASSERT_EQ(lib.line.GetLineByNumber(number, rec, pattern), 1);
+        patterns.push_back(pattern);
+    }
+    const std::vector<QPointF> path = {{5.3, 7.9}, {60.5, 9.5}, {61.2, 70.4}, {20.7, 95.5}, {2.5, 40.49}, {90.1, 3.3}, {90.1, 3.4}};
+    for (size_t i = 0; i < patterns.size(); ++i) {
+        SCOPED_TRACE(i);
+        auto draw = [&](QImage::Format format) {
+            QImage image(100, 100, format);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.translate(3, -2);
+            p.setClipRect(QRect(0, 5, 80, 90));
+            for (size_t k = 0; k + 1 < path.size(); ++k)
+                DrawLinePattern(&p, path[k], path[k + 1], QColor(200, 30, 40), patterns[i], k == 0);
+            p.end();
+            return image.convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage direct = draw(QImage::Format_ARGB32);
+        const QImage dotted = draw(QImage::Format_RGB888);
+        int painted = 0, differ = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) {
+                painted += Ink(direct.pixel(x, y));
+                differ += Ink(direct.pixel(x, y)) != Ink(dotted.pixel(x, y));
+            }
+        EXPECT_GT(painted, 50);
+        EXPECT_EQ(differ, 0);
+    }
+}
