@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 
+#include "geodesy/mapbound/degreegrid.h"
 #include "geodesy/mapbound/kmgrid.h"
 #include "gridtestmaps.h"
 
@@ -228,4 +230,31 @@ TEST(KmGrid, LineTouchingACornerIsNotDrawn) {
     EXPECT_EQ(horizontal, 3);
     // Without the northing label flag only eastings are labelled.
     for (const TGridText& t : pic.Texts) EXPECT_EQ(t.Text.size(), 2u) << t.Text;
+}
+
+// Damaged frame corners (not numbers, beyond the poles, absurd longitudes) give no grid
+// and no endless work, for both grids.
+TEST(KmGrid, DamagedCorners) {
+    struct Case {
+        const char* name;
+        int index;
+        double value;
+    };
+    const Case cases[] = {
+        {"latitude not a number", 0, std::nan("")},
+        {"latitude beyond the pole", 4, 2.0},
+        {"longitude infinite", 5, HUGE_VAL},
+        {"longitude of a billion turns", 3, 1e10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto map = gridtest::SheetMap(54.0, 36.0, 54.0 + 10.0 / 60, 36.25, 39.0, 50000);
+        map->Corners[c.index] = c.value;
+        double corners[8];
+        EXPECT_FALSE(GridFrameCorners(map.get(), corners));
+        TGridPicture pic;
+        EXPECT_EQ(PlanKmGrid(map.get(), 50000, pic), 0);
+        EXPECT_EQ(PlanDegreeGrid(map.get(), TDegreeLabelMetrics{}, pic), 0);
+        EXPECT_TRUE(pic.Lines.empty());
+    }
 }

@@ -24,8 +24,12 @@ bool GridFrameCorners(const TObj* map, double corners[8]) {
     } else {
         return false;
     }
-    for (int i = 0; i < 8; ++i)
-        if (!std::isfinite(corners[i])) return false;
+    // Corners come from the map's files: latitudes beyond the poles or longitudes beyond
+    // two turns are damage, and would ask for endless grid lines.
+    for (int i = 0; i < 8; i += 2) {
+        if (!(std::fabs(corners[i]) <= 1.5707963267948966 + 1e-9)) return false;
+        if (!(std::fabs(corners[i + 1]) <= 4.0 * 3.141592653589793)) return false;
+    }
     return true;
 }
 

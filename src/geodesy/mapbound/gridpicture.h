@@ -41,7 +41,7 @@ struct TGridPicture {
 // pairs, radians) south-west, north-west, north-east, south-east. A map's corners
 // come from TMap::Corners (stored SW, SE, NW, NE), a region's from its region record.
 // False for any other node, a region without its record, or corners that are not
-// finite numbers.
+// finite numbers on the globe (|B| at most 90 degrees, |L| at most 720 degrees).
 bool GridFrameCorners(const TObj* map, double corners[8]);
 
 // The view parameters of a vector map or user map, or a region's own; null otherwise.

@@ -235,7 +235,8 @@ int PlanKmGrid(const TObj* map, int scale, TGridPicture& out) {
     // Several zones: the frame's latitude box cut at the zone borders, each piece gridded
     // in its own zone's plane.
     const double s0 = frame[frame.size() - 3] - frame[1];
-    const double s = s0 > 1e-9 ? s0 : h;
+    // Normally h; a frame with skewed corners must not sample its pieces finer.
+    const double s = s0 >= h / 16.0 ? s0 : h;
     const double dB = corners[2] - corners[0];
     std::vector<double> sideLats;
     for (int i = 0; fBmin + i * dB < fBmax && i < 1000; ++i) {
