@@ -75,6 +75,14 @@ TEST(KmGrid, StandardSheets) {
         }
         EXPECT_EQ(*std::next(eastings.begin()) - *eastings.begin(), static_cast<long>(s.step));
         for (long n : labels.Northings) EXPECT_EQ(n * 1000 % static_cast<long>(s.step), 0) << n;
+        // A northing label ends one pixel left of its line's east end, 2 pixels above it.
+        for (const TGridText& t : pic.Texts) {
+            if (t.Text.size() != 4) continue;
+            const bool placed = std::any_of(pic.Lines.begin(), pic.Lines.end(), [&](const TGridLine& l) {
+                return t.X == l.X2 - 41 && t.Y == l.Y2 - 2 && l.X2 > l.X1;
+            });
+            EXPECT_TRUE(placed) << t.Text;
+        }
         // West of the axial meridian the eastings stay positive kilometre numbers of zone 7.
         EXPECT_GE(*eastings.begin() + 7500000, 7000000);
         double h = 0, d = 0;
