@@ -83,13 +83,14 @@ TClassStyleIndex::CaptionMatch TClassStyleIndex::FindCaptionStyle(const std::str
     std::string key = code;
     key.push_back('\0');
     key.append(ownerItem, 0, 11);
+    CaptionShard& shard = captions_[std::hash<std::string>{}(key) % kCaptionShards];
     {
-        std::lock_guard<std::mutex> guard(lock_);
-        auto it = captions_.find(key);
-        if (it != captions_.end()) return it->second;
+        std::lock_guard<std::mutex> guard(shard.lock);
+        auto it = shard.matches.find(key);
+        if (it != shard.matches.end()) return it->second;
     }
     const CaptionMatch match = FindCaptionUncached(code, ownerItem);
-    std::lock_guard<std::mutex> guard(lock_);
-    captions_.emplace(std::move(key), match);
+    std::lock_guard<std::mutex> guard(shard.lock);
+    shard.matches.emplace(std::move(key), match);
     return match;
 }

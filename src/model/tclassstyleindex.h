@@ -61,11 +61,18 @@ private:
         std::once_flag built;
         std::unordered_map<std::string_view, std::size_t> first;
     };
+    // Remembered caption look-ups, spread over several locks: captions are common and
+    // every worker of a region load asks.
+    struct CaptionShard {
+        std::mutex lock;
+        std::unordered_map<std::string, CaptionMatch> matches;
+    };
+    static constexpr std::size_t kCaptionShards = 16;
+
     std::string_view text_;
     bool indexed_ = true;
     mutable std::array<ByLength, kMaxIndexedKey + 1> byLength_;
-    mutable std::mutex lock_;
-    mutable std::unordered_map<std::string, CaptionMatch> captions_;
+    mutable std::array<CaptionShard, kCaptionShards> captions_;
 };
 
 // Decimal numbers of the classifier's tables as a C decimal conversion reads them:

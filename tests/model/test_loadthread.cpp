@@ -18,6 +18,7 @@
 
 #include "fixtures/classifierfixture.h"
 #include "fixtures/f20sfixture.h"
+#include "fixtures/regionfixture.h"
 #include "model/errortext.h"
 #include "model/loadmap.h"
 #include "model/mythreadloadw.h"
@@ -344,6 +345,59 @@ TEST(LoadRegion, SameTreeForAnyNumberOfWorkers) {
     }
     const std::string report = r.Report();
     EXPECT_EQ(std::count(report.begin(), report.end(), '*'), 3 * 2 * 44);
+}
+
+TEST(LoadRegion, GeneratedRegionAsItsSheetsAlone) {
+    ScratchDir dir("load_generated");
+    const fixtures::ClassifierSet set = fixtures::WriteClassifierSet(dir.Path() + "/classifier");
+    const std::vector<fixtures::StyleCode> codes = fixtures::GrowStyleTables(set, 60);
+    ASSERT_EQ(codes.size(), 180u);
+    TResFStore store(set.iniPath, set.optionsPath);
+    ASSERT_EQ(store.LoadMain(), 0);
+    fixtures::GeneratedRegionSpec spec;
+    spec.Folder = dir.Path();
+    spec.Columns = 3;
+    spec.Rows = 2;
+    spec.ObjectsPerSheet = 400;
+    spec.Codes = codes;
+    const fixtures::GeneratedRegion generated = fixtures::WriteGeneratedRegion(spec);
+
+    FILE* f = std::fopen(generated.Rag.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    TReg region(f, &store, generated.Rag);
+    std::fclose(f);
+    TLoadHost host;
+    host.Threads = 4;
+    int result = 0;
+    ASSERT_EQ(LoadRegion(host, &region, generated.Rag, &store, result), &region);
+    EXPECT_EQ(result, 1);
+    ASSERT_EQ(region.Size(), 6);
+    EXPECT_NE(Text(dir.Path() + "/report_load.txt").find(" Общее количество объектов 2400\n"), std::string::npos);
+
+    // Each sheet of the region is the tree the single-sheet load gives.
+    const auto trees = Trees(region);
+    int conditional = 0;
+    for (int i = 0; i < 6; ++i) {
+        int r = 0;
+        std::unique_ptr<TF20Map> alone(LoadSheet(host, generated.Passports[size_t(i)], &store, r));
+        ASSERT_NE(alone, nullptr);
+        std::vector<char> bytes(size_t(alone->GetSerialSize()));
+        alone->Serialize(bytes.data(), int(bytes.size()));
+        EXPECT_EQ(bytes, trees[size_t(i)]) << i;
+        // Objects styled by the variant their characteristic 77 chose.
+        for (int k = 2; k <= 400; ++k) {
+            TVObj* o = alone->FindObjectByNumber(k);
+            if (o == nullptr || o->Deleted || o->Kind == '4' || o->SemLength == 0) continue;
+            const size_t code = size_t(std::find_if(codes.begin(), codes.end(), [&](const auto& c) {
+                                           return c.Code == o->Code;
+                                       }) - codes.begin());
+            const size_t inTable = code % 60;  // 60 codes a table
+            if (inTable % 3 != 0 || (k % 5 != 1 && k % 5 != 2)) continue;
+            EXPECT_EQ(o->Style.ColourIndex, inTable % 16) << o->Code;
+            ++conditional;
+        }
+    }
+    EXPECT_GT(conditional, 20);
 }
 
 TEST(LoadRegion, RestyleFlagAndMeridian) {
