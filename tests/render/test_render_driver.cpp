@@ -337,9 +337,14 @@ TEST(RenderDriver, TextSizesAndHiddenOwnerPlanes) {
     EXPECT_TRUE(Box(t.Draw(), Ink).isNull());
     t.map.Map().Param->PixelsPerUnit = 1.0;
     text->Style.PenWidth = 40;
-    // A map of scale 0: text size 0, nothing.
+    // A map of scale 0: text size 0, nothing; scale ratio 1 for its other objects.
+    TVObj* line = t.map.Add(t.plane, Line({10, 90, 90, 90}, 1, fixtures::kColourRed));
     t.map.Map().Scale = 0;
-    EXPECT_TRUE(Box(t.Draw(), Ink).isNull());
+    const QRect drawn = Box(t.Draw(), Ink);
+    EXPECT_LE(drawn.bottom(), 12);  // the line at row 10 only
+    EXPECT_GE(drawn.top(), 8);
+    EXPECT_EQ(line->Style.ScaleRatio, 1);
+    line->Visible = 0;
     t.map.Map().Scale = 25000;
     // Tied by X99 to the hydrography plane: gone while that plane is hidden.
     text->SemText = "9:Name/X99:3/";

@@ -280,6 +280,25 @@ TEST(RenderPalette, IndicesBeyondThePaletteUseTheDefaultColour) {
         p.end();
         EXPECT_TRUE(Is(PaletteDefaultColour())(image.pixel(50, 48)));
     }
+    // Fills and the plain pens alike.
+    const std::string brushBytes = fixtures::MapBrushLibrary();
+    TBrushLibrary brush(brushBytes.data(), int(brushBytes.size()));
+    for (int index : {4, 255}) {
+        SCOPED_TRACE(index);
+        QImage image = White(100, 100);
+        QPainter p(&image);
+        const QPointF square[] = {{10, 10}, {90, 10}, {90, 90}, {10, 90}, {10, 10}};
+        TSignStyle s;
+        s.Init(3);
+        s.SignNumber = fixtures::kBrushWater;
+        s.ColourIndex = uint8_t(index);
+        s.AuxCode = 1;
+        DrawHatchFill(&p, square, 5, s, palette, brush);
+        DrawSimplePolyline(&p, square, 5, palette, index, 1);
+        p.end();
+        EXPECT_TRUE(Is(PaletteDefaultColour())(image.pixel(50, 50)));
+        EXPECT_TRUE(Is(PaletteDefaultColour())(image.pixel(10, 50)));
+    }
 }
 
 // Bitmap lines are written straight into plain 32-bit images; on any other device they

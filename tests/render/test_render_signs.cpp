@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "fixtures/classifierfixture.h"
 #include "model/bytecodec.h"
@@ -125,6 +126,17 @@ TEST(RenderPointSign, OwnColoursOutsideTheRangeFallBack) {
     EXPECT_TRUE(Is(set.palette.Colour(15))(image.pixel(50, 50)));  // fill: colour 15
     EXPECT_GT(Count(image, Is(set.palette.Colour(0))), 20);        // pen: colour 0
     // In the style's colour the whole sign takes it.
+    // A palette of four colours has no colour 15 or 20: the default colour, never a
+    // read past the palette's bytes.
+    SignLibraryWriter w20;
+    w20.BeginSign(-60, -60, 60, 60);
+    w20.Ellipse('G', 2, 20, 20, {-60, -60}, {60, 60});
+    w20.EndSign();
+    SignSet shortPalette(w20.Bytes());
+    std::vector<unsigned char> four(16, 200);
+    shortPalette.palette = TPaletteRef{four.data(), 4};
+    const QImage defaulted = PointSign(shortPalette, SignStyle(1, 255), 1.0);
+    EXPECT_TRUE(Is(PaletteDefaultColour())(defaulted.pixel(50, 50)));
     const QImage styled = PointSign(set, SignStyle(1, fixtures::kColourBlue), 1.0);
     EXPECT_TRUE(Is(set.palette.Colour(fixtures::kColourBlue))(styled.pixel(50, 50)));
     EXPECT_EQ(Count(styled, Is(set.palette.Colour(0))), 0);
