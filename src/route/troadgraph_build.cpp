@@ -165,7 +165,7 @@ TRoadSubGraph TRoadGraph::Combine(TRoadSubGraph& a, TRoadSubGraph& b, const std:
     out.edges.reserve(a.edges.size() + b.edges.size());
     out.crosses.reserve(a.crosses.size() + b.crosses.size());
 
-    // Positions of the combined nodes by id, for the lengths of re-pointed edges.
+    // Appends a copy of edge e of graph g with new ends, its crossing records after it.
     auto copyEdge = [&](const TRoadSubGraph& g, const TRoadEdge& e, int32_t from, int32_t to) {
         TRoadEdge c = e;
         c.from = from;

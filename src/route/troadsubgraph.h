@@ -60,9 +60,6 @@ public:
     // Node ids become indices; edge end ids follow.
     void Renumber();
 
-    // The edges of node i while the tile is being built (before Finish).
-    const std::vector<TRoadEdge>& WorkEdges(int32_t i) const { return nodeEdges_[size_t(i)]; }
-
     std::vector<TRectD> rects;
     std::vector<std::vector<double>> pointLists;
     std::vector<const TVObj*> objects;
