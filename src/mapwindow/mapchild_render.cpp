@@ -146,6 +146,11 @@ bool MapChild::ShowMap(TObj* map, QImage* renderImage, QImage* navImage, QProgre
         const int nominal = map->Type == kObjRegion ? p->NominalScale : static_cast<TMap*>(map)->Scale;
         p->PixelsPerCm = pixelsPerCm;
         p->ScreenRect = screen;
+        if (map->Type != kObjRegion) {
+            // The scroll rectangle spans the whole image from where it lies in the scene.
+            p->OffsetRect.x2 = p->OffsetRect.x1 + screen.x2;
+            p->OffsetRect.y2 = p->OffsetRect.y1 + screen.y2;
+        }
         if (mode == 1 || (mode == 0 && nominal <= 0)) {
             // Saved images, or a map without a nominal scale: fitted into the buffer.
             p->SetScale(-1.0);
