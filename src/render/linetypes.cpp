@@ -58,8 +58,15 @@ bool DrawFrameLine(QPainter* painter, const QPointF* points, int count, int numb
     const int h = Cut(image.height() * a * sizeFactor * 0.5);
     const int w = Cut(image.width() * a * sizeFactor * 0.5);
     if (h < 1 || w < 1 || h > 4096 || w > 4096) return false;
-    const QImage scaled =
-        image.scaledToHeight(h, Qt::SmoothTransformation).scaledToWidth(w, Qt::SmoothTransformation);
+    // The last scaling of each frame is kept: a map's frames share one size.
+    static QImage cached[3];
+    static QSize cachedSize[3];
+    const int slot = number - 321;
+    if (cached[slot].isNull() || cachedSize[slot] != QSize(w, h)) {
+        cached[slot] = image.scaledToHeight(h, Qt::SmoothTransformation).scaledToWidth(w, Qt::SmoothTransformation);
+        cachedSize[slot] = QSize(w, h);
+    }
+    const QImage& scaled = cached[slot];
     if (scaled.isNull()) return false;
     QBrush brush(scaled);
     // Centre the strip on the line.

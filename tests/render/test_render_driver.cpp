@@ -456,3 +456,35 @@ TEST(RenderSheet, FileBackedSheetDrawsFromItsFiles) {
     // Every kind reached the image: sign colours, line colours and captions.
     EXPECT_GT(Count(image, Is(PaletteColour(fixtures::kColourYellow))), 0);  // settlement discs
 }
+
+TEST(RenderUserMap, SignsLinesFillsAndCaptionsOfTheTacticalSet) {
+    EnsureGui();
+    TestMap t(true);
+    auto tactical = [](ObjectSpec s, uint8_t library) {
+        s.libraryKind = library;
+        s.tactical = true;
+        return s;
+    };
+    t.map.Add(t.plane, tactical(Point(20, 80, 1, 255), 11));                                       // flag post
+    t.map.Add(t.plane, tactical(Line({5, 50, 95, 50}, 15, fixtures::kColourBlue), 12));            // defence line
+    t.map.Add(t.plane, tactical(Area({55, 95, 95, 95, 95, 65, 55, 65, 55, 95}, 2, fixtures::kColourGreen, 5), 13));
+    ObjectSpec caption = tactical(Text({10, 20, 60, 20}, "9:Post/", 40), 0);
+    caption.kind = '5';
+    t.map.Add(t.plane, caption);
+    ObjectSpec other = caption;
+    other.code = "10410000";  // not a caption painter's code: nothing
+    other.points = {10, 10, 60, 10};
+    t.map.Add(t.plane, other);
+    const QImage image = t.Draw();
+    auto inkIn = [&](QRect r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) n += Ink(image.pixel(x, y));
+        return n;
+    };
+    EXPECT_GT(Count(image, Is(PaletteColour(fixtures::kColourRed))), 10);  // the flag
+    EXPECT_GT(inkIn(QRect(40, 48, 10, 5)), 5);                               // the line
+    EXPECT_GT(Count(image, Is(PaletteColour(fixtures::kColourGreen))), 30);  // the pattern
+    EXPECT_GT(inkIn(QRect(8, 60, 50, 22)), 20);                              // the caption
+    EXPECT_EQ(inkIn(QRect(0, 83, 50, 17)), 0);                               // the other code
+}

@@ -276,3 +276,32 @@ TEST(RenderSignLibrary, HostileRecordsNeverCrash) {
         }
     }
 }
+
+TEST(RenderVectorSign, MirroredTextKeepsItsReadingDirection) {
+    EnsureGui();
+    // A stored "L" right of the anchor, left-aligned on its base line.
+    SignLibraryWriter w;
+    w.BeginSign(0, -100, 240, 100);
+    fixtures::LibTextAttr a;
+    a.height = 240;  // 40 pixels: a 32-point letter
+    a.horizontal = 0;
+    a.align = 1 | 64;
+    w.Text(2, a, {12, 60}, {240, 60}, "L");
+    w.EndSign();
+    const SignSet set(w.Bytes());
+    auto stemSide = [](const QImage& image) {
+        const QRect box = Box(image, Ink);
+        int left = 0, right = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            left += Ink(image.pixel(box.left() + 1, y));
+            right += Ink(image.pixel(box.right() - 1, y));
+        }
+        return std::make_pair(box, left > right ? 'L' : 'R');
+    };
+    const auto [plain, plainStem] = stemSide(VectorSign(set, SignStyle(1, 0, 10), {50, 50}, {90, 50}, 1.0));
+    const auto [mirrored, mirroredStem] = stemSide(VectorSign(set, SignStyle(1, 0, 10), {50, 50}, {10, 50}, 1.0));
+    EXPECT_GE(plain.left(), 50);
+    EXPECT_LE(mirrored.right(), 50);  // placed on the other side of the anchor
+    EXPECT_EQ(plainStem, 'L');
+    EXPECT_EQ(mirroredStem, 'L');  // and still an L, not its mirror image
+}
