@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QPainter>
 
 #include <memory>
@@ -487,4 +488,27 @@ TEST(RenderUserMap, SignsLinesFillsAndCaptionsOfTheTacticalSet) {
     EXPECT_GT(Count(image, Is(PaletteColour(fixtures::kColourGreen))), 30);  // the pattern
     EXPECT_GT(inkIn(QRect(8, 60, 50, 22)), 20);                              // the caption
     EXPECT_EQ(inkIn(QRect(0, 83, 50, 17)), 0);                               // the other code
+}
+
+TEST(RenderDriver, DrawingTimeLogBesideTheMap) {
+    EnsureGui();
+    fixtures::ScratchDir dir("render_log");
+    TestMap t;
+    t.map.Add(t.plane, Line({10, 50, 90, 50}, 3, fixtures::kColourRed));
+    t.map.Map().FileName = dir.Path() + "/N3701.p06";
+    t.map.Map().SheetName = "\xCB\xE8\xF1\xF2";  // "Лист" in Windows-1251
+    QImage image = White(100, 100);
+    QPainter p(&image);
+    EXPECT_TRUE(DrawVectorMap(&p, &t.map.Map(), kDrawNormal, nullptr, true, 1.0));
+    EXPECT_TRUE(DrawVectorMap(&p, &t.map.Map(), kDrawNormal, nullptr, false, 1.0));
+    p.end();
+    QFile f(QString::fromStdString(dir.Path() + "/report_load.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines[0], QString(40, '*'));
+    EXPECT_EQ(lines[1], QStringLiteral("Карта Лист"));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Время рисования ")));
+    EXPECT_EQ(lines[3], QStringLiteral("  "));
+    EXPECT_EQ(lines.size(), 5);  // one drawing logged, the unlogged one not
 }
