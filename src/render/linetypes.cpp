@@ -126,6 +126,37 @@ bool DrawDotsDirect(QPainter* painter, const QColor& colour, const QVector<QPoin
     return true;
 }
 
+// The range [s0, s1] of steps s along from + s x u (|u| <= 1) that come within `margin`
+// pixels of the painter's device; false when none does.
+bool VisibleSteps(const QPainter* painter, QPointF from, QPointF u, double margin, double& s0, double& s1) {
+    const QPaintDevice* device = painter->device();
+    if (!device) return false;
+    bool invertible = false;
+    const QTransform inverse = painter->deviceTransform().inverted(&invertible);
+    if (!invertible) return true;  // walk it all
+    const QRectF area =
+        inverse.mapRect(QRectF(0, 0, device->width(), device->height())).adjusted(-margin, -margin, margin, margin);
+    // Liang-Barsky clipping of the step line against the area.
+    const double p[4] = {-u.x(), u.x(), -u.y(), u.y()};
+    const double q[4] = {from.x() - area.left(), area.right() - from.x(), from.y() - area.top(),
+                         area.bottom() - from.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0)
+            s0 = std::max(s0, t);
+        else
+            s1 = std::min(s1, t);
+    }
+    if (s0 > s1) return false;
+    s0 = std::floor(s0);
+    s1 = std::ceil(s1);
+    return true;
+}
+
 // Textures of fill patterns, by pattern bits and colour: areas of one type share one.
 struct TextureKey {
     int w, h;
@@ -287,16 +318,22 @@ void DrawLinePattern(QPainter* painter, QPointF start, QPointF end, const QColor
         return;
     }
     const double len = std::max(dist, double(L));
-    // A segment beyond any screen is not walked dot by dot.
-    if (!(len < 1e6)) {
+    if (!std::isfinite(len) || !std::isfinite(last.x()) || !std::isfinite(last.y())) {
         g_lastPatternPoint = end;
         return;
     }
     const QPointF u = d / len;
     const QPointF v(-u.y(), u.x());
+    // Only the steps whose dots can land on the device are walked: the pattern restarts
+    // at every segment's start, so the phase of a step is its distance from there.
+    double s0 = 0.0, s1 = len;
+    if (!VisibleSteps(painter, last, u, pattern.Rows + std::abs(pattern.CentreRow) + 2, s0, s1)) {
+        g_lastPatternPoint = end;
+        return;
+    }
     QVector<QPointF> dots;
-    dots.reserve(int(len) * 2 + 1);
-    for (int s = 0; s < len; ++s) {
+    dots.reserve(int(std::min(s1 - s0, 1e6)) * 2 + 1);
+    for (int s = int(std::max(0.0, std::floor(s0))); s < len && s <= s1; ++s) {
         const int j = s % L;
         const QPointF along = last + s * u;
         for (int k = 0; k < pattern.Rows; ++k)

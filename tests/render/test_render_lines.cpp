@@ -314,7 +314,10 @@ TEST(RenderLinePattern, DirectPixelsEqualTheDotByDotPixels) {
         ASSERT_EQ(lib.line.GetLineByNumber(number, rec, pattern), 1);
         patterns.push_back(pattern);
     }
-    const std::vector<QPointF> path = {{5.3, 7.9}, {60.5, 9.5}, {61.2, 70.4}, {20.7, 95.5}, {2.5, 40.49}, {90.1, 3.3}, {90.1, 3.4}};
+    // Segments inside, through and far beyond the image.
+    const std::vector<QPointF> path = {{5.3, 7.9},    {60.5, 9.5},     {61.2, 70.4},  {20.7, 95.5},
+                                       {2.5, 40.49},  {90.1, 3.3},     {90.1, 3.4},   {-3000.2, 50.7},
+                                       {4000.6, 20.2}, {-90.3, -4000.1}, {-95.0, -4100.0}};
     for (size_t i = 0; i < patterns.size(); ++i) {
         SCOPED_TRACE(i);
         auto draw = [&](QImage::Format format) {
@@ -339,4 +342,32 @@ TEST(RenderLinePattern, DirectPixelsEqualTheDotByDotPixels) {
         EXPECT_GT(painted, 50);
         EXPECT_EQ(differ, 0);
     }
+}
+
+// Only the part of a long bitmap-line segment near the device is walked; the dots that
+// land on the device are the same as when the whole segment is walked.
+TEST(RenderLinePattern, LongSegmentsWalkOnlyTheirVisiblePart) {
+    EnsureGui();
+    const Libraries lib;
+    TLineStyleRec rec;
+    TLinePattern pattern;
+    ASSERT_EQ(lib.line.GetLineByNumber(fixtures::kLineBoundary, rec, pattern), 1);
+    const QPointF a(-3000.3, 50.7), b(4000.6, 20.2);
+    QImage small = White(100, 100);
+    QPainter ps(&small);
+    DrawLinePattern(&ps, a, b, Qt::black, pattern, true);
+    ps.end();
+    QImage whole = White(7200, 100);  // the whole segment on the device
+    QPainter pw(&whole);
+    pw.translate(3100, 0);
+    DrawLinePattern(&pw, a, b, Qt::black, pattern, true);
+    pw.end();
+    int painted = 0, differ = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            painted += Ink(small.pixel(x, y));
+            differ += Ink(small.pixel(x, y)) != Ink(whole.pixel(x + 3100, y));
+        }
+    EXPECT_GT(painted, 40);
+    EXPECT_EQ(differ, 0);
 }
