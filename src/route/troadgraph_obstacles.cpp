@@ -100,15 +100,26 @@ void TRoadGraph::ApplyObstacles(double threshold) {
         case 2:
             blockCrossing(p);
             break;
-        case 3:
+        case 3: {
+            if (p.isEmpty()) break;
+            double minX = p[0].x(), minY = p[0].y(), maxY = p[0].y();
+            for (const QPointF& q : p) {
+                minX = std::min(minX, q.x());
+                minY = std::min(minY, q.y());
+                maxY = std::max(maxY, q.y());
+            }
             for (int32_t i = 0; i < stored; ++i) {
                 int64_t first, last;
                 if (!range(i, &first, &last)) continue;
-                if (PointInArea(nodes[size_t(i)].x, nodes[size_t(i)].y, p) == 0) continue;
+                // Below, above or left of every point the area test counts no side.
+                const TRoadNode& n = nodes[size_t(i)];
+                if (n.y < minY || n.y > maxY || n.x < minX) continue;
+                if (PointInArea(n.x, n.y, p) == 0) continue;
                 for (int64_t k = first; k < last; ++k) blockWithTwin(i, edges[size_t(k)]);
             }
             blockCrossing(p);
             break;
+        }
         default:
             break;
         }
