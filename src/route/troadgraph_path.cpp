@@ -73,6 +73,12 @@ int TRoadGraph::FindPath(TMap* map) {
         j = jn.predNode;
     }
 
+    // The search copy shares the stored crossing records; a graph replaced since the
+    // copy was made may no longer hold them.
+    auto crossingsInRange = [this](const TRoadEdge& e) {
+        return e.crossCount <= 0 || (e.crosses >= 0 && e.crosses + e.crossCount <= int64_t(crosses.size()));
+    };
+
     // Calls back for every segment of the route with the search-copy edge it runs on.
     auto forEachSegment = [&](auto&& onPoint, auto&& onSegment) {
         for (const TRoadEdge* je : route) {
@@ -110,7 +116,9 @@ int TRoadGraph::FindPath(TMap* map) {
             pathLength += s;
             TRoadEdge plain;
             const TRoadEdge& e = step ? *step : plain;
-            pathTime += s * 3.6 / RoadSpeed(*this, e);
+            // A segment of no length takes no time, whatever its road's speed.
+            if (s > 0.0) pathTime += s * 3.6 / RoadSpeed(*this, e);
+            if (!crossingsInRange(e)) return;
             for (int32_t c = 0; c < e.crossCount; ++c) {
                 const TRoadCross& rec = crosses[size_t(e.crosses + c)];
                 pathCrossX.push_back(rec.x);
@@ -128,7 +136,7 @@ int TRoadGraph::FindPath(TMap* map) {
     bool emptied = false;
     forEachSegment([](const TRoadNode&) {},
                    [&](const TRoadNode&, const TRoadEdge* step) {
-                       if (!step || map == nullptr) return;
+                       if (!step || map == nullptr || !crossingsInRange(*step)) return;
                        for (int32_t c = 0; c < step->crossCount; ++c) {
                            const TRoadCross& rec = crosses[size_t(step->crosses + c)];
                            if (undesiredCodes.Match(rec.code, RoadCodeLength(rec.code)) == 0) continue;

@@ -274,6 +274,30 @@ TEST(FindPath, NegativeOrZeroSpeedRoadsAreNeverUsed) {
     EXPECT_DOUBLE_EQ(g->pathTime, 100 * 3.6 / 40.0 * 2 + 1000 * 3.6 / 40.0);
 }
 
+TEST(FindPath, SegmentsOfNoLengthTakeNoTime) {
+    // Start and end lie on the nodes: their edges have no length and no code, and the
+    // paved speed they would take is 0.
+    auto g = NewGraph();
+    LoadGraph(*g, {{0, 0}, {1000, 0}}, {{0, 1, "61210000"}});
+    g->speedMotorway = 100.0, g->speedPaved = 0.0;
+    ASSERT_EQ(Search(*g, 0.0, 0.0, 1000.0, 0.0), 1);
+    EXPECT_EQ(g->pathPointCount, 4);
+    EXPECT_DOUBLE_EQ(g->pathTime, 36.0);
+}
+
+TEST(FindPath, GraphReplacedAfterPreparation) {
+    // The search copy still names crossing records the new graph does not have.
+    auto g = NewGraph();
+    LoadBridges(*g);
+    g->startX = 0.0, g->startY = 0.0, g->endX = 2000.0, g->endY = 0.0;
+    g->PrepareSearch();
+    LoadGraph(*g, {{0, 0}, {1000, 0}}, {{0, 1}});
+    MarkMap m;
+    EXPECT_EQ(g->FindPath(&m.map.map), 1);
+    EXPECT_EQ(g->pathCrossCount, 0);
+    EXPECT_EQ(m.marks->Size(), 1);
+}
+
 TEST(FindPath, WithoutPreparationFindsNothing) {
     auto g = NewGraph();
     LoadGraph(*g, {{0, 0}, {1000, 0}}, {{0, 1}});
