@@ -18,6 +18,8 @@ double Distance(double ax, double ay, double bx, double by) {
     return std::sqrt((bx - ax) * (bx - ax) + (by - ay) * (by - ay));
 }
 
+// A search or junction node's edges are its own list (searchEdges or junctionEdges at
+// its index); its `edges` only tells whether it has any: 0, or -1 for none.
 void SetEdgeCount(TRoadNode& node, const std::vector<TRoadEdge>& list) {
     node.edgeCount = int32_t(list.size());
     node.edges = list.empty() ? -1 : 0;
