@@ -33,19 +33,42 @@ TClassStyleIndex::TClassStyleIndex(const TResF* table, bool indexed) : indexed_(
     text_ = std::string_view(table->Data, strnlen(table->Data, std::size_t(table->Size)));
 }
 
+uint64_t TClassStyleIndex::Hash(const char* p, std::size_t n) {
+    uint64_t h = 1469598103934665603ull;
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 1099511628211ull;
+    return h ^ (h >> 29);
+}
+
 std::size_t TClassStyleIndex::FirstOccurrence(std::string_view key) const {
-    if (!indexed_ || key.empty() || key.size() > kMaxIndexedKey || key[0] < '0' || key[0] > '9')
+    if (!indexed_ || key.empty() || key.size() > kMaxIndexedKey || key[0] < '0' || key[0] > '9' ||
+        text_.size() >= UINT32_MAX)
         return text_.find(key);
     if (key.size() > text_.size()) return npos;
-    ByLength& index = byLength_[key.size()];
+    const std::size_t len = key.size();
+    ByLength& index = byLength_[len];
     std::call_once(index.built, [&] {
-        const std::size_t len = key.size();
-        index.first.reserve(text_.size());
-        for (std::size_t i = 0; i + len <= text_.size(); ++i)
-            if (text_[i] >= '0' && text_[i] <= '9') index.first.emplace(text_.substr(i, len), i);
+        std::size_t count = 0;
+        for (std::size_t i = 0; i + len <= text_.size(); ++i) count += text_[i] >= '0' && text_[i] <= '9';
+        std::size_t size = 16;
+        while (size < 2 * count) size *= 2;
+        index.cells.assign(size, 0);
+        // Positions go in increasing order; a piece already present keeps its first one.
+        for (std::size_t i = 0; i + len <= text_.size(); ++i) {
+            if (text_[i] < '0' || text_[i] > '9') continue;
+            std::size_t slot = Hash(text_.data() + i, len) & (size - 1);
+            while (index.cells[slot] != 0) {
+                if (text_.compare(index.cells[slot] - 1, len, text_.data() + i, len) == 0) break;
+                slot = (slot + 1) & (size - 1);
+            }
+            if (index.cells[slot] == 0) index.cells[slot] = uint32_t(i + 1);
+        }
     });
-    const auto it = index.first.find(key);
-    return it == index.first.end() ? npos : it->second;
+    const std::size_t mask = index.cells.size() - 1;
+    for (std::size_t slot = Hash(key.data(), len) & mask; index.cells[slot] != 0; slot = (slot + 1) & mask) {
+        const std::size_t at = index.cells[slot] - 1;
+        if (text_.compare(at, len, key) == 0) return at;
+    }
+    return npos;
 }
 
 std::size_t TClassStyleIndex::FindStyleLine(const std::string& code, char kind) const {

@@ -14,10 +14,12 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class TResF;
 
@@ -57,10 +59,13 @@ private:
     static constexpr std::size_t kMaxIndexedKey = 11;  // ten digits of a code and a kind
     CaptionMatch FindCaptionUncached(const std::string& code, const std::string& ownerItem) const;
 
+    // Open addressing over the text positions: cell = position + 1, 0 empty. A flat
+    // table keeps a look-up to about one cache miss.
     struct ByLength {
         std::once_flag built;
-        std::unordered_map<std::string_view, std::size_t> first;
+        std::vector<uint32_t> cells;
     };
+    static uint64_t Hash(const char* p, std::size_t n);
     // Remembered caption look-ups, spread over several locks: captions are common and
     // every worker of a region load asks.
     struct CaptionShard {
