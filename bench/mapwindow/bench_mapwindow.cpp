@@ -188,6 +188,7 @@ void BM_WheelBurstStepByStep(benchmark::State& state) {
     for (auto _ : state) {
         const double factor = bursts % 2 == 0 ? 2.0 : 0.5;
         for (int i = 0; i < 4; ++i) w.view.ZoomAtPoint(factor, w.view.mapToScene(at.toPoint()));
+        QApplication::processEvents();  // the same repaint as the coalesced burst
         ++bursts;
     }
     state.counters["renderer_calls_per_burst"] = double(w.renderer.calls) / double(bursts);

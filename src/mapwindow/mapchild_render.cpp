@@ -57,6 +57,13 @@ QRectF SceneRectOf(const TViewTransform& t, const TRectD& r) {
     return QRectF(ax, ay, bx - ax, by - ay);
 }
 
+// The scene area the main map's render image covers (the fallback without one).
+QRectF RenderedArea(const QAdminMaps& maps, const QRectF& fallback) {
+    const TImage* image = maps.GetImageOfMap(maps.GetMainMap());
+    if (!image || !image->image || image->image->isNull()) return fallback;
+    return QRectF(image->rect.topLeft(), QSizeF(image->image->size()));
+}
+
 }  // namespace
 
 QString MapChild::NavImageFileName(const QString& mapFile) {
@@ -318,7 +325,9 @@ bool MapChild::RenderInto(TObj* map, QImage* image, bool clear) {
 }
 
 bool MapChild::RefreshMap() {
-    const QRectF view = GetVisibleSceneRect();
+    // Maps are tested against the whole rendered area, not the view alone, so that a
+    // map that scrolls into view without a re-render has been drawn.
+    const QRectF view = RenderedArea(*adminMaps, renderRect);
     bool result = false;
     {
         WaitCursor wait;

@@ -467,3 +467,24 @@ TEST(Resize, FitsASmallMapOrReportsTheScroll) {
     const QRectF view = w.view->GetVisibleSceneRect();
     EXPECT_NEAR(std::max(sr.width() / view.width(), sr.height() / view.height()), 1.0, 0.05);
 }
+
+TEST(Zoom, MapsBesideTheViewButInTheRenderedAreaAreDrawn) {
+    ZoomWindow z(40000, 25000, 6000, 37500);
+    MapChild& v = z.v();
+    v.ZoomAtPoint(2.0, QPointF(400, 300));
+    const QPointF marker = z.Scene(6250, 37750);
+    ASSERT_FALSE(v.GetVisibleSceneRect().contains(marker));
+    ASSERT_TRUE(v.renderRect.contains(marker));
+    EXPECT_EQ(z.w.renderer->CountFor(z.marker), 1);
+    EXPECT_TRUE(v.adminMaps->GetImageOfMap(z.marker)->inView);
+
+    // Scrolling to it stays inside the rendered area: nothing is rendered, and it is there.
+    z.w.renderer->Clear();
+    z.ScrollTo(int(marker.x()) - 400, int(marker.y()) - 300);
+    EXPECT_TRUE(z.w.renderer->calls.empty());
+    EXPECT_EQ(PixelAt(v, marker), QColor(Qt::green));
+
+    // A refresh keeps it too.
+    EXPECT_TRUE(v.RefreshMap());
+    EXPECT_EQ(z.w.renderer->CountFor(z.marker), 1);
+}
