@@ -392,6 +392,7 @@ TEST(MapChildEvents, TimersCloseAndFiles) {
     QTimerEvent other(12345);
     QCoreApplication::sendEvent(&v, &other);
     EXPECT_TRUE(v.blinkPhase);
+    v.selectedObjs.append(new TVObj);  // found objects being blinked
     v.blinkTimer.start(200, &v);
     QTimerEvent blink(v.blinkTimer.timerId());
     QCoreApplication::sendEvent(&v, &blink);
