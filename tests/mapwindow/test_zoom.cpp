@@ -123,7 +123,10 @@ TEST(Zoom, StepAboutAPointKeepsItsMapPoint) {
     QSignalSpy status(&v, &MapChild::SendStatusBar);
     QSignalSpy scroll(&v, &MapChild::ScrollChange);
     const QRectF sceneBefore = v.adminMaps->sceneRect;
+    const QImage* cache = v.adminMaps->GetImageOfMap(z.map)->image;
     v.ZoomAtPoint(2.0, at);
+    // The render cache is reused, not allocated again.
+    EXPECT_EQ(v.adminMaps->GetImageOfMap(z.map)->image, cache);
     EXPECT_DOUBLE_EQ(v.displayScale, 125.0);
     EXPECT_EQ(Field(status, 0), QStringList{" "});
     EXPECT_EQ(Field(status, 5), QStringList{"1:12500"});
@@ -300,7 +303,9 @@ TEST(Scroll, ReRendersOnlyOnLeavingTheRenderedArea) {
     EXPECT_TRUE(z.w.renderer->calls.empty());
 
     const int y = int(markerScene.y()) - 300;
+    const QImage* cache = v.adminMaps->GetImageOfMap(z.map)->image;
     z.ScrollTo(100, y);  // leaves it: one re-render, centred on the view
+    EXPECT_EQ(v.adminMaps->GetImageOfMap(z.map)->image, cache);
     EXPECT_EQ(z.w.renderer->CountFor(z.map), 1);
     EXPECT_EQ(z.w.renderer->CountFor(z.marker), 1);
     const QRectF view = v.GetVisibleSceneRect();
