@@ -35,6 +35,9 @@ constexpr int kChunkRecords = 1000;
 // A plane list of this many codes or more is refused.
 constexpr int kMaxPlaneCodes = 150;
 constexpr uint32_t kFrameCode = 14000000;
+// A semantics file up to this size is read whole for styling; a larger one is read
+// object by object.
+constexpr long kMaxSemanticsInMemory = 64L << 20;
 const char* const kDashes = "--------------------------------------------";
 
 std::mutex& FontOfTypeLock() {
@@ -403,6 +406,18 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
         return styleIndex[k];
     };
 
+    // The semantics of the objects whose style depends on them come from one read of
+    // the whole file rather than from a seek and a read per object.
+    std::string semanticsFile;
+    const std::string* semantics = nullptr;
+    if (styled && !userMap) {
+        const long semSize = FileSizeOf(map.SemFile);
+        if (semSize >= 0 && semSize <= kMaxSemanticsInMemory) {
+            semanticsFile.resize(std::size_t(semSize));
+            if (ReadFileAt(map.SemFile, 0, semanticsFile.data(), semanticsFile.size())) semantics = &semanticsFile;
+        }
+    }
+
     bool frameSeen = false;
     for (int first = 1; first <= n; first += kChunkRecords) {
         const int count = std::min(kChunkRecords, n - first + 1);
@@ -483,9 +498,9 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
                     }
                 } else if (const TClassStyleIndex* index = indexFor(obj->Kind)) {
                     if (cls == '9')
-                        obj->ApplyTextStyle(*index);
+                        obj->ApplyTextStyle(*index, semantics);
                     else
-                        obj->ApplyClassStyle(*index);
+                        obj->ApplyClassStyle(*index, semantics);
                 }
                 StyleToRecord(*obj, rec);
             }

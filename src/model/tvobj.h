@@ -112,11 +112,13 @@ public:
 
     // Styles from the classifier's text tables, defined with the classifier styling.
     void SetSignStyle(uint8_t colour, int16_t sign, int16_t aux, uint8_t order);
+    // semanticsFile, when given, is the map's whole semantics file read beforehand (the
+    // sheet reader's): the object's block is taken from it instead of from the file.
     int ApplyClassStyle(const TResF* table);
-    int ApplyClassStyle(const TClassStyleIndex& table);
+    int ApplyClassStyle(const TClassStyleIndex& table, const std::string* semanticsFile = nullptr);
     uint8_t ApplyInnerContourStyle();
     int ApplyTextStyle(const TResF* table);
-    int ApplyTextStyle(const TClassStyleIndex& table);
+    int ApplyTextStyle(const TClassStyleIndex& table, const std::string* semanticsFile = nullptr);
     int BuildTextSem(std::string text, TVObj* linked, std::string* sem);
 
     // The plane and the map the object sits in, or null.

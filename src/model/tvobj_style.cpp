@@ -81,6 +81,16 @@ bool ConditionHolds(std::string_view table, std::size_t at, std::string_view con
     return v == a;
 }
 
+// The object's semantics block: from the semantics file read beforehand when given,
+// else read through the object's map. False when it cannot be read.
+bool ReadCharacteristics(const TVObj& obj, const std::string* file, std::string& sem) {
+    if (obj.SemLength == 0) return false;
+    if (file == nullptr) return obj.ReadSem(sem) > 0;
+    if (uint64_t(obj.SemOffset) + obj.SemLength > file->size()) return false;
+    sem.assign(*file, obj.SemOffset, obj.SemLength);
+    return true;
+}
+
 }  // namespace
 
 void TVObj::SetSignStyle(uint8_t colour, int16_t sign, int16_t aux, uint8_t order) {
@@ -118,7 +128,7 @@ int TVObj::ApplyClassStyle(const TResF* table) {
     return ApplyClassStyle(index);
 }
 
-int TVObj::ApplyClassStyle(const TClassStyleIndex& table) {
+int TVObj::ApplyClassStyle(const TClassStyleIndex& table, const std::string* semanticsFile) {
     if (table.Empty()) return 0;
     Style.Init(2);
     Order = 0;
@@ -136,7 +146,7 @@ int TVObj::ApplyClassStyle(const TClassStyleIndex& table) {
         if (!semTried) {
             semTried = true;
             std::string sem;
-            if (SemLength != 0 && ReadSem(sem) > 0) {
+            if (ReadCharacteristics(*this, semanticsFile, sem)) {
                 s = "/" + sem;
                 sp = &s;
             }
@@ -199,7 +209,7 @@ int TVObj::ApplyTextStyle(const TResF* table) {
     return ApplyTextStyle(index);
 }
 
-int TVObj::ApplyTextStyle(const TClassStyleIndex& table) {
+int TVObj::ApplyTextStyle(const TClassStyleIndex& table, const std::string* semanticsFile) {
     Style.ColourIndex = 0;
     Style.AuxCode = 0;
     Style.PenWidth = 48;
@@ -209,7 +219,7 @@ int TVObj::ApplyTextStyle(const TClassStyleIndex& table) {
     Style.StyleFlags = 12;
 
     std::string sem;
-    if (SemLength == 0 || ReadSem(sem) <= 0) return 0;
+    if (!ReadCharacteristics(*this, semanticsFile, sem)) return 0;
 
     bool sizeFixed = false, fontFixed = false, colourFixed = false;
     if (const std::string item = GetSemItem(sem, "214"); !item.empty()) {

@@ -135,6 +135,30 @@ TEST(ClassStyle, IndexAnswersAsThePlainSearch) {
     EXPECT_EQ(index.FindStyleLine("88888", '2'), TClassStyleIndex::npos);
 }
 
+TEST(ClassStyle, CharacteristicsFromAFileReadBeforehand) {
+    const TResF table = Table(kVariants);
+    const TClassStyleIndex index(&table);
+    const std::string file = "9:a/77:2/   ";
+    struct Case {
+        uint32_t offset, length;
+        int sign;
+    } cases[] = {{4, 8, 11}, {0, 12, 11}, {0, 4, 13}, {8, 8, 13}, {4, 0, 13}};
+    for (const Case& c : cases) {
+        Obj o("22100000", '2', "77:9/");  // its own text is not what is read
+        o.obj->SemOffset = c.offset;
+        o.obj->SemLength = c.length;
+        EXPECT_EQ(o.obj->ApplyClassStyle(index, &file), 1);
+        EXPECT_EQ(o.obj->Style.SignNumber, c.sign) << c.offset << " " << c.length;
+    }
+    Obj caption("91100000", '4', "");
+    const std::string captions = "X99:31140000/214:2/";
+    caption.obj->SemLength = uint32_t(captions.size());
+    const TResF texts = Table(fixtures::TextTable());
+    EXPECT_EQ(caption.obj->ApplyTextStyle(TClassStyleIndex(&texts), &captions), 1);
+    EXPECT_EQ(caption.obj->Style.PenWidth, 44);
+    EXPECT_EQ(caption.obj->Style.ColourIndex, 3);
+}
+
 TEST(ClassStyle, CodesNotInTheTable) {
     const TResF table = Table(kVariants);
     Obj absent("55500000", '2', "");
