@@ -1,7 +1,6 @@
 #include "model/tfilef20s_v6.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -202,9 +201,11 @@ int TFileF20S_v6::ReadPlaneList(const TResFStore& store, bool tactical, PlaneLis
     if (at < 0) return 0;
     const QStringList fields = text.mid(dollar + 1, at - dollar - 1).split(QRegularExpression("[:\\n]"));
 
-    static const QRegularExpression code("[0-9A-Z]{8}");
-    static const QRegularExpression name(QString::fromUtf8("[А-Яа-я]{2}"));
-    static const QRegularExpression ident("[A-Za-z|_]{2}");
+    // Made per call: workers of a region load read plane lists at the same time, and a
+    // regular expression object is only reentrant.
+    const QRegularExpression code("[0-9A-Z]{8}");
+    const QRegularExpression name(QString::fromUtf8("[А-Яа-я]{2}"));
+    const QRegularExpression ident("[A-Za-z|_]{2}");
     PlaneLists lists;
     for (const QString& f : fields) {
         if (code.match(f).hasMatch()) lists.Codes.push_back(f.toStdString());
