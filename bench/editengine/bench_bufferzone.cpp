@@ -18,8 +18,8 @@ using Pts = std::vector<double>;
 using Clock = std::chrono::steady_clock;
 
 // A power line: pylons about 300 apart, zigzagging 40 to either side of its way east.
-Pts PowerLine(int vertices, unsigned seed) {
-    std::mt19937 rng(seed);
+Pts PowerLine(int vertices, unsigned variant) {
+    std::mt19937 rng(variant);
     std::uniform_real_distribution<double> span(250.0, 350.0), side(20.0, 60.0);
     Pts p;
     double x = 500000.0;

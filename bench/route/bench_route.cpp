@@ -26,7 +26,7 @@ namespace {
 // A memory-only sheet at (x0, y0) of the given size: half the roads run east, half
 // north, each across the whole sheet with a vertex every 40 m; bridges lie on random
 // east-running roads.
-std::unique_ptr<TF20Map> MakeSheet(double x0, double y0, double size, int roads, int bridges, uint32_t seed) {
+std::unique_ptr<TF20Map> MakeSheet(double x0, double y0, double size, int roads, int bridges, uint32_t variant) {
     auto map = std::make_unique<TF20Map>();
     map->StorageFlags = kMemoryOnlyFlags;
     map->SheetRect = TRectD(x0, y0, x0 + size, y0 + size);
@@ -46,7 +46,7 @@ std::unique_ptr<TF20Map> MakeSheet(double x0, double y0, double size, int roads,
         o->Code = r % 5 ? "61210000" : "61300000";
         o->SetPoints(int(xy.size() / 2), xy.data());
     }
-    std::mt19937 rng(seed);
+    std::mt19937 rng(variant);
     std::uniform_real_distribution<double> along(0.0, size);
     std::uniform_int_distribution<int> which(0, half - 1);
     for (int b = 0; b < bridges; ++b) {

@@ -25,8 +25,8 @@ constexpr double kSpacing = 500.0;
 
 // A side x side grid of crossroads; each crossroads is joined to its east and north
 // neighbours by a road of two segments.
-std::unique_ptr<TRoadGraph> MakeGrid(int side, uint32_t seed) {
-    std::mt19937 rng(seed);
+std::unique_ptr<TRoadGraph> MakeGrid(int side, uint32_t variant) {
+    std::mt19937 rng(variant);
     std::uniform_real_distribution<double> jitter(-150.0, 150.0), bend(-60.0, 60.0);
     std::uniform_int_distribution<int> klass(0, 2);
     const char* codes[3] = {"61210000", "61100000", "61300000"};
@@ -80,8 +80,8 @@ std::unique_ptr<TRoadGraph> MakeGrid(int side, uint32_t seed) {
     return g;
 }
 
-void AddAreas(TRoadGraph& g, int side, int count, uint32_t seed) {
-    std::mt19937 rng(seed);
+void AddAreas(TRoadGraph& g, int side, int count, uint32_t variant) {
+    std::mt19937 rng(variant);
     std::uniform_real_distribution<double> at(0.0, (side - 1) * kSpacing), size(200.0, 900.0);
     for (int k = 0; k < count; ++k) {
         const double x = at(rng), y = at(rng), w = size(rng), h = size(rng);

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers of the geometry tests: seeded random lines, distances, and a thin RAII layer
+// Helpers of the geometry tests: reproducible random lines, distances, and a thin RAII layer
 // over the GEOS C API, which serves as the reference for offsets and buffers.
 
 #include <geos_c.h>

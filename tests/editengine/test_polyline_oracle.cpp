@@ -1,4 +1,4 @@
-// The segment and nearest-point functions against Boost.Geometry on seeded random input,
+// The segment and nearest-point functions against Boost.Geometry on reproducible random input,
 // away from the ends where the functions snap or accept a tolerance on purpose.
 
 #include <gtest/gtest.h>

@@ -169,16 +169,16 @@ TEST_F(TriangulateTest, RasterFrameBoundsTheTriangles) {
 TEST_F(TriangulateTest, RandomPointSetsStaySound) {
     struct Case {
         int points;
-        unsigned seed;
+        unsigned variant;
         bool grid;  // small integer grid: duplicates and collinear triples are common
     };
     std::vector<Case> cases = {
         {12, 1, false}, {12, 2, false}, {40, 3, false}, {120, 4, false}, {250, 5, false}};
     // Few points on a 21 x 21 grid: here the largest angle alone often picks an apex that covers
     // another point or crosses a side.
-    for (unsigned seed = 1; seed <= 60; ++seed) cases.push_back({static_cast<int>(4 + seed % 9), seed, true});
+    for (unsigned variant = 1; variant <= 60; ++variant) cases.push_back({static_cast<int>(4 + variant % 9), variant, true});
     for (const Case& c : cases) {
-        std::mt19937 gen(c.seed);
+        std::mt19937 gen(c.variant);
         std::uniform_real_distribution<double> coord(0.0, 1000.0);
         std::uniform_int_distribution<int> cell(0, 20);
         std::vector<std::array<double, 2>> xy;
@@ -198,7 +198,7 @@ TEST_F(TriangulateTest, RandomPointSetsStaySound) {
         ASSERT_EQ(fit.Triangulate(), 1);
         const std::vector<Triangle> tris = TrianglesOf(fit);
         const std::string name =
-            (c.grid ? "grid " : "uniform ") + std::to_string(c.points) + " seed " + std::to_string(c.seed);
+            (c.grid ? "grid " : "uniform ") + std::to_string(c.points) + " variant " + std::to_string(c.variant);
         if (!c.grid) {
             EXPECT_GT(tris.size(), 0u) << name;
         }

@@ -473,10 +473,10 @@ TEST(SignLibrary, DamagedElementsGiveAnErrorAndKeepTheIndex) {
 std::vector<std::string> DamagedCopies(const std::string& good) {
     std::vector<std::string> out;
     for (size_t n = 0; n < good.size(); ++n) out.push_back(good.substr(0, n));
-    uint32_t seed = 12345;
-    auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return seed >> 8;
+    uint32_t variant = 12345;
+    auto next = [&variant] {
+        variant = variant * 1103515245u + 12345u;
+        return variant >> 8;
     };
     for (int i = 0; i < 400; ++i) {
         std::string b = good;

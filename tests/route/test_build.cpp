@@ -109,8 +109,8 @@ struct Network {
     std::set<Segment> segments;
 };
 
-Network RandomNetwork(uint32_t seed, double x0, double y0, double size, int roads) {
-    std::mt19937 rng(seed);
+Network RandomNetwork(uint32_t variant, double x0, double y0, double size, int roads) {
+    std::mt19937 rng(variant);
     const int cells = int(size / 10.0);
     std::uniform_int_distribution<int> cell(0, cells), dir(0, 3), len(2, 120);
     Network net;
@@ -153,18 +153,18 @@ void AddRoads(MemoryMap& m, const Network& net) {
 }
 
 TEST(RoadBuild, RandomNetworksKeepTheInvariants) {
-    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
-        const Network net = RandomNetwork(seed, 7000.0, 3000.0, 2000.0, 60);
+    for (uint32_t variant : {1u, 2u, 3u, 4u}) {
+        const Network net = RandomNetwork(variant, 7000.0, 3000.0, 2000.0, 60);
         MemoryMap m({7000, 3000, 9000, 5000});
         AddRoads(m, net);
         for (int i = 0; i < 40; ++i) m.Add("45200000", {7000.0 + 50.0 * i + 3.0, 3000.0 + 45.0 * i + 2.0});
         m.Finish();
         auto g = NewGraph(2);
         g->Build({&m.map}, g->roadCodes);
-        ASSERT_EQ(CheckInvariants(*g), "") << seed;
-        EXPECT_EQ(g->nodeCount, int(net.points.size())) << seed;
-        EXPECT_EQ(SegmentsOf(g->nodes, g->edges), net.segments) << seed;
-        EXPECT_EQ(ComponentCount(g->nodes, g->edges), LatticeComponents(net)) << seed;
+        ASSERT_EQ(CheckInvariants(*g), "") << variant;
+        EXPECT_EQ(g->nodeCount, int(net.points.size())) << variant;
+        EXPECT_EQ(SegmentsOf(g->nodes, g->edges), net.segments) << variant;
+        EXPECT_EQ(ComponentCount(g->nodes, g->edges), LatticeComponents(net)) << variant;
     }
 }
 
@@ -175,11 +175,11 @@ TEST(RoadBuild, RegionOfFourSheetsIsItsLattice) {
     std::vector<std::unique_ptr<MemoryMap>> sheets;
     std::vector<TMap*> maps;
     Network all;
-    uint32_t seed = 40;
+    uint32_t variant = 40;
     for (int sx = 0; sx < 2; ++sx) {
         for (int sy = 0; sy < 2; ++sy) {
             const TRectD r(sx * 2000.0, sy * 2000.0, sx * 2000.0 + 2000.0, sy * 2000.0 + 2000.0);
-            const Network net = RandomNetwork(++seed, r.x1, r.y1, 2000.0, 50);
+            const Network net = RandomNetwork(++variant, r.x1, r.y1, 2000.0, 50);
             auto m = std::make_unique<MemoryMap>(r);
             AddRoads(*m, net);
             m->Finish();

@@ -141,10 +141,10 @@ TEST(RoadTileGraph, CrossingRecords) {
 // The grid behind the searches must give exactly the graph of the plain scans: random
 // roads with many near misses, merges and splits.
 TEST(RoadTileGraph, GridAndPlainScansAgree) {
-    uint32_t seed = 12345;
+    uint32_t variant = 12345;
     auto next = [&] {
-        seed = seed * 1103515245u + 12345u;
-        return double((seed >> 8) % 10000) / 10.0;  // 0 .. 999.9, steps of 0.1
+        variant = variant * 1103515245u + 12345u;
+        return double((variant >> 8) % 10000) / 10.0;  // 0 .. 999.9, steps of 0.1
     };
     for (int round = 0; round < 6; ++round) {
         std::vector<Road> roads;
