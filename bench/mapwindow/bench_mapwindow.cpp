@@ -155,8 +155,12 @@ void Scroll(benchmark::State& state, bool leave) {
     }
     state.counters["renderer_calls_per_scroll"] = double(w.renderer.calls) / double(scrolls);
 }
-void BM_ScrollLeavingRenderedArea(benchmark::State& state) { Scroll(state, true); }
-void BM_ScrollInsideRenderedArea(benchmark::State& state) { Scroll(state, false); }
+void BM_ScrollLeavingRenderedArea(benchmark::State& state) {
+    Scroll(state, true);
+}
+void BM_ScrollInsideRenderedArea(benchmark::State& state) {
+    Scroll(state, false);
+}
 BENCHMARK(BM_ScrollLeavingRenderedArea)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollInsideRenderedArea)->Unit(benchmark::kMicrosecond);
 

@@ -169,7 +169,9 @@ void MapChild::ApplyEditMode(int mode) {
     QMessageBox::critical(this, tr("ТЕРВАН"), GetErrorText(rc));
 }
 
-void MapChild::setCoordMode(ModeCoord mode) { modeCoord = mode; }
+void MapChild::setCoordMode(ModeCoord mode) {
+    modeCoord = mode;
+}
 
 void MapChild::setModeVid(ModeVid mode) {
     modeVid |= int(mode);

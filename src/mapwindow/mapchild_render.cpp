@@ -33,7 +33,9 @@ bool IsRenderable(const TObj* map) {
     return map && (map->Type == kObjVectorMap || map->Type == kObjUserMap || map->Type == kObjRegion);
 }
 
-QString PathText(const std::string& path) { return QString::fromLocal8Bit(path.data(), qsizetype(path.size())); }
+QString PathText(const std::string& path) {
+    return QString::fromLocal8Bit(path.data(), qsizetype(path.size()));
+}
 
 QString MapFilePath(const TObj* map) {
     if (const TReg* reg = dynamic_cast<const TReg*>(map)) return PathText(reg->GetFileName());
@@ -75,8 +77,8 @@ QImage* MapChild::CreateRenderImage(QSizeF size, double factor) {
     return AllocateRenderImage(size, factor, imageAllocator);
 }
 
-int MapChild::LoadMap(QString fileName, TObj* map, QProgressBar* bar, QString renderImageFile, QString navImageFile,
-                      bool log, int mode) {
+int MapChild::LoadMap(QString fileName, TObj* map, QProgressBar* bar, QString renderImageFile,
+                      QString navImageFile, bool log, int mode) {
     if (!IsRenderable(map)) return kErrMapFormat;
     if (map->Bounds.Width() < 1e-12 || map->Bounds.Height() < 1e-12) return kErrNoGeoObjects;
 

@@ -39,10 +39,14 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-QRectF AreaOf(const TRectD& s) { return QRectF(s.x1, s.y1, s.x2 - s.x1, s.y2 - s.y1); }
+QRectF AreaOf(const TRectD& s) {
+    return QRectF(s.x1, s.y1, s.x2 - s.x1, s.y2 - s.y1);
+}
 
 // Display scale in hundreds of the parameters.
-double ScaleOf(const TParamMap& p) { return p.PixelsPerUnit < 1e-12 ? kZeroScale : p.PixelsPerCm / p.PixelsPerUnit; }
+double ScaleOf(const TParamMap& p) {
+    return p.PixelsPerUnit < 1e-12 ? kZeroScale : p.PixelsPerCm / p.PixelsPerUnit;
+}
 
 }  // namespace
 
@@ -63,7 +67,8 @@ void MapChild::SceneToMap(double x, double y, double* mapX, double* mapY) {
 }
 
 void MapChild::MapToScene(double mapX, double mapY, double* x, double* y) {
-    if (const TParamMap* p = adminMaps->GetMainParamMap()) TViewTransform(*p).MapToScreenScrolled(mapX, mapY, x, y);
+    if (const TParamMap* p = adminMaps->GetMainParamMap())
+        TViewTransform(*p).MapToScreenScrolled(mapX, mapY, x, y);
 }
 
 void MapChild::ScaleItems(double factor, QList<QGraphicsItem*> items) {
@@ -98,7 +103,8 @@ void MapChild::ZoomAtPoint(double factor, QPointF point) {
             selRect = QRectF(selRect.topLeft() * factor, selRect.bottomRight() * factor);
         if (inputRect.width() > 0.0 && inputRect.height() > 0.0)
             inputRect = QRectF(inputRect.topLeft() * factor, inputRect.bottomRight() * factor);
-        renderRect.moveTo(newCenter.x() - renderRect.width() / 2.0, newCenter.y() - renderRect.height() / 2.0);
+        renderRect.moveTo(newCenter.x() - renderRect.width() / 2.0,
+                          newCenter.y() - renderRect.height() / 2.0);
     }
     scrollPending = false;
     double x = point.x(), y = point.y();

@@ -5,11 +5,11 @@
 // The view tool.
 enum class ModeFun : int {
     None = 0,
-    ZoomIn = 1,           // click or drag a rectangle
-    ZoomOut = 2,          // click
+    ZoomIn = 1,   // click or drag a rectangle
+    ZoomOut = 2,  // click
     PickObjects = 3,
-    PickFragment = 4,     // drag a rectangle
-    NoneStored = 5,       // acts as None, but is kept as 5
+    PickFragment = 4,  // drag a rectangle
+    NoneStored = 5,    // acts as None, but is kept as 5
     RegionContour = 6,
     CopyCoordinates = 7,  // click
 };

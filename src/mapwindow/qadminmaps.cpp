@@ -14,9 +14,13 @@ namespace {
 
 constexpr int kReserved = 20;
 
-bool HasFlag(const TParamMap* p, uint8_t bit) { return p && (p->Flags & bit) != 0; }
+bool HasFlag(const TParamMap* p, uint8_t bit) {
+    return p && (p->Flags & bit) != 0;
+}
 
-bool IsUserMap(const TObj* m) { return m && m->Type == kObjUserMap; }
+bool IsUserMap(const TObj* m) {
+    return m && m->Type == kObjUserMap;
+}
 
 // The placement rule shared by maps and images.
 template <typename T>
@@ -44,13 +48,21 @@ QAdminMaps::~QAdminMaps() {
     hits.clear();
 }
 
-TObj* QAdminMaps::GetMap(int i) const { return i >= 0 && i < maps.size() ? maps[i] : nullptr; }
+TObj* QAdminMaps::GetMap(int i) const {
+    return i >= 0 && i < maps.size() ? maps[i] : nullptr;
+}
 
-int QAdminMaps::IndexOfMap(TObj* map) const { return map ? int(maps.indexOf(map)) : -1; }
+int QAdminMaps::IndexOfMap(TObj* map) const {
+    return map ? int(maps.indexOf(map)) : -1;
+}
 
-TImage* QAdminMaps::GetImage(int i) const { return i >= 0 && i < images.size() ? images[i] : nullptr; }
+TImage* QAdminMaps::GetImage(int i) const {
+    return i >= 0 && i < images.size() ? images[i] : nullptr;
+}
 
-TImage* QAdminMaps::GetImageOfMap(TObj* map) const { return GetImage(IndexOfMap(map)); }
+TImage* QAdminMaps::GetImageOfMap(TObj* map) const {
+    return GetImage(IndexOfMap(map));
+}
 
 TParamMap* QAdminMaps::GetParamMap(TObj* map) {
     if (!map) return nullptr;
@@ -77,7 +89,9 @@ TObj* QAdminMaps::GetMainMap() const {
     return nullptr;
 }
 
-TParamMap* QAdminMaps::GetMainParamMap() const { return GetParamMap(GetMainMap()); }
+TParamMap* QAdminMaps::GetMainParamMap() const {
+    return GetParamMap(GetMainMap());
+}
 
 TResFStore* QAdminMaps::GetMainMapResources() const {
     TObj* m = GetMainMap();
@@ -90,7 +104,8 @@ TResFStore* QAdminMaps::GetMainMapResources() const {
 TObj* QAdminMaps::GetActiveMap() const {
     for (TObj* m : maps) {
         if (!m) continue;
-        if (m->Type != kObjVectorMap && m->Type != kObjRaster && m->Type != kObjUserMap && m->Type != kObjRegion)
+        if (m->Type != kObjVectorMap && m->Type != kObjRaster && m->Type != kObjUserMap &&
+            m->Type != kObjRegion)
             continue;
         if (HasFlag(GetParamMap(m), kParamActiveMap)) return m;
     }
@@ -118,7 +133,8 @@ TObj* QAdminMaps::GetActiveMapAt(QPointF scenePoint) const {
             for (int i = 0; i < reg->Size(); ++i) {
                 TMap* sheet = dynamic_cast<TMap*>(reg->At(i));
                 TPnt mapPoint;
-                if (sheet && sheet->ScreenToMap(TPnt(scenePoint.x(), scenePoint.y()), &mapPoint) != 0) return sheet;
+                if (sheet && sheet->ScreenToMap(TPnt(scenePoint.x(), scenePoint.y()), &mapPoint) != 0)
+                    return sheet;
             }
         }
     }
@@ -186,7 +202,9 @@ int QAdminMaps::AddMap(TObj* map, int index) {
     return at;
 }
 
-int QAdminMaps::AddImage(TImage* image, int index) { return Place(images, image, index); }
+int QAdminMaps::AddImage(TImage* image, int index) {
+    return Place(images, image, index);
+}
 
 int QAdminMaps::InsertMap(TImage* image, TObj* map, int index) {
     AddImage(image, index);

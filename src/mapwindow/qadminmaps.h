@@ -79,9 +79,9 @@ public:
     QVector<TImage*> images;  // owned, parallel to maps
     QVector<TObj*> maps;      // owned, index 0 at the bottom
     std::vector<std::shared_ptr<TObj>> hits;
-    QRectF sceneRect;          // union extent in scene coordinates
-    TRectD unionExtent;        // union of the maps' bounds in map coordinates
-    double navScale = 1.0;     // a region: fit-to-buffer scale over the nominal scale
+    QRectF sceneRect;       // union extent in scene coordinates
+    TRectD unionExtent;     // union of the maps' bounds in map coordinates
+    double navScale = 1.0;  // a region: fit-to-buffer scale over the nominal scale
 
 private:
     void ExtendUnion(const TObj* map, bool first);

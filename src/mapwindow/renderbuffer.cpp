@@ -30,7 +30,8 @@ QSize RenderBufferSize() {
 }
 
 QImage* AllocateRenderImage(QSizeF size, double factor, const RenderImageAllocator& allocator) {
-    if (!std::isfinite(factor) || !std::isfinite(size.width()) || !std::isfinite(size.height())) return nullptr;
+    if (!std::isfinite(factor) || !std::isfinite(size.width()) || !std::isfinite(size.height()))
+        return nullptr;
     for (int attempt = 0; attempt < kRenderImageAttempts; ++attempt) {
         // In tenths, so that the last step is 0.1 itself and not just below it.
         const double f = (factor * 10.0 - attempt) / 10.0;
@@ -41,7 +42,8 @@ QImage* AllocateRenderImage(QSizeF size, double factor, const RenderImageAllocat
             if (w < 1.0 || h < 1.0) break;
             continue;
         }
-        QImage* image = allocator ? allocator(int(w), int(h)) : new QImage(int(w), int(h), QImage::Format_ARGB32);
+        QImage* image =
+            allocator ? allocator(int(w), int(h)) : new QImage(int(w), int(h), QImage::Format_ARGB32);
         if (image && !image->isNull()) {
             image->fill(kRenderClearPixel);
             return image;

@@ -81,13 +81,15 @@ void RecordingRenderer::Paint(QPainter* painter, TObj* map) {
 }
 
 bool RecordingRenderer::DrawMap(QPainter* painter, TObj* map, int flags, QProgressBar* bar, double) {
-    calls.push_back({map, flags, false, bar != nullptr, QSize(painter->device()->width(), painter->device()->height())});
+    calls.push_back(
+        {map, flags, false, bar != nullptr, QSize(painter->device()->width(), painter->device()->height())});
     Paint(painter, map);
     return true;
 }
 
 bool RecordingRenderer::DrawUserMap(QPainter* painter, TObj* map, int flags, bool, double) {
-    calls.push_back({map, flags, true, false, QSize(painter->device()->width(), painter->device()->height())});
+    calls.push_back(
+        {map, flags, true, false, QSize(painter->device()->width(), painter->device()->height())});
     Paint(painter, map);
     return true;
 }
@@ -153,15 +155,20 @@ std::unique_ptr<TResFStore> MakeStore(const std::string& paletteBytes) {
     return store;
 }
 
-Window::Window() : store(MakeStore(std::string(128, '\x10'))), renderer(std::make_unique<RecordingRenderer>()) {
+Window::Window()
+    : store(MakeStore(std::string(128, '\x10'))), renderer(std::make_unique<RecordingRenderer>()) {
     view = std::make_unique<MapChild>(store.get(), QString());
     view->SetRenderer(renderer.get());
     view->resize(800, 600);
 }
 
-Window::~Window() { view.reset(); }
+Window::~Window() {
+    view.reset();
+}
 
-int Show(MapChild& view, TObj* map, const QString& file) { return view.LoadMap(file, map, nullptr, {}, {}, false, 0); }
+int Show(MapChild& view, TObj* map, const QString& file) {
+    return view.LoadMap(file, map, nullptr, {}, {}, false, 0);
+}
 
 QColor PixelAt(MapChild& view, QPointF scenePoint) {
     const QImage shot = view.viewport()->grab().toImage();
@@ -171,8 +178,8 @@ QColor PixelAt(MapChild& view, QPointF scenePoint) {
 }
 
 std::string ScratchFolder(const std::string& tag) {
-    const QString path = QDir::temp().filePath(QString("tervan_mw_%1_%2").arg(QString::fromStdString(tag)).arg(
-        QCoreApplication::applicationPid()));
+    const QString path = QDir::temp().filePath(
+        QString("tervan_mw_%1_%2").arg(QString::fromStdString(tag)).arg(QCoreApplication::applicationPid()));
     QDir(path).removeRecursively();
     QDir().mkpath(path);
     return path.toStdString();

@@ -53,7 +53,8 @@ private:
 
 // A memory-only vector map (or user map) of the given bounds and nominal scale, its
 // view parameters showing the whole map.
-std::unique_ptr<TF20Map> MakeMap(double x1, double y1, double x2, double y2, int nominal = 25000, bool user = false);
+std::unique_ptr<TF20Map> MakeMap(double x1, double y1, double x2, double y2, int nominal = 25000,
+                                 bool user = false);
 // A region of sheets; each sheet's parameters and style are the region's.
 std::unique_ptr<TReg> MakeRegion(const std::vector<TRectD>& sheets, int nominal = 25000);
 // A raster map node with the given bounds (no raster behind it).

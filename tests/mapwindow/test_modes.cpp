@@ -41,16 +41,21 @@ bool HasCursor(MapChild& v, CursorKind k) {
         case Hand:
             return c.shape() == Qt::PointingHandCursor;
         case ZoomIn:
-            return c.shape() == Qt::BitmapCursor && c.pixmap().cacheKey() == v.zoomInCursor.pixmap().cacheKey();
+            return c.shape() == Qt::BitmapCursor &&
+                   c.pixmap().cacheKey() == v.zoomInCursor.pixmap().cacheKey();
         case ZoomOut:
-            return c.shape() == Qt::BitmapCursor && c.pixmap().cacheKey() == v.zoomOutCursor.pixmap().cacheKey();
+            return c.shape() == Qt::BitmapCursor &&
+                   c.pixmap().cacheKey() == v.zoomOutCursor.pixmap().cacheKey();
         case Cross:
-            return c.shape() == Qt::BitmapCursor && c.pixmap().cacheKey() == v.pointCrossCursor.pixmap().cacheKey();
+            return c.shape() == Qt::BitmapCursor &&
+                   c.pixmap().cacheKey() == v.pointCrossCursor.pixmap().cacheKey();
     }
     return false;
 }
 
-void AddHit(MapChild& v) { v.adminMaps->hits.push_back(std::make_shared<TVObj>()); }
+void AddHit(MapChild& v) {
+    v.adminMaps->hits.push_back(std::make_shared<TVObj>());
+}
 
 }  // namespace
 
@@ -78,14 +83,12 @@ TEST(MapChildConstruction, InitialState) {
 TEST(MapChildConstruction, BackgroundFromPaletteEntry31) {
     struct Case {
         const char* name;
-        int paletteSize;   // bytes; 0: no palette file
+        int paletteSize;  // bytes; 0: no palette file
         QColor colour;
     };
     const Case cases[] = {
-        {"entry 31", 128, QColor(124, 125, 126)},
-        {"just long enough", 127, QColor(124, 125, 126)},
-        {"one byte short", 126, QColor(255, 255, 255)},
-        {"tiny palette", 4, QColor(255, 255, 255)},
+        {"entry 31", 128, QColor(124, 125, 126)},       {"just long enough", 127, QColor(124, 125, 126)},
+        {"one byte short", 126, QColor(255, 255, 255)}, {"tiny palette", 4, QColor(255, 255, 255)},
         {"no palette", 0, QColor(255, 255, 255)},
     };
     for (const Case& c : cases) {
@@ -150,8 +153,8 @@ TEST(MapChildModes, HitsAreDroppedOnlyLeavingPickForAnIdleTool) {
         int from, to;
         bool kept;
     };
-    const Case cases[] = {{3, 1, true}, {3, 2, true}, {3, 4, true}, {3, 7, true}, {3, 3, true},
-                          {3, 0, false}, {3, 5, false}, {1, 0, true}};
+    const Case cases[] = {{3, 1, true}, {3, 2, true},  {3, 4, true},  {3, 7, true},
+                          {3, 3, true}, {3, 0, false}, {3, 5, false}, {1, 0, true}};
     for (const Case& c : cases) {
         Window w;
         w.view->slotSetMode(ModeFun(c.from));

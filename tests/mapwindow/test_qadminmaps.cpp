@@ -20,7 +20,7 @@ enum Kind { V, U, R, G };  // vector, user, raster, region
 
 struct Entry {
     Kind kind;
-    uint8_t flags;        // main 1, active 2
+    uint8_t flags;  // main 1, active 2
     bool memoryOnly = false;
 };
 
@@ -42,7 +42,8 @@ struct Stack {
                     m = MakeRaster(x, 0, x + 100, 100);
                     break;
                 case G:
-                    m = MakeRegion({TRectD(x, 0.0, x + 50, 100.0), TRectD(x + 50, 0.0, x + 100, 100.0)}).release();
+                    m = MakeRegion({TRectD(x, 0.0, x + 50, 100.0), TRectD(x + 50, 0.0, x + 100, 100.0)})
+                            .release();
                     break;
             }
             QAdminMaps::GetParamMap(m)->Flags = entries[i].flags;
@@ -53,7 +54,9 @@ struct Stack {
     QAdminMaps s;
 };
 
-int IndexOf(const Stack& st, const TObj* m) { return m ? st.s.IndexOfMap(const_cast<TObj*>(m)) : -1; }
+int IndexOf(const Stack& st, const TObj* m) {
+    return m ? st.s.IndexOfMap(const_cast<TObj*>(m)) : -1;
+}
 
 }  // namespace
 
@@ -157,7 +160,8 @@ TEST(AdminMapsChanges, Placement) {
     EXPECT_EQ(s.GetMap(1), a);
     EXPECT_EQ(s.unionExtent, TRectD(-5.0, -1.0, 10.0, 20.0));
     // Beyond the reserved twenty the stack grows.
-    for (int i = 0; i < 20; ++i) s.InsertMap(new TImage(nullptr, {}, nullptr), MakeMap(0, 0, 1, 1).release(), -1);
+    for (int i = 0; i < 20; ++i)
+        s.InsertMap(new TImage(nullptr, {}, nullptr), MakeMap(0, 0, 1, 1).release(), -1);
     EXPECT_EQ(s.Count(), 23);
     EXPECT_EQ(s.images.size(), 23);
 }
@@ -186,9 +190,9 @@ TEST(AdminMapsChanges, SwapAndKeepUserMapOnTop) {
     struct Case {
         const char* name;
         std::vector<Entry> stack;
-        int given;                  // index of the map handed in
-        std::vector<Kind> after;    // kinds bottom to top
-        int givenAfter;             // where the given map ends up
+        int given;                // index of the map handed in
+        std::vector<Kind> after;  // kinds bottom to top
+        int givenAfter;           // where the given map ends up
     };
     const Case cases[] = {
         {"user map below is exchanged", {{V, 3}, {U, 0}, {V, 0}}, 2, {V, V, U}, 1},

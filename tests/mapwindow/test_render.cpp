@@ -147,7 +147,8 @@ TEST(LoadMap, NoRenderBufferIsAFailureNotASuccess) {
     EXPECT_EQ(v.adminMaps->Count(), 0);
     EXPECT_TRUE(status.isEmpty());  // no scale shown for a map that is not there
     const QString log = ReadText(sheet.folder + "/report_load.txt");
-    EXPECT_TRUE(log.startsWith(QString::fromUtf8("Не удалось нарисовать карту  M-37-001"))) << log.toStdString();
+    EXPECT_TRUE(log.startsWith(QString::fromUtf8("Не удалось нарисовать карту  M-37-001")))
+        << log.toStdString();
     // The map stays the caller's (sheet.map deletes it) and can be shown later.
     v.SetImageAllocator({});
     EXPECT_EQ(v.LoadMap(sheet.file, sheet.map.release(), nullptr, {}, {}, false, 0), 1);
@@ -163,7 +164,9 @@ TEST(LoadMap, LogLineAndNavigatorImageBesideTheMap) {
     EXPECT_EQ(MapChild::NavImageFileName(sheet.file), navFile);
     ASSERT_TRUE(QFileInfo::exists(navFile));
     const QString log = ReadText(sheet.folder + "/report_load.txt");
-    EXPECT_TRUE(QRegularExpression(QString::fromUtf8("^M-37-001 Время рисования \\(мс\\)\\d+\\n$")).match(log).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QString::fromUtf8("^M-37-001 Время рисования \\(мс\\)\\d+\\n$"))
+                    .match(log)
+                    .hasMatch())
         << log.toStdString();
     EXPECT_EQ(w.renderer->CountFor(first), 2);
 
@@ -185,9 +188,9 @@ TEST(LoadMap, LogLineAndNavigatorImageBesideTheMap) {
 TEST(LoadMap, SavedImages) {
     struct Case {
         const char* name;
-        bool renderFile;    // a render image file is named
-        bool readable;      // and can be read
-        int renderCalls;    // drawings of the map
+        bool renderFile;  // a render image file is named
+        bool readable;    // and can be read
+        int renderCalls;  // drawings of the map
     };
     const Case cases[] = {
         {"both saved images: nothing is drawn", true, true, 0},
@@ -209,11 +212,12 @@ TEST(LoadMap, SavedImages) {
             f.write("not an image");
         }
         // The navigator image saved beside the map, except when the saved pair is incomplete.
-        if (c.renderFile && c.readable) ASSERT_TRUE(saved.scaled(200, 150).save(MapChild::NavImageFileName(sheet.file)));
+        if (c.renderFile && c.readable)
+            ASSERT_TRUE(saved.scaled(200, 150).save(MapChild::NavImageFileName(sheet.file)));
         if (!c.readable) ASSERT_TRUE(saved.scaled(200, 150).save(MapChild::NavImageFileName(sheet.file)));
         TF20Map* map = sheet.map.get();
-        ASSERT_EQ(v.LoadMap(sheet.file, sheet.map.release(), nullptr, c.renderFile ? renderFile : QString(), {}, false,
-                            1),
+        ASSERT_EQ(v.LoadMap(sheet.file, sheet.map.release(), nullptr, c.renderFile ? renderFile : QString(),
+                            {}, false, 1),
                   1)
             << c.name;
         EXPECT_EQ(w.renderer->CountFor(map), c.renderCalls) << c.name;

@@ -20,10 +20,15 @@ TEST(RenderBuffer, SizeFromScreens) {
     const Case cases[] = {
         {"one screen", {QRect(0, 0, 1920, 1080)}, 0, QSize(1920, 1080)},
         {"side by side, default left",
-         {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)}, 0, QSize(3200, 1080)},
+         {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)},
+         0,
+         QSize(3200, 1080)},
         {"stacked", {QRect(0, 0, 1920, 1080), QRect(0, 1080, 1280, 1024)}, 0, QSize(1920, 2104)},
         // Only the right and bottom edges are pushed out.
-        {"default right of another", {QRect(-1280, 0, 1280, 1024), QRect(0, 0, 1920, 1080)}, 1, QSize(1920, 1080)},
+        {"default right of another",
+         {QRect(-1280, 0, 1280, 1024), QRect(0, 0, 1920, 1080)},
+         1,
+         QSize(1920, 1080)},
         {"default at an offset", {QRect(100, 50, 800, 600), QRect(900, 0, 800, 900)}, 0, QSize(1600, 850)},
         {"no screens", {}, 0, QSize()},
         {"bad index", {QRect(0, 0, 10, 10)}, 2, QSize()},
@@ -39,8 +44,8 @@ TEST(RenderBuffer, FixedScreenConfiguration) {
 TEST(RenderBuffer, AllocationIsClearedAndFallsBackInBoundedSteps) {
     struct Case {
         const char* name;
-        int failAbove;      // widths above this fail
-        QSize size;         // expected size, empty for a failure
+        int failAbove;  // widths above this fail
+        QSize size;     // expected size, empty for a failure
         int attempts;
     };
     const Case cases[] = {
@@ -68,7 +73,10 @@ TEST(RenderBuffer, AllocationIsClearedAndFallsBackInBoundedSteps) {
         delete image;
     }
     int calls = 0;
-    auto counting = [&](int, int) { ++calls; return static_cast<QImage*>(nullptr); };
+    auto counting = [&](int, int) {
+        ++calls;
+        return static_cast<QImage*>(nullptr);
+    };
     EXPECT_EQ(AllocateRenderImage(QSizeF(0, 0), 1.0, counting), nullptr);
     EXPECT_EQ(AllocateRenderImage(QSizeF(100, 100), 0.05, counting), nullptr);
     EXPECT_EQ(AllocateRenderImage(QSizeF(100, 100), std::nan(""), counting), nullptr);
