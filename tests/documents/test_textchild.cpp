@@ -1,0 +1,111 @@
+// Document windows: which suffixes load as plain text or HTML, the current file and its
+// title, the modified mark, reading failures and writing back.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "documents/textchild.h"
+#include "fixtures/f20sfixture.h"
+#include "support/testapp.h"
+
+namespace {
+
+QString Write(const std::string& folder, const QString& name, const QByteArray& bytes) {
+    const QString path = QString::fromStdString(folder) + "/" + name;
+    QFile f(path);
+    EXPECT_TRUE(f.open(QFile::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
+// Closes the next message box once the event loop runs; remembers its text.
+struct BoxCloser {
+    BoxCloser() {
+        QTimer::singleShot(0, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    title = box->windowTitle();
+                    text = box->text();
+                    box->done(0);
+                }
+        });
+    }
+    QString title, text;
+};
+
+}  // namespace
+
+TEST(TextChild, LoadsBySuffix) {
+    TestApp();
+    fixtures::ScratchDir dir("textchild_load");
+    struct Case {
+        const char* name;
+        const char* file;
+        QByteArray bytes;
+        QString plain;  // the document's plain text afterwards
+        bool fixedFont;
+    } cases[] = {
+        {"txt: plain text", "a.txt", "<b>Отчет</b>\nстрока", QString::fromUtf8("<b>Отчет</b>\nстрока"), true},
+        {"html: markup", "b.html", "<html><body><b>Отчет</b></body></html>", QString::fromUtf8("Отчет"), false},
+        {"upper-case TXT: empty", "c.TXT", "text", QString(), false},
+        {"htm: empty", "d.htm", "<b>x</b>", QString(), false},
+        {"Windows code page", "e.txt", QByteArray("\xce\xf2\xf7\xe5\xf2"), QString::fromUtf8("Отчет"), true},
+    };
+    for (const auto& c : cases) {
+        const QString path = Write(dir.Path(), c.file, c.bytes);
+        TextChild child;
+        child.setAttribute(Qt::WA_DeleteOnClose, false);
+        ASSERT_TRUE(child.LoadFile(path)) << c.name;
+        EXPECT_EQ(child.toPlainText(), c.plain) << c.name;
+        EXPECT_EQ(child.font().family() == "Courier New", c.fixedFont) << c.name;
+        EXPECT_EQ(child.windowTitle(), path + "[*]") << c.name;
+        EXPECT_FALSE(child.isWindowModified()) << c.name;
+        EXPECT_EQ(child.CurrentFile(), path) << c.name;
+    }
+}
+
+TEST(TextChild, MissingFileIsReportedAndRefused) {
+    TestApp();
+    TextChild child;
+    child.setAttribute(Qt::WA_DeleteOnClose, false);
+    BoxCloser box;
+    EXPECT_FALSE(child.LoadFile("/nonexistent/folder/report.txt"));
+    EXPECT_EQ(box.title, QString::fromUtf8("ТЕРВАН"));
+    EXPECT_TRUE(box.text.startsWith("Cannot read file /nonexistent/folder/report.txt:\n")) << box.text.toStdString();
+    EXPECT_TRUE(child.windowTitle().isEmpty());
+}
+
+TEST(TextChild, EditsMarkTheWindowAndSaveWritesThemBack) {
+    TestApp();
+    fixtures::ScratchDir dir("textchild_save");
+    const QString path = Write(dir.Path(), "r.txt", "first");
+    TextChild child;
+    child.setAttribute(Qt::WA_DeleteOnClose, false);
+    ASSERT_TRUE(child.LoadFile(path));
+    child.append(QString::fromUtf8("вторая"));
+    EXPECT_TRUE(child.isWindowModified());
+
+    ASSERT_TRUE(child.SaveFile(path));
+    EXPECT_FALSE(child.isWindowModified());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QFile::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), QString::fromUtf8("first\nвторая"));
+
+    // An HTML name writes HTML and becomes the current file.
+    const QString html = QString::fromStdString(dir.Path()) + "/r.html";
+    ASSERT_TRUE(child.SaveFile(html));
+    QFile h(html);
+    ASSERT_TRUE(h.open(QFile::ReadOnly));
+    EXPECT_TRUE(h.readAll().contains("<html"));
+    EXPECT_EQ(child.windowTitle(), html + "[*]");
+
+    // A file that cannot be written is no success.
+    BoxCloser box;
+    EXPECT_FALSE(child.SaveFile("/nonexistent/folder/r.txt"));
+    EXPECT_TRUE(box.text.startsWith("Cannot write file")) << box.text.toStdString();
+    EXPECT_EQ(child.windowTitle(), html + "[*]");
+}
