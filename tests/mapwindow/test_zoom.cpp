@@ -476,7 +476,16 @@ TEST(Resize, FitsASmallMapOrReportsTheScroll) {
 TEST(Zoom, MapsBesideTheViewButInTheRenderedAreaAreDrawn) {
     ZoomWindow z(40000, 25000, 6000, 37500);
     MapChild& v = z.v();
+    // A map far outside the rendered area is not drawn, and not painted from a stale cache.
+    auto far = MakeMap(30000, 0, 31000, 1000);
+    TF20Map* farMap = far.get();
+    *far->Param = *z.map->Param;
+    far->Param->Flags = 0;
+    ASSERT_EQ(v.LoadMap("", far.release(), nullptr, {}, {}, false, 2), 1);
+    z.w.renderer->Clear();
     v.ZoomAtPoint(2.0, QPointF(400, 300));
+    EXPECT_EQ(z.w.renderer->CountFor(farMap), 0);
+    EXPECT_FALSE(v.adminMaps->GetImageOfMap(farMap)->inView);
     const QPointF marker = z.Scene(6250, 37750);
     ASSERT_FALSE(v.GetVisibleSceneRect().contains(marker));
     ASSERT_TRUE(v.renderRect.contains(marker));
