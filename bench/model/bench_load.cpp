@@ -1,7 +1,8 @@
 // Speed of loading a region: 64 sheets of 20 000 objects each, styled from a classifier
 // of realistic size, read with 1 to all processors. Prints objects per second, the
-// speed-up over one worker, and the ratio of the load to merely reading the same files'
-// bytes with as many threads (the floor). A second pair compares styling one sheet's
+// speed-up over one worker (and per worker), the processor time of the load against the
+// one-worker load, and the ratio of the load to merely reading the same files' bytes
+// with as many threads (the floor). A second pair compares styling one sheet's
 // objects with one plain table search per object against the shared table index.
 
 #include <benchmark/benchmark.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include <omp.h>
+#include <time.h>
 
 #include "fixtures/classifierfixture.h"
 #include "fixtures/f20sfixture.h"
@@ -90,6 +92,19 @@ std::map<int, double>& SecondsByThreads() {
     return m;
 }
 
+// Processor time of the whole process: on a shared machine the wall-clock speed-up
+// also depends on what else runs, the processor time of a load only on the load.
+double ProcessCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+double& OneThreadCpuSeconds() {
+    static double s = 0;
+    return s;
+}
+
 void BM_LoadRegion(benchmark::State& state) {
     Setup& s = Data();
     if (!s.ok) {
@@ -99,7 +114,7 @@ void BM_LoadRegion(benchmark::State& state) {
     const int threads = int(state.range(0));
     TLoadHost host;
     host.Threads = threads;  // no settings file: every load restyles and writes its records
-    double seconds = 0;
+    double seconds = 0, cpu = 0;
     long long objects = 0;
     for (auto _ : state) {
         auto region = BuildRegion(s);
@@ -108,9 +123,11 @@ void BM_LoadRegion(benchmark::State& state) {
             return;
         }
         const auto t0 = Clock::now();
+        const double c0 = ProcessCpuSeconds();
         int result = 0;
         TReg* loaded = LoadRegion(host, region.get(), s.region.Rag, s.store.get(), result);
         const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+        cpu += ProcessCpuSeconds() - c0;
         state.SetIterationTime(t);
         if (loaded == nullptr || result != 1 || region->Size() != kSide * kSide) {
             state.SkipWithError("region not loaded");
@@ -132,6 +149,11 @@ void BM_LoadRegion(benchmark::State& state) {
         state.counters["per_thread"] = speedup / threads;
     }
     state.counters["x_floor"] = perLoad / ReadFloorSeconds(s, threads);
+    // Processor time of a load against the one-worker load: what the parallel load
+    // costs over the serial one, whatever else the machine runs.
+    const double cpuPerLoad = cpu / double(state.iterations());
+    if (threads == 1) OneThreadCpuSeconds() = cpuPerLoad;
+    if (OneThreadCpuSeconds() > 0) state.counters["x_cpu_of_one"] = cpuPerLoad / OneThreadCpuSeconds();
 }
 
 void LoadArgs(benchmark::internal::Benchmark* b) {
