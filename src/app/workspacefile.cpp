@@ -1,0 +1,210 @@
+#include "app/workspacefile.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QSettings>
+#include <QtEndian>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr int kErrOpen = -1;
+constexpr int kErrFormat = -9;
+constexpr quint32 kNullString = 0xFFFFFFFFu;
+
+}  // namespace
+
+QByteArray WorkspaceFile::EncodeMapList(const QStringList& entries) {
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(kStreamVersion);
+    out.setByteOrder(QDataStream::BigEndian);
+    out << quint32(entries.size());
+    for (const QString& s : entries) out << s;
+    return bytes;
+}
+
+int WorkspaceFile::DecodeMapList(const QByteArray& bytes, QStringList* entries) {
+    entries->clear();
+    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype size = bytes.size();
+    qsizetype at = 0;
+    if (size < 4) return kErrFormat;
+    const quint32 count = qFromBigEndian<quint32>(p);
+    at = 4;
+    // Every string takes at least its 4-byte length: a larger count cannot be there.
+    if (count > quint64(size - at) / 4) return kErrFormat;
+    QStringList out;
+    out.reserve(qsizetype(count));
+    for (quint32 i = 0; i < count; ++i) {
+        if (size - at < 4) return kErrFormat;
+        const quint32 length = qFromBigEndian<quint32>(p + at);
+        at += 4;
+        if (length == kNullString) {
+            out.append(QString());
+            continue;
+        }
+        if (length % 2 != 0 || length > quint64(size - at)) return kErrFormat;
+        QString s(qsizetype(length / 2), Qt::Uninitialized);
+        for (quint32 k = 0; k < length / 2; ++k) s[k] = QChar(qFromBigEndian<quint16>(p + at + 2 * k));
+        at += length;
+        out.append(s);
+    }
+    if (at != size) return kErrFormat;
+    *entries = out;
+    return int(count);
+}
+
+int WorkspaceFile::ReadMapList(const QString& path, QStringList* entries) {
+    entries->clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return kErrOpen;
+    return DecodeMapList(file.readAll(), entries);
+}
+
+QString WorkspaceFile::WorkspacePath(const QString& appDir, const QString& userName) {
+    return appDir + QStringLiteral("/../") + userName + QStringLiteral("/UserSaveParam.ini");
+}
+
+QString WorkspaceFile::BaseName(const QString& path) { return QFileInfo(path).baseName(); }
+
+int WorkspaceFile::AutoSaveIntervalMs(double minutes) {
+    constexpr double kMaxMinutes = double(INT_MAX / 60000);
+    if (!(minutes >= 1.0)) minutes = 1.0;  // also NaN
+    minutes = std::min(std::floor(minutes), kMaxMinutes);
+    return int(minutes) * 60000;
+}
+
+int WorkspaceFile::ReadPlan(const QString& iniPath, WorkspacePlan* plan) {
+    *plan = WorkspacePlan();
+    if (!QFileInfo::exists(iniPath)) return 0;
+    QSettings s(iniPath, QSettings::IniFormat);
+    s.beginGroup(QStringLiteral("ChildWindow"));
+    const int count = s.value(QStringLiteral("numchild"), 0).toInt();
+    // A count far beyond what the file could hold is not trusted for allocation.
+    const int groups = std::clamp(count, 0, 100000);
+    for (int n = 0; n < groups; ++n) {
+        const QString group = QStringLiteral("child") + QString::number(n);
+        WorkspaceChild c;
+        c.index = n;
+        if (!s.childGroups().contains(group)) {
+            plan->children.append(c);
+            continue;
+        }
+        s.beginGroup(group);
+        c.type = s.value(QStringLiteral("type")).toString();
+        c.fileName = s.value(QStringLiteral("filename")).toString();
+        c.admin = s.value(QStringLiteral("admin")).toString();
+        c.size = s.value(QStringLiteral("geometry/size"), QSize(200, 200)).toSize();
+        c.pos = s.value(QStringLiteral("geometry/pos"), QPoint(0, 0)).toPoint();
+        static const char* const kSides[4] = {"l", "r", "t", "b"};
+        for (int k = 0; k < 4; ++k) {
+            const QString side = QLatin1String(kSides[k]);
+            c.boundWind[k] = s.value(QStringLiteral("geometry/BoundWind_") + side, 0.0).toDouble();
+            c.boundWindP[k] = s.value(QStringLiteral("geometry/BoundWindP_") + side, 0.0).toDouble();
+            c.rectw[k] = s.value(QStringLiteral("geometry/rectw_") + side, 0.0).toDouble();
+        }
+        c.transp = s.value(QStringLiteral("Transp"), 0).toInt();
+        c.bview = s.value(QStringLiteral("bview"), true).toBool();
+        c.scaleNav = s.value(QStringLiteral("Scale_nav"), 1.0).toDouble();
+        c.activ = s.value(QStringLiteral("activ"), false).toBool();
+        const int codes = std::clamp(s.value(QStringLiteral("profileMap/count_code"), 0).toInt(), 0, 1000000);
+        for (int k = 0; k < codes; ++k) {
+            const QString key = QStringLiteral("profileMap/") + QString::number(k);
+            if (!s.contains(key)) break;
+            c.codes.append(s.value(key).toString());
+        }
+        s.endGroup();
+        plan->children.append(c);
+    }
+    WorkspaceDocks& d = plan->docks;
+    const std::pair<const char*, bool*> flags[] = {
+        {"showLayers", &d.showLayers},         {"showWindowLayers", &d.showWindowLayers},
+        {"showNavigator", &d.showNavigator},   {"showSpecsituation", &d.showSpecsituation},
+        {"checkLayers", &d.checkLayers},       {"checkWindowLayers", &d.checkWindowLayers},
+        {"checkNavigator", &d.checkNavigator}, {"checkSpecsituation", &d.checkSpecsituation},
+        {"showEditBar", &d.showEditBar},       {"showEditItemsBar", &d.showEditItemsBar},
+    };
+    for (const auto& [key, flag] : flags) *flag = s.value(QLatin1String(key), false).toBool();
+    s.endGroup();
+    return count > 0 ? count : 0;
+}
+
+QString WorkspaceFile::TakeStem(QHash<QString, QString>& taken, const QString& stem, const QString& file) {
+    QString candidate = stem;
+    for (int n = 2;; ++n) {
+        auto it = taken.constFind(candidate);
+        if (it == taken.constEnd()) {
+            taken.insert(candidate, file);
+            return candidate;
+        }
+        if (it.value() == file) return candidate;
+        candidate = stem + QLatin1Char('_') + QString::number(n);
+    }
+}
+
+QString WorkspaceFile::UniqueStem(const QString& stem, const QString& file) {
+    return TakeStem(imageStems_, stem, file);
+}
+
+QString WorkspaceFile::UniqueListStem(const QString& stem, const QString& file) {
+    return TakeStem(listStems_, stem, file);
+}
+
+bool WorkspaceFile::WriteFileAtomic(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool WorkspaceFile::WriteImageAtomic(const QString& path, const QImage& image, int quality) {
+    if (image.isNull()) return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    QImageWriter writer(&file, "png");
+    writer.setQuality(quality);
+    if (!writer.write(image)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+int WorkspaceFile::Write(const QString& iniPath, int pngQuality) const {
+    bool complete = true;
+    for (const auto& [path, image] : images)
+        if (!image.isNull() && !WriteImageAtomic(path, image, pngQuality)) complete = false;
+    for (const auto& [path, entries] : mapLists)
+        if (!WriteFileAtomic(path, EncodeMapList(entries))) complete = false;
+
+    // The ini is built in a file of its own and then put in place of the old one in one
+    // step: a reader sees the previous workspace or this one, never a part.
+    const QString partPath = iniPath + QStringLiteral(".part");
+    QFile::remove(partPath);
+    {
+        QSettings s(partPath, QSettings::IniFormat);
+        s.clear();
+        for (const auto& [key, value] : values) s.setValue(key, value);
+        s.sync();
+        if (s.status() != QSettings::NoError) {
+            QFile::remove(partPath);
+            return kErrOpen;
+        }
+    }
+    if (!QFileInfo::exists(partPath) ||
+        std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(iniPath).constData()) != 0) {
+        QFile::remove(partPath);
+        return kErrOpen;
+    }
+    return complete ? 1 : kErrOpen;
+}

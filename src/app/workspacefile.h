@@ -1,0 +1,111 @@
+#pragma once
+// The files of a saved workspace, without any window: the map-list files (".adm", a
+// data stream of a count and strings), the workspace ini "UserSaveParam.ini" read back
+// into a plan of sub windows, the names of the saved images, the auto-save period, and
+// a snapshot of one save that is written to disk as a whole.
+//
+// A snapshot is gathered on the GUI thread and may be written on another: it holds
+// copies of the images (shared, not deep) and plain values only. Writing puts the
+// images and map lists down first and the workspace ini last, each file through a
+// temporary file that replaces the old one only when it is complete, so a save that
+// stops half-way leaves the previous workspace readable.
+
+#include <QDataStream>
+#include <QHash>
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <utility>
+
+// One sub window as the workspace ini describes it.
+struct WorkspaceChild {
+    int index = 0;         // N of group "child"N
+    QString type;          // "map", "doc", or empty for a missing group
+    QString fileName;      // the main map's file, or the document's
+    QString admin;         // the map-list file
+    QSize size;            // read, not applied
+    QPoint pos;            // read, not applied
+    double boundWind[4] = {};   // l, r, t, b: x1, x2, y1, y2 of the visible-world rectangle
+    double boundWindP[4] = {};  // l, r, t, b of the offset rectangle
+    double rectw[4] = {};       // l, r, t, b of the view's visible scene rectangle
+    int transp = 0;
+    bool bview = true;
+    double scaleNav = 1.0;
+    QStringList codes;     // shown layer and object codes
+    bool activ = false;
+};
+
+// The dock and tool-bar flags of group ChildWindow.
+struct WorkspaceDocks {
+    bool showLayers = false, showWindowLayers = false, showNavigator = false, showSpecsituation = false;
+    bool checkLayers = false, checkWindowLayers = false, checkNavigator = false, checkSpecsituation = false;
+    bool showEditBar = false, showEditItemsBar = false;
+};
+
+struct WorkspacePlan {
+    QVector<WorkspaceChild> children;  // groups in index order; missing groups have an empty type
+    WorkspaceDocks docks;
+};
+
+class WorkspaceFile {
+public:
+    // The stream version the map-list files have always been written with.
+    static constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_4_8;
+    static constexpr int kGroupSize = 5;
+    static constexpr const char* kUnName = "UnName";
+
+    // The map list as bytes: a 32-bit count and the strings (big-endian, UTF-16).
+    static QByteArray EncodeMapList(const QStringList& entries);
+    // The number of strings, or -9 when the bytes are not a whole map list (a count or
+    // a length that runs past the end, an odd byte length, bytes left over).
+    static int DecodeMapList(const QByteArray& bytes, QStringList* entries);
+    // The number of strings read, -1 when the file does not open, -9 for a malformed one.
+    static int ReadMapList(const QString& path, QStringList* entries);
+
+    // The workspace ini of a user folder ("UserSaveParam.ini").
+    static QString WorkspacePath(const QString& appDir, const QString& userName);
+    // A file's name without folder and without everything from the first dot on.
+    static QString BaseName(const QString& path);
+    // Milliseconds of the auto-save period for a SaveTimer value in minutes: whole
+    // minutes, at least one (so that a zero, negative or unreadable value does not save
+    // without pause), at most what a timer can hold.
+    static int AutoSaveIntervalMs(double minutes);
+
+    // Reads a workspace ini into a plan; the number of sub windows it names (numchild),
+    // 0 for a missing file or key.
+    static int ReadPlan(const QString& iniPath, WorkspacePlan* plan);
+
+    // A stem not yet taken in this save for a different file: the stem itself, or the
+    // stem followed by "_2", "_3" ... The same file always gets the same stem back.
+    QString UniqueStem(const QString& stem, const QString& file);
+    // Same for map-list names: windows whose files share a base name get lists of their own.
+    QString UniqueListStem(const QString& stem, const QString& file);
+
+    // The snapshot of one save.
+    void SetValue(const QString& key, const QVariant& value) { values.append({key, value}); }
+    void AddImage(const QString& path, const QImage& image) { images.append({path, image}); }
+    void AddMapList(const QString& path, const QStringList& entries) { mapLists.append({path, entries}); }
+
+    // Writes the snapshot: images, map lists, then the ini (all keys, in order, replacing
+    // the whole file). 1, or -1 when a file could not be written; images and lists that
+    // fail do not stop the rest, the ini is written only when it can be written whole.
+    // pngQuality as QImageWriter takes it (higher is faster and larger).
+    int Write(const QString& iniPath, int pngQuality) const;
+    // Writes one file through a temporary file in the same folder; false when any step
+    // failed (the old file is then untouched).
+    static bool WriteFileAtomic(const QString& path, const QByteArray& bytes);
+    static bool WriteImageAtomic(const QString& path, const QImage& image, int quality);
+
+    QVector<std::pair<QString, QVariant>> values;
+    QVector<std::pair<QString, QImage>> images;
+    QVector<std::pair<QString, QStringList>> mapLists;
+
+private:
+    static QString TakeStem(QHash<QString, QString>& taken, const QString& stem, const QString& file);
+    QHash<QString, QString> imageStems_;  // stem -> file
+    QHash<QString, QString> listStems_;
+};

@@ -1,0 +1,237 @@
+// The workspace files without windows: map-list bytes, the ini plan, saved-image names,
+// the auto-save period and the whole-or-nothing writing of a save.
+
+#include <gtest/gtest.h>
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <cmath>
+#include <limits>
+
+#include "app/workspacefile.h"
+#include "support/testapp.h"
+
+namespace {
+
+QByteArray ReadBytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+const QString kUser = QStringLiteral("C:/tervan/UnName");
+
+struct GoldenCase {
+    const char* file;
+    QStringList entries;
+};
+
+std::vector<GoldenCase> GoldenCases() {
+    return {
+        {"reg1.adm",
+         {"main_map", "D:/maps/reg1.rag", kUser + "/reg1_tmp.png", kUser + "/reg1_tmp_nav.png", "UnName", "img_map",
+          "D:/img/photo.tif", kUser + "/photo_img_tmp.png", kUser + "/photo_img_tmp_nav.png",
+          kUser + "/photo_img_tmp.lgd"}},
+        {"empty.adm", {}},
+        {"cyrillic.adm", {"main_map", QString::fromUtf8("D:/карты/лист.p06"), QStringLiteral(""), QString(), "UnName"}},
+    };
+}
+
+TEST(WorkspaceMapList, EncodesAndDecodesTheGoldenBytes) {
+    for (const GoldenCase& c : GoldenCases()) {
+        SCOPED_TRACE(c.file);
+        const QByteArray golden = ReadBytes(QStringLiteral(TERVAN_TEST_SOURCE_DIR "/data/") + c.file);
+        ASSERT_FALSE(golden.isEmpty());
+        EXPECT_EQ(WorkspaceFile::EncodeMapList(c.entries), golden);
+        QStringList decoded;
+        EXPECT_EQ(WorkspaceFile::DecodeMapList(golden, &decoded), c.entries.size());
+        EXPECT_EQ(decoded, c.entries);
+        // The bytes are what a data stream of the old version reads as a string list.
+        QDataStream in(golden);
+        in.setVersion(QDataStream::Qt_4_8);
+        QStringList streamed;
+        in >> streamed;
+        EXPECT_EQ(in.status(), QDataStream::Ok);
+        EXPECT_EQ(streamed, c.entries);
+    }
+    // A null string stays null through the codec, an empty one empty.
+    QStringList decoded;
+    WorkspaceFile::DecodeMapList(WorkspaceFile::EncodeMapList({QString(), QStringLiteral("")}), &decoded);
+    ASSERT_EQ(decoded.size(), 2);
+    EXPECT_TRUE(decoded[0].isNull());
+}
+
+TEST(WorkspaceMapList, RefusesDamagedBytes) {
+    const QByteArray good = WorkspaceFile::EncodeMapList({"main_map", "D:/maps/reg1.rag"});
+    auto withCount = [&](quint32 count) {
+        QByteArray b = good;
+        b[0] = char(count >> 24), b[1] = char(count >> 16), b[2] = char(count >> 8), b[3] = char(count);
+        return b;
+    };
+    QByteArray oddLength = good;
+    oddLength[7] = char(oddLength[7] + 1);
+    QByteArray hugeLength = good;
+    hugeLength[4] = char(0x7F);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"short count", good.left(3)},
+        {"truncated string", good.left(good.size() - 1)},
+        {"truncated length", good.left(6)},
+        {"count beyond the bytes", withCount(0xFFFFFFF0u)},
+        {"count one too many", withCount(3)},
+        {"bytes left over", good + QByteArray(2, '\0')},
+        {"odd byte length", oddLength},
+        {"length beyond the end", hugeLength},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList out{"stale"};
+        EXPECT_EQ(WorkspaceFile::DecodeMapList(c.bytes, &out), -9);
+        EXPECT_TRUE(out.isEmpty());
+    }
+    QStringList out;
+    EXPECT_EQ(WorkspaceFile::ReadMapList(QStringLiteral("/nonexistent/x.adm"), &out), -1);
+}
+
+TEST(WorkspaceNames, BaseNamesAndStems) {
+    EXPECT_EQ(WorkspaceFile::BaseName("D:/maps/a.b.rag"), "a");
+    EXPECT_EQ(WorkspaceFile::BaseName("/home/u/maps/reg1.rag"), "reg1");
+    EXPECT_EQ(WorkspaceFile::WorkspacePath("/opt/tervan/bin", "UnName"), "/opt/tervan/bin/../UnName/UserSaveParam.ini");
+
+    // Two files of one base name never share a stem; a file keeps its own.
+    WorkspaceFile save;
+    EXPECT_EQ(save.UniqueStem("reg1", "/a/reg1.rag"), "reg1");
+    EXPECT_EQ(save.UniqueStem("reg1", "/b/reg1.rag"), "reg1_2");
+    EXPECT_EQ(save.UniqueStem("reg1", "/a/reg1.rag"), "reg1");
+    EXPECT_EQ(save.UniqueStem("reg1_2", "/c/reg1_2.rag"), "reg1_2_2");
+    EXPECT_EQ(save.UniqueStem("reg1", "/c/reg1.p06"), "reg1_3");
+    // Map-list names are counted apart from image names.
+    EXPECT_EQ(save.UniqueListStem("reg1", "/b/reg1.rag"), "reg1");
+}
+
+TEST(WorkspaceAutoSave, PeriodFromSaveTimer) {
+    const struct {
+        double minutes;
+        int ms;
+    } cases[] = {
+        {15, 900000},  {2.9, 120000}, {1, 60000},    {1.5, 60000}, {0.5, 60000},
+        {0, 60000},    {-3, 60000},   {std::numeric_limits<double>::quiet_NaN(), 60000},
+        {1e12, (INT_MAX / 60000) * 60000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.minutes);
+        EXPECT_EQ(WorkspaceFile::AutoSaveIntervalMs(c.minutes), c.ms);
+    }
+}
+
+TEST(WorkspacePlanRead, ReadsGroupsDefaultsAndGaps) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("UserSaveParam.ini");
+    {
+        QSettings s(ini, QSettings::IniFormat);
+        s.beginGroup("ChildWindow");
+        s.setValue("numchild", 3);
+        s.setValue("child0/type", "map");
+        s.setValue("child0/filename", "/m/reg1.rag");
+        s.setValue("child0/admin", "/u/reg1.adm");
+        s.setValue("child0/geometry/BoundWind_l", 1.5);
+        s.setValue("child0/geometry/BoundWind_b", -2.25);
+        s.setValue("child0/geometry/rectw_t", 40.0);
+        s.setValue("child0/Transp", 128);
+        s.setValue("child0/bview", false);
+        s.setValue("child0/Scale_nav", 0.25);
+        s.setValue("child0/profileMap/count_code", 3);
+        s.setValue("child0/profileMap/0", "A1");
+        s.setValue("child0/profileMap/1", "B2");  // the third is missing
+        s.setValue("child0/activ", true);
+        s.setValue("child2/type", "doc");
+        s.setValue("child2/filename", "/d/notes.txt");
+        s.setValue("checkNavigator", true);
+        s.setValue("showEditItemsBar", true);
+        s.endGroup();
+    }
+    WorkspacePlan plan;
+    ASSERT_EQ(WorkspaceFile::ReadPlan(ini, &plan), 3);
+    ASSERT_EQ(plan.children.size(), 3);
+    const WorkspaceChild& m = plan.children[0];
+    EXPECT_EQ(m.type, "map");
+    EXPECT_EQ(m.admin, "/u/reg1.adm");
+    EXPECT_EQ(m.boundWind[0], 1.5);
+    EXPECT_EQ(m.boundWind[3], -2.25);
+    EXPECT_EQ(m.rectw[2], 40.0);
+    EXPECT_EQ(m.transp, 128);
+    EXPECT_FALSE(m.bview);
+    EXPECT_EQ(m.scaleNav, 0.25);
+    EXPECT_EQ(m.codes, QStringList({"A1", "B2"}));
+    EXPECT_TRUE(m.activ);
+    EXPECT_EQ(m.size, QSize(200, 200));
+    EXPECT_TRUE(plan.children[1].type.isEmpty());  // a gap: no group
+    EXPECT_EQ(plan.children[2].type, "doc");
+    EXPECT_TRUE(plan.docks.checkNavigator);
+    EXPECT_TRUE(plan.docks.showEditItemsBar);
+    EXPECT_FALSE(plan.docks.checkLayers);
+
+    EXPECT_EQ(WorkspaceFile::ReadPlan(dir.filePath("none.ini"), &plan), 0);
+    EXPECT_TRUE(plan.children.isEmpty());
+}
+
+TEST(WorkspaceWrite, WholeSnapshotOrPreviousFiles) {
+    TestApp();
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("UserSaveParam.ini");
+    QImage image(64, 32, QImage::Format_ARGB32);
+    image.fill(0x00FFFFFF);
+    image.setPixel(3, 4, 0xFF112233);
+
+    WorkspaceFile save;
+    save.SetValue("Date", "2026.12.14 ");
+    save.SetValue("ChildWindow/numchild", 1);
+    save.AddImage(dir.filePath("reg1_tmp.png"), image);
+    save.AddMapList(dir.filePath("reg1.adm"), {"main_map", "/m/reg1.rag", "a", "b", "UnName"});
+    EXPECT_EQ(save.Write(ini, 90), 1);
+
+    EXPECT_EQ(QImage(dir.filePath("reg1_tmp.png")).convertToFormat(QImage::Format_ARGB32), image);
+    QStringList list;
+    EXPECT_EQ(WorkspaceFile::ReadMapList(dir.filePath("reg1.adm"), &list), 5);
+    {
+        QSettings s(ini, QSettings::IniFormat);
+        EXPECT_EQ(s.value("Date").toString(), "2026.12.14 ");
+        EXPECT_EQ(s.value("ChildWindow/numchild").toInt(), 1);
+    }
+    EXPECT_FALSE(QFileInfo::exists(ini + ".part"));
+
+    // Each save replaces the whole ini: keys of the previous save do not survive.
+    WorkspaceFile second;
+    second.SetValue("ChildWindow/numchild", 0);
+    EXPECT_EQ(second.Write(ini, 90), 1);
+    {
+        QSettings s(ini, QSettings::IniFormat);
+        EXPECT_FALSE(s.contains("Date"));
+        EXPECT_EQ(s.value("ChildWindow/numchild").toInt(), 0);
+    }
+
+    // A save that cannot write its ini leaves the previous one as it was.
+    QDir(dir.path()).mkdir("blocked.ini.part");
+    QFile::copy(ini, dir.filePath("blocked.ini"));
+    const QByteArray before = ReadBytes(dir.filePath("blocked.ini"));
+    EXPECT_LT(save.Write(dir.filePath("blocked.ini"), 90), 0);
+    EXPECT_EQ(ReadBytes(dir.filePath("blocked.ini")), before);
+
+    // An image or list that cannot be written is reported, the rest is written.
+    WorkspaceFile partial;
+    partial.AddImage(dir.filePath("missing/x_tmp.png"), image);
+    partial.SetValue("ChildWindow/numchild", 2);
+    EXPECT_LT(partial.Write(ini, 90), 0);
+    QSettings s(ini, QSettings::IniFormat);
+    EXPECT_EQ(s.value("ChildWindow/numchild").toInt(), 2);
+}
+
+}  // namespace
