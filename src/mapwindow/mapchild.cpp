@@ -141,6 +141,12 @@ void MapChild::slotCloseDialog() {
 
 void MapChild::timerEvent(QTimerEvent* event) {
     if (event->timerId() != blinkTimer.timerId()) return;
+    // A cleared selection ends the blink instead of being filled again.
+    if (selectedObjs.isEmpty()) {
+        StopFoundBlink();
+        scene->update();
+        return;
+    }
     blinkPhase = !blinkPhase;
     scene->update();
 }

@@ -13,6 +13,7 @@
 #include <QCursor>
 #include <QGraphicsView>
 #include <QLine>
+#include <QPointer>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -27,6 +28,7 @@
 
 class QAdminMaps;
 class QBrush;
+class QCopyKoord;
 class QGraphicsItem;
 class QGraphicsScene;
 class QImage;
@@ -36,6 +38,12 @@ class TMapRenderer;
 class TMtr;
 class TObj;
 class TResFStore;
+class TMapEditInput;
+class TMapObjectChooser;
+class TMapPrintInput;
+class TMapSignPreview;
+class TMapTaskInput;
+struct PointOp;
 
 class MapChild : public QGraphicsView {
     Q_OBJECT
@@ -101,10 +109,110 @@ public:
     // Empties the selection, deleting its copies.
     void ClearSelection();
 
+    // Input dispatch: the handlers of the tasks, edit modes, printing and the object
+    // information dialog (none owned; null skips that step).
+    void SetTaskInput(TMapTaskInput* handler) { taskInput_ = handler; }
+    void SetEditInput(TMapEditInput* handler) { editInput_ = handler; }
+    void SetPrintInput(TMapPrintInput* handler) { printInput_ = handler; }
+    void SetObjectChooser(TMapObjectChooser* chooser) { objectChooser_ = chooser; }
+    void TaskMousePress(QMouseEvent* event);
+    void TaskMouseRightPress(QMouseEvent* event);
+    void TaskMouseMove(QMouseEvent* event);
+    void TaskMouseRelease(QMouseEvent* event);
+    void TaskMouseDoubleClick(QMouseEvent* event);
+    void EditMousePress(QMouseEvent* event, bool* editDragFlag, bool* selRectDragFlag);
+    void EditMouseRightPress(QMouseEvent* event, bool* editDragFlag);
+    void EditMouseMove(QMouseEvent* event, bool selRectDragFlag, bool editDragFlag);
+    void EditMouseRelease(QMouseEvent* event, bool* editDragFlag, bool* selRectDragFlag);
+    void EditMouseDoubleClick(QMouseEvent* event, bool* editDragFlag);
+    void EditKeyPress(QKeyEvent* event);
+    void ContextMenuEdit(QPoint globalPos);
+    void ContextMenuGroupObj(QPoint globalPos);
+    void PickPrintObject();
+    void CreateSaveFragDialog();
+    // Opens the object information dialog on the identify hits; an accepted object
+    // becomes currentObj and the other hits are hidden.
+    void ShowObjectInfo();
+    // Ends the blink of found objects: the timer stops and the selection is drawn
+    // highlighted again. The search windows call it when they close.
+    void StopFoundBlink();
+
+    // Foreground overlays.
+    enum FrameShape { PlainFrame, EllipseFrame, RectangleFrame };
+    // The printed nomenclature of the sheet under a scene point, also sent to status
+    // field 3; empty (status bar untouched) over a raster main map or where no sheet is.
+    QString ReportSheetNomenclature(const QPointF& scenePoint);
+    void DrawInputLine(QPainter* painter, const QVector<QPointF>& points, bool closed);
+    void DrawInputPointMarks(QPainter* painter);
+    void DrawModifyLine(QPainter* painter);
+    void DrawInputFrame(QPainter* painter, const QRectF& rect, FrameShape shape);
+    void DrawSignRectInput(QPainter* painter, const QVector<QPointF>& points);
+    void DrawMeasureLine(QPainter* painter);
+    void DrawObjectHighlight(QPainter* painter, QVector<TObj*> objects, double dx, double dy);
+    void DrawIdentifyHits(QPainter* painter);
+    void DrawEditLines(QPainter* painter);
+    void DrawGrips(QPainter* painter);
+    void DrawActiveGrip(QPainter* painter);
+    void DrawBufferZones(QPainter* painter);
+    void DrawRegionInteres(QPainter* painter, const QVector<TPnt>& contour);
+    // The route overlay of task 43 (the process's road graph) and the reference points.
+    void DrawRouteOverlay(QPainter* painter);
+    void DrawRefPoints(QPainter* painter);
+    void DrawRouteEndMark(QPainter* painter, int x, int y, QColor colour, QString label);
+    void DrawObstacleMark(QPainter* painter, int x, int y);
+    void DrawObstacleLine(QPainter* painter, const QVector<QPointF>& points);
+    void DrawObstacleArea(QPainter* painter, const QVector<QPointF>& points);
+    void DrawRefPointMark(QPainter* painter, QPointF point, QColor colour, QString label);
+    // Scene point and geodetic coordinates (radians, the map's datum) through the
+    // active vector map (the first sheet of an active region); the outputs stay
+    // untouched without one.
+    void SceneToGeo(double x, double y, double* B, double* L);
+    void GeoToScene(double B, double L, double* x, double* y);
+    // The cursor read-out: the point in the read-out system into status fields 1 and
+    // 2; with copy also to the listeners of SendKoordinates.
+    void ReportKoordinates(const QPointF& scenePoint, ModeCoord system, bool copy);
+    // How selected and picked objects are drawn over the cached images; empty restores
+    // the map drawing library's object painter.
+    using ObjectListDrawer = std::function<bool(QPainter*, const QVector<TObj*>&, int flags, double dx, double dy)>;
+    void SetObjectListDrawer(ObjectListDrawer drawer) { objectListDrawer_ = std::move(drawer); }
+    // The grip indices of the edit engine into the first and the second edit point
+    // list; -1 for none.
+    int gripIndex = -1;
+    int gripIndex2 = -1;
+
     // The scale list offered by ChooseDisplayScale, and the entry it preselects for the
     // current display scale.
     static const QStringList& DisplayScaleList();
     int DisplayScaleListIndex() const;
+
+    // Opening further maps and height matrices into the window.
+    //
+    // A user map file (".ppc" tactical, ".pvc" user data) over the main map: the
+    // number of objects read (the map is then the active one), 0 for a file without
+    // objects, -8 without a main map, -46 when a user map of that path is open, -1 for
+    // another suffix, or the reader's code. Only a map that is shown stays.
+    int OpenUserMap(QString fileName, TResFStore* store, QProgressBar* bar);
+    // Whether a user map (of either kind) of exactly this path is in the window.
+    bool HasOpenUserMap(const QString& fileName) const;
+    // A sheet or region from the load thread over the window's active region, which is
+    // hidden: 1 (the window owns the map), or -1 (message shown; the map stays the
+    // caller's) or LoadMap's failure.
+    int AddLoadedMap(QString fileName, TObj* map, QProgressBar* bar);
+    // Relief (".mvr") and terrain matrices: 1; -1 for an empty list; -2 at the first
+    // missing file (those before stay loaded). A file that does not open is skipped.
+    int LoadMatrices(const QStringList& files);
+    // As LoadMatrices; a failure is reported in status field 0.
+    void AddMatrices(const QStringList& files);
+    void CloseAllMatrices();
+    // File names of the relief matrices, then of the others.
+    QStringList GetMatrixNames();
+
+    // The coordinate pick-up window of the latest copyKoordinate (null once closed).
+    QPointer<QCopyKoord> copyDialog;
+
+public slots:
+    // Opens a new coordinate pick-up window fed by SendKoordinates.
+    void copyKoordinate();
 
 signals:
     void scaleItem(bool scale_mode);
@@ -171,6 +279,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void drawBackground(QPainter* painter, const QRectF& rect) override;
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 public:
     // Mode variables.
@@ -227,6 +342,8 @@ public:
     int lastKey = 0;
     QWidget* slopeWidget = nullptr;  // owned
     bool networkRequest = false;
+    QVector<PointOp*> refPoints;  // not owned: kept by the geo-referencing that fills it
+    TMapSignPreview* specSign = nullptr;  // drawer of the tactical sign being entered, not owned
 
     // Counted for the benchmark and the tests: maps drawn into render images.
     int renderCount = 0;
@@ -246,6 +363,11 @@ private:
     RenderImageAllocator imageAllocator;
     std::function<int(int)> editModeSetup;
     TWheelZoom wheelZoom_;
+    TMapTaskInput* taskInput_ = nullptr;
+    TMapEditInput* editInput_ = nullptr;
+    TMapPrintInput* printInput_ = nullptr;
+    TMapObjectChooser* objectChooser_ = nullptr;
+    ObjectListDrawer objectListDrawer_;
     double pendingWheelFactor_ = 1.0;
     QPointF pendingWheelPoint_;
     bool wheelZoomQueued_ = false;

@@ -1,0 +1,331 @@
+// Mouse and key input of the map window: what the window does itself (Shift panning, the
+// view tools, rubber bands, zoom keys, the cursor read-out) and the fixed order in which
+// it hands each event on to the task and edit handlers.
+
+#include <QErrorMessage>
+#include <QGraphicsScene>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QToolTip>
+#include <algorithm>
+#include <cmath>
+
+#include "mapwindow/mapchild.h"
+#include "mapwindow/mapinput.h"
+#include "mapwindow/qadminmaps.h"
+#include "model/tobj.h"
+#include "model/tparammap.h"
+#include "model/tvobj.h"
+
+namespace {
+
+// A zoom-in drag must exceed this in both directions to zoom into the rectangle.
+constexpr double kZoomDragMinimum = 40.0;
+// How far a zoom key moves the cursor when it grows or shrinks an input square.
+constexpr int kInputSquareStep = 2;
+// Group head and group member bits of an object's group byte.
+constexpr uint8_t kGroupBits = 0x80 | 0x40;
+
+bool ShiftOnly(const QInputEvent* event) { return event->modifiers() == Qt::ShiftModifier; }
+bool CtrlOnly(const QInputEvent* event) { return event->modifiers() == Qt::ControlModifier; }
+
+int ObjectNumber(const TObj* obj) {
+    const auto* v = dynamic_cast<const TVObj*>(obj);
+    return v ? v->Number : -1;
+}
+
+bool IsGroupObject(const TObj* obj) {
+    const auto* v = dynamic_cast<const TVObj*>(obj);
+    return v && (v->LinkFlags & kGroupBits) != 0;
+}
+
+// The square about the rectangle's centre whose half side is d.
+QRectF SquareAbout(const QRectF& rect, double d) {
+    const QPointF c = rect.center();
+    return QRectF(QPointF(c.x() - d, c.y() - d), QPointF(c.x() + d, c.y() + d));
+}
+
+}  // namespace
+
+// Hand-on points: each skips its step when no handler of its kind is installed.
+
+void MapChild::TaskMousePress(QMouseEvent* event) {
+    if (taskInput_) taskInput_->TaskMousePress(this, event);
+}
+void MapChild::TaskMouseRightPress(QMouseEvent* event) {
+    if (taskInput_) taskInput_->TaskMouseRightPress(this, event);
+}
+void MapChild::TaskMouseMove(QMouseEvent* event) {
+    if (taskInput_) taskInput_->TaskMouseMove(this, event);
+}
+void MapChild::TaskMouseRelease(QMouseEvent* event) {
+    if (taskInput_) taskInput_->TaskMouseRelease(this, event);
+}
+void MapChild::TaskMouseDoubleClick(QMouseEvent* event) {
+    if (taskInput_) taskInput_->TaskMouseDoubleClick(this, event);
+}
+void MapChild::EditMousePress(QMouseEvent* event, bool* editDragFlag, bool* selRectDragFlag) {
+    if (editInput_) editInput_->EditMousePress(this, event, editDragFlag, selRectDragFlag);
+}
+void MapChild::EditMouseRightPress(QMouseEvent* event, bool* editDragFlag) {
+    if (editInput_) editInput_->EditMouseRightPress(this, event, editDragFlag);
+}
+void MapChild::EditMouseMove(QMouseEvent* event, bool selRectDragFlag, bool editDragFlag) {
+    if (editInput_) editInput_->EditMouseMove(this, event, selRectDragFlag, editDragFlag);
+}
+void MapChild::EditMouseRelease(QMouseEvent* event, bool* editDragFlag, bool* selRectDragFlag) {
+    if (editInput_) editInput_->EditMouseRelease(this, event, editDragFlag, selRectDragFlag);
+}
+void MapChild::EditMouseDoubleClick(QMouseEvent* event, bool* editDragFlag) {
+    if (editInput_) editInput_->EditMouseDoubleClick(this, event, editDragFlag);
+}
+void MapChild::EditKeyPress(QKeyEvent* event) {
+    if (editInput_) editInput_->EditKeyPress(this, event);
+}
+void MapChild::ContextMenuEdit(QPoint globalPos) {
+    if (editInput_) editInput_->ContextMenuEdit(this, globalPos);
+}
+void MapChild::ContextMenuGroupObj(QPoint globalPos) {
+    if (editInput_) editInput_->ContextMenuGroupObj(this, globalPos);
+}
+void MapChild::PickPrintObject() {
+    if (printInput_) printInput_->PickPrintObject(this);
+}
+void MapChild::CreateSaveFragDialog() {
+    if (printInput_) printInput_->CreateSaveFragDialog(this);
+}
+
+void MapChild::ShowObjectInfo() {
+    if (adminMaps->hits.empty()) {
+        QMessageBox::warning(nullptr, tr(" "), tr("Не выделен объект для информации!"), QMessageBox::Ok);
+    } else {
+        QVector<TObj*> objects;
+        for (const auto& hit : adminMaps->hits)
+            if (hit) objects.append(hit.get());
+        if (!objects.isEmpty()) {
+            TObj* chosen = nullptr;
+            if (objectChooser_ && objectChooser_->ChooseObject(this, objects, &chosen) && chosen) currentObj = chosen;
+            adminMaps->HideOtherHits(currentObj);
+        }
+    }
+    emit changeTaskMode(0);
+}
+
+void MapChild::StopFoundBlink() {
+    blinkTimer.stop();
+    blinkPhase = true;
+}
+
+void MapChild::mousePressEvent(QMouseEvent* event) {
+    const QPointF p = mapToScene(event->position().toPoint());
+    pressPoint = p;
+    if (ShiftOnly(event)) SetViewCursor(Qt::OpenHandCursor);
+
+    if (event->button() == Qt::LeftButton) {
+        switch (int(modeFun)) {
+            case int(ModeFun::ZoomIn):
+            case int(ModeFun::PickFragment):
+                selRect = QRectF(p, QSizeF(0.0, 0.0));
+                selRectDrag = true;
+                break;
+            case int(ModeFun::ZoomOut):
+                ZoomAtPoint(ZoomStepFactor(-1), movePoint);
+                scene->update();
+                break;
+            case int(ModeFun::PickObjects): {
+                currentObj = nullptr;
+                const int n = adminMaps->IdentifyAt(p, true);
+                if (n == 1)
+                    currentObj = adminMaps->hits.front().get();
+                else if (n > 1)
+                    ShowObjectInfo();
+                if ((multiPick || CtrlOnly(event)) && currentObj) {
+                    const int number = ObjectNumber(currentObj);
+                    const auto same = std::find_if(selectedObjs.begin(), selectedObjs.end(),
+                                                   [number](TObj* o) { return ObjectNumber(o) == number; });
+                    if (same != selectedObjs.end()) {
+                        delete *same;
+                        selectedObjs.erase(same);
+                        currentObj = nullptr;
+                    } else {
+                        selectedObjs.append(currentObj->Clone());
+                    }
+                }
+                scene->update();
+                PickPrintObject();
+                break;
+            }
+            case int(ModeFun::CopyCoordinates):
+                ReportKoordinates(p, modeCoord, true);
+                break;
+            default:
+                break;
+        }
+        TaskMousePress(event);
+        EditMousePress(event, &editDrag, &selRectDrag);
+        if (!tipText.isEmpty()) {
+            QToolTip::showText(viewport()->mapToGlobal(event->position().toPoint()), tipText, this);
+            return;
+        }
+    } else if (event->button() == Qt::RightButton) {
+        TaskMouseRightPress(event);
+        EditMouseRightPress(event, &editDrag);
+        if ((!selectedObjs.isEmpty() || currentObj) && modeEditTask == ModeEditTask::NoEdit) {
+            if (!currentObj) {
+                // A selection without a current object (found objects, a finished
+                // pick) is cleared here; otherwise nothing would ever end it.
+                StopFoundBlink();
+                ClearSelection();
+                scene->update();
+                return;
+            }
+            const QPoint global = event->globalPosition().toPoint();
+            if (IsGroupObject(currentObj))
+                ContextMenuGroupObj(global);
+            else
+                ContextMenuEdit(global);
+            return;
+        }
+        if (modeEditTask == ModeEditTask::NoEdit) {
+            specInputKind = 0;
+            SetViewCursor(Qt::ArrowCursor);
+            SendPrompt(tr(" "));
+            if (modeFun == ModeFun::PickObjects) adminMaps->ClearHits();
+            modeFun = ModeFun::None;
+            emit changeMode(0);
+            scene->update();
+        }
+    }
+    QGraphicsView::mousePressEvent(event);
+}
+
+void MapChild::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF p = mapToScene(event->position().toPoint());
+    if (ShiftOnly(event)) {
+        SetViewCursor(Qt::ClosedHandCursor);
+        scene->update();
+    }
+    ReportKoordinates(p, modeCoord, false);
+    movePoint = p;
+    if (selRectDrag) {
+        scene->update(selRect.normalized());
+        selRect.setBottomRight(p);
+        scene->update(selRect.normalized());
+    }
+    if (measureLineDrag) {
+        QPoint end(int(p.x()), int(p.y()));
+        if (lastKey == 'H') end.setY(measureLine.y1());
+        if (lastKey == 'V') end.setX(measureLine.x1());
+        measureLine.setP2(end);
+        scene->update();
+    }
+    if (inputRectDrag) {
+        scene->update(inputRect.normalized());
+        inputRect = SquareAbout(inputRect, p.x() - inputRect.center().x());
+        scene->update(inputRect.normalized());
+    }
+    TaskMouseMove(event);
+    EditMouseMove(event, selRectDrag, editDrag);
+    QGraphicsView::mouseMoveEvent(event);
+}
+
+void MapChild::mouseReleaseEvent(QMouseEvent* event) {
+    const QPointF p = mapToScene(event->position().toPoint());
+    if (ShiftOnly(event)) {
+        const int dx = int(pressPoint.x() - p.x());
+        const int dy = int(pressPoint.y() - p.y());
+        QPointF to = GetVisibleSceneRect().topLeft() + QPointF(dx, dy);
+        ScrollToPoint(&to);
+        scene->update();
+        emit ScrollChange();
+        SetViewCursor(Qt::ArrowCursor);
+    }
+    if (event->button() == Qt::LeftButton) {
+        ReportSheetNomenclature(p);
+        EditMouseRelease(event, &editDrag, &selRectDrag);
+        if (modeFun == ModeFun::ZoomIn) {
+            selRectDrag = false;
+            if (selRect.width() > kZoomDragMinimum && selRect.height() > kZoomDragMinimum) {
+                selRect = selRect.normalized();
+                const double k = std::min(width() / selRect.width(), height() / selRect.height());
+                ZoomAtPoint(k, selRect.center());
+            } else {
+                ZoomAtPoint(ZoomStepFactor(+1), p);
+            }
+            selRect = QRectF();
+            scene->update();
+        }
+        if (selRectDrag) {
+            scene->update(selRect.normalized());
+            selRectDrag = false;
+            if (int(modeFunTask) == 21 && printInput_ && printInput_->WaitsForFragment(this)) {
+                printInput_->SetPrintRect(this, selRect);
+                specInputKind = 0;
+                SetViewCursor(Qt::ArrowCursor);
+                SendPrompt(tr(" "));
+                if (modeFun == ModeFun::PickObjects) adminMaps->ClearHits();
+                modeFun = ModeFun::None;
+                emit changeMode(0);
+            } else if (int(modeFunTask) == 49) {
+                CreateSaveFragDialog();
+            }
+        }
+    }
+    TaskMouseRelease(event);
+    QGraphicsView::mouseReleaseEvent(event);
+}
+
+void MapChild::mouseDoubleClickEvent(QMouseEvent* event) {
+    pressPoint = mapToScene(event->position().toPoint());
+    if (event->button() == Qt::LeftButton) EditMouseDoubleClick(event, &editDrag);
+    TaskMouseDoubleClick(event);
+}
+
+void MapChild::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Plus || key == Qt::Key_Minus) {
+        TObj* active = adminMaps->GetActiveMap();
+        if (!active || active->Type != kObjRegion) {
+            auto* message = new QErrorMessage(this);
+            message->setAttribute(Qt::WA_DeleteOnClose);
+            message->showMessage(tr("Не выполнено\n,Установите активной топокарту!"));
+            return;
+        }
+        const QPointF c = GetVisibleSceneRect().center();
+        double a = 0.0, b = 0.0;
+        SceneToGeo(c.x(), c.y(), &a, &b);
+        emit SendMousePoint(QPointF(a, b));
+    }
+    const bool zoomIn = key == Qt::Key_Period || key == 0x42E;  // 'Ю' shares the key
+    const bool zoomOut = key == Qt::Key_Comma || key == 0x411;  // 'Б' shares the key
+    if (key == Qt::Key_Plus || key == Qt::Key_Minus) {
+    } else if (zoomIn || zoomOut) {
+        if (inputRectDrag) {
+            scene->update(inputRect.normalized());
+            const int x = int(movePoint.x()) + (zoomIn ? kInputSquareStep : -kInputSquareStep);
+            inputRect = SquareAbout(inputRect, x - inputRect.center().x());
+            scene->update(inputRect.normalized());
+            QCursor::setPos(viewport()->mapToGlobal(mapFromScene(QPointF(x, int(movePoint.y())))));
+            return;
+        }
+        ZoomAtPoint(ZoomStepFactor(zoomIn ? +1 : -1), movePoint);
+        scene->update();
+    } else if (key == Qt::Key_Equal) {
+        // The main map at its nominal scale; nothing without one or without a scale.
+        const TParamMap* prm = adminMaps->GetMainParamMap();
+        if (prm && prm->NominalScale > 0 && prm->PixelsPerUnit >= 1e-12) {
+            ZoomAtPoint((prm->PixelsPerCm / prm->PixelsPerUnit) / (prm->NominalScale / 100.0), movePoint);
+            scene->update();
+        }
+    } else if (key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down) {
+        scrollPending = true;
+    }
+    EditKeyPress(event);
+    QGraphicsView::keyPressEvent(event);
+}
+
+void MapChild::keyReleaseEvent(QKeyEvent* event) {
+    lastKey = 0;
+    QGraphicsView::keyReleaseEvent(event);
+}

@@ -1,0 +1,226 @@
+// Two overlays of the map window over data other tools keep: the shortest-route layer of
+// task 43, drawn from the process's one road-graph record, and the numbered reference
+// points of geo-referencing. Map points are converted with the main map's current
+// parameters on every paint, so both follow zoom and scrolling.
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPolygonF>
+#include <algorithm>
+
+#include "mapwindow/mapchild.h"
+#include "mapwindow/pointop.h"
+#include "mapwindow/qadminmaps.h"
+#include "mapwindow/timage.h"
+#include "model/timmap.h"
+#include "model/tparammap.h"
+#include "route/troadgraph.h"
+
+namespace {
+
+const QColor kWhite(255, 255, 255);
+const QColor kBlack(0, 0, 0);
+const QColor kRed(255, 0, 0);
+const QColor kGreen(0, 255, 0);
+const QColor kKeptRoute(128, 255, 255);
+const QColor kFoundRoute(255, 224, 64);
+
+QPen RoutePen(const QColor& colour, int width) {
+    return QPen(QBrush(colour, Qt::SolidPattern), width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+}
+
+// The number of points both coordinate arrays really hold, at most the stated count.
+int PointsHeld(int count, const std::vector<double>& x, const std::vector<double>& y) {
+    return std::max(0, std::min<int>(count, int(std::min(x.size(), y.size()))));
+}
+
+// A raster's pixel as a scene point: a top-down image has its row mirrored first, then
+// both coordinates are scaled by the raster map's pixels per unit. A QImage keeps its
+// rows top first, so its raster maps are never flagged top-down.
+QPointF ImagePixelToScene(const QImage& image, double x, double y, double scale, bool topDown) {
+    if (topDown) y = image.height() - 1 - y;
+    return QPointF(scale * x, scale * y);
+}
+
+}  // namespace
+
+void MapChild::DrawRouteOverlay(QPainter* painter) {
+    const TRoadGraph& g = TRoadGraph::Instance();
+    auto scene = [this](double x, double y) {
+        double sx = 0.0, sy = 0.0;
+        MapToScene(x, y, &sx, &sy);
+        return QPointF(sx, sy);
+    };
+    auto whole = [](const QPointF& p) { return QPoint(int(p.x()), int(p.y())); };
+    auto drawSegments = [&](int n, const std::vector<double>& x, const std::vector<double>& y) {
+        for (int i = 0; i + 1 < n; ++i)
+            painter->drawLine(whole(scene(x[i], y[i])), whole(scene(x[i + 1], y[i + 1])));
+    };
+    auto drawRoute = [&](int n, const std::vector<double>& x, const std::vector<double>& y, const QColor& top) {
+        for (const auto& [colour, width] : {std::pair{kWhite, 8}, std::pair{kBlack, 6}, std::pair{top, 4}}) {
+            painter->setPen(RoutePen(colour, width));
+            drawSegments(n, x, y);
+        }
+    };
+
+    for (const TRoadRoute& route : g.savedRoutes) {
+        if (!route.shown) continue;
+        const int n = PointsHeld(route.pointCount, route.x, route.y);
+        if (n == 0) continue;
+        drawRoute(n, route.x, route.y, kKeptRoute);
+        const QPoint first = whole(scene(route.x[0], route.y[0]));
+        const QPoint last = whole(scene(route.x[n - 1], route.y[n - 1]));
+        DrawRouteEndMark(painter, first.x(), first.y(), kGreen, QString::fromUtf8("н"));
+        DrawRouteEndMark(painter, last.x(), last.y(), kRed, QString::fromUtf8("к"));
+    }
+
+    if (g.nodeCount >= 1 && g.pathReady && g.drawPath) {
+        drawRoute(PointsHeld(g.pathPointCount, g.pathX, g.pathY), g.pathX, g.pathY, kFoundRoute);
+        painter->setPen(RoutePen(kBlack, 3));
+        if (g.drawPathObjects) {
+            const int n = PointsHeld(g.pathCrossCount, g.pathCrossX, g.pathCrossY);
+            for (int i = 0; i < n; ++i) {
+                const QPointF c = scene(g.pathCrossX[i], g.pathCrossY[i]);
+                painter->drawEllipse(QRect(int(c.x() - 4), int(c.y() - 4), 8, 8));
+            }
+        }
+    }
+
+    for (const TRoadObstacle& obstacle : g.obstacles) {
+        if (obstacle.points.isEmpty()) continue;
+        if (obstacle.type == 1) {
+            const QPoint at = whole(scene(obstacle.points[0].x(), obstacle.points[0].y()));
+            DrawObstacleMark(painter, at.x(), at.y());
+        } else if (obstacle.type == 2) {
+            DrawObstacleLine(painter, obstacle.points);
+        } else if (obstacle.type == 3) {
+            DrawObstacleArea(painter, obstacle.points);
+        }
+    }
+
+    if (g.drawPath) {
+        if (g.startSet) {
+            const QPoint at = whole(scene(g.startX, g.startY));
+            DrawRouteEndMark(painter, at.x(), at.y(), kGreen, QString::fromUtf8("н"));
+        }
+        if (g.endSet) {
+            const QPoint at = whole(scene(g.endX, g.endY));
+            DrawRouteEndMark(painter, at.x(), at.y(), kRed, QString::fromUtf8("к"));
+        }
+    }
+}
+
+// The discs of a route end mark (four, a white centre) or an obstacle mark (three).
+static void DrawMarkDiscs(QPainter* painter, int x, int y, const QColor& colour, bool centre) {
+    const struct {
+        QColor c;
+        int half, side;
+    } discs[] = {{kWhite, 9, 19}, {kBlack, 8, 17}, {colour, 7, 15}, {kWhite, 4, 9}};
+    for (int i = 0; i < (centre ? 4 : 3); ++i) {
+        painter->setPen(RoutePen(discs[i].c, 1));
+        painter->setBrush(QBrush(discs[i].c, Qt::SolidPattern));
+        painter->drawEllipse(QRect(x - discs[i].half, y - discs[i].half, discs[i].side, discs[i].side));
+    }
+}
+
+void MapChild::DrawRouteEndMark(QPainter* painter, int x, int y, QColor colour, QString label) {
+    DrawMarkDiscs(painter, x, y, colour, true);
+    painter->setPen(RoutePen(kBlack, 1));
+    painter->setBrush(QBrush(kBlack, Qt::SolidPattern));
+    QFont font(QStringLiteral("Arial Cyr"), 12, 50);
+    painter->setFont(font);
+    painter->drawText(QPoint(x - 5, y + 6), label);
+}
+
+void MapChild::DrawObstacleMark(QPainter* painter, int x, int y) {
+    DrawMarkDiscs(painter, x, y, kRed, false);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QBrush(kWhite, Qt::SolidPattern));
+    // 11 by 3 pixels, both corners inclusive.
+    painter->drawRect(QRect(QPoint(x - 5, y - 1), QPoint(x + 5, y + 1)));
+}
+
+void MapChild::DrawObstacleLine(QPainter* painter, const QVector<QPointF>& points) {
+    if (points.isEmpty()) return;
+    QVector<QPoint> s;
+    for (const QPointF& m : points) {
+        double x = 0.0, y = 0.0;
+        MapToScene(m.x(), m.y(), &x, &y);
+        s.append(QPoint(int(x), int(y)));
+    }
+    for (const auto& [colour, width] : {std::pair{kWhite, 4}, std::pair{kRed, 2}}) {
+        painter->setPen(RoutePen(colour, width));
+        for (int i = 0; i + 1 < s.size(); ++i) painter->drawLine(s[i], s[i + 1]);
+    }
+    DrawObstacleMark(painter, s.first().x(), s.first().y());
+    DrawObstacleMark(painter, s.last().x(), s.last().y());
+}
+
+void MapChild::DrawObstacleArea(QPainter* painter, const QVector<QPointF>& points) {
+    if (points.isEmpty()) return;
+    QPolygonF s;
+    for (const QPointF& m : points) {
+        double x = 0.0, y = 0.0;
+        MapToScene(m.x(), m.y(), &x, &y);
+        s.append(QPointF(x, y));
+    }
+    painter->setPen(RoutePen(kRed, 1));
+    painter->setBrush(QBrush(kRed, Qt::Dense5Pattern));
+    painter->drawPolygon(s, Qt::OddEvenFill);
+    painter->setPen(RoutePen(kWhite, 4));
+    painter->drawPolyline(s);
+    painter->setPen(RoutePen(kRed, 2));
+    painter->setBrush(QBrush(kRed, Qt::SolidPattern));
+    painter->drawPolyline(s);
+    // The mean of the distinct vertices: the ring's closing repeat is left out (a ring
+    // of one point is its own mean).
+    const int n = s.size() > 1 ? int(s.size()) - 1 : 1;
+    double mx = 0.0, my = 0.0;
+    for (int i = 0; i < n; ++i) {
+        mx += s[i].x();
+        my += s[i].y();
+    }
+    DrawObstacleMark(painter, int(mx / n), int(my / n));
+}
+
+void MapChild::DrawRefPoints(QPainter* painter) {
+    if (refPoints.isEmpty() || !refPoints.first()) return;
+    const QColor colour = kRed;
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    if (refPoints.first()->kind == 1) {
+        if (!adminMaps->GetActiveMap()) return;
+        // GeoToScene answers scene points (the scroll offset included): the painter
+        // stays at the scene origin, or the points would be shifted twice.
+        for (const PointOp* point : refPoints) {
+            if (!point) continue;
+            double x = 0.0, y = 0.0;
+            GeoToScene(point->x, point->y, &x, &y);
+            DrawRefPointMark(painter, QPointF(x, y), colour, QString::number(point->number));
+        }
+        return;
+    }
+    for (const PointOp* point : refPoints) {
+        if (!point) continue;
+        const TImMap* raster = dynamic_cast<const TImMap*>(adminMaps->GetActiveRasterMap());
+        if (!raster || !raster->Raster || raster->Raster->height() == 0) return;
+        const double scale = raster->Param ? raster->Param->PixelsPerUnit : 1.0;
+        const QPointF at = ImagePixelToScene(*raster->Raster, point->x, point->y, scale, false);
+        DrawRefPointMark(painter, at, colour, QString::number(point->number));
+    }
+}
+
+void MapChild::DrawRefPointMark(QPainter* painter, QPointF point, QColor colour, QString label) {
+    const double x = point.x(), y = point.y();
+    painter->setPen(RoutePen(kWhite, 3));
+    painter->drawEllipse(QRectF(x - 10, y - 10, 20, 20));
+    painter->setPen(RoutePen(colour, 2));
+    painter->drawEllipse(QRectF(x - 8, y - 8, 16, 16));
+    painter->setPen(RoutePen(kBlack, 2));
+    painter->drawEllipse(QRectF(x - 6, y - 6, 12, 12));
+    painter->setPen(RoutePen(colour, 2));
+    painter->drawLine(QPointF(x - 7, y), QPointF(x + 7, y));
+    painter->drawLine(QPointF(x, y - 7), QPointF(x, y + 7));
+    painter->setFont(QFont(QStringLiteral("Arial Cyr"), 18, 87));
+    painter->drawText(QPoint(int(x + 15), int(y)), label);
+}

@@ -1,0 +1,72 @@
+#pragma once
+// What the map window hands on to the tools of other folders. The window dispatches its
+// mouse and key events in a fixed order (mapchild_input.cpp); the measuring tasks, the
+// edit modes, printing and the object information dialog each install one of these
+// handlers on the window. A window without a handler of a kind skips that step.
+//
+// Every call gets the window first; handlers change the window's public state
+// (rubber bands, entered points, selection) directly.
+
+#include <QPoint>
+#include <QRectF>
+#include <QVector>
+
+class MapChild;
+class QKeyEvent;
+class QMouseEvent;
+class QPainter;
+class TObj;
+
+// The analysis tasks and the tactical-sign input.
+class TMapTaskInput {
+public:
+    virtual ~TMapTaskInput() = default;
+    virtual void TaskMousePress(MapChild* window, QMouseEvent* event) = 0;
+    virtual void TaskMouseRightPress(MapChild* window, QMouseEvent* event) = 0;
+    virtual void TaskMouseMove(MapChild* window, QMouseEvent* event) = 0;
+    virtual void TaskMouseRelease(MapChild* window, QMouseEvent* event) = 0;
+    virtual void TaskMouseDoubleClick(MapChild* window, QMouseEvent* event) = 0;
+};
+
+// The interactive edit modes. The flags are the window's editDrag and selRectDrag.
+class TMapEditInput {
+public:
+    virtual ~TMapEditInput() = default;
+    virtual void EditMousePress(MapChild* window, QMouseEvent* event, bool* editDrag, bool* selRectDrag) = 0;
+    virtual void EditMouseRightPress(MapChild* window, QMouseEvent* event, bool* editDrag) = 0;
+    virtual void EditMouseMove(MapChild* window, QMouseEvent* event, bool selRectDrag, bool editDrag) = 0;
+    virtual void EditMouseRelease(MapChild* window, QMouseEvent* event, bool* editDrag, bool* selRectDrag) = 0;
+    virtual void EditMouseDoubleClick(MapChild* window, QMouseEvent* event, bool* editDrag) = 0;
+    virtual void EditKeyPress(MapChild* window, QKeyEvent* event) = 0;
+    // The context menus of the selection, at a global screen position.
+    virtual void ContextMenuEdit(MapChild* window, QPoint globalPos) = 0;
+    virtual void ContextMenuGroupObj(MapChild* window, QPoint globalPos) = 0;
+};
+
+// The print preview and the fragment image of the window.
+class TMapPrintInput {
+public:
+    virtual ~TMapPrintInput() = default;
+    // After a pick with view tool 3.
+    virtual void PickPrintObject(MapChild* window) = 0;
+    // True while the print preview waits for a fragment picked in the window.
+    virtual bool WaitsForFragment(MapChild* window) = 0;
+    virtual void SetPrintRect(MapChild* window, const QRectF& rect) = 0;
+    // The fragment image dialog on the window's selRect (task 49).
+    virtual void CreateSaveFragDialog(MapChild* window) = 0;
+};
+
+// The object information dialog: shows the objects, starting at the first, and answers
+// true with the object it shows when the user accepts it.
+class TMapObjectChooser {
+public:
+    virtual ~TMapObjectChooser() = default;
+    virtual bool ChooseObject(MapChild* window, const QVector<TObj*>& objects, TObj** chosen) = 0;
+};
+
+// The drawer of the tactical sign being entered: draws it from its own points.
+class TMapSignPreview {
+public:
+    virtual ~TMapSignPreview() = default;
+    virtual void Draw(QPainter* painter, int specInputKind) = 0;
+};
