@@ -271,9 +271,9 @@ bool TFileF20S_v6::ApplyClassifierStyle(TVObj& obj, const QStringList& rows) {
         std::string condition = ToCp1251(f[3]);
         std::replace(condition.begin(), condition.end(), ',', '/');
         std::string wanted, have;
-        GetSemValue(condition, "19", &wanted);
+        GetSemValue(condition, "19:", &wanted);
         if (!wanted.empty() && !sem.empty()) {
-            GetSemValue(sem, "19", &have);
+            GetSemValue(sem, "19:", &have);
             if (have == wanted) {
                 obj.Style.ShadeIndex = WidthOfLineKind(QString::fromStdString(wanted).toInt());
                 SetTableFields(obj, f);

@@ -558,6 +558,55 @@ TEST(SheetReader, UserMapCaptionsByCode) {
     EXPECT_EQ(line->OwnerPlane()->Attr2, 0);
 }
 
+TEST(SheetReader, TacticalTableStyles) {
+    // Layer, code, localisation, required, possible, library kind, aux, sign, colour,
+    // detail, order, font.
+    const QStringList rows = {
+        "101\t10120000\t3\t9:\t9\t12\t0\t15\t2\t0\t6\tArial",
+        "101\t10120000\t3\t19:5,9\t9\t12\t1\t16\t3\t1\t7\tArial",
+        "101\t10120000\t3\t19:6,7\t9\t12\t2\t17\t4\t2\t8\tArial",
+        "102\t10130000\t3\t9:\t9\t13\t0\t18\t5\t0\t9\tArial",
+        "101\t10120000\t3\t9:\t9\t12\t3\t99\t6\t0\t5\tArial",  // after a gap: never reached
+        "short\trow",
+    };
+    struct Case {
+        const char* name;
+        const char* code;
+        char kind;
+        const char* sem;
+        bool result;
+        int library, sign, colour, order, width;
+    } cases[] = {
+        {"first of the rows, last wins", "10120000", '2', "9:a/", true, 12, 17, 4, 8, 0},
+        {"code-19 condition met", "10120000", '2', "19:5/", true, 12, 16, 3, 7, 11},
+        {"code-19 list value", "10120000", '2', "19:6/", true, 12, 17, 4, 8, 13},
+        {"wrong localisation", "10120000", '1', "", false, 11, 225, 13, 0, 0},
+        {"unknown code", "55500000", '3', "", false, 12, 2, 13, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TF20Map map;
+        map.StorageFlags = kMemoryOnlyFlags;
+        auto* plane = static_cast<TPlane*>(map.Insert(new TPlane, -1));
+        auto* o = new TOtoObj;
+        plane->Insert(o, -1);
+        o->Code = c.code;
+        o->Kind = c.kind;
+        o->SemText = c.sem;
+        o->SemLength = uint32_t(o->SemText.size());
+        EXPECT_EQ(TFileF20S_v6::ApplyClassifierStyle(*o, rows), c.result);
+        EXPECT_EQ(o->Style.LibraryKind, c.library);
+        EXPECT_EQ(o->Style.SignNumber, c.sign);
+        EXPECT_EQ(o->Style.ColourIndex, c.colour);
+        EXPECT_EQ(o->Order, c.order);
+        EXPECT_EQ(o->Style.ShadeIndex, c.width);
+        if (c.result) {
+            EXPECT_EQ(o->FontName, "Arial");
+            EXPECT_EQ(o->Style.FontCode, c.sign & 0xFF);
+        }
+    }
+}
+
 TEST(SheetReader, WriteBackChangedAttributes) {
     ScratchDir dir("reader_writeback");
     const auto files = fixtures::WriteF20SSheet(fixtures::SampleSheet(dir.Path(), "N3701", 0, 0));
