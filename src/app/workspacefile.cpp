@@ -72,7 +72,9 @@ QString WorkspaceFile::WorkspacePath(const QString& appDir, const QString& userN
     return appDir + QStringLiteral("/../") + userName + QStringLiteral("/UserSaveParam.ini");
 }
 
-QString WorkspaceFile::BaseName(const QString& path) { return QFileInfo(path).baseName(); }
+QString WorkspaceFile::BaseName(const QString& path) {
+    return QFileInfo(path).baseName();
+}
 
 int WorkspaceFile::AutoSaveIntervalMs(double minutes) {
     constexpr double kMaxMinutes = double(INT_MAX / 60000);
@@ -136,25 +138,25 @@ int WorkspaceFile::ReadPlan(const QString& iniPath, WorkspacePlan* plan) {
     return count > 0 ? count : 0;
 }
 
-QString WorkspaceFile::TakeStem(QHash<QString, QString>& taken, const QString& stem, const QString& file) {
+QString WorkspaceFile::TakeStem(QHash<QString, QString>& taken, const QString& stem, const QString& owner) {
     QString candidate = stem;
     for (int n = 2;; ++n) {
         auto it = taken.constFind(candidate);
         if (it == taken.constEnd()) {
-            taken.insert(candidate, file);
+            taken.insert(candidate, owner);
             return candidate;
         }
-        if (it.value() == file) return candidate;
+        if (it.value() == owner) return candidate;
         candidate = stem + QLatin1Char('_') + QString::number(n);
     }
 }
 
-QString WorkspaceFile::UniqueStem(const QString& stem, const QString& file) {
-    return TakeStem(imageStems_, stem, file);
+QString WorkspaceFile::UniqueStem(const QString& stem, const QString& owner) {
+    return TakeStem(imageStems_, stem, owner);
 }
 
-QString WorkspaceFile::UniqueListStem(const QString& stem, const QString& file) {
-    return TakeStem(listStems_, stem, file);
+QString WorkspaceFile::UniqueListStem(const QString& stem, const QString& owner) {
+    return TakeStem(listStems_, stem, owner);
 }
 
 bool WorkspaceFile::WriteFileAtomic(const QString& path, const QByteArray& bytes) {

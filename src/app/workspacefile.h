@@ -23,19 +23,19 @@
 
 // One sub window as the workspace ini describes it.
 struct WorkspaceChild {
-    int index = 0;         // N of group "child"N
-    QString type;          // "map", "doc", or empty for a missing group
-    QString fileName;      // the main map's file, or the document's
-    QString admin;         // the map-list file
-    QSize size;            // read, not applied
-    QPoint pos;            // read, not applied
+    int index = 0;              // N of group "child"N
+    QString type;               // "map", "doc", or empty for a missing group
+    QString fileName;           // the main map's file, or the document's
+    QString admin;              // the map-list file
+    QSize size;                 // read, not applied
+    QPoint pos;                 // read, not applied
     double boundWind[4] = {};   // l, r, t, b: x1, x2, y1, y2 of the visible-world rectangle
     double boundWindP[4] = {};  // l, r, t, b of the offset rectangle
     double rectw[4] = {};       // l, r, t, b of the view's visible scene rectangle
     int transp = 0;
     bool bview = true;
     double scaleNav = 1.0;
-    QStringList codes;     // shown layer and object codes
+    QStringList codes;  // shown layer and object codes
     bool activ = false;
 };
 
@@ -79,11 +79,13 @@ public:
     // 0 for a missing file or key.
     static int ReadPlan(const QString& iniPath, WorkspacePlan* plan);
 
-    // A stem not yet taken in this save for a different file: the stem itself, or the
-    // stem followed by "_2", "_3" ... The same file always gets the same stem back.
-    QString UniqueStem(const QString& stem, const QString& file);
-    // Same for map-list names: windows whose files share a base name get lists of their own.
-    QString UniqueListStem(const QString& stem, const QString& file);
+    // A stem not yet taken in this save by another owner (a map of a window): the stem
+    // itself, or the stem followed by "_2", "_3" ... The same owner always gets the same
+    // stem back.
+    QString UniqueStem(const QString& stem, const QString& owner);
+    // Same for map-list names, owned by windows: windows whose files share a base name
+    // get lists of their own.
+    QString UniqueListStem(const QString& stem, const QString& owner);
 
     // The snapshot of one save.
     void SetValue(const QString& key, const QVariant& value) { values.append({key, value}); }
@@ -105,7 +107,7 @@ public:
     QVector<std::pair<QString, QStringList>> mapLists;
 
 private:
-    static QString TakeStem(QHash<QString, QString>& taken, const QString& stem, const QString& file);
-    QHash<QString, QString> imageStems_;  // stem -> file
+    static QString TakeStem(QHash<QString, QString>& taken, const QString& stem, const QString& owner);
+    QHash<QString, QString> imageStems_;  // stem -> owner
     QHash<QString, QString> listStems_;
 };

@@ -34,11 +34,12 @@ struct GoldenCase {
 std::vector<GoldenCase> GoldenCases() {
     return {
         {"reg1.adm",
-         {"main_map", "D:/maps/reg1.rag", kUser + "/reg1_tmp.png", kUser + "/reg1_tmp_nav.png", "UnName", "img_map",
-          "D:/img/photo.tif", kUser + "/photo_img_tmp.png", kUser + "/photo_img_tmp_nav.png",
+         {"main_map", "D:/maps/reg1.rag", kUser + "/reg1_tmp.png", kUser + "/reg1_tmp_nav.png", "UnName",
+          "img_map", "D:/img/photo.tif", kUser + "/photo_img_tmp.png", kUser + "/photo_img_tmp_nav.png",
           kUser + "/photo_img_tmp.lgd"}},
         {"empty.adm", {}},
-        {"cyrillic.adm", {"main_map", QString::fromUtf8("D:/карты/лист.p06"), QStringLiteral(""), QString(), "UnName"}},
+        {"cyrillic.adm",
+         {"main_map", QString::fromUtf8("D:/карты/лист.p06"), QStringLiteral(""), QString(), "UnName"}},
     };
 }
 
@@ -104,9 +105,10 @@ TEST(WorkspaceMapList, RefusesDamagedBytes) {
 TEST(WorkspaceNames, BaseNamesAndStems) {
     EXPECT_EQ(WorkspaceFile::BaseName("D:/maps/a.b.rag"), "a");
     EXPECT_EQ(WorkspaceFile::BaseName("/home/u/maps/reg1.rag"), "reg1");
-    EXPECT_EQ(WorkspaceFile::WorkspacePath("/opt/tervan/bin", "UnName"), "/opt/tervan/bin/../UnName/UserSaveParam.ini");
+    EXPECT_EQ(WorkspaceFile::WorkspacePath("/opt/tervan/bin", "UnName"),
+              "/opt/tervan/bin/../UnName/UserSaveParam.ini");
 
-    // Two files of one base name never share a stem; a file keeps its own.
+    // Two owners of one base name never share a stem; an owner keeps its own.
     WorkspaceFile save;
     EXPECT_EQ(save.UniqueStem("reg1", "/a/reg1.rag"), "reg1");
     EXPECT_EQ(save.UniqueStem("reg1", "/b/reg1.rag"), "reg1_2");
@@ -122,8 +124,14 @@ TEST(WorkspaceAutoSave, PeriodFromSaveTimer) {
         double minutes;
         int ms;
     } cases[] = {
-        {15, 900000},  {2.9, 120000}, {1, 60000},    {1.5, 60000}, {0.5, 60000},
-        {0, 60000},    {-3, 60000},   {std::numeric_limits<double>::quiet_NaN(), 60000},
+        {15, 900000},
+        {2.9, 120000},
+        {1, 60000},
+        {1.5, 60000},
+        {0.5, 60000},
+        {0, 60000},
+        {-3, 60000},
+        {std::numeric_limits<double>::quiet_NaN(), 60000},
         {1e12, (INT_MAX / 60000) * 60000},
     };
     for (const auto& c : cases) {
