@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "mapwindow/mapchild.h"
+#include "mapwindow/mapinput.h"
 #include "mapwindow/qadminmaps.h"
 #include "mapwindow/timage.h"
 #include "model/timmap.h"
@@ -406,4 +407,46 @@ TEST(SheetNomenclature, PrintedFormByScale) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatNomenclature(c.scale, QString::fromUtf8(c.code)), QString::fromUtf8(c.printed)) << c.code;
+}
+
+namespace {
+
+class SignRecorder : public TMapSignPreview {
+public:
+    void Draw(QPainter*, int kind) override { kinds.push_back(kind); }
+    std::vector<int> kinds;
+};
+
+}  // namespace
+
+TEST(ForegroundOverlays, SignBeingEnteredIsDrawnForItsInputKinds) {
+    for (int kind = 0; kind <= 12; ++kind) {
+        OverlayWindow o;
+        SignRecorder sign;
+        o.v().specSign = &sign;
+        o.v().specInputKind = kind;
+        o.Grab();
+        const bool drawn = kind == 2 || kind == 4 || kind == 8 || kind == 9 || kind == 10 || kind == 11;
+        EXPECT_EQ(sign.kinds, drawn ? std::vector<int>{kind} : std::vector<int>{}) << "kind " << kind;
+    }
+}
+
+TEST(ForegroundOverlays, GridsDrawOverARealMap) {
+    // A 1:100 000 map on the axial meridian 27 degrees near 54 degrees north.
+    OverlayWindow probe(0, 0, 1, 1, 100000);
+    const TParamMap& prm = *probe.map->Param;
+    double x = 0, y = 0;
+    ASSERT_EQ(GeoToMapFrame(54.1 / kRefDeg, 27.2 / kRefDeg, prm.AxialMeridian, prm.Projection, prm.Ellipsoid, 0, 0,
+                            0, 1, x, y),
+              0);
+    OverlayWindow o(x - 20000, y - 20000, x + 20000, y + 20000, 100000);
+    // The sheet frame, SW, SE, NW, NE (latitude, longitude in radians), round the view.
+    const double s = 53.9 / kRefDeg, n = 54.3 / kRefDeg, w = 26.8 / kRefDeg, e = 27.6 / kRefDeg;
+    const double corners[8] = {s, w, s, e, n, w, n, e};
+    std::copy(corners, corners + 8, o.map->Corners);
+    const QImage plain = o.Grab();
+    for (int bit : {int(VidDegreeGrid), int(VidKmGrid)}) {
+        o.v().modeVid = bit;
+        EXPECT_NE(o.Grab(), plain) << "grid bit " << bit;
+    }
 }
