@@ -533,3 +533,18 @@ TEST(InputReadOuts, InputCircleRadiusInField4FollowsTheMouse) {
     EXPECT_EQ(field4.first(), QString::fromUtf8("Радиус = %1 м").arg(r1, 0, 'f', 1));
     EXPECT_EQ(field4.last(), QString::fromUtf8("Радиус = %1 м").arg(r2, 0, 'f', 1));
 }
+
+TEST(InputKeys, NominalScaleKeyNeedsAMainMapWithAScale) {
+    // Without a main map, and with a main map of no nominal scale, '=' changes nothing.
+    mwtest::Window empty;
+    QKeyEvent equal(QEvent::KeyPress, Qt::Key_Equal, Qt::NoModifier, "=");
+    QApplication::sendEvent(empty.view.get(), &equal);
+    EXPECT_EQ(empty.view->adminMaps->Count(), 0);
+
+    InputWindow w;
+    w.map->Param->NominalScale = 0;
+    w.Key(Qt::Key_Equal, Qt::NoModifier, "=");
+    w.v().ShowDisplayScale();
+    EXPECT_DOUBLE_EQ(w.v().displayScale, 250.0);
+    EXPECT_EQ(w.log, Log{"edit.key"});
+}
