@@ -1,0 +1,173 @@
+// Opening further maps and height matrices into a map window: user maps read from their
+// files, a sheet or region loaded into a window whose active map is a region, and the
+// window's relief and terrain matrices.
+
+#include <QFileInfo>
+#include <QGraphicsScene>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <memory>
+
+#include "mapwindow/mapchild.h"
+#include "mapwindow/qadminmaps.h"
+#include "model/errortext.h"
+#include "model/tf20map.h"
+#include "model/tfilef20s_v6.h"
+#include "model/tmapstyle.h"
+#include "model/tmtr.h"
+#include "model/totomap.h"
+#include "model/tparammap.h"
+#include "model/treg.h"
+
+namespace {
+
+// Storage flags of a map that lives in memory only (all bits of 0xC8 set).
+constexpr uint32_t kUserMapStorage = 200;
+
+}  // namespace
+
+bool MapChild::HasOpenUserMap(const QString& fileName) const {
+    // Tactical user maps (type 8) and user data maps (memory-only vector maps) alike.
+    const std::string path = QFile::encodeName(fileName).toStdString();
+    for (TObj* m : adminMaps->maps) {
+        auto* map = dynamic_cast<TF20Map*>(m);
+        if (!map || map->GetFileName() != path) continue;
+        if (map->Type == kObjUserMap || map->IsMemoryOnly()) return true;
+    }
+    return false;
+}
+
+int MapChild::OpenUserMap(QString fileName, TResFStore* store, QProgressBar* bar) {
+    TObj* mainMap = adminMaps->GetMainMap();
+    if (!mainMap) return kErrNoMainMap;
+    if (HasOpenUserMap(fileName)) return kErrMapLoaded;
+    const TParamMap* mainParam = adminMaps->GetMainParamMap();
+    if (!mainParam) return kErrNoMainMap;
+
+    const QString suffix = QFileInfo(fileName).suffix();
+    std::unique_ptr<TF20Map> map;
+    if (suffix.contains(QLatin1String("pc"), Qt::CaseInsensitive)) map = std::make_unique<TOtoMap>();
+    if (suffix.contains(QLatin1String("vc"), Qt::CaseInsensitive)) map = std::make_unique<TF20Map>();
+    if (!map) return kErrOpenFile;
+    map->StorageFlags = kUserMapStorage;
+
+    const std::string path = QFile::encodeName(fileName).toStdString();
+    map->SetFileName(path);
+    TFileF20S_v6 reader(path);
+    int rc = reader.Open(path, *map);
+    if (rc < 0) return rc;
+
+    if (bar) bar->show();
+    map->Style->Init(store);
+    *map->Param = *mainParam;
+    map->Store = store;
+    map->Frame = TMapFrame();
+    if (bar) bar->setFormat(tr("Загрузка OTO...") + "%p%");
+
+    // The objects come into the main map's zone.
+    double meridian = mainParam->AxialMeridian;
+    rc = reader.ReadMap(path, *map, &meridian, true);
+    map->CloseFiles(true, false, false);
+
+    if (rc > 0) {
+        if (bar) bar->setFormat(tr("Отображение...") + "%p%");
+        TF20Map* shown = map.get();
+        const int shownRc = LoadMap(fileName, shown, bar, QString(), QString(), true, 2);
+        if (shownRc == 1) {
+            map.release();
+            if (TObj* active = adminMaps->GetActiveMap())
+                if (TParamMap* p = QAdminMaps::GetParamMap(active)) p->Flags &= ~kParamActiveMap;
+            shown->Param->Flags |= kParamActiveMap;
+            shown->Param->Flags &= ~kParamMainMap;
+        } else {
+            // A map that could not be shown is not kept.
+            rc = shownRc;
+        }
+    }
+    if (bar) bar->hide();
+    scene->update();
+    return rc;
+}
+
+int MapChild::AddLoadedMap(QString fileName, TObj* map, QProgressBar* bar) {
+    TObj* active = adminMaps->GetActiveMap();
+    auto* region = dynamic_cast<TReg*>(active);
+    if (!region || active->Type != kObjRegion) {
+        QMessageBox::critical(this, tr("Ошибка"), tr("Не выполнено\n,Установите активной топокарту!"),
+                              QMessageBox::Ok);
+        return kErrOpenFile;
+    }
+    TParamMap& a = region->Param;
+    const double formerPixelsPerUnit = a.PixelsPerUnit;
+
+    TParamMap* m = nullptr;
+    if (map && map->Type == kObjVectorMap) {
+        auto* sheet = dynamic_cast<TMap*>(map);
+        if (!sheet || !sheet->Param) return kErrOpenFile;
+        m = sheet->Param;
+        sheet->Store = region->Store;
+        if (sheet->Style) sheet->Style->Init(region->Store);
+    } else if (auto* loadedRegion = dynamic_cast<TReg*>(map)) {
+        m = &loadedRegion->Param;
+    }
+    if (!m) return kErrOpenFile;
+
+    m->VisibleRect = a.VisibleRect;
+    m->ScreenRect = a.ScreenRect;
+    m->OffsetRect = a.OffsetRect;
+    m->Flags &= ~(kParamMainMap | kParamActiveMap);
+    m->SetScale(-1);
+    const int nominal = m->NominalScale;
+
+    if (bar) bar->setFormat(tr("Отображение...") + "%p%");
+    const int rc = LoadMap(fileName, map, bar, QString(), QString(), true, 2);
+    if (bar) bar->hide();
+    if (rc != 1) return rc;
+
+    adminMaps->KeepUserMapOnTop(map);
+    if (nominal > 0 && formerPixelsPerUnit > 1e-12)
+        ZoomAtPoint(a.PixelsPerCm * 100.0 / nominal / formerPixelsPerUnit, GetVisibleSceneRect().center());
+
+    region->Param.Flags &= ~kParamActiveMap;
+    region->Visible = 0;
+    m->Flags |= kParamActiveMap;
+    modeFunTask = ModeFunTask::NoTask;
+    emit SendStatusBar(QStringLiteral(" "), 0);
+    scene->update();
+    return rc;
+}
+
+int MapChild::LoadMatrices(const QStringList& files) {
+    if (files.isEmpty()) return kErrOpenFile;
+    for (const QString& name : files) {
+        if (name.isEmpty()) continue;
+        if (!QFileInfo::exists(name)) return kErrReadFile;
+        // A relief matrix is told by its file's suffix, whatever the folders are called.
+        const bool relief = QFileInfo(name).suffix() == QLatin1String("mvr");
+        auto matrix = std::make_unique<TMtr>();
+        if (matrix->Open(QFile::encodeName(name).toStdString(), true) < 0) continue;
+        (relief ? reliefMatrices : otherMatrices).append(matrix.release());
+    }
+    if (!reliefMatrices.isEmpty()) readoutMatrix = reliefMatrices.first();
+    return 1;
+}
+
+void MapChild::AddMatrices(const QStringList& files) {
+    if (LoadMatrices(files) < 0) emit SendStatusBar(tr("Матрица не загружена"), 0);
+}
+
+void MapChild::CloseAllMatrices() {
+    qDeleteAll(reliefMatrices);
+    reliefMatrices.clear();
+    qDeleteAll(otherMatrices);
+    otherMatrices.clear();
+    readoutMatrix = nullptr;
+}
+
+QStringList MapChild::GetMatrixNames() {
+    QStringList names;
+    for (const TMtr* m : reliefMatrices) names << QFile::decodeName(QByteArray::fromStdString(m->FileName));
+    for (const TMtr* m : otherMatrices) names << QFile::decodeName(QByteArray::fromStdString(m->FileName));
+    return names;
+}
