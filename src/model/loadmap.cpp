@@ -84,6 +84,12 @@ void LoadRegionSheet(RegionLoadState& s, int index) {
         s.loaded.fetch_sub(1);
         return;
     }
+    if (s.host->Interrupted && s.host->Interrupted()) {
+        // Left empty, as a sheet whose files do not open.
+        s.result.store(kErrReadFile);
+        s.loaded.fetch_sub(1);
+        return;
+    }
     const std::string name = sheet->Passport ? sheet->Passport->GetFileName().substr(0, 64) : std::string();
     const std::string path = RegionSheetPath(s.folder, name);
     int rc = kErrOpenFile;

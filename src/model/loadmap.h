@@ -25,6 +25,9 @@ struct TLoadHost {
     std::function<void(const QString& title, const QString& text)> Critical;
     // Worker threads for a region's sheets: 0 one per processor; never more than sheets.
     int Threads = 0;
+    // Asked before each sheet of a region, on the worker threads: true skips the
+    // sheets not yet begun (the load is being abandoned). Empty: never.
+    std::function<bool()> Interrupted;
 };
 
 // The settings key of the reader's restyle flag.

@@ -22,6 +22,8 @@ bool MyThreadLoadW::IsSheetName(const QString& name) {
 }
 
 void MyThreadLoadW::run() {
+    // A load asked to stop (its window is closing) reads no further sheets.
+    if (!host_.Interrupted) host_.Interrupted = [this] { return isInterruptionRequested(); };
     const std::string path = FileName.toLocal8Bit().toStdString();
     if (IsRegionName(FileName)) {
         auto* region = dynamic_cast<TReg*>(loaded_.get());
