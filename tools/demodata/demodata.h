@@ -1,0 +1,24 @@
+#pragma once
+// The demo base folder the README's run command starts the program on: the classifier
+// set with its technological ini file and options file, and in the folder "Demo" a region
+// of four 1:100 000 sheets around Smolensk (two by two, 54°40' to 55°20' north and 32° to
+// 33° east: sheets N-36-29, -30, -41 and -42 of the nomenclature, Gauss-Kruger zone 6 on
+// SK-42), its region passport and a relief matrix of the same terrain. Deterministic:
+// the same bytes on every run.
+
+#include <string>
+#include <vector>
+
+struct DemoData {
+    bool ok = false;
+    std::string classifierIni;
+    std::string regionPassport;          // Demo/region.rag
+    std::vector<std::string> sheets;     // the sheets' passport files
+    std::vector<std::string> nomenclature;  // their readable nomenclature
+    std::string matrix;                  // Demo/relief.mvr
+    int objects = 0;                     // objects written over all sheets
+};
+
+// Writes everything into base (created when missing). The user's settings of the base
+// folder's default user remember the region, so the open dialog starts at it.
+DemoData WriteDemoData(const std::string& base);
