@@ -28,6 +28,14 @@
 #include "app/aboutdialog.h"
 #include "app/startup.h"
 #include "app/thelpassistant.h"
+#include "documents/textchild.h"
+#include "mapwindow/mapchild.h"
+#include "mapwindow/qadminmaps.h"
+#include "model/errortext.h"
+#include "model/mythreadloadw.h"
+#include "model/tobj.h"
+#include "model/tparammap.h"
+#include "model/treg.h"
 #include "model/tresfstore.h"
 
 namespace {
@@ -80,7 +88,16 @@ Brevane::~Brevane() {
     // A load still reading with the store must end before the store goes; one that
     // does not end within the bound keeps the store alive rather than read freed memory.
     const bool loadEnded = StopLoadThread(kLoadStopWaitMs);
-    if (loadEnded) delete resourceStore;
+    if (loadEnded) {
+        // Its map, never taken, goes before the store it was read with.
+        delete loadThread;
+        loadThread = nullptr;
+        delete resourceStore;
+    } else if (loadThread) {
+        // Still reading: it may not be destroyed with this window's children, so it
+        // and the store are left to the process's end.
+        loadThread->setParent(nullptr);
+    }
     resourceStore = nullptr;
     delete specSituationWidget;
     specSituationWidget = nullptr;
@@ -365,13 +382,550 @@ void Brevane::closeEvent(QCloseEvent* event) {
 
 void Brevane::showEvent(QShowEvent* event) { QMainWindow::showEvent(event); }
 
+// ---------------------------------------------------------------------------------------
+// Map windows in the main window.
+
+namespace {
+
+const char* const kNameMap = "NameMap";
+const char* const kNameUser = "NameUser";
+const char* const kNameAddUserMap = "NameAddUserMap";
+const char* const kNameMtr = "NameMtr";
+const char* const kMtrGroup = "Mtr";
+const char* const kMtrCount = "MaxNum";
+
+QString MapFileFilter() {
+    return Brevane::tr("Районы в формате F20S") + QStringLiteral("(*.rag *.RAG)") + QStringLiteral(";;") +
+           Brevane::tr("Топографические карты ") + QStringLiteral("(*.p06 *.P06)") + QStringLiteral(";;") +
+           Brevane::tr("Карты формата F20S ") + QStringLiteral("(*.p** *.P**)");
+}
+
+QString UserMapFileFilter() {
+    return Brevane::tr("Пользовательские карты ") + QStringLiteral("(*.ppc *.pvc *.PPC *.PVC)");
+}
+
+void Warn(QWidget* parent, const QString& text) {
+    QMessageBox::warning(parent, Brevane::tr("ТЕРВАН"), text, QMessageBox::Ok);
+}
+
+// The ellipsoid code a map window's read-out starts from.
+int EllipsoidOf(TObj* map) {
+    if (auto* region = dynamic_cast<TReg*>(map)) return region->Param.Ellipsoid;
+    if (map && map->Type == kObjVectorMap)
+        if (TParamMap* p = QAdminMaps::GetParamMap(map)) return p->Ellipsoid;
+    return 1;
+}
+
+}  // namespace
+
+MapChild* Brevane::activeMapChild() const {
+    QMdiSubWindow* sub = mdiArea ? mdiArea->activeSubWindow() : nullptr;
+    return sub ? qobject_cast<MapChild*>(sub->widget()) : nullptr;
+}
+
+MapChild* Brevane::CreateMapChild() {
+    const std::pair<QAction*, QDockWidget*> docks[] = {
+        {ui.layersAct, layersDock}, {ui.windowLayersAct, mapListDock}, {ui.navigatorAct, navigatorDock}};
+    for (const auto& [action, dock] : docks) {
+        if (action->isChecked()) action->setChecked(false);
+        dock->hide();
+    }
+    auto* child = new MapChild(resourceStore, GetOptionsPath());
+    auto* sub = new QMdiSubWindow;
+    sub->setWidget(child);
+    child->progressBar = progressBar;
+    mdiArea->addSubWindow(sub);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowState(Qt::WindowMaximized | Qt::WindowActive);
+
+    connect(child, &MapChild::changeMode, this, &Brevane::updateAction);
+    connect(child, &MapChild::changeTaskMode, this, &Brevane::updateTaskAction);
+    connect(child, &MapChild::changeEditMode, this, &Brevane::updateEditAction);
+    connect(child, &MapChild::changeImageMode, this, &Brevane::updateImageAction);
+    connect(child, SIGNAL(SendPoint(int,QPointF)), this, SLOT(GetRepPoint(int,QPointF)));
+    connect(child, &MapChild::SendPointTransf, this, &Brevane::TransfRepPoint);
+    connect(child, &MapChild::SendStatusBar, this, &Brevane::updateStatusBar);
+    connect(child, &MapChild::ScrollChange, this, &Brevane::UpdateNavigator);
+    connect(child, &MapChild::CloseChild, this, &Brevane::CloseDockWidget);
+    connect(child, &MapChild::scaleRotateModeChanged, this, &Brevane::scaleRotateModeChanged);
+    connect(child, &MapChild::CopyKoordWClosed, this, &Brevane::copyKoordinatesBthMode);
+    connect(child, &MapChild::vvodspecUZ, this, &Brevane::slotShowDialogOto);
+
+    connect(&autoSaveTimer, &QTimer::timeout, this, &Brevane::AutoSaveProcess, Qt::UniqueConnection);
+    autoSaveTimer.start(900000);
+    return child;
+}
+
+MapChild* Brevane::OpenLoadedMap(const QString& fileName, const QStringList& matrixFiles, TObj* map) {
+    loadProgress = 0;
+    progressBar->show();
+    progressBar->setValue(0);
+    if (!map) {
+        // Nothing to show: the bar does not stay up over an empty frame.
+        progressBar->hide();
+        return nullptr;
+    }
+    MapChild* child = CreateMapChild();
+    progressBar->setFormat(tr("Отображение... %p%"));
+    const int rc = child->LoadMap(fileName, map, progressBar, QString(), QString(), true, 0);
+    if (rc != 1) {
+        // The map stays ours when it could not be shown; an empty window is not left
+        // behind.
+        delete map;
+        if (QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget())) {
+            mdiArea->removeSubWindow(sub);
+            sub->deleteLater();
+        }
+        progressBar->hide();
+        updateStatusBar(GetErrorText(rc), 0);
+        return nullptr;
+    }
+    ui.statusBar->showMessage(tr("Карта загружена"), 2000);
+    child->SetCurrentFile(fileName);
+    child->setAccessibleName(child->GetCurrentFile());
+    child->setWindowTitle(tr("Окно Карты") + fileName);
+    mapFileName = child->GetCurrentFile();
+    child->setCoordMode(ModeCoord::GeoSK42);
+    child->refEllipsoid = EllipsoidOf(map);
+    // A map opened without matrices is no failed matrix load.
+    if (!matrixFiles.isEmpty() && child->LoadMatrices(matrixFiles) < 0)
+        ui.statusBar->showMessage(tr("Матрица не загружена"), 2000);
+    child->show();
+    progressBar->hide();
+    // The exchange server's shared user map is asked for once the network module is in
+    // the program.
+    return child;
+}
+
+void Brevane::StartMapLoad(const QString& fileName, const QStringList& matrixNames, bool restore, bool add) {
+    if (loadThread) {
+        if (loadThread->isRunning()) loadThread->wait();
+        // A map the finished handler did not take goes with its thread. The thread's
+        // finished() may still be queued for its handler, which must find the object
+        // alive to see that it is no longer the current load.
+        loadThread->deleteLater();
+        loadThread = nullptr;
+    }
+    TReg* region = nullptr;
+    int count = 1;
+    if (MyThreadLoadW::IsRegionName(fileName)) {
+        const QByteArray path = QFile::encodeName(fileName);
+        FILE* rag = std::fopen(path.constData(), "r+b");
+        if (!rag) {
+            Warn(this, tr("%1 Ошибка открытия файла паспорта района").arg(fileName));
+            return;
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        region = new TReg(rag, resourceStore, path.toStdString());
+        std::fclose(rag);
+        region->PassportFile = nullptr;
+        if (!region->Passport) {
+            delete region;
+            QApplication::restoreOverrideCursor();
+            Warn(this, tr("%1 Ошибка чтения файла паспорта района").arg(fileName));
+            return;
+        }
+        count = region->Size();
+    } else if (!MyThreadLoadW::IsSheetName(fileName)) {
+        Warn(this, tr("%1 Ошибка формата файла паспорта").arg(fileName));
+        return;
+    }
+
+    progressBar->setRange(0, count);
+    progressBar->setFormat(tr("Загрузка ...") + QStringLiteral("%p%"));
+    progressBar->setValue(0);
+    progressBar->show();
+
+    TLoadHost host;
+    host.SettingsPath = QFile::encodeName(settingsPath).toStdString();
+    // Called on the load's worker threads: the signal reaches updateProgBar queued.
+    host.Progress = [this](int value) { emit ChangeValue(value); };
+    host.Critical = [this](const QString& title, const QString& text) {
+        QMetaObject::invokeMethod(
+            this, [this, title, text] { QMessageBox::critical(this, title, text, QMessageBox::Ok); },
+            Qt::QueuedConnection);
+    };
+    loadThread = new MyThreadLoadW(std::move(host), resourceStore, fileName, matrixNames, region);
+    loadThread->setParent(this);
+    if (restore)
+        connect(loadThread, SIGNAL(finished()), this, SLOT(threadLoad_save()));
+    else if (add)
+        connect(loadThread, &QThread::finished, this, &Brevane::threadLoad_add);
+    else
+        connect(loadThread, &QThread::finished, this, &Brevane::threadLoad);
+    connect(this, &Brevane::ChangeValue, this, &Brevane::updateProgBar, Qt::UniqueConnection);
+    loadThread->start(QThread::LowestPriority);
+}
+
+void Brevane::threadLoad() {
+    auto* thread = dynamic_cast<MyThreadLoadW*>(sender());
+    if (!thread || thread != loadThread) return;
+    if (!thread->wait()) return;
+    if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    if (thread->Result < 0) {
+        // The reasons are in the load report; the bar does not stay up.
+        progressBar->hide();
+        return;
+    }
+    std::unique_ptr<TObj> map = thread->TakeLoadedMap();
+    const QString fileName = thread->FileName;
+    const QStringList matrices = thread->MatrixNames;
+    loadThread = nullptr;
+    thread->deleteLater();
+    OpenLoadedMap(fileName, matrices, map.release());
+}
+
+void Brevane::threadLoad_add() {
+    auto* thread = dynamic_cast<MyThreadLoadW*>(sender());
+    if (!thread || thread != loadThread) return;
+    if (!thread->wait()) return;
+    if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    progressBar->hide();
+    if (thread->Result < 0) return;
+    std::unique_ptr<TObj> map = thread->TakeLoadedMap();
+    const QString fileName = thread->FileName;
+    loadThread = nullptr;
+    thread->deleteLater();
+    MapChild* child = activeMapChild();
+    if (!child || !map) return;
+    if (child->AddLoadedMap(fileName, map.get(), progressBar) == 1) map.release();
+    updateTask();
+}
+
+void Brevane::threadLoadAtlas(QString fileName) {
+    const QString extension = fileName.mid(fileName.lastIndexOf(QLatin1Char('.')) + 1).toUpper();
+    if (extension == QLatin1String("RAG")) {
+        StartMapLoad(fileName, QStringList(), false, true);
+        return;
+    }
+    if (extension == QLatin1String("TIF") || extension == QLatin1String("BMP")) {
+        // Photos are placed by the geo-referencing tools once they are in the program.
+        if (activeMapChild()) updateTask();
+    }
+}
+
+QMdiSubWindow* Brevane::FindMapWindow(const QString& fileName) const {
+    const QString canonical = QFileInfo(fileName).canonicalFilePath();
+    // A file that does not exist is shown by no window, not by the first one without a
+    // name.
+    if (canonical.isEmpty()) return nullptr;
+    for (QMdiSubWindow* sub : mdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (sub->widget() && sub->widget()->accessibleName() == canonical) return sub;
+    return nullptr;
+}
+
+void Brevane::openMap() {
+    const QString fileName = GetRememberedFileName(settingsPath, kNameMap, MapFileFilter(), true, true);
+    if (fileName.isEmpty()) return;
+    StartMapLoad(fileName, QStringList(), false, false);
+}
+
+void Brevane::addMap() {
+    MapChild* child = activeMapChild();
+    if (!child) return;
+    TObj* active = child->adminMaps->GetActiveMap();
+    if (!active || active->Type != kObjRegion) {
+        Warn(this, tr("Не выполнено\n,Установите активной топокарту!"));
+        return;
+    }
+    const QString fileName = GetRememberedFileName(settingsPath, kNameMap, MapFileFilter(), true, true);
+    if (fileName.isEmpty()) return;
+    StartMapLoad(fileName, QStringList(), false, true);
+}
+
+void Brevane::openUserMap() {
+    MapChild* child = activeMapChild();
+    if (!child) return;
+    const QString fileName = GetRememberedFileName(settingsPath, kNameUser, UserMapFileFilter(), true, true);
+    if (fileName.isEmpty()) {
+        QMessageBox::information(this, tr("ТЕРВАН"), tr("Не выбрана пользовательская карта"), QMessageBox::Ok);
+        return;
+    }
+    const int rc = child->OpenUserMap(fileName, resourceStore, progressBar);
+    if (rc < 0) QMessageBox::critical(this, tr("ТЕРВАН"), GetErrorText(rc), QMessageBox::Ok);
+    updateTask();
+    updateMenus();
+}
+
+void Brevane::addUserMap() {
+    if (!activeMapChild()) return;
+    const QString fileName = GetRememberedFileName(settingsPath, kNameAddUserMap, UserMapFileFilter(), true, true);
+    if (fileName.isEmpty()) return;
+    StartMapLoad(fileName, QStringList(), false, true);
+}
+
+void Brevane::addMtr() {
+    MapChild* child = activeMapChild();
+    if (!child) return;
+    QSettings settings(settingsPath, QSettings::IniFormat);
+    const QString remembered = settings.value(kNameMtr, QStringLiteral("NoMap")).toString();
+    const QString folder = remembered.contains(QLatin1String("NoMap")) ? QFileInfo(mapFileName).absolutePath()
+                                                                       : QFileInfo(remembered).absolutePath();
+    const QStringList files = QFileDialog::getOpenFileNames(this, tr("Выбрать файлы"), folder,
+                                                            tr("Матрицы высот ") + QStringLiteral("(*.mvr *.mvm)"));
+    if (files.isEmpty()) return;
+    child->AddMatrices(files);
+    if (child->GetMatrixNames().isEmpty()) return;
+    // The first file under NameMtr, the others in group Mtr.
+    settings.setValue(kNameMtr, files.first());
+    settings.beginGroup(kMtrGroup);
+    settings.remove(QString());
+    settings.setValue(kMtrCount, int(files.size()) - 1);
+    for (int i = 1; i < files.size(); ++i) settings.setValue(QString::number(i - 1), files[i]);
+    settings.endGroup();
+    matricesOpen = true;
+    updateMenus();
+}
+
+void Brevane::delMtr() {
+    MapChild* child = activeMapChild();
+    if (!child) return;
+    QMessageBox box(QMessageBox::Question, tr("Подтвердите"), tr("Закрыть все матрицы?"), QMessageBox::NoButton,
+                    this);
+    QPushButton* yes = box.addButton(tr("Да"), QMessageBox::YesRole);
+    box.addButton(tr("Нет"), QMessageBox::NoRole);
+    box.exec();
+    if (box.clickedButton() != yes) return;
+    child->GetMatrixNames();
+    child->CloseAllMatrices();
+    ClearMtrSettings();
+}
+
+void Brevane::ClearMtrSettings() {
+    matricesOpen = false;
+    ui.delMatrAct->setEnabled(false);
+    QSettings settings(settingsPath, QSettings::IniFormat);
+    const QString remembered = settings.value(kNameMtr, QStringLiteral("NoMap")).toString();
+    if (remembered.contains(QLatin1String("NoMap"))) return;
+    settings.remove(kNameMtr);
+    settings.beginGroup(kMtrGroup);
+    const int count = settings.value(kMtrCount, 0).toInt();
+    settings.remove(kMtrCount);
+    for (int i = 0; i < count; ++i) settings.remove(QString::number(i));
+    settings.endGroup();
+}
+
+void Brevane::updateMenus() {
+    const bool anyWindow = mdiArea->activeSubWindow() != nullptr;
+    MapChild* child = activeMapChild();
+    const bool mapWindow = child != nullptr;
+    const bool userMaps =
+        mapWindow && (child->adminMaps->GetUserMap() != nullptr || child->adminMaps->GetVirtualMap() != nullptr);
+
+    for (QAction* a : {ui.printPreviewAct, ui.closeAct, ui.closeAllAct, ui.tileAct, ui.cascadeAct, ui.nextAct,
+                       ui.previousAct, layersDock->toggleViewAction(), mapListDock->toggleViewAction(),
+                       navigatorDock->toggleViewAction(), ui.editItemsToolBar->toggleViewAction(),
+                       ui.objectEditorToolBar->toggleViewAction()})
+        a->setEnabled(anyWindow);
+    ui.delMatrAct->setEnabled(matricesOpen);
+    ui.specSituationAct->setEnabled(userMaps);
+    specSituationDock->toggleViewAction()->setEnabled(userMaps);
+    if (!userMaps) specSituationDock->hide();
+    ui.OpenAtlasAct->setEnabled(true);
+    for (QAction* a : {ui.AtlasPlusAct, ui.AtlasMinusAct, ui.CloseAtlasAct}) a->setEnabled(false);
+    for (QMenu* m : {ui.coordSystemMenu, ui.mapMenu, ui.taskMenu, ui.menu_SpecTask, ui.menu_Image})
+        m->setEnabled(mapWindow);
+    for (QAction* a : {ui.copyKoordAct, ui.saveAct, ui.saveAsAct, ui.navigatorAct, ui.layersAct, ui.windowLayersAct,
+                       ui.formMtrAct, ui.addMapAct, ui.scalePlusAct, ui.scaleMinusAct, ui.identObjAct,
+                       ui.IdentObjsAct, ui.objSprAct, ui.hightAct, ui.areaAct, ui.distanceAct, ui.horizontAngleAct,
+                       ui.findPointAngleAct, ui.SetkaBLAct, ui.SetkaGKAct, ui.pasteAct, ui.objectEditorAct,
+                       ui.objectViewEditorAct, ui.editItemsAct, ui.reserveMapsAct})
+        a->setEnabled(mapWindow);
+    ui.editItemsToolBar->setEnabled(mapWindow);
+    ui.objectEditorToolBar->setEnabled(mapWindow);
+}
+
+void Brevane::CloseDockWidget() {
+    if (!activeMapChild()) return;
+    for (QDockWidget* dock : {layersDock, mapListDock, navigatorDock, specSituationDock})
+        if (dock->isVisible()) dock->hide();
+}
+
+void Brevane::updateAction(int mod) {
+    if (activeMapChild()) {
+        ui.scalePlusAct->setChecked(mod == 1);
+        ui.scaleMinusAct->setChecked(mod == 2);
+        ui.identObjAct->setChecked(mod == 3);
+        ui.IdentObjsAct->setChecked(mod == 3);
+    }
+    ui.OpenAtlasAct->setEnabled(true);
+    for (QAction* a : {ui.AtlasPlusAct, ui.AtlasMinusAct, ui.CloseAtlasAct}) a->setEnabled(false);
+}
+
+void Brevane::updateEditAction(int mod) {
+    if (!activeMapChild()) return;
+    const std::pair<int, QAction*> actions[] = {
+        {1, ui.modifPointAct},          {2, ui.moveTurnObjAct},         {3, ui.manualInputAct},
+        {7, ui.delObjAct},              {8, ui.moveObjAct},             {9, ui.otkatObjAct},
+        {10, ui.edmapInputPodObjAct},   {12, ui.edmapClipLineAct},      {13, ui.edmapConLineAct},
+        {15, ui.edmapQwicEditObjAct},   {16, ui.edmapQwicScaleObjAct},  {17, ui.edmapFilterObjAct},
+        {18, ui.edmapFilterSplnObjAct}, {20, ui.edmapGroupingObjAct},   {21, ui.edmapNoGroupingObjAct},
+        {22, ui.edmapRepTr1_2Act},      {23, ui.edmapRepNewTrajectAct}, {24, ui.edmapPointInputAct},
+        {25, ui.edmapChangeSemObjAct},  {29, ui.edmapLongLineAct},      {30, ui.edmapCutLineAct},
+        {31, ui.edmapDuplicatingObjAct},
+    };
+    for (const auto& [value, action] : actions) action->setChecked(mod == value);
+}
+
+void Brevane::updateTaskAction(int mod) {
+    if (!activeMapChild()) return;
+    const std::pair<int, QAction*> actions[] = {
+        {1, ui.zoneAct},
+        {3, ui.objProfileAct},
+        {4, ui.objSprAct},
+        {5, ui.SelectRamkaAct},
+        {6, ui.MapUclonAction},
+        {7, ui.MapAspectSklonAction},
+        {8, ui.distanceAct},
+        {9, ui.objectDistanceAct},
+        {10, ui.objectLenghtAct},
+        {11, ui.pointObjectDistanceAct},
+        {12, ui.areaAct},
+        {14, ui.findNameAct},
+        {15, ui.horizontAngleAct},
+        {16, ui.findPointAngleAct},
+        {17, ui.specSituationAct},
+        {20, ui.slopAngleAct},
+        {24, ui.relfProfileAct},
+        {25, ui.relfProfileMAct},
+        {27, ui.reserveMapsAct},
+        {34, ui.viewZoneAct},
+        {35, ui.searchSitesAct},
+        {36, ui.Frag3DAct},
+        {37, ui.Map3DAct},
+        {38, ui.floodZoneAct},
+        {44, ui.legendMapAct},
+        {47, ui.typeLocalityAct},
+        {53, ui.IdentObjsAct},
+        {54, ui.RegionInteresAct},
+        // The heights overlay bit, which no task takes: every task change unchecks it.
+        {256, ui.hightAct},
+    };
+    for (const auto& [value, action] : actions) action->setChecked(mod == value);
+}
+
+void Brevane::updateImageAction(int mod) {
+    if (!activeMapChild()) return;
+    ui.bindingImageAct->setChecked(mod == 3);
+    ui.bindingRastrAct->setChecked(mod == 4);
+    ui.brightImageAct->setChecked(mod == 8);
+}
+
+void Brevane::UpdateActivWindow(int prUser) {
+    MapChild* child = activeMapChild();
+    if (!child) return;
+    child->scene->setSceneRect(child->adminMaps->sceneRect);
+    if (prUser == 1) child->RefreshMap();
+    if (prUser == 2) {
+        updateTool();
+        child->SetTaskModeNo(0);
+    }
+    child->scene->update();
+}
+
+// The docks' own widgets come with the map-inspection tools; until then there is
+// nothing in them to refill.
+void Brevane::Updatelayers() {}
+void Brevane::UpdateNavigator() {}
+void Brevane::updateTask() {}
+
+void Brevane::RefreshActivMap() {
+    if (MapChild* child = activeMapChild()) child->RefreshMap();
+}
+
+void Brevane::RefreshRect(QRectF rect) {
+    MapChild* child = activeMapChild();
+    if (!child) return;
+    QPointF corner = rect.topLeft();
+    child->ScrollToPoint(&corner);
+}
+
+void Brevane::GetRepPoint(int, QPointF) {}
+void Brevane::TransfRepPoint(int, QPointF) {}
+void Brevane::scaleRotateModeChanged(bool) {}
+void Brevane::slotShowDialogOto() {}
+void Brevane::AutoSaveProcess() {}
+
+// The read-out system of the active map window.
+void Brevane::geodCK42() {
+    if (MapChild* child = activeMapChild()) child->setCoordMode(ModeCoord::GeoSK42);
+}
+void Brevane::geodWGS() {
+    if (MapChild* child = activeMapChild()) child->setCoordMode(ModeCoord::GeoWGS84);
+}
+void Brevane::geodPZ90() {
+    if (MapChild* child = activeMapChild()) child->setCoordMode(ModeCoord::GeoPZ90);
+}
+void Brevane::gausKrug() {
+    if (MapChild* child = activeMapChild()) child->setCoordMode(ModeCoord::GaussSK42);
+}
+void Brevane::gausKrugPZ90() {
+    if (MapChild* child = activeMapChild()) child->setCoordMode(ModeCoord::GaussPZ90);
+}
+void Brevane::utmWGS84() {
+    if (MapChild* child = activeMapChild()) child->setCoordMode(ModeCoord::UtmWGS84);
+}
+void Brevane::model() {
+    if (MapChild* child = activeMapChild()) child->setCoordMode(ModeCoord::MapOwn);
+}
+
+void Brevane::copyKoordinates() {
+    MapChild* child = activeMapChild();
+    if (!child) return;
+    if (ui.copyKoordAct->isChecked()) {
+        child->slotSetMode(ModeFun::CopyCoordinates);
+        child->copyKoordinate();
+    } else {
+        child->slotSetMode(ModeFun::None);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Document windows.
+
+TextChild* Brevane::CreateTextChild() {
+    auto* child = new TextChild;
+    auto* sub = new QMdiSubWindow;
+    sub->setWidget(child);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    mdiArea->addSubWindow(sub);
+    sub->setWindowState(Qt::WindowActive);
+    return child;
+}
+
+namespace {
+
+void OpenDocument(Brevane* window, const QString& startFolder, const QString& patterns) {
+    const QString fileName = QFileDialog::getOpenFileName(window, Brevane::tr("Открыть файл"), startFolder,
+                                                          Brevane::tr("Текстовые файлы ") + patterns);
+    if (fileName.isEmpty()) return;
+    if (QMdiSubWindow* existing = window->FindMapWindow(fileName)) {
+        window->mdiArea->setActiveSubWindow(existing);
+        return;
+    }
+    TextChild* child = window->CreateTextChild();
+    if (!child->LoadFile(fileName)) {
+        window->mdiArea->closeActiveSubWindow();
+        return;
+    }
+    window->ui.statusBar->showMessage(Brevane::tr("Файл загружен"), 2000);
+    child->setAccessibleName(QFileInfo(fileName).canonicalFilePath());
+    child->setWindowTitle(Brevane::tr("Окно Документа") + fileName);
+    child->show();
+}
+
+}  // namespace
+
+void Brevane::documentView() {
+    QString folder = QDir::currentPath();
+    if (MapChild* child = activeMapChild()) folder = QFileInfo(child->GetCurrentFile()).absolutePath();
+    OpenDocument(this, folder, QStringLiteral("(*.txt *.html)"));
+}
+
+void Brevane::open() { OpenDocument(this, QDir::currentPath(), QStringLiteral("(*.txt)")); }
+
 // Filled in with the map window and the workspace.
 void Brevane::readMapSettings() {}
-void Brevane::updateMenus() {}
-void Brevane::updateTask() {}
-void Brevane::RefreshActivMap() {}
-void Brevane::UpdateActivWindow(int) {}
-void Brevane::RefreshRect(QRectF) {}
 void Brevane::ToggleEditItemsToolBar(bool) {}
 void Brevane::ToggleObjectEditorToolBar(bool) {}
 // The exchange server's plane messages are not acted on by the main window.
@@ -389,10 +943,7 @@ void Brevane::Map3DView() {}
 void Brevane::Network() {}
 void Brevane::SelectRamka() {}
 void Brevane::addImage() {}
-void Brevane::addMap() {}
-void Brevane::addMtr() {}
 void Brevane::addRastr() {}
-void Brevane::addUserMap() {}
 void Brevane::addZapReg() {}
 void Brevane::allMap() {}
 void Brevane::area() {}
@@ -400,14 +951,11 @@ void Brevane::bindingImage() {}
 void Brevane::bindingRastrMap() {}
 void Brevane::computeParam() {}
 void Brevane::copy() {}
-void Brevane::copyKoordinates() {}
 void Brevane::createReg() {}
 void Brevane::createUserMap() {}
 void Brevane::cut() {}
-void Brevane::delMtr() {}
 void Brevane::deleteZapReg() {}
 void Brevane::distance() {}
-void Brevane::documentView() {}
 void Brevane::editItems() {}
 void Brevane::editParam() {}
 void Brevane::editTextItem() {}
@@ -441,11 +989,6 @@ void Brevane::edmapSaveObj() {}
 void Brevane::findName() {}
 void Brevane::find_key() {}
 void Brevane::formMatrRel() {}
-void Brevane::gausKrug() {}
-void Brevane::gausKrugPZ90() {}
-void Brevane::geodCK42() {}
-void Brevane::geodPZ90() {}
-void Brevane::geodWGS() {}
 void Brevane::hight() {}
 void Brevane::horizontAngle() {}
 void Brevane::identObj() {}
@@ -456,7 +999,6 @@ void Brevane::loadOptions() {}
 void Brevane::loadPixFromFile() {}
 void Brevane::loadZone() {}
 void Brevane::markerslot() {}
-void Brevane::model() {}
 void Brevane::navigator(bool) {}
 void Brevane::objProfile() {}
 void Brevane::objSpr() {}
@@ -465,9 +1007,7 @@ void Brevane::objectEditor() {}
 void Brevane::objectLenght() {}
 void Brevane::objectViewEditor() {}
 void Brevane::openGraphicReport() {}
-void Brevane::openMap() {}
 void Brevane::openRastr() {}
-void Brevane::openUserMap() {}
 void Brevane::paste() {}
 void Brevane::pointObjectDistance() {}
 void Brevane::printPreview() {}
@@ -489,5 +1029,4 @@ void Brevane::slopAngle() {}
 void Brevane::slotFindPointfromAngle() {}
 void Brevane::slotRegionInteres() {}
 void Brevane::specSituation(bool) {}
-void Brevane::utmWGS84() {}
 void Brevane::windowLayers(bool) {}

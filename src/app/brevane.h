@@ -4,8 +4,10 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include "app/brevaneclass.h"
@@ -17,7 +19,9 @@ class QMdiArea;
 class QMdiSubWindow;
 class QProgressBar;
 class QSignalMapper;
-class QThread;
+class MapChild;
+class MyThreadLoadW;
+class TextChild;
 class QToolButton;
 class QActionGroup;
 class TResFStore;
@@ -41,6 +45,24 @@ public:
                                   bool forceDialog, bool remember);
     QString GetOptionsPath() const { return optionsPath; }
 
+    // Map windows. The active sub window's map window, or null.
+    MapChild* activeMapChild() const;
+    // A new, empty, maximized map window (not shown yet).
+    MapChild* CreateMapChild();
+    // Shows a loaded map (the window takes it) in a new map window; null without a map
+    // or when the map could not be shown (the map is then deleted).
+    MapChild* OpenLoadedMap(const QString& fileName, const QStringList& matrixFiles, TObj* map);
+    // Starts loading a sheet or region passport in the load thread; restore and add
+    // choose the finish handler.
+    void StartMapLoad(const QString& fileName, const QStringList& matrixNames, bool restore, bool add);
+    // The sub window whose widget shows the file (by canonical path), or null; a file
+    // that does not exist is shown by none.
+    QMdiSubWindow* FindMapWindow(const QString& fileName) const;
+    // A new document window, active, not shown yet.
+    TextChild* CreateTextChild();
+    // Forgets the remembered height matrices and disables closing them.
+    void ClearMtrSettings();
+
     BrevaneClass ui;
 
     QMdiArea* mdiArea = nullptr;
@@ -56,7 +78,7 @@ public:
     QWidget* navigatorWidget = nullptr;
     QWidget* specSituationWidget = nullptr;
     QActionGroup* coordSystemGroup = nullptr;
-    QThread* loadThread = nullptr;
+    MyThreadLoadW* loadThread = nullptr;
     int loadProgress = 0;
     QTimer autoSaveTimer;
     QToolButton* objsOperationsButton = nullptr;
@@ -102,6 +124,26 @@ public slots:
     void ShowHotKey();
     void slotAbout();
     void readMapSettings();
+    // Finish handlers of the load thread: an ordinary load, and one that adds to the
+    // active map window.
+    void threadLoad();
+    void threadLoad_add();
+    void threadLoadAtlas(QString fileName);
+    void open();
+    void CloseDockWidget();
+    void updateAction(int mod);
+    void updateEditAction(int mod);
+    void updateTaskAction(int mod);
+    void updateImageAction(int mod);
+    void Updatelayers();
+    void UpdateNavigator();
+    // Slots of the geo-referencing, item and tactical tools and the workspace that map
+    // windows are connected to; filled in with those tools.
+    void GetRepPoint(int mod, QPointF point);
+    void TransfRepPoint(int mod, QPointF point);
+    void scaleRotateModeChanged(bool scaleMode);
+    void slotShowDialogOto();
+    void AutoSaveProcess();
 
     // Map windows in the main window and the docks (filled in with the map window).
     void updateMenus();

@@ -1,0 +1,372 @@
+// Opening sheets, regions, user maps, matrices and documents through the main window:
+// the load thread and its finish handler, titles and names of the new windows, the
+// progress bar, the menus' state for each kind of active window, and the look-up of the
+// window that shows a file.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "app/brevane.h"
+#include "documents/textchild.h"
+#include "fixtures/classifierfixture.h"
+#include "fixtures/f20sfixture.h"
+#include "fixtures/matrixfixture.h"
+#include "mapwindow/mapchild.h"
+#include "mapwindow/qadminmaps.h"
+#include "mapwindow/qcopykoord.h"
+#include "model/tobj.h"
+#include "model/mythreadloadw.h"
+#include "model/tresfstore.h"
+#include "support/testapp.h"
+
+namespace {
+
+// Answers every modal dialog while it lives: a file dialog gets the next file of the
+// list (or is cancelled), a message box is accepted and remembered.
+class DialogAnswers {
+public:
+    explicit DialogAnswers(QStringList files = {}) : files_(std::move(files)) {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) return;
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                dialogs << dialog->windowTitle() + "|" + dialog->directory().absolutePath();
+                if (files_.isEmpty()) {
+                    dialog->reject();
+                } else {
+                    dialog->selectFile(files_.takeFirst());
+                    QMetaObject::invokeMethod(dialog, "accept");
+                }
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                boxes << box->windowTitle() + "|" + box->text();
+                if (!box->buttons().isEmpty()) box->buttons().first()->click();
+                else box->accept();
+            } else {
+                modal->close();
+            }
+        });
+        timer_.start();
+    }
+    QStringList dialogs, boxes;
+
+private:
+    QStringList files_;
+    QTimer timer_;
+};
+
+bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// A classifier, three sheets side by side with a region passport, user maps and a matrix.
+struct Files {
+    Files() : dir("app_opening") {
+        const fixtures::ClassifierSet set = fixtures::WriteClassifierSet(dir.Path() + "/classif");
+        ini = set.iniPath;
+        options = set.optionsPath;
+        std::vector<fixtures::F20SSheetSpec> specs;
+        for (int i = 0; i < 3; ++i) {
+            fixtures::F20SSheetSpec s =
+                fixtures::SampleSheet(dir.Path(), "N37" + std::to_string(10 + i), 10000.0 * i, 0, 55.0, 37.0 + 0.125 * i);
+            specs.push_back(s);
+            sheets << QString::fromStdString(fixtures::WriteF20SSheet(s).Passport);
+        }
+        rag = Path("region.rag");
+        fixtures::WriteRegionPassport(rag.toStdString(), specs);
+        fixtures::F20SSheetSpec user = fixtures::SampleSheet(dir.Path(), "tac", 0, 0);
+        user.Suffix = "vc";
+        userMap = QString::fromStdString(fixtures::WriteF20SSheet(user).Passport);
+        MatrixFixture m;
+        m.SetGrid(4, 4, 100, 0, 400);
+        m.Fill([](int r, int c) { return 100.0 + r + c; });
+        matrix = Path("relief.mvr");
+        WriteMatrixFile(matrix.toStdString(), m);
+        document = Path("report.txt");
+        fixtures::WriteAll(document.toStdString(), {'o', 'k'});
+    }
+    QString Path(const QString& name) const { return QString::fromStdString(dir.Path()) + "/" + name; }
+
+    fixtures::ScratchDir dir;
+    std::string ini, options;
+    QStringList sheets;
+    QString rag, userMap, matrix, document;
+};
+
+Files& TheFiles() {
+    static Files files;
+    return files;
+}
+
+// The main window with the generated classifier, shown.
+struct MainWindow {
+    MainWindow() {
+        TestApp();
+        w = std::make_unique<Brevane>();
+        w->resourceStore = new TResFStore(TheFiles().ini, TheFiles().options);
+        EXPECT_GE(w->resourceStore->LoadMain(), 0);
+        w->settingsPath = TheFiles().Path("SetParam.ini");
+        w->show();
+    }
+    ~MainWindow() {
+        w->mdiArea->closeAllSubWindows();
+        w.reset();
+    }
+    // Starts a load and waits for its window (or for the load to end without one).
+    MapChild* Load(const QString& file, const QStringList& matrices = {}) {
+        const int before = int(w->mdiArea->subWindowList().size());
+        w->StartMapLoad(file, matrices, false, false);
+        // Until the finish handler ran: it forgets a load it showed, and leaves a failed
+        // one for the next load to delete.
+        WaitFor([&] { return !w->loadThread || (w->loadThread->isFinished() && w->loadThread->Result < 0); });
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        if (int(w->mdiArea->subWindowList().size()) == before) return nullptr;
+        return w->activeMapChild();
+    }
+    QAction* Act(const char* name) const { return w->ui.ActionByName(QLatin1String(name)); }
+
+    std::unique_ptr<Brevane> w;
+};
+
+}  // namespace
+
+TEST(OpenMaps, SheetAndRegionInNewWindows) {
+    MainWindow m;
+    const Files& f = TheFiles();
+    struct Case {
+        const char* name;
+        QString file;
+        int range;
+        int type;
+    } cases[] = {
+        {"sheet", f.sheets[1], 1, kObjVectorMap},
+        {"region", f.rag, 3, kObjRegion},
+    };
+    for (const auto& c : cases) {
+        m.w->StartMapLoad(c.file, {}, false, false);
+        EXPECT_EQ(m.w->progressBar->maximum(), c.range) << c.name;
+        EXPECT_EQ(QApplication::overrideCursor() != nullptr, c.type == kObjRegion) << c.name;
+        ASSERT_TRUE(WaitFor([&] { return !m.w->loadThread; })) << c.name;
+        MapChild* child = m.w->activeMapChild();
+        ASSERT_NE(child, nullptr) << c.name;
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.name;
+        EXPECT_EQ(child->windowTitle(), QString::fromUtf8("Окно Карты") + c.file) << c.name;
+        EXPECT_EQ(child->accessibleName(), QFileInfo(c.file).canonicalFilePath()) << c.name;
+        EXPECT_EQ(m.w->mapFileName, QFileInfo(c.file).canonicalFilePath()) << c.name;
+        EXPECT_EQ(m.w->ui.statusBar->currentMessage(), QString::fromUtf8("Карта загружена")) << c.name;
+        EXPECT_EQ(child->modeCoord, ModeCoord::GeoSK42) << c.name;
+        EXPECT_EQ(child->refEllipsoid, 1) << c.name;
+        EXPECT_EQ(child->adminMaps->GetMainMap()->Type, c.type) << c.name;
+        EXPECT_FALSE(m.w->progressBar->isVisible()) << c.name;
+        EXPECT_TRUE(child->isVisible()) << c.name;
+    }
+    EXPECT_EQ(m.w->mdiArea->subWindowList().size(), 2);
+}
+
+TEST(OpenMaps, MatricesWithTheMap) {
+    MainWindow m;
+    const Files& f = TheFiles();
+    MapChild* child = m.Load(f.sheets[0], {f.matrix});
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->GetMatrixNames(), QStringList{f.matrix});
+    EXPECT_NE(child->readoutMatrix, nullptr);
+
+    child = m.Load(f.sheets[0], {f.Path("missing.mvr")});
+    ASSERT_NE(child, nullptr);
+    EXPECT_TRUE(child->GetMatrixNames().isEmpty());
+    EXPECT_EQ(m.w->ui.statusBar->currentMessage(), QString::fromUtf8("Матрица не загружена"));
+}
+
+TEST(OpenMaps, FailuresShowNoWindowAndHideTheBar) {
+    MainWindow m;
+    const Files& f = TheFiles();
+    {
+        DialogAnswers answers;
+        m.w->StartMapLoad(f.Path("notes.txt"), {}, false, false);
+        ASSERT_EQ(answers.boxes.size(), 1);
+        EXPECT_EQ(answers.boxes[0], QString::fromUtf8("ТЕРВАН|") + f.Path("notes.txt") +
+                                        QString::fromUtf8(" Ошибка формата файла паспорта"));
+    }
+    {
+        DialogAnswers answers;
+        m.w->StartMapLoad(f.Path("none.rag"), {}, false, false);
+        ASSERT_EQ(answers.boxes.size(), 1);
+        EXPECT_TRUE(answers.boxes[0].endsWith(QString::fromUtf8(" Ошибка открытия файла паспорта района")));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    // A sheet whose files are missing: no window, and the bar goes again.
+    EXPECT_EQ(m.Load(f.Path("none.p06")), nullptr);
+    EXPECT_FALSE(m.w->progressBar->isVisible());
+    EXPECT_TRUE(m.w->mdiArea->subWindowList().isEmpty());
+}
+
+TEST(OpenMaps, SecondLoadWhileTheFirstRunsShowsOnlyTheSecond) {
+    MainWindow m;
+    const Files& f = TheFiles();
+    m.w->StartMapLoad(f.rag, {}, false, false);
+    m.w->StartMapLoad(f.sheets[2], {}, false, false);
+    ASSERT_TRUE(WaitFor([&] { return !m.w->loadThread; }));
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    ASSERT_EQ(m.w->mdiArea->subWindowList().size(), 1);
+    EXPECT_EQ(m.w->activeMapChild()->accessibleName(), QFileInfo(f.sheets[2]).canonicalFilePath());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(OpenMaps, OpenMapCommandAndFindMapWindow) {
+    MainWindow m;
+    const Files& f = TheFiles();
+    {
+        DialogAnswers answers({f.sheets[0]});
+        m.w->openMap();
+        ASSERT_TRUE(WaitFor([&] { return m.w->activeMapChild() != nullptr; }));
+    }
+    // A cancelled dialog does nothing.
+    {
+        DialogAnswers answers;
+        m.w->openMap();
+        EXPECT_EQ(answers.dialogs.size(), 1);
+        EXPECT_FALSE(m.w->loadThread);
+    }
+    // A document window without a name is not the window of a missing file.
+    auto* doc = m.w->CreateTextChild();
+    doc->show();
+    EXPECT_EQ(m.w->FindMapWindow(f.Path("missing.p06")), nullptr);
+    EXPECT_EQ(m.w->FindMapWindow(f.Path("N3712.p06")), nullptr);
+    const QString relative = QDir::current().relativeFilePath(f.sheets[0]);
+    QMdiSubWindow* found = m.w->FindMapWindow(relative);
+    ASSERT_NE(found, nullptr);
+    EXPECT_NE(qobject_cast<MapChild*>(found->widget()), nullptr);
+}
+
+TEST(OpenMaps, NewMapWindowHidesTheDocks) {
+    MainWindow m;
+    m.w->ui.layersAct->setChecked(true);
+    m.w->ui.navigatorAct->setChecked(true);
+    m.w->layersDock->show();
+    m.w->mapListDock->show();
+    ASSERT_NE(m.Load(TheFiles().sheets[0]), nullptr);
+    EXPECT_FALSE(m.w->ui.layersAct->isChecked());
+    EXPECT_FALSE(m.w->ui.navigatorAct->isChecked());
+    EXPECT_FALSE(m.w->layersDock->isVisible());
+    EXPECT_FALSE(m.w->mapListDock->isVisible());
+}
+
+TEST(Menus, StateByActiveWindow) {
+    MainWindow m;
+    auto state = [&m] {
+        QStringList on;
+        for (const char* name : {"closeAct", "tileAct", "printPreviewAct", "copyKoordAct", "addMapAct",
+                                 "scalePlusAct", "specSituationAct", "delMatrAct", "OpenAtlasAct", "AtlasPlusAct"})
+            if (m.Act(name)->isEnabled()) on << name;
+        if (m.w->ui.mapMenu->isEnabled()) on << "mapMenu";
+        if (m.w->ui.coordSystemMenu->isEnabled()) on << "coordSystemMenu";
+        return on.join(' ');
+    };
+    const QString windowOnly = "closeAct tileAct printPreviewAct OpenAtlasAct";
+    const QString mapWindow = "closeAct tileAct printPreviewAct copyKoordAct addMapAct scalePlusAct OpenAtlasAct "
+                              "mapMenu coordSystemMenu";
+
+    m.w->updateMenus();
+    EXPECT_EQ(state(), "OpenAtlasAct");
+
+    auto* doc = m.w->CreateTextChild();
+    doc->show();
+    m.w->updateMenus();
+    EXPECT_EQ(state(), windowOnly);
+
+    MapChild* child = m.Load(TheFiles().sheets[0]);
+    ASSERT_NE(child, nullptr);
+    m.w->updateMenus();
+    EXPECT_EQ(state(), mapWindow);
+
+    // With a user map the tactical situation can be shown.
+    ASSERT_GT(child->OpenUserMap(TheFiles().userMap, m.w->resourceStore, nullptr), 0);
+    m.w->updateMenus();
+    EXPECT_EQ(state(), "closeAct tileAct printPreviewAct copyKoordAct addMapAct scalePlusAct specSituationAct "
+                       "OpenAtlasAct mapMenu coordSystemMenu");
+
+    // Matrices opened: they can be closed, through the confirmation.
+    {
+        DialogAnswers answers({TheFiles().matrix});
+        m.w->addMtr();
+    }
+    EXPECT_EQ(child->GetMatrixNames(), QStringList{TheFiles().matrix});
+    EXPECT_TRUE(m.w->matricesOpen);
+    EXPECT_TRUE(m.Act("delMatrAct")->isEnabled());
+    {
+        DialogAnswers answers;
+        m.w->delMtr();
+        ASSERT_EQ(answers.boxes.size(), 1);
+    }
+    EXPECT_TRUE(child->GetMatrixNames().isEmpty());
+    EXPECT_FALSE(m.w->matricesOpen);
+    EXPECT_FALSE(m.Act("delMatrAct")->isEnabled());
+}
+
+TEST(Menus, CoordinateSystemAndCopyCommands) {
+    MainWindow m;
+    MapChild* child = m.Load(TheFiles().sheets[0]);
+    ASSERT_NE(child, nullptr);
+    const std::pair<const char*, ModeCoord> rows[] = {
+        {"geodWGSAct", ModeCoord::GeoWGS84},   {"geodPZ90Act", ModeCoord::GeoPZ90},
+        {"gausKrugAct", ModeCoord::GaussSK42}, {"gausKrugPZ90Act", ModeCoord::GaussPZ90},
+        {"utmWGS84Act", ModeCoord::UtmWGS84},  {"modelAct", ModeCoord::MapOwn},
+        {"geodCK42Act", ModeCoord::GeoSK42},
+    };
+    for (const auto& [name, mode] : rows) {
+        m.Act(name)->trigger();
+        EXPECT_EQ(child->modeCoord, mode) << name;
+    }
+    m.Act("copyKoordAct")->trigger();
+    EXPECT_EQ(child->modeFun, ModeFun::CopyCoordinates);
+    ASSERT_TRUE(child->copyDialog);
+    // Closing the pick-up window unchecks the command.
+    child->copyDialog->close();
+    WaitFor([&] { return child->copyDialog.isNull(); }, 2000);
+    EXPECT_FALSE(m.Act("copyKoordAct")->isChecked());
+}
+
+TEST(Documents, OpenedOncePerFile) {
+    MainWindow m;
+    const Files& f = TheFiles();
+    {
+        DialogAnswers answers({f.document});
+        m.w->documentView();
+    }
+    ASSERT_EQ(m.w->mdiArea->subWindowList().size(), 1);
+    QWidget* doc = m.w->mdiArea->activeSubWindow()->widget();
+    EXPECT_EQ(doc->windowTitle(), QString::fromUtf8("Окно Документа") + f.document);
+    EXPECT_EQ(doc->accessibleName(), QFileInfo(f.document).canonicalFilePath());
+    EXPECT_EQ(m.w->ui.statusBar->currentMessage(), QString::fromUtf8("Файл загружен"));
+
+    // The same file by another path activates the window it is in.
+    ASSERT_NE(m.Load(f.sheets[0]), nullptr);
+    {
+        DialogAnswers answers({f.Path("classif/../report.txt")});
+        m.w->documentView();
+        ASSERT_EQ(answers.dialogs.size(), 1);
+        // With a map window active the dialog starts in the map's folder.
+        EXPECT_TRUE(answers.dialogs[0].endsWith(QFileInfo(f.sheets[0]).absolutePath()));
+    }
+    EXPECT_EQ(m.w->mdiArea->subWindowList().size(), 2);
+    EXPECT_EQ(m.w->mdiArea->activeSubWindow()->widget(), doc);
+}
