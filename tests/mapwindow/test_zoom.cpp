@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
+#include <QMouseEvent>
+
 #include <QApplication>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
@@ -231,9 +234,15 @@ TEST(Zoom, SceneKeptThingsFollowTheMap) {
     ExpectNear(z.Map(v.inputPoints.front()), p1, tol, "entered point");
     ExpectNear(z.Map(v.inputPoints2.front()), p2, tol, "second list");
     ExpectNear(z.Map(QPointF(v.measureLine.p1())), p1, 2 * tol, "measuring line start");
-    EXPECT_EQ(v.measureLine.p2(), QPoint(400, 400));
     ExpectNear(z.Map(v.selRect.topLeft()), bandA, tol, "band corner");
-    ExpectNear(z.Map(v.selRect.bottomRight()), bandB, tol, "band opposite corner");
+    // The zoom puts the cursor on the zoom point; the ends being dragged follow the
+    // mouse, so with the next move they stand on the zoom point of the map.
+    const QPoint cursor = v.viewport()->mapFromGlobal(QCursor::pos());
+    QMouseEvent move(QEvent::MouseMove, QPointF(cursor), QPointF(v.viewport()->mapToGlobal(cursor)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(v.viewport(), &move);
+    ExpectNear(z.Map(QPointF(v.measureLine.p2())), TPnt(10000, 30000), 2 * tol, "measuring line end");
+    ExpectNear(z.Map(v.selRect.bottomRight()), TPnt(10000, 30000), 2 * tol, "band opposite corner");
     ExpectNear(z.Map(v.inputRect.bottomRight()), bandB, tol, "input square");
     ExpectNear(z.Map(item->pos()), p2, tol, "graphic item");
     EXPECT_DOUBLE_EQ(item->transform().m11(), 2.0);
