@@ -393,6 +393,8 @@ const char* const kNameAddUserMap = "NameAddUserMap";
 const char* const kNameMtr = "NameMtr";
 const char* const kMtrGroup = "Mtr";
 const char* const kMtrCount = "MaxNum";
+// Set on a load thread once its finish handler has restored the wait cursor.
+const char* const kCursorRestored = "cursorRestored";
 
 QString MapFileFilter() {
     return Brevane::tr("Районы в формате F20S") + QStringLiteral("(*.rag *.RAG)") + QStringLiteral(";;") +
@@ -500,6 +502,10 @@ MapChild* Brevane::OpenLoadedMap(const QString& fileName, const QStringList& mat
 void Brevane::StartMapLoad(const QString& fileName, const QStringList& matrixNames, bool restore, bool add) {
     if (loadThread) {
         if (loadThread->isRunning()) loadThread->wait();
+        // A region load whose handler never ran still holds its wait cursor.
+        if (MyThreadLoadW::IsRegionName(loadThread->FileName) && !loadThread->property(kCursorRestored).toBool() &&
+            QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
         // A map the finished handler did not take goes with its thread. The thread's
         // finished() may still be queued for its handler, which must find the object
         // alive to see that it is no longer the current load.
@@ -561,7 +567,9 @@ void Brevane::threadLoad() {
     auto* thread = dynamic_cast<MyThreadLoadW*>(sender());
     if (!thread || thread != loadThread) return;
     if (!thread->wait()) return;
-    if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    if (MyThreadLoadW::IsRegionName(thread->FileName) && QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    thread->setProperty(kCursorRestored, true);
     if (thread->Result < 0) {
         // The reasons are in the load report; the bar does not stay up.
         progressBar->hide();
@@ -579,7 +587,9 @@ void Brevane::threadLoad_add() {
     auto* thread = dynamic_cast<MyThreadLoadW*>(sender());
     if (!thread || thread != loadThread) return;
     if (!thread->wait()) return;
-    if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    if (MyThreadLoadW::IsRegionName(thread->FileName) && QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    thread->setProperty(kCursorRestored, true);
     progressBar->hide();
     if (thread->Result < 0) return;
     std::unique_ptr<TObj> map = thread->TakeLoadedMap();

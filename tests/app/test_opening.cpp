@@ -220,15 +220,20 @@ TEST(OpenMaps, FailuresShowNoWindowAndHideTheBar) {
 }
 
 TEST(OpenMaps, SecondLoadWhileTheFirstRunsShowsOnlyTheSecond) {
-    MainWindow m;
     const Files& f = TheFiles();
-    m.w->StartMapLoad(f.rag, {}, false, false);
-    m.w->StartMapLoad(f.sheets[2], {}, false, false);
-    ASSERT_TRUE(WaitFor([&] { return !m.w->loadThread; }));
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    ASSERT_EQ(m.w->mdiArea->subWindowList().size(), 1);
-    EXPECT_EQ(m.w->activeMapChild()->accessibleName(), QFileInfo(f.sheets[2]).canonicalFilePath());
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // Each row: the first load, then the second, started before the first one's handler.
+    const std::pair<QString, QString> rows[] = {{f.rag, f.sheets[2]}, {f.rag, f.rag}, {f.sheets[0], f.rag}};
+    for (const auto& [first, second] : rows) {
+        MainWindow m;
+        m.w->StartMapLoad(first, {}, false, false);
+        m.w->StartMapLoad(second, {}, false, false);
+        ASSERT_TRUE(WaitFor([&] { return !m.w->loadThread; }));
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        ASSERT_EQ(m.w->mdiArea->subWindowList().size(), 1);
+        EXPECT_EQ(m.w->activeMapChild()->accessibleName(), QFileInfo(second).canonicalFilePath());
+        // No wait cursor is left behind.
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << first.toStdString() << " " << second.toStdString();
+    }
 }
 
 TEST(OpenMaps, OpenMapCommandAndFindMapWindow) {
