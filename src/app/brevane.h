@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <memory>
 
 #include "app/brevaneclass.h"
 #include "app/tlistpersons.h"
@@ -28,6 +29,8 @@ class TResFStore;
 class THelpAssistant;
 class TPlane;
 class TObj;
+struct WorkspaceChild;
+struct WorkspaceState;
 
 class Brevane : public QMainWindow {
     Q_OBJECT
@@ -105,6 +108,19 @@ public:
     QString rasterFileName;
     QString mapFileName;
 
+    // The workspace: saved into UserSaveParam.ini of the user folder with a map list and
+    // the cached images of each map window; the files are written beside the event loop.
+    void SaveWorkspace();
+    // The result of the last save's writing once it is done: 1, or -1 when a file could
+    // not be written (0 before any save).
+    int WaitWorkspaceSaved();
+    // Starts reopening the windows of a workspace file; false when it names no window
+    // that can be reopened.
+    bool RestoreWorkspace(const QString& fileName);
+    // Whether a restore still has windows to rebuild.
+    bool IsRestoringWorkspace() const;
+    QString WorkspaceFilePath() const;
+
     // How long closing waits for a running map load before it gives up on it.
     static constexpr int kLoadStopWaitMs = 30000;
 
@@ -128,6 +144,8 @@ public slots:
     // active map window.
     void threadLoad();
     void threadLoad_add();
+    // Finish handler of a load that reopens a saved map window.
+    void threadLoad_save();
     void threadLoadAtlas(QString fileName);
     void open();
     void CloseDockWidget();
@@ -217,10 +235,6 @@ public slots:
     void edmapRepTr1_F();
     void edmapRepTr1_G();
     void edmapSaveObj();
-    // Editing slots that no action calls.
-    void EdmapMovementObj();
-    void edmapInputNewPodObj();
-    void edmapColorObj();
     void findName();
     void find_key();
     void formMatrRel();
@@ -294,4 +308,12 @@ private:
     // Waits for a running map load to end, asking it to stop; false when it did not
     // end within the bound.
     bool StopLoadThread(int waitMs);
+    // Steps of a workspace restore: the next saved window, one map window from its
+    // finished load and its saved images, one document, and the end.
+    void ContinueRestore();
+    void RestoreMapWindow(const WorkspaceChild& saved, const QString& image, const QString& navImage,
+                          const QString& fileName, const QStringList& matrices, TObj* map);
+    void RestoreDocument(const QString& fileName);
+    void FinishRestore();
+    std::shared_ptr<WorkspaceState> workspaceState;
 };

@@ -1,0 +1,541 @@
+// The workspace of the main window: saving the open map and document windows into
+// "UserSaveParam.ini" of the user folder with a map list and the cached images of each
+// map window, the auto-save, and the restore that reopens each saved map window from a
+// restore-mode load and shows its main map from the saved images.
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTextDocument>
+#include <QTime>
+#include <QToolBar>
+#include <future>
+
+#include "app/brevane.h"
+#include "app/workspacefile.h"
+#include "documents/textchild.h"
+#include "mapwindow/mapchild.h"
+#include "mapwindow/qadminmaps.h"
+#include "mapwindow/timage.h"
+#include "model/mythreadloadw.h"
+#include "model/tf20map.h"
+#include "model/tfilef20s_v6.h"
+#include "model/timmap.h"
+#include "model/tmap.h"
+#include "model/tmapstyle.h"
+#include "model/tobj.h"
+#include "model/tparammap.h"
+#include "model/treg.h"
+#include "model/tresfstore.h"
+
+namespace {
+
+// Level 1 of zlib: the saved images are large and mostly blank, and the save should
+// cost little time; the files stay small all the same.
+constexpr int kSavedImageQuality = 80;
+
+QString PathText(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+// A map window still to be rebuilt, or a document to reopen, in creation order.
+struct RestoreJob {
+    WorkspaceChild child;
+    QStringList list;    // the map list; empty for a document
+    int mainEntry = -1;  // start of the main map's group of five
+};
+
+}  // namespace
+
+// What a save still writes and what a restore still has to rebuild.
+struct WorkspaceState {
+    std::future<int> pendingWrite;
+    int lastWriteResult = 0;
+
+    QVector<RestoreJob> jobs;
+    RestoreJob current;
+    MyThreadLoadW* currentThread = nullptr;
+    QStringList matrices;
+    WorkspaceDocks docks;
+    QString toActivate;
+    // The window saved as active: found by itself, since two windows may show one file.
+    QPointer<QMdiSubWindow> activeWindow;
+    // Scroll positions are applied again at the end: windows made later change the
+    // size of the ones before, and the views follow.
+    QVector<std::pair<QPointer<MapChild>, QPoint>> scrolls;
+    bool restoring = false;
+};
+
+namespace {
+
+WorkspaceState& StateOf(std::shared_ptr<WorkspaceState>& state) {
+    if (!state) state = std::make_shared<WorkspaceState>();
+    return *state;
+}
+
+// The map list of one map window: a group of five per map that can be reopened, and the
+// images to save for them in the snapshot.
+// The same map in two windows gets images of its own in each.
+QStringList WorkspaceMapList(MapChild* child, int window, const QString& folder, WorkspaceFile& save) {
+    QStringList list;
+    QAdminMaps* maps = child->adminMaps;
+    for (int i = 0; i < maps->Count(); ++i) {
+        TObj* map = maps->GetMap(i);
+        if (!map) continue;
+        QString kind, file, stem;
+        const bool main =
+            QAdminMaps::GetParamMap(map) && (QAdminMaps::GetParamMap(map)->Flags & kParamMainMap);
+        switch (map->Type) {
+            case kObjRaster:
+                kind = QStringLiteral("img_map");
+                file = PathText(static_cast<TMap*>(map)->GetFileName());
+                stem = WorkspaceFile::BaseName(file) + QStringLiteral("_img");
+                break;
+            case kObjRegion:
+                kind = main ? QStringLiteral("main_map") : QStringLiteral("map");
+                file = PathText(static_cast<TReg*>(map)->GetFileName());
+                stem = WorkspaceFile::BaseName(file);
+                break;
+            case kObjVectorMap: {
+                // A single sheet is saved like a region; one kept in memory only has no
+                // file to be read again from.
+                auto* sheet = dynamic_cast<TF20Map*>(map);
+                if (!sheet || sheet->IsMemoryOnly()) continue;
+                kind = main ? QStringLiteral("main_map") : QStringLiteral("map");
+                file = PathText(sheet->GetFileName());
+                stem = WorkspaceFile::BaseName(file);
+                break;
+            }
+            case kObjUserMap:
+                file = PathText(static_cast<TMap*>(map)->GetFileName());
+                if (file.contains(QLatin1String("VirtMap"))) continue;
+                kind = QStringLiteral("user_map");
+                stem = WorkspaceFile::BaseName(file) + QStringLiteral("_user");
+                break;
+            default:
+                continue;
+        }
+        if (file.isEmpty()) continue;
+        if (map->Type != kObjRaster) {
+            // Display attributes changed in the map-list dock go back into the sheets.
+            TFileF20S_v6 writer;
+            writer.WriteBackAttributes(*map);
+        }
+        const QString prefix = folder + QLatin1Char('/') +
+                               save.UniqueStem(stem, QString::number(window) + QLatin1Char('\n') + file) +
+                               QStringLiteral("_tmp");
+        list << kind << file;
+        const TImage* image = maps->GetImageOfMap(map);
+        list << prefix + QStringLiteral(".png");
+        if (image && image->image) save.AddImage(prefix + QStringLiteral(".png"), *image->image);
+        list << prefix + QStringLiteral("_nav.png");
+        if (image && image->navImage) save.AddImage(prefix + QStringLiteral("_nav.png"), *image->navImage);
+        // The window's text and picture items are not kept by the map window yet.
+        list << QString::fromLatin1(WorkspaceFile::kUnName);
+    }
+    return list;
+}
+
+// The remembered height matrices of the per-user settings, without asking.
+QStringList RememberedMatrices(const QString& settingsPath) {
+    QSettings s(settingsPath, QSettings::IniFormat);
+    const QString first = s.value(QStringLiteral("NameMtr"), QStringLiteral("NoMap")).toString();
+    if (first.contains(QLatin1String("NoMap"))) return {};
+    QStringList files{first};
+    s.beginGroup(QStringLiteral("Mtr"));
+    const int count = std::clamp(s.value(QStringLiteral("MaxNum"), 0).toInt(), 0, 10000);
+    for (int i = 0; i < count; ++i) files << s.value(QString::number(i)).toString();
+    s.endGroup();
+    return files;
+}
+
+}  // namespace
+
+QString Brevane::WorkspaceFilePath() const {
+    return QDir::cleanPath(WorkspaceFile::WorkspacePath(appDir, currentUser.name));
+}
+
+bool Brevane::IsRestoringWorkspace() const {
+    return workspaceState && workspaceState->restoring;
+}
+
+int Brevane::WaitWorkspaceSaved() {
+    WorkspaceState& st = StateOf(workspaceState);
+    if (st.pendingWrite.valid()) st.lastWriteResult = st.pendingWrite.get();
+    return st.lastWriteResult;
+}
+
+void Brevane::SaveWorkspace() {
+    // The files of the previous save are complete before they are written again.
+    WaitWorkspaceSaved();
+    WorkspaceState& st = StateOf(workspaceState);
+
+    // Without the program's folder there is no user folder to save into.
+    if (appDir.isEmpty()) {
+        st.lastWriteResult = -1;
+        return;
+    }
+    const QString iniPath = WorkspaceFilePath();
+    const QString folder = QFileInfo(iniPath).absolutePath();
+    WorkspaceFile save;
+    save.SetValue(QStringLiteral("Date"), QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd ")));
+    save.SetValue(QStringLiteral("Time"), QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
+    const QList<QMdiSubWindow*> windows = mdiArea->subWindowList(QMdiArea::CreationOrder);
+    save.SetValue(QStringLiteral("ChildWindow/mdiAreastates"), uint(mdiArea->windowState()));
+    save.SetValue(QStringLiteral("ChildWindow/numchild"), int(windows.size()));
+
+    QMdiSubWindow* active = mdiArea->activeSubWindow();
+    for (int n = 0; n < windows.size(); ++n) {
+        QWidget* widget = windows[n]->widget();
+        const QString group = QStringLiteral("ChildWindow/child") + QString::number(n) + QLatin1Char('/');
+        if (auto* child = qobject_cast<MapChild*>(widget)) {
+            const QStringList list = WorkspaceMapList(child, n, folder, save);
+            const QString name = child->accessibleName();
+            const QString listStem = save.UniqueListStem(
+                name.isEmpty() ? QStringLiteral("map") : WorkspaceFile::BaseName(name), QString::number(n));
+            const QString listPath = folder + QLatin1Char('/') + listStem + QStringLiteral(".adm");
+            save.AddMapList(listPath, list);
+
+            // A window without a main map has nothing to reopen; the others are saved.
+            TObj* main = child->adminMaps->GetMainMap();
+            TParamMap* param = QAdminMaps::GetParamMap(main);
+            if (!main || !param) continue;
+            int transp = 255;
+            bool shown = true;
+            QString file = name;
+            if (main->Type == kObjVectorMap) {
+                auto* m = static_cast<TMap*>(main);
+                if (m->Style) transp = m->Style->Opacity();
+                shown = main->Visible == 1;
+                file = PathText(m->GetFileName());
+            } else if (main->Type == kObjRegion) {
+                auto* r = static_cast<TReg*>(main);
+                transp = r->Style.Opacity();
+                shown = main->Visible == 1;
+                file = PathText(r->GetFileName());
+            }
+            const TRectD& v = param->VisibleRect;
+            const TRectD& o = param->OffsetRect;
+            const QRectF view = child->GetVisibleSceneRect();
+            const QSize size = windows[n]->size();
+            const QPoint pos = windows[n]->pos();
+            const std::pair<const char*, QVariant> keys[] = {
+                {"geometry/size", size},
+                {"geometry/pos", pos},
+                {"geometry/BoundWind_l", v.x1},
+                {"geometry/BoundWind_r", v.x2},
+                {"geometry/BoundWind_t", v.y1},
+                {"geometry/BoundWind_b", v.y2},
+                {"geometry/BoundWindP_l", o.x1},
+                {"geometry/BoundWindP_r", o.x2},
+                {"geometry/BoundWindP_t", o.y1},
+                {"geometry/BoundWindP_b", o.y2},
+                {"geometry/rectw_l", view.left()},
+                {"geometry/rectw_r", view.left() + view.width()},
+                {"geometry/rectw_t", view.top()},
+                {"geometry/rectw_b", view.top() + view.height()},
+                {"filename", file},
+                {"type", QStringLiteral("map")},
+                {"admin", listPath},
+                {"Transp", transp},
+                {"bview", shown},
+                {"Scale_nav", child->adminMaps->navScale},
+                // The shown layer codes come from the layers dock once it lists layers.
+                {"profileMap/count_code", 0},
+                {"windstates", uint(windows[n]->windowState())},
+                {"activ", windows[n] == active},
+            };
+            for (const auto& [key, value] : keys) save.SetValue(group + QLatin1String(key), value);
+        } else if (auto* doc = qobject_cast<TextChild*>(widget)) {
+            const QString file = doc->accessibleName();
+            if (file.isEmpty()) continue;
+            save.SetValue(group + QStringLiteral("type"), QStringLiteral("doc"));
+            save.SetValue(group + QStringLiteral("filename"), file);
+            // Only a changed document is written back: an unchanged one is already its file.
+            if (doc->document()->isModified()) doc->SaveFile(file);
+        }
+    }
+
+    auto posY = [](QDockWidget* dock) { return dock->pos().y() > 0; };
+    const std::pair<const char*, bool> flags[] = {
+        {"showLayers", posY(layersDock)},
+        {"showWindowLayers", posY(mapListDock)},
+        {"showNavigator", posY(navigatorDock)},
+        {"showSpecsituation", posY(specSituationDock)},
+        {"checkLayers", ui.layersAct->isChecked()},
+        {"checkWindowLayers", ui.windowLayersAct->isChecked()},
+        {"checkNavigator", ui.navigatorAct->isChecked()},
+        {"checkSpecsituation", ui.specSituationAct->isChecked()},
+        {"showEditBar", ui.objectEditorAct->isChecked()},
+        {"showEditItemsBar", ui.editItemsAct->isChecked()},
+    };
+    for (const auto& [key, value] : flags)
+        save.SetValue(QStringLiteral("ChildWindow/") + QLatin1String(key), value);
+    save.SetValue(QStringLiteral("Time_end"), QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
+
+    // Encoding the images is the slow part: it runs beside the event loop on copies that
+    // share the pixels, and the ini that makes the new files the workspace comes last.
+    st.pendingWrite = std::async(std::launch::async, [save = std::move(save), iniPath] {
+        return save.Write(iniPath, kSavedImageQuality);
+    });
+}
+
+void Brevane::AutoSaveProcess() {
+    if (autoSaveTimer.isActive()) autoSaveTimer.stop();
+    SaveWorkspace();
+    const double minutes = resourceStore ? resourceStore->ReadOption("SaveTimer", 15.0f) : 15.0;
+    autoSaveTimer.start(WorkspaceFile::AutoSaveIntervalMs(minutes));
+}
+
+void Brevane::saveOptions() {
+    const QString name = QFileDialog::getSaveFileName(nullptr, tr("Сохранить файл как"), QDir::currentPath(),
+                                                      tr("Файл профиля карты ") + QStringLiteral("(*.ini)"));
+    if (!name.isEmpty()) SaveWorkspace();
+}
+
+void Brevane::loadOptions() {
+    const QString name = QFileDialog::getOpenFileName(
+        nullptr, tr("Открыть  файл"), QDir::currentPath(),
+        tr("Файл профиля карты ") + QStringLiteral("(*.ini);;") + tr("Все файлы") + QStringLiteral("(*.*)"));
+    if (!name.isEmpty()) RestoreWorkspace(name);
+}
+
+void Brevane::readMapSettings() {
+    if (!RestoreWorkspace(WorkspaceFilePath())) ClearMtrSettings();
+}
+
+bool Brevane::RestoreWorkspace(const QString& fileName) {
+    WorkspaceState& st = StateOf(workspaceState);
+    if (st.restoring) return false;
+    WorkspacePlan plan;
+    if (WorkspaceFile::ReadPlan(fileName, &plan) == 0) return false;
+
+    QVector<RestoreJob> jobs;
+    for (const WorkspaceChild& c : plan.children) {
+        RestoreJob job;
+        job.child = c;
+        if (c.type == QLatin1String("doc")) {
+            if (!c.fileName.isEmpty()) jobs.append(job);
+            continue;
+        }
+        if (c.type != QLatin1String("map") || c.admin.isEmpty()) continue;
+        // A window whose list is missing or damaged is left out; the others come back.
+        if (WorkspaceFile::ReadMapList(c.admin, &job.list) < WorkspaceFile::kGroupSize) continue;
+        for (int at = 0; at + WorkspaceFile::kGroupSize <= job.list.size(); at += WorkspaceFile::kGroupSize) {
+            if (job.list[at] == QLatin1String("main_map")) {
+                job.mainEntry = at;
+                break;
+            }
+        }
+        if (job.mainEntry >= 0) jobs.append(job);
+    }
+    if (jobs.isEmpty()) return false;
+
+    st.jobs = jobs;
+    st.docks = plan.docks;
+    st.matrices = RememberedMatrices(settingsPath);
+    if (!st.matrices.isEmpty()) matricesOpen = true;
+    st.toActivate = QSettings(settingsPath, QSettings::IniFormat)
+                        .value(QStringLiteral("NameMap"), QStringLiteral("NoMap"))
+                        .toString();
+    st.scrolls.clear();
+    st.activeWindow = nullptr;
+    st.restoring = true;
+    ContinueRestore();
+    return true;
+}
+
+void Brevane::ContinueRestore() {
+    WorkspaceState& st = StateOf(workspaceState);
+    while (!st.jobs.isEmpty()) {
+        RestoreJob job = st.jobs.takeFirst();
+        if (job.child.type == QLatin1String("doc")) {
+            RestoreDocument(job.child.fileName);
+            continue;
+        }
+        // One load at a time: the next starts when this one's window is built, so no
+        // load replaces another whose map has not been taken yet.
+        const QString file = job.list[job.mainEntry + 1];
+        st.current = job;
+        st.currentThread = nullptr;
+        progressBar->show();
+        StartMapLoad(file, st.matrices, true, false);
+        if (loadThread && loadThread->FileName == file) {
+            st.currentThread = loadThread;
+            return;
+        }
+        // The passport could not be read (it was reported): on to the next window.
+        progressBar->hide();
+    }
+    FinishRestore();
+}
+
+void Brevane::threadLoad_save() {
+    WorkspaceState& st = StateOf(workspaceState);
+    auto* thread = dynamic_cast<MyThreadLoadW*>(sender());
+    if (!thread || thread != st.currentThread) {
+        updateMenus();
+        return;
+    }
+    st.currentThread = nullptr;
+    if (thread != loadThread) {
+        // Another load took its place before its map was taken: that window is lost,
+        // and the rest of the restore would only replace the other load in turn.
+        st.jobs.clear();
+        FinishRestore();
+        return;
+    }
+    thread->wait();
+    if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    std::unique_ptr<TObj> map;
+    if (thread->Result >= 0) map = thread->TakeLoadedMap();
+    const QString file = thread->FileName;
+    const QStringList matrices = thread->MatrixNames;
+    loadThread = nullptr;
+    thread->deleteLater();
+    if (map) {
+        const RestoreJob& job = st.current;
+        RestoreMapWindow(job.child, job.list[job.mainEntry + 2], job.list[job.mainEntry + 3], file, matrices,
+                         map.release());
+    }
+    progressBar->hide();
+    ContinueRestore();
+}
+
+void Brevane::RestoreMapWindow(const WorkspaceChild& c, const QString& image, const QString& navImage,
+                               const QString& fileName, const QStringList& matrices, TObj* map) {
+    WorkspaceState& st = StateOf(workspaceState);
+    TParamMap* param = QAdminMaps::GetParamMap(map);
+    TMapStyle* style = nullptr;
+    if (map->Type == kObjRegion)
+        style = &static_cast<TReg*>(map)->Style;
+    else if (map->Type == kObjVectorMap)
+        style = static_cast<TMap*>(map)->Style;
+    if (!param || !style) {
+        delete map;
+        return;
+    }
+    MapChild* child = CreateMapChild();
+    if (!child) {
+        delete map;
+        return;
+    }
+    child->adminMaps->navScale = c.scaleNav;
+    child->SetCurrentFile(fileName);
+    mapFileName = fileName;
+    style->Opacity() = uint8_t(c.transp & 0xFF);
+    map->Visible = c.bview ? 1 : 0;
+    param->VisibleRect = TRectD(c.boundWind[0], c.boundWind[2], c.boundWind[1], c.boundWind[3]);
+    param->OffsetRect = TRectD(c.boundWindP[0], c.boundWindP[2], c.boundWindP[1], c.boundWindP[3]);
+    param->Flags |= kParamMainMap;
+    const int ellipsoid = param->Ellipsoid;
+
+    progressBar->setFormat(tr("Отображение... %p%"));
+    progressBar->show();
+    if (child->LoadMap(fileName, map, progressBar, image, navImage, true, 1) != 1) {
+        // Nothing to show: the map is not kept, nor an empty window.
+        delete map;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget())) {
+            mdiArea->removeSubWindow(sub);
+            sub->deleteLater();
+        }
+        return;
+    }
+    child->setWindowTitle(tr("Окно Карты") + fileName);
+    child->setAccessibleName(QFileInfo(fileName).canonicalFilePath());
+    ui.statusBar->showMessage(tr("Карта загружена"), 2000);
+    child->setCoordMode(ModeCoord::GeoSK42);
+    child->refEllipsoid = ellipsoid;
+    if (!matrices.isEmpty() && child->LoadMatrices(matrices) < 0)
+        ui.statusBar->showMessage(tr("Матрица не загружена"), 2000);
+    child->show();
+    const QPoint scroll(int(c.rectw[0]), int(c.rectw[2]));
+    child->horizontalScrollBar()->setValue(scroll.x());
+    child->verticalScrollBar()->setValue(scroll.y());
+    st.scrolls.append({QPointer<MapChild>(child), scroll});
+    if (c.activ) {
+        st.toActivate = fileName;
+        st.activeWindow = qobject_cast<QMdiSubWindow*>(child->parentWidget());
+    }
+}
+
+void Brevane::RestoreDocument(const QString& fileName) {
+    TextChild* child = CreateTextChild();
+    if (!child->LoadFile(fileName)) {
+        // The file was reported unreadable: no window stands for it.
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget())) {
+            mdiArea->removeSubWindow(sub);
+            sub->deleteLater();
+        }
+        return;
+    }
+    child->setAccessibleName(QFileInfo(fileName).canonicalFilePath());
+    child->setWindowTitle(tr("Окно Документа") + fileName);
+    child->show();
+}
+
+void Brevane::FinishRestore() {
+    WorkspaceState& st = StateOf(workspaceState);
+    st.restoring = false;
+    QMdiSubWindow* sub = st.activeWindow ? st.activeWindow.data() : FindMapWindow(st.toActivate);
+    st.activeWindow = nullptr;
+    if (sub) mdiArea->setActiveSubWindow(sub);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (const auto& [child, scroll] : st.scrolls) {
+        if (!child) continue;
+        child->horizontalScrollBar()->setValue(scroll.x());
+        child->verticalScrollBar()->setValue(scroll.y());
+    }
+    st.scrolls.clear();
+    if (sub) {
+        const WorkspaceDocks& d = st.docks;
+        bool raise[4] = {};  // layers, map list, navigator, tactical situation
+        if (d.checkLayers) {
+            ui.layersAct->setEnabled(true);
+            ui.layersAct->setChecked(true);
+            layers(true);
+            raise[0] = d.showLayers;
+        }
+        if (d.checkWindowLayers) {
+            ui.windowLayersAct->setEnabled(true);
+            ui.windowLayersAct->setChecked(true);
+            windowLayers(true);
+            raise[1] = d.showWindowLayers;
+        }
+        if (d.checkNavigator) {
+            ui.navigatorAct->setEnabled(true);
+            ui.navigatorAct->setChecked(true);
+            navigator(true);
+            raise[2] = d.showNavigator;
+        }
+        if (d.checkSpecsituation) {
+            specSituation(true);
+            raise[3] = d.showSpecsituation;
+        }
+        if (d.showEditBar) {
+            ui.objectEditorAct->setChecked(true);
+            ui.objectEditorToolBar->show();
+        }
+        if (d.showEditItemsBar) {
+            ui.editItemsAct->setChecked(true);
+            ui.editItemsToolBar->show();
+        }
+        // The layers dock ends on top of a stack of docks.
+        QDockWidget* order[4] = {specSituationDock, navigatorDock, mapListDock, layersDock};
+        const bool raised[4] = {raise[3], raise[2], raise[1], raise[0]};
+        for (int i = 0; i < 4; ++i)
+            if (raised[i]) order[i]->raise();
+    }
+    updateMenus();
+}

@@ -1,0 +1,534 @@
+// The workspace of the main window on the offscreen platform: saving open map and
+// document windows, restoring them in a second main window from the saved images, the
+// failures that must not stop a save or a restore, and the auto-save period.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QThread>
+#include <QTimer>
+#include <functional>
+
+#include "app/brevane.h"
+#include "app/startup.h"
+#include "app/workspacefile.h"
+#include "documents/textchild.h"
+#include "fixtures/classifierfixture.h"
+#include "fixtures/f20sfixture.h"
+#include "fixtures/matrixfixture.h"
+#include "mapwindow/mapchild.h"
+#include "mapwindow/qadminmaps.h"
+#include "mapwindow/timage.h"
+#include "model/mythreadloadw.h"
+#include "model/tmap.h"
+#include "model/tmapstyle.h"
+#include "model/tparammap.h"
+#include "model/treg.h"
+#include "support/testapp.h"
+
+namespace {
+
+bool SpinUntil(const std::function<bool()>& done, int ms = 120000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Answers every message box that comes up while it lives, keeping the texts.
+struct BoxAnswerer {
+    QStringList texts;
+    QTimer timer;
+    BoxAnswerer() {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->accept();
+            }
+        });
+        timer.start(20);
+    }
+};
+
+std::string Std(const QString& s) {
+    return QFile::encodeName(s).toStdString();
+}
+
+// A program folder with its classifier, a user folder, and maps on disk: two regions
+// named reg1 in different folders and a single sheet.
+struct World {
+    QTemporaryDir dir;
+    StartupFolders folders;
+    fixtures::ClassifierSet classifier;
+    QString regionA, regionB, sheet, docFile;
+
+    World() {
+        const QString appDir = dir.filePath("bin");
+        QDir().mkpath(appDir);
+        folders = ComputeStartupFolders(appDir + "/tervan", "UnName");
+        QDir().mkpath(folders.userDir);
+        fixtures::ClassifierSetOptions options;
+        options.iniName = "tervanw.ini";
+        classifier = fixtures::WriteClassifierSet(Std(folders.baseDir), options);
+        regionA = WriteRegion("maps/a", 0.0);
+        regionB = WriteRegion("maps/b", 0.25);
+        QDir().mkpath(dir.filePath("maps/c"));
+        const auto s = fixtures::SampleSheet(Std(dir.filePath("maps/c")), "N3701", 0, 0, 55.0, 38.0);
+        sheet = QString::fromStdString(fixtures::WriteF20SSheet(s).Passport);
+        docFile = dir.filePath("notes.txt");
+        QFile f(docFile);
+        if (f.open(QIODevice::WriteOnly)) f.write("first line\n");
+    }
+
+    QString WriteRegion(const QString& sub, double lonShift) {
+        const QString folder = dir.filePath(sub);
+        QDir().mkpath(folder);
+        std::vector<fixtures::F20SSheetSpec> specs;
+        for (int i = 0; i < 2; ++i) {
+            auto s = fixtures::SampleSheet(Std(folder), "N37" + std::to_string(10 + i), 0, 0, 55.0,
+                                           37.0 + lonShift + 0.125 * i);
+            s.OriginX = 10000.0 * i;
+            fixtures::WriteF20SSheet(s);
+            specs.push_back(s);
+        }
+        const QString rag = folder + "/reg1.rag";
+        fixtures::WriteRegionPassport(Std(rag), specs);
+        return rag;
+    }
+
+    QString SettingsPath() const { return SettingsPathFor(folders.appDir, "UnName"); }
+    QString UserFile(const QString& name) const { return QDir::cleanPath(folders.userDir + "/" + name); }
+
+    std::unique_ptr<Brevane> Window() {
+        auto w = std::make_unique<Brevane>();
+        w->optionsPath = QString::fromStdString(classifier.optionsPath);
+        w->userDir = folders.userDir;
+        if (w->Init(folders.appDir) != 1) return nullptr;
+        w->resize(1000, 700);
+        w->show();
+        return w;
+    }
+};
+
+// Opens a map through the ordinary load and waits for its window.
+MapChild* OpenMap(Brevane& w, const QString& file) {
+    const int before = int(w.mdiArea->subWindowList().size());
+    w.StartMapLoad(file, {}, false, false);
+    if (!SpinUntil([&] { return w.loadThread == nullptr && w.mdiArea->subWindowList().size() > before; }))
+        return nullptr;
+    return qobject_cast<MapChild*>(w.mdiArea->subWindowList(QMdiArea::CreationOrder).last()->widget());
+}
+
+TextChild* OpenDocument(Brevane& w, const QString& file) {
+    TextChild* doc = w.CreateTextChild();
+    if (!doc->LoadFile(file)) return nullptr;
+    doc->setAccessibleName(QFileInfo(file).canonicalFilePath());
+    doc->show();
+    return doc;
+}
+
+QList<QWidget*> Widgets(Brevane& w) {
+    QList<QWidget*> out;
+    for (QMdiSubWindow* sub : w.mdiArea->subWindowList(QMdiArea::CreationOrder)) out << sub->widget();
+    return out;
+}
+
+// What a restored map window must show again.
+struct SavedView {
+    QString name;
+    TRectD visible, offset;
+    double pixelsPerUnit = 0;
+    uint8_t opacity = 0;
+    uint8_t visibleByte = 1;
+    double navScale = 0;
+    QPoint scroll;
+};
+
+SavedView ViewOf(MapChild* child) {
+    SavedView v;
+    TObj* main = child->adminMaps->GetMainMap();
+    TParamMap* p = QAdminMaps::GetParamMap(main);
+    v.name = child->accessibleName();
+    v.visible = p->VisibleRect;
+    v.offset = p->OffsetRect;
+    v.pixelsPerUnit = p->PixelsPerUnit;
+    v.opacity = main->Type == kObjRegion ? static_cast<TReg*>(main)->Style.Opacity()
+                                         : static_cast<TMap*>(main)->Style->Opacity();
+    v.visibleByte = main->Visible;
+    v.navScale = child->adminMaps->navScale;
+    v.scroll = QPoint(child->horizontalScrollBar()->value(), child->verticalScrollBar()->value());
+    return v;
+}
+
+void ExpectSameView(const SavedView& a, const SavedView& b) {
+    SCOPED_TRACE(a.name.toStdString());
+    EXPECT_EQ(a.name, b.name);
+    for (auto [x, y] : {std::pair{a.visible.x1, b.visible.x1},
+                        {a.visible.y1, b.visible.y1},
+                        {a.visible.x2, b.visible.x2},
+                        {a.visible.y2, b.visible.y2},
+                        {a.offset.x1, b.offset.x1},
+                        {a.offset.y1, b.offset.y1},
+                        {a.offset.x2, b.offset.x2},
+                        {a.offset.y2, b.offset.y2}})
+        EXPECT_DOUBLE_EQ(x, y);
+    EXPECT_NEAR(a.pixelsPerUnit, b.pixelsPerUnit, 1e-9 * a.pixelsPerUnit);
+    EXPECT_EQ(a.opacity, b.opacity);
+    EXPECT_EQ(a.visibleByte, b.visibleByte);
+    EXPECT_DOUBLE_EQ(a.navScale, b.navScale);
+    EXPECT_EQ(a.scroll, b.scroll);
+}
+
+void Restore(Brevane& w) {
+    w.readMapSettings();
+    ASSERT_TRUE(SpinUntil([&] { return !w.IsRestoringWorkspace() && w.loadThread == nullptr; }));
+    QCoreApplication::processEvents();
+}
+
+TEST(Workspace, SavesAndRestoresMapAndDocumentWindows) {
+    TestApp();
+    World world;
+    std::vector<SavedView> saved;
+    {
+        auto w = world.Window();
+        ASSERT_NE(w, nullptr);
+        MapChild* a = OpenMap(*w, world.regionA);
+        TextChild* doc = OpenDocument(*w, world.docFile);
+        MapChild* b = OpenMap(*w, world.regionB);
+        MapChild* s = OpenMap(*w, world.sheet);
+        ASSERT_TRUE(a && b && s && doc);
+        // Views that differ from a fresh opening.
+        static_cast<TReg*>(a->adminMaps->GetMainMap())->Style.Opacity() = 100;
+        a->adminMaps->GetMainMap()->Visible = 0;
+        b->adminMaps->navScale = 0.125;
+        b->horizontalScrollBar()->setValue(b->horizontalScrollBar()->maximum() / 2);
+        b->verticalScrollBar()->setValue(b->verticalScrollBar()->maximum() / 3);
+        doc->append("second line");
+        w->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(b->parentWidget()));
+        w->ui.navigatorAct->setChecked(true);
+        w->ui.objectEditorAct->setChecked(true);
+        QSettings(world.SettingsPath(), QSettings::IniFormat).setValue("NameMap", "NoMap");
+        for (MapChild* c : {a, b, s}) saved.push_back(ViewOf(c));
+
+        w->SaveWorkspace();
+        EXPECT_EQ(w->WaitWorkspaceSaved(), 1);
+        // The document changed and was written back.
+        QFile f(world.docFile);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll().contains("second line"));
+    }
+
+    // The files: one list per window, lists and images of the two reg1 apart.
+    QSettings ini(world.UserFile("UserSaveParam.ini"), QSettings::IniFormat);
+    EXPECT_TRUE(ini.value("Date").toString().endsWith(' '));
+    EXPECT_EQ(ini.value("ChildWindow/numchild").toInt(), 4);
+    EXPECT_EQ(ini.value("ChildWindow/child1/type").toString(), "doc");
+    EXPECT_EQ(ini.value("ChildWindow/child3/filename").toString(), world.sheet);
+    EXPECT_TRUE(ini.value("ChildWindow/child2/activ").toBool());
+    EXPECT_TRUE(ini.value("ChildWindow/checkNavigator").toBool());
+    EXPECT_TRUE(ini.value("Time_end").isValid());
+    const QString listA = ini.value("ChildWindow/child0/admin").toString();
+    const QString listB = ini.value("ChildWindow/child2/admin").toString();
+    EXPECT_EQ(listA, world.UserFile("reg1.adm"));
+    EXPECT_EQ(listB, world.UserFile("reg1_2.adm"));
+    QStringList entries;
+    ASSERT_EQ(WorkspaceFile::ReadMapList(listA, &entries), 5);
+    EXPECT_EQ(entries, QStringList({"main_map", world.regionA, world.UserFile("reg1_tmp.png"),
+                                    world.UserFile("reg1_tmp_nav.png"), "UnName"}));
+    ASSERT_EQ(WorkspaceFile::ReadMapList(listB, &entries), 5);
+    EXPECT_EQ(entries[2], world.UserFile("reg1_2_tmp.png"));
+    ASSERT_EQ(WorkspaceFile::ReadMapList(world.UserFile("N3701.adm"), &entries), 5);
+    EXPECT_EQ(entries[0], "main_map");
+    EXPECT_EQ(entries[1], world.sheet);
+    for (const char* image : {"reg1_tmp.png", "reg1_tmp_nav.png", "reg1_2_tmp.png", "N3701_tmp.png"})
+        EXPECT_FALSE(QImage(world.UserFile(image)).isNull()) << image;
+
+    // The remembered height matrices go to every restored map window.
+    MatrixFixture relief;
+    relief.SetGrid(4, 4, 100, 0.0, 400.0);
+    relief.Fill([](int r, int c) { return double(r + c); });
+    const QString reliefFile = world.dir.filePath("relief.mvr");
+    ASSERT_TRUE(WriteMatrixFile(Std(reliefFile), relief));
+    QSettings(world.SettingsPath(), QSettings::IniFormat).setValue("NameMtr", reliefFile);
+
+    // The second start: every window again, in the same order, drawn from the images.
+    auto w = world.Window();
+    ASSERT_NE(w, nullptr);
+    Restore(*w);
+    const QList<QWidget*> widgets = Widgets(*w);
+    ASSERT_EQ(widgets.size(), 4);
+    auto* doc = qobject_cast<TextChild*>(widgets[1]);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->toPlainText().contains("second line"));
+    EXPECT_EQ(doc->accessibleName(), QFileInfo(world.docFile).canonicalFilePath());
+    const int mapIndex[3] = {0, 2, 3};
+    for (int i = 0; i < 3; ++i) {
+        auto* child = qobject_cast<MapChild*>(widgets[mapIndex[i]]);
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(child->renderCount, 0);
+        EXPECT_EQ(child->adminMaps->Count(), 1);
+        ExpectSameView(saved[i], ViewOf(child));
+        EXPECT_EQ(child->GetMatrixNames(), QStringList{reliefFile});
+        EXPECT_EQ(child->windowTitle(), QString::fromUtf8("Окно Карты") + (i == 2 ? world.sheet
+                                                                           : i    ? world.regionB
+                                                                                  : world.regionA));
+    }
+    // The window that was active is active again, with its docks and tool bars.
+    EXPECT_EQ(w->mdiArea->activeSubWindow()->widget(), widgets[2]);
+    EXPECT_TRUE(w->ui.navigatorAct->isChecked());
+    EXPECT_TRUE(w->ui.objectEditorAct->isChecked());
+    EXPECT_FALSE(w->ui.layersAct->isChecked());
+}
+
+TEST(Workspace, TheSameMapInTwoWindowsComesBackTwiceWithItsOwnViews) {
+    TestApp();
+    World world;
+    std::vector<SavedView> saved;
+    {
+        auto w = world.Window();
+        ASSERT_NE(w, nullptr);
+        MapChild* first = OpenMap(*w, world.regionA);
+        MapChild* second = OpenMap(*w, world.regionA);
+        ASSERT_TRUE(first && second);
+        static_cast<TReg*>(second->adminMaps->GetMainMap())->Style.Opacity() = 7;
+        second->horizontalScrollBar()->setValue(second->horizontalScrollBar()->maximum());
+        first->ZoomAtPoint(2.0, first->GetVisibleSceneRect().center());
+        w->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(second->parentWidget()));
+        for (MapChild* c : {first, second}) saved.push_back(ViewOf(c));
+        w->SaveWorkspace();
+        ASSERT_EQ(w->WaitWorkspaceSaved(), 1);
+    }
+    QSettings ini(world.UserFile("UserSaveParam.ini"), QSettings::IniFormat);
+    EXPECT_EQ(ini.value("ChildWindow/child0/admin").toString(), world.UserFile("reg1.adm"));
+    EXPECT_EQ(ini.value("ChildWindow/child1/admin").toString(), world.UserFile("reg1_2.adm"));
+    QStringList entries;
+    ASSERT_EQ(WorkspaceFile::ReadMapList(world.UserFile("reg1_2.adm"), &entries), 5);
+    EXPECT_EQ(entries[2], world.UserFile("reg1_2_tmp.png"));
+
+    auto w = world.Window();
+    ASSERT_NE(w, nullptr);
+    Restore(*w);
+    const QList<QWidget*> widgets = Widgets(*w);
+    ASSERT_EQ(widgets.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        auto* child = qobject_cast<MapChild*>(widgets[i]);
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(child->renderCount, 0);
+        ExpectSameView(saved[i], ViewOf(child));
+    }
+    // Each window has a map of its own.
+    EXPECT_NE(qobject_cast<MapChild*>(widgets[0])->adminMaps->GetMainMap(),
+              qobject_cast<MapChild*>(widgets[1])->adminMaps->GetMainMap());
+    EXPECT_EQ(w->mdiArea->activeSubWindow()->widget(), widgets[1]);
+}
+
+TEST(Workspace, SavingDoesNotRewriteUnchangedDocumentsNorStopAtAnEmptyWindow) {
+    TestApp();
+    World world;
+    auto w = world.Window();
+    ASSERT_NE(w, nullptr);
+    TextChild* doc = OpenDocument(*w, world.docFile);
+    ASSERT_NE(doc, nullptr);
+    w->CreateMapChild();  // no map in it
+    ASSERT_NE(OpenMap(*w, world.regionA), nullptr);
+    // The file changes on disk after it was opened: an unchanged window leaves it alone.
+    {
+        QFile f(world.docFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("written elsewhere\n");
+    }
+    w->SaveWorkspace();
+    EXPECT_EQ(w->WaitWorkspaceSaved(), 1);
+    QFile f(world.docFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("written elsewhere\n"));
+
+    QSettings ini(world.UserFile("UserSaveParam.ini"), QSettings::IniFormat);
+    EXPECT_EQ(ini.value("ChildWindow/numchild").toInt(), 3);
+    EXPECT_FALSE(ini.childGroups().isEmpty());
+    EXPECT_FALSE(ini.contains("ChildWindow/child1/type"));  // the empty window
+    EXPECT_EQ(ini.value("ChildWindow/child2/filename").toString(), world.regionA);
+    EXPECT_TRUE(ini.contains("ChildWindow/showEditItemsBar"));
+    EXPECT_TRUE(ini.contains("Time_end"));
+}
+
+TEST(Workspace, AnEmptyWorkspaceIsSavedAndNotRestored) {
+    TestApp();
+    World world;
+    auto w = world.Window();
+    ASSERT_NE(w, nullptr);
+    QSettings(world.SettingsPath(), QSettings::IniFormat).setValue("NameMtr", "/m/relief.mvr");
+    w->SaveWorkspace();
+    EXPECT_EQ(w->WaitWorkspaceSaved(), 1);
+    QSettings ini(world.UserFile("UserSaveParam.ini"), QSettings::IniFormat);
+    const QStringList keys = ini.allKeys();
+    for (const char* key :
+         {"Date", "Time", "Time_end", "ChildWindow/mdiAreastates", "ChildWindow/numchild",
+          "ChildWindow/showLayers", "ChildWindow/showWindowLayers", "ChildWindow/showNavigator",
+          "ChildWindow/showSpecsituation", "ChildWindow/checkLayers", "ChildWindow/checkWindowLayers",
+          "ChildWindow/checkNavigator", "ChildWindow/checkSpecsituation", "ChildWindow/showEditBar",
+          "ChildWindow/showEditItemsBar"})
+        EXPECT_TRUE(keys.contains(key)) << key;
+    EXPECT_EQ(keys.size(), 15);
+    EXPECT_EQ(ini.value("ChildWindow/numchild").toInt(), 0);
+    EXPECT_FALSE(w->RestoreWorkspace(world.UserFile("UserSaveParam.ini")));
+    // Without a workspace the remembered matrices are forgotten.
+    w->readMapSettings();
+    EXPECT_FALSE(QSettings(world.SettingsPath(), QSettings::IniFormat).contains("NameMtr"));
+}
+
+TEST(Workspace, WithoutAProgramFolderNothingIsSaved) {
+    TestApp();
+    Brevane w;  // never started: no folders
+    w.CreateTextChild();
+    w.SaveWorkspace();
+    EXPECT_EQ(w.WaitWorkspaceSaved(), -1);
+    EXPECT_FALSE(QFileInfo::exists(w.WorkspaceFilePath()));
+}
+
+TEST(Workspace, OneWindowThatCannotComeBackDoesNotStopTheOthers) {
+    TestApp();
+    World world;
+    {
+        auto w = world.Window();
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(OpenMap(*w, world.sheet), nullptr);
+        ASSERT_NE(OpenDocument(*w, world.docFile), nullptr);
+        ASSERT_NE(OpenMap(*w, world.regionA), nullptr);
+        ASSERT_NE(OpenMap(*w, world.regionB), nullptr);
+        w->SaveWorkspace();
+        ASSERT_EQ(w->WaitWorkspaceSaved(), 1);
+    }
+    // The sheet is gone, the document too, and the second region's list is damaged.
+    for (const char* suffix : {"p06", "s06", "m06", "h06"})
+        QFile::remove(QFileInfo(world.sheet).path() + "/N3701." + suffix);
+    QFile::remove(world.docFile);
+    {
+        QFile list(world.UserFile("reg1_2.adm"));
+        ASSERT_TRUE(list.open(QIODevice::ReadWrite));
+        list.resize(list.size() - 3);
+    }
+    QSettings(world.SettingsPath(), QSettings::IniFormat).setValue("NameMtr", "/m/relief.mvr");
+
+    auto w = world.Window();
+    ASSERT_NE(w, nullptr);
+    BoxAnswerer answers;
+    Restore(*w);
+    const QList<QWidget*> widgets = Widgets(*w);
+    ASSERT_EQ(widgets.size(), 1);
+    auto* child = qobject_cast<MapChild*>(widgets[0]);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->accessibleName(), QFileInfo(world.regionA).canonicalFilePath());
+    EXPECT_EQ(child->renderCount, 0);
+    ASSERT_EQ(answers.texts.size(), 1);  // the unreadable document
+    // The restore went on, so the remembered matrices stay.
+    EXPECT_TRUE(QSettings(world.SettingsPath(), QSettings::IniFormat).contains("NameMtr"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(Workspace, ClosingSavesAndMissingImagesAreRenderedAgain) {
+    TestApp();
+    World world;
+    {
+        auto w = world.Window();
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(OpenMap(*w, world.regionA), nullptr);
+        EXPECT_TRUE(w->close());
+        QSettings ini(world.UserFile("UserSaveParam.ini"), QSettings::IniFormat);
+        EXPECT_EQ(ini.value("ChildWindow/numchild").toInt(), 1);
+        EXPECT_EQ(ini.value("ChildWindow/child0/filename").toString(), world.regionA);
+    }
+    ASSERT_TRUE(QFile::remove(world.UserFile("reg1_tmp.png")));
+    auto w = world.Window();
+    ASSERT_NE(w, nullptr);
+    Restore(*w);
+    ASSERT_EQ(w->mdiArea->subWindowList().size(), 1);
+    auto* child = qobject_cast<MapChild*>(w->mdiArea->subWindowList().first()->widget());
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->adminMaps->Count(), 1);
+    EXPECT_GT(child->renderCount, 0);
+}
+
+TEST(Workspace, AProfileChosenInTheDialogIsRestored) {
+    TestApp();
+    World world;
+    {
+        auto w = world.Window();
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(OpenMap(*w, world.sheet), nullptr);
+        w->SaveWorkspace();
+        ASSERT_EQ(w->WaitWorkspaceSaved(), 1);
+    }
+    const QString profile = world.dir.filePath("profile.ini");
+    ASSERT_TRUE(QFile::rename(world.UserFile("UserSaveParam.ini"), profile));
+
+    auto w = world.Window();
+    ASSERT_NE(w, nullptr);
+    QString caption;
+    QTimer chooser;
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            caption = dialog->windowTitle();
+            dialog->selectFile(profile);
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+    chooser.start(20);
+    w->loadOptions();
+    chooser.stop();
+    EXPECT_EQ(caption, QString::fromUtf8("Открыть  файл"));
+    ASSERT_TRUE(SpinUntil([&] { return !w->IsRestoringWorkspace() && w->loadThread == nullptr; }));
+    ASSERT_EQ(w->mdiArea->subWindowList().size(), 1);
+    EXPECT_EQ(w->mdiArea->subWindowList().first()->widget()->accessibleName(),
+              QFileInfo(world.sheet).canonicalFilePath());
+}
+
+TEST(Workspace, AutoSavePeriodComesFromSaveTimer) {
+    TestApp();
+    World world;
+    auto w = world.Window();
+    ASSERT_NE(w, nullptr);
+    const QString options = QString::fromStdString(world.classifier.optionsPath);
+    const struct {
+        const char* text;
+        int ms;
+    } cases[] = {
+        {"[OPTIONS]\nSaveTimer=2.9\n", 120000},
+        {"[OPTIONS]\nSaveTimer=0.5\n", 60000},
+        {"[OPTIONS]\nSaveTimer=0\n", 60000},
+        {"[OPTIONS]\nFontHeight=48\n", 900000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QFile f(options);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.text);
+        f.close();
+        w->AutoSaveProcess();
+        EXPECT_EQ(w->WaitWorkspaceSaved(), 1);
+        EXPECT_TRUE(w->autoSaveTimer.isActive());
+        EXPECT_EQ(w->autoSaveTimer.interval(), c.ms);
+    }
+    QFile::remove(options);
+    w->AutoSaveProcess();
+    EXPECT_EQ(w->autoSaveTimer.interval(), 900000);
+    w->WaitWorkspaceSaved();
+}
+
+}  // namespace
