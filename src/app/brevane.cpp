@@ -854,7 +854,6 @@ void Brevane::RefreshRect(QRectF rect) {
 
 void Brevane::GetRepPoint(int, QPointF) {}
 void Brevane::TransfRepPoint(int, QPointF) {}
-void Brevane::scaleRotateModeChanged(bool) {}
 void Brevane::slotShowDialogOto() {}
 
 // The read-out system of the active map window.
@@ -936,8 +935,6 @@ void Brevane::documentView() {
 void Brevane::open() { OpenDocument(this, QDir::currentPath(), QStringLiteral("(*.txt)")); }
 
 // Filled in with the map window and the workspace.
-void Brevane::ToggleEditItemsToolBar(bool) {}
-void Brevane::ToggleObjectEditorToolBar(bool) {}
 // The exchange server's plane messages are not acted on by the main window.
 void Brevane::InsertPlaneNetwork(TPlane*) {}
 void Brevane::ClearPlaneNetwork(QString) {}
@@ -947,94 +944,33 @@ void Brevane::LoadObjectPlaneNetwork(TObj*) {}
 
 // Commands whose subsystems are not in the program yet do nothing.
 void Brevane::DocumentSlot() {}
-void Brevane::Frag3DView() {}
-void Brevane::IdentObjs() {}
-void Brevane::Map3DView() {}
-void Brevane::Network() {}
-void Brevane::SelectRamka() {}
 void Brevane::addImage() {}
 void Brevane::addRastr() {}
 void Brevane::addZapReg() {}
-void Brevane::allMap() {}
-void Brevane::area() {}
 void Brevane::bindingImage() {}
 void Brevane::bindingRastrMap() {}
-void Brevane::computeParam() {}
 void Brevane::copy() {}
 void Brevane::createReg() {}
 void Brevane::createUserMap() {}
 void Brevane::cut() {}
 void Brevane::deleteZapReg() {}
-void Brevane::distance() {}
-void Brevane::editItems() {}
-void Brevane::editParam() {}
 void Brevane::editTextItem() {}
-void Brevane::edmapChangeSemObj() {}
-void Brevane::edmapClipLine() {}
-void Brevane::edmapConLine() {}
-void Brevane::edmapCutLine() {}
-void Brevane::edmapDelObj() {}
 void Brevane::edmapDuplicatingObj() {}
-void Brevane::edmapFilterObj() {}
-void Brevane::edmapFilterSplnObj() {}
-void Brevane::edmapGroupingObj() {}
-void Brevane::edmapInputPodObj() {}
-void Brevane::edmapLongLine() {}
-void Brevane::edmapManualInput() {}
-void Brevane::edmapManualSplnInput() {}
-void Brevane::edmapModifPoint() {}
-void Brevane::edmapMoveObj() {}
-void Brevane::edmapMoveTurnObj() {}
-void Brevane::edmapNoGroupingObj() {}
 void Brevane::edmapObjFromFile() {}
-void Brevane::edmapOtkatObj() {}
-void Brevane::edmapPointInput() {}
-void Brevane::edmapQwicEditObj() {}
-void Brevane::edmapQwicScaleObj() {}
-void Brevane::edmapRepNewTraject() {}
-void Brevane::edmapRepTr1_2() {}
-void Brevane::edmapRepTr1_F() {}
-void Brevane::edmapRepTr1_G() {}
-void Brevane::edmapSaveObj() {}
 void Brevane::findName() {}
 void Brevane::find_key() {}
 void Brevane::formMatrRel() {}
-void Brevane::hight() {}
-void Brevane::horizontAngle() {}
-void Brevane::identObj() {}
 void Brevane::importSXF() {}
 void Brevane::importShapefile() {}
-void Brevane::layers(bool) {}
 void Brevane::loadPixFromFile() {}
 void Brevane::loadZone() {}
 void Brevane::markerslot() {}
-void Brevane::navigator(bool) {}
-void Brevane::objProfile() {}
-void Brevane::objSpr() {}
-void Brevane::objectDistance() {}
-void Brevane::objectEditor() {}
-void Brevane::objectLenght() {}
-void Brevane::objectViewEditor() {}
 void Brevane::openGraphicReport() {}
 void Brevane::openRastr() {}
 void Brevane::paste() {}
-void Brevane::pointObjectDistance() {}
-void Brevane::printPreview() {}
-void Brevane::relfProfile() {}
-void Brevane::relfProfileM() {}
 void Brevane::rotateItem(bool) {}
 void Brevane::routeCalc() {}
 void Brevane::saveAs() {}
 void Brevane::saveGraphicReport() {}
-void Brevane::saveTxtAs() {}
 void Brevane::scaleItem(bool) {}
-void Brevane::scaleMinus() {}
-void Brevane::scalePlus() {}
-void Brevane::searchSites() {}
-void Brevane::setkaBL() {}
-void Brevane::setkaGK() {}
-void Brevane::slopAngle() {}
-void Brevane::slotFindPointfromAngle() {}
-void Brevane::slotRegionInteres() {}
 void Brevane::specSituation(bool) {}
-void Brevane::windowLayers(bool) {}

@@ -235,6 +235,10 @@ public slots:
     void edmapRepTr1_F();
     void edmapRepTr1_G();
     void edmapSaveObj();
+    // Editing slots that no action calls.
+    void EdmapMovementObj();
+    void edmapInputNewPodObj();
+    void edmapColorObj();
     void findName();
     void find_key();
     void formMatrRel();
