@@ -857,27 +857,16 @@ void Brevane::TransfRepPoint(int, QPointF) {}
 void Brevane::slotShowDialogOto() {}
 
 // The read-out system of the active map window.
-void Brevane::geodCK42() {
-    if (MapChild* child = activeMapChild()) child->setCoordMode(ModeCoord::GeoSK42);
+void Brevane::SetActiveCoordMode(ModeCoord mode) {
+    if (MapChild* child = activeMapChild()) child->setCoordMode(mode);
 }
-void Brevane::geodWGS() {
-    if (MapChild* child = activeMapChild()) child->setCoordMode(ModeCoord::GeoWGS84);
-}
-void Brevane::geodPZ90() {
-    if (MapChild* child = activeMapChild()) child->setCoordMode(ModeCoord::GeoPZ90);
-}
-void Brevane::gausKrug() {
-    if (MapChild* child = activeMapChild()) child->setCoordMode(ModeCoord::GaussSK42);
-}
-void Brevane::gausKrugPZ90() {
-    if (MapChild* child = activeMapChild()) child->setCoordMode(ModeCoord::GaussPZ90);
-}
-void Brevane::utmWGS84() {
-    if (MapChild* child = activeMapChild()) child->setCoordMode(ModeCoord::UtmWGS84);
-}
-void Brevane::model() {
-    if (MapChild* child = activeMapChild()) child->setCoordMode(ModeCoord::MapOwn);
-}
+void Brevane::geodCK42() { SetActiveCoordMode(ModeCoord::GeoSK42); }
+void Brevane::geodWGS() { SetActiveCoordMode(ModeCoord::GeoWGS84); }
+void Brevane::geodPZ90() { SetActiveCoordMode(ModeCoord::GeoPZ90); }
+void Brevane::gausKrug() { SetActiveCoordMode(ModeCoord::GaussSK42); }
+void Brevane::gausKrugPZ90() { SetActiveCoordMode(ModeCoord::GaussPZ90); }
+void Brevane::utmWGS84() { SetActiveCoordMode(ModeCoord::UtmWGS84); }
+void Brevane::model() { SetActiveCoordMode(ModeCoord::MapOwn); }
 
 void Brevane::copyKoordinates() {
     MapChild* child = activeMapChild();

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/brevaneclass.h"
+#include "mapwindow/mapmodes.h"
 #include "app/tlistpersons.h"
 
 class QDockWidget;
@@ -50,6 +51,8 @@ public:
 
     // Map windows. The active sub window's map window, or null.
     MapChild* activeMapChild() const;
+    // Sets the coordinate read-out system of the active map window, when there is one.
+    void SetActiveCoordMode(ModeCoord mode);
     // A new, empty, maximized map window (not shown yet).
     MapChild* CreateMapChild();
     // Shows a loaded map (the window takes it) in a new map window; null without a map

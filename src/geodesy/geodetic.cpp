@@ -158,6 +158,18 @@ int DatumShift(double B, double L, double H, double& B2, double& L2, double& H2,
     return 0;
 }
 
+namespace {
+
+// Sine and cosine of the reduced latitude of B on an ellipsoid of eccentricity squared e2.
+void ReducedLatitude(double B, double e2, double& su, double& cu) {
+    const double sB = std::sin(B);
+    const double W = std::sqrt(1.0 - e2 * sB * sB);
+    su = std::sqrt(1.0 - e2) * sB / W;
+    cu = std::cos(B) / W;
+}
+
+}  // namespace
+
 int GeodesicDirect(double B1, double L1, double s, double A12, double& B2, double& L2, double& A21,
                    int ellipsoid) {
     double a, b, e2, ep2;
@@ -165,10 +177,8 @@ int GeodesicDirect(double B1, double L1, double s, double A12, double& B2, doubl
     const double e4 = e2 * e2;
     const double e6 = e4 * e2;
 
-    const double sB1 = std::sin(B1);
-    const double W1 = std::sqrt(1.0 - e2 * sB1 * sB1);
-    const double su1 = std::sqrt(1.0 - e2) * sB1 / W1;
-    const double cu1 = std::cos(B1) / W1;
+    double su1, cu1;
+    ReducedLatitude(B1, e2, su1, cu1);
     const double sA = std::sin(A12);
     const double cA = std::cos(A12);
 
@@ -233,14 +243,9 @@ int GeodesicInverse(double B1, double L1, double B2, double L2, double& s, doubl
     const double e4 = e2 * e2;
     const double e6 = e4 * e2;
 
-    const double sB1 = std::sin(B1);
-    const double W1 = std::sqrt(1.0 - e2 * sB1 * sB1);
-    const double su1 = std::sqrt(1.0 - e2) * sB1 / W1;
-    const double cu1 = std::cos(B1) / W1;
-    const double sB2 = std::sin(B2);
-    const double W2 = std::sqrt(1.0 - e2 * sB2 * sB2);
-    const double su2 = std::sqrt(1.0 - e2) * sB2 / W2;
-    const double cu2 = std::cos(B2) / W2;
+    double su1, cu1, su2, cu2;
+    ReducedLatitude(B1, e2, su1, cu1);
+    ReducedLatitude(B2, e2, su2, cu2);
     const double l = L2 - L1;
 
     double delta = 0.0;
