@@ -188,12 +188,7 @@ void MapChild::mousePressEvent(QMouseEvent* event) {
             return;
         }
         if (modeEditTask == ModeEditTask::NoEdit) {
-            specInputKind = 0;
-            SetViewCursor(Qt::ArrowCursor);
-            SendPrompt(tr(" "));
-            if (modeFun == ModeFun::PickObjects) adminMaps->ClearHits();
-            modeFun = ModeFun::None;
-            emit changeMode(0);
+            ClosePalitra();
             scene->update();
         }
     }
@@ -261,12 +256,7 @@ void MapChild::mouseReleaseEvent(QMouseEvent* event) {
             selRectDrag = false;
             if (int(modeFunTask) == 21 && printInput_ && printInput_->WaitsForFragment(this)) {
                 printInput_->SetPrintRect(this, selRect);
-                specInputKind = 0;
-                SetViewCursor(Qt::ArrowCursor);
-                SendPrompt(tr(" "));
-                if (modeFun == ModeFun::PickObjects) adminMaps->ClearHits();
-                modeFun = ModeFun::None;
-                emit changeMode(0);
+                ClosePalitra();
             } else if (int(modeFunTask) == 49) {
                 CreateSaveFragDialog();
             }

@@ -54,12 +54,7 @@ void MapChild::setTaskMode(ModeFunTask mode) {
         SetTaskModeNo();
         scene->update();
     }
-    specInputKind = 0;
-    SetViewCursor(Qt::ArrowCursor);
-    SendPrompt(tr(" "));
-    if (modeFun == ModeFun::PickObjects) adminMaps->ClearHits();
-    modeFun = ModeFun::None;
-    emit changeMode(0);
+    ClosePalitra();
 
     switch (int(mode)) {
         case 1:
@@ -184,6 +179,7 @@ void MapChild::noModeVid(ModeVid mode) {
     scene->update();
 }
 
+// Leaves the view tool: no sign input, arrow cursor, empty prompt, no picked objects.
 void MapChild::ClosePalitra() {
     specInputKind = 0;
     SetViewCursor(Qt::ArrowCursor);
