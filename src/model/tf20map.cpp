@@ -1,5 +1,7 @@
 #include "model/tf20map.h"
 
+#include "model/f20sfiles.h"
+
 // One open file used by several copies of a map; closed when the last one lets go.
 struct TF20Map::SharedFile {
     explicit SharedFile(FILE* file) : f(file) {}
@@ -9,6 +11,11 @@ struct TF20Map::SharedFile {
         if (f) std::fclose(f);
     }
     FILE* f;
+};
+
+struct TF20Map::KnownSize {
+    FILE* f = nullptr;
+    long size = -1;  // -1: not known
 };
 
 TF20Map::TF20Map() { Type = kObjVectorMap; }
@@ -25,6 +32,11 @@ TF20Map::TF20Map(const TF20Map& o) : TMap(o), LastNumber(o.LastNumber), StorageF
     recShare_ = o.recShare_;
     metricShare_ = o.metricShare_;
     semShare_ = o.semShare_;
+    // An append through any copy moves the size every copy reads by.
+    if (MetricFile) {
+        o.MetricSizeEntry();
+        metricSize_ = o.metricSize_;
+    }
 }
 
 TF20Map::~TF20Map() {
@@ -49,6 +61,34 @@ void TF20Map::Release(FILE*& f, std::shared_ptr<SharedFile>& share) {
 
 void TF20Map::CloseFiles(bool records, bool metric, bool semantics) {
     if (records) Release(RecFile, recShare_);
-    if (metric) Release(MetricFile, metricShare_);
+    if (metric) {
+        Release(MetricFile, metricShare_);
+        metricSize_.reset();
+    }
     if (semantics) Release(SemFile, semShare_);
+}
+
+TF20Map::KnownSize& TF20Map::MetricSizeEntry() const {
+    if (!metricSize_ || metricSize_->f != MetricFile) {
+        metricSize_ = std::make_shared<KnownSize>();
+        metricSize_->f = MetricFile;
+    }
+    return *metricSize_;
+}
+
+long TF20Map::MetricFileSize(bool refresh) const {
+    if (MetricFile == nullptr) return -1;
+    KnownSize& known = MetricSizeEntry();
+    if (refresh || known.size < 0) known.size = FileSizeOf(MetricFile);
+    return known.size;
+}
+
+bool TF20Map::AppendMetric(const void* buf, std::size_t n, uint32_t* offset, uint32_t* end) {
+    uint32_t at = 0, newEnd = 0;
+    const bool ok = AppendToFile(MetricFile, buf, n, &at, &newEnd);
+    // A failed append may still have written part of the block.
+    if (MetricFile) MetricSizeEntry().size = ok ? long(newEnd) : -1;
+    if (ok && offset) *offset = at;
+    if (ok && end) *end = newEnd;
+    return ok;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A map backed by an open F20S file set, or by memory alone.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -40,6 +41,16 @@ public:
     static int ReprojectMetric(TF20Map& map, TF20SObjRec& record, double sheetMeridian, int projectionCode,
                                int ellipsoidCode, double regionMeridian);
 
+    // The size of the open metric file as kept with its handle, so that reading an
+    // object's metric need not seek to the end of the file each time: learnt from the
+    // file when not known yet or when `refresh` is set, and moved on by AppendMetric.
+    // Copies sharing the handle share the size. -1 without a metric file or when the
+    // file's size cannot be learnt.
+    long MetricFileSize(bool refresh = false) const;
+    // AppendToFile on the metric file, keeping its size: after it the kept size is the
+    // file's new size (or, after a failure, learnt afresh on the next use).
+    bool AppendMetric(const void* buf, std::size_t n, uint32_t* offset, uint32_t* end);
+
     int32_t LastNumber = 0;   // last object number given in this map
     uint32_t StorageFlags = 0;
     FILE* RecFile = nullptr;     // records ('s'), open only while an operation runs
@@ -49,8 +60,13 @@ public:
 private:
     static constexpr uint32_t kMemoryOnlyBits = 0xC8;
     struct SharedFile;
+    struct KnownSize;
     // Set when a copy shares a handle; whoever closes last closes the file.
     mutable std::shared_ptr<SharedFile> recShare_, metricShare_, semShare_;
+    // The metric file's size and the handle it belongs to: a handle put in MetricFile
+    // directly is told apart by its address and has its size learnt afresh.
+    mutable std::shared_ptr<KnownSize> metricSize_;
+    KnownSize& MetricSizeEntry() const;
     static void Share(FILE* f, std::shared_ptr<SharedFile>& share);
     static void Release(FILE*& f, std::shared_ptr<SharedFile>& share);
 };

@@ -133,6 +133,15 @@ int PrepareRecordSlot(FILE* records, int position) {
     return 1;
 }
 
+// Appends a metric block to `metric`; when that is the map's own metric file, through
+// the map, so that the size it keeps for reading follows the append.
+bool AppendMetricBlock(TF20Map* map, FILE* metric, const std::vector<unsigned char>& block, uint32_t* offset,
+                       uint32_t* end) {
+    if (map != nullptr && metric != nullptr && metric == map->MetricFile)
+        return map->AppendMetric(block.data(), block.size(), offset, end);
+    return AppendToFile(metric, block.data(), block.size(), offset, end);
+}
+
 // Steps shared by WriteNew and WriteToFiles: the blocks, the record at `position`
 // and the header. The object's offsets and lengths change only for blocks written.
 int StoreNewObject(TVObj& obj, const double* points, int bytes, std::string& sem, int semLength, FILE* records,
@@ -157,7 +166,7 @@ int StoreNewObject(TVObj& obj, const double* points, int bytes, std::string& sem
     if (bytes > 0) {
         const std::vector<unsigned char> block = EncodeMetric(points, bytes);
         uint32_t offset = 0;
-        if (!AppendToFile(metric, block.data(), block.size(), &offset, &mEnd)) return kErrWriteFile;
+        if (!AppendMetricBlock(obj.OwnerMap(), metric, block, &offset, &mEnd)) return kErrWriteFile;
         obj.MetricOffset = offset;
         obj.MetricLength = uint32_t(bytes);
         rec.MetricOffset = offset;
@@ -233,9 +242,16 @@ int TVObj::ReadMetric(void* buffer, int maxBytes) const {
         return written;
     }
     if (map->MetricFile == nullptr || n == 0) return 0;
-    const long size = FileSizeOf(map->MetricFile);
-    if (size < 0 || uint64_t(MetricOffset) + n > uint64_t(size)) return 0;
-    return ReadFileAt(map->MetricFile, long(MetricOffset), out, n) ? int(n) : 0;
+    // By the kept size first; a block that does not fit it or does not read is tried
+    // once more with the size learnt from the file, so a block that is in the file is
+    // never refused because the file grew behind the map's back.
+    for (const bool refresh : {false, true}) {
+        const long size = map->MetricFileSize(refresh);
+        if (size >= 0 && uint64_t(MetricOffset) + n <= uint64_t(size) &&
+            ReadFileAt(map->MetricFile, long(MetricOffset), out, n))
+            return int(n);
+    }
+    return 0;
 }
 
 int TVObj::LoadMetric() {
@@ -247,27 +263,41 @@ int TVObj::LoadMetric() {
     Count = 0;
     const uint32_t p = MetricLength / 16;
     if (p == 0) return 0;
-    const long size = FileSizeOf(map->MetricFile);
-    if (size < 0 || uint64_t(MetricOffset) >= uint64_t(size)) return 0;
-    // Never more points than the file holds from the block's offset on.
-    const uint64_t available = (uint64_t(size) - MetricOffset) / 16;
     const uint32_t bytes = p * 16;
+    const bool whole = bytes < kWholeReadLimit;
+    unsigned char shortRaw[kWholeReadLimit];
+    std::vector<unsigned char> longRaw;
 
-    if (bytes < kWholeReadLimit) {
-        if (available < p) return 0;
-        unsigned char raw[kWholeReadLimit];
-        if (!ReadFileAt(map->MetricFile, long(MetricOffset), raw, bytes)) return 0;
+    // The points read with the metric file taken to be `size` bytes long: a short block
+    // only whole, a long one as many whole points as the file holds from the block's
+    // offset on; 0 when nothing could be read.
+    auto readPoints = [&](long size) -> uint32_t {
+        if (size < 0 || uint64_t(MetricOffset) >= uint64_t(size)) return 0;
+        const uint64_t available = (uint64_t(size) - MetricOffset) / 16;
+        if (whole) {
+            if (available < p) return 0;
+            return ReadFileAt(map->MetricFile, long(MetricOffset), shortRaw, bytes) ? p : 0;
+        }
+        const uint32_t want = uint32_t(std::min<uint64_t>(p, available));
+        longRaw.resize(size_t(want) * 16);
+        if (want == 0 || !ReadFileAt(map->MetricFile, long(MetricOffset), longRaw.data(), longRaw.size())) return 0;
+        return want;
+    };
+    // By the kept size first; anything short of the whole block is read once more with
+    // the size learnt from the file, so the points that are in the file are never cut
+    // short because the file grew behind the map's back.
+    uint32_t got = readPoints(map->MetricFileSize());
+    if (got < p) got = readPoints(map->MetricFileSize(true));
+    if (got == 0) return 0;
+
+    if (whole) {
         double xy[kWholeReadLimit / 8];
-        for (uint32_t i = 0; i < 2 * p; ++i) xy[i] = bytecodec::GetF64(raw + 8 * i);
-        return SetPoints(int(p), xy);
+        for (uint32_t i = 0; i < 2 * got; ++i) xy[i] = bytecodec::GetF64(shortRaw + 8 * i);
+        return SetPoints(int(got), xy);
     }
-    // A long block: as many whole points as the file gives.
-    const uint32_t want = uint32_t(std::min<uint64_t>(p, available));
-    std::vector<unsigned char> raw(size_t(want) * 16);
-    if (want == 0 || !ReadFileAt(map->MetricFile, long(MetricOffset), raw.data(), raw.size())) return 0;
-    std::vector<double> xy(size_t(want) * 2);
-    for (size_t i = 0; i < xy.size(); ++i) xy[i] = bytecodec::GetF64(raw.data() + 8 * i);
-    return SetPoints(int(want), xy.data());
+    std::vector<double> xy(size_t(got) * 2);
+    for (size_t i = 0; i < xy.size(); ++i) xy[i] = bytecodec::GetF64(longRaw.data() + 8 * i);
+    return SetPoints(int(got), xy.data());
 }
 
 void TVObj::SetMetricInfo(const double* points, int doubles) {
@@ -345,7 +375,7 @@ int TVObj::WriteMetric(const double* points, int bytes) {
 
     const std::vector<unsigned char> block = EncodeMetric(points, bytes);
     uint32_t offset = 0, end = 0;
-    if (!AppendToFile(map->MetricFile, block.data(), block.size(), &offset, &end)) return kErrWriteFile;
+    if (!map->AppendMetric(block.data(), block.size(), &offset, &end)) return kErrWriteFile;
     MetricOffset = offset;
     MetricLength = uint32_t(bytes);
 
@@ -383,7 +413,7 @@ int TVObj::SaveMetric() {
     const int got = GetPoints(xy.data());
     const std::vector<unsigned char> block = EncodeMetric(xy.data(), got * 16);
     uint32_t offset = 0, end = 0;
-    if (got <= 0 || !AppendToFile(map->MetricFile, block.data(), block.size(), &offset, &end)) return kErrOpenFile;
+    if (got <= 0 || !map->AppendMetric(block.data(), block.size(), &offset, &end)) return kErrOpenFile;
     MetricOffset = offset;
     MetricLength = uint32_t(block.size());
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -352,6 +353,81 @@ TEST(WriteThrough, LoadMetricShortAndLongBlocks) {
             EXPECT_EQ(o->Bounds.x2, double(c.loaded - 1));
         }
     }
+}
+
+// Reads go by the metric file's size kept with the map's handle: every append the
+// program makes moves it to the file's new size, in a copy sharing the handle too,
+// and a block appended behind the map's back is still read as it is in the file.
+TEST(WriteThrough, KeptMetricSizeFollowsAppends) {
+    Sheet sh("wt_kept");
+    unsigned char probe[16];
+    ASSERT_EQ(sh.Obj(1)->ReadMetric(probe, 16), 16);  // the size is known from here on
+    ASSERT_EQ(sh.map->MetricFileSize(), SizeOf(sh.files.Metric));
+    const std::unique_ptr<TObj> copy(sh.map->Clone());
+    const auto* copyMap = static_cast<const TF20Map*>(copy.get());
+
+    const auto sq = Square(300, 400, 25);
+    struct Step {
+        const char* name;
+        std::function<TVObj*()> append;  // appends one 80-byte block, returns its object
+    } steps[] = {
+        {"WriteNew",
+         [&] {
+             TVObj* o = sh.NewObj();
+             o->SetMetricInfo(sq.data(), int(sq.size()));
+             EXPECT_EQ(o->WriteNew(sq.data(), 80, "", 0), 1);
+             return o;
+         }},
+        {"WriteMetric",
+         [&] {
+             TVObj* o = sh.Obj(3);
+             EXPECT_EQ(o->WriteMetric(sq.data(), 80), 1);
+             return o;
+         }},
+        {"SaveMetric",
+         [&] {
+             TVObj* o = sh.Obj(4);
+             EXPECT_EQ(o->SetPoints(5, sq.data()), 5);
+             EXPECT_EQ(o->SaveMetric(), 1);
+             return o;
+         }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        const long before = SizeOf(sh.files.Metric);
+        TVObj* o = step.append();
+        EXPECT_EQ(SizeOf(sh.files.Metric), before + 80);
+        EXPECT_EQ(sh.map->MetricFileSize(), before + 80);
+        EXPECT_EQ(copyMap->MetricFileSize(), before + 80);
+        EXPECT_EQ(o->MetricOffset, uint32_t(before));
+        unsigned char raw[80];
+        ASSERT_EQ(o->ReadMetric(raw, 0), 80);
+        for (int i = 0; i < 10; ++i) EXPECT_EQ(bytecodec::GetF64(raw + 8 * i), sq[size_t(i)]) << i;
+        o->FreePoints();
+        ASSERT_EQ(o->LoadMetric(), 5);
+        EXPECT_EQ(o->At(2)->X, sq[4]);
+    }
+
+    // Another handle appends; the kept size is now short of the file.
+    const long kept = sh.map->MetricFileSize();
+    FILE* other = OpenMapFile(sh.files.Passport, "m", "r");
+    ASSERT_NE(other, nullptr);
+    const auto tri = Square(-5, -6, 2);
+    std::vector<unsigned char> block(tri.size() * 8);
+    for (size_t i = 0; i < tri.size(); ++i) bytecodec::PutF64(block.data() + 8 * i, tri[i]);
+    uint32_t at = 0, end = 0;
+    ASSERT_TRUE(AppendToFile(other, block.data(), block.size(), &at, &end));
+    std::fclose(other);
+    EXPECT_EQ(sh.map->MetricFileSize(), kept);
+    TVObj* o = sh.Obj(5);
+    o->MetricOffset = at;
+    o->MetricLength = uint32_t(block.size());
+    std::vector<unsigned char> raw(block.size());
+    EXPECT_EQ(o->ReadMetric(raw.data(), 0), int(block.size()));
+    EXPECT_EQ(raw, block);
+    EXPECT_EQ(sh.map->MetricFileSize(), long(end));
+    EXPECT_EQ(o->LoadMetric(), 5);
+    EXPECT_EQ(o->At(4)->Y, tri[9]);
 }
 
 TEST(WriteThrough, MemoryOnlyMapKeepsPointsAndTextInTheObject) {
