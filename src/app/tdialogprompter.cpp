@@ -1,0 +1,49 @@
+#include "app/tdialogprompter.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+QString TDialogPrompter::OpenFileName(const QString& title, const QString& folder, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent_, title, folder, filter);
+}
+
+QStringList TDialogPrompter::OpenFileNames(const QString& title, const QString& folder, const QString& filter)
+{
+    return QFileDialog::getOpenFileNames(parent_, title, folder, filter);
+}
+
+QString TDialogPrompter::SaveFileName(const QString& title, const QString& proposed, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent_, title, proposed, filter);
+}
+
+QString TDialogPrompter::ExistingFolder(const QString& title, const QString& folder)
+{
+    return QFileDialog::getExistingDirectory(parent_, title, folder);
+}
+
+void TDialogPrompter::Message(Icon icon, const QString& title, const QString& text)
+{
+    switch (icon) {
+    case Icon::Information: QMessageBox::information(parent_, title, text); break;
+    case Icon::Warning: QMessageBox::warning(parent_, title, text); break;
+    case Icon::Critical: QMessageBox::critical(parent_, title, text); break;
+    case Icon::Question: QMessageBox::question(parent_, title, text, QMessageBox::StandardButtons(QMessageBox::Ok)); break;
+    }
+}
+
+bool TDialogPrompter::Ask(const QString& title, const QString& text)
+{
+    return QMessageBox::question(parent_, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool TDialogPrompter::InputText(const QString& title, const QString& label, QString& value)
+{
+    bool ok = false;
+    const QString answer = QInputDialog::getText(parent_, title, label, QLineEdit::Normal, value, &ok);
+    if (ok)
+        value = answer;
+    return ok;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The program's answers to TUserPrompter: Qt's file dialogs and message boxes over the
+// given parent window.
+
+#include "model/tuserprompter.h"
+
+class QWidget;
+
+class TDialogPrompter : public TUserPrompter {
+public:
+    explicit TDialogPrompter(QWidget* parent) : parent_(parent) {}
+
+    QString OpenFileName(const QString& title, const QString& folder, const QString& filter) override;
+    QStringList OpenFileNames(const QString& title, const QString& folder, const QString& filter) override;
+    QString SaveFileName(const QString& title, const QString& proposed, const QString& filter) override;
+    QString ExistingFolder(const QString& title, const QString& folder) override;
+    void Message(Icon icon, const QString& title, const QString& text) override;
+    bool Ask(const QString& title, const QString& text) override;
+    bool InputText(const QString& title, const QString& label, QString& value) override;
+
+private:
+    QWidget* parent_;
+};

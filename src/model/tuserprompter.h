@@ -1,0 +1,28 @@
+#pragma once
+// The questions and boxes that workers below the window layer put to the user: file and
+// folder choosers and message boxes. The program answers them with Qt dialogs
+// (TDialogPrompter in the shell); tests answer from a script, so every operation that
+// asks something runs headless. The layers that use it link no widgets.
+
+#include <QString>
+#include <QStringList>
+
+class TUserPrompter {
+public:
+    enum class Icon { Information, Warning, Critical, Question };
+
+    virtual ~TUserPrompter() = default;
+
+    // Choosers answer an empty name (or list) when the user cancels.
+    virtual QString OpenFileName(const QString& title, const QString& folder, const QString& filter) = 0;
+    virtual QStringList OpenFileNames(const QString& title, const QString& folder, const QString& filter) = 0;
+    virtual QString SaveFileName(const QString& title, const QString& proposed, const QString& filter) = 0;
+    virtual QString ExistingFolder(const QString& title, const QString& folder) = 0;
+
+    // A modal box with an OK button.
+    virtual void Message(Icon icon, const QString& title, const QString& text) = 0;
+    // A Yes/No question; true for Yes.
+    virtual bool Ask(const QString& title, const QString& text) = 0;
+    // A line of text with a proposed value; false when cancelled.
+    virtual bool InputText(const QString& title, const QString& label, QString& value) = 0;
+};
