@@ -304,13 +304,13 @@ TEST(FoundObjectBlink, StopsWhenTheSelectionIsClearedOrTheSearchCloses) {
     InputWindow w;
     w.v().selectedObjs = {new TVObj};
     w.v().blinkTimer.start(200, &w.v());
-    QTest::qWait(250);
-    EXPECT_FALSE(w.v().blinkPhase) << "the blink runs";
+    // Wait for the first tick itself, not for a fixed time: on a loaded machine a fixed
+    // wait can span two ticks, which turn the phase back.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.v().blinkPhase; }, 10000)) << "the blink runs";
     // A task change clears the selection; the next tick ends the blink instead of
     // filling the selection again.
     w.v().ClearSelection();
-    QTest::qWait(250);
-    EXPECT_FALSE(w.v().blinkTimer.isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.v().blinkTimer.isActive(); }, 10000));
     EXPECT_TRUE(w.v().blinkPhase);
     EXPECT_TRUE(w.v().selectedObjs.isEmpty());
     // Closing the search stops it at once.
