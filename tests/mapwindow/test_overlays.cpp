@@ -265,13 +265,18 @@ TEST(ForegroundOverlays, SelectionHighlightFollowsTheBlinkPhase) {
     EXPECT_EQ(calls[0].origin, origin) << "translated to the main map's image";
 
     // The blink timer alternates the highlight with ordinary drawing.
+    // Each phase is awaited and held (timer stopped) while drawn, so a loaded machine
+    // cannot slip a second tick in between.
     o.v().blinkTimer.start(200, &o.v());
-    QTest::qWait(260);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !o.v().blinkPhase; }, 10000));
+    o.v().blinkTimer.stop();
     calls.clear();
     o.Grab();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].flags, 12);
-    QTest::qWait(200);
+    o.v().blinkTimer.start(200, &o.v());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return o.v().blinkPhase; }, 10000));
+    o.v().blinkTimer.stop();
     calls.clear();
     o.Grab();
     ASSERT_EQ(calls.size(), 1u);
