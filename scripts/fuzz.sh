@@ -7,7 +7,7 @@
 # written by the target itself).
 #
 #   scripts/fuzz.sh [SECONDS]
-#   TERVAN_FUZZ_JOBS=N   targets run at once (default: half the processors, at least 1)
+#   TERVAN_FUZZ_JOBS=N   targets run at once (default: one per processor)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds="${1:-60}"
@@ -24,7 +24,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTERVAN_BUILD_FUZZ=ON -DTERVAN_BUILD_TESTS=OFF -DTERVAN_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --target tervan_fuzzers --parallel "$(nproc)"
 
-jobs="${TERVAN_FUZZ_JOBS:-$(( $(nproc) / 2 ))}"
+jobs="${TERVAN_FUZZ_JOBS:-$(nproc)}"
 (( jobs >= 1 )) || jobs=1
 mkdir -p "$build/findings" "$build/logs"
 export QT_QPA_PLATFORM=offscreen
