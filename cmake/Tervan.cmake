@@ -48,3 +48,18 @@ function(tervan_add_test name)
   endif()
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_PREFIX "${name}.")
 endfunction()
+
+# One libFuzzer target of fuzz/: fuzz/<name>.cpp, the extra SOURCES (writers of initial
+# inputs kept with the tests, readers that live in a widget library) and LIBS. Only in
+# the fuzz build (TERVAN_BUILD_FUZZ, clang). The names go to fuzzers.txt in the build
+# folder, which scripts/fuzz.sh runs one by one.
+function(tervan_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+  add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp ${ARG_SOURCES}
+                 ${PROJECT_SOURCE_DIR}/fuzz/lsansuppressions.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests
+                             ${PROJECT_SOURCE_DIR}/fuzz)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY TERVAN_FUZZERS ${name})
+endfunction()

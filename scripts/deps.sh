@@ -9,6 +9,7 @@ PACKAGES=(
   libeigen3-dev liblapack-dev liblapacke-dev libboost-dev libboost-graph-dev libgeos-dev
   libgdal-dev gdal-bin libproj-dev proj-bin libgeographiclib-dev geographiclib-tools
   xvfb xauth libgl1-mesa-dri fonts-liberation fonts-liberation2 locales
+  clang libclang-rt-14-dev libomp-14-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -419,6 +419,10 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
         }
     }
 
+    const long semFileSize = FileSizeOf(map.SemFile);
+    auto BlockFits = [](uint32_t offset, uint32_t length, long fileSize) {
+        return length == 0 || (fileSize >= 0 && uint64_t(offset) + length <= uint64_t(fileSize));
+    };
     bool frameSeen = false;
     for (int first = 1; first <= n; first += kChunkRecords) {
         const int count = std::min(kChunkRecords, n - first + 1);
@@ -478,6 +482,18 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
                 }
             }
 
+            if (!BlockFits(rec.MetricOffset, rec.MetricLength, metricSize) ||
+                !BlockFits(rec.SemOffset, rec.SemLength, semFileSize)) {
+                // A record claiming bytes its files do not hold is damaged: it keeps its
+                // place among the records but claims nothing and is not shown.
+                Log(tr("Ошибка") + " " +
+                    (BlockFits(rec.MetricOffset, rec.MetricLength, metricSize) ? tr("Семантика объекта не читается ")
+                                                                               : tr("Метрика объекта не читается ")) +
+                    base + " " + QString::number(first + i));
+                obj->MetricOffset = obj->MetricLength = obj->SemOffset = obj->SemLength = 0;
+                obj->Deleted = 1;
+                continue;
+            }
             plane->MaxMetric = std::max<int32_t>(plane->MaxMetric, int32_t(rec.MetricLength));
             if (reproject) {
                 const int r = TF20Map::ReprojectMetric(map, rec, sheetMeridian, projection, ellipsoid, meridian);

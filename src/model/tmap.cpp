@@ -193,10 +193,10 @@ int TMap::FindObjectsAt(TPnt p, std::vector<std::shared_ptr<TObj>>& found) const
 // --- serialised form ---
 
 int TMap::GetSerialSize() const {
-    int size = 4;
+    int64_t size = 4;
     for (const auto& child : *Children)
         if (child) size += child->GetSerialSize();
-    return size;
+    return ClampSerialSize(size);
 }
 
 int TMap::Serialize(char* buf, int len) const {

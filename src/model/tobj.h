@@ -22,6 +22,10 @@ enum TObjType : int32_t {
 // Size of the node header of the serialised form.
 constexpr int kNodeHeaderSize = 46;
 
+// Serialised sizes add up in 64 bits: a sum that does not fit an int is no size a buffer
+// can have, and stops at INT32_MAX instead of wrapping.
+inline int ClampSerialSize(int64_t size) { return size > INT32_MAX ? INT32_MAX : int(size); }
+
 class TObj {
 public:
     TObj() = default;

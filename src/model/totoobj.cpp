@@ -6,7 +6,7 @@ TOtoObj::TOtoObj() { Type = kObjOto; }
 
 TObj* TOtoObj::Clone() const { return new TOtoObj(*this); }
 
-int TOtoObj::GetSerialSize() const { return TVObj::GetSerialSize() + 2; }
+int TOtoObj::GetSerialSize() const { return ClampSerialSize(int64_t(TVObj::GetSerialSize()) + 2); }
 
 int TOtoObj::Serialize(char* buf, int len) const {
     int pos = SerializeBody(buf, len);

@@ -174,10 +174,10 @@ int TPlane::FindObjectsAt(TPnt p, double tol, std::vector<std::shared_ptr<TObj>>
 // --- serialised form ---
 
 int TPlane::GetSerialSize() const {
-    int size = kNodeHeaderSize + int(Code.size() + Name.size()) + 18;
+    int64_t size = kNodeHeaderSize + int64_t(Code.size() + Name.size()) + 18;
     for (const auto& child : *Children)
         if (child) size += child->GetSerialSize();
-    return size;
+    return ClampSerialSize(size);
 }
 
 int TPlane::Serialize(char* buf, int len) const {

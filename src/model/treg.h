@@ -16,6 +16,9 @@ class TReg : public CObjContainer {
 public:
     TReg();
     // Reads the region record and the sheet records of an open .rag file (passport code).
+    // A passport whose region record cannot be read, or whose sheet count is more than
+    // the file holds records for, leaves the region empty without a passport, its
+    // Result the code of the failure.
     TReg(FILE* rag, TResFStore* store, const std::string& path);
     // Regions are never copied: the sheets point into their region.
     TReg(const TReg&) = delete;
@@ -38,4 +41,6 @@ public:
     TParamReg Param;
     FILE* PassportFile = nullptr;      // only while the region is built; never closed here
     std::string FileName;
+    // 1, or the negative code of why the passport was refused (kErrReadFile, kErrFormat).
+    int Result = 1;
 };

@@ -1,7 +1,10 @@
 // A region built from an open region passport (.rag).
 
+#include "model/errortext.h"
+#include "model/f20sfiles.h"
 #include "model/tf20map.h"
 #include "model/tpasportreg0.h"
+#include "model/tpasportreg1.h"
 #include "model/treg.h"
 
 namespace {
@@ -19,7 +22,15 @@ void TakeView(TParamReg& param, const TPasportReg0& record) {
 
 TReg::TReg(FILE* rag, TResFStore* store, const std::string& path) : TReg() {
     Passport = new TPasportReg0;
-    if (!Passport->Read(rag) || Passport->SheetCount > kMaxRegionSheets) {
+    if (!Passport->Read(rag))
+        Result = kErrReadFile;
+    else if (Passport->SheetCount > kMaxRegionSheets ||
+             (Passport->SheetCount > 0 && int64_t(FileSizeOf(rag)) < TPasportReg1::OffsetOf(Passport->SheetCount) +
+                                                                         int64_t(TPasportReg1::kSize)))
+        // A count the file cannot hold records for is damage, found before any sheet
+        // is made.
+        Result = kErrFormat;
+    if (Result < 0) {
         delete Passport;
         Passport = nullptr;
         return;

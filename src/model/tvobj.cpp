@@ -17,7 +17,10 @@ namespace {
 // number and link number (8), kind, link status, link flags (3), extra (4), status and
 // orientation (2), the two points (32) and the style (18).
 constexpr int kFixedFieldBytes = 115;
-// Offset of MetricLength within those fields.
+// Offsets of the block fields within those fields.
+constexpr int kSemOffsetAt = 0;
+constexpr int kSemLengthAt = 4;
+constexpr int kMetricOffsetAt = 8;
 constexpr int kMetricLengthAt = 12;
 
 double Dist(double ax, double ay, double bx, double by) { return std::hypot(bx - ax, by - ay); }
@@ -306,9 +309,7 @@ void TVObj::BuildRectangle(TPnt base, int width, int length, TPnt* second, TPnt*
 int TVObj::GetSerialSize() const {
     int64_t size = kNodeHeaderSize + 4 + kFixedFieldBytes + int64_t(FontName.size() + Code.size() + Code2.size()) +
                    int64_t(MetricLength) + int64_t(std::max<size_t>(SemLength, SemText.size()));
-    // Lengths taken from another map's files can be anything; a size that does not fit
-    // an int is no size a buffer can have.
-    return size > INT32_MAX ? INT32_MAX : int(size);
+    return ClampSerialSize(size);
 }
 
 int TVObj::SerializeBody(char* buf, int len) const {
@@ -361,7 +362,15 @@ int TVObj::CheckSerial(const char* buf, int len, int32_t type) {
     if (font < 0) return kErrFormat;
     pos += font + 1;
     if (len - pos < kFixedFieldBytes) return kErrFormat;
-    uint32_t metricLength = bytecodec::GetU32(u + pos + kMetricLengthAt);
+    const uint32_t semOffset = bytecodec::GetU32(u + pos + kSemOffsetAt);
+    const uint32_t semLength = bytecodec::GetU32(u + pos + kSemLengthAt);
+    const uint32_t metricOffset = bytecodec::GetU32(u + pos + kMetricOffsetAt);
+    const uint32_t metricLength = bytecodec::GetU32(u + pos + kMetricLengthAt);
+    // The lengths are the sender's file blocks, which a receiver may keep: a block past
+    // the limits or past the end of any 32-bit file is damage.
+    if (semLength > uint32_t(kMaxSerialSemBytes) || uint64_t(semOffset) + semLength > UINT32_MAX ||
+        uint64_t(metricOffset) + metricLength > UINT32_MAX)
+        return kErrFormat;
     pos += kFixedFieldBytes;
     for (int i = 0; i < 2; ++i) {  // code, second code
         int n = TextLength(buf, len, pos);

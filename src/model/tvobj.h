@@ -37,6 +37,7 @@ enum TObjKind : char {
 
 // Limits of a serialised object that a receiver accepts.
 constexpr int kMaxSerialMetricBytes = 16 * 4'000'000;
+constexpr int kMaxSerialSemBytes = 16'000'000;
 
 class TVObj : public CPntContainer {
 public:

@@ -85,9 +85,6 @@ bool DrawFrameLine(QPainter* painter, const QPointF* points, int count, int numb
     return true;
 }
 
-// The last point of the bitmap line being drawn.
-QPointF g_lastPatternPoint;
-
 // An aliased one-pixel dot at (x, y) lights the device pixel (floor(x + 0.5),
 // floor(y + 0.5)). For an opaque colour on a plain 32-bit image under a whole-pixel
 // shift and a rectangular clip, the dots of a bitmap line are written straight into the
@@ -243,8 +240,9 @@ bool DrawLineStyle(QPainter* painter, const QPointF* points, int count, const TS
         TLineStyleRec rec;
         TLinePattern pattern;
         if (library.GetLineByNumber(number, rec, pattern) == 1) {
+            QPointF last;
             for (int i = 0; i + 1 < count; ++i)
-                DrawLinePattern(painter, points[i], points[i + 1], main, pattern, i == 0);
+                DrawLinePattern(painter, points[i], points[i + 1], main, pattern, i == 0, last);
             return true;
         }
         // A damaged record: drawn as the plain line it stands in for.
@@ -260,15 +258,8 @@ bool DrawLineStyle(QPainter* painter, const QPointF* points, int count, const TS
     switch (number) {
     case 0: return true;
     case 11:
-        if (r >= 2 * a) {
-            outer = QPen(Qt::NoPen);
-            inner = SolidPen(main, Cut(2 * a));
-        } else {
-            outer = SolidPen(casing, Cut(5 * a));
-            inner = SolidPen(main, Cut(3 * a));
-        }
-        break;
     case 12:
+        // A cased line; 12 adds a centre line.
         if (r >= 2 * a) {
             outer = QPen(Qt::NoPen);
             inner = SolidPen(main, Cut(2 * a));
@@ -276,7 +267,7 @@ bool DrawLineStyle(QPainter* painter, const QPointF* points, int count, const TS
             outer = SolidPen(casing, Cut(5 * a));
             inner = SolidPen(main, Cut(3 * a));
         }
-        centre = SolidPen(centreColour, Cut(a));
+        if (number == 12) centre = SolidPen(centreColour, Cut(a));
         break;
     case 13:
         outer = r > a ? QPen(Qt::NoPen) : SolidPen(casing, Cut(3 * a));
@@ -305,11 +296,11 @@ bool DrawLineStyle(QPainter* painter, const QPointF* points, int count, const TS
 }
 
 void DrawLinePattern(QPainter* painter, QPointF start, QPointF end, const QColor& colour,
-                     const TLinePattern& pattern, bool first) {
+                     const TLinePattern& pattern, bool first, QPointF& lastPoint) {
     painter->setPen(QPen(QBrush(colour), 1, Qt::SolidLine));
     const int L = pattern.Length;
-    if (first) g_lastPatternPoint = start;
-    const QPointF last = g_lastPatternPoint;
+    if (first) lastPoint = start;
+    const QPointF last = lastPoint;
     const QPointF d = end - last;
     const double dist = std::hypot(d.x(), d.y());
     if (L < 1) return;
@@ -319,7 +310,7 @@ void DrawLinePattern(QPainter* painter, QPointF start, QPointF end, const QColor
     }
     const double len = std::max(dist, double(L));
     if (!std::isfinite(len) || !std::isfinite(last.x()) || !std::isfinite(last.y())) {
-        g_lastPatternPoint = end;
+        lastPoint = end;
         return;
     }
     const QPointF u = d / len;
@@ -328,7 +319,7 @@ void DrawLinePattern(QPainter* painter, QPointF start, QPointF end, const QColor
     // at every segment's start, so the phase of a step is its distance from there.
     double s0 = 0.0, s1 = len;
     if (!VisibleSteps(painter, last, u, pattern.Rows + std::abs(pattern.CentreRow) + 2, s0, s1)) {
-        g_lastPatternPoint = end;
+        lastPoint = end;
         return;
     }
     QVector<QPointF> dots;
@@ -339,7 +330,7 @@ void DrawLinePattern(QPainter* painter, QPointF start, QPointF end, const QColor
         for (int k = 0; k < pattern.Rows; ++k)
             if (pattern.Bit(k, j)) dots.push_back(along + (k - pattern.CentreRow) * v);
     }
-    g_lastPatternPoint = end;
+    lastPoint = end;
     if (dots.isEmpty()) return;
     if (!DrawDotsDirect(painter, colour, dots)) painter->drawPoints(dots.constData(), int(dots.size()));
 }

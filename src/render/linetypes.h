@@ -26,10 +26,11 @@ bool DrawLineStyle(QPainter* painter, const QPointF* points, int count, const TS
                    const TPaletteRef& palette, const TLineLibrary& library, double a, double sizeFactor);
 
 // One segment of a bitmap line. The pattern position carries over from segment to
-// segment through the last point, kept between calls (drawing is GUI-thread only and not
-// re-entrant); `first` starts a new line at `start`.
+// segment through `lastPoint`, the caller's state of the line being drawn (one per
+// line, so lines drawn at the same time, on other threads too, never share it);
+// `first` starts a new line at `start`.
 void DrawLinePattern(QPainter* painter, QPointF start, QPointF end, const QColor& colour,
-                     const TLinePattern& pattern, bool first);
+                     const TLinePattern& pattern, bool first, QPointF& lastPoint);
 
 // Fills the polygon with pattern style.SignNumber of the brush library in the style's
 // colour, outlined by style (low four bits of the auxiliary code). Always true.

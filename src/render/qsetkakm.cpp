@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
-#include "geodesy/mapbound/gridpicture.h"
-#include "geodesy/mapbound/kmgrid.h"
+#include "mapbound/gridpicture.h"
+#include "mapbound/kmgrid.h"
 
 namespace {
 

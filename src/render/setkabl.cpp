@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geodesy/mapbound/degreegrid.h"
+#include "mapbound/degreegrid.h"
 
 namespace {
 

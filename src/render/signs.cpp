@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "model/cp1251.h"
 #include "render/linetypes.h"
@@ -131,8 +132,10 @@ bool DrawPointSign(QPainter* painter, QPointF point, const TSignStyle& style, co
     const SignColours colours = ColoursOf(style, palette);
     painter->setBackgroundMode(Qt::TransparentMode);
     painter->setRenderHint(QPainter::Antialiasing, true);
-    const int cx = (rec.X1 + rec.X2) / 6 / 2;
-    const int cy = (rec.Y1 + rec.Y2) / 6 / 2;
+    // The frame's centre in whole pixels (library units / 6), summed in 64 bits: a
+    // library may give frames near the int limits.
+    const double cx = double((int64_t(rec.X1) + rec.X2) / 6 / 2);
+    const double cy = double((int64_t(rec.Y1) + rec.Y2) / 6 / 2);
     const double s = signFactor * sizeFactor;
     QPointF screen[kSignElementMaxPoints];
     const bool ok = WalkSign(library, rec, semantics, 0,

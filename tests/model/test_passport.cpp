@@ -12,10 +12,12 @@
 
 #include "fixtures/f20sfixture.h"
 #include "model/bytecodec.h"
+#include "model/errortext.h"
 #include "model/f20sfiles.h"
 #include "model/tf20map.h"
 #include "model/tpasportreg0.h"
 #include "model/tpasportreg1.h"
+#include "model/tplane.h"
 #include "model/treg.h"
 
 namespace {
@@ -216,14 +218,19 @@ TEST(RegionPassport, DamagedPassports) {
         bool hasPassport;
         int sheets;
         int namedSheets;       // sheets whose record was read
+        int result;            // TReg::Result
     } cases[] = {
-        {"region record only, no sheets", 296, 0, true, 0, 0},
-        {"count above the records there", 296 + 2 * 992, 3, true, 3, 2},
-        {"last sheet record cut", 296 + 992 + 500, -2, true, 2, 1},
-        {"region record cut", 200, -2, false, 0, 0},
-        {"empty file", 0, -2, false, 0, 0},
-        {"negative count", 296 + 2 * 992, -7, true, 0, 0},
-        {"absurd count", 296 + 2 * 992, 0x7FFFFFFF, false, 0, 0},
+        {"region record only, no sheets", 296, 0, true, 0, 0, 1},
+        {"two sheets", 296 + 2 * 992, -2, true, 2, 2, 1},
+        {"bytes after the records", 296 + 2 * 992 + 10, -2, true, 2, 2, 1},
+        // A count the file holds no records for is damage, found before any sheet is made.
+        {"count above the records there", 296 + 2 * 992, 3, false, 0, 0, kErrFormat},
+        {"last sheet record cut", 296 + 992 + 500, -2, false, 0, 0, kErrFormat},
+        {"65535 sheets, no records", 296, 65535, false, 0, 0, kErrFormat},
+        {"region record cut", 200, -2, false, 0, 0, kErrReadFile},
+        {"empty file", 0, -2, false, 0, 0, kErrReadFile},
+        {"negative count", 296 + 2 * 992, -7, true, 0, 0, 1},
+        {"absurd count", 296 + 2 * 992, 0x7FFFFFFF, false, 0, 0, kErrFormat},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -234,6 +241,7 @@ TEST(RegionPassport, DamagedPassports) {
         fixtures::WriteAll(r.rag, bytes);
         auto reg = r.Open();
         EXPECT_EQ(reg->Passport != nullptr, c.hasPassport);
+        EXPECT_EQ(reg->Result, c.result);
         EXPECT_EQ(reg->Size(), c.sheets);
         int named = 0;
         for (int i = 0; i < reg->Size(); ++i) {
@@ -247,9 +255,49 @@ TEST(RegionPassport, DamagedPassports) {
     }
 }
 
+// The passport the region-passport fuzz target found: it claims 65535 sheets and holds
+// none, and once made 65535 sheets, each insert recomputing the region's bounds.
+TEST(RegionPassport, FoundPassportClaimingSheetsItDoesNotHold) {
+    FILE* f = std::fopen(TERVAN_TEST_SOURCE_DIR "/data/region/claims_65535_sheets.rag", "rb");
+    ASSERT_NE(f, nullptr);
+    TReg reg(f, nullptr, "claims_65535_sheets.rag");
+    std::fclose(f);
+    EXPECT_EQ(reg.Passport, nullptr);
+    EXPECT_EQ(reg.Result, kErrFormat);
+    EXPECT_EQ(reg.Size(), 0);
+    EXPECT_FALSE(GetErrorText(reg.Result).isEmpty());
+}
+
+// Inserting sheets costs no pass over the sheets already there: the bounds are
+// recomputed by no insert, with or without a sheet's bounds, and still come out right.
+TEST(RegionPassport, InsertingSheetsNeverRecomputesTheBounds) {
+    struct CountingReg : TReg {
+        void RecalcBounds() override {
+            ++recomputed;
+            TReg::RecalcBounds();
+        }
+        int recomputed = 0;
+    };
+    CountingReg reg;
+    for (int i = 0; i < 1000; ++i) {
+        auto* map = new TF20Map;
+        if (i % 100 == 7) map->Bounds = TRectD(double(i), 0.0, i + 1.0, 2.0);
+        ASSERT_EQ(reg.Insert(map, i % 3 == 0 ? 0 : -1), map);
+        EXPECT_EQ(map->Parent, &reg);
+    }
+    EXPECT_EQ(reg.recomputed, 0);
+    EXPECT_EQ(reg.Size(), 1000);
+    EXPECT_EQ(reg.Count, 1000);
+    EXPECT_EQ(reg.Bounds, TRectD(7.0, 0.0, 908.0, 2.0));
+    // Maps of other types are still refused.
+    TPlane plane;
+    EXPECT_EQ(reg.Insert(&plane, -1), nullptr);
+}
+
 TEST(RegionPassport, NullFileGivesAnEmptyRegion) {
     TReg reg(nullptr, nullptr, "x.rag");
     EXPECT_EQ(reg.Passport, nullptr);
+    EXPECT_EQ(reg.Result, kErrReadFile);
     EXPECT_EQ(reg.Size(), 0);
     TMap map;
     EXPECT_EQ(map.LoadPasport(nullptr, 1), -2);

@@ -631,3 +631,55 @@ TEST(SheetReader, WriteBackChangedAttributes) {
 }
 
 }  // namespace
+
+// A record whose metric or semantics block lies past the end of its file is damaged: it
+// keeps its place but claims no bytes, is not shown, and the report names it. Its
+// lengths adding up past 2^31 once made a user map's serialised size wrap.
+TEST(SheetReader, RecordsClaimingBytesPastTheirFilesAreDamaged) {
+    struct Case {
+        const char* name;
+        uint32_t metricOffset, metricLength, semOffset, semLength;  // 0 length: keep the writer's
+        const char* report;                                         // nullptr: the object stays live
+    };
+    const Case cases[] = {
+        {"blocks in their files", 0, 0, 0, 0, nullptr},
+        {"metric past the end", 16, 0x7FFFFFF0u, 0, 0, "Ошибка Метрика объекта не читается N3701 2"},
+        {"semantics past the end", 0, 0, 4, 0xFFFFFFF0u, "Ошибка Семантика объекта не читается N3701 2"},
+        {"both past 2^31", 0, 0x7FFFFFF0u, 0, 0x7FFFFFFFu, "Ошибка Метрика объекта не читается N3701 2"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir("reader_damaged_blocks");
+        F20SSheetSpec spec;
+        spec.Folder = dir.Path();
+        spec.Suffix = "pc";
+        for (int n = 1; n <= 3; ++n) {
+            F20SObjectSpec o = Line(n, "10130000", {0, 0, 5.0 * n, 5});
+            o.Code2 = "10100000";
+            o.Sem = "9:a/";
+            spec.Objects.push_back(o);
+        }
+        const auto files = fixtures::WriteF20SSheet(spec);
+        auto records = ReadAll(files.Records);
+        TF20SObjRec rec;
+        rec.FromBytes(records.data() + 2 * 120);
+        if (c.metricLength) rec.MetricOffset = c.metricOffset, rec.MetricLength = c.metricLength;
+        if (c.semLength) rec.SemOffset = c.semOffset, rec.SemLength = c.semLength;
+        rec.ToBytes(records.data() + 2 * 120);
+        fixtures::WriteAll(files.Records, records);
+
+        Read r(files.Passport, -1.0, true, new TOtoMap);
+        ASSERT_EQ(r.result, 3) << c.name;
+        TVObj* damaged = r.ByNumber(2);
+        ASSERT_NE(damaged, nullptr) << c.name;
+        EXPECT_EQ(bool(damaged->Deleted), c.report != nullptr) << c.name;
+        EXPECT_FALSE(r.ByNumber(1)->Deleted) << c.name;
+        EXPECT_FALSE(r.ByNumber(3)->Deleted) << c.name;
+        if (c.report) {
+            EXPECT_EQ(damaged->MetricLength, 0u) << c.name;
+            EXPECT_EQ(damaged->SemLength, 0u) << c.name;
+            EXPECT_NE(Log(dir.Path()).find(c.report), std::string::npos) << c.name;
+        }
+        // Whatever the records claim, the map's serialised size is what its files hold.
+        EXPECT_LT(r.map->GetSerialSize(), 4096) << c.name;
+    }
+}

@@ -8,11 +8,11 @@
 #include <QImage>
 #include <QPainter>
 
-#include "geodesy/gridtestmaps.h"
+#include "mapbound/gridtestmaps.h"
 #include "fixtures/classifierfixture.h"
 #include "fixtures/f20sfixture.h"
-#include "geodesy/mapbound/degreegrid.h"
-#include "geodesy/mapbound/kmgrid.h"
+#include "mapbound/degreegrid.h"
+#include "mapbound/kmgrid.h"
 #include "model/loadmap.h"
 #include "model/tf20map.h"
 #include "model/tresfstore.h"

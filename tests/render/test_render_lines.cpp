@@ -5,6 +5,7 @@
 
 #include <QPainter>
 
+#include <thread>
 #include <vector>
 
 #include "fixtures/classifierfixture.h"
@@ -145,15 +146,79 @@ TEST(RenderLinePattern, ShortSegmentsLeaveADotUntilThePatternLengthIsReached) {
     QPainter p(&image);
     const QColor black(Qt::black);
     const double xs[] = {10, 13, 16, 19, 22};
-    for (int i = 0; i < 3; ++i) DrawLinePattern(&p, {xs[i], 5.0}, {xs[i + 1], 5.0}, black, pattern, i == 0);
+    QPointF last;
+    for (int i = 0; i < 3; ++i) DrawLinePattern(&p, {xs[i], 5.0}, {xs[i + 1], 5.0}, black, pattern, i == 0, last);
     p.end();
     for (int x = 15; x <= 18; ++x) EXPECT_TRUE(Is(Qt::white)(image.pixel(x, 5))) << x;
     EXPECT_FALSE(Is(Qt::white)(image.pixel(13, 5)));
 
     p.begin(&image);
-    DrawLinePattern(&p, {xs[3], 5.0}, {xs[4], 5.0}, black, pattern, false);
+    DrawLinePattern(&p, {xs[3], 5.0}, {xs[4], 5.0}, black, pattern, false, last);
     p.end();
     for (int x = 13; x <= 21; ++x) EXPECT_TRUE(Is(black)(image.pixel(x, 5))) << x;
+}
+
+// Each line carries its own pattern position: two bitmap lines drawn segment by
+// segment in turn (as two windows' renders, or two threads, would) come out as each
+// does drawn alone.
+TEST(RenderLinePattern, InterleavedLinesDrawAsEachAlone) {
+    EnsureGui();
+    fixtures::LineLibraryWriter w;
+    const int number = w.Add(1, {"##..#...", "#####...", "##......"});
+    const std::string bytes = w.Bytes();
+    TLineLibrary line(bytes.data(), int(bytes.size()));
+    TLineStyleRec rec;
+    TLinePattern pattern;
+    ASSERT_EQ(line.GetLineByNumber(number, rec, pattern), 1);
+    // Short segments, so that the position carried over decides where dots go.
+    const std::vector<QPointF> lineA = {{5, 10}, {8, 12}, {11, 11}, {19, 15}, {23, 14}, {40, 30}, {44, 31}};
+    const std::vector<QPointF> lineB = {{60, 70}, {58, 66}, {50, 61}, {47, 62}, {30, 50}, {28, 47}, {10, 45}};
+    auto alone = [&](const std::vector<QPointF>& path) {
+        QImage image = White(80, 80);
+        QPainter p(&image);
+        QPointF last;
+        for (size_t k = 0; k + 1 < path.size(); ++k)
+            DrawLinePattern(&p, path[k], path[k + 1], Qt::black, pattern, k == 0, last);
+        return image;
+    };
+    const QImage soloA = alone(lineA), soloB = alone(lineB);
+    ASSERT_GT(Count(soloA, Ink), 20);
+
+    QImage imageA = White(80, 80), imageB = White(80, 80);
+    {
+        QPainter pa(&imageA), pb(&imageB);
+        QPointF lastA, lastB;
+        for (size_t k = 0; k + 1 < lineA.size(); ++k) {
+            DrawLinePattern(&pa, lineA[k], lineA[k + 1], Qt::black, pattern, k == 0, lastA);
+            DrawLinePattern(&pb, lineB[k], lineB[k + 1], Qt::black, pattern, k == 0, lastB);
+        }
+    }
+    EXPECT_EQ(imageA, soloA);
+    EXPECT_EQ(imageB, soloB);
+
+    // And from two threads at once, whole lines through the line-style entry point.
+    QImage threadA = White(80, 80), threadB = White(80, 80);
+    TSignStyle style;
+    style.Init(2);
+    style.SignNumber = int16_t(number);
+    const std::string paletteBytes = fixtures::MapPalette();
+    const TPaletteRef palette{reinterpret_cast<const unsigned char*>(paletteBytes.data()),
+                              int(paletteBytes.size() / 4)};
+    auto drawMany = [&](QImage* image, const std::vector<QPointF>* path) {
+        for (int round = 0; round < 50; ++round) {
+            image->fill(Qt::white);
+            QPainter p(image);
+            DrawLineStyle(&p, path->data(), int(path->size()), style, palette, line, 1.0, 1.0);
+        }
+    };
+    std::thread t1(drawMany, &threadA, &lineA), t2(drawMany, &threadB, &lineB);
+    t1.join();
+    t2.join();
+    QImage styleA = White(80, 80), styleB = White(80, 80);
+    drawMany(&styleA, &lineA);
+    drawMany(&styleB, &lineB);
+    EXPECT_EQ(threadA, styleA);
+    EXPECT_EQ(threadB, styleB);
 }
 
 TEST(RenderLinePattern, RowsLieAcrossTheLineAroundTheCentreRow) {
@@ -167,7 +232,8 @@ TEST(RenderLinePattern, RowsLieAcrossTheLineAroundTheCentreRow) {
     ASSERT_EQ(line.GetLineByNumber(number, rec, pattern), 1);
     QImage image = White(40, 20);
     QPainter p(&image);
-    DrawLinePattern(&p, {4.0, 10.0}, {36.0, 10.0}, Qt::black, pattern, true);
+    QPointF last;
+    DrawLinePattern(&p, {4.0, 10.0}, {36.0, 10.0}, Qt::black, pattern, true, last);
     p.end();
     // Travelling right, row 0 lies above the line and row 2 below; ticks every 8 pixels.
     EXPECT_EQ(Count(image, Ink), 32 + 2 * 4);
@@ -326,8 +392,9 @@ TEST(RenderLinePattern, DirectPixelsEqualTheDotByDotPixels) {
             QPainter p(&image);
             p.translate(3, -2);
             p.setClipRect(QRect(0, 5, 80, 90));
+            QPointF last;
             for (size_t k = 0; k + 1 < path.size(); ++k)
-                DrawLinePattern(&p, path[k], path[k + 1], QColor(200, 30, 40), patterns[i], k == 0);
+                DrawLinePattern(&p, path[k], path[k + 1], QColor(200, 30, 40), patterns[i], k == 0, last);
             p.end();
             return image.convertToFormat(QImage::Format_RGB32);
         };
@@ -355,12 +422,13 @@ TEST(RenderLinePattern, LongSegmentsWalkOnlyTheirVisiblePart) {
     const QPointF a(-3000.3, 50.7), b(4000.6, 20.2);
     QImage small = White(100, 100);
     QPainter ps(&small);
-    DrawLinePattern(&ps, a, b, Qt::black, pattern, true);
+    QPointF last;
+    DrawLinePattern(&ps, a, b, Qt::black, pattern, true, last);
     ps.end();
     QImage whole = White(7200, 100);  // the whole segment on the device
     QPainter pw(&whole);
     pw.translate(3100, 0);
-    DrawLinePattern(&pw, a, b, Qt::black, pattern, true);
+    DrawLinePattern(&pw, a, b, Qt::black, pattern, true, last);
     pw.end();
     int painted = 0, differ = 0;
     for (int y = 0; y < 100; ++y)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fixtures/classifierfixture.h"
+#include "fixtures/f20sfixture.h"
 #include "model/bytecodec.h"
 #include "render/signs.h"
 #include "test_render_support.h"
@@ -91,6 +92,36 @@ TEST(RenderPointSign, CentreOffsetFromTheFrameIsNotScaled) {
         EXPECT_NEAR(box.top(), c.box.top(), 1);
         EXPECT_NEAR(box.right(), c.box.right(), 1);
         EXPECT_NEAR(box.bottom(), c.box.bottom(), 1);
+    }
+}
+
+// Frames at the int limits (the library the sign-library fuzz target found, kept under
+// data/): the centre of the frame is taken in 64 bits, so a disc drawn at a point that
+// cancels it lands where it would for a frame round the origin.
+TEST(RenderPointSign, FramesAtTheIntLimitsCentreWithoutOverflow) {
+    EnsureGui();
+    const auto bytes = fixtures::ReadAll(TERVAN_TEST_SOURCE_DIR "/data/sign_frames_at_int_limits.bin");
+    const SignSet set(std::string(bytes.begin(), bytes.end()));
+    ASSERT_EQ(set.library.SignCount(), 2);
+    const struct Case {
+        const char* name;
+        int sign;
+        double centre;  // (x1 + x2) / 6 / 2 of the frame, both axes
+    } cases[] = {
+        {"frame up to INT32_MAX", 1, 357913936.0},
+        {"frame from INT32_MIN", 2, -357913936.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool drawn = false;
+        const QImage image = PointSign(set, SignStyle(c.sign, fixtures::kColourRed), 1.0,
+                                       QPointF(c.centre + 50.0, c.centre + 50.0), {}, &drawn);
+        EXPECT_TRUE(drawn);
+        const QRect box = Box(image, Ink);
+        EXPECT_NEAR(box.left(), 45, 1);
+        EXPECT_NEAR(box.top(), 45, 1);
+        EXPECT_NEAR(box.right(), 55, 1);
+        EXPECT_NEAR(box.bottom(), 55, 1);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "geodesy/mapbound/gridpicture.h"
+#include "mapbound/gridpicture.h"
 
 #include <cmath>
 

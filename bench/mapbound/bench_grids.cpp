@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "../../tests/geodesy/gridtestmaps.h"
-#include "geodesy/mapbound/degreegrid.h"
-#include "geodesy/mapbound/kmgrid.h"
-#include "geodesy/mapbound/tsheetcover.h"
+#include "../../tests/mapbound/gridtestmaps.h"
+#include "mapbound/degreegrid.h"
+#include "mapbound/kmgrid.h"
+#include "mapbound/tsheetcover.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "geodesy/mapbound/gridpicture.h"
+#include "mapbound/gridpicture.h"
 
 class TObj;
 class TParamMap;

@@ -1,4 +1,4 @@
-#include "geodesy/mapbound/kmgrid.h"
+#include "mapbound/kmgrid.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "geodesy/mapbound/tsheetcover.h"
+#include "mapbound/tsheetcover.h"
 #include "geodesy/nomenclature.h"
 #include "geodesy/projections.h"
 

@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "geodesy/mapbound/degreegrid.h"
-#include "geodesy/mapbound/kmgrid.h"
+#include "mapbound/degreegrid.h"
+#include "mapbound/kmgrid.h"
 #include "gridtestmaps.h"
 
 using gridtest::Rad;

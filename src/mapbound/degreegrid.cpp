@@ -1,4 +1,4 @@
-#include "geodesy/mapbound/degreegrid.h"
+#include "mapbound/degreegrid.h"
 
 #include <algorithm>
 #include <cmath>

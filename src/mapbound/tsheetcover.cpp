@@ -1,4 +1,4 @@
-#include "geodesy/mapbound/tsheetcover.h"
+#include "mapbound/tsheetcover.h"
 
 #include <algorithm>
 #include <cmath>

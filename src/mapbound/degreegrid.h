@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "geodesy/mapbound/gridpicture.h"
+#include "mapbound/gridpicture.h"
 
 class TObj;
 class TViewTransform;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "geodesy/mapbound/degreegrid.h"
+#include "mapbound/degreegrid.h"
 #include "gridtestmaps.h"
 
 using gridtest::Rad;

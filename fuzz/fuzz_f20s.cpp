@@ -1,0 +1,117 @@
+// The F20S sheet reader: one input split into the records, metric and semantics files
+// of a sheet (fuzzsupport::Split, after one mode byte: bit 0 a user map, bit 1 a
+// region meridian that makes the reader re-project). The sheet is read as the loader
+// reads it, then every object's semantics and metric are read and the map is
+// serialised.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fixtures/classifierfixture.h"
+#include "fixtures/f20sfixture.h"
+#include "fuzzsupport.h"
+#include "model/tf20map.h"
+#include "model/tfilef20s_v6.h"
+#include "model/tmapstyle.h"
+#include "model/totomap.h"
+#include "model/tplane.h"
+#include "model/tresfstore.h"
+#include "model/tvobj.h"
+
+namespace {
+
+constexpr int kMaxSerialBuffer = 1 << 26;
+
+TResFStore* Store() {
+    static TResFStore* store = [] {
+        const auto set = fixtures::WriteClassifierSet(fuzzsupport::ScratchFolder() + "/classifier");
+        auto* s = new TResFStore(set.iniPath, set.optionsPath);
+        s->LoadMain();
+        s->LoadOtoTexts();
+        return s;
+    }();
+    return store;
+}
+
+// The passport of each kind of sheet, written once; the three other files per input.
+std::string Passport(bool userMap) {
+    static std::string paths[2];
+    std::string& path = paths[userMap ? 1 : 0];
+    if (path.empty()) {
+        fixtures::F20SSheetSpec spec;
+        spec.Folder = fuzzsupport::ScratchFolder();
+        spec.BaseName = userMap ? "USER" : "N3701";
+        spec.Suffix = userMap ? "pc" : "06";
+        path = fixtures::WriteF20SSheet(spec).Passport;
+    }
+    return path;
+}
+
+std::string Stem(const std::string& passport) { return passport.substr(0, passport.size() - 3); }
+
+std::vector<std::string> SampleInputs() {
+    std::vector<std::string> inputs;
+    const std::string folder = fuzzsupport::ScratchFolder() + "/initial";
+    std::filesystem::create_directories(folder);
+    for (int mode = 0; mode < 4; ++mode) {
+        fixtures::F20SSheetSpec spec = fixtures::SampleSheet(folder, "S" + std::to_string(mode), 0.0, 0.0);
+        if (mode & 1) spec.Suffix = "pc";
+        const auto files = fixtures::WriteF20SSheet(spec);
+        inputs.push_back(std::string(1, char(mode)) +
+                         fuzzsupport::Join({fuzzsupport::ReadFile(files.Records), fuzzsupport::ReadFile(files.Metric),
+                                            fuzzsupport::ReadFile(files.Semantics)}));
+    }
+    return inputs;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzsupport::WriteInitialInputs(argc, argv, SampleInputs);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    const int mode = data[0];
+    const bool userMap = mode & 1;
+    const auto parts = fuzzsupport::Split(data + 1, size - 1, 3);
+    const std::string passport = Passport(userMap);
+    const std::string stem = Stem(passport);
+    const std::string suffix = userMap ? "pc" : "06";
+    fuzzsupport::WriteFile(stem + ".s" + suffix, parts[0]);
+    fuzzsupport::WriteFile(stem + ".m" + suffix, parts[1]);
+    fuzzsupport::WriteFile(stem + ".h" + suffix, parts[2]);
+
+    std::unique_ptr<TF20Map> map(userMap ? new TOtoMap : new TF20Map);
+    TFileF20S_v6 reader(passport);
+    if (reader.Open(passport, *map) < 0) return 0;
+    if (map->ReadCoordSystem() < 0) return 0;
+    map->Store = Store();
+    map->Style->Init(Store());
+    map->FileName = passport;
+    double meridian = (mode & 2) ? 0.733038285837618 : -1.0;  // 42 degrees
+    const int n = reader.ReadMap(passport, *map, &meridian, true);
+    map->CloseFiles(true, false, false);
+    if (n <= 0) return 0;
+
+    for (int i = 0; i < map->Size(); ++i) {
+        auto* plane = dynamic_cast<TPlane*>(map->At(i));
+        if (!plane) continue;
+        for (int k = 0; k < plane->Size(); ++k) {
+            auto* obj = dynamic_cast<TVObj*>(plane->At(k));
+            if (!obj) continue;
+            std::string sem;
+            obj->ReadSem(sem);
+            (void)obj->GetLength();
+            (void)obj->GetArea();
+        }
+    }
+    const int bytes = map->GetSerialSize();
+    if (bytes > 0 && bytes <= kMaxSerialBuffer) {
+        std::vector<char> buf(static_cast<size_t>(bytes));
+        map->Serialize(buf.data(), bytes);
+    }
+    return 0;
+}

@@ -1,0 +1,50 @@
+// The ini and options readers: the technological ini file's sections and keys, section
+// OPTIONS of the options file, the numbers read from them, and the options editor's
+// reading of the same text from a file.
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+#include "app/optionsfile.h"
+#include "fixtures/classifierfixture.h"
+#include "fuzzsupport.h"
+#include "model/iniread.h"
+
+namespace {
+
+std::vector<std::string> SampleInputs() {
+    const auto set = fixtures::WriteClassifierSet(fuzzsupport::ScratchFolder() + "/initial");
+    return {fuzzsupport::ReadFile(set.iniPath), fuzzsupport::ReadFile(set.optionsPath), fixtures::OptionsText(),
+            "[OPTIONS]\r\nSaveTimer = 15\r\n[TEXT]\r\nSaveTimer=Общие-Период\r\n"};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzsupport::WriteInitialInputs(argc, argv, SampleInputs);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string path = fuzzsupport::ScratchFolder() + "/options.ini";
+    fuzzsupport::WriteFile(path, std::string(reinterpret_cast<const char*>(data), size));
+    std::string text;
+    if (iniread::ReadTextFile(path, text) != iniread::kReadOk) return 0;
+    std::string value;
+    for (const char* section : {"PALITRA", "LIB", "TABLIB", "OPTIONS", "", "["})
+        for (const char* key : {"LogPal", "Sign", "Line", "Brush", "SaveTimer", "", "="})
+            if (iniread::FindValue(text, section, key, value)) (void)iniread::LeadingDecimal(value);
+    for (const char* key : {"SaveTimer", "Scale", "Save", "", " "})
+        if (iniread::FindOption(text, key, value)) (void)iniread::LeadingDecimal(value);
+    (void)iniread::LeadingDecimal(text);
+
+    OptionsFile options(QString::fromStdString(path));
+    for (const QString& key : options.ScanKeys()) {
+        (void)options.Value(key, QString());
+        (void)options.Text(key, QString());
+    }
+    (void)options.Value(QStringLiteral("SaveTimer"), QStringLiteral("15"));
+    return 0;
+}

@@ -1,0 +1,70 @@
+// Region passports (.rag): the region built from the passport, then loaded as the load
+// thread loads it (the sheets it names are looked for in the scratch folder, where
+// none is).
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fixtures/classifierfixture.h"
+#include "fixtures/f20sfixture.h"
+#include "fuzzsupport.h"
+#include "model/loadmap.h"
+#include "model/tf20map.h"
+#include "model/treg.h"
+#include "model/tresfstore.h"
+
+namespace {
+
+TResFStore* Store() {
+    static TResFStore* store = [] {
+        const auto set = fixtures::WriteClassifierSet(fuzzsupport::ScratchFolder() + "/classifier");
+        auto* s = new TResFStore(set.iniPath, set.optionsPath);
+        s->LoadMain();
+        return s;
+    }();
+    return store;
+}
+
+std::vector<std::string> SampleInputs() {
+    std::vector<std::string> inputs;
+    const std::string folder = fuzzsupport::ScratchFolder() + "/initial";
+    std::filesystem::create_directories(folder);
+    std::vector<fixtures::F20SSheetSpec> sheets;
+    for (int i = 0; i < 3; ++i) {
+        sheets.push_back(fixtures::SampleSheet(folder, "N370" + std::to_string(i + 1), 10000.0 * i, 0.0, 55.0,
+                                               37.0 + 7.5 / 60.0 * i));
+        const std::string rag = folder + "/r" + std::to_string(i) + ".rag";
+        fixtures::WriteRegionPassport(rag, sheets);
+        inputs.push_back(fuzzsupport::ReadFile(rag));
+    }
+    return inputs;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzsupport::WriteInitialInputs(argc, argv, SampleInputs);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string path = fuzzsupport::ScratchFolder() + "/region.rag";
+    fuzzsupport::WriteFile(path, std::string(reinterpret_cast<const char*>(data), size));
+    FILE* rag = std::fopen(path.c_str(), "r+b");
+    if (!rag) return 0;
+    auto* region = new TReg(rag, Store(), path);
+    std::fclose(rag);
+    region->PassportFile = nullptr;
+    if (!region->Passport) {
+        delete region;
+        return 0;
+    }
+    TLoadHost host;
+    host.Threads = 1;
+    int result = 0;
+    LoadRegion(host, region, path, Store(), result);  // the region stays the caller's
+    delete region;
+    return 0;
+}
