@@ -26,6 +26,7 @@ inline fixtures::F20SSheetSpec ZoneSheet(const std::string& folder, const std::s
     double e = 0, n = 0;
     GeoToGauss(b0 * kDeg, l0 * kDeg, meridianDeg * kDeg, e, n, 1, 1);
     fixtures::F20SSheetSpec s = fixtures::SampleSheet(folder, base, std::round(e), std::round(n), b0, l0);
+    s.OriginX = s.OriginY = 0.0;
     s.AxialMeridian = meridianDeg * kDeg;
     s.Scale = scale;
     return s;
