@@ -939,7 +939,6 @@ void Brevane::addZapReg() {}
 void Brevane::bindingImage() {}
 void Brevane::bindingRastrMap() {}
 void Brevane::copy() {}
-void Brevane::createReg() {}
 void Brevane::createUserMap() {}
 void Brevane::cut() {}
 void Brevane::deleteZapReg() {}

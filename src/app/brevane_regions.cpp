@@ -1,0 +1,14 @@
+// The main window's region-passport commands: each runs one operation of a fresh
+// passport worker, which asks and reports through the program's dialogs.
+
+#include "app/brevane.h"
+#include "app/tdialogprompter.h"
+#include "regions/tcreatpasportreg.h"
+#include "regions/ui/tdialogmeridianinput.h"
+
+void Brevane::createReg() {
+    TDialogPrompter prompter(this);
+    TDialogMeridianInput meridian;
+    TCreatPasportReg worker(settingsPath, &prompter, &meridian);
+    worker.CreateReg();
+}
