@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <filesystem>
 #include <memory>
 
+#include "demodata.h"
 #include "fixtures/classifierfixture.h"
 #include "geodesy/nomenclature.h"
 #include "model/bytecodec.h"
@@ -222,6 +224,37 @@ TEST(CreateReg, GoldenRegionOfTwoZones) {
     ASSERT_EQ(LoadRegion(host, region.get(), rag, &Store(), result), region.get());
     EXPECT_EQ(result, 1);
     EXPECT_EQ(region->Size(), 3);
+}
+
+TEST(CreateReg, DemoSheetsMakeARegionTheLoaderOpens) {
+    ScratchDir base("create_demo");
+    const DemoData demo = WriteDemoData(base.Path());
+    ASSERT_TRUE(demo.ok);
+    TScriptedPrompter user;
+    ScriptedMeridian meridian;
+    QStringList chosen;
+    for (const auto& s : demo.sheets) chosen << Q(s);
+    user.nameLists.push_back(chosen);
+    const std::string rag = QFileInfo(Q(demo.sheets[0])).absolutePath().toStdString() + "/created.rag";
+    user.names.push_back(Q(rag));
+    TCreatPasportReg worker(Q(base.Path() + "/SetParam.ini"), &user, &meridian);
+    worker.CreateReg();
+    EXPECT_TRUE(user.Texts(Icon::Critical).isEmpty());
+    ASSERT_EQ(fixtures::SizeOf(rag), long(296 + 992 * demo.sheets.size()));
+
+    TResFStore store(demo.classifierIni, "");
+    ASSERT_EQ(store.LoadMain(), 0);
+    FILE* f = std::fopen(rag.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    auto region = std::make_unique<TReg>(f, &store, rag);
+    std::fclose(f);
+    region->PassportFile = nullptr;
+    TLoadHost host;
+    host.Threads = 1;
+    int result = 0;
+    ASSERT_EQ(LoadRegion(host, region.get(), rag, &store, result), region.get());
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(region->Size(), int(demo.sheets.size()));
 }
 
 TEST(CreateReg, AnswersAndRefusals) {
