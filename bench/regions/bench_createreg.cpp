@@ -1,7 +1,10 @@
 // Speed of creating a region passport: 100 sheets of 20 000 records each, the frame
 // object written last as the converters write it, so finding it reads each records file
 // to its end. Prints the creation time against merely reading the same records files'
-// bytes (the floor) in the same run; the aim is a ratio of 1.5 or less.
+// bytes (the floor) in the same run; the aim is a ratio of 1.5 or less. The whole
+// creation also pays costs that do not grow with the sheets (the settings file written
+// under its lock, the new passport, the log); the second benchmark times the sheet
+// records alone (AddZap of every sheet and the rectangle) against the same floor.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +15,7 @@
 
 #include "fixtures/f20sfixture.h"
 #include "model/f20sfiles.h"
+#include "model/tpasportreg0.h"
 #include "model/tuserprompter.h"
 #include "regions/tcreatpasportreg.h"
 
@@ -105,5 +109,32 @@ void BM_CreateRegion(benchmark::State& state) {
         benchmark::Counter(double(kSheets) * kRecords * n, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CreateRegion)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_SheetRecords(benchmark::State& state) {
+    Setup& s = TheSetup();
+    double floor = 0, work = 0;
+    ReadFloorSeconds(s);
+    const std::string rag = s.dir.Path() + "/records.rag";
+    for (auto _ : state) {
+        floor += ReadFloorSeconds(s);
+        TCreatPasportReg worker(QString(), nullptr, nullptr);
+        worker.PasportReg = new TPasportReg0();
+        worker.PasportReg->CoordSystem = '3';
+        worker.FileReg = std::fopen(rag.c_str(), "w+b");
+        worker.PasportReg->Write(worker.FileReg);
+        const auto t0 = Clock::now();
+        for (const QString& sheet : s.prompter.sheets) worker.AddZap(sheet);
+        worker.SetLosqk(2);
+        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        work += seconds;
+        state.SetIterationTime(seconds);
+        if (worker.CountMaps != kSheets) state.SkipWithError("a sheet was refused");
+    }
+    const double n = double(state.iterations());
+    state.counters["records_ms"] = 1000.0 * work / n;
+    state.counters["floor_ms"] = 1000.0 * floor / n;
+    state.counters["ratio_to_floor"] = floor > 0 ? work / floor : 0.0;
+}
+BENCHMARK(BM_SheetRecords)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

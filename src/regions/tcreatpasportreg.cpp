@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSettings>
 
 #include <unistd.h>
@@ -35,7 +36,7 @@ QString tr(const char* text) { return QCoreApplication::translate("TCreatPasport
 constexpr uint32_t kFrameCode = 14000000;
 // Records read at a time while the frame object is searched: converters write the frame
 // last, so the search usually reads the whole records file.
-constexpr int64_t kBlockRecords = 4096;
+constexpr int64_t kBlockRecords = 8192;
 
 const char* const kStarLine = "********************************************";
 
@@ -45,12 +46,11 @@ std::string Local8(const QString& path) { return QFile::encodeName(path).toStdSt
 bool Cp1251Holds(const QString& text) { return FromCp1251(ToCp1251(text)) == text; }
 
 // The name of a file of `folder` that is `name`, exactly or else ignoring case (sets
-// copied from Windows); empty when there is none.
-QString FindInFolder(const QString& folder, const QString& name, const QStringList& listing) {
+// copied from Windows); empty when there is none. `byLowerName` maps the folder's
+// file names in lower case to the names as they are.
+QString FindInFolder(const QString& folder, const QString& name, const QHash<QString, QString>& byLowerName) {
     if (QFileInfo::exists(folder + "/" + name)) return name;
-    for (const QString& entry : listing)
-        if (entry.compare(name, Qt::CaseInsensitive) == 0) return entry;
-    return {};
+    return byLowerName.value(name.toLower());
 }
 
 // The region's load log, appended as UTF-8 text as the region loader writes it.
@@ -119,6 +119,7 @@ void TCreatPasportReg::SetCodesFromRegion() {
 
 void TCreatPasportReg::CreateReg() {
     CountMaps = 0;
+    FolderListings.clear();
     CloseRegionFile();
     RegionCornersSet = false;
     QSettings settings(NameSetParam, QSettings::IniFormat);
@@ -307,9 +308,16 @@ int TCreatPasportReg::AddZap(const QString& sheetFile) {
     names << QFileInfo(QFile::decodeName(FindCompanion(path, 'm').c_str())).fileName()
           << QFileInfo(QFile::decodeName(FindCompanion(path, 'h').c_str())).fileName();
     const QString base = SheetBaseName(sheetFile);
-    const QStringList listing = QDir(folder).entryList(QDir::Files);
+    // The folder is listed once per operation: a region's sheets usually share it.
+    auto listed = FolderListings.find(folder);
+    if (listed == FolderListings.end()) {
+        QHash<QString, QString> byLowerName;
+        for (const QString& entry : QDir(folder).entryList(QDir::Files, QDir::Unsorted))
+            byLowerName.insert(entry.toLower(), entry);
+        listed = FolderListings.emplace(folder, std::move(byLowerName)).first;
+    }
     for (const char* ext : {".mvr", ".mvm", ".mvs", ".mvo"})
-        names << FindInFolder(folder, "W" + base + ext, listing);
+        names << FindInFolder(folder, "W" + base + ext, listed->second);
     for (const QString& n : names)
         if (!Cp1251Holds(n) || ToCp1251(n).size() > std::size_t(kMaxNameBytes)) return kErrObjectType;
 
@@ -386,7 +394,11 @@ bool TCreatPasportReg::ReadSheetFrame(FILE* records, FILE* metric, FILE* semanti
     const int64_t wanted = std::min<int64_t>(objectCount, present);
 
     // The first live record of code 14000000, read in large blocks.
-    std::vector<unsigned char> block(std::size_t(std::min(wanted, kBlockRecords)) * kF20SRecordSize);
+    // One buffer for all sheets of an operation: a fresh one per sheet costs more in
+    // page faults than the reading itself.
+    std::vector<unsigned char>& block = RecordBlock;
+    const std::size_t blockBytes = std::size_t(std::min(wanted, kBlockRecords)) * kF20SRecordSize;
+    if (block.size() < blockBytes) block.resize(blockBytes);
     TF20SObjRec frame;
     bool found = false;
     for (int64_t done = 0; done < wanted && !found;) {

@@ -6,11 +6,13 @@
 // TMeridianInput, so every operation runs headless under test. The outcome of each
 // sheet is appended to "report_load.txt" in the first sheet's folder.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,12 @@ protected:
     TMeridianInput* Meridian = nullptr;
 
 private:
+    // The files of the sheets' folders by their names in lower case, listed once per
+    // operation to match the height matrices' names ignoring case.
+    std::map<QString, QHash<QString, QString>> FolderListings;
+    // The block the records files are read through.
+    std::vector<unsigned char> RecordBlock;
+
     // Widens the region's geodetic corners by a sheet record's corners.
     void WidenRegionCorners(const TPasportReg1& record);
     // Closes FileReg when open.
