@@ -5,10 +5,25 @@
 #include "app/tdialogprompter.h"
 #include "regions/tcreatpasportreg.h"
 #include "regions/ui/tdialogmeridianinput.h"
+#include "regions/ui/tdialognamelistinput.h"
 
 void Brevane::createReg() {
     TDialogPrompter prompter(this);
     TDialogMeridianInput meridian;
     TCreatPasportReg worker(settingsPath, &prompter, &meridian);
     worker.CreateReg();
+}
+
+void Brevane::addZapReg() {
+    TDialogPrompter prompter(this);
+    TDialogNameListInput names(this);
+    TCreatPasportReg worker(settingsPath, &prompter, nullptr, &names);
+    worker.ShowResult(worker.AddZapReg());
+}
+
+void Brevane::deleteZapReg() {
+    TDialogPrompter prompter(this);
+    TDialogNameListInput names(this);
+    TCreatPasportReg worker(settingsPath, &prompter, nullptr, &names);
+    worker.ShowResult(worker.DeleteZapReg());
 }

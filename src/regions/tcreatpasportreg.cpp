@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -89,14 +90,22 @@ struct SheetFiles {
 
 }  // namespace
 
+std::string SheetKey(const std::string& name) {
+    std::string key = name;
+    const std::size_t dot = key.rfind('.');
+    if (dot != std::string::npos && dot + 1 < key.size()) key[dot + 1] = 's';
+    return key;
+}
+
 QString SheetBaseName(const QString& path) {
     const QString name = QFileInfo(path).fileName();
     const int dot = name.indexOf('.');
     return dot < 0 ? name : name.left(dot);
 }
 
-TCreatPasportReg::TCreatPasportReg(const QString& settingsPath, TUserPrompter* prompter, TMeridianInput* meridian)
-    : NameSetParam(settingsPath), Prompter(prompter), Meridian(meridian) {}
+TCreatPasportReg::TCreatPasportReg(const QString& settingsPath, TUserPrompter* prompter, TMeridianInput* meridian,
+                                   TNameListInput* names)
+    : NameSetParam(settingsPath), Prompter(prompter), Meridian(meridian), Names(names) {}
 
 TCreatPasportReg::~TCreatPasportReg() {
     CloseRegionFile();
@@ -474,7 +483,14 @@ bool TCreatPasportReg::SetLosqk(int mode) {
         const double proposal = (lo + hi) * 0.5;
         PasportReg->AxialMeridian = proposal;
         double answer = proposal;
-        if (Meridian && Meridian->AskMeridian(answer)) PasportReg->AxialMeridian = answer;
+        if (Meridian && Meridian->AskMeridian(answer)) {
+            // Degrees read back from the dialog may miss a sheet's own meridian by a last
+            // bit; taken as they are, the sheets of that meridian would be re-projected
+            // for nothing (and rewritten by the loader), so such a value is the sheet's.
+            for (const TSheetFrame& f : FrameList)
+                if (std::fabs(answer - f.Losqk) <= 1e-12) answer = f.Losqk;
+            PasportReg->AxialMeridian = answer;
+        }
     }
     const double L0 = PasportReg->AxialMeridian;
 

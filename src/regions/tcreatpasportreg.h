@@ -19,6 +19,7 @@
 class TF20SHeader;
 class TF20SPassportRec;
 class TMeridianInput;
+class TNameListInput;
 class TPasportReg0;
 class TPasportReg1;
 class TUserPrompter;
@@ -37,15 +38,41 @@ public:
     static constexpr int kMaxNameBytes = 63;
 
     // settingsPath: the per-user settings file holding the remembered "NameMap".
-    // The prompter and the meridian input are borrowed; a null meridian input keeps the
-    // proposed meridian.
-    TCreatPasportReg(const QString& settingsPath, TUserPrompter* prompter, TMeridianInput* meridian);
+    // The prompter and the inputs are borrowed; a null meridian input keeps the proposed
+    // meridian, a null name-list input chooses nothing.
+    TCreatPasportReg(const QString& settingsPath, TUserPrompter* prompter, TMeridianInput* meridian,
+                     TNameListInput* names = nullptr);
     virtual ~TCreatPasportReg();
     TCreatPasportReg(const TCreatPasportReg&) = delete;
     TCreatPasportReg& operator=(const TCreatPasportReg&) = delete;
 
     // The whole creation dialogue: sheets, passport name, records, meridian, log.
     void CreateReg();
+
+    // Attaches sheets of the passport's folder that it does not hold yet. 1 done (also
+    // when nothing was chosen); -1 no passport chosen; -38 the passport does not open;
+    // -2 its region record cannot be read; -3 it cannot be written back.
+    int AddZapReg();
+    // Removes chosen sheets: the new passport is written whole under a temporary name and
+    // then put in the old one's place, so a failure leaves the old passport as it was.
+    // Removing every sheet deletes the passport. 1 done (also when nothing was chosen);
+    // -1 no passport chosen; -38 the passport or the temporary file does not open or
+    // cannot be put in place; -2 a record cannot be read; -3 the new passport cannot be
+    // written.
+    int DeleteZapReg();
+    // Shows a critical box with the text of a failed operation's result; a cancelled
+    // choice (-1) and success show nothing.
+    void ShowResult(int result);
+
+    // The chosen passport path, empty when cancelled.
+    QString ChoosePasportFile();
+    // Appends the sheet file names (8-bit, as the records hold them) of the open
+    // passport's sheet records, in record order. False when a record cannot be read.
+    bool GetZapNames(std::vector<std::string>& names);
+    // Adds the frame of a sheet a record names to FrameList. 1, or -35, -36, -37 when
+    // the sheet's records, metric or semantics file does not open, -2 when its header
+    // cannot be read.
+    int ReloadSheetFrame(const TPasportReg1& record);
 
     // Checks the first sheet, asks for the passport name and creates the passport with
     // its region record, left open in FileReg. 1 created; 0 the user cancelled; a
@@ -92,6 +119,7 @@ public:
 protected:
     TUserPrompter* Prompter = nullptr;
     TMeridianInput* Meridian = nullptr;
+    TNameListInput* Names = nullptr;
 
 private:
     // The files of the sheets' folders by their names in lower case, listed once per
@@ -105,6 +133,9 @@ private:
     // Closes FileReg when open.
     void CloseRegionFile();
 };
+
+// The sheet key of a file name: the character after its last '.' replaced by 's'.
+std::string SheetKey(const std::string& name);
 
 // The base name of a sheet file: its file name up to the first '.'.
 QString SheetBaseName(const QString& path);

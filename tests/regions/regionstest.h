@@ -14,6 +14,7 @@
 #include "model/tpasportreg0.h"
 #include "regions/tcreatpasportreg.h"
 #include "regions/tmeridianinput.h"
+#include "regions/tnamelistinput.h"
 
 namespace regionstest {
 
@@ -47,6 +48,24 @@ struct ScriptedMeridian : TMeridianInput {
         if (!accept) return false;
         const TDmsTexts& in = typed ? *typed : t;
         losqk = MeridianFromTexts(in.Degrees, in.Minutes, in.Seconds);
+        return true;
+    }
+};
+
+// Answers the name-list question from a script: the names to choose (those not listed
+// are left out), or a closed window; records what was offered.
+struct ScriptedNames : TNameListInput {
+    bool apply = true;
+    QStringList choose;
+    QString title;
+    QStringList offered;
+    int asked = 0;
+    bool ChooseNames(const QString& t, const QStringList& names, QStringList& chosen) override {
+        ++asked;
+        title = t;
+        offered = names;
+        if (!apply) return false;
+        chosen = choose;
         return true;
     }
 };

@@ -6,6 +6,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <QListWidget>
+
+#include "regions/ui/qselectnamefilelist.h"
 #include "regions/ui/qsetlosqk.h"
 #include "regionstest.h"
 #include "support/testapp.h"
@@ -131,6 +134,26 @@ TEST(SetLosqk, Cases) {
     }
 }
 
+TEST(SetLosqk, AcceptedAsShownKeepsTheSheetsOwnMeridian) {
+    // 39 degrees read back from the dialog misses 39 * pi / 180 by a last bit; the
+    // frames of that meridian must not be re-projected (nor the sheets rewritten later).
+    const double sheet = 0.6806784082777885;
+    ScriptedMeridian input;
+    Frames f(&input);
+    f.worker.FrameList.push_back({{100.0, 200.0, 10100.0, 10200.0}, sheet});
+    ASSERT_TRUE(f.worker.SetLosqk(0));
+    EXPECT_EQ(f.worker.PasportReg->AxialMeridian, sheet);
+    EXPECT_EQ(f.Rect()[0], 100.0);
+    EXPECT_EQ(f.Rect()[3], 10200.0);
+    // A value typed half a second away is the user's.
+    ScriptedMeridian typed;
+    typed.typed = TDmsTexts{"39", "0", "0.5"};
+    Frames g(&typed);
+    g.worker.FrameList.push_back({{100.0, 200.0}, sheet});
+    ASSERT_TRUE(g.worker.SetLosqk(0));
+    EXPECT_NEAR(Deg(g.worker.PasportReg->AxialMeridian), 39.0 + 0.5 / 3600, 1e-12);
+}
+
 TEST(SetLosqk, AttachOnlyGrowsRemoveRebuilds) {
     for (int mode : {1, 2}) {
         SCOPED_TRACE(mode);
@@ -202,6 +225,33 @@ TEST(QSetLosqkDialog, FormShowsAndReadsTheMeridian) {
     QTimer::singleShot(0, cancelled.cancelButton, &QPushButton::click);
     EXPECT_EQ(cancelled.exec(), QDialog::Rejected);
     EXPECT_EQ(cancelled.Losqk, 0.5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QSelectNameFileListDialog, AppliesTheSelectedNames) {
+    TestApp();
+    QStringList out{"kept"};
+    QSelectNameFileList dialog({"N3701.p06", "N3702.p06", "N3703.p06"}, &out);
+    EXPECT_EQ(dialog.windowTitle(), "QSelectNameFileList");
+    EXPECT_EQ(dialog.pushButton->text(), QString::fromUtf8("Применить"));
+    EXPECT_EQ(dialog.listWidget->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_EQ(dialog.minimumSize(), QSize(300, 200));
+    EXPECT_EQ(dialog.maximumSize(), QSize(1320, 1220));
+    ASSERT_EQ(dialog.listWidget->count(), 3);
+    dialog.listWidget->item(2)->setSelected(true);
+    dialog.listWidget->item(0)->setSelected(true);
+    QTimer::singleShot(0, dialog.pushButton, &QPushButton::click);
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(out, (QStringList{"kept", "N3703.p06", "N3701.p06"}));
+
+    QStringList none;
+    QSelectNameFileList closed({"a"}, &none);
+    QTimer::singleShot(0, &closed, &QDialog::close);
+    EXPECT_EQ(closed.exec(), QDialog::Rejected);
+    EXPECT_TRUE(none.isEmpty());
 }
 
 }  // namespace
