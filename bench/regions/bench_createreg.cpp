@@ -4,9 +4,13 @@
 // bytes (the floor) in the same run; the aim is a ratio of 1.5 or less. The whole
 // creation also pays costs that do not grow with the sheets (the settings file written
 // under its lock, the new passport, the log); the second benchmark times the sheet
-// records alone (AddZap of every sheet and the rectangle) against the same floor.
+// records alone (AddZap of every sheet and the rectangle) against the same floor, and
+// the third removing one sheet from the 100-sheet region, which re-reads the frames of
+// the 99 kept sheets.
 
 #include <benchmark/benchmark.h>
+
+#include <QFileInfo>
 
 #include <chrono>
 #include <cstdio>
@@ -18,6 +22,9 @@
 #include "model/tpasportreg0.h"
 #include "model/tuserprompter.h"
 #include "regions/tcreatpasportreg.h"
+#include "regions/tnamelistinput.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -136,5 +143,54 @@ void BM_SheetRecords(benchmark::State& state) {
     state.counters["ratio_to_floor"] = floor > 0 ? work / floor : 0.0;
 }
 BENCHMARK(BM_SheetRecords)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Chooses one name for removal.
+class OneName : public TNameListInput {
+public:
+    QString name;
+    bool ChooseNames(const QString&, const QStringList&, QStringList& chosen) override {
+        chosen = {name};
+        return true;
+    }
+};
+
+void BM_RemoveSheet(benchmark::State& state) {
+    Setup& s = TheSetup();
+    const std::string whole = s.dir.Path() + "/whole.rag";
+    {
+        BenchPrompter create = s.prompter;
+        create.rag = QString::fromStdString(whole);
+        TCreatPasportReg worker(QString::fromStdString(s.dir.Path() + "/SetParam.ini"), &create, nullptr);
+        worker.CreateReg();
+    }
+    const std::string work = s.dir.Path() + "/remove.rag";
+    BenchPrompter choose;
+    choose.rag = QString::fromStdString(work);
+    OneName names;
+    names.name = QFileInfo(s.prompter.sheets[50]).fileName();
+    double floor = 0, remove = 0;
+    ReadFloorSeconds(s);
+    for (auto _ : state) {
+        std::filesystem::copy_file(whole, work, std::filesystem::copy_options::overwrite_existing);
+        floor += ReadFloorSeconds(s);
+        const auto t0 = Clock::now();
+        // The passport is chosen through the open dialog, answered like the save dialog.
+        struct Chooser : BenchPrompter {
+            QString OpenFileName(const QString&, const QString&, const QString&) override { return rag; }
+        } prompter;
+        prompter.rag = choose.rag;
+        TCreatPasportReg worker(QString::fromStdString(s.dir.Path() + "/SetParam.ini"), &prompter, nullptr, &names);
+        const int rc = worker.DeleteZapReg();
+        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        remove += seconds;
+        state.SetIterationTime(seconds);
+        if (rc != 1) state.SkipWithError("removing failed");
+    }
+    const double n = double(state.iterations());
+    state.counters["remove_ms"] = 1000.0 * remove / n;
+    state.counters["floor_ms"] = 1000.0 * floor / n;
+    state.counters["ratio_to_floor"] = floor > 0 ? remove / floor : 0.0;
+}
+BENCHMARK(BM_RemoveSheet)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
