@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <memory>
 
+#include <QFileInfo>
+
+#include "demodata.h"
 #include "fixtures/classifierfixture.h"
 #include "model/bytecodec.h"
 #include "model/errortext.h"
@@ -41,16 +44,17 @@ TResFStore& Store() {
 }
 
 // The number of sheets the loader reads from a passport.
-int LoadedSheets(const std::string& rag) {
+int LoadedSheets(const std::string& rag, TResFStore* store = nullptr) {
+    if (!store) store = &Store();
     FILE* f = std::fopen(rag.c_str(), "rb");
     if (!f) return -1;
-    auto region = std::make_unique<TReg>(f, &Store(), rag);
+    auto region = std::make_unique<TReg>(f, store, rag);
     std::fclose(f);
     region->PassportFile = nullptr;
     TLoadHost host;
     host.Threads = 1;
     int result = 0;
-    if (LoadRegion(host, region.get(), rag, &Store(), result) != region.get()) return -1;
+    if (LoadRegion(host, region.get(), rag, store, result) != region.get()) return -1;
     return region->Size();
 }
 
@@ -367,6 +371,36 @@ TEST(DeleteZapReg, SheetWhoseFilesWentMissingIsKeptWithoutItsFrame) {
     const auto& p = kept.Objects[0].Points;
     EXPECT_EQ(after.Rect[0], p[0]);
     EXPECT_EQ(after.Rect[2], p[4]);
+}
+
+TEST(AttachRemove, DemoRegionLosesASheetAndGetsItBack) {
+    ScratchDir base("attach_demo");
+    const DemoData demo = WriteDemoData(base.Path());
+    ASSERT_TRUE(demo.ok);
+    TResFStore store(demo.classifierIni, "");
+    ASSERT_EQ(store.LoadMain(), 0);
+    const std::string settings = base.Path() + "/SetParam.ini";
+    const QString removed = QFileInfo(Q(demo.sheets[1])).fileName();
+
+    ScriptedNames names;
+    names.choose = {removed};
+    TScriptedPrompter user;
+    user.names.push_back(Q(demo.regionPassport));
+    TCreatPasportReg remover(Q(settings), &user, nullptr, &names);
+    ASSERT_EQ(remover.DeleteZapReg(), 1);
+    EXPECT_EQ(RegionOf(demo.regionPassport).SheetCount, int(demo.sheets.size()) - 1);
+    EXPECT_EQ(LoadedSheets(demo.regionPassport, &store), int(demo.sheets.size()) - 1);
+
+    // The removed sheet is offered again (by its records file) and attached.
+    ScriptedNames again;
+    again.choose = {QFileInfo(Q(demo.sheets[1])).completeBaseName() + ".s06"};
+    user.names.push_back(Q(demo.regionPassport));
+    TCreatPasportReg attacher(Q(settings), &user, nullptr, &again);
+    ASSERT_EQ(attacher.AddZapReg(), 1);
+    EXPECT_TRUE(again.offered.contains(again.choose.front()));
+    EXPECT_TRUE(user.Texts(Icon::Warning).isEmpty());
+    EXPECT_EQ(RegionOf(demo.regionPassport).SheetCount, int(demo.sheets.size()));
+    EXPECT_EQ(LoadedSheets(demo.regionPassport, &store), int(demo.sheets.size()));
 }
 
 }  // namespace
