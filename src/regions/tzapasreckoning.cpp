@@ -7,7 +7,12 @@
 
 #include "geodesy/formatnomenclature.h"
 #include "geodesy/mapbound/tsheetcover.h"
+#include "editengine/polyline.h"
+#include "model/cp1251.h"
+#include "model/tmap.h"
 #include "model/tparammap.h"
+#include "model/tplane.h"
+#include "model/tvobj.h"
 #include "model/tviewtransform.h"
 
 namespace {
@@ -111,8 +116,40 @@ bool TZapasReckoning::FinishReg(const std::vector<Point>& scenePoints, const TPa
         transform.ScreenToGeo(p.first, p.second, &b, &l);
         geo.emplace_back(b, l);
     }
+    if (MapVirt) CreateRegionObject(points);
     CalcZapasTK(geo);
     return true;
+}
+
+TVObj* TZapasReckoning::CreateRegionObject(std::vector<Point> points) {
+    if (!MapVirt || !MapVirt->Param || points.empty()) return nullptr;
+    TPlane* plane = MapVirt->FindPlaneByCode("9T000000");
+    if (!plane) plane = MapVirt->GetOrAddPlane("9T000000", ToCp1251(tr("Районы накопления")), false);
+    if (!plane) return nullptr;
+    const TViewTransform transform(*MapVirt->Param, MapVirt->Frame);
+    std::vector<double> xy;
+    xy.reserve(points.size() * 2);
+    for (const Point& p : points) {
+        double x = 0, y = 0;
+        transform.ScreenToMap(p.first, p.second, &x, &y);
+        xy.push_back(x);
+        xy.push_back(y);
+    }
+    auto* obj = static_cast<TVObj*>(plane->Insert(new TVObj(), -1));
+    if (!obj) return nullptr;
+    obj->Code = "94400000";
+    obj->Kind = kKindArea;
+    obj->FontName = ToCp1251(tr("Район накопления"));
+    const int bytes = int(xy.size() * sizeof(double));
+    obj->MetricLength = uint32_t(bytes);
+    obj->SetSignStyle(uint8_t(ColorReg), 10, 0, 2);
+    obj->Style.LibraryKind = 2;  // drawn as a line
+    SetObjBoundsFromPoints(xy.data(), int(xy.size()), obj);
+    if (plane->MaxMetric < bytes) plane->MaxMetric = bytes;
+    obj->Visible = 1;
+    obj->WriteNew(xy.data(), bytes, std::string(), 0);
+    plane->ExtendBounds(obj->Bounds, true);
+    return obj;
 }
 
 void TZapasReckoning::CalcZapasTK(const std::vector<Point>& geo) {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+class TMap;
 class TParamMap;
 
 class TZapasReckoning {
@@ -49,6 +50,10 @@ public:
     // ModeReg, turned into geodetic points and reckoned. False when it is refused (too
     // few points). `geo` receives the geodetic points.
     bool FinishReg(const std::vector<Point>& scenePoints, const TParamMap& mainMap);
+    // Adds the area object "Район накопления" (code 94400000, an area drawn as a line in
+    // ColorReg) of an outline in scene coordinates to MapVirt's plane "9T000000",
+    // stored in the map. The new object, or null without MapVirt.
+    class TVObj* CreateRegionObject(std::vector<Point> points);
     // Reckons one area from its geodetic points (B, L in radians) and writes its part of
     // the report (the head first).
     void CalcZapasTK(const std::vector<Point>& geo);
@@ -61,6 +66,9 @@ public:
     std::array<std::array<QString, 2>, kRows> Table;
     // The vertical header texts of the scale rows (the report's column titles).
     std::array<QString, kScaleRows> RowTitles;
+
+    // The map that receives the area objects (borrowed); null: none is made.
+    TMap* MapVirt = nullptr;
 
     std::map<QString, int> SheetNeed;
     std::multimap<int, QString> SheetsByScale;

@@ -231,3 +231,47 @@ TEST(ZapasReport, EveryCountedSheetIsListed) {
 }
 
 }  // namespace
+
+#include "model/cp1251.h"
+#include "model/tf20map.h"
+#include "model/tplane.h"
+#include "model/tvobj.h"
+
+namespace {
+
+TEST(ZapasAreaObject, MadeInTheAccumulationPlane) {
+    TZapasReckoning z;
+    z.Preset(50, 0.5, 10);
+    EXPECT_EQ(z.CreateRegionObject({{0, 0}, {10, 0}, {10, 10}, {0, 0}}), nullptr);  // no MapVirt
+
+    TF20Map map;
+    map.StorageFlags = kMemoryOnlyFlags;
+    map.Scale = 25000;
+    map.Bounds = TRectD(0, 0, 5000, 4000);
+    map.Param->NominalScale = 25000;
+    map.Param->Extent = map.Bounds;
+    map.Param->VisibleRect = map.Bounds;
+    map.Param->SetScale(25000);
+    z.MapVirt = &map;
+    const std::vector<Point> outline = {{0, 0}, {100, 0}, {100, 100}, {0, 0}};
+    TVObj* obj = z.CreateRegionObject(outline);
+    ASSERT_NE(obj, nullptr);
+    TPlane* plane = map.FindPlaneByCode("9T000000");
+    ASSERT_NE(plane, nullptr);
+    EXPECT_EQ(FromCp1251(plane->Name), QString::fromUtf8("Районы накопления"));
+    EXPECT_EQ(plane->Size(), 1);
+    EXPECT_EQ(obj->Code, "94400000");
+    EXPECT_EQ(obj->Kind, kKindArea);
+    EXPECT_EQ(FromCp1251(obj->FontName), QString::fromUtf8("Район накопления"));
+    EXPECT_EQ(obj->Style.ColourIndex, 10);
+    EXPECT_EQ(obj->Style.SignNumber, 10);
+    EXPECT_EQ(obj->Style.LibraryKind, 2);
+    EXPECT_EQ(obj->MetricLength, 4u * 16u);
+    EXPECT_GE(plane->MaxMetric, 64);
+    EXPECT_EQ(obj->Visible, 1);
+    // A second area goes into the same plane.
+    ASSERT_NE(z.CreateRegionObject(outline), nullptr);
+    EXPECT_EQ(plane->Size(), 2);
+}
+
+}  // namespace
