@@ -275,3 +275,52 @@ TEST(ZapasAreaObject, MadeInTheAccumulationPlane) {
 }
 
 }  // namespace
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+
+#include "regions/ui/qenterreg.h"
+#include "support/testapp.h"
+
+namespace {
+
+TEST(QEnterRegDialog, PresetsEnterAndProportions) {
+    TestApp();
+    QEnterReg dialog;
+    EXPECT_EQ(dialog.tableWidget->rowCount(), 6);
+    EXPECT_EQ(dialog.tableWidget->columnCount(), 2);
+    EXPECT_EQ(dialog.tableWidget->verticalHeaderItem(0)->text(), "1:50 000");
+    EXPECT_EQ(dialog.tableWidget->verticalHeaderItem(5)->text(), QString::fromUtf8("Каталоги координат"));
+    EXPECT_FALSE(dialog.Enter->isEnabled());
+
+    dialog.Region_2->click();
+    EXPECT_EQ(dialog.tableWidget->item(0, 0)->text(), "5");
+    EXPECT_EQ(dialog.tableWidget->item(0, 1)->text(), "50");
+    EXPECT_EQ(dialog.Zapas.ColorReg, 10);
+    EXPECT_TRUE(dialog.Enter->isEnabled());
+
+    // A user edit keeps the row in proportion, once: the dialog's own write is no edit.
+    dialog.tableWidget->item(0, 0)->setText("10");
+    EXPECT_EQ(dialog.tableWidget->item(0, 1)->text(), "100");
+    EXPECT_EQ(dialog.Zapas.Table[0][0], "10");
+    dialog.tableWidget->item(1, 1)->setText("0");  // no proportion: the need stays
+    EXPECT_EQ(dialog.tableWidget->item(1, 0)->text(), "4");
+
+    QSignalSpy started(&dialog, &QEnterReg::startReg);
+    dialog.Oval->click();
+    EXPECT_EQ(dialog.Zapas.ModeReg, 1);
+    dialog.Enter->click();
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_TRUE(dialog.EnterActive);
+    EXPECT_FALSE(dialog.Enter->isEnabled());
+
+    QSignalSpy updated(&dialog, &QEnterReg::updateVirtMap);
+    TParamMap param;
+    dialog.FinishReg({{0, 0}}, param);  // an oval needs two points
+    EXPECT_FALSE(dialog.EnterActive);
+    EXPECT_EQ(updated.count(), 0);
+}
+
+}  // namespace
