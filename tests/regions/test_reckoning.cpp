@@ -318,8 +318,12 @@ TEST(QEnterRegDialog, PresetsEnterAndProportions) {
 
     QSignalSpy updated(&dialog, &QEnterReg::updateVirtMap);
     TParamMap param;
-    dialog.FinishReg({{0, 0}}, param);  // an oval needs two points
+    TMapRegionOutline& outline = dialog;  // as the map window sees it
+    EXPECT_TRUE(outline.OutlineWanted());
+    EXPECT_EQ(outline.OutlineShape(), 1);
+    outline.FinishReg(QVector<QPointF>{{0, 0}}, param);  // an oval needs two points
     EXPECT_FALSE(dialog.EnterActive);
+    EXPECT_FALSE(outline.OutlineWanted());
     EXPECT_EQ(updated.count(), 0);
 }
 

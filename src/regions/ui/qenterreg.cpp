@@ -134,3 +134,11 @@ void QEnterReg::FinishReg(const std::vector<TZapasReckoning::Point>& points, con
     EnterActive = false;
     if (reckoned) emit updateVirtMap();
 }
+
+void QEnterReg::FinishReg(const QVector<QPointF>& points, const TParamMap& mainMap) {
+    show();
+    std::vector<TZapasReckoning::Point> scene;
+    scene.reserve(std::size_t(points.size()));
+    for (const QPointF& p : points) scene.emplace_back(p.x(), p.y());
+    FinishReg(scene, mainMap);
+}

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QStringList>
 
+#include "mapwindow/mapinput.h"
 #include "regions/tzapasreckoning.h"
 
 class QGroupBox;
@@ -15,7 +16,7 @@ class QRadioButton;
 class QTableWidget;
 class QTableWidgetItem;
 
-class QEnterReg : public QDialog {
+class QEnterReg : public QDialog, public TMapRegionOutline {
     Q_OBJECT
 
 public:
@@ -24,6 +25,11 @@ public:
     // An outline finished in the map window (scene points of its main map). Clears
     // EnterActive; emits updateVirtMap when the area was reckoned.
     void FinishReg(const std::vector<TZapasReckoning::Point>& points, const TParamMap& mainMap);
+
+    // The map window's outline input (task 27): the dialog shows itself and reckons.
+    bool OutlineWanted() const override { return EnterActive; }
+    int OutlineShape() const override { return Zapas.ModeReg; }
+    void FinishReg(const QVector<QPointF>& points, const TParamMap& mainMap) override;
 
     TZapasReckoning Zapas;
     bool EnterActive = false;
