@@ -935,14 +935,11 @@ void Brevane::LoadObjectPlaneNetwork(TObj*) {}
 void Brevane::DocumentSlot() {}
 void Brevane::addImage() {}
 void Brevane::addRastr() {}
-void Brevane::addZapReg() {}
 void Brevane::bindingImage() {}
 void Brevane::bindingRastrMap() {}
 void Brevane::copy() {}
-void Brevane::createReg() {}
 void Brevane::createUserMap() {}
 void Brevane::cut() {}
-void Brevane::deleteZapReg() {}
 void Brevane::editTextItem() {}
 void Brevane::edmapDuplicatingObj() {}
 void Brevane::edmapObjFromFile() {}

@@ -41,6 +41,7 @@ class TResFStore;
 class TMapEditInput;
 class TMapObjectChooser;
 class TMapPrintInput;
+class TMapRegionOutline;
 class TMapSignPreview;
 class TMapTaskInput;
 struct PointOp;
@@ -115,6 +116,10 @@ public:
     void SetEditInput(TMapEditInput* handler) { editInput_ = handler; }
     void SetPrintInput(TMapPrintInput* handler) { printInput_ = handler; }
     void SetObjectChooser(TMapObjectChooser* chooser) { objectChooser_ = chooser; }
+    void SetRegionOutlineInput(TMapRegionOutline* handler) { regionOutline_ = handler; }
+    // Ends the outline of task 27: a polygon is closed, the points go to the dialog with
+    // the main map's parameters, and the window leaves the outline input.
+    void FinishRegionOutline();
     void TaskMousePress(QMouseEvent* event);
     void TaskMouseRightPress(QMouseEvent* event);
     void TaskMouseMove(QMouseEvent* event);
@@ -367,6 +372,10 @@ private:
     TMapEditInput* editInput_ = nullptr;
     TMapPrintInput* printInput_ = nullptr;
     TMapObjectChooser* objectChooser_ = nullptr;
+    TMapRegionOutline* regionOutline_ = nullptr;
+    // The outline input of task 27; true when the event was taken.
+    bool RegionOutlinePress(QMouseEvent* event, bool right);
+    bool RegionOutlineMove(QMouseEvent* event);
     ObjectListDrawer objectListDrawer_;
     double pendingWheelFactor_ = 1.0;
     QPointF pendingWheelPoint_;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "geodesy/nomenclature.h"
-#include "mapwindow/formatnomenclature.h"
+#include "geodesy/formatnomenclature.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/mapinput.h"
 #include "mapwindow/qadminmaps.h"

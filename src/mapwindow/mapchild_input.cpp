@@ -51,12 +51,15 @@ QRectF SquareAbout(const QRectF& rect, double d) {
 // Hand-on points: each skips its step when no handler of its kind is installed.
 
 void MapChild::TaskMousePress(QMouseEvent* event) {
+    if (RegionOutlinePress(event, false)) return;
     if (taskInput_) taskInput_->TaskMousePress(this, event);
 }
 void MapChild::TaskMouseRightPress(QMouseEvent* event) {
+    if (RegionOutlinePress(event, true)) return;
     if (taskInput_) taskInput_->TaskMouseRightPress(this, event);
 }
 void MapChild::TaskMouseMove(QMouseEvent* event) {
+    if (RegionOutlineMove(event)) return;
     if (taskInput_) taskInput_->TaskMouseMove(this, event);
 }
 void MapChild::TaskMouseRelease(QMouseEvent* event) {

@@ -16,6 +16,7 @@ class QKeyEvent;
 class QMouseEvent;
 class QPainter;
 class TObj;
+class TParamMap;
 
 // The analysis tasks and the tactical-sign input.
 class TMapTaskInput {
@@ -69,4 +70,18 @@ class TMapSignPreview {
 public:
     virtual ~TMapSignPreview() = default;
     virtual void Draw(QPainter* painter, int specInputKind) = 0;
+};
+
+// The dialog of accumulation areas (task 27): while it waits for an outline the window
+// collects the points, and hands the finished outline over.
+class TMapRegionOutline {
+public:
+    virtual ~TMapRegionOutline() = default;
+    // True from the dialog's Enter until the outline has been handed over.
+    virtual bool OutlineWanted() const = 0;
+    // 0 polygon, 1 oval (centre and rim point), 2 sector (centre and two rim points).
+    virtual int OutlineShape() const = 0;
+    // The finished outline in scene coordinates and the main map's parameters; the
+    // dialog shows itself, reckons and clears its wait.
+    virtual void FinishReg(const QVector<QPointF>& points, const TParamMap& mainMap) = 0;
 };

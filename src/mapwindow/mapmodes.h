@@ -31,6 +31,7 @@ enum class ModeFunTask : int {
     SlopAngle = 20,
     RelfProfile = 24,
     RelfProfileM = 25,
+    AccumRegion = 27,  // the outline of an accumulation area
     ObservationPoint = 34,
     SearchSites = 35,
     Frag3DView = 36,

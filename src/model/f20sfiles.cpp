@@ -60,6 +60,7 @@ FILE* OpenMapFile(const std::string& path, const char* letter, const char* mode)
     if (l != 's' && l != 'm' && l != 'h' && l != 'p') return nullptr;
     const char* how = nullptr;
     if (std::strcmp(mode, "r") == 0) how = "r+b";
+    else if (std::strcmp(mode, "ro") == 0) how = "rb";
     else if (std::strcmp(mode, "w") == 0) how = "w+b";
     else return nullptr;
     const std::string name = FindCompanion(path, l);

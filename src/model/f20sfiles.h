@@ -29,8 +29,9 @@ std::string CompanionName(const std::string& path, char letter);
 std::string FindCompanion(const std::string& path, char letter);
 
 // Opens the companion `letter` ("s", "m", "h" or "p") of the set of `path`: mode "r"
-// an existing file for reading and writing, mode "w" created or truncated for reading
-// and writing. Positioned at 0. Null for a refused path, an unknown letter or mode,
+// an existing file for reading and writing, mode "ro" an existing file for reading
+// only (sheets in read-only folders), mode "w" created or truncated for reading and
+// writing. Positioned at 0. Null for a refused path, an unknown letter or mode,
 // or a file that does not open. Nothing is locked.
 FILE* OpenMapFile(const std::string& path, const char* letter, const char* mode);
 

@@ -325,6 +325,15 @@ TEST_F(F20SFolder, OpenModes) {
     EXPECT_TRUE(WriteFileAt(f, 3, "d", 1));
     std::fclose(f);
     EXPECT_EQ(fixtures::SizeOf(Dir() + "/new.s06"), 4);
+    f = OpenMapFile(p, "s", "ro");  // read-only: reads, never writes
+    ASSERT_NE(f, nullptr);
+    char bytes[4] = {};
+    EXPECT_TRUE(ReadFileAt(f, 0, bytes, 4));
+    EXPECT_EQ(std::string(bytes, 4), "abcd");
+    EXPECT_FALSE(WriteFileAt(f, 4, "e", 1));
+    std::fclose(f);
+    EXPECT_EQ(fixtures::SizeOf(Dir() + "/new.s06"), 4);
+    EXPECT_EQ(OpenMapFile(Dir() + "/missing.p06", "s", "ro"), nullptr);
 }
 
 TEST_F(F20SFolder, VersionCheck) {

@@ -1,4 +1,4 @@
-#include "mapwindow/formatnomenclature.h"
+#include "geodesy/formatnomenclature.h"
 
 namespace {
 

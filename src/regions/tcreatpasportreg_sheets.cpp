@@ -1,0 +1,246 @@
+// Attaching sheets to a region passport and removing them.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "model/cp1251.h"
+#include "model/errortext.h"
+#include "model/f20sfiles.h"
+#include "model/tf20sheader.h"
+#include "model/tpasportreg0.h"
+#include "model/tpasportreg1.h"
+#include "model/tuserprompter.h"
+#include "regions/tcreatpasportreg.h"
+#include "regions/tnamelistinput.h"
+
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("TCreatPasportReg", text); }
+
+std::string Local8(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+bool HasCorners(const TPasportReg1& record) {
+    for (double v : record.GeoCorners)
+        if (v != 0.0) return true;
+    return false;
+}
+
+// A name for the new passport in the passport's folder: the passport's name with its
+// first character replaced by 'W', or, when that is the passport itself, a free name.
+QString TemporaryPassportName(const QString& passport) {
+    const QFileInfo info(passport);
+    const QString folder = info.absolutePath();
+    const QString name = info.fileName();
+    QString temp = folder + "/W" + name.mid(1);
+    if (QFileInfo(temp).absoluteFilePath() != info.absoluteFilePath()) return temp;
+    for (int n = 1;; ++n) {
+        temp = folder + "/W" + name.mid(1) + "." + QString::number(n) + ".tmp";
+        if (!QFileInfo::exists(temp)) return temp;
+    }
+}
+
+}  // namespace
+
+void TCreatPasportReg::ShowResult(int result) {
+    // -1 is the user's cancelled choice of the passport, not a failure.
+    if (result >= 0 || result == kErrOpenFile || !Prompter) return;
+    Prompter->Message(TUserPrompter::Icon::Critical, tr("Ошибка"), GetErrorText(result));
+}
+
+QString TCreatPasportReg::ChoosePasportFile() {
+    if (!Prompter) return {};
+    QSettings settings(NameSetParam, QSettings::IniFormat);
+    const QString remembered = settings.value(QStringLiteral("NameMap"), QStringLiteral("NoMap")).toString();
+    return Prompter->OpenFileName(tr("Открыть файл паспорта района"), QFileInfo(remembered).path(),
+                                  tr("Файл паспорта района ") + QStringLiteral(" (*.rag)"));
+}
+
+bool TCreatPasportReg::GetZapNames(std::vector<std::string>& names) {
+    if (!PasportReg || !FileReg) return false;
+    for (int i = 1; i <= PasportReg->SheetCount; ++i) {
+        TPasportReg1 record;
+        if (!record.Read(FileReg, i)) return false;
+        names.push_back(record.GetFileName());
+    }
+    return true;
+}
+
+int TCreatPasportReg::ReloadSheetFrame(const TPasportReg1& record) {
+    const QString folder = FromCp1251(record.GetFolder()) + "/";
+    FILE* records = OpenMapFile(Local8(folder + FromCp1251(SheetKey(record.GetFileName()))), "s", "ro");
+    if (!records) return kErrOpenRecords;
+    const std::string metricName = FixedUntilZero(record.MetricName);
+    const std::string semName = FixedUntilZero(record.SemName);
+    FILE* metric = metricName.empty() ? nullptr : std::fopen(Local8(folder + FromCp1251(metricName)).c_str(), "rb");
+    if (!metric) {
+        std::fclose(records);
+        return kErrOpenMetric;
+    }
+    FILE* semantics = semName.empty() ? nullptr : std::fopen(Local8(folder + FromCp1251(semName)).c_str(), "rb");
+    if (!semantics) {
+        std::fclose(records);
+        std::fclose(metric);
+        return kErrOpenSemantics;
+    }
+    TF20SHeader header;
+    int result = 1;
+    if (header.Read(records) < 0) {
+        result = kErrReadFile;
+    } else {
+        TPasportReg1 scratch;
+        ReadSheetFrame(records, metric, semantics, nullptr, header.LastNumber, header.AxialMeridian, scratch);
+    }
+    std::fclose(records);
+    std::fclose(metric);
+    std::fclose(semantics);
+    return result;
+}
+
+int TCreatPasportReg::AddZapReg() {
+    CountMaps = 0;
+    CloseRegionFile();
+    FrameList.clear();
+    FolderListings.clear();
+    delete PasportReg;
+    PasportReg = new TPasportReg0();
+    auto finish = [this](int result) {
+        CloseRegionFile();
+        delete PasportReg;
+        PasportReg = nullptr;
+        return result;
+    };
+
+    const QString passport = ChoosePasportFile();
+    if (passport.isEmpty()) return finish(kErrOpenFile);
+    FileReg = std::fopen(Local8(passport).c_str(), "r+b");
+    if (!FileReg) return finish(kErrOpenPassport);
+    if (!PasportReg->Read(FileReg)) return finish(kErrReadFile);
+    CountMaps = PasportReg->SheetCount;
+    SetCodesFromRegion();
+    RegionCornersSet = false;
+    for (double v : PasportReg->Corners)
+        if (v != 0.0) RegionCornersSet = true;
+
+    // The records files of the folder that the passport does not hold yet: user data
+    // maps (".svc") are never offered.
+    std::vector<std::string> held;
+    GetZapNames(held);
+    std::set<std::string> heldKeys;
+    for (const std::string& n : held) heldKeys.insert(SheetKey(n));
+    const QString folder = QFileInfo(passport).absolutePath();
+    QDir dir(folder);
+    const QStringList listed = dir.entryList({QStringLiteral("*.s*")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    QStringList offered;
+    for (const QString& name : listed) {
+        if (name.indexOf(QStringLiteral(".svc"), 1) >= 0) continue;
+        if (heldKeys.count(SheetKey(ToCp1251(name))) > 0) continue;
+        offered << name;
+    }
+
+    QStringList chosen;
+    if (Names && Names->ChooseNames(tr("Выбор файлов для присоединения"), offered, chosen)) {
+        for (const QString& name : chosen) {
+            if (name.isEmpty()) continue;
+            const QString path = folder + "/" + name;
+            const int rc = AddZap(path);
+            if (rc < 1 && Prompter)
+                Prompter->Message(TUserPrompter::Icon::Warning, tr("Сообщение"), GetErrorText(rc) + "\n" + path);
+        }
+    }
+    PasportReg->SheetCount = CountMaps;
+    if (!FrameList.empty()) SetLosqk(1);
+    const bool written = PasportReg->Write(FileReg);
+    return finish(written ? 1 : kErrWriteFile);
+}
+
+int TCreatPasportReg::DeleteZapReg() {
+    CountMaps = 0;
+    CloseRegionFile();
+    FrameList.clear();
+    delete PasportReg;
+    PasportReg = new TPasportReg0();
+    FILE* temp = nullptr;
+    QString tempName;
+    auto finish = [&](int result) {
+        CloseRegionFile();
+        if (temp) {
+            std::fclose(temp);
+            QFile::remove(tempName);
+        }
+        delete PasportReg;
+        PasportReg = nullptr;
+        FrameList.clear();
+        return result;
+    };
+
+    const QString passport = ChoosePasportFile();
+    if (passport.isEmpty()) return finish(kErrOpenFile);
+    // Read only: the old passport is never written, only replaced whole.
+    FileReg = std::fopen(Local8(passport).c_str(), "rb");
+    if (!FileReg) return finish(kErrOpenPassport);
+    if (!PasportReg->Read(FileReg)) return finish(kErrReadFile);
+    SetCodesFromRegion();
+
+    std::vector<std::string> names;
+    if (!GetZapNames(names)) return finish(kErrReadFile);
+    QStringList shown;
+    for (const std::string& n : names) shown << FromCp1251(n);
+    QStringList chosen;
+    if (!Names || !Names->ChooseNames(tr("Выбор файлов для удаления"), shown, chosen) || chosen.isEmpty())
+        return finish(1);
+    std::set<std::string> dropped;
+    for (const QString& n : chosen) dropped.insert(ToCp1251(n));
+
+    tempName = TemporaryPassportName(passport);
+    temp = std::fopen(Local8(tempName).c_str(), "w+b");
+    if (!temp) return finish(kErrOpenPassport);
+
+    // The kept sheets alone give the region its corners.
+    std::fill(PasportReg->Corners, PasportReg->Corners + 8, 0.0);
+    RegionCornersSet = false;
+    int kept = 0;
+    for (int i = 1; i <= PasportReg->SheetCount; ++i) {
+        if (dropped.count(names[std::size_t(i - 1)]) > 0) continue;
+        TPasportReg1 record;
+        if (!record.Read(FileReg, i)) return finish(kErrReadFile);
+        if (kept == 0 && !PasportReg->Write(temp)) return finish(kErrWriteFile);
+        // Records without corners (frames without "19:") leave the region's corners alone.
+        if (HasCorners(record)) WidenRegionCorners(record);
+        ReloadSheetFrame(record);
+        record.Position = ++kept;
+        if (!record.Append(temp)) return finish(kErrWriteFile);
+    }
+
+    if (kept == 0) {
+        // Every sheet removed: no passport is left.
+        CloseRegionFile();
+        std::fclose(temp);
+        temp = nullptr;
+        QFile::remove(tempName);
+        QFile::remove(passport);
+        return finish(1);
+    }
+    PasportReg->SheetCount = kept;
+    SetLosqk(2);
+    if (!PasportReg->Write(temp)) return finish(kErrWriteFile);
+    const bool closed = std::fclose(temp) == 0;
+    temp = nullptr;
+    CloseRegionFile();
+    if (!closed) {
+        QFile::remove(tempName);
+        return finish(kErrWriteFile);
+    }
+    // The complete new passport takes the old one's place in one step.
+    if (std::rename(Local8(tempName).c_str(), Local8(passport).c_str()) != 0) {
+        QFile::remove(tempName);
+        return finish(kErrOpenPassport);
+    }
+    return finish(1);
+}

@@ -1,0 +1,384 @@
+// Creating a region passport from chosen sheets, with scripted answers: the golden
+// region byte for byte, the refusals and their log lines.
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <filesystem>
+#include <memory>
+
+#include "demodata.h"
+#include "fixtures/classifierfixture.h"
+#include "geodesy/nomenclature.h"
+#include "model/bytecodec.h"
+#include "model/errortext.h"
+#include "model/f20sfiles.h"
+#include "model/loadmap.h"
+#include "model/tpasportreg1.h"
+#include "model/treg.h"
+#include "model/tresfstore.h"
+#include "regionstest.h"
+#include "support/scriptedprompter.h"
+
+namespace {
+
+using fixtures::F20SSheetSpec;
+using fixtures::ReadAll;
+using fixtures::ScratchDir;
+using regionstest::kDeg;
+using regionstest::ScriptedMeridian;
+using regionstest::ZoneSheet;
+using Icon = TUserPrompter::Icon;
+
+const std::string kStars = "********************************************";
+
+std::string Text(const std::string& path) {
+    const auto bytes = ReadAll(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// A folder of sheets, a settings file and a scripted user.
+struct Creation {
+    explicit Creation(const std::string& tag) : dir(tag), settings(dir.Path() + "/SetParam.ini") {}
+    std::string Write(const F20SSheetSpec& s) { return fixtures::WriteF20SSheet(s).Passport; }
+    void Run() {
+        TCreatPasportReg worker(Q(settings), &user, &meridian);
+        worker.CreateReg();
+    }
+    std::string Log() const { return Text(dir.Path() + "/report_load.txt"); }
+    std::string Path(const std::string& name) const { return dir.Path() + "/" + name; }
+    QString NameMap() const {
+        return QSettings(Q(settings), QSettings::IniFormat).value("NameMap", "NoMap").toString();
+    }
+
+    ScratchDir dir;
+    std::string settings;
+    TScriptedPrompter user;
+    ScriptedMeridian meridian;
+};
+
+// The bytes the layout gives for the region record and the sheet records of sheets
+// written by the fixture, with the region's meridian L0 (radians).
+std::vector<unsigned char> GoldenRegion(const std::vector<F20SSheetSpec>& sheets,
+                                        const std::vector<std::string>& passports, double L0,
+                                        const std::vector<std::string>& mvr) {
+    using namespace bytecodec;
+    std::vector<unsigned char> head(296, 0), out;
+    unsigned char* r = head.data();
+    std::memset(r + 36, '0', 38);
+    std::memset(r + 224, '0', 72);
+    const auto firstRecords = ReadAll(FindCompanion(passports[0], 's'));
+    const auto firstPassport = ReadAll(passports[0]);
+    PutI32(r + 4, 296);
+    PutI32(r + 8, int32_t(sheets.size()));
+    PutI32(r + 12, 992);
+    const std::string date = QDate::currentDate().toString("yyyyMMdd").toStdString() + " ";
+    std::memcpy(r + 16, date.data(), 9);
+    r[31] = firstRecords[53];
+    std::memcpy(r + 32, firstRecords.data() + 32, 4);
+    std::memcpy(r + 68, firstPassport.data() + 38, 2);
+    std::memcpy(r + 70, firstPassport.data() + 42, 2);
+    std::memcpy(r + 72, firstPassport.data() + 44, 4);
+    r[76] = firstPassport[75];
+    r[77] = 1;
+    PutF64(r + 96, L0);
+    std::memcpy(r + 176, firstRecords.data() + 88, 16);
+
+    double corners[8] = {}, rect[4] = {};
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        const F20SSheetSpec& s = sheets[i];
+        const auto records = ReadAll(FindCompanion(passports[i], 's'));
+        const auto passport = ReadAll(passports[i]);
+        std::vector<unsigned char> rec(992, 0);
+        unsigned char* p = rec.data();
+        PutI32(p + 0, int32_t(i + 1));
+        std::memcpy(p + 4, records.data() + 36, 4);
+        PutI32(p + 12, 1);
+        const std::vector<double>& pts = s.Objects[0].Points;
+        const double bounds[4] = {pts[0], pts[1], pts[4], pts[5]};
+        for (int k = 0; k < 4; ++k) PutF64(p + 16 + 8 * k, bounds[k]);
+        std::memcpy(p + 100, records.data(), 16);
+        std::memcpy(p + 120, passport.data() + 80, 32);
+        std::memcpy(p + 152, s.Folder.data(), s.Folder.size());
+        double south, west, north, east;
+        const std::string item = fixtures::CornerItem(s.GeoCornersDeg);
+        EXPECT_EQ(ParseCornerSemantics(item.data(), int(item.size()), south, west, north, east), 1);
+        const double geo[8] = {south, west, north, west, north, east, south, east};
+        for (int k = 0; k < 4; ++k) {
+            double e = 0, n = 0;
+            GeoToGauss(geo[2 * k], geo[2 * k + 1], s.AxialMeridian, e, n, 1, 1);
+            PutF64(p + 416 + 16 * k, e);
+            PutF64(p + 424 + 16 * k, n);
+            PutF64(p + 480 + 16 * k, geo[2 * k]);
+            PutF64(p + 488 + 16 * k, geo[2 * k + 1]);
+        }
+        const std::string names[4] = {s.BaseName + ".p06", s.BaseName + ".m06", s.BaseName + ".h06", mvr[i]};
+        for (int k = 0; k < 4; ++k) std::memcpy(p + 544 + 64 * k, names[k].data(), names[k].size());
+        out.insert(out.end(), rec.begin(), rec.end());
+
+        if (i == 0) {
+            std::copy(geo, geo + 8, corners);
+        } else {
+            corners[0] = std::min(corners[0], geo[0]);
+            corners[1] = std::min(corners[1], geo[1]);
+            corners[2] = std::max(corners[2], geo[2]);
+            corners[3] = std::min(corners[3], geo[3]);
+            corners[4] = std::max(corners[4], geo[4]);
+            corners[5] = std::max(corners[5], geo[5]);
+            corners[6] = std::min(corners[6], geo[6]);
+            corners[7] = std::max(corners[7], geo[7]);
+        }
+        // The frame re-projected about the region's meridian.
+        for (size_t k = 0; k + 1 < pts.size(); k += 2) {
+            double x = pts[k], y = pts[k + 1];
+            if (s.AxialMeridian != L0) {
+                double B = 0, L = 0;
+                MapFrameToGeo(x, y, s.AxialMeridian, 1, 1, 0, 0, 0, 1, B, L);
+                GeoToMapFrame(B, L, L0, 1, 1, 0, 0, 0, 1, x, y);
+            }
+            if (i == 0 && k == 0) {
+                rect[0] = rect[2] = x;
+                rect[1] = rect[3] = y;
+            }
+            rect[0] = std::min(rect[0], x);
+            rect[1] = std::min(rect[1], y);
+            rect[2] = std::max(rect[2], x);
+            rect[3] = std::max(rect[3], y);
+        }
+    }
+    for (int k = 0; k < 8; ++k) PutF64(r + 112 + 8 * k, corners[k]);
+    for (int k = 0; k < 4; ++k) PutF64(r + 192 + 8 * k, rect[k]);
+    out.insert(out.begin(), head.begin(), head.end());
+    return out;
+}
+
+TResFStore& Store() {
+    static ScratchDir dir("regions_classifier");
+    static std::unique_ptr<TResFStore> store = [] {
+        const fixtures::ClassifierSet set = fixtures::WriteClassifierSet(dir.Path());
+        auto s = std::make_unique<TResFStore>(set.iniPath, set.optionsPath);
+        EXPECT_EQ(s->LoadMain(), 0);
+        return s;
+    }();
+    return *store;
+}
+
+TEST(CreateReg, GoldenRegionOfTwoZones) {
+    Creation c("create_golden");
+    const std::vector<F20SSheetSpec> sheets = {
+        ZoneSheet(c.dir.Path(), "N3712", 55.0, 41.75, 39.0),
+        ZoneSheet(c.dir.Path(), "N3801", 55.0, 42.0, 45.0),
+        ZoneSheet(c.dir.Path(), "N3724", 55.0 + 5.0 / 60, 41.75, 39.0),
+    };
+    std::vector<std::string> passports;
+    for (const auto& s : sheets) passports.push_back(c.Write(s));
+    fixtures::WriteAll(c.Path("WN3801.mvr"), {0});
+    fixtures::WriteAll(c.Path("50000_tmp_nav.PNG"), {0});
+    const std::string rag = c.Path("50000.rag");
+
+    c.user.nameLists.push_back({Q(passports[0]), Q(passports[1]), Q(passports[2])});
+    c.user.names.push_back(Q(rag));
+    c.Run();
+
+    EXPECT_EQ(c.user.lastProposed, Q(rag));
+    EXPECT_TRUE(c.user.Texts(Icon::Warning).isEmpty());
+    EXPECT_TRUE(c.user.Texts(Icon::Critical).isEmpty());
+    EXPECT_EQ(c.NameMap(), Q(passports[0]));
+    EXPECT_FALSE(Exists(c.Path("50000_tmp_nav.PNG")));
+    ASSERT_EQ(c.meridian.shown.size(), 1u);
+    EXPECT_EQ(c.meridian.shown[0].Degrees, "42");
+
+    // Accepted as shown: 42 degrees as the dialog reads it back.
+    const auto golden = GoldenRegion(sheets, passports, 42.0 / kDegPerRad, {"", "WN3801.mvr", ""});
+    const auto made = ReadAll(rag);
+    ASSERT_EQ(made.size(), golden.size());
+    for (size_t i = 0; i < made.size(); ++i)
+        if (made[i] != golden[i]) {
+            ADD_FAILURE() << "first difference at byte " << i << " (record " << (i < 296 ? 0 : (i - 296) / 992 + 1)
+                          << ", offset " << (i < 296 ? i : (i - 296) % 992) << ")";
+            break;
+        }
+    // The date field: eight digits, a blank, three zero bytes.
+    EXPECT_EQ(made[24], ' ');
+    EXPECT_EQ(made[25] | made[26] | made[27], 0);
+
+    EXPECT_EQ(c.Log(), kStars + "\nСоздание Атласа\nN3712   \nN3801   \nN3724   \n"
+                       "Сформирован паспорт региона \n" + rag + "\n" + kStars + "\n");
+
+    // The region loader opens it with all three sheets.
+    FILE* f = std::fopen(rag.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    auto region = std::make_unique<TReg>(f, &Store(), rag);
+    std::fclose(f);
+    region->PassportFile = nullptr;
+    TLoadHost host;
+    host.Threads = 1;
+    int result = 0;
+    ASSERT_EQ(LoadRegion(host, region.get(), rag, &Store(), result), region.get());
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(region->Size(), 3);
+}
+
+TEST(CreateReg, DemoSheetsMakeARegionTheLoaderOpens) {
+    ScratchDir base("create_demo");
+    const DemoData demo = WriteDemoData(base.Path());
+    ASSERT_TRUE(demo.ok);
+    TScriptedPrompter user;
+    ScriptedMeridian meridian;
+    QStringList chosen;
+    for (const auto& s : demo.sheets) chosen << Q(s);
+    user.nameLists.push_back(chosen);
+    const std::string rag = QFileInfo(Q(demo.sheets[0])).absolutePath().toStdString() + "/created.rag";
+    user.names.push_back(Q(rag));
+    TCreatPasportReg worker(Q(base.Path() + "/SetParam.ini"), &user, &meridian);
+    worker.CreateReg();
+    EXPECT_TRUE(user.Texts(Icon::Critical).isEmpty());
+    ASSERT_EQ(fixtures::SizeOf(rag), long(296 + 992 * demo.sheets.size()));
+
+    TResFStore store(demo.classifierIni, "");
+    ASSERT_EQ(store.LoadMain(), 0);
+    FILE* f = std::fopen(rag.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    auto region = std::make_unique<TReg>(f, &store, rag);
+    std::fclose(f);
+    region->PassportFile = nullptr;
+    TLoadHost host;
+    host.Threads = 1;
+    int result = 0;
+    ASSERT_EQ(LoadRegion(host, region.get(), rag, &store, result), region.get());
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(region->Size(), int(demo.sheets.size()));
+}
+
+TEST(CreateReg, AnswersAndRefusals) {
+    struct Case {
+        const char* name;
+        std::function<std::vector<std::string>(Creation&)> sheets;  // chosen files
+        bool save;                                                  // answer the save dialog
+        std::vector<std::pair<Icon, std::string>> boxes;
+        std::string log;  // expected log after the creation; "" none written; "{first}" the first file's path
+        int sheetCount;   // -1: no passport
+    };
+    const std::string created = "Сформирован паспорт региона \n{rag}\n" + kStars + "\n";
+    const std::vector<Case> cases = {
+        {"no files", [](Creation&) { return std::vector<std::string>{}; }, true,
+         {{Icon::Warning, "Не выбраны Файлы для создания паспорта района"}}, "", -1},
+        {"save cancelled",
+         [](Creation& c) { return std::vector<std::string>{c.Write(ZoneSheet(c.dir.Path(), "N3701", 55, 37, 39))}; },
+         false, {{Icon::Warning, "Отмена создания района"}}, "", -1},
+        {"first sheet of another version",
+         [](Creation& c) {
+             const std::string p = c.Write(ZoneSheet(c.dir.Path(), "N3701", 55, 37, 39));
+             auto b = ReadAll(FindCompanion(p, 's'));
+             b[31] = '5';
+             fixtures::WriteAll(FindCompanion(p, 's'), b);
+             return std::vector<std::string>{p, c.Write(ZoneSheet(c.dir.Path(), "N3702", 55, 37.125, 39))};
+         },
+         true, {{Icon::Critical, GetErrorText(kErrMapFormat).toStdString()}},
+         kStars + "\nСоздание Атласа\n{first}  " + GetErrorText(kErrMapFormat).toStdString() + "\n", -1},
+        {"first sheet without its passport",
+         [](Creation& c) {
+             const std::string p = c.Write(ZoneSheet(c.dir.Path(), "N3701", 55, 37, 39));
+             std::filesystem::remove(p);
+             return std::vector<std::string>{p};
+         },
+         true, {{Icon::Critical, GetErrorText(kErrOpenPassport).toStdString()}},
+         kStars + "\nСоздание Атласа\n{first}  " + GetErrorText(kErrOpenPassport).toStdString() + "\n", -1},
+        {"second sheet of another coordinate system",
+         [](Creation& c) {
+             F20SSheetSpec other = ZoneSheet(c.dir.Path(), "N3702", 55, 37.125, 39);
+             other.CoordSystem = '4';
+             return std::vector<std::string>{c.Write(ZoneSheet(c.dir.Path(), "N3701", 55, 37, 39)), c.Write(other),
+                                             c.Write(ZoneSheet(c.dir.Path(), "N3703", 55, 37.25, 39))};
+         },
+         true, {},
+         kStars + "\nСоздание Атласа\nN3701   \nN3702  " + GetErrorText(kErrCoordSystem).toStdString() +
+             "\nN3703   \n" + created,
+         2},
+        {"no sheet accepted",
+         [](Creation& c) {
+             F20SSheetSpec frameless = ZoneSheet(c.dir.Path(), "N3701", 55, 37, 39);
+             frameless.Objects.erase(frameless.Objects.begin());
+             return std::vector<std::string>{c.Write(frameless)};
+         },
+         true, {}, kStars + "\nСоздание Атласа\nN3701  " + GetErrorText(kErrReadFile).toStdString() + "\n" + created,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Creation run("create_cases");
+        const std::vector<std::string> files = c.sheets(run);
+        QStringList chosen;
+        for (const auto& f : files) chosen << Q(f);
+        if (!chosen.isEmpty()) run.user.nameLists.push_back(chosen);
+        const std::string rag = run.Path("region.rag");
+        if (c.save) run.user.names.push_back(Q(rag));
+        run.Run();
+
+        std::vector<std::pair<Icon, std::string>> boxes;
+        for (const auto& s : run.user.shown)
+            if (s.icon != Icon::Question) boxes.push_back({s.icon, s.text.toStdString()});
+        EXPECT_EQ(boxes, c.boxes);
+        for (const auto& s : run.user.shown)
+            if (s.icon != Icon::Question) {
+                EXPECT_TRUE(s.title == "Создание паспорта района" || s.title == "Ошибка");
+            }
+
+        std::string log = c.log;
+        if (auto at = log.find("{first}"); at != std::string::npos) log.replace(at, 7, files[0]);
+        if (auto at = log.find("{rag}"); at != std::string::npos) log.replace(at, 5, rag);
+        EXPECT_EQ(Exists(run.Path("report_load.txt")) ? run.Log() : std::string(), log);
+
+        if (c.sheetCount < 0) {
+            EXPECT_FALSE(Exists(rag));
+        } else {
+            ASSERT_TRUE(Exists(rag));
+            EXPECT_EQ(fixtures::SizeOf(rag), 296 + 992 * c.sheetCount);
+            EXPECT_EQ(bytecodec::GetI32(ReadAll(rag).data() + 8), c.sheetCount);
+            EXPECT_EQ(run.meridian.shown.size(), c.sheetCount > 0 ? 1u : 0u);
+        }
+        EXPECT_EQ(run.NameMap(), files.empty() ? QString("NoMap") : Q(files[0]));
+    }
+}
+
+TEST(CreateReg, RegionRecordThatCannotBeWrittenIsReported) {
+    Creation c("create_write_fails");
+    const std::string p = c.Write(ZoneSheet(c.dir.Path(), "N3701", 55, 37, 39));
+    const std::string rag = c.Path("region.rag");
+    c.user.nameLists.push_back({Q(p)});
+    c.user.names.push_back(Q(rag));
+    TCreatPasportReg worker(Q(c.settings), &c.user, &c.meridian);
+    // While the meridian is asked, the passport's handle turns read-only.
+    c.meridian.before = [&] {
+        std::fclose(worker.FileReg);
+        worker.FileReg = std::fopen(rag.c_str(), "rb");
+    };
+    worker.CreateReg();
+    EXPECT_EQ(c.user.Texts(Icon::Critical), QStringList{GetErrorText(kErrWriteFile)});
+    EXPECT_EQ(worker.FileReg, nullptr);
+}
+
+TEST(CreateReg, ProposedNameInTheFirstSheetsFolder) {
+    struct Case {
+        int scale;
+        const char* name;
+    } cases[] = {{50000, "50000.rag"}, {100000, "100000.rag"}, {5, " 5.rag"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Creation c("create_proposal");
+        std::filesystem::create_directories(c.Path("sheets"));
+        const std::string p = c.Write(ZoneSheet(c.Path("sheets"), "N3701", 55, 37, 39, k.scale));
+        c.user.nameLists.push_back({Q(p)});
+        c.Run();  // save cancelled
+        EXPECT_EQ(c.user.lastProposed, Q(c.Path("sheets/") + k.name));
+    }
+}
+
+}  // namespace
