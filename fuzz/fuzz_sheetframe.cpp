@@ -2,9 +2,8 @@
 // semantics files of one sheet as ReadSheetFrame searches them for the frame object.
 //
 // Input: two little-endian 16-bit lengths (records bytes, metric bytes), then the
-// records file, the metric file and, with the rest, the semantics file. Built with
-// TERVAN_FUZZ_WRITE_CORPUS defined, the file is instead a program that writes initial
-// inputs into the folder given as its argument (fuzz/corpus/sheetframe/).
+// records file, the metric file and, with the rest, the semantics file. An empty corpus
+// folder gets three sample sheets first.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzzsupport.h"
 #include "model/bytecodec.h"
 #include "model/tpasportreg1.h"
 #include "regions/tcreatpasportreg.h"
@@ -55,7 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
 }
 
-#ifdef TERVAN_FUZZ_WRITE_CORPUS
 // A sheet of `frameAt` records whose last is the frame: five points and a "19:" item.
 static std::vector<uint8_t> SampleInput(int frameAt, bool corners) {
     std::vector<uint8_t> records(size_t(frameAt + 1) * 120, 0), metric, sem;
@@ -96,20 +95,14 @@ static std::vector<uint8_t> SampleInput(int frameAt, bool corners) {
     return out;
 }
 
-int main(int argc, char** argv) {
-    if (argc < 2) return 1;
-    const std::pair<const char*, std::vector<uint8_t>> inputs[] = {
-        {"frame_first", SampleInput(1, true)},
-        {"frame_last", SampleInput(40, true)},
-        {"no_corners", SampleInput(3, false)},
-    };
-    for (const auto& [name, bytes] : inputs) {
-        const std::string path = std::string(argv[1]) + "/" + name;
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f) return 1;
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
+static std::vector<std::string> SampleInputs() {
+    std::vector<std::string> out;
+    for (const std::vector<uint8_t>& bytes : {SampleInput(1, true), SampleInput(40, true), SampleInput(3, false)})
+        out.emplace_back(bytes.begin(), bytes.end());
+    return out;
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzsupport::WriteInitialInputs(argc, argv, SampleInputs);
     return 0;
 }
-#endif

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "geodesy/formatnomenclature.h"
-#include "geodesy/mapbound/tsheetcover.h"
+#include "mapbound/tsheetcover.h"
 #include "editengine/polyline.h"
 #include "model/cp1251.h"
 #include "model/tmap.h"

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "geodesy/formatnomenclature.h"
-#include "geodesy/mapbound/tsheetcover.h"
+#include "mapbound/tsheetcover.h"
 #include "model/tparammap.h"
 #include "regions/tzapasreckoning.h"
 
