@@ -11,11 +11,21 @@ namespace {
 void Le(std::string& out, uint64_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(char((v >> (8 * i)) & 0xFF));
 }
-void U8(std::string& o, uint8_t v) { Le(o, v, 1); }
-void U16(std::string& o, uint16_t v) { Le(o, v, 2); }
-void I16(std::string& o, int16_t v) { Le(o, uint16_t(v), 2); }
-void U32(std::string& o, uint32_t v) { Le(o, v, 4); }
-void I32(std::string& o, int32_t v) { Le(o, uint32_t(v), 4); }
+void U8(std::string& o, uint8_t v) {
+    Le(o, v, 1);
+}
+void U16(std::string& o, uint16_t v) {
+    Le(o, v, 2);
+}
+void I16(std::string& o, int16_t v) {
+    Le(o, uint16_t(v), 2);
+}
+void U32(std::string& o, uint32_t v) {
+    Le(o, v, 4);
+}
+void I32(std::string& o, int32_t v) {
+    Le(o, uint32_t(v), 4);
+}
 void F32(std::string& o, float v) {
     uint32_t u;
     std::memcpy(&u, &v, 4);
@@ -33,7 +43,9 @@ void Slot(std::string& o, const std::string& text, size_t width) {
     o += s;
 }
 // Overwrites bytes of `o` at `at`.
-void Poke(std::string& o, size_t at, const std::string& bytes) { o.replace(at, bytes.size(), bytes); }
+void Poke(std::string& o, size_t at, const std::string& bytes) {
+    o.replace(at, bytes.size(), bytes);
+}
 
 std::string LeBytes(uint64_t v, int bytes) {
     std::string s;
@@ -41,14 +53,24 @@ std::string LeBytes(uint64_t v, int bytes) {
     return s;
 }
 
-int32_t Round32(double v) { return int32_t(std::lround(v)); }
+int32_t Round32(double v) {
+    return int32_t(std::lround(v));
+}
 
 void PutValue(std::string& o, char element, double v) {
     switch (element) {
-    case 's': I16(o, int16_t(Round32(v))); break;
-    case 'l': I32(o, Round32(v)); break;
-    case 'f': F32(o, float(v)); break;
-    default: F64(o, v); break;
+        case 's':
+            I16(o, int16_t(Round32(v)));
+            break;
+        case 'l':
+            I32(o, Round32(v));
+            break;
+        case 'f':
+            F32(o, float(v));
+            break;
+        default:
+            F64(o, v);
+            break;
     }
 }
 
@@ -64,10 +86,13 @@ void PutHeight(std::string& o, char element, double h) {
 // Values as the element type stores them, so that increments add up exactly.
 double Stored(char element, double v) {
     switch (element) {
-    case 's':
-    case 'l': return double(Round32(v));
-    case 'f': return double(float(v));
-    default: return v;
+        case 's':
+        case 'l':
+            return double(Round32(v));
+        case 'f':
+            return double(float(v));
+        default:
+            return v;
     }
 }
 
@@ -100,41 +125,41 @@ std::string EncodePassport4(const Passport& p, int32_t recordCount, const File& 
     U32(o, p.identifier.value_or(0x00465853));
     I32(o, p.length.value_or(400));
     U32(o, p.edition.value_or(0x00040000));
-    I32(o, 0);                               // 12 checksum
-    Slot(o, p.creationDate, 12);             // 16
-    Slot(o, p.nomenclature, 32);             // 28
-    I32(o, p.scale);                         // 60
-    Slot(o, p.sheetName, 32);                // 64
-    U8(o, p.flags);                          // 96
-    U8(o, p.textEncoding);                   // 97
-    U8(o, p.byte98);                         // 98
-    U8(o, 0);                                // 99
-    U16(o, p.classifierCode);                // 100
-    U16(o, 0);                               // 102
-    for (double v : p.rect) F64(o, v);       // 104
-    for (double v : p.geo) F64(o, v);        // 168
+    I32(o, 0);                          // 12 checksum
+    Slot(o, p.creationDate, 12);        // 16
+    Slot(o, p.nomenclature, 32);        // 28
+    I32(o, p.scale);                    // 60
+    Slot(o, p.sheetName, 32);           // 64
+    U8(o, p.flags);                     // 96
+    U8(o, p.textEncoding);              // 97
+    U8(o, p.byte98);                    // 98
+    U8(o, 0);                           // 99
+    U16(o, p.classifierCode);           // 100
+    U16(o, 0);                          // 102
+    for (double v : p.rect) F64(o, v);  // 104
+    for (double v : p.geo) F64(o, v);   // 168
     for (uint8_t v : {p.ellipsoid, p.heightSystem, p.projection, p.coordSystem, p.planUnit, p.heightUnit,
                       p.frameKind, p.mapKind})
-        U8(o, v);                            // 232
-    Slot(o, p.surveyDate, 12);               // 240
-    U8(o, p.source252);                      // 252
+        U8(o, v);               // 232
+    Slot(o, p.surveyDate, 12);  // 240
+    U8(o, p.source252);         // 252
     U8(o, p.source253);
-    U16(o, 0);                               // 254
-    F64(o, 0.0);                             // 256 declination
-    F64(o, 0.0);                             // 264 convergence
-    F64(o, 0.0);                             // 272 annual change
-    Slot(o, "", 12);                         // 280
-    I32(o, 0);                               // 292
-    F64(o, p.reliefHeight);                  // 296
-    Slot(o, "", 8);                          // 304
-    I32(o, p.resolution);                    // 312
-    for (int32_t v : p.device) I32(o, v);    // 316
-    I32(o, p.frameCode);                     // 348
-    F64(o, p.parallel1);                     // 352
-    F64(o, p.parallel2);                     // 360
-    F64(o, p.axialMeridian);                 // 368
-    F64(o, 0.0);                             // 376
-    Slot(o, "", 16);                         // 384
+    U16(o, 0);                             // 254
+    F64(o, 0.0);                           // 256 declination
+    F64(o, 0.0);                           // 264 convergence
+    F64(o, 0.0);                           // 272 annual change
+    Slot(o, "", 12);                       // 280
+    I32(o, 0);                             // 292
+    F64(o, p.reliefHeight);                // 296
+    Slot(o, "", 8);                        // 304
+    I32(o, p.resolution);                  // 312
+    for (int32_t v : p.device) I32(o, v);  // 316
+    I32(o, p.frameCode);                   // 348
+    F64(o, p.parallel1);                   // 352
+    F64(o, p.parallel2);                   // 360
+    F64(o, p.axialMeridian);               // 368
+    F64(o, 0.0);                           // 376
+    Slot(o, "", 16);                       // 384
     // Descriptor, 52 bytes.
     U32(o, f.descriptorIdentifier.value_or(0x00544144));
     I32(o, f.descriptorLength.value_or(52));
@@ -181,7 +206,8 @@ std::string EncodePassport3(const Passport& p, int32_t recordCount, const File& 
     Poke(o, 212, LeBytes(uint32_t(p.resolution), 4));
     Poke(o, 232, LeBytes(uint32_t(p.frameCode), 4));
     const double params[4] = {p.parallel1, p.parallel2, p.axialMeridian, 0.0};
-    for (int i = 0; i < 4; ++i) Poke(o, 236 + 4 * i, LeBytes(uint32_t(int32_t(std::llround(params[i] * 1e8))), 4));
+    for (int i = 0; i < 4; ++i)
+        Poke(o, 236 + 4 * i, LeBytes(uint32_t(int32_t(std::llround(params[i] * 1e8))), 4));
     // Descriptor, 44 bytes.
     std::string d(44, '\0');
     Poke(d, 0, LeBytes(f.descriptorIdentifier.value_or(0x00544144), 4));
@@ -278,7 +304,7 @@ std::string EncodeRecord(const Record& r) {
 std::string Encode(const File& f) {
     const int32_t count = f.recordCount.value_or(int32_t(f.records.size()));
     std::string out = f.passport.version == 3 ? EncodePassport3(f.passport, count, f)
-                                               : EncodePassport4(f.passport, count, f);
+                                              : EncodePassport4(f.passport, count, f);
     for (const Record& r : f.records) out += EncodeRecord(r);
     if (f.cutAt && *f.cutAt < out.size()) out.resize(*f.cutAt);
     return out;
@@ -296,8 +322,9 @@ Passport RealSheet100k() {
     Passport p;
     p.flags = 0x1F;
     // Corners of K-37-007 (north, zoned east) and their geodetic values.
-    const double rect[8] = {4836871.4, 7500000.0, 4873908.4, 7500000.0, 4874029.9, 7540103.8, 4836992.9, 7540327.6};
-    const double geo[8] = {0.7621271067041906, 0.6806784082777885, 0.767944870877505, 0.6806784082777885,
+    const double rect[8] = {4836871.4, 7500000.0, 4873908.4, 7500000.0,
+                            4874029.9, 7540103.8, 4836992.9, 7540327.6};
+    const double geo[8] = {0.7621271067041906, 0.6806784082777885, 0.767944870877505,  0.6806784082777885,
                            0.767944870877505,  0.6894050545377601, 0.7621271067041906, 0.6894050545377601};
     for (int i = 0; i < 8; ++i) {
         p.rect[i] = rect[i];

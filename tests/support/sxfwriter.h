@@ -62,9 +62,9 @@ struct Record {
     bool increments = false;  // every point after the first as a difference
     bool textInMetric = false;
     std::vector<Point> points;
-    std::string text;         // label text of the main contour (textInMetric)
+    std::string text;  // label text of the main contour (textInMetric)
     std::vector<Part> subobjects;
-    std::string semantics;    // a SemBlock's bytes; the 0x0200 flag follows from it
+    std::string semantics;  // a SemBlock's bytes; the 0x0200 flag follows from it
 
     // Overrides for malformed records.
     std::optional<uint32_t> identifier;
@@ -84,15 +84,15 @@ struct Passport {
     uint8_t textEncoding = 1;  // 0: code page 866
     uint8_t byte98 = 0;
     uint16_t classifierCode = 0;
-    double rect[8] = {};       // SW, NW, NE, SE as x (north), y (east), metres
-    double geo[8] = {};        // the same corners as B, L, radians
+    double rect[8] = {};  // SW, NW, NE, SE as x (north), y (east), metres
+    double geo[8] = {};   // the same corners as B, L, radians
     uint8_t ellipsoid = 1, heightSystem = 1, projection = 1, coordSystem = 1;
     uint8_t planUnit = 0, heightUnit = 0, frameKind = 1, mapKind = 1;
     std::string surveyDate = "20000101";
     uint8_t source252 = 1, source253 = 2;
     double reliefHeight = 20.0;
     int32_t resolution = 20000;
-    int32_t device[8] = {};    // SW, NW, NE, SE as x, y device units
+    int32_t device[8] = {};  // SW, NW, NE, SE as x, y device units
     int32_t frameCode = 91000000;
     double parallel1 = 0.0, parallel2 = 0.0, axialMeridian = 0.0;
 
@@ -105,11 +105,11 @@ struct Passport {
 struct File {
     Passport passport;
     std::vector<Record> records;
-    uint16_t dataState = 3;            // descriptor flag bits 0-1
+    uint16_t dataState = 3;              // descriptor flag bits 0-1
     std::optional<int32_t> recordCount;  // default: the number of records
     std::optional<uint32_t> descriptorIdentifier;
     std::optional<int32_t> descriptorLength;
-    std::optional<size_t> cutAt;       // keep only this many bytes
+    std::optional<size_t> cutAt;  // keep only this many bytes
 };
 
 // The bytes of one record and of a whole file.

@@ -2,7 +2,10 @@
 
 QKonvSXF_F20M::QKonvSXF_F20M(const QStringList& files, const QString& technologicalFolder,
                              TConvertFeedback* progress, TUserPrompter* parent)
-    : parentWindow(parent), progressBar(progress), listFiles(files), nFiles(int(files.size())),
+    : parentWindow(parent),
+      progressBar(progress),
+      listFiles(files),
+      nFiles(int(files.size())),
       dirKti(technologicalFolder) {
     itemBuf.reserve(kItemBufSize);
     semTable.reserve(kSemTableSize);

@@ -5,11 +5,11 @@
 // frame). It needs no widgets: dialogs and boxes go through a TUserPrompter, the
 // progress bar and wait cursor through a TConvertFeedback.
 
+#include <QDateTime>
 #include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
-#include <QDateTime>
 
 #include <array>
 #include <cstdint>
@@ -99,13 +99,65 @@ public:
     static void Dos866ToWin1251(const char* source, char* target);
     static std::string Dos866ToWin1251(std::string_view source);
 
+    // ---- Metric conversion and device transform ----
+    // Device constants of the file; returns metricFactor (the caller stores it).
+    double InitDeviceScale();
+    // Rotation and origin of the sheet from two points of its south edge (B, L in
+    // radians, west end first), projected by the Krassowsky series on `axial`.
+    static void FrameOrigin(const QKonvSXF_F20M& k, double B1, double L1, double B2, double L2, int scale,
+                            double& cosine, double& sine, double& x0, double& y0, double axial);
+    // FrameOrigin over the least B and the least and greatest L of the frame corners.
+    int FrameTransformFromCorners();
+    // In place on metricRaw: drops the heights of 3D points and adds up increments.
+    // 0; -10 (with a protocol line) when the metric read does not fit the buffer.
+    int NormalizeMetric();
+    // Normalised device coordinates of nPoints points into `points`; returns the number
+    // of points outside the sheet's raw extent, or -10 (with a protocol line) when the
+    // record claims more points than its metric holds.
+    int DeviceToPlane();
+    // Output coordinates of nPoints points into `points`, with the record's extent and
+    // end points; returns nPoints x 16. -10 as DeviceToPlane; -11 when real UTM
+    // coordinates cannot be brought into the sheet's system (the conversion is then
+    // aborted with a protocol line).
+    int TransformMetric();
+
+    // ---- Sheet codes, scale checks and the output name ----
+    // 2 with `scale` set for a valid dotted or compact topographic sheet code, else -1.
+    static int CheckNomenclature(const char* code, int& scale);
+    // 0 with `scale` set for a valid overview code (a hyphenated code is rebuilt in
+    // place first), else -1.
+    static int CheckOverviewCode(char* code, int& scale);
+    // 0 with `scale` set for a valid chart code, else -1.
+    static int CheckChartCode(const char* code, int& scale);
+    // sheetCode, frame corners and axial meridian of a topographic sheet: 0, or -1
+    // when no frame outline follows from the code.
+    int PrepareTopoSheet();
+    int PrepareOverviewSheet();
+    int PrepareChartSheet();
+    // Town plans (map kinds 4 and 5): sheetCode from the first frame corner.
+    int SheetCodeFromPoint();
+    int SheetCodeFromPoint2();
+    // The proposed output file name: a plain file name (base name plus extOut).
+    QString MakeOutputName() const;
+
+    // ---- Sheet frame corners and the frame object ----
+    // Outline of the sheet `code` (dotted or compact) at `scale` into `points` as B, L
+    // pairs in degrees, nCorners segments and a closing point, and its axial meridian
+    // in degrees. 0; -1 (no outline, nCorners 0) for a scale and multiplicity the
+    // outline table does not cover.
+    static int FrameCornersFromCode(const char* code, int scale, double& axial,
+                                    TBoundedArray<double, 512>& points, int& nCorners);
+    // Record, metric and semantics of the sheet-frame object from frameRect and
+    // frameGeo; the caller has set recOut's number. 0, or -1 without an outline.
+    int MakeFrameObject();
+
     // ---- Fields ----
-    TUserPrompter* parentWindow = nullptr;  // answers the choosers, shows the boxes
-    std::unique_ptr<QFile> fileKti;         // the code table being read
-    std::unique_ptr<QFile> fileSxf;         // working copy "WorkCopy.sxf", read-write
-    std::unique_ptr<QFile> fileProtocol;    // conversion protocol, write-only text
+    TUserPrompter* parentWindow = nullptr;              // answers the choosers, shows the boxes
+    std::unique_ptr<QFile> fileKti;                     // the code table being read
+    std::unique_ptr<QFile> fileSxf;                     // working copy "WorkCopy.sxf", read-write
+    std::unique_ptr<QFile> fileProtocol;                // conversion protocol, write-only text
     std::unique_ptr<QFile> fileS, fileH, fileM, fileP;  // output records, semantics, metric, passport
-    QTextStream protocol;                   // on fileProtocol
+    QTextStream protocol;                               // on fileProtocol
     TConvertFeedback* progressBar = nullptr;
     QStringList listFiles;
     int nFiles = 0;
@@ -114,13 +166,13 @@ public:
     QString dirOut;
     int ktiScale = -1;
     QString extOut;
-    std::string semSxf;                     // per file: decoded characteristics of the record
-    std::string semOut;                     // per file: output semantics of the object
-    std::vector<char> semRaw;               // per file: raw characteristics bytes
-    std::vector<unsigned char> metricRaw;   // per file: raw metric of the record
+    std::string semSxf;                    // per file: decoded characteristics of the record
+    std::string semOut;                    // per file: output semantics of the object
+    std::vector<char> semRaw;              // per file: raw characteristics bytes
+    std::vector<unsigned char> metricRaw;  // per file: raw metric of the record
     int16_t metricElemSize = 2;
     char metricType = 's';
-    std::vector<double> points;             // per file: output points, x, y pairs
+    std::vector<double> points;  // per file: output points, x, y pairs
     int16_t subHead = 0, subPoints = 0;
     std::vector<QString> linesKtiObj;
     std::vector<QString> linesKtiKhar;
@@ -129,7 +181,7 @@ public:
     TF20SObjRec recOut;
     TF20SObjRec recRef;
     TF20SHeader headOut;
-    TF20SPassportRec pasportOut;            // the second record is encoded from it
+    TF20SPassportRec pasportOut;  // the second record is encoded from it
     TSxfRecordHeader recHead;
     TSxfDescriptor descriptor;
     TSxfPassport pasport;
@@ -141,6 +193,7 @@ public:
     int maxMetricLen = 0, maxSemLen = 0, maxSemOutLen = 0;
     int lenSemSxf = 0;
     int lenMetricRead = 0;
+    int lenMetricPlain = 0;  // bytes of two-value points after NormalizeMetric
     int lenSubMetric = 0;
     int sizeMOut = 0, lenMOut = 0;
     int sizeHOut = 0, lenSemOut = 0;
@@ -149,10 +202,10 @@ public:
     int firstSubNumber = 0;
     QString pathSxf;
     QString pathOut;
-    std::string itemBuf;                    // bounded by kItemBufSize
-    std::string semTable;                   // bounded by kSemTableSize
-    TBoundedArray<double, 512> frameGeo;    // B, L pairs; the last pair repeats the first
-    TBoundedArray<double, 512> frameRect;   // x (north), y (zoned east) pairs, likewise
+    std::string itemBuf;                   // bounded by kItemBufSize
+    std::string semTable;                  // bounded by kSemTableSize
+    TBoundedArray<double, 512> frameGeo;   // B, L pairs; the last pair repeats the first
+    TBoundedArray<double, 512> frameRect;  // x (north), y (zoned east) pairs, likewise
     double axialMeridian = 0.0, parallel1 = 0.0, parallel2 = 0.0;
     double frameX0 = 0.0, frameY0 = 0.0, frameSin = 0.0, frameCos = 1.0;
     TBoundedArray<double, 256> framePoints;  // sheet outline, x, y pairs
@@ -173,7 +226,7 @@ public:
     int16_t linkMode = 0;
     int value220 = 0;
     double textScale = 1.3;
-    std::string labelText;                  // bounded by kLabelTextSize
+    std::string labelText;  // bounded by kLabelTextSize
     int refObjNumber = 0;
     std::array<char, 16> refKey{};
     int nLabelRefs = 0;

@@ -29,8 +29,9 @@ void QKonvSXF_F20M::WriteProtocolHead() {
              << QStringLiteral("Выходная ЦКМ (F20S)  - ") << pathOut << '\n'
              << '\n'
              << Rule() << '\n'
-             << QStringLiteral("Идентификатор объекта SXF (Кл.код*хар.локализ.) -> Идентификатор объекта F20S "
-                               "--- Текст ошибки/замечания")
+             << QStringLiteral(
+                    "Идентификатор объекта SXF (Кл.код*хар.локализ.) -> Идентификатор объекта F20S "
+                    "--- Текст ошибки/замечания")
              << '\n'
              << Rule() << '\n'
              << '\n';
@@ -47,7 +48,8 @@ QString QKonvSXF_F20M::ProtocolObjectPrefix(const QKonvSXF_F20M&, int32_t sxfNum
 
 QString QKonvSXF_F20M::ProtocolDateLine(const QKonvSXF_F20M& k) {
     const QDateTime now = k.clock();
-    return QStringLiteral("    Дата/время формирования:   ") + now.date().toString(QStringLiteral("dd.MM.yyyy")) +
+    return QStringLiteral("    Дата/время формирования:   ") +
+           now.date().toString(QStringLiteral("dd.MM.yyyy")) +
            now.time().toString(QStringLiteral(" HH:mm:ss"));
 }
 
@@ -98,8 +100,7 @@ void QKonvSXF_F20M::CloseWorkFiles() {
     for (std::unique_ptr<QFile>* f : {&fileS, &fileM, &fileH, &fileP}) {
         if (*f && (*f)->isOpen()) {
             (*f)->flush();
-            if ((*f)->size() == 0)
-                (*f)->remove();
+            if ((*f)->size() == 0) (*f)->remove();
             (*f)->close();
         }
         f->reset();

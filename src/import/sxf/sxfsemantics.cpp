@@ -72,18 +72,30 @@ unsigned char QKonvSXF_F20M::Dos866ToWin1251(unsigned char c) {
     if (c >= 0x80 && c <= 0xAF) return static_cast<unsigned char>(c + 0x40);
     if (c >= 0xE0 && c <= 0xEF) return static_cast<unsigned char>(c + 0x10);
     switch (c) {
-    case 0xF0: return 0xA8;
-    case 0xF1: return 0xB8;
-    case 0xF2: return 0xAA;
-    case 0xF3: return 0xBA;
-    case 0xF4: return 0xAF;
-    case 0xF5: return 0xBF;
-    case 0xF6: return 0xA1;
-    case 0xF7: return 0xA2;
-    case 0xF8: return 0xB0;
-    case 0xFA: return 0xB7;
-    case 0xFC: return 0xB9;
-    default: return c;
+        case 0xF0:
+            return 0xA8;
+        case 0xF1:
+            return 0xB8;
+        case 0xF2:
+            return 0xAA;
+        case 0xF3:
+            return 0xBA;
+        case 0xF4:
+            return 0xAF;
+        case 0xF5:
+            return 0xBF;
+        case 0xF6:
+            return 0xA1;
+        case 0xF7:
+            return 0xA2;
+        case 0xF8:
+            return 0xB0;
+        case 0xFA:
+            return 0xB7;
+        case 0xFC:
+            return 0xB9;
+        default:
+            return c;
     }
 }
 
@@ -129,80 +141,81 @@ bool QKonvSXF_F20M::SemanticsToText(const char* block, std::string& text, int& l
         int next = pos + 4;
 
         switch (type) {
-        case 0:
-        case 126:
-        case 127: {
-            const int n = scaleByte;
-            if (4 + n + 1 > left) {
-                stop(code, "текст выходит за конец блока");
-                continue;
+            case 0:
+            case 126:
+            case 127: {
+                const int n = scaleByte;
+                if (4 + n + 1 > left) {
+                    stop(code, "текст выходит за конец блока");
+                    continue;
+                }
+                if (n == 0) {
+                    itemBuf.clear();
+                } else {
+                    // The text ends at its zero byte at the latest: the output text holds none.
+                    const char* t = block + pos + 4;
+                    const std::string_view value(t, strnlen(t, size_t(n)));
+                    itemBuf += type == 0 ? Dos866ToWin1251(value) : std::string(value);
+                }
+                next = pos + 4 + n + 1;
+                break;
             }
-            if (n == 0) {
-                itemBuf.clear();
-            } else {
-                // The text ends at its zero byte at the latest: the output text holds none.
-                const char* t = block + pos + 4;
-                const std::string_view value(t, strnlen(t, size_t(n)));
-                itemBuf += type == 0 ? Dos866ToWin1251(value) : std::string(value);
+            case 1:
+            case 2:
+            case 4:
+            case 8: {
+                if (4 + type > left) {
+                    stop(code, "значение выходит за конец блока");
+                    continue;
+                }
+                const unsigned char* v = b + pos + 4;
+                double value = 0.0;
+                if (type == 1)
+                    value = static_cast<signed char>(v[0]);
+                else if (type == 2)
+                    value = bytecodec::GetI16(v);
+                else if (type == 4)
+                    value = bytecodec::GetI32(v);
+                else
+                    value = bytecodec::GetF64(v);
+                value *= std::pow(10.0, static_cast<signed char>(scaleByte));
+                AppendFixed(itemBuf, value);
+                numeric = true;
+                next = pos + 4 + type;
+                break;
             }
-            next = pos + 4 + n + 1;
-            break;
-        }
-        case 1:
-        case 2:
-        case 4:
-        case 8: {
-            if (4 + type > left) {
-                stop(code, "значение выходит за конец блока");
-                continue;
+            case 128: {
+                if (scaleByte != 255) break;  // nothing appended, the walk goes on 4 bytes further
+                if (8 > left) {
+                    stop(code, "длина текста выходит за конец блока");
+                    continue;
+                }
+                int n = 0;
+                if (!LongTextLength(b + pos + 4, n)) {
+                    stop(code, "неверна длина длинного текста");
+                    continue;
+                }
+                if (8 + n > left) {
+                    stop(code, "длинный текст выходит за конец блока");
+                    continue;
+                }
+                next = pos + 8 + n;
+                if (n == 0) break;
+                if (int(itemBuf.size()) + 4 + n > kItemBufSize) {
+                    WriteObjectRemark(
+                        QStringLiteral("характеристика %1: длинный текст (%2 байт) не помещается в буфер, "
+                                       "характеристика пропущена")
+                            .arg(code)
+                            .arg(n));
+                    pos = next;
+                    continue;
+                }
+                itemBuf.append(block + pos + 4, 4);
+                itemBuf.append(block + pos + 8, size_t(n));
+                break;
             }
-            const unsigned char* v = b + pos + 4;
-            double value = 0.0;
-            if (type == 1)
-                value = static_cast<signed char>(v[0]);
-            else if (type == 2)
-                value = bytecodec::GetI16(v);
-            else if (type == 4)
-                value = bytecodec::GetI32(v);
-            else
-                value = bytecodec::GetF64(v);
-            value *= std::pow(10.0, static_cast<signed char>(scaleByte));
-            AppendFixed(itemBuf, value);
-            numeric = true;
-            next = pos + 4 + type;
-            break;
-        }
-        case 128: {
-            if (scaleByte != 255) break;  // nothing appended, the walk goes on 4 bytes further
-            if (8 > left) {
-                stop(code, "длина текста выходит за конец блока");
-                continue;
-            }
-            int n = 0;
-            if (!LongTextLength(b + pos + 4, n)) {
-                stop(code, "неверна длина длинного текста");
-                continue;
-            }
-            if (8 + n > left) {
-                stop(code, "длинный текст выходит за конец блока");
-                continue;
-            }
-            next = pos + 8 + n;
-            if (n == 0) break;
-            if (int(itemBuf.size()) + 4 + n > kItemBufSize) {
-                WriteObjectRemark(QStringLiteral("характеристика %1: длинный текст (%2 байт) не помещается в буфер, "
-                                                 "характеристика пропущена")
-                                      .arg(code)
-                                      .arg(n));
-                pos = next;
-                continue;
-            }
-            itemBuf.append(block + pos + 4, 4);
-            itemBuf.append(block + pos + 8, size_t(n));
-            break;
-        }
-        default:
-            break;
+            default:
+                break;
         }
 
         if (numeric) TrimNumber(itemBuf);
@@ -242,7 +255,8 @@ void QKonvSXF_F20M::DeleteSemCode(std::string& text, std::string_view pattern) {
     lenSemOut = int(text.size());
 }
 
-std::optional<std::string> QKonvSXF_F20M::GetSemCodeValue(std::string_view text, std::string_view pattern) const {
+std::optional<std::string> QKonvSXF_F20M::GetSemCodeValue(std::string_view text,
+                                                          std::string_view pattern) const {
     const int p = FindSemCode(text, pattern);
     if (p < 0) return std::nullopt;
     const size_t start = size_t(p) + pattern.size();

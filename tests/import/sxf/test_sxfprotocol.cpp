@@ -49,17 +49,19 @@ const QByteArray kRule = " " + QByteArray(103, '_');
 
 QByteArray ExpectedHead(int count) {
     return QByteArray("\xEF\xBB\xBF") +
-           QStringLiteral("    П Р О Т О К О Л    К О Н В Е Р Т И Р О В А Н И Я   SXF->F20S\n"
-                          "\n"
-                          "Исходная ЦКМ (SXF) - /data/К-37-007.sxf (%1 объектов)\n"
-                          "\n"
-                          "Выходная ЦКМ (F20S)  - /out/K37007.p06\n"
-                          "\n")
+           QStringLiteral(
+               "    П Р О Т О К О Л    К О Н В Е Р Т И Р О В А Н И Я   SXF->F20S\n"
+               "\n"
+               "Исходная ЦКМ (SXF) - /data/К-37-007.sxf (%1 объектов)\n"
+               "\n"
+               "Выходная ЦКМ (F20S)  - /out/K37007.p06\n"
+               "\n")
                .arg(count)
                .toUtf8() +
            kRule + "\n" +
-           QStringLiteral("Идентификатор объекта SXF (Кл.код*хар.локализ.) -> Идентификатор объекта F20S --- "
-                          "Текст ошибки/замечания\n")
+           QStringLiteral(
+               "Идентификатор объекта SXF (Кл.код*хар.локализ.) -> Идентификатор объекта F20S --- "
+               "Текст ошибки/замечания\n")
                .toUtf8() +
            kRule + "\n\n";
 }
@@ -93,7 +95,8 @@ TEST(SxfProtocol, ObjectPrefix) {
     };
     const Row rows[] = {
         {65537, 5, "31120000*2", "Объект SXF 65537 (31120000*2) -> Объект F20S 5 --- "},
-        {int32_t(0x80000001u), 12, "91000000*3", "Объект SXF -2147483647 (91000000*3) -> Объект F20S 12 --- "},
+        {int32_t(0x80000001u), 12, "91000000*3",
+         "Объект SXF -2147483647 (91000000*3) -> Объект F20S 12 --- "},
         {-1, 0, "", "Объект SXF -1 () -> Объект F20S 0 --- "},
     };
     for (const Row& r : rows)
@@ -112,10 +115,11 @@ TEST(SxfProtocol, SuccessTailByteForByte) {
     f.k.CloseWorkFiles();
     const QByteArray expected =
         ExpectedHead(4067) +
-        QStringLiteral("Объект SXF -7 (31410000*2) -> Объект F20S 3 --- не найдена запись для <КЛК*ХЛ>\n"
-                       "\n"
-                       "Файл справки F20s содержит 4070 объектов\n"
-                       "\n")
+        QStringLiteral(
+            "Объект SXF -7 (31410000*2) -> Объект F20S 3 --- не найдена запись для <КЛК*ХЛ>\n"
+            "\n"
+            "Файл справки F20s содержит 4070 объектов\n"
+            "\n")
             .toUtf8() +
         kDateLine + "\n";
     EXPECT_EQ(f.Protocol(), expected);
@@ -131,11 +135,12 @@ TEST(SxfProtocol, AbortTailHidesProgressAndClosesEverything) {
     f.k.semOut = "1:2/";
     f.k.AbortConversion(QStringLiteral("Прерван процесс конвертирования: Ошибка чтения исходного файла!"));
     const QByteArray expected = ExpectedHead(4067) +
-                                QStringLiteral("\n"
-                                               "Прерван процесс конвертирования: Ошибка чтения исходного файла!\n"
-                                               "\n"
-                                               "Выходная ЦКМ (F20S) не сформирована\n"
-                                               "\n")
+                                QStringLiteral(
+                                    "\n"
+                                    "Прерван процесс конвертирования: Ошибка чтения исходного файла!\n"
+                                    "\n"
+                                    "Выходная ЦКМ (F20S) не сформирована\n"
+                                    "\n")
                                     .toUtf8() +
                                 kDateLine + "\n";
     EXPECT_EQ(f.Protocol(), expected);
@@ -199,7 +204,8 @@ TEST(SxfCloseWorkFiles, RemovesOnlyEmptyOutputsAndTheWorkingCopy) {
     EXPECT_TRUE(QFile::exists(f.Path(QStringLiteral("K37007.sxf"))));
     EXPECT_TRUE(QFile::exists(f.Path(QStringLiteral("K37007.txt"))));
     EXPECT_TRUE(QFile::exists(f.Path(QStringLiteral("imp_1_100000.txt"))));
-    EXPECT_FALSE(f.k.fileS || f.k.fileH || f.k.fileM || f.k.fileP || f.k.fileSxf || f.k.fileKti || f.k.fileProtocol);
+    EXPECT_FALSE(f.k.fileS || f.k.fileH || f.k.fileM || f.k.fileP || f.k.fileSxf || f.k.fileKti ||
+                 f.k.fileProtocol);
     QFile records(f.Path(QStringLiteral("K37007.s06")));
     EXPECT_EQ(records.size(), 120);
 }

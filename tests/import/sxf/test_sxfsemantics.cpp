@@ -45,13 +45,15 @@ TEST(SxfSemanticsToText, TypesAndScales) {
     const Row rows[] = {
         {"type 0, code page 866 recoded", SemBlock().Text866(9, "\x8f\xe0\xa8").Bytes(), "9:\xcf\xf0\xe8/"},
         {"type 0 with '/' in the text", SemBlock().Text866(9, "a/b").Bytes(), "9:a\\b/"},
-        {"type 0 with scale byte 0 gives an empty item", SemBlock().Text866(9, "").Int(4, 4, 5).Bytes(), "/4:5/"},
+        {"type 0 with scale byte 0 gives an empty item", SemBlock().Text866(9, "").Int(4, 4, 5).Bytes(),
+         "/4:5/"},
         {"type 0, 200 characters", SemBlock().Text866(9, longText200).Int(4, 2, 7).Bytes(),
          "9:" + longText200 + "/4:7/"},
         {"type 126 taken byte for byte", SemBlock().TextRaw(10, 126, "\xcf\xf0\xe8/\x8f").Bytes(),
          "10:\xcf\xf0\xe8\\\x8f/"},
         {"type 127 taken byte for byte", SemBlock().TextRaw(11, 127, "xyz").Bytes(), "11:xyz/"},
-        {"type 0 text ends at a zero byte", SemBlock().Head(9, 0, 4, std::string("ab\0d\0", 5)).Bytes(), "9:ab/"},
+        {"type 0 text ends at a zero byte", SemBlock().Head(9, 0, 4, std::string("ab\0d\0", 5)).Bytes(),
+         "9:ab/"},
         {"type 1 signed", SemBlock().Int(1, 1, -5).Bytes(), "1:-5/"},
         {"type 2 at scale -2", SemBlock().Int(2, 2, 1234, -2).Bytes(), "2:12.34/"},
         {"type 2 at scale 0", SemBlock().Int(2, 2, 1234).Bytes(), "2:1234/"},
@@ -65,8 +67,8 @@ TEST(SxfSemanticsToText, TypesAndScales) {
         {"type 128 of length 0", SemBlock().LongText(6, "").Int(4, 4, 1).Bytes(), "6:/4:1/"},
         {"type 128 with another scale byte", SemBlock().Head(6, 128, 0).Int(4, 4, 1).Bytes(), "6:/4:1/"},
         {"unknown type", SemBlock().Head(7, 16, 3).Int(4, 4, 1).Bytes(), "7:/4:1/"},
-        {"items follow each other",
-         SemBlock().Int(1, 4, 1).Text866(9, "T").Double(5, 0.25).Bytes(), "1:1/9:T/5:0.25/"},
+        {"items follow each other", SemBlock().Int(1, 4, 1).Text866(9, "T").Double(5, 0.25).Bytes(),
+         "1:1/9:T/5:0.25/"},
         {"an empty block", std::string(), std::string()},
     };
     for (const Row& r : rows) {
@@ -103,8 +105,8 @@ TEST(SxfSemanticsToText, HostileBlocks) {
         {"a double cut short", good + SemBlock().Head(5, 8, 0, "1234567").Bytes(), "1:7/", false},
         {"long text length cut short", good + SemBlock().Head(6, 128, 255, "00").Bytes(), "1:7/", false},
         {"long text past the end", good + SemBlock().Head(6, 128, 255, "0050abc").Bytes(), "1:7/", false},
-        {"long text of negative length", good + SemBlock().Head(6, 128, 255, "-001x").Int(4, 4, 1).Bytes(), "1:7/",
-         false},
+        {"long text of negative length", good + SemBlock().Head(6, 128, 255, "-001x").Int(4, 4, 1).Bytes(),
+         "1:7/", false},
         {"long text with a binary length", good + SemBlock().LongTextBinary(6, "abc").Bytes(), "1:7/", false},
         {"long text longer than the item buffer is skipped",
          good + SemBlock().LongText(6, std::string(600, 'y')).Int(4, 4, 2).Bytes(), "1:7/4:2/", true},
@@ -131,7 +133,8 @@ TEST(SxfSemanticsToText, HostileBlocks) {
 }
 
 TEST(SxfSemanticsToText, AnItemBuiltFromTheLargestValuesFitsTheItemBuffer) {
-    const Decoded d = Decode(Converter(), SemBlock().Double(65535, 1.7e308, 0).Double(65535, 1e300, 127).Bytes());
+    const Decoded d =
+        Decode(Converter(), SemBlock().Double(65535, 1.7e308, 0).Double(65535, 1e300, 127).Bytes());
     EXPECT_TRUE(d.whole);
     // 309 whole digits and six decimals cut away: the item fits the 512-byte buffer.
     const size_t end = d.text.find('/');
@@ -163,7 +166,8 @@ TEST(SxfSemCode, FindDeleteAndGet) {
         {"9:/", "9:", ""},
         {"19:x/", "9:", std::nullopt},
     };
-    for (const GetRow& g : gets) EXPECT_EQ(k.GetSemCodeValue(g.text, g.pattern), g.value) << g.text << g.pattern;
+    for (const GetRow& g : gets)
+        EXPECT_EQ(k.GetSemCodeValue(g.text, g.pattern), g.value) << g.text << g.pattern;
     const std::string longValue = "9:" + std::string(100, 'v') + "/";
     EXPECT_EQ(k.GetSemCodeValue(longValue, "9:"), std::string(63, 'v'));
 
@@ -220,8 +224,8 @@ TEST(SxfFormatFrameCorners, Table) {
     const double d = 1.0 / 57.29577951308238;
     // Four corners and the closing one.
     const double geo[10] = {52 * d, 36 * d, 56 * d, 36 * d, 56 * d, 42 * d, 52 * d, 42 * d, 52 * d, 36 * d};
-    const double rect[10] = {5763343.125, 7295678.9996, 6207000.5, 7300000.0, 6207000.5,
-                             7700000.0,   5763343.125, 7704321.0, 5763343.125, 7295678.9996};
+    const double rect[10] = {5763343.125, 7295678.9996, 6207000.5, 7300000.0,   6207000.5,
+                             7700000.0,   5763343.125,  7704321.0, 5763343.125, 7295678.9996};
     const double zeros[10] = {};
     struct Row {
         const char* name;
@@ -278,5 +282,6 @@ TEST(SxfDos866ToWin1251, AllBytesAgreeWithTheCodePageConverters) {
     char target[8];
     QKonvSXF_F20M::Dos866ToWin1251("\x8f\xe0\xa8", target);
     EXPECT_STREQ(target, "\xcf\xf0\xe8");
-    EXPECT_EQ(QKonvSXF_F20M::Dos866ToWin1251(std::string_view("\xf0\xf1 A", 4)), std::string("\xa8\xb8 A", 4));
+    EXPECT_EQ(QKonvSXF_F20M::Dos866ToWin1251(std::string_view("\xf0\xf1 A", 4)),
+              std::string("\xa8\xb8 A", 4));
 }

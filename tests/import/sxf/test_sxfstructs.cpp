@@ -221,7 +221,8 @@ TEST(SxfRecordHeader, WriterSetsTheFlagsOfEveryElementType) {
 // all record headers that ends exactly at the end of the file.
 TEST(SxfRealSheet, StructuresOfK37007) {
     QFile file(QStringLiteral(TERVAN_SHARED_DATA_DIR "/sxf/K37007.SXF"));
-    if (!file.open(QIODevice::ReadOnly)) GTEST_SKIP() << "real SXF sheet not found: " << TERVAN_SHARED_DATA_DIR;
+    if (!file.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "real SXF sheet not found: " << TERVAN_SHARED_DATA_DIR;
     const QByteArray all = file.readAll();
     const std::string bytes(all.constData(), size_t(all.size()));
     ASSERT_GE(bytes.size(), 452u);

@@ -181,10 +181,18 @@ void CheckAgainstGdal(const File& file, const QString& name) {
 
 }  // namespace
 
-TEST(SxfWriterGdal, Sxf40RealCoordinates) { CheckAgainstGdal(Fixture(4, false), QStringLiteral("real40.sxf")); }
-TEST(SxfWriterGdal, Sxf40DeviceCoordinates) { CheckAgainstGdal(Fixture(4, true), QStringLiteral("device40.sxf")); }
-TEST(SxfWriterGdal, Sxf30RealCoordinates) { CheckAgainstGdal(Fixture(3, false), QStringLiteral("real30.sxf")); }
-TEST(SxfWriterGdal, Sxf30DeviceCoordinates) { CheckAgainstGdal(Fixture(3, true), QStringLiteral("device30.sxf")); }
+TEST(SxfWriterGdal, Sxf40RealCoordinates) {
+    CheckAgainstGdal(Fixture(4, false), QStringLiteral("real40.sxf"));
+}
+TEST(SxfWriterGdal, Sxf40DeviceCoordinates) {
+    CheckAgainstGdal(Fixture(4, true), QStringLiteral("device40.sxf"));
+}
+TEST(SxfWriterGdal, Sxf30RealCoordinates) {
+    CheckAgainstGdal(Fixture(3, false), QStringLiteral("real30.sxf"));
+}
+TEST(SxfWriterGdal, Sxf30DeviceCoordinates) {
+    CheckAgainstGdal(Fixture(3, true), QStringLiteral("device30.sxf"));
+}
 TEST(SxfWriterGdal, Sxf40DeviceCoordinatesAtResolution40000) {
     File f = Fixture(4, true);
     f.passport = DeviceSheet100k(40000);
@@ -204,7 +212,9 @@ TEST(SxfWriter, RecordsGdalDoesNotRead) {
     EXPECT_EQ(bytecodec::GetU16(reinterpret_cast<const unsigned char*>(e.data()) + 30), 0);  // points
 
     const std::string lt = SemBlock().LongText(6, "abc").Bytes();
-    EXPECT_EQ(lt, std::string("\x06\x00\x80\xff" "0003abc", 11));
+    EXPECT_EQ(lt, std::string("\x06\x00\x80\xff"
+                              "0003abc",
+                              11));
     Record tmpl = Rec(92000000, 2, 5, 'd', {{1, 2}});
     EXPECT_EQ(EncodeRecord(tmpl)[20] & 0x0F, 5);
 }
@@ -216,8 +226,8 @@ TEST(SxfWriter, MalformedVariants) {
         const char* name;
         File file;
         size_t size;
-        size_t at;           // where the changed value lies
-        std::string bytes;   // what lies there
+        size_t at;          // where the changed value lies
+        std::string bytes;  // what lies there
     };
     auto with = [&](auto change) {
         File f = base;
@@ -227,7 +237,8 @@ TEST(SxfWriter, MalformedVariants) {
     const Row rows[] = {
         {"cut short", with([](File& f) { f.cutAt = 500; }), 500, 0, "SXF"},
         {"under 12 bytes", with([](File& f) { f.cutAt = 11; }), 11, 0, "SXF"},
-        {"wrong identifier", with([](File& f) { f.passport.identifier = 0x12345678; }), whole, 0, "\x78\x56\x34\x12"},
+        {"wrong identifier", with([](File& f) { f.passport.identifier = 0x12345678; }), whole, 0,
+         "\x78\x56\x34\x12"},
         {"wrong passport length", with([](File& f) { f.passport.length = 300; }), whole, 4,
          std::string("\x2c\x01\x00\x00", 4)},
         {"4.0 length with 3.0 edition", with([](File& f) { f.passport.edition = 0x00030000; }), whole, 8,
