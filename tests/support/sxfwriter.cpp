@@ -269,11 +269,11 @@ std::string EncodeRecord(const Record& r) {
     std::string metric;
     PutPoints(metric, r, r.points);
     if (r.textInMetric) PutText(metric, r.text);
-    for (const Part& part : r.subobjects) {
+    for (const Subobject& sub : r.subobjects) {
         U16(metric, 0);
-        U16(metric, uint16_t(part.points.size()));
-        PutPoints(metric, r, part.points);
-        if (r.textInMetric) PutText(metric, part.text);
+        U16(metric, uint16_t(sub.points.size()));
+        PutPoints(metric, r, sub.points);
+        if (r.textInMetric) PutText(metric, sub.text);
     }
     const bool wide = r.element == 'l' || r.element == 'd';
     const bool floating = r.element == 'f' || r.element == 'd';

@@ -48,7 +48,7 @@ struct Point {
 };
 
 // A subobject: its points and, for labels with texts in the metric, its text.
-struct Part {
+struct Subobject {
     std::vector<Point> points;
     std::string text;
 };
@@ -63,7 +63,7 @@ struct Record {
     bool textInMetric = false;
     std::vector<Point> points;
     std::string text;  // label text of the main contour (textInMetric)
-    std::vector<Part> subobjects;
+    std::vector<Subobject> subobjects;
     std::string semantics;  // a SemBlock's bytes; the 0x0200 flag follows from it
 
     // Overrides for malformed records.

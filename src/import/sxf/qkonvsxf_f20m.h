@@ -100,6 +100,9 @@ public:
     static std::string Dos866ToWin1251(std::string_view source);
 
     // ---- Metric conversion and device transform ----
+    // Zone number x 1000000 + 500000 of the Gauss-Kruger zone of an axial meridian
+    // (radians): what real eastings carry in front.
+    static double ZoneOffset(double axialMeridian);
     // Device constants of the file; returns metricFactor (the caller stores it).
     double InitDeviceScale();
     // Rotation and origin of the sheet from two points of its south edge (B, L in

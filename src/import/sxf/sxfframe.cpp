@@ -167,9 +167,7 @@ int QKonvSXF_F20M::MakeFrameObject() {
     if (nCorners < 1 || count < 2) return -1;
     if (points.size() < size_t(2 * count)) points.resize(size_t(2 * count));
     const int projection = pasport.Projection;
-    double z = (axialMeridian * kDegPerRad - 3.0) / 6.0 + 1.0;
-    if (!(z == z) || z > 1000.0 || z < -1000.0) z = 0.0;
-    const double Z = double(int(z)) * 1000000.0 + 500000.0;
+    const double Z = ZoneOffset(axialMeridian);
     for (int i = 0; i < count; ++i) {
         if (projection == 1 || projection == 17) {
             double easting = frameRect[size_t(2 * i + 1)];

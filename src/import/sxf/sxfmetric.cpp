@@ -9,16 +9,11 @@
 #include "import/sxf/qkonvsxf_f20m.h"
 #include "model/bytecodec.h"
 
-namespace {
-
-// The zone offset (zone number x 1000000 + 500000) of a Gauss-Kruger axial meridian.
-double ZoneOffset(double axialRad) {
-    double z = (axialRad * kDegPerRad - 3.0) / 6.0 + 1.0;
-    if (!(z == z) || z > 1000.0 || z < -1000.0) z = 0.0;
+double QKonvSXF_F20M::ZoneOffset(double axialMeridian) {
+    double z = (axialMeridian * kDegPerRad - 3.0) / 6.0 + 1.0;
+    if (!(z == z) || z > 1000.0 || z < -1000.0) z = 0.0;  // no zone for a meridian that is none
     return double(int(z)) * 1000000.0 + 500000.0;
 }
-
-}  // namespace
 
 double QKonvSXF_F20M::InitDeviceScale() {
     deviceResolution = 1;

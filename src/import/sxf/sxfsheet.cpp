@@ -48,12 +48,6 @@ bool NameChar(unsigned char c) {
            c == 0xA8 || c == 0xB8;
 }
 
-double ZoneOffset(double axialRad) {
-    double z = (axialRad * kDegPerRad - 3.0) / 6.0 + 1.0;
-    if (!(z == z) || z > 1000.0 || z < -1000.0) z = 0.0;
-    return double(int(z)) * 1000000.0 + 500000.0;
-}
-
 }  // namespace
 
 int QKonvSXF_F20M::CheckNomenclature(const char* code, int& scale) {

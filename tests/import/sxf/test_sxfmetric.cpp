@@ -106,7 +106,9 @@ TEST(SxfNormalizeMetric, Table) {
         rec.increments = r.increments;
         rec.points = r.points;
         Load(k, rec);
-        if (std::string(r.name) == "int16 3D, 8 bytes a point") EXPECT_EQ(k.lenMetricRead, 24);
+        if (std::string(r.name) == "int16 3D, 8 bytes a point") {
+            EXPECT_EQ(k.lenMetricRead, 24);
+        }
         ASSERT_EQ(k.NormalizeMetric(), 0) << r.name;
         EXPECT_EQ(k.lenMetricPlain, 6 * k.metricElemSize) << r.name;
         EXPECT_EQ(Values(k, 6), r.expected) << r.name;
@@ -122,7 +124,8 @@ TEST(SxfNormalizeMetric, SubobjectsAfterTheirHeads) {
     rec.increments = true;
     rec.localisation = 1;
     rec.points = {{0, 0}, {0, 100}, {100, 100}, {0, 0}};
-    rec.subobjects = {sxfw::Part{{{10, 10}, {10, 20}, {20, 20}}, ""}, sxfw::Part{{{50, 50}, {60, 60}}, ""}};
+    rec.subobjects = {sxfw::Subobject{{{10, 10}, {10, 20}, {20, 20}}, ""},
+                      sxfw::Subobject{{{50, 50}, {60, 60}}, ""}};
     const std::string bytes = sxfw::EncodeRecord(rec);
     Load(k, rec);
     ASSERT_EQ(k.NormalizeMetric(), 0);

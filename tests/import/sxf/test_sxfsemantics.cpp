@@ -188,7 +188,9 @@ TEST(SxfSemCode, FindDeleteAndGet) {
         k.lenSemOut = -1;
         k.DeleteSemCode(text, d.pattern);
         EXPECT_EQ(text, d.result) << d.text;
-        if (std::string(d.text) != d.result) EXPECT_EQ(k.lenSemOut, int(text.size())) << d.text;
+        if (std::string(d.text) != d.result) {
+            EXPECT_EQ(k.lenSemOut, int(text.size())) << d.text;
+        }
     }
 }
 

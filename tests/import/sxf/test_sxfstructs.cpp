@@ -42,7 +42,7 @@ sxfw::File GoldenFile() {
     r.localisation = 1;
     r.element = 'l';
     r.points = {{1000, 1000}, {2000, 3000}};
-    r.subobjects = {sxfw::Part{{{1100, 1100}, {1200, 1200}, {1100, 1100}}, ""}};
+    r.subobjects = {sxfw::Subobject{{{1100, 1100}, {1200, 1200}, {1100, 1100}}, ""}};
     r.semantics = sxfw::SemBlock().Int(4, 4, 17).Bytes();
     f.records = {r};
     return f;

@@ -51,8 +51,8 @@ File Fixture(int version, bool device) {
     }
     // An area with two holes.
     Record area = Rec(31410000, n++, 1, 'd', {P(0, 0), P(0, 100), P(100, 100), P(100, 0), P(0, 0)});
-    area.subobjects = {Part{{P(10, 10), P(10, 20), P(20, 20), P(10, 10)}, ""},
-                       Part{{P(50, 50), P(50, 60), P(60, 60), P(50, 50)}, ""}};
+    area.subobjects = {Subobject{{P(10, 10), P(10, 20), P(20, 20), P(10, 10)}, ""},
+                       Subobject{{P(50, 50), P(50, 60), P(60, 60), P(50, 50)}, ""}};
     f.records.push_back(area);
     // An object linking two labels by 218; the labels link back.
     const int32_t owner = n++;
@@ -64,7 +64,7 @@ File Fixture(int version, bool device) {
     Record label = Rec(91000001, n++, 3, 'd', {P(200, 200), P(200, 260)});
     label.textInMetric = true;
     label.text = "\x8f\xe0\xa8";  // При
-    label.subobjects = {Part{{P(220, 200), P(220, 260)}, "ab"}};
+    label.subobjects = {Subobject{{P(220, 200), P(220, 260)}, "ab"}};
     label.semantics = SemBlock().Int(218, 4, owner).Bytes();
     f.records.push_back(label);
     Record label2 = Rec(91000001, n++, 3, 'l', {P(240, 200)});
@@ -137,7 +137,7 @@ std::vector<Point> StoredPoints(const Record& r) {
         }
     };
     add(r.points);
-    for (const Part& part : r.subobjects) add(part.points);
+    for (const Subobject& sub : r.subobjects) add(sub.points);
     return out;
 }
 
@@ -174,7 +174,9 @@ void CheckAgainstGdal(const File& file, const QString& name) {
             }
             EXPECT_NEAR(v[3 * j], east, 1e-3) << name.toStdString() << " record " << i << " point " << j;
             EXPECT_NEAR(v[3 * j + 1], north, 1e-3) << name.toStdString() << " record " << i << " point " << j;
-            if (r.is3d && !r.increments) EXPECT_NEAR(v[3 * j + 2], pts[j].h, 1e-6) << "record " << i;
+            if (r.is3d && !r.increments) {
+                EXPECT_NEAR(v[3 * j + 2], pts[j].h, 1e-6) << "record " << i;
+            }
         }
     }
 }
