@@ -31,11 +31,11 @@ Record Rec(uint32_t code, int32_t own, int loc, char el, std::vector<Point> pts)
 
 // Every record kind the importer meets, in real or device coordinates. Coordinates are
 // whole numbers, exact in every element type.
-File Fixture(int version, bool device) {
+File Fixture(int version, bool device, uint8_t textEncoding = 0) {
     File f;
     f.passport = device ? DeviceSheet100k() : RealSheet100k();
     f.passport.version = version;
-    f.passport.textEncoding = 0;  // label texts in code page 866
+    f.passport.textEncoding = textEncoding;  // 0: label texts in code page 866
     const double o1 = device ? 1000 : 4840000, o2 = device ? 1000 : 7510000;
     auto P = [&](double a, double b, double h = 0) { return Point{o1 + a, o2 + b, h}; };
     int32_t n = 1;
@@ -63,7 +63,7 @@ File Fixture(int version, bool device) {
     // Windows-1251 text in characteristic 9.
     Record label = Rec(91000001, n++, 3, 'd', {P(200, 200), P(200, 260)});
     label.textInMetric = true;
-    label.text = "\x8f\xe0\xa8";  // При
+    label.text = textEncoding == 0 ? "\x8f\xe0\xa8" : "\xcf\xf0\xe8";  // При
     label.subobjects = {Subobject{{P(220, 200), P(220, 260)}, "ab"}};
     label.semantics = SemBlock().Int(218, 4, owner).Bytes();
     f.records.push_back(label);
@@ -94,12 +94,14 @@ struct GdalFeature {
 };
 
 // ogrinfo's features by record index (GDAL's feature id is the record's index).
-std::map<int, GdalFeature> ReadWithGdal(const QString& ogrinfo, const QString& path, QString* log) {
+std::map<int, GdalFeature> ReadWithGdal(const QString& ogrinfo, const QString& path, QString* log,
+                                        QString* output = nullptr) {
     QProcess p;
     p.start(ogrinfo, {QStringLiteral("-ro"), QStringLiteral("-al"), QStringLiteral("-q"), path});
     p.waitForFinished(60000);
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     *log = QString::fromUtf8(p.readAllStandardError());
+    if (output) *output = out;
     std::map<int, GdalFeature> features;
     static const QRegularExpression head(QStringLiteral("^OGRFeature\\([^)]*\\):(\\d+)$"));
     static const QRegularExpression geometry(
@@ -141,14 +143,14 @@ std::vector<Point> StoredPoints(const Record& r) {
     return out;
 }
 
-void CheckAgainstGdal(const File& file, const QString& name) {
+void CheckAgainstGdal(const File& file, const QString& name, QString* output = nullptr) {
     const QString ogrinfo = QStandardPaths::findExecutable(QStringLiteral("ogrinfo"));
     if (ogrinfo.isEmpty()) GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
     ASSERT_TRUE(Save(path.toStdString(), file));
     QString log;
-    const auto features = ReadWithGdal(ogrinfo, path, &log);
+    const auto features = ReadWithGdal(ogrinfo, path, &log, output);
     ASSERT_EQ(features.size(), file.records.size()) << name.toStdString() << "\n" << log.toStdString();
 
     const Passport& p = file.passport;
@@ -200,6 +202,17 @@ TEST(SxfWriterGdal, Sxf40DeviceCoordinatesAtResolution40000) {
     f.passport = DeviceSheet100k(40000);
     f.passport.textEncoding = 0;
     CheckAgainstGdal(f, QStringLiteral("device40k.sxf"));
+}
+
+// Label texts in the metric in Windows-1251 (GDAL reads metric texts in that code page
+// whatever the passport says).
+TEST(SxfWriterGdal, Sxf40Windows1251LabelTexts) {
+    QString out;
+    CheckAgainstGdal(Fixture(4, false, 1), QStringLiteral("cp1251.sxf"), &out);
+    if (out.isEmpty()) return;  // skipped
+    EXPECT_TRUE(out.contains(QStringLiteral("TEXT (String) = При ab"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("SC_9 (String) = При"))) << "type 0 in code page 866";
+    EXPECT_TRUE(out.contains(QStringLiteral("SC_10 (String) = При"))) << "type 126 in Windows-1251";
 }
 
 // GDAL skips records without metric, label templates and long texts (it reads their
