@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "import/sxf/sxfstructs.h"
@@ -123,6 +124,11 @@ public:
     // coordinates cannot be brought into the sheet's system (the conversion is then
     // aborted with a protocol line).
     int TransformMetric();
+    // The device transform of TransformMetric on points already in normalised device
+    // units: 0, or -10 (with a protocol line) for a resolution that gives no scale.
+    int DeviceUnitsToOutput();
+    // recOut's extent and first and last point from the nPoints output points.
+    void FillExtentAndEnds();
 
     // ---- Sheet codes, scale checks and the output name ----
     // 2 with `scale` set for a valid dotted or compact topographic sheet code, else -1.
@@ -153,6 +159,55 @@ public:
     // Record, metric and semantics of the sheet-frame object from frameRect and
     // frameGeo; the caller has set recOut's number. 0, or -1 without an outline.
     int MakeFrameObject();
+
+    // ---- Object code and characteristic tables ----
+    // Indexes linesKtiObj and linesKtiKhar (8-bit copies keyed by SXF key and by
+    // characteristic header); the look-ups call it themselves when the tables changed
+    // size, the loader calls it after reading them.
+    void IndexCodeTables();
+    // codeF20S, kindF20S and semTable for keySxf: 0 found; -1 no rule; -2 a line of the
+    // key without '='; -3 such a line without '*' on its left side.
+    int FindObjectCode();
+    // The F20S code and value of one SXF characteristic (8-bit texts): 0 translated;
+    // -1 no header for the code; -2 the first header beginning with the code is
+    // another's; -3 no line for the value; -4 the value has no correspondence.
+    int FindCharacteristic(std::string_view code, std::string_view value, std::string& outCode,
+                           std::string& outValue);
+    // Reshaping code 0 to 5 of keySxf.
+    int SpecialCodeKind() const;
+
+    // ---- F20S output records ----
+    void SetRecordDefaults();
+    void SetClassDigit();
+    void MarkPlaneDigit();
+    // Blanks trimmed at both ends and every run of white space inside made one blank
+    // (ASCII white space only, so Windows-1251 letters stay as they are).
+    static void NormalizeSemantics(std::string& text);
+    // 0, or -3 after a failed write (the conversion is aborted).
+    int WriteObject();
+    int WriteHeader();
+    int WritePasport();
+
+    // ---- Object metric, frame contact and parameter objects ----
+    // Output points of the main contour with extent, end points, closed flag and frame
+    // contact; bytes of output metric (16 a point), or a negative code of the
+    // transform (-10, -11).
+    int ConvertObjectMetric();
+    // Edge lines of the frame outline; the last edge closes the outline to its first point.
+    void BuildFrameEdges();
+    // Byte 15 of recOut from `count` coordinates of points (normalised device units). 0.
+    int CheckFrameContact(int count);
+    // An extra object carrying one projection parameter as item 19: 0, or -3.
+    int WriteParameterObject(const QString& code, double value);
+
+    // ---- Label links and characteristics of one object ----
+    // Appends the numbers of every "218:" item of semSxf to labelRefs; links beyond its
+    // capacity are refused with one protocol line. The number of links appended.
+    int CollectLabelRefs();
+    // Keeps the entries of labelRefs that name a label linking back to the record.
+    void CheckLabelLinks();
+    // semOut from semSxf through the characteristic table: 0, or -2 after an abort.
+    int ConvertCharacteristics();
 
     // ---- Fields ----
     TUserPrompter* parentWindow = nullptr;              // answers the choosers, shows the boxes
@@ -244,6 +299,14 @@ public:
     double boundsSxf[4] = {};
     char objOutsideSheet = 0;
     qint64 sizeSxf = 0;
+
+    // Indexes of the tables and the working copy, built once per load (see IndexCodeTables).
+    std::vector<std::string> ktiObj8, ktiKhar8;                            // 8-bit copies of the tables
+    std::unordered_map<std::string, std::vector<int>> ktiObjByKey;         // "code*l" -> lines, in order
+    std::unordered_map<std::string, int> ktiKharByPrefix;                  // "@..." prefix -> first line
+    size_t ktiIndexedObj = size_t(-1), ktiIndexedKhar = size_t(-1);
+    std::unordered_map<int32_t, qint64> recordByOwnNumber;                 // first record of each own number
+    bool recordsIndexed = false;                                           // cleared when a new file opens
 
     // The clock of the protocol's date line (tests fix it).
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };

@@ -216,22 +216,31 @@ int QKonvSXF_F20M::TransformMetric() {
     } else {
         const int outside = DeviceToPlane();
         if (outside < 0) return outside;
-        const double denominator = double(pasport.DeviceResolution) * metricFactor;
-        if (!(denominator > 0.0)) {
-            WriteObjectRemark(
-                QStringLiteral("неверна разрешающая способность местности (%1), объект не записан")
-                    .arg(pasport.DeviceResolution));
-            return -10;
-        }
-        const double k = double(scale) / denominator;
-        for (int i = 0; i < nPoints; ++i) {
-            const double du = points[size_t(2 * i)] - deviceOriginX;
-            const double dv = points[size_t(2 * i + 1)] - deviceOriginY;
-            points[size_t(2 * i)] = k * (du * frameCos - dv * frameSin) + frameX0;
-            points[size_t(2 * i + 1)] = k * (du * frameSin + dv * frameCos) + frameY0;
-        }
+        const int placed = DeviceUnitsToOutput();
+        if (placed < 0) return placed;
     }
+    FillExtentAndEnds();
+    return nPoints * 16;
+}
 
+int QKonvSXF_F20M::DeviceUnitsToOutput() {
+    const double denominator = double(pasport.DeviceResolution) * metricFactor;
+    if (!(denominator > 0.0)) {
+        WriteObjectRemark(QStringLiteral("неверна разрешающая способность местности (%1), объект не записан")
+                              .arg(pasport.DeviceResolution));
+        return -10;
+    }
+    const double k = double(scale) / denominator;
+    for (int i = 0; i < nPoints; ++i) {
+        const double du = points[size_t(2 * i)] - deviceOriginX;
+        const double dv = points[size_t(2 * i + 1)] - deviceOriginY;
+        points[size_t(2 * i)] = k * (du * frameCos - dv * frameSin) + frameX0;
+        points[size_t(2 * i + 1)] = k * (du * frameSin + dv * frameCos) + frameY0;
+    }
+    return 0;
+}
+
+void QKonvSXF_F20M::FillExtentAndEnds() {
     if (nPoints > 0) {
         double x1 = points[0], y1 = points[1], x2 = points[0], y2 = points[1];
         for (int i = 1; i < nPoints; ++i) {
@@ -250,5 +259,4 @@ int QKonvSXF_F20M::TransformMetric() {
         recOut.LastPoint[0] = points[last];
         recOut.LastPoint[1] = points[last + 1];
     }
-    return nPoints * 16;
 }
