@@ -14,7 +14,7 @@ namespace {
 const QString kWriteError = QStringLiteral("Прерван процесс конвертирования: Ошибка записи выходного файла!");
 
 bool WriteAt(QFile* f, qint64 pos, const void* data, qint64 n) {
-    return f && f->isOpen() && f->seek(pos) && f->write(static_cast<const char*>(data), n) == n;
+    return f && f->isOpen() && f->seek(pos) && f->write(static_cast<const char*>(data), n) == n && f->flush();
 }
 
 // Copies a text up to its zero byte or `width` characters, the rest of the field zero.
