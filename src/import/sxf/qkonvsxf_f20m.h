@@ -209,6 +209,12 @@ public:
     // semOut from semSxf through the characteristic table: 0, or -2 after an abort.
     int ConvertCharacteristics();
 
+    // ---- Label objects ----
+    // A label's texts, its boxes (four points a part) and text kind: output metric
+    // bytes; -2 after a read failure (aborted); -10 (with a protocol line) for a part
+    // claiming more points than its metric holds.
+    int ConvertLabelMetric(int format);
+
     // ---- Fields ----
     TUserPrompter* parentWindow = nullptr;              // answers the choosers, shows the boxes
     std::unique_ptr<QFile> fileKti;                     // the code table being read
