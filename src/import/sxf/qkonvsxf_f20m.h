@@ -214,6 +214,19 @@ public:
     // bytes; -2 after a read failure (aborted); -10 (with a protocol line) for a part
     // claiming more points than its metric holds.
     int ConvertLabelMetric(int format);
+    // A label template's box from all its contours, its words, the characteristics
+    // read from them and item 179: 64, or -2 after a read failure (aborted); -10 (with a
+    // protocol line) for a contour claiming more points than its metric holds.
+    int ConvertTemplateLabel(int format);
+    // Characteristics of template value220 from the label's words, appended to semOut.
+    void RecoverCharacteristics();
+    // Item 179 of template value220 from the words or the characteristics; item 9 goes
+    // when it is appended.
+    void BuildLabelTemplate();
+    // Appends the words of a text to labelWords: the metric rule, or with `item9` the
+    // rule of item 9 ('|' a separator too, '&' to '|' dropped from template 27 on, the
+    // first blank ending the scan from template 29 on in SXF 4.0).
+    void SplitLabelWords(std::string_view text, bool item9, int format);
 
     // ---- Fields ----
     TUserPrompter* parentWindow = nullptr;              // answers the choosers, shows the boxes
@@ -290,6 +303,12 @@ public:
     int16_t linkMode = 0;
     int value220 = 0;
     double textScale = 1.3;
+    static constexpr int kMaxLabelWords = 64;
+    static constexpr int kMaxWordLength = 63;
+    std::vector<std::string> labelWords;  // at most kMaxLabelWords of kMaxWordLength
+    int nLabelWords = 0;
+    bool labelWordsCut = false;  // the protocol has said that words were dropped or cut
+    int16_t labelHeight = 0;
     std::string labelText;  // bounded by kLabelTextSize
     int refObjNumber = 0;
     std::array<char, 16> refKey{};

@@ -447,6 +447,7 @@ void QKonvSXF_F20M::CheckLabelLinks() {
 // ---- Characteristics ----
 
 int QKonvSXF_F20M::ConvertCharacteristics() {
+    value220 = 0;  // a template without item 220 never takes the previous record's number
     const bool label = locSxf == '3' || locSxf == '5';
     const bool tactical = userMapKind == 9;
     if (label && linkMode) {
