@@ -1,0 +1,131 @@
+// The conversion protocol: its head, object remarks, tails, and the clean-up that
+// every failing step of the converter goes through.
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include "import/sxf/qkonvsxf_f20m.h"
+#include "import/sxf/tconvertfeedback.h"
+
+namespace {
+
+QString Rule() {
+    return QStringLiteral(" ") + QString(103, QLatin1Char('_'));
+}
+
+}  // namespace
+
+void QKonvSXF_F20M::WriteProtocolHead() {
+    if (!fileProtocol || !fileProtocol->isOpen()) return;
+    protocol.setDevice(fileProtocol.get());
+    protocol.flush();
+    fileProtocol->seek(0);
+    fileProtocol->write("\xEF\xBB\xBF", 3);
+    protocol << QStringLiteral("    П Р О Т О К О Л    К О Н В Е Р Т И Р О В А Н И Я   SXF->F20S") << '\n'
+             << '\n'
+             << QStringLiteral("Исходная ЦКМ (SXF) - ") << pathSxf << " (" << descriptor.RecordCount
+             << QStringLiteral(" объектов)") << '\n'
+             << '\n'
+             << QStringLiteral("Выходная ЦКМ (F20S)  - ") << pathOut << '\n'
+             << '\n'
+             << Rule() << '\n'
+             << QStringLiteral(
+                    "Идентификатор объекта SXF (Кл.код*хар.локализ.) -> Идентификатор объекта F20S "
+                    "--- Текст ошибки/замечания")
+             << '\n'
+             << Rule() << '\n'
+             << '\n';
+    protocol.flush();
+}
+
+QString QKonvSXF_F20M::ProtocolObjectPrefix(const QKonvSXF_F20M&, int32_t sxfNumber, int f20sNumber,
+                                            const QString& key) {
+    const QString object = QCoreApplication::translate("QKonvSXF_F20M", "Объект");
+    return object + QStringLiteral(" SXF ") + QString::number(sxfNumber) + QStringLiteral(" (") + key +
+           QStringLiteral(") -> ") + object + QStringLiteral(" F20S ") + QString::number(f20sNumber) +
+           QStringLiteral(" --- ");
+}
+
+QString QKonvSXF_F20M::ProtocolDateLine(const QKonvSXF_F20M& k) {
+    const QDateTime now = k.clock();
+    return QStringLiteral("    Дата/время формирования:   ") +
+           now.date().toString(QStringLiteral("dd.MM.yyyy")) +
+           now.time().toString(QStringLiteral(" HH:mm:ss"));
+}
+
+void QKonvSXF_F20M::WriteProtocolLine(const QString& line) {
+    protocolLine = line;
+    if (!protocol.device()) return;
+    protocol << protocolLine << '\n';
+    protocol.flush();
+}
+
+void QKonvSXF_F20M::WriteObjectRemark(const QString& text) {
+    WriteProtocolLine(ProtocolObjectPrefix(*this, recHead.OwnNumber, recOut.Number, keySxf) + text);
+}
+
+void QKonvSXF_F20M::WriteProtocolSuccessTail(int objectCount) {
+    WriteProtocolLine(QString());
+    WriteProtocolLine(QStringLiteral("Файл справки F20s содержит ") + QString::number(objectCount) +
+                      QStringLiteral(" объектов"));
+    WriteProtocolLine(QString());
+    WriteProtocolLine(ProtocolDateLine(*this));
+}
+
+void QKonvSXF_F20M::AbortConversion(QString message) {
+    if (!message.isEmpty()) {
+        WriteProtocolLine(QString());
+        WriteProtocolLine(message);
+        WriteProtocolLine(QString());
+        WriteProtocolLine(QStringLiteral("Выходная ЦКМ (F20S) не сформирована"));
+        WriteProtocolLine(QString());
+        WriteProtocolLine(ProtocolDateLine(*this));
+    }
+    if (progressBar) {
+        progressBar->Hide();
+        progressBar->RestoreCursor();
+    }
+    CloseWorkFiles();
+}
+
+void QKonvSXF_F20M::CloseWorkFiles() {
+    // Release the memory, not just the contents, as the per-file buffers are sized anew
+    // for every file.
+    std::vector<unsigned char>().swap(metricRaw);
+    std::vector<double>().swap(points);
+    std::string().swap(semSxf);
+    std::string().swap(semOut);
+    std::vector<char>().swap(semRaw);
+
+    for (std::unique_ptr<QFile>* f : {&fileS, &fileM, &fileH, &fileP}) {
+        if (*f && (*f)->isOpen()) {
+            (*f)->flush();
+            if ((*f)->size() == 0) (*f)->remove();
+            (*f)->close();
+        }
+        f->reset();
+    }
+
+    if (fileSxf) {
+        // The working copy goes; the source itself never does, even if a caller
+        // handed it over as the working copy.
+        const QString work = QFileInfo(fileSxf->fileName()).absoluteFilePath();
+        const bool isSource = !pathSxf.isEmpty() && work == QFileInfo(pathSxf).absoluteFilePath();
+        if (isSource)
+            fileSxf->close();
+        else
+            fileSxf->remove();
+        fileSxf.reset();
+    }
+
+    if (protocol.device()) protocol.flush();
+    protocol.setDevice(nullptr);
+    if (fileProtocol) {
+        fileProtocol->close();
+        fileProtocol.reset();
+    }
+    if (fileKti) {
+        fileKti->close();
+        fileKti.reset();
+    }
+}
