@@ -1,7 +1,7 @@
 // Fuzzes the decoding of SXF characteristics blocks into semantics text, with the
 // single-item routines on the decoded text. Initial inputs (well-formed blocks of every
-// characteristic type) are written by LLVMFuzzerInitialize into
-// fuzz/corpus/sxf_semantics/ (or $TERVAN_FUZZ_CORPUS) when that folder does not exist.
+// characteristic type) go into an empty corpus
+// folder first.
 
 #include <cstdint>
 #include <cstdio>
@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include <QDir>
-
+#include "fuzzsupport.h"
 #include "import/sxf/qkonvsxf_f20m.h"
 
 namespace {
@@ -49,19 +48,8 @@ std::vector<std::string> InitialInputs() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const char* env = std::getenv("TERVAN_FUZZ_CORPUS");
-    const QString folder = env ? QString::fromLocal8Bit(env) : QStringLiteral("fuzz/corpus/sxf_semantics");
-    if (QDir(folder).exists()) return 0;
-    if (!QDir().mkpath(folder)) return 0;
-    int i = 0;
-    for (const std::string& input : InitialInputs()) {
-        const QString path = QDir(folder).filePath(QStringLiteral("initial_%1").arg(i++));
-        if (FILE* f = std::fopen(path.toLocal8Bit().constData(), "wb")) {
-            std::fwrite(input.data(), 1, input.size(), f);
-            std::fclose(f);
-        }
-    }
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzsupport::WriteInitialInputs(argc, argv, InitialInputs);
     return 0;
 }
 

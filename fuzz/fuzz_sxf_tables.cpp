@@ -1,8 +1,7 @@
 // Fuzzes the SXF converter's code tables and the characteristic mapping: the input is
 // the object code table, a zero byte, the characteristic table, a zero byte and the
-// decoded characteristics of one object ("code:value/" items). Initial inputs are
-// written by LLVMFuzzerInitialize into fuzz/corpus/sxf_tables/ (or $TERVAN_FUZZ_CORPUS)
-// when that folder does not exist.
+// decoded characteristics of one object ("code:value/" items). An empty corpus folder
+// gets the initial inputs first.
 
 #include <cstdint>
 #include <cstdio>
@@ -10,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include <QDir>
-
+#include "fuzzsupport.h"
 #include "import/sxf/qkonvsxf_f20m.h"
 
 namespace {
@@ -39,19 +37,8 @@ QStringList Lines(std::string_view text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const char* env = std::getenv("TERVAN_FUZZ_CORPUS");
-    const QString folder = env ? QString::fromLocal8Bit(env) : QStringLiteral("fuzz/corpus/sxf_tables");
-    if (QDir(folder).exists()) return 0;
-    if (!QDir().mkpath(folder)) return 0;
-    int i = 0;
-    for (const std::string& input : InitialInputs()) {
-        const QString path = QDir(folder).filePath(QStringLiteral("initial_%1").arg(i++));
-        if (FILE* f = std::fopen(path.toLocal8Bit().constData(), "wb")) {
-            std::fwrite(input.data(), 1, input.size(), f);
-            std::fclose(f);
-        }
-    }
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzsupport::WriteInitialInputs(argc, argv, InitialInputs);
     return 0;
 }
 
