@@ -37,6 +37,7 @@ class QProgressBar;
 class TMapRenderer;
 class TMtr;
 class TObj;
+class TMapEditor;
 class TResFStore;
 class TMapEditInput;
 class TMapObjectChooser;
@@ -57,6 +58,8 @@ public:
     // The canonical path of the window's file; empty when the file does not exist.
     void SetCurrentFile(const QString& path);
     QString GetCurrentFile() const { return currentFile; }
+    // Reads the editing options again after the options file was edited.
+    void ReloadOptions();
     // Starts (view tool 4, state 1) or drops the region of interest.
     void SetRegionInteres(bool on);
 
@@ -317,6 +320,7 @@ public:
     QCursor pointCrossCursor;
     QGraphicsItem* markerItem = nullptr;
     QAdminMaps* adminMaps = nullptr;       // owned
+    TMapEditor* editEngine = nullptr;      // owned, made with the window
     QGraphicsScene* scene = nullptr;       // owned
     QRectF renderRect;                     // scene area the render images cover
     QProgressBar* progressBar = nullptr;   // the main window's, not owned

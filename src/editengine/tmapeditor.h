@@ -1,0 +1,199 @@
+#pragma once
+// The edit engine of one map window: every change to map objects that the window's
+// edit modes ask for, with its undo journal, groups and clipboard.
+//
+// Objects are changed copy-on-write: a changed object is inserted as a new copy under
+// a new number, stored in the map's files (or kept in memory for a memory-only map)
+// and the source is marked deleted; undo turns these marks back. The dependents of an
+// object (captions through item 18, subordinate parts through item 91, group members
+// through item 98) get new copies with it. All operations answer 1 (or a count) for
+// success, 0 for nothing done and a negative TErrorCode on failure.
+//
+// The engine keeps no pointer to a map between calls: a journal record names its
+// maps by a key that is compared, never followed.
+
+#include <QPointF>
+#include <QString>
+#include <QVector>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TMap;
+class TObj;
+class TPlane;
+class TResFStore;
+class TVObj;
+
+// What the engine has to tell the user itself; the window supplies a box, tests a
+// recorder. Without one the messages are dropped.
+class TEditNotifier {
+public:
+    virtual ~TEditNotifier() = default;
+    // A warning with an OK button ("Объект в группе").
+    virtual void Warning(const QString& title, const QString& text) = 0;
+};
+
+// The identity of a map as a journal record keeps it: the address is only compared
+// with maps the caller hands in, never followed, together with the file name and the
+// sheet index, so that a record of a map that was closed is not applied to another.
+struct TMapKey {
+    const TMap* Address = nullptr;
+    std::string FileName;
+    int32_t SheetIndex = 0;
+
+    static TMapKey Of(const TMap* map);
+    bool Matches(const TMap* map) const;
+    bool IsSet() const { return Address != nullptr; }
+};
+
+// One record of the undo journal.
+struct TOtkatRec {
+    int32_t firstNumber = 0;   // made live again
+    int32_t secondNumber = 0;  // made live (kind 1) or deleted (kinds 0 and 3)
+    int32_t thirdNumber = 0;   // deleted
+    int32_t sheetIndex = 0;    // the map's sheet number in its region; 0 for a lone map
+    int32_t kind = 0;
+    // The map of each number (they differ for a paste across maps).
+    TMapKey firstMap, secondMap, thirdMap;
+};
+
+// Item codes of the dependent links, as searched in a working text.
+inline constexpr const char* kItemParts = "/91:";
+inline constexpr const char* kItemCaption = "/18:";
+inline constexpr const char* kItemGroup = "/98:";
+
+// Group bits of TVObj::LinkFlags.
+inline constexpr uint8_t kGroupHead = 0x80;
+inline constexpr uint8_t kGroupMember = 0x40;
+
+// Removes the first item of code (given as "/98:") with its value, keeping the "/"
+// before it, and appends code (without its "/"), the numbers joined by "," and "/"
+// when the list is not empty.
+void SetSemIntList(std::string& text, const std::string& code, const std::vector<int>& numbers);
+
+// The working text of an object: its stored semantics cut after the last "/" with a
+// "/" in front ("/" when it has none).
+std::string WorkingText(const TVObj& obj);
+// A working text as it is stored: without its leading "/".
+std::string StoredText(const std::string& working);
+
+class TMapEditor {
+public:
+    using Selection = QVector<TObj*>;
+    using Points = QVector<QPointF>;
+
+    explicit TMapEditor(TResFStore* store);
+    ~TMapEditor();
+    TMapEditor(const TMapEditor&) = delete;
+    TMapEditor& operator=(const TMapEditor&) = delete;
+
+    // The eight options of section OPTIONS of the options file (defaults for missing ones).
+    void ReadOptions();
+    // The text size of a new caption.
+    double CaptionTextSize() const { return FontHeight + 30; }
+
+    // Undo journal.
+    void PushOtkat(int first, int second, int third, int sheetIndex, int kind);
+    // A record with the map of each number.
+    void PushOtkat(const TOtkatRec& rec);
+    // The sheet index of the newest record; -1 for an empty journal.
+    int PeekOtkat() const;
+    // The newest record, or null.
+    const TOtkatRec* NewestOtkat() const;
+    int JournalSize() const { return int(journal.size()); }
+    // Undoes the newest record on the map it was written for, which must be one of
+    // `maps` (the maps the window holds; a region's sheets are looked at too). 1 done;
+    // 0 for an empty journal; -7 when its map is not among them or an object to make
+    // live is gone: that record is dropped.
+    int Otkat(const std::vector<TObj*>& maps);
+    int Otkat(TMap* map);
+
+    // Gives the dependents of an object that got a new copy (numbers oldNumber to
+    // newNumber) new copies, shifted by (x, y) map units or, with rotate, turned by
+    // angle about the scene point (x, y); newText gets the new lists. A negative
+    // result when a copy cannot be stored.
+    int RelinkDependents(TMap* map, int newNumber, int oldNumber, double x, double y, double angle, int rotate,
+                         std::string ownerText, std::string& newText);
+
+    // Moving, rotating and re-layering.
+    int MoveObjs(const Selection& selection, Points points);
+    // The angle of the vector from point 1 (the centre) to point 3.
+    int RotateObjs(const Selection& selection, Points points);
+    // Turns by an explicit angle (radians) about the scene point centre.
+    int RotateObjs(const Selection& selection, QPointF centre, double angle);
+    int MoveToActiveLayer(TMap* map, const Selection& selection, TPlane* plane);
+
+    // Groups.
+    bool FindGroupHead(TMap* map, std::string memberText, int& headNumber, std::string& headText);
+    int CreateGroup(const Selection& selection);
+    int InsertIntoGroup(const Selection& selection, const Selection& picked);
+    int RemoveFromGroup(const Selection& selection);
+    int Ungroup(const Selection& selection);
+    // Replaces the list by copies of the head and members of its first object's
+    // group. The entries it held are not freed (the caller may hold them elsewhere, as
+    // the window does its current object); the copies put in are the caller's.
+    int ExpandToGroups(Selection& list);
+    int TransferLinks(TVObj* first, TVObj* second, TVObj* merged, std::string& text);
+
+    void SetNotifier(TEditNotifier* notifier) { notifier_ = notifier; }
+
+    // Quick-edit state of the map window.
+    int32_t gripIndex = -1;
+    int32_t vertexIndex = -1;
+    double frameDX = 0, frameDY = 0;
+    double fixedX = 0, fixedY = 0;
+    double refX = 0, refY = 0;
+
+    // Options.
+    double FilteringCenz = 0.5;
+    double SmoothingCenz = 5;
+    double MatchingCenz = 40;
+    double CenzPrim = 0.5;
+    double CenzFind = 4;
+    double FontHeight = 48;
+    double FontHeightMax = 96;
+    double FontHeightMin = 16;
+
+    TResFStore* resStore = nullptr;  // borrowed
+    std::deque<std::unique_ptr<TOtkatRec>> journal;
+    std::vector<int32_t> touchedNumbers;
+
+    // Steps of the copy-on-write protocol, shared by every operation that keeps an
+    // undo record.
+    struct CopyResult {
+        TVObj* copy = nullptr;
+        int result = 1;
+    };
+    // A clone of src inserted at the end of plane under a new number, its plane code
+    // set; src keeps its number.
+    static TVObj* InsertCopy(TVObj* src, TPlane* plane);
+    // Stores a new copy of src with the points; src's dependents are relinked (shifted
+    // by (x, y) or turned by angle about the scene point (x, y)), its semantics are
+    // `text` (a working text, updated by the relinking), src is deleted and an undo
+    // record (src, 0, copy, kind 1) is written. On failure the copy is withdrawn and
+    // src stays live.
+    CopyResult ReplaceObject(TMap* map, TVObj* src, const std::vector<double>& points, std::string text, double x,
+                             double y, double angle, int rotate);
+
+private:
+    TEditNotifier* notifier_ = nullptr;
+};
+
+// Marking objects live and deleted in memory and in their records, following the
+// links of 91, 18 and 98 one level (each listed object that map holds).
+int MakeObjectLive(TMap* map, TVObj* obj, bool followLinks, bool checkSemLength);
+int DeleteObject(TMap* map, TVObj* obj, bool followLinks);
+// The whole metric of an object as x, y doubles.
+std::vector<double> ReadAllMetric(const TVObj& obj);
+// Turns map points about the scene point (cx, cy) by angle (radians): each point goes
+// to the map window's scene through the map's view transform, is turned there and
+// comes back.
+void RotateScenePoints(const TMap* map, std::vector<double>& pts, double cx, double cy, double angle);
+// The map that holds a selected copy's plane, or null.
+TMap* MapOfPlane(const TPlane* plane);
+// The sheet index of a map (its passport's position), 0 for a lone map.
+int SheetIndexOf(const TMap* map);
