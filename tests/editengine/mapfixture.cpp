@@ -177,7 +177,7 @@ std::string LinkItems(const std::string& working) {
     return out;
 }
 
-MapState StateOf(const TMap& map) {
+MapState StateOf(const TMap& map, bool withPlanes) {
     MapState state;
     for (int i = 0; i < map.Count; ++i) {
         auto* plane = dynamic_cast<TPlane*>(map.At(i));
@@ -186,7 +186,7 @@ MapState StateOf(const TMap& map) {
             auto* o = dynamic_cast<TVObj*>(plane->At(k));
             if (o == nullptr || o->Deleted || o->Number <= 0) continue;
             ObjState s;
-            s.plane = plane->Code;
+            if (withPlanes) s.plane = plane->Code;
             s.kind = o->Kind;
             s.groupBits = o->LinkFlags & (kGroupHead | kGroupMember);
             s.linkStatus = o->LinkStatus;
@@ -211,11 +211,11 @@ std::string Describe(const MapState& state) {
 
 std::unique_ptr<TF20Map> MapFixture::Reload() const { return LoadFixtureMap(files_.Passport); }
 
-::testing::AssertionResult MapFixture::FilesMatchMemory() const {
+::testing::AssertionResult MapFixture::FilesMatchMemory(bool withPlanes) const {
     if (storage_ != Storage::File) return ::testing::AssertionSuccess();
     std::unique_ptr<TF20Map> again = Reload();
     if (!again) return ::testing::AssertionFailure() << "the sheet does not load again";
-    const MapState mem = StateOf(*map_), disk = StateOf(*again);
+    const MapState mem = StateOf(*map_, withPlanes), disk = StateOf(*again, withPlanes);
     if (mem == disk) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "memory:\n" << Describe(mem) << "files:\n" << Describe(disk);
 }

@@ -61,7 +61,7 @@ using MapState = std::map<int, ObjState>;
 
 // The items 91, 18 and 98 of a working text, in that order ("91:5,13/98:11/").
 std::string LinkItems(const std::string& working);
-MapState StateOf(const TMap& map);
+MapState StateOf(const TMap& map, bool withPlanes = true);
 std::string Describe(const MapState& state);
 
 // The classifier store of the whole test program.
@@ -87,8 +87,10 @@ public:
 
     // The sheet read again from its files (file-backed fixture only).
     std::unique_ptr<TF20Map> Reload() const;
-    // Whether what the files hold now equals what memory holds.
-    ::testing::AssertionResult FilesMatchMemory() const;
+    // Whether what the files hold now equals what memory holds. The reader files the
+    // objects of a topographic sheet into planes by their classifier code, so a layer
+    // transfer is compared without planes.
+    ::testing::AssertionResult FilesMatchMemory(bool withPlanes = true) const;
 
     // Failure switch: the next writes into the metric (WriteNew) or semantics
     // (WriteSem) file fail, as on a full disk. File-backed fixture only.

@@ -284,3 +284,16 @@ TEST_P(Relink, DeletedDependentIsSkipped) {
 
 INSTANTIATE_TEST_SUITE_P(Storage, Relink, ::testing::Values(Storage::File, Storage::Memory),
                          [](const auto& info) { return std::string(StorageName(info.param)); });
+
+// The fixture's own comparison must see what did not reach the files.
+TEST(MapFixtureCheck, SeesAChangeThatStayedInMemory) {
+    MapFixture f(Storage::File);
+    EXPECT_EQ(f.LiveNumbers(), (std::vector<int>{1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+    EXPECT_EQ(LinkItems(f.Text(4)), "91:5,13/");
+    EXPECT_TRUE(f.FilesMatchMemory());
+    f.Obj(12)->LinkFlags = 0;
+    EXPECT_FALSE(f.FilesMatchMemory());
+    f.Obj(12)->LinkFlags = kGroupMember;
+    f.Obj(14)->Deleted = 1;
+    EXPECT_FALSE(f.FilesMatchMemory());
+}
