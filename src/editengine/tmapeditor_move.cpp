@@ -94,7 +94,16 @@ int TMapEditor::MoveObjs(const Selection& selection, Points points) {
                 if (SemLengthOf(*h) > 0) text = WorkingText(*h);
             }
         }
-        if ((live->LinkFlags & kGroupHead) && live->LinkStatus == '0') live->LinkStatus = '1';
+        if ((live->LinkFlags & kGroupHead) && live->LinkStatus == '0') {
+            // The members follow the head; the flag goes into the head's record too, so
+            // that an undo, which makes the head live again, also brings its members.
+            live->LinkStatus = '1';
+            const int r = live->UpdateRecord();
+            if (r < 0) {
+                live->LinkStatus = '0';
+                return r;
+            }
+        }
 
         std::vector<double> pts = ReadAllMetric(*live);
         for (size_t i = 0; i + 1 < pts.size(); i += 2) {

@@ -292,3 +292,26 @@ TEST(FailedStore, SourceStaysLiveWithoutDuplicate) {
         EXPECT_TRUE(f.FilesMatchMemory());
     }
 }
+
+// A head whose link flag was cleared (one member left) still takes its member along,
+// and undo brings the old member back: the flag the move sets reaches the head's record.
+TEST_P(Moves, HeadWithClearedLinkFlagMovesAndUndoes) {
+    MapFixture f(GetParam());
+    TMapEditor engine(&Store());
+    Selection member;
+    f.Select(member, {12});
+    ASSERT_EQ(engine.RemoveFromGroup(member.items), 1);
+    ASSERT_EQ(f.Obj(11)->LinkStatus, '0');
+    const int last = f.Map().LastNumber;
+    Selection head;
+    f.Select(head, {11});
+    ASSERT_EQ(engine.MoveObjs(head.items, Drag(f, 10, 0)), 1);
+    EXPECT_EQ(f.Obj(15)->Deleted, 1);
+    EXPECT_EQ(LinkItems(f.Text(last + 2)), "98:" + std::to_string(last + 1) + "/");
+    EXPECT_TRUE(f.FilesMatchMemory());
+    ASSERT_EQ(engine.Otkat(&f.Map()), 1);
+    EXPECT_EQ(f.Obj(11)->Deleted, 0);
+    EXPECT_EQ(f.Obj(15)->Deleted, 0);
+    EXPECT_EQ(f.Obj(last + 2)->Deleted, 1);
+    EXPECT_TRUE(f.FilesMatchMemory());
+}
