@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "editengine/polyline.h"
+#include "editengine/recordsscope.h"
 #include "editengine/worktext.h"
 #include "model/bytecodec.h"
 #include "model/errortext.h"
@@ -253,6 +254,7 @@ int TMapEditor::Otkat(const std::vector<TObj*>& maps) {
     };
 
     if (rec.kind == 0 || rec.kind == 3 || rec.kind == 1) {
+        RecordsScope files(resolve(rec.firstMap));
         TMap* m = nullptr;
         if (rec.firstNumber != 0) {
             TVObj* o = find(rec.firstNumber, rec.firstMap, &m);

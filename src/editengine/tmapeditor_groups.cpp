@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "editengine/recordsscope.h"
 #include "editengine/tmapeditor.h"
 #include "editengine/worktext.h"
 #include "model/errortext.h"
@@ -99,6 +100,7 @@ int TMapEditor::CreateGroup(const Selection& selection) {
 
     TVObj* head = LiveOf(first);
     if (head == nullptr) return kErrNoIdentPlane;
+    RecordsScope files(MapOfPlane(plane));
     std::string headText = WorkingText(*head);
     if (HasItem(headText, kItemGroup)) return kErrAlreadyGrouped;
 
@@ -138,6 +140,7 @@ int TMapEditor::InsertIntoGroup(const Selection& selection, const Selection& pic
     TMap* map = MapOfPlane(PlaneOf(selection.front()));
     if (first == nullptr || map == nullptr) return kErrNoActivePlane;
 
+    RecordsScope files(map);
     TVObj* group = map->FindObjectByNumber(first->Number);
     if (group == nullptr || SemLengthOf(*group) == 0) return 0;
     std::string groupText = WorkingText(*group);
@@ -195,6 +198,7 @@ int TMapEditor::RemoveFromGroup(const Selection& selection) {
     if (obj == nullptr || SemLengthOf(*obj) == 0) return kErrNoObject;
     if (obj->LinkFlags & kGroupHead) return kErrAlreadyGrouped;
 
+    RecordsScope files(MapOfPlane(plane));
     const std::string text = WorkingText(*obj);
     int r = Release(obj, text, false);
     if (r < 0) return r;
@@ -240,6 +244,7 @@ int TMapEditor::Ungroup(const Selection& selection) {
     TVObj* obj = LiveOf(selection.front());
     if (obj == nullptr) return kErrNoIdentPlane;
     TMap* map = MapOfPlane(plane);
+    RecordsScope files(map);
     std::string text = WorkingText(*obj);
 
     if (!HasItem(text, kItemGroup)) {

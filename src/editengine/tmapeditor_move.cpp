@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "editengine/polyline.h"
+#include "editengine/recordsscope.h"
 #include "editengine/tmapeditor.h"
 #include "editengine/worktext.h"
 #include "model/errortext.h"
@@ -71,6 +72,7 @@ int TMapEditor::MoveObjs(const Selection& selection, Points points) {
         vt.ScreenToMap(points[1].x(), points[1].y(), &x2, &y2) < 0)
         return kErrMeridianMismatch;
     const double dx = x2 - x1, dy = y2 - y1;
+    RecordsScope files(map);
 
     for (TObj* sel : selection) {
         TPlane* plane = PlaneOf(sel);
@@ -134,6 +136,7 @@ int TMapEditor::RotateObjs(const Selection& selection, QPointF centre, double an
     TMap* map = MapOfPlane(PlaneOf(selection.front()));
     if (map == nullptr || map->Param == nullptr) return kErrNoIdentPlane;
     const double cx = centre.x(), cy = centre.y();
+    RecordsScope files(map);
 
     for (TObj* sel : selection) {
         auto* selObj = dynamic_cast<TVObj*>(sel);
@@ -202,6 +205,7 @@ int TMapEditor::MoveToActiveLayer(TMap* map, const Selection& selection, TPlane*
     touchedNumbers.clear();
     TPlane* target = plane ? plane : (map ? map->GetActivePlane() : nullptr);
     if (target == nullptr) return kErrNoActivePlane;
+    RecordsScope files(map);
 
     int result = 1;
     for (TObj* sel : selection) {
