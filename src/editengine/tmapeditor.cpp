@@ -44,14 +44,12 @@ void RollBack(std::vector<RelinkedPair>& done) {
     done.clear();
 }
 
-// A copy that could not be finished: marked deleted in memory and in its record, so
-// that no live duplicate of its source remains.
+}  // namespace
+
 void Withdraw(TVObj* copy) {
     copy->Deleted = 1;
     copy->SetRecordActive(0);
 }
-
-}  // namespace
 
 void RotateScenePoints(const TMap* map, std::vector<double>& pts, double cx, double cy, double angle) {
     if (map == nullptr || map->Param == nullptr) return;
@@ -101,6 +99,42 @@ std::string StoredText(const std::string& working) {
 // ---------------------------------------------------------------------------------------
 // Map keys and helpers
 
+std::vector<TMap*> ExpandMaps(const std::vector<TObj*>& maps) {
+    std::vector<TMap*> out;
+    for (TObj* node : maps) {
+        if (node == nullptr) continue;
+        if (auto* reg = dynamic_cast<TReg*>(node)) {
+            for (int i = 0; i < reg->Count; ++i)
+                if (auto* sheet = dynamic_cast<TMap*>(reg->At(i))) out.push_back(sheet);
+        } else if (auto* map = dynamic_cast<TMap*>(node)) {
+            out.push_back(map);
+        }
+    }
+    return out;
+}
+
+TObjRef TObjRef::Of(const TVObj* obj) {
+    TObjRef ref;
+    if (obj == nullptr) return ref;
+    const TPlane* plane = obj->OwnerPlane();
+    ref.map = TMapKey::Of(MapOfPlane(plane));
+    ref.planeCode = plane ? plane->Code : std::string();
+    ref.number = obj->Number;
+    return ref;
+}
+
+TVObj* TObjRef::Resolve(const std::vector<TObj*>& maps, TMap** mapOut) const {
+    if (mapOut) *mapOut = nullptr;
+    for (TMap* m : ExpandMaps(maps)) {
+        if (!map.Matches(m)) continue;
+        TPlane* plane = m->FindPlaneByCode(planeCode);
+        TVObj* obj = plane ? plane->FindObjectByNumber(number) : nullptr;
+        if (obj && mapOut) *mapOut = m;
+        return obj;
+    }
+    return nullptr;
+}
+
 TMap* MapOfPlane(const TPlane* plane) { return plane ? plane->OwnerMap() : nullptr; }
 
 int SheetIndexOf(const TMap* map) { return map && map->Passport ? map->Passport->Position : 0; }
@@ -132,15 +166,14 @@ std::vector<double> ReadAllMetric(const TVObj& obj) {
     return xy;
 }
 
-namespace {
-
-// Sets the mark of one object (live: its number back in its record).
 int MarkObject(TVObj* obj, bool live) {
     const int r = obj->SetRecordActive(live ? 1 : 0);
     if (r < 0) return r;
     obj->Deleted = live ? 0 : 1;
     return 1;
 }
+
+namespace {
 
 int MarkLinked(TMap* map, TVObj* obj, bool live) {
     const std::string text = WorkingText(*obj);
@@ -223,16 +256,7 @@ int TMapEditor::Otkat(const std::vector<TObj*>& maps) {
     if (journal.empty()) return 0;
     const TOtkatRec& rec = *journal.back();
 
-    std::vector<TMap*> candidates;
-    for (TObj* node : maps) {
-        if (node == nullptr) continue;
-        if (auto* reg = dynamic_cast<TReg*>(node)) {
-            for (int i = 0; i < reg->Count; ++i)
-                if (auto* sheet = dynamic_cast<TMap*>(reg->At(i))) candidates.push_back(sheet);
-        } else if (auto* map = dynamic_cast<TMap*>(node)) {
-            candidates.push_back(map);
-        }
-    }
+    const std::vector<TMap*> candidates = ExpandMaps(maps);
     // A record without map keys (written through the five-number form) is undone on
     // the first map handed in.
     auto resolve = [&](const TMapKey& key) -> TMap* {
@@ -297,9 +321,6 @@ TVObj* TMapEditor::InsertCopy(TVObj* src, TPlane* plane) {
     return copy;
 }
 
-namespace {
-
-// Takes an inserted copy out of its plane again and frees it.
 void RemoveCopy(TVObj* copy) {
     TPlane* plane = copy->OwnerPlane();
     if (plane == nullptr) return;
@@ -307,9 +328,6 @@ void RemoveCopy(TVObj* copy) {
     if (index >= 0) plane->Remove(index, true);
 }
 
-// Stores a fresh copy with its points and, when given, its stored semantics text. The
-// clone still carries its source's semantics block: it is cleared first so that the
-// object agrees with the record written.
 int StoreCopy(TVObj* copy, const std::vector<double>& pts, const std::string& stored) {
     SetObjBoundsFromPoints(pts.data(), int(pts.size()), copy);
     copy->SemLength = 0;
@@ -318,6 +336,8 @@ int StoreCopy(TVObj* copy, const std::vector<double>& pts, const std::string& st
     const int bytes = int(pts.size() / 2) * 16;
     return copy->WriteNew(pts.data(), bytes, stored, int(stored.size()));
 }
+
+namespace {
 
 int RelinkImpl(TMap* map, int newNumber, int oldNumber, double x, double y, double angle, int rotate,
                const std::string& ownerText, std::string& newText, std::vector<RelinkedPair>& done) {

@@ -61,6 +61,25 @@ struct TOtkatRec {
     TMapKey firstMap, secondMap, thirdMap;
 };
 
+// An object named by its map, its plane's code and its number, looked up again when it
+// is used: a map closed, a plane cleared or an object gone in the meantime leaves
+// nothing dangling, the name just no longer resolves.
+struct TObjRef {
+    TMapKey map;
+    std::string planeCode;
+    int32_t number = 0;
+
+    static TObjRef Of(const TVObj* obj);
+    // The object among the maps given (a region's sheets are looked at too), or null.
+    TVObj* Resolve(const std::vector<TObj*>& maps, TMap** mapOut = nullptr) const;
+};
+
+// One clipboard entry: the source object and whether it was copied (1) or cut (0).
+struct TBufObj {
+    TObjRef source;
+    uint8_t copyFlag = 1;
+};
+
 // Item codes of the dependent links, as searched in a working text.
 inline constexpr const char* kItemParts = "/91:";
 inline constexpr const char* kItemCaption = "/18:";
@@ -139,6 +158,18 @@ public:
     int ExpandToGroups(Selection& list);
     int TransferLinks(TVObj* first, TVObj* second, TVObj* merged, std::string& text);
 
+    // Clipboard. Fills it from a selection: the live objects of the selected copies
+    // (for a cut looked up in the whole map, for a copy in the copy's plane); a copy
+    // without plane ends the filling. The number of entries.
+    int FillClipboard(const Selection& selection, bool copy);
+    // Pastes copies of the entries' sources into the map's active plane, the lower
+    // left corner of their common extent on the scene point (the null point: in
+    // place). Sources are looked up among `maps` and the target map. 1 when only
+    // copies were pasted, 0 when a cut was, -1 without an active plane, or a negative
+    // code of a failed store.
+    int PasteObjs(TMap* map, const std::vector<TBufObj>& entries, QPointF point,
+                  const std::vector<TObj*>& maps = {});
+
     void SetNotifier(TEditNotifier* notifier) { notifier_ = notifier; }
 
     // Quick-edit state of the map window.
@@ -161,6 +192,8 @@ public:
     TResFStore* resStore = nullptr;  // borrowed
     std::deque<std::unique_ptr<TOtkatRec>> journal;
     std::vector<int32_t> touchedNumbers;
+    std::vector<TBufObj> clipboard;
+    std::vector<TObjRef> pastedObjs;
 
     // Steps of the copy-on-write protocol, shared by every operation that keeps an
     // undo record.
@@ -187,12 +220,24 @@ private:
 // links of 91, 18 and 98 one level (each listed object that map holds).
 int MakeObjectLive(TMap* map, TVObj* obj, bool followLinks, bool checkSemLength);
 int DeleteObject(TMap* map, TVObj* obj, bool followLinks);
+// Steps of the protocol shared by the operations: the mark of one object (live: its
+// number back in its record); a copy that could not be finished marked deleted in
+// memory and in its record, so that no live duplicate of its source remains; an
+// inserted copy taken out of its plane again and freed; a fresh copy stored with its
+// points and stored semantics (the clone's semantics block, its source's, is cleared
+// first so that the object agrees with the record written).
+int MarkObject(TVObj* obj, bool live);
+void Withdraw(TVObj* copy);
+void RemoveCopy(TVObj* copy);
+int StoreCopy(TVObj* copy, const std::vector<double>& pts, const std::string& stored);
 // The whole metric of an object as x, y doubles.
 std::vector<double> ReadAllMetric(const TVObj& obj);
 // Turns map points about the scene point (cx, cy) by angle (radians): each point goes
 // to the map window's scene through the map's view transform, is turned there and
 // comes back.
 void RotateScenePoints(const TMap* map, std::vector<double>& pts, double cx, double cy, double angle);
+// The maps among the nodes, a region's sheets in its place.
+std::vector<TMap*> ExpandMaps(const std::vector<TObj*>& maps);
 // The map that holds a selected copy's plane, or null.
 TMap* MapOfPlane(const TPlane* plane);
 // The sheet index of a map (its passport's position), 0 for a lone map.
