@@ -202,4 +202,35 @@ void BM_MoveGroupOf1000(benchmark::State& state) {
 }
 BENCHMARK(BM_MoveGroupOf1000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// Pasting the same 1000 copied objects ten times: the time of each paste must stay
+// flat as the map and the journal grow.
+void BM_Paste1000TenTimes(benchmark::State& state) {
+    Sheet& sheet = SheetOf(100000);
+    std::vector<double> ms;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<TF20Map> map = sheet.Load();
+        TMapEditor engine(sheet.store.get());
+        TPlane* target = map->FindPlaneByCode("30000000");
+        for (int i = 0; i < map->Count; ++i) static_cast<TPlane*>(map->At(i))->SetActive(static_cast<TPlane*>(map->At(i)) == target);
+        QVector<TObj*> sel;
+        for (int n = 1; n <= 5000 && sel.size() < 1000; n += 5)
+            if (TVObj* o = map->FindObjectByNumber(n); o && !o->Deleted) sel.push_back(o->Clone());
+        engine.FillClipboard(sel, true);
+        qDeleteAll(sel);
+        state.ResumeTiming();
+        ms.clear();
+        for (int k = 0; k < 10; ++k) {
+            const auto t0 = Clock::now();
+            engine.PasteObjs(map.get(), engine.clipboard, QPointF(100 + k, 100));
+            ms.push_back(Micros(Clock::now() - t0) / 1000);
+        }
+    }
+    state.counters["paste_ms_first"] = ms.front();
+    state.counters["paste_ms_last"] = ms.back();
+    state.counters["last/first"] = ms.back() / ms.front();
+    state.counters["us_per_object"] = ms.back() * 1000 / 1000;
+}
+BENCHMARK(BM_Paste1000TenTimes)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace

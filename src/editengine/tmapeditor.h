@@ -16,6 +16,9 @@
 #include <QString>
 #include <QVector>
 
+#include "model/tpnt.h"
+#include "model/trectd.h"
+
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -35,7 +38,24 @@ public:
     virtual ~TEditNotifier() = default;
     // A warning with an OK button ("Объект в группе").
     virtual void Warning(const QString& title, const QString& text) = 0;
+    // A question with the buttons "Да" and "Нет", "Нет" the default and the escape:
+    // true for "Да".
+    virtual bool Confirm(const QString& title, const QString& text) = 0;
 };
+
+// The classifier code, kind and semantics given to an object created by hand.
+class TNewSemantic {
+public:
+    TNewSemantic() = default;
+    virtual ~TNewSemantic() = default;
+    std::string code = "31140000";
+    char kind = '2';
+    std::string semantics;  // stored text, no leading "/"
+};
+
+// Trims a semantics text after its last "/" (storage padding or an unfinished item);
+// a text without "/" becomes empty.
+void CutSemTail(std::string& text);
 
 // The identity of a map as a journal record keeps it: the address is only compared
 // with maps the caller hands in, never followed, together with the file name and the
@@ -157,6 +177,14 @@ public:
     // the window does its current object); the copies put in are the caller's.
     int ExpandToGroups(Selection& list);
     int TransferLinks(TVObj* first, TVObj* second, TVObj* merged, std::string& text);
+
+    // Creating, deleting and gathering objects.
+    int CreateObjFromPoints(TMap* map, std::vector<TPnt> points, const TNewSemantic& ns);
+    int DeleteObjs(const Selection& selection);
+    int FindUserObjsInRegion(TMap* map, const TRectD& rect, Selection& out);
+    int CollectObjsInRegion(TMap* map, const TRectD& rect, const double* outline, int outlineLength,
+                            std::vector<std::pair<TVObj*, int>>& hits);
+    void SelectObjsOfOneType(TMap* map, std::string code, char kind, Selection& out);
 
     // Clipboard. Fills it from a selection: the live objects of the selected copies
     // (for a cut looked up in the whole map, for a copy in the copy's plane); a copy

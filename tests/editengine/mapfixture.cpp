@@ -84,6 +84,7 @@ std::unique_ptr<TF20Map> MemoryCopy(const TF20Map& file) {
     auto mem = std::make_unique<TF20Map>();
     mem->StorageFlags = kMemoryOnlyFlags;
     mem->Scale = file.Scale;
+    mem->Store = file.Store;
     mem->Bounds = file.Bounds;
     *mem->Param = *file.Param;
     mem->LastNumber = file.LastNumber;

@@ -116,7 +116,12 @@ std::unique_ptr<TF20Map> LoadFixtureMap(const std::string& passport);
 class RecordingNotifier : public TEditNotifier {
 public:
     void Warning(const QString& title, const QString& text) override { seen.push_back({title, text}); }
-    std::vector<std::pair<QString, QString>> seen;
+    bool Confirm(const QString& title, const QString& text) override {
+        asked.push_back({title, text});
+        return answer;
+    }
+    std::vector<std::pair<QString, QString>> seen, asked;
+    bool answer = false;
 };
 
 }  // namespace edittest
