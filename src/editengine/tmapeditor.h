@@ -53,6 +53,28 @@ public:
     std::string semantics;  // stored text, no leading "/"
 };
 
+// One object of a template: classifier code, kind letter, font, eleven style values,
+// semantics without the items that name other objects, and points relative to the
+// template's reference point.
+struct TShablonObj {
+    std::string code;
+    std::string kindLetter;
+    std::string fontName;
+    uint8_t libraryKind = 0;
+    uint8_t colourIndex = 0;
+    uint8_t width = 0;
+    uint8_t minDetail = 0;
+    uint8_t fontResource = 0;
+    uint8_t scaleRatio = 0;
+    int16_t auxCode = 0;
+    int16_t heightValue = 0;
+    int16_t signNumber = 0;
+    uint8_t styleFlags = 0;
+    uint8_t fontCode = 0;
+    std::string semantics;
+    std::vector<std::pair<double, double>> points;
+};
+
 // Trims a semantics text after its last "/" (storage padding or an unfinished item);
 // a text without "/" becomes empty.
 void CutSemTail(std::string& text);
@@ -185,6 +207,17 @@ public:
     int CollectObjsInRegion(TMap* map, const TRectD& rect, const double* outline, int outlineLength,
                             std::vector<std::pair<TVObj*, int>>& hits);
     void SelectObjsOfOneType(TMap* map, std::string code, char kind, Selection& out);
+
+    // Templates. SaveShablon answers 1, or -3 when the file could not be written;
+    // ReadShablonIni the number of objects read, or -1 for a file that does not open;
+    // CreateObjFromShablon 1, or -1 without an active plane or for a missing,
+    // unreadable or foreign template (no objects).
+    int SaveShablon(const Selection& selection, const QString& fileName);
+    static void CollectShablonObjs(const TVObj& object, std::string text, const std::vector<double>& points,
+                                   double refX, double refY, TShablonObj& record);
+    static int WriteShablonIni(const QString& fileName, const std::vector<TShablonObj>& records);
+    static int ReadShablonIni(const QString& fileName, std::vector<TShablonObj>& records);
+    int CreateObjFromShablon(TMap* map, QPointF point, const QString& fileName);
 
     // Clipboard. Fills it from a selection: the live objects of the selected copies
     // (for a cut looked up in the whole map, for a copy in the copy's plane); a copy
