@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "editengine/tmapeditor.h"
+#include "mapwindow/editnotifier.h"
 #include "mapwindow/maprenderer.h"
 #include "mapwindow/qadminmaps.h"
 #include "model/tmtr.h"
@@ -53,6 +54,8 @@ MapChild::MapChild(TResFStore* store, QString path) : QGraphicsView(static_cast<
     backgroundBrush = new QBrush(BackgroundFromPalette(store), Qt::SolidPattern);
     adminMaps = new QAdminMaps;
     editEngine = new TMapEditor(store);
+    editNotifier = new MapEditNotifier(this);
+    editEngine->SetNotifier(editNotifier);
 
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setFocusPolicy(Qt::StrongFocus);
@@ -84,6 +87,8 @@ MapChild::~MapChild() {
     adminMaps = nullptr;
     delete editEngine;
     editEngine = nullptr;
+    delete editNotifier;
+    editNotifier = nullptr;
     delete slopeWidget;
     slopeWidget = nullptr;
     qDeleteAll(reliefMatrices);

@@ -37,6 +37,7 @@ class QProgressBar;
 class TMapRenderer;
 class TMtr;
 class TObj;
+class MapEditNotifier;
 class TMapEditor;
 class TResFStore;
 class TMapEditInput;
@@ -321,6 +322,7 @@ public:
     QGraphicsItem* markerItem = nullptr;
     QAdminMaps* adminMaps = nullptr;       // owned
     TMapEditor* editEngine = nullptr;      // owned, made with the window
+    MapEditNotifier* editNotifier = nullptr;  // owned, the engine's boxes
     QGraphicsScene* scene = nullptr;       // owned
     QRectF renderRect;                     // scene area the render images cover
     QProgressBar* progressBar = nullptr;   // the main window's, not owned
