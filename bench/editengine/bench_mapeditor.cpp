@@ -43,11 +43,11 @@ struct Sheet {
         const fixtures::ClassifierSet set = fixtures::WriteClassifierSet(dir.Path() + "/classifier");
         store = std::make_unique<TResFStore>(set.iniPath, set.optionsPath);
         store->LoadMain();
-        fixtures::F20SSheetSpec spec;
-        spec.Folder = dir.Path();
-        spec.OriginX = kX0;
-        spec.OriginY = kY0;
-        spec.Objects.reserve(size_t(objects));
+        fixtures::F20SSheetSpec layout;
+        layout.Folder = dir.Path();
+        layout.OriginX = kX0;
+        layout.OriginY = kY0;
+        layout.Objects.reserve(size_t(objects));
         const int head = objects - kGroupMembers;
         std::string members;
         for (int i = 1; i <= objects; ++i) {
@@ -65,11 +65,11 @@ struct Sheet {
                 o.Sem += "98:" + std::to_string(head) + "/";
                 members += (members.empty() ? "" : ",") + std::to_string(i);
             }
-            spec.Objects.push_back(o);
+            layout.Objects.push_back(o);
         }
-        spec.Objects[size_t(head - 1)].Sem += "98:" + members + "/";
+        layout.Objects[size_t(head - 1)].Sem += "98:" + members + "/";
         headNumber = head;
-        files = fixtures::WriteF20SSheet(spec);
+        files = fixtures::WriteF20SSheet(layout);
     }
     std::unique_ptr<TF20Map> Load() const {
         int result = 0;
