@@ -239,10 +239,11 @@ namespace {
 
 void RunOptionsEditor(Brevane* window, int group) {
     auto* editor = new QEditOptions(window, window->optionsPath, group);
-    // Map windows read the options when their editing and tactical tools are built;
-    // reloading them in the active window on acceptance comes with those tools.
-    editor->exec();
+    // The active window's edit engine follows the options file as soon as it is saved.
+    const int answer = editor->exec();
     delete editor;
+    if (answer == QDialog::Accepted)
+        if (MapChild* child = window->activeMapChild()) child->ReloadOptions();
 }
 
 }  // namespace

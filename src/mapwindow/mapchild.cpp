@@ -12,6 +12,8 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "editengine/tmapeditor.h"
+#include "mapwindow/editnotifier.h"
 #include "mapwindow/maprenderer.h"
 #include "mapwindow/qadminmaps.h"
 #include "model/tmtr.h"
@@ -51,6 +53,9 @@ MapChild::MapChild(TResFStore* store, QString path) : QGraphicsView(static_cast<
     setScene(scene);
     backgroundBrush = new QBrush(BackgroundFromPalette(store), Qt::SolidPattern);
     adminMaps = new QAdminMaps;
+    editEngine = new TMapEditor(store);
+    editNotifier = new MapEditNotifier(this);
+    editEngine->SetNotifier(editNotifier);
 
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setFocusPolicy(Qt::StrongFocus);
@@ -80,6 +85,10 @@ MapChild::~MapChild() {
     ClearSelection();
     delete adminMaps;
     adminMaps = nullptr;
+    delete editEngine;
+    editEngine = nullptr;
+    delete editNotifier;
+    editNotifier = nullptr;
     delete slopeWidget;
     slopeWidget = nullptr;
     qDeleteAll(reliefMatrices);
@@ -92,6 +101,10 @@ MapChild::~MapChild() {
 }
 
 void MapChild::SetCurrentFile(const QString& path) { currentFile = QFileInfo(path).canonicalFilePath(); }
+
+void MapChild::ReloadOptions() {
+    if (editEngine) editEngine->ReadOptions();
+}
 
 void MapChild::SetRegionInteres(bool on) {
     if (on) {

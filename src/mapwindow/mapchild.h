@@ -37,6 +37,8 @@ class QProgressBar;
 class TMapRenderer;
 class TMtr;
 class TObj;
+class MapEditNotifier;
+class TMapEditor;
 class TResFStore;
 class TMapEditInput;
 class TMapObjectChooser;
@@ -58,6 +60,8 @@ public:
     // The canonical path of the window's file; empty when the file does not exist.
     void SetCurrentFile(const QString& path);
     QString GetCurrentFile() const { return currentFile; }
+    // Reads the editing options again after the options file was edited.
+    void ReloadOptions();
     // Starts (view tool 4, state 1) or drops the region of interest.
     void SetRegionInteres(bool on);
 
@@ -322,6 +326,8 @@ public:
     QCursor pointCrossCursor;
     QGraphicsItem* markerItem = nullptr;
     QAdminMaps* adminMaps = nullptr;       // owned
+    TMapEditor* editEngine = nullptr;      // owned, made with the window
+    MapEditNotifier* editNotifier = nullptr;  // owned, the engine's boxes
     QGraphicsScene* scene = nullptr;       // owned
     QRectF renderRect;                     // scene area the render images cover
     QProgressBar* progressBar = nullptr;   // the main window's, not owned

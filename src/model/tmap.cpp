@@ -1,5 +1,6 @@
 #include "model/tmap.h"
 
+#include <unordered_map>
 #include <utility>
 
 #include "model/bytecodec.h"
@@ -59,6 +60,18 @@ TMap::TMap(const TMap& o)
     for (int i = 0; i < 8; ++i) Corners[i] = o.Corners[i];
     Children->reserve(20);
 }
+
+// Where each number's first object stands: its plane's and its own position, and the
+// object count of every plane when they were taken, so that objects appended since can
+// be taken in without reading the whole map again.
+struct TMap::NumberIndex {
+    std::unordered_map<int32_t, std::pair<int, int>> at;
+    std::vector<int> counts;
+    // Each plane and the last object indexed in it, compared by address only: a plane
+    // moved, or an object taken out or put in before the end, changes them.
+    std::vector<const TObj*> planes;
+    std::vector<const TObj*> lastIndexed;
+};
 
 TMap::~TMap() { delete Passport; }
 
@@ -142,11 +155,67 @@ TPlane* TMap::FindPlaneByCodeLetter(std::string code) const {
     return nullptr;
 }
 
+TVObj* TMap::IndexedObject(int number) const {
+    auto it = numberIndex_->at.find(number);
+    if (it == numberIndex_->at.end()) return nullptr;
+    const auto [pi, oi] = it->second;
+    if (pi < 0 || size_t(pi) >= Children->size()) return nullptr;
+    const auto* plane = dynamic_cast<const TPlane*>((*Children)[size_t(pi)].get());
+    if (plane == nullptr || oi < 0 || size_t(oi) >= plane->Children->size()) return nullptr;
+    auto* obj = dynamic_cast<TVObj*>((*plane->Children)[size_t(oi)].get());
+    return obj && obj->Number == number ? obj : nullptr;
+}
+
+bool TMap::NumberIndexHolds() const {
+    const NumberIndex& index = *numberIndex_;
+    if (index.planes.size() != Children->size()) return false;
+    for (size_t pi = 0; pi < Children->size(); ++pi) {
+        const TObj* node = (*Children)[pi].get();
+        if (node != index.planes[pi]) return false;
+        const auto* plane = dynamic_cast<const TPlane*>(node);
+        const int indexed = index.counts[pi];
+        if (indexed == 0) continue;
+        if (plane == nullptr || int(plane->Children->size()) < indexed ||
+            (*plane->Children)[size_t(indexed - 1)].get() != index.lastIndexed[pi])
+            return false;
+    }
+    return true;
+}
+
+bool TMap::ExtendNumberIndex() const {
+    NumberIndex& index = *numberIndex_;
+    if (!NumberIndexHolds()) return false;
+    for (size_t pi = 0; pi < Children->size(); ++pi) {
+        const auto* plane = dynamic_cast<const TPlane*>((*Children)[pi].get());
+        const int now = plane ? int(plane->Children->size()) : 0;
+        for (int oi = index.counts[pi]; oi < now; ++oi)
+            if (const auto* obj = dynamic_cast<const TVObj*>((*plane->Children)[size_t(oi)].get()))
+                index.at.emplace(obj->Number, std::make_pair(int(pi), oi));
+        index.counts[pi] = now;
+        index.lastIndexed[pi] = now > 0 ? (*plane->Children)[size_t(now - 1)].get() : nullptr;
+    }
+    return true;
+}
+
+void TMap::RebuildNumberIndex() const {
+    numberIndex_ = std::make_unique<NumberIndex>();
+    numberIndex_->counts.assign(Children->size(), 0);
+    numberIndex_->lastIndexed.assign(Children->size(), nullptr);
+    for (const auto& child : *Children) numberIndex_->planes.push_back(child.get());
+    ExtendNumberIndex();
+}
+
 TVObj* TMap::FindObjectByNumber(int number) const {
-    for (const auto& child : *Children)
-        if (const TPlane* p = dynamic_cast<const TPlane*>(child.get()))
-            if (TVObj* o = p->FindObjectByNumber(number)) return o;
-    return nullptr;
+    std::lock_guard<std::mutex> hold(numberIndexLock_);
+    if (!numberIndex_ || !NumberIndexHolds()) RebuildNumberIndex();
+    if (TVObj* o = IndexedObject(number)) return o;
+    // Not indexed yet: an object appended since, else the index is out of date (a
+    // number changed, an object removed or moved); a miss is only believed after a
+    // whole rebuild.
+    if (ExtendNumberIndex())
+        if (TVObj* o = IndexedObject(number)) return o;
+    RebuildNumberIndex();
+    return IndexedObject(number);
 }
 
 void TMap::SortPlanes() { BubbleByOrder(*Children); }

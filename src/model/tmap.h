@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,13 @@ public:
     TPlane* FindPlaneByCode(std::string code) const;
     // The first plane whose code begins with the first character of code.
     TPlane* FindPlaneByCodeLetter(std::string code) const;
+    // The first object with that number in plane order, deleted or not, or null. Goes
+    // through a number index built on first use: objects appended to the planes since
+    // are taken in, any other change of the planes (an object taken out or put in
+    // before the end, planes moved) makes it rebuilt, an entry is checked against the
+    // object it names, and a miss is only believed after a rebuild. An object whose
+    // number is changed in place to an earlier object's number is not taken for the
+    // first one until the index is rebuilt.
     TVObj* FindObjectByNumber(int number) const;
     // Stable sort of the planes by their order byte.
     void SortPlanes();
@@ -91,6 +99,16 @@ protected:
     // for itself; Style and Param point at them until someone replaces the pointers.
     std::shared_ptr<TMapStyle> ownStyle_;
     std::shared_ptr<TParamMap> ownParam_;
+
+private:
+    struct NumberIndex;
+    // Plane and object positions by number; never copied with the map.
+    mutable std::unique_ptr<NumberIndex> numberIndex_;
+    mutable std::mutex numberIndexLock_;
+    TVObj* IndexedObject(int number) const;
+    bool NumberIndexHolds() const;
+    bool ExtendNumberIndex() const;
+    void RebuildNumberIndex() const;
 };
 
 // Stable bubble sort of found objects by their order byte.

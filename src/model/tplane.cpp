@@ -108,6 +108,12 @@ void TPlane::Reset() {
 }
 
 TVObj* TPlane::FindObjectByNumber(int number) const {
+    // The map's number index first; with numbers shared between planes (the first one
+    // found elsewhere) the plane is searched itself.
+    if (const TMap* map = OwnerMap(); map != nullptr && map->IndexOf(this) >= 0) {
+        TVObj* o = map->FindObjectByNumber(number);
+        if (o == nullptr || o->Parent == this) return o;
+    }
     for (const auto& child : *Children) {
         TVObj* o = dynamic_cast<TVObj*>(child.get());
         if (o && o->Number == number) return o;

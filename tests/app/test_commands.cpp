@@ -26,10 +26,12 @@
 #include "app/brevane.h"
 #include "app/qeditoptions.h"
 #include "documents/textchild.h"
+#include "editengine/tmapeditor.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/maprenderer.h"
 #include "model/tf20map.h"
 #include "model/tparammap.h"
+#include "model/tresfstore.h"
 #include "support/testapp.h"
 
 namespace {
@@ -494,6 +496,46 @@ TEST(Commands, OptionsEditorForEachGroup) {
         EXPECT_EQ(keys, QStringList({r.key})) << r.action;
         EXPECT_EQ(parent, cw.w.get()) << r.action;
         EXPECT_TRUE(cw.w->findChildren<QEditOptions*>().isEmpty()) << r.action;
+    }
+}
+
+// Accepting the editing options makes the active map window's edit engine read them
+// again; cancelling leaves it as it was.
+TEST(Commands, OptionsEditorReloadsTheActiveWindowsEngine) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tervan_options.ini");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kOptions);
+    }
+    for (const bool accept : {true, false}) {
+        CommandWindow cw;
+        cw.w->optionsPath = path;
+        TResFStore store("", path.toStdString());
+        auto* child = new MapChild(&store, QString());
+        child->SetRenderer(&cw.renderer);
+        QMdiSubWindow* sub = cw.w->mdiArea->addSubWindow(child);
+        sub->show();
+        cw.w->mdiArea->setActiveSubWindow(sub);
+        ASSERT_NE(child->editEngine, nullptr);
+        EXPECT_DOUBLE_EQ(child->editEngine->FontHeight, 48);
+        ModalCloser closer([&](QWidget* modal) {
+            auto* editor = qobject_cast<QEditOptions*>(modal);
+            if (!editor) return false;
+            editor->tabWid_Options->item(0, 1)->setText(QStringLiteral("60"));
+            if (accept)
+                editor->pushButton_OK->click();
+            else
+                editor->pushButton_Cancel->click();
+            return true;
+        });
+        cw.Act("computeParamAct")->trigger();
+        EXPECT_DOUBLE_EQ(child->editEngine->FontHeight, accept ? 60 : 48) << accept;
+        cw.w->mdiArea->closeAllSubWindows();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kOptions);
     }
 }
 
