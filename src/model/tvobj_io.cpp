@@ -259,7 +259,7 @@ int TVObj::LoadMetric() {
     TF20Map* map = OwnerMap();
     if (map == nullptr || map->MetricFile == nullptr || map->IsMemoryOnly()) return 0;
 
-    Points->clear();
+    if (Points.Made()) Points->clear();
     Count = 0;
     const uint32_t p = MetricLength / 16;
     if (p == 0) return 0;
@@ -402,7 +402,7 @@ int TVObj::SaveMetric() {
     RecordsFileScope scope(map);
     FILE* records = scope.File();
     if (records == nullptr) return kErrOpenFile;
-    const int n = int(Points->size());
+    const int n = Size();
     if (Count <= 0 || n <= 0) return kErrOpenFile;
 
     TF20SObjRec rec;
