@@ -9,7 +9,7 @@
 namespace objarena {
 namespace {
 
-constexpr std::size_t kBlockSize = 1024 * 1024;
+constexpr std::size_t kBlockSize = 2 * 1024 * 1024;
 constexpr std::size_t kAlign = 16;
 
 struct alignas(kAlign) BlockHeader {
@@ -53,6 +53,15 @@ void* MapAlignedBlock() {
     if (aligned > start) munmap(raw, aligned - start);
     const std::uintptr_t end = start + 2 * kBlockSize, blockEnd = aligned + kBlockSize;
     if (end > blockEnd) munmap(reinterpret_cast<void*>(blockEnd), end - blockEnd);
+    // The block is about to be filled: as one huge page where the system gives them
+    // for the asking, and made in one call rather than by a fault per page (a system
+    // that refuses either gives its pages by faults as before).
+#ifdef MADV_HUGEPAGE
+    madvise(reinterpret_cast<void*>(aligned), kBlockSize, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+    madvise(reinterpret_cast<void*>(aligned), kBlockSize, MADV_POPULATE_WRITE);
+#endif
     return reinterpret_cast<void*>(aligned);
 }
 

@@ -5,7 +5,7 @@
 // An object allocated on its own paid the allocator's header and rounding, and its
 // control block a second allocation; a region of a million objects made two million
 // allocations and as many frees. Here a thread carves objects from its current block
-// (1 MiB, aligned to its size so that any object finds its block's header by masking
+// (2 MiB, aligned to its size so that any object finds its block's header by masking
 // its address) without a lock; a block goes back to the system when the last object in
 // it is freed, by whatever thread. Memory of an object freed alone is reused only when
 // its whole block is free: the sheets loaded together are freed together.

@@ -155,7 +155,7 @@ TEST(ObjectMemory, ArenaBlocksFollowTheirObjects) {
         objs.back()->Number = i;
         objs.back()->Code = "3114" + std::to_string(1000 + i % 10);
     }
-    EXPECT_GE(objarena::BlocksHeld(), before + 4);
+    EXPECT_GE(objarena::BlocksHeld(), before + 2);  // 4.8 MB in 2 MiB blocks
     for (int i = 0; i < 20000; ++i) {
         ASSERT_EQ(objs[size_t(i)]->Number, i);
         ASSERT_EQ(objs[size_t(i)]->Code, "3114" + std::to_string(1000 + i % 10));
