@@ -29,6 +29,7 @@
 #include "fixtures/regionfixture.h"
 #include "model/loadmap.h"
 #include "model/tclassstyleindex.h"
+#include "model/tobjarena.h"
 #include "model/tf20map.h"
 #include "model/tplane.h"
 #include "model/treg.h"
@@ -140,11 +141,15 @@ void BM_LoadRegionMemory(benchmark::State& state) {
         }
         malloc_trim(0);
         const long before = ResidentBytes();
+        const std::size_t heapBefore = mallinfo2().uordblks;
+        const std::size_t blocksBefore = objarena::BlocksHeld();
         const auto t0 = Clock::now();
         int result = 0;
         TReg* loaded = LoadRegion(host, region.get(), s.region.Rag, s.store.get(), result);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
         const long after = ResidentBytes();
+        const std::size_t heapAfter = mallinfo2().uordblks;
+        const std::size_t blocksAfter = objarena::BlocksHeld();
         if (loaded == nullptr || result != 1 || region->Size() != kSide * kSide) {
             state.SkipWithError("region not loaded");
             return;
@@ -164,6 +169,10 @@ void BM_LoadRegionMemory(benchmark::State& state) {
         state.counters["x_bytes_read"] = perObject / readPerObject;
         state.counters["x_records_read"] = perObject / recordsPerObject;
         state.counters["sizeof_TVObj"] = double(sizeof(TVObj));
+        // Where the bytes are: the object blocks (objects with their control blocks, 2 MiB
+        // each) and the allocator's bytes in use (planes' vectors and the rest).
+        state.counters["block_bytes_per_object"] = double(blocksAfter - blocksBefore) * (2 << 20) / double(objects);
+        state.counters["heap_bytes_per_object"] = (double(heapAfter) - double(heapBefore)) / double(objects);
         state.PauseTiming();
         region.reset();
         state.ResumeTiming();
