@@ -1,9 +1,13 @@
-// Speed of loading a region: 64 sheets of 20 000 objects each, styled from a classifier
-// of realistic size, read with 1 to all processors. Prints objects per second, the
-// speed-up over one worker (and per worker), the processor time of the load against the
-// one-worker load, and the ratio of the load to merely reading the same files' bytes
-// with as many threads (the floor). A second pair compares styling one sheet's
-// objects with one plain table search per object against the shared table index.
+// Speed and memory of loading a region: 64 sheets of 20 000 objects each (lines and
+// areas of 40 points), styled from a classifier of realistic size, read with 1, 2, 4
+// and 8 workers, once restyling and writing the records back (no settings file) and
+// once as a region already styled is loaded (restyle flag off). Prints objects per
+// second, the speed-up over one worker (and per worker), the processor time of the
+// load against the one-worker load, and the ratio of the load to merely reading the
+// files the load reads (records and semantics) with as many threads (the floor). The
+// memory figure is the growth of the resident set over one load per loaded object and
+// against the bytes the load read. A second pair compares styling one sheet's objects
+// with one plain table search per object against the shared table index.
 
 #include <benchmark/benchmark.h>
 
@@ -15,14 +19,17 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <omp.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "fixtures/classifierfixture.h"
 #include "fixtures/f20sfixture.h"
 #include "fixtures/regionfixture.h"
 #include "model/loadmap.h"
 #include "model/tclassstyleindex.h"
+#include "model/tobjarena.h"
 #include "model/tf20map.h"
 #include "model/tplane.h"
 #include "model/treg.h"
@@ -37,6 +44,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kSide = 8;           // 8 x 8 sheets
 constexpr int kObjects = 20000;    // per sheet
 constexpr int kExtraCodes = 1500;  // per style table
+constexpr int kLinePoints = 40;    // points of each line and area
 
 struct Setup {
     Setup() : dir("bench_load") {
@@ -49,12 +57,17 @@ struct Setup {
         spec.Columns = spec.Rows = kSide;
         spec.ObjectsPerSheet = kObjects;
         spec.Codes = codes;
+        spec.LinePoints = kLinePoints;
         region = fixtures::WriteGeneratedRegion(spec);
+        // Settings that ask for no restyle: the load of a region already styled.
+        settings = dir.Path() + "/settings.ini";
+        std::ofstream(settings) << "[General]\npr_visualisation=false\n";
     }
     fixtures::ScratchDir dir;
     std::vector<fixtures::StyleCode> codes;
     std::unique_ptr<TResFStore> store;
     fixtures::GeneratedRegion region;
+    std::string settings;
     bool ok = false;
 };
 
@@ -72,14 +85,15 @@ std::unique_ptr<TReg> BuildRegion(const Setup& s) {
     return region;
 }
 
-// Every byte of every file of the region, read whole with `threads` threads.
+// Every byte of the files a load reads (records and semantics), read whole with
+// `threads` threads.
 double ReadFloorSeconds(const Setup& s, int threads) {
     const auto t0 = Clock::now();
     long long total = 0;
-    const int n = int(s.region.Files.size());
+    const int n = int(s.region.ReadWhole.size());
 #pragma omp parallel for num_threads(threads) schedule(static) reduction(+ : total)
     for (int i = 0; i < n; ++i) {
-        std::ifstream in(s.region.Files[size_t(i)], std::ios::binary);
+        std::ifstream in(s.region.ReadWhole[size_t(i)], std::ios::binary);
         std::vector<char> buf(1 << 20);
         while (in.read(buf.data(), std::streamsize(buf.size())) || in.gcount() > 0) total += in.gcount();
     }
@@ -87,8 +101,88 @@ double ReadFloorSeconds(const Setup& s, int threads) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-std::map<int, double>& SecondsByThreads() {
-    static std::map<int, double> m;
+// Bytes of the files a load reads; with recordsOnly, of the records files alone (the
+// even entries: records, then semantics, sheet by sheet).
+long long BytesReadByLoad(const Setup& s, bool recordsOnly) {
+    long long total = 0;
+    for (size_t i = 0; i < s.region.ReadWhole.size(); ++i) {
+        if (recordsOnly && i % 2 != 0) continue;
+        std::ifstream in(s.region.ReadWhole[i], std::ios::binary | std::ios::ate);
+        total += static_cast<long long>(in.tellg());
+    }
+    return total;
+}
+
+long ResidentBytes() {
+    long pages = 0, resident = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f == nullptr) return -1;
+    const int got = std::fscanf(f, "%ld %ld", &pages, &resident);
+    std::fclose(f);
+    return got == 2 ? resident * sysconf(_SC_PAGESIZE) : -1;
+}
+
+// One load with all workers: the resident set's growth over the load per object, and
+// its ratio to the bytes the load read per object. Runs first, before other loads have
+// left freed memory behind in the allocator.
+void BM_LoadRegionMemory(benchmark::State& state) {
+    Setup& s = Data();
+    if (!s.ok) {
+        state.SkipWithError("classifier not loaded");
+        return;
+    }
+    TLoadHost host;
+    host.Threads = 8;
+    for (auto _ : state) {
+        auto region = BuildRegion(s);
+        if (!region) {
+            state.SkipWithError("region passport not read");
+            return;
+        }
+        malloc_trim(0);
+        const long before = ResidentBytes();
+        const std::size_t heapBefore = mallinfo2().uordblks;
+        const std::size_t blocksBefore = objarena::BlocksHeld();
+        const auto t0 = Clock::now();
+        int result = 0;
+        TReg* loaded = LoadRegion(host, region.get(), s.region.Rag, s.store.get(), result);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+        const long after = ResidentBytes();
+        const std::size_t heapAfter = mallinfo2().uordblks;
+        const std::size_t blocksAfter = objarena::BlocksHeld();
+        if (loaded == nullptr || result != 1 || region->Size() != kSide * kSide) {
+            state.SkipWithError("region not loaded");
+            return;
+        }
+        long long objects = 0;
+        for (int i = 0; i < region->Size(); ++i) {
+            const auto* sheet = static_cast<TF20Map*>(region->At(i));
+            for (int k = 0; k < sheet->Size(); ++k)
+                if (const auto* plane = dynamic_cast<const TPlane*>(sheet->At(k))) objects += plane->Size();
+        }
+        const double perObject = double(after - before) / double(objects);
+        const double readPerObject = double(BytesReadByLoad(s, false)) / double(objects);
+        const double recordsPerObject = double(BytesReadByLoad(s, true)) / double(objects);
+        state.counters["objects"] = double(objects);
+        state.counters["bytes_per_object"] = perObject;
+        state.counters["read_bytes_per_object"] = readPerObject;
+        state.counters["x_bytes_read"] = perObject / readPerObject;
+        state.counters["x_records_read"] = perObject / recordsPerObject;
+        state.counters["sizeof_TVObj"] = double(sizeof(TVObj));
+        // Where the bytes are: the object blocks (objects with their control blocks, 2 MiB
+        // each) and the allocator's bytes in use (planes' vectors and the rest).
+        state.counters["block_bytes_per_object"] = double(blocksAfter - blocksBefore) * (2 << 20) / double(objects);
+        state.counters["heap_bytes_per_object"] = (double(heapAfter) - double(heapBefore)) / double(objects);
+        state.PauseTiming();
+        region.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadRegionMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Seconds of a load by (restyle, threads).
+std::map<std::pair<int, int>, double>& SecondsByThreads() {
+    static std::map<std::pair<int, int>, double> m;
     return m;
 }
 
@@ -100,9 +194,9 @@ double ProcessCpuSeconds() {
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-double& OneThreadCpuSeconds() {
-    static double s = 0;
-    return s;
+double& OneThreadCpuSeconds(int restyle) {
+    static double s[2] = {0, 0};
+    return s[restyle];
 }
 
 void BM_LoadRegion(benchmark::State& state) {
@@ -112,8 +206,12 @@ void BM_LoadRegion(benchmark::State& state) {
         return;
     }
     const int threads = int(state.range(0));
+    const int restyle = int(state.range(1));
     TLoadHost host;
-    host.Threads = threads;  // no settings file: every load restyles and writes its records
+    host.Threads = threads;
+    // Without a settings file every load restyles and writes its records back; with
+    // the flag off the sheets (styled by an earlier load) are only read.
+    if (!restyle) host.SettingsPath = s.settings;
     double seconds = 0, cpu = 0;
     long long objects = 0;
     for (auto _ : state) {
@@ -140,9 +238,9 @@ void BM_LoadRegion(benchmark::State& state) {
         state.ResumeTiming();
     }
     const double perLoad = seconds / double(state.iterations());
-    SecondsByThreads()[threads] = perLoad;
+    SecondsByThreads()[{restyle, threads}] = perLoad;
     state.counters["objects_per_s"] = benchmark::Counter(double(objects) / seconds);
-    const auto one = SecondsByThreads().find(1);
+    const auto one = SecondsByThreads().find({restyle, 1});
     if (one != SecondsByThreads().end()) {
         const double speedup = one->second / perLoad;
         state.counters["speedup"] = speedup;
@@ -152,14 +250,15 @@ void BM_LoadRegion(benchmark::State& state) {
     // Processor time of a load against the one-worker load: what the parallel load
     // costs over the serial one, whatever else the machine runs.
     const double cpuPerLoad = cpu / double(state.iterations());
-    if (threads == 1) OneThreadCpuSeconds() = cpuPerLoad;
-    if (OneThreadCpuSeconds() > 0) state.counters["x_cpu_of_one"] = cpuPerLoad / OneThreadCpuSeconds();
+    if (threads == 1) OneThreadCpuSeconds(restyle) = cpuPerLoad;
+    if (OneThreadCpuSeconds(restyle) > 0) state.counters["x_cpu_of_one"] = cpuPerLoad / OneThreadCpuSeconds(restyle);
+    state.SetLabel(restyle ? "restyle and write back" : "no restyle");
 }
 
 void LoadArgs(benchmark::internal::Benchmark* b) {
-    const int procs = omp_get_num_procs();
-    for (int t = 1; t < procs; t *= 2) b->Arg(t);
-    b->Arg(procs);
+    for (int restyle : {1, 0})
+        for (int t : {1, 2, 4, 8}) b->Args({t, restyle});
+    b->ArgNames({"threads", "restyle"});
 }
 BENCHMARK(BM_LoadRegion)->Apply(LoadArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -82,8 +82,13 @@ int CObjContainer::Remove(int index, bool erase) {
 
 TObj* CObjContainer::Insert(TObj* child, int index) {
     if (!child) return nullptr;
+    return InsertHeld(std::shared_ptr<TObj>(child), index);
+}
+
+TObj* CObjContainer::InsertHeld(std::shared_ptr<TObj> holder, int index) {
+    TObj* child = holder.get();
+    if (!child) return nullptr;
     child->Parent = this;
-    std::shared_ptr<TObj> holder(child);
     if (index < 0 || index >= int(Children->size()))
         Children->push_back(std::move(holder));
     else

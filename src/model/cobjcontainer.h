@@ -25,6 +25,9 @@ public:
     // Takes ownership of child and parents it; appends for a negative or too large
     // index; null gives null.
     virtual TObj* Insert(TObj* child, int index);
+    // Insert of a child already held by a shared pointer (one made with its control
+    // block in one piece, say); the container shares its ownership.
+    TObj* InsertHeld(std::shared_ptr<TObj> child, int index);
     virtual TObj* InsertCopy(const TObj* child, int index);
     virtual TObj* At(int index) const;
     virtual TObj* Item(int index) const { return At(index); }

@@ -1,6 +1,9 @@
 #include "model/cpntcontainer.h"
 
+#include <utility>
+
 CPntContainer::CPntContainer(const CPntContainer& o) : TObj(o) {
+    if (o.Points->empty()) return;
     Points->reserve(o.Points->size());
     for (const auto& p : *o.Points)
         if (p) Points->push_back(std::shared_ptr<TPnt>(p->Clone()));
@@ -18,7 +21,7 @@ CPntContainer& CPntContainer::operator=(const CPntContainer& o) {
 }
 
 void CPntContainer::Clear() {
-    Points->clear();
+    if (Points.Made()) Points->clear();
     Count = 0;
     RecalcBounds();
     AddCount(0);
@@ -26,7 +29,7 @@ void CPntContainer::Clear() {
 
 void CPntContainer::RecalcBounds() {
     bool first = true;
-    for (const auto& p : *Points) {
+    for (const auto& p : *std::as_const(Points)) {
         if (!p) continue;
         TRectD r = p->GetRect();
         if (r.IsEmpty()) continue;
@@ -43,7 +46,7 @@ void CPntContainer::AddCount(int delta) {
     if (delta != 0) {
         Count += delta;
     } else {
-        int n = int(Points->size());
+        int n = int(std::as_const(Points)->size());
         delta = n - Count;
         Count = n;
     }
@@ -51,7 +54,7 @@ void CPntContainer::AddCount(int delta) {
 }
 
 int CPntContainer::Remove(int index, bool erase) {
-    if (Points->empty()) return 1;
+    if (std::as_const(Points)->empty()) return 1;
     if (index < 0 || index >= int(Points->size())) return 2;
     if (erase) {
         --Count;

@@ -1,11 +1,57 @@
 #pragma once
 // A node that owns model points (the metric of an object loaded in memory).
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
 #include "model/tobj.h"
 #include "model/tpnt.h"
+
+// The owned vector of a container's points, made on first use through a non-const
+// path: most objects of a file-backed map never hold points, and an empty vector on
+// the heap cost each of them an allocation of 32 bytes. Read through a const path it
+// shows an empty vector without making one. Two threads making it at once agree on
+// one vector.
+class TPointVectorPtr {
+public:
+    using Vector = std::vector<std::shared_ptr<TPnt>>;
+
+    TPointVectorPtr() = default;
+    TPointVectorPtr(const TPointVectorPtr&) = delete;
+    TPointVectorPtr& operator=(const TPointVectorPtr&) = delete;
+    ~TPointVectorPtr() { delete v_.load(std::memory_order_relaxed); }
+    TPointVectorPtr& operator=(std::unique_ptr<Vector> v) {
+        delete v_.exchange(v.release(), std::memory_order_acq_rel);
+        return *this;
+    }
+
+    Vector* get() { return &Make(); }
+    const Vector* get() const {
+        const Vector* v = v_.load(std::memory_order_acquire);
+        return v ? v : &EmptyVector();
+    }
+    Vector* operator->() { return get(); }
+    const Vector* operator->() const { return get(); }
+    Vector& operator*() { return Make(); }
+    const Vector& operator*() const { return *get(); }
+    // Whether the vector has been made.
+    bool Made() const { return v_.load(std::memory_order_acquire) != nullptr; }
+
+private:
+    Vector& Make() {
+        Vector* v = v_.load(std::memory_order_acquire);
+        if (v) return *v;
+        auto fresh = std::make_unique<Vector>();
+        if (v_.compare_exchange_strong(v, fresh.get(), std::memory_order_acq_rel)) return *fresh.release();
+        return *v;
+    }
+    static const Vector& EmptyVector() {
+        static const Vector empty;
+        return empty;
+    }
+    std::atomic<Vector*> v_{nullptr};
+};
 
 class CPntContainer : public TObj {
 public:
@@ -31,6 +77,5 @@ public:
 
     int Size() const { return int(Points->size()); }
 
-    std::unique_ptr<std::vector<std::shared_ptr<TPnt>>> Points =
-        std::make_unique<std::vector<std::shared_ptr<TPnt>>>();
+    TPointVectorPtr Points;
 };

@@ -12,10 +12,13 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include <omp.h>
 
 #include "model/errortext.h"
+#include "model/f20sfiles.h"
 #include "model/tf20map.h"
 #include "model/tfilef20s_v6.h"
 #include "model/tmapstyle.h"
@@ -125,6 +128,30 @@ void LoadRegionSheet(RegionLoadState& s, int index) {
     s.region->ExtendBounds(sheet->SheetRect, true);
 }
 
+// The sheet indices by the size of their records files, largest first (ties and
+// sheets whose files cannot be sized keep their order).
+std::vector<int> SheetsLargestFirst(const RegionLoadState& s, int declared) {
+    std::vector<std::pair<long long, int>> sized;
+    sized.reserve(std::size_t(declared));
+    for (int i = 0; i < declared; ++i) {
+        long long bytes = -1;
+        if (auto* sheet = dynamic_cast<TF20Map*>(s.region->At(i)); sheet && sheet->Passport) {
+            const std::string path = RegionSheetPath(s.folder, sheet->Passport->GetFileName().substr(0, 64));
+            const std::string records = path.empty() ? std::string() : FindCompanion(path, 's');
+            if (!records.empty()) {
+                const QFileInfo info(PathText(records));
+                if (info.exists()) bytes = info.size();
+            }
+        }
+        sized.emplace_back(bytes, i);
+    }
+    std::stable_sort(sized.begin(), sized.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<int> order;
+    order.reserve(sized.size());
+    for (const auto& e : sized) order.push_back(e.second);
+    return order;
+}
+
 }  // namespace
 
 std::string RegionSheetPath(const std::string& regionFolder, const std::string& sheetName) {
@@ -222,8 +249,11 @@ TReg* LoadRegion(const TLoadHost& host, TReg* region, const std::string& fileNam
     if (declared > 0) {
         int threads = host.Threads > 0 ? host.Threads : omp_get_num_procs();
         threads = std::max(1, std::min(threads, declared));
-#pragma omp parallel for num_threads(threads) schedule(static)
-        for (int i = 0; i < declared; ++i) LoadRegionSheet(s, i);
+        // Largest sheets first, handed out one at a time: a large sheet begun last would
+        // keep one worker busy while the others wait.
+        const std::vector<int> order = SheetsLargestFirst(s, declared);
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
+        for (int k = 0; k < declared; ++k) LoadRegionSheet(s, order[std::size_t(k)]);
     }
 
     const int loaded = s.loaded.load();

@@ -37,6 +37,10 @@ TF20Map::TF20Map(const TF20Map& o) : TMap(o), LastNumber(o.LastNumber), StorageF
         o.MetricSizeEntry();
         metricSize_ = o.metricSize_;
     }
+    if (SemFile) {
+        o.SemSizeEntry();
+        semSize_ = o.semSize_;
+    }
 }
 
 TF20Map::~TF20Map() {
@@ -65,15 +69,38 @@ void TF20Map::CloseFiles(bool records, bool metric, bool semantics) {
         Release(MetricFile, metricShare_);
         metricSize_.reset();
     }
-    if (semantics) Release(SemFile, semShare_);
+    if (semantics) {
+        Release(SemFile, semShare_);
+        semSize_.reset();
+    }
 }
 
-TF20Map::KnownSize& TF20Map::MetricSizeEntry() const {
-    if (!metricSize_ || metricSize_->f != MetricFile) {
-        metricSize_ = std::make_shared<KnownSize>();
-        metricSize_->f = MetricFile;
+TF20Map::KnownSize& TF20Map::SizeEntry(std::shared_ptr<KnownSize>& kept, FILE* f) {
+    if (!kept || kept->f != f) {
+        kept = std::make_shared<KnownSize>();
+        kept->f = f;
     }
-    return *metricSize_;
+    return *kept;
+}
+
+TF20Map::KnownSize& TF20Map::MetricSizeEntry() const { return SizeEntry(metricSize_, MetricFile); }
+
+TF20Map::KnownSize& TF20Map::SemSizeEntry() const { return SizeEntry(semSize_, SemFile); }
+
+long TF20Map::SemFileSize(bool refresh) const {
+    if (SemFile == nullptr) return -1;
+    KnownSize& known = SemSizeEntry();
+    if (refresh || known.size < 0) known.size = FileSizeOf(SemFile);
+    return known.size;
+}
+
+bool TF20Map::AppendSem(const void* buf, std::size_t n, uint32_t* offset, uint32_t* end) {
+    uint32_t at = 0, newEnd = 0;
+    const bool ok = AppendToFile(SemFile, buf, n, &at, &newEnd);
+    if (SemFile) SemSizeEntry().size = ok ? long(newEnd) : -1;
+    if (ok && offset) *offset = at;
+    if (ok && end) *end = newEnd;
+    return ok;
 }
 
 long TF20Map::MetricFileSize(bool refresh) const {

@@ -50,6 +50,10 @@ public:
     // AppendToFile on the metric file, keeping its size: after it the kept size is the
     // file's new size (or, after a failure, learnt afresh on the next use).
     bool AppendMetric(const void* buf, std::size_t n, uint32_t* offset, uint32_t* end);
+    // The same two for the semantics file: reading an object's characteristics goes by
+    // the size kept with the handle, and appends move it on.
+    long SemFileSize(bool refresh = false) const;
+    bool AppendSem(const void* buf, std::size_t n, uint32_t* offset, uint32_t* end);
 
     int32_t LastNumber = 0;   // last object number given in this map
     uint32_t StorageFlags = 0;
@@ -65,8 +69,10 @@ private:
     mutable std::shared_ptr<SharedFile> recShare_, metricShare_, semShare_;
     // The metric file's size and the handle it belongs to: a handle put in MetricFile
     // directly is told apart by its address and has its size learnt afresh.
-    mutable std::shared_ptr<KnownSize> metricSize_;
+    mutable std::shared_ptr<KnownSize> metricSize_, semSize_;
     KnownSize& MetricSizeEntry() const;
+    KnownSize& SemSizeEntry() const;
+    static KnownSize& SizeEntry(std::shared_ptr<KnownSize>& kept, FILE* f);
     static void Share(FILE* f, std::shared_ptr<SharedFile>& share);
     static void Release(FILE*& f, std::shared_ptr<SharedFile>& share);
 };

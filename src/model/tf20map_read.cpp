@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "geodesy/nomenclature.h"
@@ -19,6 +20,28 @@
 
 namespace {
 constexpr double kDegreesPerRadian = 57.29577951308238;
+
+// The text of a code number, as the object holds it. A load sets two codes on every
+// object from a few thousand distinct ones; each thread keeps the texts it made in a
+// small table indexed by the number, so that most take neither a conversion nor a
+// look-up by text.
+const TInternedText& CodeText(uint32_t number) {
+    struct Slot {
+        uint32_t number = 0;
+        bool set = false;
+        TInternedText text;
+    };
+    constexpr uint32_t kSlots = 8191;
+    thread_local std::unique_ptr<Slot[]> table;
+    if (!table) table = std::make_unique<Slot[]>(kSlots);
+    Slot& slot = table[number % kSlots];
+    if (!slot.set || slot.number != number) {
+        slot.text = TF20SObjRec::NumberToCode(number);
+        slot.number = number;
+        slot.set = true;
+    }
+    return slot.text;
+}
 // Points of a metric block converted on the stack; longer blocks go to the heap.
 constexpr int kStackPoints = 50;
 }  // namespace
@@ -140,8 +163,8 @@ int TF20Map::ReprojectMetric(TF20Map& map, TF20SObjRec& record, double sheetMeri
 
 void TF20SObjRec::ToObject(const TF20SObjRec& r, TVObj& obj) {
     obj.Number = r.Number;
-    obj.Code = NumberToCode(r.Code);
-    obj.Code2 = NumberToCode(r.SecondCode);
+    obj.Code = CodeText(r.Code);
+    obj.Code2 = CodeText(r.SecondCode);
     obj.Kind = r.GetKind();
     obj.Extent = TRectD(r.Bounds[0], r.Bounds[1], r.Bounds[2], r.Bounds[3]);
     obj.LinkStatus = r.GetLinkStatus();

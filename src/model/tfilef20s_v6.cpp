@@ -18,6 +18,7 @@
 #include "model/tf20map.h"
 #include "model/tf20sheader.h"
 #include "model/tf20sobjrec.h"
+#include "model/tobjarena.h"
 #include "model/totomap.h"
 #include "model/totoobj.h"
 #include "model/tparammap.h"
@@ -423,6 +424,49 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
     auto BlockFits = [](uint32_t offset, uint32_t length, long fileSize) {
         return length == 0 || (fileSize >= 0 && uint64_t(offset) + length <= uint64_t(fileSize));
     };
+
+    // The plane of a plane-code index, made on first use.
+    auto planeFor = [&](int ci) -> TPlane* {
+        if (planeOf[std::size_t(ci)] < 0) {
+            auto* plane = new TPlane;
+            if (userMap) {
+                const auto& user = static_cast<TOtoMap&>(map);
+                plane->Attr1 = user.Attr1;
+                plane->Attr2 = user.Attr2;
+            }
+            plane->Code = lists.Codes[std::size_t(ci)];
+            plane->Name = std::size_t(ci) < lists.Names.size() ? lists.Names[std::size_t(ci)] : std::to_string(ci);
+            map.Insert(plane, -1);
+            planeOf[std::size_t(ci)] = map.IndexOf(plane);
+        }
+        return static_cast<TPlane*>(map.At(planeOf[std::size_t(ci)]));
+    };
+
+    // The planes first, in the order of their first records, each with room for all
+    // its records: a plane's vector grown by doubling left a quarter of it unused on
+    // average, and every doubling copied it.
+    {
+        std::array<int, kMaxPlaneCodes> records{};
+        for (int first = 1; first <= n; first += kChunkRecords) {
+            const int count = std::min(kChunkRecords, n - first + 1);
+            if (!ReadFileAt(map.RecFile, long(first) * kF20SRecordSize, chunk.data(),
+                            std::size_t(count) * kF20SRecordSize)) {
+                Log(tr("Ошибка") + " " + tr("Файл не читается!") + PathText(path));
+                return kErrReadFile;
+            }
+            for (int i = 0; i < count; ++i) {
+                TF20SObjRec rec;
+                rec.FromBytes(chunk.data() + std::size_t(i) * kF20SRecordSize);
+                const int ci = codeIndex(rec, TF20SObjRec::NumberToCode(rec.Code));
+                planeFor(ci);
+                ++records[std::size_t(ci)];
+            }
+        }
+        for (std::size_t ci = 0; ci < records.size(); ++ci)
+            if (TPlane* plane = planeOf[ci] >= 0 ? static_cast<TPlane*>(map.At(planeOf[ci])) : nullptr)
+                plane->Children->reserve(plane->Children->size() + std::size_t(records[ci]));
+    }
+
     bool frameSeen = false;
     for (int first = 1; first <= n; first += kChunkRecords) {
         const int count = std::min(kChunkRecords, n - first + 1);
@@ -440,19 +484,7 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
             const std::string c = TF20SObjRec::NumberToCode(rec.Code);
 
             const int ci = codeIndex(rec, c);
-            if (planeOf[std::size_t(ci)] < 0) {
-                auto* plane = new TPlane;
-                if (userMap) {
-                    const auto& user = static_cast<TOtoMap&>(map);
-                    plane->Attr1 = user.Attr1;
-                    plane->Attr2 = user.Attr2;
-                }
-                plane->Code = lists.Codes[std::size_t(ci)];
-                plane->Name = std::size_t(ci) < lists.Names.size() ? lists.Names[std::size_t(ci)] : std::to_string(ci);
-                map.Insert(plane, -1);
-                planeOf[std::size_t(ci)] = map.IndexOf(plane);
-            }
-            auto* plane = static_cast<TPlane*>(map.At(planeOf[std::size_t(ci)]));
+            auto* plane = planeFor(ci);
             if (plane == nullptr) continue;
 
             char cls = c[0];
@@ -461,12 +493,17 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
                 if (hundred >= 400 && hundred <= 403) cls = '9';
             }
 
-            TVObj* obj = userMap ? new TOtoObj : new TVObj;
+            std::shared_ptr<TVObj> held;
+            if (userMap)
+                held = objarena::Make<TOtoObj>();
+            else
+                held = objarena::Make<TVObj>();
+            TVObj* obj = held.get();
             // A non-empty placeholder: a plane recomputes its bounds over all its objects
             // for every object inserted without bounds, which would make the load
             // quadratic. The planes' bounds are recomputed once at the end.
             obj->Bounds = TRectD(1.0, 1.0, 1.0, 1.0);
-            plane->Insert(obj, -1);
+            plane->InsertHeld(std::move(held), -1);
             obj->Bounds.SetZero();
             if (cls == '9') {
                 if (rec.Number <= 0) {

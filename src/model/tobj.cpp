@@ -5,8 +5,8 @@
 // Copies carry the node's values but never its place in a tree.
 TObj::TObj(const TObj& o)
     : Parent(nullptr),
-      Type(o.Type),
       Bounds(o.Bounds),
+      Type(o.Type),
       Count(o.Count),
       Deleted(o.Deleted),
       Order(o.Order),

@@ -53,9 +53,11 @@ public:
     int SerializeHeader(char* buf, int len) const;
     int DeserializeHeader(const char* buf, int len);
 
+    // Stored in an order that leaves no padding between the fields (every map object
+    // carries them); the serialised header keeps its own order.
     TObj* Parent = nullptr;  // never owning
-    int32_t Type = kObjNone;
     TRectD Bounds;
+    int32_t Type = kObjNone;
     int32_t Count = 0;
     int32_t Deleted = 0;
     uint8_t Order = 1;

@@ -81,7 +81,14 @@ TF20Map* TPlane::OwnerF20Map() const { return dynamic_cast<TF20Map*>(Parent); }
 TObj* TPlane::Insert(TObj* obj, int index) {
     if (!obj) return nullptr;
     if ((Type == kObjPlane || Type == kObjOtoPlane) && !IsObjectType(obj->Type)) return nullptr;
-    CObjContainer::Insert(obj, index);
+    return InsertHeld(std::shared_ptr<TObj>(obj), index);
+}
+
+TObj* TPlane::InsertHeld(std::shared_ptr<TObj> held, int index) {
+    TObj* obj = held.get();
+    if (!obj) return nullptr;
+    if ((Type == kObjPlane || Type == kObjOtoPlane) && !IsObjectType(obj->Type)) return nullptr;
+    CObjContainer::InsertHeld(std::move(held), index);
     TVObj* o = dynamic_cast<TVObj*>(obj);
     TF20Map* map = OwnerF20Map();
     if (o && map) {

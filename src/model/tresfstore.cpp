@@ -143,39 +143,56 @@ TResFStore::SectionList* TResFStore::List(const std::string& section) {
     return const_cast<SectionList*>(static_cast<const TResFStore*>(this)->List(section));
 }
 
+TResFStore::SectionList::~SectionList() {
+    Node* n = head_.load(std::memory_order_relaxed);
+    while (n) {
+        Node* next = n->next.load(std::memory_order_relaxed);
+        delete n;
+        n = next;
+    }
+}
+
+void TResFStore::SectionList::Append(std::shared_ptr<TResF> res) {
+    auto* node = new Node;
+    node->res = std::move(res);
+    if (tail_)
+        tail_->next.store(node, std::memory_order_release);
+    else
+        head_.store(node, std::memory_order_release);
+    tail_ = node;
+    size_.fetch_add(1, std::memory_order_release);
+}
+
 bool TResFStore::Add(const std::string& section, const TResF& resource) {
     SectionList* list = List(section);
     if (!list) return false;
-    // The copy is made outside the lock; readers only wait for the append.
+    // The copy is made outside the lock; readers never wait.
     auto copy = std::make_shared<TResF>(resource);
     std::lock_guard<std::mutex> guard(lock_);
-    for (const auto& r : *list)
-        if (r->Name == resource.Name) return true;
-    list->push_back(std::move(copy));
+    for (const SectionList::Node* n = list->Head(); n; n = n->next.load(std::memory_order_acquire))
+        if (n->res->Name == resource.Name) return true;
+    list->Append(std::move(copy));
     return true;
 }
 
 TResF* TResFStore::Find(const std::string& section, const std::string& key) const {
     const SectionList* list = List(section);
     if (!list) return nullptr;
-    std::lock_guard<std::mutex> guard(lock_);
-    for (const auto& r : *list)
-        if (r->Name == key) return r.get();
+    for (const SectionList::Node* n = list->Head(); n; n = n->next.load(std::memory_order_acquire))
+        if (n->res->Name == key) return n->res.get();
     return nullptr;
 }
 
 TResF* TResFStore::First(const std::string& section) const {
     const SectionList* list = List(section);
     if (!list) return nullptr;
-    std::lock_guard<std::mutex> guard(lock_);
-    return list->empty() ? nullptr : list->front().get();
+    const SectionList::Node* n = list->Head();
+    return n ? n->res.get() : nullptr;
 }
 
 int TResFStore::Count(const std::string& section) const {
     const SectionList* list = List(section);
-    if (!list) return 0;
-    std::lock_guard<std::mutex> guard(lock_);
-    return int(list->size());
+    return list ? list->Size() : 0;
 }
 
 TResF* TResFStore::GetTextResource(char kind, bool tactical) const {

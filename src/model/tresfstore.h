@@ -3,11 +3,13 @@
 // and key name under which the technological ini file names it.
 //
 // One store is built at start-up and shared by pointer with every map, window, reader
-// and load thread. Load threads look resources up while the GUI thread may add the
-// tactical sets, so the section lists are guarded by one lock. Entries are never
-// removed and their bytes never change, so pointers handed out stay valid for the
-// store's lifetime.
+// and load thread. Load threads and the drawing look resources up while the GUI thread
+// may add the tactical sets. Entries are never removed and their bytes never change, so
+// pointers handed out stay valid for the store's lifetime; each section is a list that
+// only grows at its end, appended under a lock and read without one (the drawing looks
+// up a library for every object it draws).
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -103,7 +105,28 @@ public:
     const std::string& OptionsPath() const { return optionsPath_; }
 
 private:
-    using SectionList = std::vector<std::shared_ptr<TResF>>;
+    // Appended to under lock_; read without it. A node is published (by the release
+    // store of the link to it) only once it is complete.
+    class SectionList {
+    public:
+        SectionList() = default;
+        SectionList(const SectionList&) = delete;
+        SectionList& operator=(const SectionList&) = delete;
+        ~SectionList();
+        struct Node {
+            std::shared_ptr<TResF> res;
+            std::atomic<Node*> next{nullptr};
+        };
+        const Node* Head() const { return head_.load(std::memory_order_acquire); }
+        int Size() const { return size_.load(std::memory_order_acquire); }
+        // Under the store's lock.
+        void Append(std::shared_ptr<TResF> res);
+
+    private:
+        std::atomic<Node*> head_{nullptr};
+        Node* tail_ = nullptr;
+        std::atomic<int> size_{0};
+    };
     struct LoadEntry {
         const char* section;
         const char* key;

@@ -46,6 +46,10 @@ int TextLength(const char* buf, int len, int pos) {
 }  // namespace
 
 TVObj::TVObj() {
+    // Interned once: every object starts with these codes.
+    static const TInternedText kDefaultCode("15500000"), kDefaultCode2("00000000");
+    Code = kDefaultCode;
+    Code2 = kDefaultCode2;
     Type = kObjVector;
     Order = 0;
     Visible = 1;
@@ -53,26 +57,26 @@ TVObj::TVObj() {
 
 TVObj::TVObj(const TVObj& o)
     : CPntContainer(o),
-      FontName(o.FontName),
+      Extent(o.Extent),
+      FirstPnt(o.FirstPnt),
+      LastPnt(o.LastPnt),
+      SemText(o.SemText),
       SemOffset(o.SemOffset),
       SemLength(o.SemLength),
       MetricOffset(o.MetricOffset),
       MetricLength(o.MetricLength),
-      Extent(o.Extent),
       Number(o.Number),
       LinkNumber(o.LinkNumber),
+      Extra(o.Extra),
+      FontName(o.FontName),
+      Code(o.Code),
+      Code2(o.Code2),
+      Style(o.Style),
       Kind(o.Kind),
       LinkStatus(o.LinkStatus),
       LinkFlags(o.LinkFlags),
-      Extra(o.Extra),
       Status(o.Status),
-      Orientation(o.Orientation),
-      FirstPnt(o.FirstPnt),
-      LastPnt(o.LastPnt),
-      Style(o.Style),
-      Code(o.Code),
-      Code2(o.Code2),
-      SemText(o.SemText) {
+      Orientation(o.Orientation) {
     // A copy still reads its metric through the source's plane until it is inserted
     // somewhere else.
     Parent = o.Parent;
@@ -101,7 +105,7 @@ bool TVObj::InMemoryOnlyMap() const {
 }
 
 void TVObj::SyncMemoryMetric() {
-    if (InMemoryOnlyMap()) MetricLength = uint32_t(Points->size() * 16);
+    if (InMemoryOnlyMap()) MetricLength = uint32_t(std::size_t(Size()) * 16);
 }
 
 void TVObj::Clear() {
@@ -122,7 +126,7 @@ TPnt* TVObj::Insert(TPnt* point, int index) {
 }
 
 TPnt* TVObj::At(int index) const {
-    if (index < 0 || index >= Count || index >= int(Points->size())) return nullptr;
+    if (index < 0 || index >= Count || index >= Size()) return nullptr;
     return (*Points)[size_t(index)].get();
 }
 
@@ -176,7 +180,7 @@ int TVObj::GetPoints(double* xy) const {
 }
 
 int TVObj::SetPoints(int n, const double* xy) {
-    Points->clear();
+    if (Points.Made()) Points->clear();
     if (n <= 0 || !xy) {
         Count = 0;
         SyncMemoryMetric();
@@ -195,7 +199,7 @@ int TVObj::SetPoints(int n, const double* xy) {
 }
 
 void TVObj::FreePoints() {
-    Points->clear();
+    if (Points.Made()) Points->clear();
     Count = 0;
     SyncMemoryMetric();
 }
@@ -210,7 +214,7 @@ std::vector<double> TVObj::MetricPoints() const {
     }
     if (MetricLength == 0) return xy;
     // Room for the loaded points too: a memory-only object answers with those.
-    size_t room = std::max<size_t>(MetricLength, Points->size() * 16);
+    size_t room = std::max<size_t>(MetricLength, std::size_t(Size()) * 16);
     std::vector<unsigned char> raw(room, 0);
     int got = ReadMetric(raw.data(), int(MetricLength));
     if (got <= 0) return xy;
@@ -330,7 +334,7 @@ int TVObj::SerializeBody(char* buf, int len) const {
     if (ok && MetricLength > 0) {
         // Bytes that cannot be read go out as zeros; the buffer also has room for the
         // loaded points, which is what a memory-only object answers with.
-        size_t room = std::max<size_t>(MetricLength, Points->size() * 16);
+        size_t room = std::max<size_t>(MetricLength, std::size_t(Size()) * 16);
         std::vector<unsigned char> metric(room, 0);
         if (OwnerMap())
             ReadMetric(metric.data(), int(MetricLength));
@@ -398,7 +402,9 @@ int TVObj::DeserializeBody(const char* buf, int len) {
     bytecodec::SerialReader r(buf + pos, len - pos);
     int32_t semOffset = 0, semLength = 0, metricOffset = 0, metricLength = 0;
     uint8_t kind = 0, linkStatus = 0, status = 0, orientation = 0;
-    r.Text(FontName);
+    std::string text;
+    r.Text(text);
+    FontName = text;
     r.I32(semOffset);
     r.I32(semLength);
     r.I32(metricOffset);
@@ -422,8 +428,10 @@ int TVObj::DeserializeBody(const char* buf, int len) {
     unsigned char style[TSignStyle::kSize];
     r.Bytes(style, TSignStyle::kSize);
     Style.FromBytes(style);
-    r.Text(Code);
-    r.Text(Code2);
+    r.Text(text);
+    Code = text;
+    r.Text(text);
+    Code2 = text;
     SemOffset = uint32_t(semOffset);
     SemLength = uint32_t(semLength);
     MetricOffset = uint32_t(metricOffset);
@@ -443,7 +451,7 @@ int TVObj::DeserializeBody(const char* buf, int len) {
     pos = metricAt + int(MetricLength) + tail.Pos();
 
     // The header's point count is the sender's; this object holds no points yet.
-    Points->clear();
+    if (Points.Made()) Points->clear();
     Count = 0;
     SemText.clear();
 
@@ -467,7 +475,7 @@ int TVObj::DeserializeBody(const char* buf, int len) {
         if (memoryOnly) {
             // No file blocks: the points and the text are the object's own.
             MetricOffset = 0;
-            MetricLength = uint32_t(Points->size() * 16);
+            MetricLength = uint32_t(std::size_t(Size()) * 16);
             SemOffset = 0;
             SemLength = 0;
         }

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "model/cpntcontainer.h"
+#include "model/tinternedtext.h"
+#include "model/toptionaltext.h"
 #include "model/tsignstyle.h"
 
 class TClassStyleIndex;
@@ -131,26 +133,31 @@ public:
     // Size of a well-formed serialised object of this type at buf, or kErrFormat.
     static int CheckSerial(const char* buf, int len, int32_t type);
 
-    std::string FontName;
+    // The fields keep their names and meanings; they are stored in an order that leaves
+    // no padding between them, since a region holds millions of objects. The
+    // serialised form and the records keep their own order. The texts: the two codes
+    // and the font name come from small sets and are interned; the semantics text is
+    // used by memory-only maps alone and is kept out of line.
+    TRectD Extent;             // extent of the metric as stored in the record
+    TPnt FirstPnt;
+    TPnt LastPnt;
+    TOptionalText SemText;     // the semantics of an object of a memory-only map
     uint32_t SemOffset = 0;
     uint32_t SemLength = 0;
     uint32_t MetricOffset = 0;
     uint32_t MetricLength = 0;
-    TRectD Extent;             // extent of the metric as stored in the record
     int32_t Number = -1;       // index of the object's record; -1 unnumbered
     int32_t LinkNumber = 0;    // number of the linked caption
+    int32_t Extra = 0;
+    TInternedText FontName;
+    TInternedText Code;        // "15500000" in a new object
+    TInternedText Code2;       // "00000000" in a new object
+    TSignStyle Style;
     char Kind = kKindNone;
     char LinkStatus = '0';     // '1' when a caption is linked
     uint8_t LinkFlags = 0;     // bit 0: a caption is linked
-    int32_t Extra = 0;
     char Status = '0';
     char Orientation = '0';
-    TPnt FirstPnt;
-    TPnt LastPnt;
-    TSignStyle Style;
-    std::string Code = "15500000";
-    std::string Code2 = "00000000";
-    std::string SemText;       // the semantics of an object of a memory-only map
 
 protected:
     // The metric of a memory-only object follows its points.

@@ -142,6 +142,14 @@ bool AppendMetricBlock(TF20Map* map, FILE* metric, const std::vector<unsigned ch
     return AppendToFile(metric, block.data(), block.size(), offset, end);
 }
 
+// The same for a semantics block.
+bool AppendSemBlock(TF20Map* map, FILE* semantics, const std::string& block, std::size_t n, uint32_t* offset,
+                    uint32_t* end) {
+    if (map != nullptr && semantics != nullptr && semantics == map->SemFile)
+        return map->AppendSem(block.data(), n, offset, end);
+    return AppendToFile(semantics, block.data(), n, offset, end);
+}
+
 // Steps shared by WriteNew and WriteToFiles: the blocks, the record at `position`
 // and the header. The object's offsets and lengths change only for blocks written.
 int StoreNewObject(TVObj& obj, const double* points, int bytes, std::string& sem, int semLength, FILE* records,
@@ -174,7 +182,7 @@ int StoreNewObject(TVObj& obj, const double* points, int bytes, std::string& sem
     }
     if (semBytes > 0) {
         uint32_t offset = 0;
-        if (!AppendToFile(semantics, sem.data(), size_t(semBytes), &offset, &hEnd)) return kErrWriteFile;
+        if (!AppendSemBlock(obj.OwnerMap(), semantics, sem, size_t(semBytes), &offset, &hEnd)) return kErrWriteFile;
         obj.SemOffset = offset;
         obj.SemLength = uint32_t(semBytes);
         rec.SemOffset = offset;
@@ -211,13 +219,21 @@ int TVObj::ReadSem(std::string& text) const {
         return int(text.size());
     }
     if (map->SemFile == nullptr || SemLength == 0) return 0;
-    const long size = FileSizeOf(map->SemFile);
-    if (size < 0 || uint64_t(SemOffset) + SemLength > uint64_t(size)) {
+    // By the size kept with the handle, not a seek to the file's end per read (which
+    // also threw the stdio buffer away); a block that does not fit it or does not read
+    // is tried once more with the size learnt from the file, as the metric reads do.
+    auto readBlock = [&](long size) -> int {
+        if (size < 0 || uint64_t(SemOffset) + SemLength > uint64_t(size)) return -1;
+        text.assign(SemLength, '\0');
+        return ReadFileAt(map->SemFile, long(SemOffset), text.data(), SemLength) ? 1 : 0;
+    };
+    int got = readBlock(map->SemFileSize());
+    if (got != 1) got = readBlock(map->SemFileSize(true));
+    if (got < 0) {
         text.clear();
         return 0;
     }
-    text.assign(SemLength, '\0');
-    if (!ReadFileAt(map->SemFile, long(SemOffset), text.data(), SemLength)) {
+    if (got == 0) {
         text.assign(SemLength, '\0');
         return 0;
     }
@@ -259,7 +275,7 @@ int TVObj::LoadMetric() {
     TF20Map* map = OwnerMap();
     if (map == nullptr || map->MetricFile == nullptr || map->IsMemoryOnly()) return 0;
 
-    Points->clear();
+    if (Points.Made()) Points->clear();
     Count = 0;
     const uint32_t p = MetricLength / 16;
     if (p == 0) return 0;
@@ -402,7 +418,7 @@ int TVObj::SaveMetric() {
     RecordsFileScope scope(map);
     FILE* records = scope.File();
     if (records == nullptr) return kErrOpenFile;
-    const int n = int(Points->size());
+    const int n = Size();
     if (Count <= 0 || n <= 0) return kErrOpenFile;
 
     TF20SObjRec rec;
@@ -444,7 +460,7 @@ int TVObj::WriteSem(std::string& sem, int length) {
     if (ReadOwnRecord(records, Number, rec) != 1 || header.Read(records) != 1) return kErrReadFile;
 
     uint32_t offset = 0, end = 0;
-    if (!AppendToFile(map->SemFile, sem.data(), size_t(block), &offset, &end)) return kErrWriteFile;
+    if (!map->AppendSem(sem.data(), size_t(block), &offset, &end)) return kErrWriteFile;
     SemOffset = offset;
     SemLength = uint32_t(block);
 

@@ -430,6 +430,76 @@ TEST(WriteThrough, KeptMetricSizeFollowsAppends) {
     EXPECT_EQ(o->At(4)->Y, tri[9]);
 }
 
+// The semantics reads go by the size kept with the map's handle in the same way:
+// appends through WriteSem and WriteNew move it (in a copy too), and a block appended
+// through another handle is still read as it is in the file.
+TEST(WriteThrough, KeptSemanticsSizeFollowsAppends) {
+    Sheet sh("wt_kept_sem");
+    std::string probe;
+    TVObj* withSem = nullptr;
+    for (int i = 1; i <= sh.map->LastNumber && withSem == nullptr; ++i)
+        if (sh.Obj(i) && sh.Obj(i)->SemLength > 0) withSem = sh.Obj(i);
+    ASSERT_NE(withSem, nullptr);
+    ASSERT_EQ(withSem->ReadSem(probe), 1);  // the size is known from here on
+    ASSERT_EQ(sh.map->SemFileSize(), SizeOf(sh.files.Semantics));
+    const std::unique_ptr<TObj> copy(sh.map->Clone());
+    const auto* copyMap = static_cast<const TF20Map*>(copy.get());
+
+    struct Step {
+        const char* name;
+        std::function<TVObj*()> append;  // appends "9:kept/" padded to 8 bytes
+    } steps[] = {
+        {"WriteSem",
+         [&] {
+             TVObj* o = sh.Obj(2);
+             std::string sem = "9:kept/";
+             EXPECT_EQ(o->WriteSem(sem, int(sem.size())), 1);
+             return o;
+         }},
+        {"WriteNew",
+         [&] {
+             TVObj* o = sh.NewObj();
+             const auto sq = Square(300, 400, 25);
+             o->SetMetricInfo(sq.data(), int(sq.size()));
+             EXPECT_EQ(o->WriteNew(sq.data(), 80, "9:kept/", 7), 1);
+             return o;
+         }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        const long before = SizeOf(sh.files.Semantics);
+        TVObj* o = step.append();
+        EXPECT_EQ(SizeOf(sh.files.Semantics), before + 8);
+        EXPECT_EQ(sh.map->SemFileSize(), before + 8);
+        EXPECT_EQ(copyMap->SemFileSize(), before + 8);
+        EXPECT_EQ(o->SemOffset, uint32_t(before));
+        std::string back;
+        ASSERT_EQ(o->ReadSem(back), 1);
+        EXPECT_EQ(back, "9:kept/ ");
+    }
+
+    // Another handle appends; the kept size is now short of the file.
+    const long kept = sh.map->SemFileSize();
+    FILE* other = OpenMapFile(sh.files.Passport, "h", "r");
+    ASSERT_NE(other, nullptr);
+    const std::string block = "9:outside/  ";
+    uint32_t at = 0, end = 0;
+    ASSERT_TRUE(AppendToFile(other, block.data(), block.size(), &at, &end));
+    std::fclose(other);
+    EXPECT_EQ(sh.map->SemFileSize(), kept);
+    TVObj* o = sh.Obj(3);
+    o->SemOffset = at;
+    o->SemLength = uint32_t(block.size());
+    std::string back;
+    EXPECT_EQ(o->ReadSem(back), 1);
+    EXPECT_EQ(back, block);
+    EXPECT_EQ(sh.map->SemFileSize(), long(end));
+    // A block beyond the file is refused as before.
+    o->SemOffset = end;
+    EXPECT_EQ(o->ReadSem(back), 0);
+    EXPECT_TRUE(back.empty());
+}
+
 TEST(WriteThrough, MemoryOnlyMapKeepsPointsAndTextInTheObject) {
     TF20Map map;
     map.StorageFlags = kMemoryOnlyFlags;
