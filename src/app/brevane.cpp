@@ -182,17 +182,22 @@ void Brevane::createDockWindows() {
     struct DockSpec {
         QDockWidget** dock;
         QWidget** widget;
+        const char* name;
         const char* title;
         QAction* formAction;
         void (Brevane::*slot)(bool);
     } docks[] = {
-        {&layersDock, &layersWidget, "Слои карты", ui.layersAct, &Brevane::layers},
-        {&mapListDock, &mapListWidget, "Список карт", ui.windowLayersAct, &Brevane::windowLayers},
-        {&navigatorDock, &navigatorWidget, "Навигатор", ui.navigatorAct, &Brevane::navigator},
-        {&specSituationDock, &specSituationWidget, "Спецобстановка", ui.specSituationAct, &Brevane::specSituation},
+        {&layersDock, &layersWidget, "layersDock", "Слои карты", ui.layersAct, &Brevane::layers},
+        {&mapListDock, &mapListWidget, "mapListDock", "Список карт", ui.windowLayersAct, &Brevane::windowLayers},
+        {&navigatorDock, &navigatorWidget, "navigatorDock", "Навигатор", ui.navigatorAct, &Brevane::navigator},
+        {&specSituationDock, &specSituationWidget, "specSituationDock", "Спецобстановка", ui.specSituationAct,
+         &Brevane::specSituation},
     };
     for (auto& d : docks) {
         auto* dock = new QDockWidget(tr(d.title), this);
+        // The saved window state finds docks by their object names; without one a
+        // dock's place is not kept between runs.
+        dock->setObjectName(QString::fromLatin1(d.name));
         dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
         dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                           QDockWidget::DockWidgetFloatable);
@@ -278,7 +283,11 @@ void Brevane::readSettings() {
     const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
     if (!geometry.isEmpty()) restoreGeometry(geometry);
     const QByteArray state = settings.value(QStringLiteral("windowState")).toByteArray();
-    if (!state.isEmpty()) restoreState(state, 0);
+    if (state.isEmpty()) return;
+    restoreState(state, 0);
+    // The docks come back to their places, but hidden: what they show belongs to a map
+    // window, and map windows show them.
+    for (QDockWidget* dock : {layersDock, mapListDock, navigatorDock, specSituationDock}) dock->hide();
 }
 
 void Brevane::writeSettings() {
@@ -352,8 +361,11 @@ bool Brevane::eventFilter(QObject* object, QEvent* event) {
     if (event->type() != QEvent::MouseButtonPress) return false;
     auto* press = static_cast<QMouseEvent*>(event);
     if (press->button() != Qt::LeftButton) return true;
-    // The scale chooser of the active map window opens from field 5 once map windows
-    // exist; the press is consumed either way.
+    // A left press on the scale field opens the active map window's scale chooser; the
+    // press is consumed either way.
+    QWidget* under = ui.statusBar->childAt(press->position().toPoint());
+    if (under && (under == statusField5 || statusField5->isAncestorOf(under)))
+        if (MapChild* child = activeMapChild()) child->ChooseDisplayScale();
     return true;
 }
 
@@ -546,8 +558,13 @@ void Brevane::StartMapLoad(const QString& fileName, const QStringList& matrixNam
 
     TLoadHost host;
     host.SettingsPath = QFile::encodeName(settingsPath).toStdString();
-    // Called on the load's worker threads: the signal reaches updateProgBar queued.
-    host.Progress = [this](int value) { emit ChangeValue(value); };
+    // Called on the load's worker threads: the count is written first, then the signal
+    // reaches updateProgBar queued.
+    loadProgress = 0;
+    host.Progress = [this](int value) {
+        loadProgress = value;
+        emit ChangeValue(value);
+    };
     host.Critical = [this](const QString& title, const QString& text) {
         QMetaObject::invokeMethod(
             this, [this, title, text] { QMessageBox::critical(this, title, text, QMessageBox::Ok); },

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <atomic>
 #include <memory>
 
 #include "app/brevaneclass.h"
@@ -85,7 +86,9 @@ public:
     QWidget* specSituationWidget = nullptr;
     QActionGroup* coordSystemGroup = nullptr;
     MyThreadLoadW* loadThread = nullptr;
-    int loadProgress = 0;
+    // Sheets read so far by the running load: written by the loader's worker threads,
+    // reset when a load starts and when its map is shown.
+    std::atomic<int> loadProgress{0};
     QTimer autoSaveTimer;
     QToolButton* objsOperationsButton = nullptr;
     QToolButton* objOperationsButton = nullptr;
@@ -297,7 +300,8 @@ public slots:
     void windowLayers(bool);
 
 public:
-    // Installed on the status bar: mouse presses there are consumed.
+    // Installed on the status bar: mouse presses there are consumed; a left press on
+    // the scale field opens the active map window's scale chooser.
     bool eventFilter(QObject* object, QEvent* event) override;
 
 protected:

@@ -16,6 +16,7 @@
 #include <omp.h>
 
 #include "model/errortext.h"
+#include "model/pathtext.h"
 #include "model/tf20map.h"
 #include "model/tfilef20s_v6.h"
 #include "model/tmapstyle.h"
@@ -27,8 +28,6 @@
 namespace {
 
 QString tr(const char* text) { return QCoreApplication::translate("MyThreadLoadW", text); }
-
-QString PathText(const std::string& path) { return QString::fromLocal8Bit(path.data(), int(path.size())); }
 
 bool ReadRestyleFlag(const TLoadHost& host) {
     if (host.SettingsPath.empty()) return true;

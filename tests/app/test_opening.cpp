@@ -16,9 +16,12 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -30,9 +33,12 @@
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
 #include "mapwindow/qcopykoord.h"
+#include "mapwindow/timage.h"
 #include "model/tobj.h"
 #include "model/mythreadloadw.h"
 #include "model/tresfstore.h"
+#include "model/tvobj.h"
+#include "render/drawmap.h"
 #include "support/testapp.h"
 
 namespace {
@@ -59,12 +65,15 @@ public:
                 if (!box->buttons().isEmpty()) box->buttons().first()->click();
                 else box->accept();
             } else {
+                others << modal->windowTitle();
                 modal->close();
             }
         });
         timer_.start();
     }
     QStringList dialogs, boxes;
+    // Titles of the other modal dialogs, which are closed (cancelled).
+    QStringList others;
 
 private:
     QStringList files_;
@@ -93,6 +102,9 @@ struct Files {
         }
         rag = Path("region.rag");
         fixtures::WriteRegionPassport(rag.toStdString(), specs);
+        // A sheet where real sheets lie, far from the origin of the plane coordinates.
+        farSheet = QString::fromStdString(
+            fixtures::WriteF20SSheet(fixtures::SampleSheet(dir.Path(), "N3720", 7400000.0, 6100000.0)).Passport);
         fixtures::F20SSheetSpec user = fixtures::SampleSheet(dir.Path(), "tac", 0, 0);
         user.Suffix = "vc";
         userMap = QString::fromStdString(fixtures::WriteF20SSheet(user).Passport);
@@ -109,7 +121,7 @@ struct Files {
     fixtures::ScratchDir dir;
     std::string ini, options;
     QStringList sheets;
-    QString rag, userMap, matrix, document;
+    QString rag, userMap, matrix, document, farSheet;
 };
 
 Files& TheFiles() {
@@ -260,6 +272,87 @@ TEST(OpenMaps, OpenMapCommandAndFindMapWindow) {
     QMdiSubWindow* found = m.w->FindMapWindow(relative);
     ASSERT_NE(found, nullptr);
     EXPECT_NE(qobject_cast<MapChild*>(found->widget()), nullptr);
+}
+
+// Counts the objects the drawing driver draws.
+class CountDrawn : public TDrawObserver {
+public:
+    void ObjectDrawn(const TVObj*) override { ++count; }
+    int count = 0;
+};
+
+// Pixels of an image that are neither white nor transparent.
+int DrawnPixels(const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF && qAlpha(image.pixel(x, y)) != 0) ++n;
+    return n;
+}
+
+TEST(OpenMaps, SingleSheetIsDrawnWhenFirstShown) {
+    // "Файл" -> "Открыть карту...", the sheet's path typed into the dialog: the window's
+    // first rendering draws the sheet's objects and the view shows them, before any zoom.
+    MainWindow m;
+    const Files& f = TheFiles();
+    for (const QString& sheet : {f.farSheet, f.sheets[1]}) {
+        SCOPED_TRACE(sheet.toStdString());
+        CountDrawn counted;
+        {
+            TScopedDrawObserver scope(&counted);
+            DialogAnswers answers({sheet});
+            m.Act("openMapAct")->trigger();
+            ASSERT_TRUE(WaitFor([&] { return m.w->activeMapChild() != nullptr && !m.w->loadThread; }));
+            for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        }
+        MapChild* child = m.w->activeMapChild();
+        EXPECT_EQ(child->accessibleName(), QFileInfo(sheet).canonicalFilePath());
+        // Drawn for the window's image, not only for the navigator's.
+        EXPECT_GT(counted.count, 0);
+        const TImage* image = child->adminMaps->GetImageOfMap(child->adminMaps->GetMainMap());
+        ASSERT_NE(image, nullptr);
+        EXPECT_GT(DrawnPixels(*image->image), 100);
+        // The view lies on the drawn image.
+        const QImage shot = child->viewport()->grab().toImage();
+        EXPECT_GT(DrawnPixels(shot), 100);
+        m.w->mdiArea->closeAllSubWindows();
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    }
+}
+
+TEST(OpenMaps, LoaderWritesTheProgressCount) {
+    // The count is written before each progress signal, and reset once the map is shown.
+    MainWindow m;
+    int seen = 0;
+    QObject::connect(m.w.get(), &Brevane::ChangeValue, m.w.get(),
+                     [&] { seen = std::max(seen, int(m.w->loadProgress)); });
+    ASSERT_NE(m.Load(TheFiles().rag), nullptr);
+    EXPECT_EQ(seen, 3);
+    EXPECT_EQ(m.w->loadProgress, 0);
+}
+
+TEST(StatusBar, LeftPressOnTheScaleFieldOpensTheScaleChooser) {
+    MainWindow m;
+    auto press = [&m](QWidget* field, Qt::MouseButton button) {
+        const QPointF at = field->mapTo(m.w->ui.statusBar, field->rect().center());
+        QMouseEvent e(QEvent::MouseButtonPress, at, m.w->ui.statusBar->mapToGlobal(at), button, button,
+                      Qt::NoModifier);
+        DialogAnswers answers;
+        const bool consumed = m.w->eventFilter(m.w->ui.statusBar, &e);
+        EXPECT_TRUE(consumed);
+        return answers.others;
+    };
+    const QStringList chooser = {QString::fromUtf8("Масштаб ")};
+    // Without a map window nothing opens.
+    EXPECT_TRUE(press(m.w->statusField5, Qt::LeftButton).isEmpty());
+    ASSERT_NE(m.Load(TheFiles().sheets[0]), nullptr);
+    // "Карта загружена" hides the fields for its two seconds.
+    m.w->ui.statusBar->clearMessage();
+    QApplication::processEvents();
+    EXPECT_EQ(press(m.w->statusField5, Qt::LeftButton), chooser);
+    EXPECT_TRUE(press(m.w->statusField5, Qt::RightButton).isEmpty());
+    EXPECT_TRUE(press(m.w->statusField0, Qt::LeftButton).isEmpty());
+    EXPECT_TRUE(press(m.w->statusField1, Qt::LeftButton).isEmpty());
 }
 
 TEST(OpenMaps, NewMapWindowHidesTheDocks) {
