@@ -27,12 +27,15 @@
 
 #include "app/aboutdialog.h"
 #include "app/startup.h"
+#include "app/tdialogprompter.h"
 #include "app/thelpassistant.h"
 #include "documents/textchild.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
+#include "model/cobjcontainer.h"
 #include "model/errortext.h"
 #include "model/mythreadloadw.h"
+#include "model/sheetshortfall.h"
 #include "model/tobj.h"
 #include "model/tparammap.h"
 #include "model/treg.h"
@@ -53,6 +56,7 @@ Brevane::Brevane(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
     currentUser.name = QStringLiteral("UnName");
     currentUser.pass.clear();
     currentUser.positions = 0;
+    prompter_ = std::make_unique<TDialogPrompter>(this);
     ui.setupUi(this);
 
     mdiArea = new QMdiArea(this);
@@ -420,9 +424,12 @@ QString UserMapFileFilter() {
     return Brevane::tr("Пользовательские карты ") + QStringLiteral("(*.ppc *.pvc *.PPC *.PVC)");
 }
 
-void Warn(QWidget* parent, const QString& text) {
-    QMessageBox::warning(parent, Brevane::tr("ТЕРВАН"), text, QMessageBox::Ok);
+void Warn(Brevane* window, const QString& text) {
+    window->Prompter()->Message(TUserPrompter::Icon::Warning, Brevane::tr("ТЕРВАН"), text);
 }
+
+// Set on a load thread: the number of sheets its region passport declares.
+const char* const kDeclaredSheets = "declaredSheets";
 
 // The ellipsoid code a map window's read-out starts from.
 int EllipsoidOf(TObj* map) {
@@ -494,6 +501,8 @@ MapChild* Brevane::OpenLoadedMap(const QString& fileName, const QStringList& mat
         }
         progressBar->hide();
         updateStatusBar(GetErrorText(rc), 0);
+        Prompter()->Message(TUserPrompter::Icon::Critical, tr("ТЕРВАН"),
+                            tr("Карта не загружена: ") + fileName + QStringLiteral("\n") + GetErrorText(rc));
         return nullptr;
     }
     ui.statusBar->showMessage(tr("Карта загружена"), 2000);
@@ -556,6 +565,7 @@ void Brevane::StartMapLoad(const QString& fileName, const QStringList& matrixNam
     progressBar->setValue(0);
     progressBar->show();
 
+    loadCriticalText.clear();
     TLoadHost host;
     host.SettingsPath = QFile::encodeName(settingsPath).toStdString();
     // Called on the load's worker threads: the count is written first, then the signal
@@ -565,13 +575,22 @@ void Brevane::StartMapLoad(const QString& fileName, const QStringList& matrixNam
         loadProgress = value;
         emit ChangeValue(value);
     };
-    host.Critical = [this](const QString& title, const QString& text) {
+    // The loader's message reaches the GUI thread before the load's end does: an ordinary
+    // load shows it with the failure, in one box; a restore shows it at once.
+    host.Critical = [this, restore](const QString& title, const QString& text) {
         QMetaObject::invokeMethod(
-            this, [this, title, text] { QMessageBox::critical(this, title, text, QMessageBox::Ok); },
+            this,
+            [this, title, text, restore] {
+                if (restore)
+                    Prompter()->Message(TUserPrompter::Icon::Critical, title, text);
+                else
+                    loadCriticalText = text;
+            },
             Qt::QueuedConnection);
     };
     loadThread = new MyThreadLoadW(std::move(host), resourceStore, fileName, matrixNames, region);
     loadThread->setParent(this);
+    loadThread->setProperty(kDeclaredSheets, count);
     if (restore)
         connect(loadThread, SIGNAL(finished()), this, SLOT(threadLoad_save()));
     else if (add)
@@ -590,16 +609,49 @@ void Brevane::threadLoad() {
         QApplication::restoreOverrideCursor();
     thread->setProperty(kCursorRestored, true);
     if (thread->Result < 0) {
-        // The reasons are in the load report; the bar does not stay up.
+        // The bar does not stay up; the reasons are told, and kept in the load report.
         progressBar->hide();
+        ReportFailedLoad(thread->FileName, thread->Result);
         return;
     }
     std::unique_ptr<TObj> map = thread->TakeLoadedMap();
     const QString fileName = thread->FileName;
     const QStringList matrices = thread->MatrixNames;
+    const QString shortfall = LoadShortfall(fileName, map.get(), thread->property(kDeclaredSheets).toInt());
     loadThread = nullptr;
     thread->deleteLater();
-    OpenLoadedMap(fileName, matrices, map.release());
+    if (OpenLoadedMap(fileName, matrices, map.release()) && !shortfall.isEmpty())
+        Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"), shortfall);
+}
+
+void Brevane::ReportFailedLoad(const QString& fileName, int result) {
+    QString text = loadCriticalText.isEmpty() ? QString() : loadCriticalText + QStringLiteral("\n");
+    loadCriticalText.clear();
+    text += tr("Карта не загружена: ") + fileName + QStringLiteral("\n") + GetErrorText(result);
+    Prompter()->Message(TUserPrompter::Icon::Critical, tr("ТЕРВАН"), text);
+}
+
+QString Brevane::LoadShortfall(const QString& fileName, const TObj* map, int declaredSheets) const {
+    if (!map) return QString();
+    // The texts of the load report, for the user.
+    if (const auto* region = dynamic_cast<const TReg*>(map)) {
+        // The loader removes the sheets it failed to read; one whose files did not
+        // open stays, empty.
+        int loaded = 0;
+        for (int i = 0; i < region->Size(); ++i)
+            if (const auto* sheet = dynamic_cast<const CObjContainer*>(region->At(i)); sheet && sheet->Size() > 0)
+                ++loaded;
+        if (loaded >= declaredSheets) return QString();
+        return fileName + QStringLiteral("\n") + tr("Объявлено количество карт  ") + QString::number(declaredSheets) +
+               QStringLiteral("\n") + tr("Загружено количество карт  ") + QString::number(loaded) +
+               QStringLiteral("\n") + tr("Не все карты загружены  ");
+    }
+    if (map->Type != kObjVectorMap) return QString();
+    const TSheetShortfall s = CheckSheetFiles(QFile::encodeName(fileName).toStdString());
+    if (!s.checked || s.unread <= 0) return QString();
+    return fileName + QStringLiteral("\n") + tr("Объявлено количество объектов  ") + QString::number(s.declared) +
+           QStringLiteral("\n") + tr("Загружено количество объектов  ") + QString::number(s.declared - s.unread) +
+           QStringLiteral("\n") + tr("Не все объекты загружены  ");
 }
 
 void Brevane::threadLoad_add() {
@@ -610,7 +662,10 @@ void Brevane::threadLoad_add() {
         QApplication::restoreOverrideCursor();
     thread->setProperty(kCursorRestored, true);
     progressBar->hide();
-    if (thread->Result < 0) return;
+    if (thread->Result < 0) {
+        ReportFailedLoad(thread->FileName, thread->Result);
+        return;
+    }
     std::unique_ptr<TObj> map = thread->TakeLoadedMap();
     const QString fileName = thread->FileName;
     loadThread = nullptr;
@@ -690,11 +745,21 @@ void Brevane::addMtr() {
     const QString remembered = settings.value(kNameMtr, QStringLiteral("NoMap")).toString();
     const QString folder = remembered.contains(QLatin1String("NoMap")) ? QFileInfo(mapFileName).absolutePath()
                                                                        : QFileInfo(remembered).absolutePath();
-    const QStringList files = QFileDialog::getOpenFileNames(this, tr("Выбрать файлы"), folder,
-                                                            tr("Матрицы высот ") + QStringLiteral("(*.mvr *.mvm)"));
-    if (files.isEmpty()) return;
-    child->AddMatrices(files);
-    if (child->GetMatrixNames().isEmpty()) return;
+    const QStringList chosen = Prompter()->OpenFileNames(tr("Выбрать файлы"), folder,
+                                                         tr("Матрицы высот ") + QStringLiteral("(*.mvr *.mvm)"));
+    if (chosen.isEmpty()) return;
+    QStringList refused;
+    child->AddMatrices(chosen, &refused);
+    // Only the matrices taken are remembered and make "Закрыть матрицы" available; a
+    // refused one is told and changes nothing.
+    QStringList files;
+    for (const QString& name : chosen)
+        if (child->GetMatrixNames().contains(name)) files << name;
+    if (!refused.isEmpty())
+        Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"),
+                            tr("Матрица не загружена") + QStringLiteral(":\n") +
+                                refused.join(QLatin1Char('\n')).replace(QLatin1Char('\t'), QStringLiteral("\n")));
+    if (files.isEmpty() || child->GetMatrixNames().isEmpty()) return;
     // The first file under NameMtr, the others in group Mtr.
     settings.setValue(kNameMtr, files.first());
     settings.beginGroup(kMtrGroup);

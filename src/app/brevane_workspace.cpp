@@ -297,14 +297,14 @@ void Brevane::AutoSaveProcess() {
 }
 
 void Brevane::saveOptions() {
-    const QString name = QFileDialog::getSaveFileName(nullptr, tr("Сохранить файл как"), QDir::currentPath(),
-                                                      tr("Файл профиля карты ") + QStringLiteral("(*.ini)"));
+    const QString name = Prompter()->SaveFileName(tr("Сохранить файл как"), QDir::currentPath(),
+                                                  tr("Файл профиля карты ") + QStringLiteral("(*.ini)"));
     if (!name.isEmpty()) SaveWorkspace();
 }
 
 void Brevane::loadOptions() {
-    const QString name = QFileDialog::getOpenFileName(
-        nullptr, tr("Открыть  файл"), QDir::currentPath(),
+    const QString name = Prompter()->OpenFileName(
+        tr("Открыть  файл"), QDir::currentPath(),
         tr("Файл профиля карты ") + QStringLiteral("(*.ini);;") + tr("Все файлы") + QStringLiteral("(*.*)"));
     if (!name.isEmpty()) RestoreWorkspace(name);
 }
