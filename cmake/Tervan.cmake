@@ -23,6 +23,10 @@ function(tervan_add_library name)
   endif()
 endfunction()
 
+# The time limit of one test, in seconds (the slowest tests take about a minute and a
+# half under the sanitizers on a loaded machine).
+set(TERVAN_TEST_TIMEOUT 240 CACHE STRING "Time limit of one test in seconds")
+
 # One test program per folder of tests/, made of every .cpp there and the shared test
 # main (tests/support/testmain.cpp: offscreen Qt platform, leak check). NOLEAKS turns
 # the leak check off for a whole folder; XVFB runs the folder under xvfb-run for
@@ -46,7 +50,11 @@ function(tervan_add_test name)
     find_program(XVFB_RUN xvfb-run REQUIRED)
     set_property(TARGET test_${name} PROPERTY CROSSCOMPILING_EMULATOR ${XVFB_RUN} -a)
   endif()
-  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_PREFIX "${name}.")
+  # Every test has its own time limit, well under the whole run's: a test that waits
+  # for something that never comes (a modal dialog nobody closes) fails on its own
+  # instead of holding the run up.
+  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_PREFIX "${name}."
+                       PROPERTIES TIMEOUT ${TERVAN_TEST_TIMEOUT})
 endfunction()
 
 # One libFuzzer target of fuzz/: fuzz/<name>.cpp, the extra SOURCES (writers of initial

@@ -27,12 +27,15 @@
 
 #include "app/aboutdialog.h"
 #include "app/startup.h"
+#include "app/tdialogprompter.h"
 #include "app/thelpassistant.h"
 #include "documents/textchild.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
+#include "model/cobjcontainer.h"
 #include "model/errortext.h"
 #include "model/mythreadloadw.h"
+#include "model/sheetshortfall.h"
 #include "model/tobj.h"
 #include "model/tparammap.h"
 #include "model/treg.h"
@@ -53,6 +56,7 @@ Brevane::Brevane(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
     currentUser.name = QStringLiteral("UnName");
     currentUser.pass.clear();
     currentUser.positions = 0;
+    prompter_ = std::make_unique<TDialogPrompter>(this);
     ui.setupUi(this);
 
     mdiArea = new QMdiArea(this);
@@ -182,17 +186,22 @@ void Brevane::createDockWindows() {
     struct DockSpec {
         QDockWidget** dock;
         QWidget** widget;
+        const char* name;
         const char* title;
         QAction* formAction;
         void (Brevane::*slot)(bool);
     } docks[] = {
-        {&layersDock, &layersWidget, "Слои карты", ui.layersAct, &Brevane::layers},
-        {&mapListDock, &mapListWidget, "Список карт", ui.windowLayersAct, &Brevane::windowLayers},
-        {&navigatorDock, &navigatorWidget, "Навигатор", ui.navigatorAct, &Brevane::navigator},
-        {&specSituationDock, &specSituationWidget, "Спецобстановка", ui.specSituationAct, &Brevane::specSituation},
+        {&layersDock, &layersWidget, "layersDock", "Слои карты", ui.layersAct, &Brevane::layers},
+        {&mapListDock, &mapListWidget, "mapListDock", "Список карт", ui.windowLayersAct, &Brevane::windowLayers},
+        {&navigatorDock, &navigatorWidget, "navigatorDock", "Навигатор", ui.navigatorAct, &Brevane::navigator},
+        {&specSituationDock, &specSituationWidget, "specSituationDock", "Спецобстановка", ui.specSituationAct,
+         &Brevane::specSituation},
     };
     for (auto& d : docks) {
         auto* dock = new QDockWidget(tr(d.title), this);
+        // The saved window state finds docks by their object names; without one a
+        // dock's place is not kept between runs.
+        dock->setObjectName(QString::fromLatin1(d.name));
         dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
         dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                           QDockWidget::DockWidgetFloatable);
@@ -278,7 +287,11 @@ void Brevane::readSettings() {
     const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
     if (!geometry.isEmpty()) restoreGeometry(geometry);
     const QByteArray state = settings.value(QStringLiteral("windowState")).toByteArray();
-    if (!state.isEmpty()) restoreState(state, 0);
+    if (state.isEmpty()) return;
+    restoreState(state, 0);
+    // The docks come back to their places, but hidden: what they show belongs to a map
+    // window, and map windows show them.
+    for (QDockWidget* dock : {layersDock, mapListDock, navigatorDock, specSituationDock}) dock->hide();
 }
 
 void Brevane::writeSettings() {
@@ -352,8 +365,11 @@ bool Brevane::eventFilter(QObject* object, QEvent* event) {
     if (event->type() != QEvent::MouseButtonPress) return false;
     auto* press = static_cast<QMouseEvent*>(event);
     if (press->button() != Qt::LeftButton) return true;
-    // The scale chooser of the active map window opens from field 5 once map windows
-    // exist; the press is consumed either way.
+    // A left press on the scale field opens the active map window's scale chooser; the
+    // press is consumed either way.
+    QWidget* under = ui.statusBar->childAt(press->position().toPoint());
+    if (under && (under == statusField5 || statusField5->isAncestorOf(under)))
+        if (MapChild* child = activeMapChild()) child->ChooseDisplayScale();
     return true;
 }
 
@@ -408,9 +424,12 @@ QString UserMapFileFilter() {
     return Brevane::tr("Пользовательские карты ") + QStringLiteral("(*.ppc *.pvc *.PPC *.PVC)");
 }
 
-void Warn(QWidget* parent, const QString& text) {
-    QMessageBox::warning(parent, Brevane::tr("ТЕРВАН"), text, QMessageBox::Ok);
+void Warn(Brevane* window, const QString& text) {
+    window->Prompter()->Message(TUserPrompter::Icon::Warning, Brevane::tr("ТЕРВАН"), text);
 }
+
+// Set on a load thread: the number of sheets its region passport declares.
+const char* const kDeclaredSheets = "declaredSheets";
 
 // The ellipsoid code a map window's read-out starts from.
 int EllipsoidOf(TObj* map) {
@@ -482,6 +501,8 @@ MapChild* Brevane::OpenLoadedMap(const QString& fileName, const QStringList& mat
         }
         progressBar->hide();
         updateStatusBar(GetErrorText(rc), 0);
+        Prompter()->Message(TUserPrompter::Icon::Critical, tr("ТЕРВАН"),
+                            tr("Карта не загружена: ") + fileName + QStringLiteral("\n") + GetErrorText(rc));
         return nullptr;
     }
     ui.statusBar->showMessage(tr("Карта загружена"), 2000);
@@ -544,17 +565,32 @@ void Brevane::StartMapLoad(const QString& fileName, const QStringList& matrixNam
     progressBar->setValue(0);
     progressBar->show();
 
+    loadCriticalText.clear();
     TLoadHost host;
     host.SettingsPath = QFile::encodeName(settingsPath).toStdString();
-    // Called on the load's worker threads: the signal reaches updateProgBar queued.
-    host.Progress = [this](int value) { emit ChangeValue(value); };
-    host.Critical = [this](const QString& title, const QString& text) {
+    // Called on the load's worker threads: the count is written first, then the signal
+    // reaches updateProgBar queued.
+    loadProgress = 0;
+    host.Progress = [this](int value) {
+        loadProgress = value;
+        emit ChangeValue(value);
+    };
+    // The loader's message reaches the GUI thread before the load's end does: an ordinary
+    // load shows it with the failure, in one box; a restore shows it at once.
+    host.Critical = [this, restore](const QString& title, const QString& text) {
         QMetaObject::invokeMethod(
-            this, [this, title, text] { QMessageBox::critical(this, title, text, QMessageBox::Ok); },
+            this,
+            [this, title, text, restore] {
+                if (restore)
+                    Prompter()->Message(TUserPrompter::Icon::Critical, title, text);
+                else
+                    loadCriticalText = text;
+            },
             Qt::QueuedConnection);
     };
     loadThread = new MyThreadLoadW(std::move(host), resourceStore, fileName, matrixNames, region);
     loadThread->setParent(this);
+    loadThread->setProperty(kDeclaredSheets, count);
     if (restore)
         connect(loadThread, SIGNAL(finished()), this, SLOT(threadLoad_save()));
     else if (add)
@@ -573,16 +609,49 @@ void Brevane::threadLoad() {
         QApplication::restoreOverrideCursor();
     thread->setProperty(kCursorRestored, true);
     if (thread->Result < 0) {
-        // The reasons are in the load report; the bar does not stay up.
+        // The bar does not stay up; the reasons are told, and kept in the load report.
         progressBar->hide();
+        ReportFailedLoad(thread->FileName, thread->Result);
         return;
     }
     std::unique_ptr<TObj> map = thread->TakeLoadedMap();
     const QString fileName = thread->FileName;
     const QStringList matrices = thread->MatrixNames;
+    const QString shortfall = LoadShortfall(fileName, map.get(), thread->property(kDeclaredSheets).toInt());
     loadThread = nullptr;
     thread->deleteLater();
-    OpenLoadedMap(fileName, matrices, map.release());
+    if (OpenLoadedMap(fileName, matrices, map.release()) && !shortfall.isEmpty())
+        Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"), shortfall);
+}
+
+void Brevane::ReportFailedLoad(const QString& fileName, int result) {
+    QString text = loadCriticalText.isEmpty() ? QString() : loadCriticalText + QStringLiteral("\n");
+    loadCriticalText.clear();
+    text += tr("Карта не загружена: ") + fileName + QStringLiteral("\n") + GetErrorText(result);
+    Prompter()->Message(TUserPrompter::Icon::Critical, tr("ТЕРВАН"), text);
+}
+
+QString Brevane::LoadShortfall(const QString& fileName, const TObj* map, int declaredSheets) const {
+    if (!map) return QString();
+    // The texts of the load report, for the user.
+    if (const auto* region = dynamic_cast<const TReg*>(map)) {
+        // The loader removes the sheets it failed to read; one whose files did not
+        // open stays, empty.
+        int loaded = 0;
+        for (int i = 0; i < region->Size(); ++i)
+            if (const auto* sheet = dynamic_cast<const CObjContainer*>(region->At(i)); sheet && sheet->Size() > 0)
+                ++loaded;
+        if (loaded >= declaredSheets) return QString();
+        return fileName + QStringLiteral("\n") + tr("Объявлено количество карт  ") + QString::number(declaredSheets) +
+               QStringLiteral("\n") + tr("Загружено количество карт  ") + QString::number(loaded) +
+               QStringLiteral("\n") + tr("Не все карты загружены  ");
+    }
+    if (map->Type != kObjVectorMap) return QString();
+    const TSheetShortfall s = CheckSheetFiles(QFile::encodeName(fileName).toStdString());
+    if (!s.checked || s.unread <= 0) return QString();
+    return fileName + QStringLiteral("\n") + tr("Объявлено количество объектов  ") + QString::number(s.declared) +
+           QStringLiteral("\n") + tr("Загружено количество объектов  ") + QString::number(s.declared - s.unread) +
+           QStringLiteral("\n") + tr("Не все объекты загружены  ");
 }
 
 void Brevane::threadLoad_add() {
@@ -593,7 +662,10 @@ void Brevane::threadLoad_add() {
         QApplication::restoreOverrideCursor();
     thread->setProperty(kCursorRestored, true);
     progressBar->hide();
-    if (thread->Result < 0) return;
+    if (thread->Result < 0) {
+        ReportFailedLoad(thread->FileName, thread->Result);
+        return;
+    }
     std::unique_ptr<TObj> map = thread->TakeLoadedMap();
     const QString fileName = thread->FileName;
     loadThread = nullptr;
@@ -673,11 +745,21 @@ void Brevane::addMtr() {
     const QString remembered = settings.value(kNameMtr, QStringLiteral("NoMap")).toString();
     const QString folder = remembered.contains(QLatin1String("NoMap")) ? QFileInfo(mapFileName).absolutePath()
                                                                        : QFileInfo(remembered).absolutePath();
-    const QStringList files = QFileDialog::getOpenFileNames(this, tr("Выбрать файлы"), folder,
-                                                            tr("Матрицы высот ") + QStringLiteral("(*.mvr *.mvm)"));
-    if (files.isEmpty()) return;
-    child->AddMatrices(files);
-    if (child->GetMatrixNames().isEmpty()) return;
+    const QStringList chosen = Prompter()->OpenFileNames(tr("Выбрать файлы"), folder,
+                                                         tr("Матрицы высот ") + QStringLiteral("(*.mvr *.mvm)"));
+    if (chosen.isEmpty()) return;
+    QStringList refused;
+    child->AddMatrices(chosen, &refused);
+    // Only the matrices taken are remembered and make "Закрыть матрицы" available; a
+    // refused one is told and changes nothing.
+    QStringList files;
+    for (const QString& name : chosen)
+        if (child->GetMatrixNames().contains(name)) files << name;
+    if (!refused.isEmpty())
+        Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"),
+                            tr("Матрица не загружена") + QStringLiteral(":\n") +
+                                refused.join(QLatin1Char('\n')).replace(QLatin1Char('\t'), QStringLiteral("\n")));
+    if (files.isEmpty() || child->GetMatrixNames().isEmpty()) return;
     // The first file under NameMtr, the others in group Mtr.
     settings.setValue(kNameMtr, files.first());
     settings.beginGroup(kMtrGroup);

@@ -9,11 +9,13 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <atomic>
 #include <memory>
 
 #include "app/brevaneclass.h"
 #include "mapwindow/mapmodes.h"
 #include "app/tlistpersons.h"
+#include "model/tuserprompter.h"
 
 class QDockWidget;
 class QLabel;
@@ -69,6 +71,12 @@ public:
     // Forgets the remembered height matrices and disables closing them.
     void ClearMtrSettings();
 
+    // The file choosers and message boxes of the shell's own operations (opening maps
+    // and matrices, failed and partial loads, profiles): Qt dialogs over this window
+    // unless another prompter is handed in (tests answer from a script).
+    TUserPrompter* Prompter() const { return prompter_.get(); }
+    void SetPrompter(std::unique_ptr<TUserPrompter> prompter) { prompter_ = std::move(prompter); }
+
     BrevaneClass ui;
 
     QMdiArea* mdiArea = nullptr;
@@ -85,7 +93,9 @@ public:
     QWidget* specSituationWidget = nullptr;
     QActionGroup* coordSystemGroup = nullptr;
     MyThreadLoadW* loadThread = nullptr;
-    int loadProgress = 0;
+    // Sheets read so far by the running load: written by the loader's worker threads,
+    // reset when a load starts and when its map is shown.
+    std::atomic<int> loadProgress{0};
     QTimer autoSaveTimer;
     QToolButton* objsOperationsButton = nullptr;
     QToolButton* objOperationsButton = nullptr;
@@ -297,7 +307,8 @@ public slots:
     void windowLayers(bool);
 
 public:
-    // Installed on the status bar: mouse presses there are consumed.
+    // Installed on the status bar: mouse presses there are consumed; a left press on
+    // the scale field opens the active map window's scale chooser.
     bool eventFilter(QObject* object, QEvent* event) override;
 
 protected:
@@ -323,4 +334,13 @@ private:
     void RestoreDocument(const QString& fileName);
     void FinishRestore();
     std::shared_ptr<WorkspaceState> workspaceState;
+    // Tells the user that a load failed: its file, the loader's own message when it
+    // gave one, and the text of the result code.
+    void ReportFailedLoad(const QString& fileName, int result);
+    // Tells the user what a load that succeeded could not read: sheets of a region,
+    // objects of a sheet. Empty when nothing is missing.
+    QString LoadShortfall(const QString& fileName, const TObj* map, int declaredSheets) const;
+    std::unique_ptr<TUserPrompter> prompter_;
+    // The message the running load's loader gave, shown with its failure.
+    QString loadCriticalText;
 };

@@ -29,6 +29,7 @@
 #include "mapwindow/qadminmaps.h"
 #include "mapwindow/timage.h"
 #include "model/mythreadloadw.h"
+#include "model/pathtext.h"
 #include "model/tf20map.h"
 #include "model/tfilef20s_v6.h"
 #include "model/timmap.h"
@@ -45,9 +46,6 @@ namespace {
 // cost little time; the files stay small all the same.
 constexpr int kSavedImageQuality = 80;
 
-QString PathText(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
 
 // A map window still to be rebuilt, or a document to reopen, in creation order.
 struct RestoreJob {
@@ -299,14 +297,14 @@ void Brevane::AutoSaveProcess() {
 }
 
 void Brevane::saveOptions() {
-    const QString name = QFileDialog::getSaveFileName(nullptr, tr("Сохранить файл как"), QDir::currentPath(),
-                                                      tr("Файл профиля карты ") + QStringLiteral("(*.ini)"));
+    const QString name = Prompter()->SaveFileName(tr("Сохранить файл как"), QDir::currentPath(),
+                                                  tr("Файл профиля карты ") + QStringLiteral("(*.ini)"));
     if (!name.isEmpty()) SaveWorkspace();
 }
 
 void Brevane::loadOptions() {
-    const QString name = QFileDialog::getOpenFileName(
-        nullptr, tr("Открыть  файл"), QDir::currentPath(),
+    const QString name = Prompter()->OpenFileName(
+        tr("Открыть  файл"), QDir::currentPath(),
         tr("Файл профиля карты ") + QStringLiteral("(*.ini);;") + tr("Все файлы") + QStringLiteral("(*.*)"));
     if (!name.isEmpty()) RestoreWorkspace(name);
 }

@@ -208,10 +208,16 @@ public:
     // caller's) or LoadMap's failure.
     int AddLoadedMap(QString fileName, TObj* map, QProgressBar* bar);
     // Relief (".mvr") and terrain matrices: 1; -1 for an empty list; -2 at the first
-    // missing file (those before stay loaded). A file that does not open is skipped.
-    int LoadMatrices(const QStringList& files);
-    // As LoadMatrices; a failure is reported in status field 0.
-    void AddMatrices(const QStringList& files);
+    // missing file (those before stay loaded). A file that does not open or fails the
+    // matrix checks is skipped.
+    int LoadMatrices(const QStringList& files, QStringList* refused = nullptr);
+    // As LoadMatrices; a failure is reported in status field 0. Files that did not open
+    // or failed the checks of a matrix go to refused (the file, a tab and the reason).
+    void AddMatrices(const QStringList& files, QStringList* refused = nullptr);
+    // The checks a matrix must pass before it is used: a grid of rows and columns, a
+    // cell type of its own (float or byte), a positive cell size and a grid rectangle
+    // of finite, ordered corners. 1, or kErrFormat.
+    static int CheckMatrix(const TMtr& matrix);
     void CloseAllMatrices();
     // File names of the relief matrices, then of the others.
     QStringList GetMatrixNames();

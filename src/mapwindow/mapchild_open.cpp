@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <cmath>
 #include <memory>
 
 #include "mapwindow/mapchild.h"
@@ -138,23 +139,44 @@ int MapChild::AddLoadedMap(QString fileName, TObj* map, QProgressBar* bar) {
     return rc;
 }
 
-int MapChild::LoadMatrices(const QStringList& files) {
+int MapChild::CheckMatrix(const TMtr& m) {
+    const bool cells = m.Rows > 0 && m.Columns > 0 && (m.CellType == TMtr::kCellFloat || m.CellType == TMtr::kCellByte);
+    const bool grid = std::isfinite(m.GridX1) && std::isfinite(m.GridY1) && std::isfinite(m.GridX2) &&
+                      std::isfinite(m.GridY2) && m.GridX2 > m.GridX1 && m.GridY2 > m.GridY1;
+    return cells && m.CellSize > 0.0 && grid ? 1 : kErrFormat;
+}
+
+int MapChild::LoadMatrices(const QStringList& files, QStringList* refused) {
     if (files.isEmpty()) return kErrOpenFile;
+    auto refuse = [refused](const QString& name, int rc) {
+        if (refused) *refused << name + QLatin1Char('\t') + GetErrorText(rc);
+    };
     for (const QString& name : files) {
         if (name.isEmpty()) continue;
-        if (!QFileInfo::exists(name)) return kErrReadFile;
+        if (!QFileInfo::exists(name)) {
+            refuse(name, kErrReadFile);
+            return kErrReadFile;
+        }
         // A relief matrix is told by its file's suffix, whatever the folders are called.
         const bool relief = QFileInfo(name).suffix() == QLatin1String("mvr");
         auto matrix = std::make_unique<TMtr>();
-        if (matrix->Open(QFile::encodeName(name).toStdString(), true) < 0) continue;
+        if (matrix->Open(QFile::encodeName(name).toStdString(), true) < 0) {
+            refuse(name, kErrReadFile);
+            continue;
+        }
+        // A file that opens but is no matrix (another file renamed) is not used.
+        if (const int rc = CheckMatrix(*matrix); rc < 0) {
+            refuse(name, rc);
+            continue;
+        }
         (relief ? reliefMatrices : otherMatrices).append(matrix.release());
     }
     if (!reliefMatrices.isEmpty()) readoutMatrix = reliefMatrices.first();
     return 1;
 }
 
-void MapChild::AddMatrices(const QStringList& files) {
-    if (LoadMatrices(files) < 0) emit SendStatusBar(tr("Матрица не загружена"), 0);
+void MapChild::AddMatrices(const QStringList& files, QStringList* refused) {
+    if (LoadMatrices(files, refused) < 0) emit SendStatusBar(tr("Матрица не загружена"), 0);
 }
 
 void MapChild::CloseAllMatrices() {

@@ -13,8 +13,11 @@
 #include "mapwindow/mapchild.h"
 #include "mapwindow/maprenderer.h"
 #include "mapwindow/qadminmaps.h"
+#include "mapwindow/renderbuffer.h"
 #include "mapwindow/timage.h"
+#include "mapwindow/waitcursor.h"
 #include "model/errortext.h"
+#include "model/pathtext.h"
 #include "model/tmap.h"
 #include "model/tparammap.h"
 #include "model/treg.h"
@@ -29,28 +32,11 @@ constexpr double kWindowSignFactor = 1.0;
 // the map files were set up with 2.539, not 2.54.
 constexpr double kDotsPerInchPerCm = 2.539;
 
-bool IsRenderable(const TObj* map) {
-    return map && (map->Type == kObjVectorMap || map->Type == kObjUserMap || map->Type == kObjRegion);
-}
-
-QString PathText(const std::string& path) {
-    return QString::fromLocal8Bit(path.data(), qsizetype(path.size()));
-}
-
 QString MapFilePath(const TObj* map) {
     if (const TReg* reg = dynamic_cast<const TReg*>(map)) return PathText(reg->GetFileName());
     if (const TMap* m = dynamic_cast<const TMap*>(map)) return PathText(m->GetFileName());
     return QString();
 }
-
-// The wait cursor for as long as a rendering runs.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QRectF SceneRectOf(const TViewTransform& t, const TRectD& r) {
     double ax = 0, ay = 0, bx = 0, by = 0;
@@ -155,6 +141,10 @@ bool MapChild::ShowMap(TObj* map, QImage* renderImage, QImage* navImage, QProgre
         const int nominal = map->Type == kObjRegion ? p->NominalScale : static_cast<TMap*>(map)->Scale;
         p->PixelsPerCm = pixelsPerCm;
         p->ScreenRect = screen;
+        // A sheet comes from its loader with its extent but no visible rectangle (a
+        // region's passport gives it one); shown from there it would be drawn about the
+        // origin of its coordinates, far from every object: a blank window.
+        if (p->VisibleRect.IsDegenerate()) p->VisibleRect = p->Extent.IsDegenerate() ? map->Bounds : p->Extent;
         if (map->Type != kObjRegion) {
             // The scroll rectangle spans the whole image from where it lies in the scene.
             p->OffsetRect.x2 = p->OffsetRect.x1 + screen.x2;

@@ -15,7 +15,9 @@
 
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
+#include "mapwindow/renderbuffer.h"
 #include "mapwindow/timage.h"
+#include "mapwindow/waitcursor.h"
 #include "model/tobj.h"
 #include "model/tparammap.h"
 #include "model/tviewtransform.h"
@@ -26,18 +28,6 @@ constexpr double kSmallestDisplayScale = 10.0;  // 1:1000
 constexpr double kAbandonZoom = 0.1;
 constexpr int kDefaultScaleEntry = 3;  // "100000"
 constexpr double kZeroScale = -6.0;
-
-bool IsRenderable(const TObj* map) {
-    return map && (map->Type == kObjVectorMap || map->Type == kObjUserMap || map->Type == kObjRegion);
-}
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QRectF AreaOf(const TRectD& s) {
     return QRectF(s.x1, s.y1, s.x2 - s.x1, s.y2 - s.y1);

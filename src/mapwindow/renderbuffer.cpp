@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/tobj.h"
+
 QSize RenderBufferSize(const QList<QRect>& screens, int defaultScreen) {
     if (defaultScreen < 0 || defaultScreen >= screens.size()) return QSize();
     const QRect& d = screens[defaultScreen];
@@ -51,4 +53,8 @@ QImage* AllocateRenderImage(QSizeF size, double factor, const RenderImageAllocat
         delete image;
     }
     return nullptr;
+}
+
+bool IsRenderable(const TObj* map) {
+    return map && (map->Type == kObjVectorMap || map->Type == kObjUserMap || map->Type == kObjRegion);
 }

@@ -9,6 +9,11 @@
 #include <functional>
 
 class QImage;
+class TObj;
+
+// Whether a map gets a render image that the window draws into: vector maps, user maps
+// and regions (a raster map's image is its raster, never drawn by the renderer).
+bool IsRenderable(const TObj* map);
 
 // Makes an image of w x h pixels; null, or a null image, when it cannot.
 using RenderImageAllocator = std::function<QImage*(int w, int h)>;

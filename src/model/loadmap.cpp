@@ -19,6 +19,7 @@
 
 #include "model/errortext.h"
 #include "model/f20sfiles.h"
+#include "model/pathtext.h"
 #include "model/tf20map.h"
 #include "model/tfilef20s_v6.h"
 #include "model/tmapstyle.h"
@@ -30,8 +31,6 @@
 namespace {
 
 QString tr(const char* text) { return QCoreApplication::translate("MyThreadLoadW", text); }
-
-QString PathText(const std::string& path) { return QString::fromLocal8Bit(path.data(), int(path.size())); }
 
 bool ReadRestyleFlag(const TLoadHost& host) {
     if (host.SettingsPath.empty()) return true;

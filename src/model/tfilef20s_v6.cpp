@@ -13,6 +13,7 @@
 #include "model/cp1251.h"
 #include "model/errortext.h"
 #include "model/f20sfiles.h"
+#include "model/pathtext.h"
 #include "model/semantics.h"
 #include "model/tclassstyleindex.h"
 #include "model/tf20map.h"
@@ -48,8 +49,6 @@ TFileF20S_v6::FontOfTypeFn& FontOfTypeHook() {
     static TFileF20S_v6::FontOfTypeFn fn;
     return fn;
 }
-
-QString PathText(const std::string& path) { return QString::fromLocal8Bit(path.data(), int(path.size())); }
 
 // The display attributes an object gives its record.
 void StyleToRecord(const TVObj& obj, TF20SObjRec& r) {

@@ -22,6 +22,8 @@
 
 namespace {
 
+thread_local TDrawObserver* g_drawObserver = nullptr;
+
 bool IsTextKind(char kind) { return kind == kKindText || kind == kKindCompactText || kind == kKindSpacedText; }
 
 uint8_t RatioByte(double ratio) {
@@ -42,6 +44,7 @@ void ForEachDrawable(const TPlane& plane, const TMap& map, Draw draw) {
             if (!object || object->Style.MinDetail > detail) continue;
             if (!map.IsInView(object)) continue;
             draw(object);
+            if (g_drawObserver) g_drawObserver->ObjectDrawn(object);
         }
     }
 }
@@ -60,6 +63,12 @@ void AppendLog(const QString& path, const QStringList& lines) {
 }
 
 }  // namespace
+
+TScopedDrawObserver::TScopedDrawObserver(TDrawObserver* observer) : previous_(g_drawObserver) {
+    g_drawObserver = observer;
+}
+
+TScopedDrawObserver::~TScopedDrawObserver() { g_drawObserver = previous_; }
 
 double GetSignSizeFactor(const TMap& map, double factor) {
     if (!map.Param || map.Param->CurrentScale < 1e-12) return 1.0;

@@ -18,6 +18,29 @@ class QPainter;
 class TMap;
 class TObj;
 class TPlane;
+class TVObj;
+
+// Told of every object the drawing driver hands to the object painters, after the
+// visibility, order, detail and view tests: what a drawing really reached. Tests and
+// benchmarks count through it. One observer per thread, set for a scope.
+class TDrawObserver {
+public:
+    virtual ~TDrawObserver() = default;
+    virtual void ObjectDrawn(const TVObj* object) = 0;
+};
+
+// Sets the observer of the calling thread's drawings while it lives; the previous one
+// comes back at its end.
+class TScopedDrawObserver {
+public:
+    explicit TScopedDrawObserver(TDrawObserver* observer);
+    ~TScopedDrawObserver();
+    TScopedDrawObserver(const TScopedDrawObserver&) = delete;
+    TScopedDrawObserver& operator=(const TScopedDrawObserver&) = delete;
+
+private:
+    TDrawObserver* previous_;
+};
 
 bool DrawMap(QPainter* painter, TObj* node, DrawFlags flags, TDrawProgress* progress, double sizeFactor);
 bool DrawVectorMap(QPainter* painter, TMap* map, DrawFlags flags, TDrawProgress* progress, bool timeLog,

@@ -44,11 +44,18 @@ public:
         timer_.setInterval(10);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
-            // A dialog the handler is still busy with is left alone.
-            if (!modal || modal == last_) return;
-            last_ = modal;
-            seen << QString::fromLatin1(modal->metaObject()->className());
-            if (handler_ && handler_(modal)) return;
+            if (!modal) return;
+            if (modal != last_) {
+                last_ = modal;
+                handled_ = false;
+                seen << QString::fromLatin1(modal->metaObject()->className());
+                handled_ = handler_ && handler_(modal);
+            }
+            // A dialog the handler is still busy with is left alone. One closed before
+            // its own event loop ran (a dialog that paints while it is being shown
+            // processes events first) is shown again by exec(): closed again, so the
+            // test never waits.
+            if (handled_) return;
             if (auto* dialog = qobject_cast<QDialog*>(modal))
                 dialog->reject();
             else
@@ -62,6 +69,7 @@ private:
     std::function<bool(QWidget*)> handler_;
     QTimer timer_;
     QPointer<QWidget> last_;
+    bool handled_ = false;
 };
 
 QList<int> Ints(const QSignalSpy& spy) {

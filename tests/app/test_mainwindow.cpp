@@ -16,8 +16,11 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 #include <QToolBar>
@@ -217,6 +220,55 @@ TEST(MainWindow, CloseWithoutWindowsAsks) {
     AnswerCloseQuestion(QString::fromUtf8("Да"));
     QApplication::sendEvent(&w, &yes);
     EXPECT_TRUE(yes.isAccepted());
+}
+
+// Warnings Qt writes while the object lives.
+struct QtWarnings {
+    QtWarnings() {
+        texts().clear();
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtWarningMsg) texts() << text;
+        });
+    }
+    ~QtWarnings() { qInstallMessageHandler(previous); }
+    static QStringList& texts() {
+        static QStringList list;
+        return list;
+    }
+    QtMessageHandler previous;
+};
+
+TEST(MainWindow, MovedDockComesBackAfterRestart) {
+    TestApp();
+    // The native settings store of this test alone: other tests close main windows too.
+    QTemporaryDir store;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, store.path());
+    {
+        Brevane w;
+        w.show();
+        for (QDockWidget* d : w.findChildren<QDockWidget*>()) EXPECT_FALSE(d->objectName().isEmpty());
+        for (QToolBar* t : w.findChildren<QToolBar*>()) EXPECT_FALSE(t->objectName().isEmpty());
+        w.addDockWidget(Qt::LeftDockWidgetArea, w.navigatorDock);
+        w.navigatorDock->show();
+        w.mapListDock->setFloating(true);
+        QtWarnings warnings;
+        QCloseEvent close;
+        AnswerCloseQuestion(QString::fromUtf8("Да"));
+        QApplication::sendEvent(&w, &close);
+        ASSERT_TRUE(close.isAccepted());
+        EXPECT_TRUE(QtWarnings::texts().filter("saveState").isEmpty()) << QtWarnings::texts().join('\n').toStdString();
+    }
+    {
+        Brevane w;
+        EXPECT_EQ(w.dockWidgetArea(w.navigatorDock), Qt::LeftDockWidgetArea);
+        EXPECT_TRUE(w.mapListDock->isFloating());
+        EXPECT_EQ(w.dockWidgetArea(w.layersDock), Qt::RightDockWidgetArea);
+        // Back at their places, hidden until a map window shows them.
+        for (QDockWidget* d : {w.layersDock, w.mapListDock, w.navigatorDock, w.specSituationDock})
+            EXPECT_TRUE(d->isHidden()) << d->objectName().toStdString();
+    }
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }
 
 TEST(MainWindow, CloseWithWindowsClosesThemWithoutAsking) {

@@ -11,14 +11,19 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTimer>
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -30,9 +35,14 @@
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
 #include "mapwindow/qcopykoord.h"
+#include "mapwindow/timage.h"
 #include "model/tobj.h"
 #include "model/mythreadloadw.h"
 #include "model/tresfstore.h"
+#include "model/tvobj.h"
+#include "render/drawmap.h"
+#include "model/errortext.h"
+#include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
 namespace {
@@ -59,12 +69,15 @@ public:
                 if (!box->buttons().isEmpty()) box->buttons().first()->click();
                 else box->accept();
             } else {
+                others << modal->windowTitle();
                 modal->close();
             }
         });
         timer_.start();
     }
     QStringList dialogs, boxes;
+    // Titles of the other modal dialogs, which are closed (cancelled).
+    QStringList others;
 
 private:
     QStringList files_;
@@ -93,6 +106,9 @@ struct Files {
         }
         rag = Path("region.rag");
         fixtures::WriteRegionPassport(rag.toStdString(), specs);
+        // A sheet where real sheets lie, far from the origin of the plane coordinates.
+        farSheet = QString::fromStdString(
+            fixtures::WriteF20SSheet(fixtures::SampleSheet(dir.Path(), "N3720", 7400000.0, 6100000.0)).Passport);
         fixtures::F20SSheetSpec user = fixtures::SampleSheet(dir.Path(), "tac", 0, 0);
         user.Suffix = "vc";
         userMap = QString::fromStdString(fixtures::WriteF20SSheet(user).Passport);
@@ -109,7 +125,7 @@ struct Files {
     fixtures::ScratchDir dir;
     std::string ini, options;
     QStringList sheets;
-    QString rag, userMap, matrix, document;
+    QString rag, userMap, matrix, document, farSheet;
 };
 
 Files& TheFiles() {
@@ -143,6 +159,13 @@ struct MainWindow {
         return w->activeMapChild();
     }
     QAction* Act(const char* name) const { return w->ui.ActionByName(QLatin1String(name)); }
+    // Scripted answers instead of dialogs from now on; the window owns them.
+    TScriptedPrompter* Script() {
+        auto script = std::make_unique<TScriptedPrompter>();
+        TScriptedPrompter* raw = script.get();
+        w->SetPrompter(std::move(script));
+        return raw;
+    }
 
     std::unique_ptr<Brevane> w;
 };
@@ -213,10 +236,126 @@ TEST(OpenMaps, FailuresShowNoWindowAndHideTheBar) {
         EXPECT_TRUE(answers.boxes[0].endsWith(QString::fromUtf8(" Ошибка открытия файла паспорта района")));
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
-    // A sheet whose files are missing: no window, and the bar goes again.
+    // A sheet whose files are missing: no window, the bar goes again, and the user is told.
+    TScriptedPrompter* said = m.Script();
     EXPECT_EQ(m.Load(f.Path("none.p06")), nullptr);
     EXPECT_FALSE(m.w->progressBar->isVisible());
     EXPECT_TRUE(m.w->mdiArea->subWindowList().isEmpty());
+    EXPECT_EQ(said->Texts(TUserPrompter::Icon::Critical).size(), 1);
+}
+
+namespace {
+
+// A copy of a file cut to the given share of its bytes.
+void CutFile(const std::string& from, const std::string& to, double share) {
+    std::vector<unsigned char> bytes = fixtures::ReadAll(from);
+    bytes.resize(size_t(double(bytes.size()) * share));
+    fixtures::WriteAll(to, bytes);
+}
+
+// The four files of a sheet set under a new base name in the same folder.
+std::string CopySheet(const std::string& passport, const std::string& newBase) {
+    const std::string folder = passport.substr(0, passport.rfind('/'));
+    const std::string base = passport.substr(passport.rfind('/') + 1, passport.rfind('.') - passport.rfind('/') - 1);
+    for (const char* suffix : {".p06", ".s06", ".m06", ".h06"})
+        fixtures::WriteAll(folder + "/" + newBase + suffix, fixtures::ReadAll(folder + "/" + base + suffix));
+    return folder + "/" + newBase + ".p06";
+}
+
+}  // namespace
+
+TEST(OpenMaps, FailedAndPartialOpensAreTold) {
+    const Files& f = TheFiles();
+    const std::string dir = f.dir.Path();
+    // A PNG under a sheet's name: every file of the set is that picture.
+    QImage png(8, 8, QImage::Format_RGB32);
+    png.fill(Qt::red);
+    for (const char* suffix : {".p06", ".s06", ".m06", ".h06"}) png.save(QString::fromStdString(dir + "/picture" + suffix), "PNG");
+    for (const char* suffix : {".p06", ".s06", ".m06", ".h06"}) fixtures::WriteAll(dir + "/empty" + suffix, {});
+    // A sheet with all its files cut to a half.
+    const std::string whole = CopySheet(f.farSheet.toStdString(), "N3721");
+    for (const char* suffix : {".s06", ".m06", ".h06"})
+        CutFile(whole.substr(0, whole.size() - 4) + suffix, dir + "/half" + suffix, 0.5);
+    fixtures::WriteAll(dir + "/half.p06", fixtures::ReadAll(whole));
+    // A region whose second sheet lost its records file.
+    std::vector<fixtures::F20SSheetSpec> specs;
+    for (int i = 0; i < 3; ++i) {
+        fixtures::F20SSheetSpec s =
+            fixtures::SampleSheet(dir, "N3740" + std::to_string(i), 10000.0 * i, 0, 55.0, 37.0 + 0.125 * i);
+        fixtures::WriteF20SSheet(s);
+        specs.push_back(s);
+    }
+    fixtures::WriteRegionPassport(dir + "/gap.rag", specs);
+    std::remove((dir + "/N37401.s06").c_str());
+
+    struct Case {
+        const char* name;
+        std::string file;
+        bool opens;
+        TUserPrompter::Icon icon;
+        const char* says;
+    } cases[] = {
+        {"png renamed", dir + "/picture.p06", false, TUserPrompter::Icon::Critical, ""},
+        {"empty sheet", dir + "/empty.p06", false, TUserPrompter::Icon::Critical, ""},
+        {"half-cut sheet", dir + "/half.p06", true, TUserPrompter::Icon::Warning, "Не все объекты загружены"},
+        {"region with a sheet missing", dir + "/gap.rag", true, TUserPrompter::Icon::Warning,
+         "Загружено количество карт  2"},
+        {"whole sheet", whole, true, TUserPrompter::Icon::Warning, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindow m;
+        TScriptedPrompter* said = m.Script();
+        const QString file = QString::fromStdString(c.file);
+        MapChild* child = m.Load(file);
+        EXPECT_EQ(child != nullptr, c.opens);
+        if (!c.says) {
+            EXPECT_TRUE(said->shown.empty());
+            continue;
+        }
+        ASSERT_EQ(said->shown.size(), 1u);
+        EXPECT_EQ(said->shown[0].icon, c.icon);
+        EXPECT_EQ(said->shown[0].title, QString::fromUtf8("ТЕРВАН"));
+        const QString text = said->shown[0].text;
+        EXPECT_TRUE(text.contains(file)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.says))) << text.toStdString();
+        // A failure gives the reason: the text of the load's result code.
+        if (!c.opens) {
+            ASSERT_TRUE(m.w->loadThread);
+            EXPECT_TRUE(text.endsWith(GetErrorText(m.w->loadThread->Result))) << text.toStdString();
+        }
+    }
+}
+
+TEST(OpenMaps, DamagedMatricesAreRefused) {
+    const Files& f = TheFiles();
+    const std::string dir = f.dir.Path();
+    QImage png(8, 8, QImage::Format_RGB32);
+    png.fill(Qt::blue);
+    png.save(QString::fromStdString(dir + "/picture.mvr"), "PNG");
+    CutFile(f.matrix.toStdString(), dir + "/half.mvr", 0.5);
+    for (const char* bad : {"/picture.mvr", "/half.mvr"}) {
+        SCOPED_TRACE(bad);
+        const QString file = QString::fromStdString(dir + bad);
+        // Without matrices, and with one open: "Закрыть матрицы" stays as it was.
+        for (bool withMatrix : {false, true}) {
+            MainWindow m;
+            MapChild* child = m.Load(f.sheets[0], withMatrix ? QStringList{f.matrix} : QStringList{});
+            ASSERT_NE(child, nullptr);
+            m.w->matricesOpen = withMatrix;
+            m.w->updateMenus();
+            TScriptedPrompter* said = m.Script();
+            said->nameLists.push_back({file});
+            m.w->addMtr();
+            EXPECT_EQ(child->GetMatrixNames(), withMatrix ? QStringList{f.matrix} : QStringList{});
+            EXPECT_EQ(m.w->matricesOpen, withMatrix);
+            EXPECT_EQ(m.Act("delMatrAct")->isEnabled(), withMatrix);
+            const QStringList warned = said->Texts(TUserPrompter::Icon::Warning);
+            ASSERT_EQ(warned.size(), 1);
+            EXPECT_TRUE(warned[0].contains(file)) << warned[0].toStdString();
+            EXPECT_TRUE(warned[0].startsWith(QString::fromUtf8("Матрица не загружена")));
+        }
+    }
 }
 
 TEST(OpenMaps, SecondLoadWhileTheFirstRunsShowsOnlyTheSecond) {
@@ -260,6 +399,87 @@ TEST(OpenMaps, OpenMapCommandAndFindMapWindow) {
     QMdiSubWindow* found = m.w->FindMapWindow(relative);
     ASSERT_NE(found, nullptr);
     EXPECT_NE(qobject_cast<MapChild*>(found->widget()), nullptr);
+}
+
+// Counts the objects the drawing driver draws.
+class CountDrawn : public TDrawObserver {
+public:
+    void ObjectDrawn(const TVObj*) override { ++count; }
+    int count = 0;
+};
+
+// Pixels of an image that are neither white nor transparent.
+int DrawnPixels(const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF && qAlpha(image.pixel(x, y)) != 0) ++n;
+    return n;
+}
+
+TEST(OpenMaps, SingleSheetIsDrawnWhenFirstShown) {
+    // "Файл" -> "Открыть карту...", the sheet's path typed into the dialog: the window's
+    // first rendering draws the sheet's objects and the view shows them, before any zoom.
+    MainWindow m;
+    const Files& f = TheFiles();
+    for (const QString& sheet : {f.farSheet, f.sheets[1]}) {
+        SCOPED_TRACE(sheet.toStdString());
+        CountDrawn counted;
+        {
+            TScopedDrawObserver scope(&counted);
+            DialogAnswers answers({sheet});
+            m.Act("openMapAct")->trigger();
+            ASSERT_TRUE(WaitFor([&] { return m.w->activeMapChild() != nullptr && !m.w->loadThread; }));
+            for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        }
+        MapChild* child = m.w->activeMapChild();
+        EXPECT_EQ(child->accessibleName(), QFileInfo(sheet).canonicalFilePath());
+        // Drawn for the window's image, not only for the navigator's.
+        EXPECT_GT(counted.count, 0);
+        const TImage* image = child->adminMaps->GetImageOfMap(child->adminMaps->GetMainMap());
+        ASSERT_NE(image, nullptr);
+        EXPECT_GT(DrawnPixels(*image->image), 100);
+        // The view lies on the drawn image.
+        const QImage shot = child->viewport()->grab().toImage();
+        EXPECT_GT(DrawnPixels(shot), 100);
+        m.w->mdiArea->closeAllSubWindows();
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    }
+}
+
+TEST(OpenMaps, LoaderWritesTheProgressCount) {
+    // The count is written before each progress signal, and reset once the map is shown.
+    MainWindow m;
+    int seen = 0;
+    QObject::connect(m.w.get(), &Brevane::ChangeValue, m.w.get(),
+                     [&] { seen = std::max(seen, int(m.w->loadProgress)); });
+    ASSERT_NE(m.Load(TheFiles().rag), nullptr);
+    EXPECT_EQ(seen, 3);
+    EXPECT_EQ(m.w->loadProgress, 0);
+}
+
+TEST(StatusBar, LeftPressOnTheScaleFieldOpensTheScaleChooser) {
+    MainWindow m;
+    auto press = [&m](QWidget* field, Qt::MouseButton button) {
+        const QPointF at = field->mapTo(m.w->ui.statusBar, field->rect().center());
+        QMouseEvent e(QEvent::MouseButtonPress, at, m.w->ui.statusBar->mapToGlobal(at), button, button,
+                      Qt::NoModifier);
+        DialogAnswers answers;
+        const bool consumed = m.w->eventFilter(m.w->ui.statusBar, &e);
+        EXPECT_TRUE(consumed);
+        return answers.others;
+    };
+    const QStringList chooser = {QString::fromUtf8("Масштаб ")};
+    // Without a map window nothing opens.
+    EXPECT_TRUE(press(m.w->statusField5, Qt::LeftButton).isEmpty());
+    ASSERT_NE(m.Load(TheFiles().sheets[0]), nullptr);
+    // "Карта загружена" hides the fields for its two seconds.
+    m.w->ui.statusBar->clearMessage();
+    QApplication::processEvents();
+    EXPECT_EQ(press(m.w->statusField5, Qt::LeftButton), chooser);
+    EXPECT_TRUE(press(m.w->statusField5, Qt::RightButton).isEmpty());
+    EXPECT_TRUE(press(m.w->statusField0, Qt::LeftButton).isEmpty());
+    EXPECT_TRUE(press(m.w->statusField1, Qt::LeftButton).isEmpty());
 }
 
 TEST(OpenMaps, NewMapWindowHidesTheDocks) {

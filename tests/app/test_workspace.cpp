@@ -36,6 +36,7 @@
 #include "model/tmapstyle.h"
 #include "model/tparammap.h"
 #include "model/treg.h"
+#include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
 namespace {
@@ -480,19 +481,14 @@ TEST(Workspace, AProfileChosenInTheDialogIsRestored) {
 
     auto w = world.Window();
     ASSERT_NE(w, nullptr);
-    QString caption;
-    QTimer chooser;
-    QObject::connect(&chooser, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            caption = dialog->windowTitle();
-            dialog->selectFile(profile);
-            QMetaObject::invokeMethod(dialog, "accept");
-        }
-    });
-    chooser.start(20);
+    // The chooser is answered from a script: nothing waits for a dialog.
+    auto script = std::make_unique<TScriptedPrompter>();
+    TScriptedPrompter* chooser = script.get();
+    chooser->names.push_back(profile);
+    w->SetPrompter(std::move(script));
     w->loadOptions();
-    chooser.stop();
-    EXPECT_EQ(caption, QString::fromUtf8("Открыть  файл"));
+    ASSERT_EQ(chooser->shown.size(), 1u);
+    EXPECT_EQ(chooser->shown[0].title, QString::fromUtf8("Открыть  файл"));
     ASSERT_TRUE(SpinUntil([&] { return !w->IsRestoringWorkspace() && w->loadThread == nullptr; }));
     ASSERT_EQ(w->mdiArea->subWindowList().size(), 1);
     EXPECT_EQ(w->mdiArea->subWindowList().first()->widget()->accessibleName(),

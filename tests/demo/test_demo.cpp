@@ -1,7 +1,8 @@
-// The demo data as a new user meets it: written by the demo writer, the region opened in
-// the main window on a real X display, and the map window's screenshot showing a drawn
-// map, not a blank image. The screenshot is kept as "tervan_demo_screenshot.png" in the
-// temporary folder.
+// The demo data as a new user meets it: written by the demo writer, the region and a
+// single sheet opened in the main window on a real X display, every live object in view
+// reaching the renderer (counted through the drawing driver's observer), and the map
+// window's screenshot showing a drawn map. The screenshot is kept as
+// "tervan_demo_screenshot.png" in the temporary folder.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,9 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <cstdlib>
+#include <map>
 #include <set>
+#include <string>
 
 #include "app/brevane.h"
 #include "demodata.h"
@@ -22,9 +25,14 @@
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
 #include "model/mythreadloadw.h"
+#include "model/tmap.h"
 #include "model/tobj.h"
+#include "model/tparammap.h"
+#include "model/tplane.h"
 #include "model/treg.h"
 #include "model/tresfstore.h"
+#include "model/tvobj.h"
+#include "render/drawmap.h"
 
 namespace {
 
@@ -45,7 +53,101 @@ bool WaitFor(const std::function<bool()>& done, int ms = 60000) {
     return done();
 }
 
+// Every object the drawing driver hands to the painters.
+class DrawnObjects : public TDrawObserver {
+public:
+    void ObjectDrawn(const TVObj* object) override { drawn.insert(object); }
+    std::set<const TVObj*> drawn;
+};
+
+// The live objects of a sheet that lie in its view (the sheet's own view test) and the
+// codes of those the window's last refresh did not draw.
+struct InView {
+    int live = 0;
+    std::map<std::string, int> missed;
+};
+
+void CountInView(const TMap& sheet, const DrawnObjects& counted, InView& out) {
+    for (int i = 0; i < sheet.Size(); ++i) {
+        const auto* plane = dynamic_cast<const TPlane*>(sheet.At(i));
+        if (!plane || plane->Visible != 1) continue;
+        for (int j = 0; j < plane->Size(); ++j) {
+            const auto* object = dynamic_cast<const TVObj*>(plane->At(j));
+            if (!object || object->Deleted != 0 || object->Visible != 1 || !sheet.IsInView(object)) continue;
+            ++out.live;
+            if (!counted.drawn.count(object)) ++out.missed[object->Code];
+        }
+    }
+}
+
+std::string Describe(const InView& v) {
+    std::string out;
+    for (const auto& [code, n] : v.missed) out += code + " x" + std::to_string(n) + " ";
+    return out;
+}
+
+// The main window on the demo's classifier, shown.
+struct DemoWindow {
+    explicit DemoWindow(const std::string& tag) : dir(tag) {
+        demo = WriteDemoData(dir.Path());
+        w.resourceStore = new TResFStore(demo.classifierIni, dir.Path() + "/tervan_options.ini");
+        ok = demo.ok && w.resourceStore->LoadMain() >= 0;
+        w.settingsPath = QString::fromStdString(dir.Path() + "/UnName/SetParam.ini");
+        w.resize(1280, 900);
+        w.show();
+    }
+    ~DemoWindow() { w.mdiArea->closeAllSubWindows(); }
+    MapChild* Open(const std::string& file) {
+        w.StartMapLoad(QString::fromStdString(file), {}, false, false);
+        WaitFor([&] { return w.activeMapChild() != nullptr || (w.loadThread && w.loadThread->Result < 0 &&
+                                                              w.loadThread->isFinished()); });
+        for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return w.activeMapChild();
+    }
+    // The application comes before the window.
+    bool appMade = App() != nullptr;
+    fixtures::ScratchDir dir;
+    DemoData demo;
+    Brevane w;
+    bool ok = false;
+};
+
 }  // namespace
+
+TEST(Demo, EveryLiveObjectInViewIsDrawn) {
+    // The region, and each sheet opened on its own; the view is the one the window
+    // opens with (the whole buffer at the nominal scale).
+    DemoWindow d("demo_count");
+    ASSERT_TRUE(d.ok);
+    std::vector<std::string> files = {d.demo.regionPassport};
+    files.insert(files.end(), d.demo.sheets.begin(), d.demo.sheets.end());
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        MapChild* child = d.Open(file);
+        ASSERT_NE(child, nullptr);
+        DrawnObjects counted;
+        {
+            TScopedDrawObserver scope(&counted);
+            child->RefreshMap();
+        }
+        InView v;
+        TObj* main = child->adminMaps->GetMainMap();
+        if (auto* region = dynamic_cast<TReg*>(main)) {
+            for (int i = 0; i < region->Size(); ++i)
+                if (auto* sheet = dynamic_cast<TMap*>(region->At(i)); sheet && region->IsInView(sheet))
+                    CountInView(*sheet, counted, v);
+        } else {
+            auto* sheet = dynamic_cast<TMap*>(main);
+            ASSERT_NE(sheet, nullptr);
+            CountInView(*sheet, counted, v);
+        }
+        EXPECT_GT(v.live, 40);
+        EXPECT_TRUE(v.missed.empty()) << "not drawn: " << Describe(v);
+        EXPECT_EQ(int(counted.drawn.size()), v.live);
+        d.w.mdiArea->closeAllSubWindows();
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    }
+}
 
 TEST(Demo, WriterIsDeterministicAndNamesRealSheets) {
     fixtures::ScratchDir a("demo_a"), b("demo_b");

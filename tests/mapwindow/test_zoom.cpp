@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QWheelEvent>
 #include <cmath>
+#include <functional>
 
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
@@ -510,4 +511,71 @@ TEST(Zoom, MapsBesideTheViewButInTheRenderedAreaAreDrawn) {
     // A refresh keeps it too.
     EXPECT_TRUE(v.RefreshMap());
     EXPECT_EQ(z.w.renderer->CountFor(z.marker), 1);
+}
+
+namespace {
+
+// The main map's visible rectangle lies within the maps (the union extent), as long as
+// it is the smaller of the two on both axes.
+void ExpectKeptInside(MapChild& v, const char* what) {
+    const TRectD n = v.adminMaps->GetMainParamMap()->VisibleRect;
+    const TRectD u = v.adminMaps->unionExtent;
+    ASSERT_LT(n.Width(), u.Width()) << what;
+    ASSERT_LT(n.Height(), u.Height()) << what;
+    const double eps = 1e-6;
+    EXPECT_GE(n.x1, u.x1 - eps) << what;
+    EXPECT_GE(n.y1, u.y1 - eps) << what;
+    EXPECT_LE(n.x2, u.x2 + eps) << what;
+    EXPECT_LE(n.y2, u.y2 + eps) << what;
+}
+
+}  // namespace
+
+TEST(KeepInside, ZoomPanAndJumpKeepTheViewOnTheMaps) {
+    // A 40 km map at 1:25000 is about 6000 pixels a side, wider and higher than the
+    // rendered area: every operation that would leave the maps is held at their edge.
+    struct Case {
+        const char* name;
+        std::function<void(ZoomWindow&)> act;
+        bool viewMoves;  // a bare pan moves the rendered area, not the view
+    };
+    const Case cases[] = {
+        {"zoom in at the north-west corner", [](ZoomWindow& z) { z.v().ZoomAtPoint(2.0, z.Scene(100, 39900)); }, true},
+        {"zoom in at the south-east corner", [](ZoomWindow& z) { z.v().ZoomAtPoint(2.0, z.Scene(39900, 100)); }, true},
+        {"zoom out at a corner after zooming in",
+         [](ZoomWindow& z) {
+             z.v().ZoomAtPoint(4.0, z.Scene(20000, 20000));
+             z.v().ZoomAtPoint(0.5, z.Scene(39900, 39900));
+         },
+         true},
+        {"pan far west",
+         [](ZoomWindow& z) {
+             QRectF view = z.v().GetVisibleSceneRect();
+             QPointF from(400, 300), to(400 + 5000, 300), r;
+             z.v().PanRender(&r, &from, &to, &view);
+         },
+         false},
+        {"pan far south-east",
+         [](ZoomWindow& z) {
+             QRectF view = z.v().GetVisibleSceneRect();
+             QPointF from(400 + 8000, 300 + 8000), to(400, 300), r;
+             z.v().PanRender(&r, &from, &to, &view);
+         },
+         false},
+        {"jump to the south-east corner",
+         [](ZoomWindow& z) {
+             const QRectF scene = z.v().adminMaps->sceneRect;
+             QPointF corner(scene.right() - 800, scene.bottom() - 600);
+             z.v().ScrollToPoint(&corner);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        ZoomWindow z;
+        c.act(z);
+        ExpectKeptInside(z.v(), c.name);
+        // What the view shows is drawn map, not the empty space beyond it.
+        if (c.viewMoves)
+            EXPECT_EQ(PixelAt(z.v(), z.v().GetVisibleSceneRect().center()), QColor(Qt::red)) << c.name;
+    }
 }

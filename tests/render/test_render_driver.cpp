@@ -438,6 +438,27 @@ TEST(RenderDriver, DamagedLibrariesNeverCrash) {
         t.Draw();
         t.Draw(0xE0);
     }
+
+    // What a damaged record draws (the last set: every line and pattern record claims
+    // more than its library holds): a line record that does not fit draws as the plain
+    // line 1, an area whose pattern record does not fit gets its outline only.
+    const fixtures::RenderLibraries& damaged = sets.back();
+    TestMap plain(false, damaged);
+    plain.map.Add(plain.plane, Line({5, 50, 95, 52}, 1, fixtures::kColourBlue));
+    const QImage line1 = plain.Draw();
+    ASSERT_GT(Count(line1, Ink), 50);
+    for (int number : {15, 16, 17}) {
+        TestMap t(false, damaged);
+        t.map.Add(t.plane, Line({5, 50, 95, 52}, number, fixtures::kColourBlue));
+        EXPECT_EQ(t.Draw(), line1) << "line " << number;
+    }
+    for (int pattern : {1, 2, 3}) {
+        TestMap t(false, damaged);
+        t.map.Add(t.plane, Area({20, 20, 80, 20, 80, 80, 20, 80, 20, 20}, pattern, fixtures::kColourForest, 2));
+        const QImage image = t.Draw();
+        EXPECT_EQ(Count(image.copy(25, 25, 50, 50), Ink), 0) << "pattern " << pattern << ": filled";
+        EXPECT_GT(Count(image, Ink), 150) << "pattern " << pattern << ": no outline";
+    }
 }
 
 TEST(RenderSheet, FileBackedSheetDrawsFromItsFiles) {

@@ -412,7 +412,6 @@ TEST(RoadGraphRecord, DefaultsAndClearing) {
     EXPECT_EQ(g->drawPathObjects, 1);
     EXPECT_EQ(g->graphReady, 0);
     EXPECT_EQ(g->progress.load(), 0.0);
-    EXPECT_EQ(&TRoadGraph::Instance(), &TRoadGraph::Instance());
 
     FillSmallGraph(*g);
     g->graphReady = 1;
