@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "plainobstacles.h"
 #include "plainsweep.h"
 #include "searchgraphs.h"
 
@@ -116,6 +118,65 @@ TEST(SearchOracle, SameRoutesAsThePlainSweeps) {
             EXPECT_EQ(PathPoints(*g), points) << "pair " << k;
         }
         EXPECT_GT(found, 20);
+    }
+}
+
+// The obstacles applied in one indexed pass block exactly the edges the scan of every
+// obstacle over the whole graph blocks: points near and far (the nearest segment of
+// each, ties included), lines, closed areas and areas left open, on lattice and on real
+// positions.
+TEST(SearchOracle, ObstaclesBlockWhatTheScanBlocks) {
+    const OracleCase graphs[] = {
+        {"real positions", 15, false, 0, 0.1},
+        {"lattice", 12, true, 0, 0.1},
+    };
+    for (const OracleCase& c : graphs) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(5150);
+        auto g = NewGraph();
+        MakeGraph(*g, c, rng);
+        const double span = (c.side - 1) * 2.0;
+        std::uniform_real_distribution<double> at(-1.0, span + 1.0), size(0.5, 5.0);
+        std::uniform_int_distribution<int> lattice(0, int(span)), kind(1, 4);
+        size_t blocked = 0;
+        for (int round = 0; round < 30; ++round) {
+            g->obstacles.clear();
+            const int count = 1 + round % 8;
+            for (int k = 0; k < count; ++k) {
+                // On the lattice the obstacles' points lie on the roads' lines too.
+                auto point = [&] { return c.lattice ? QPointF(lattice(rng), lattice(rng)) : QPointF(at(rng), at(rng)); };
+                const QPointF p = point();
+                switch (kind(rng)) {
+                case 1:
+                    g->obstacles.push_back({1, {p}});
+                    break;
+                case 2:
+                    g->obstacles.push_back({2, {p, point(), point()}});
+                    break;
+                case 3: {
+                    const double w = c.lattice ? 2.0 : size(rng), h = c.lattice ? 4.0 : size(rng);
+                    g->obstacles.push_back({3, {p, p + QPointF(w, 0), p + QPointF(w, h), p + QPointF(0, h), p}});
+                    break;
+                }
+                default:
+                    // An area taken from a map object whose ring is not closed.
+                    g->obstacles.push_back({3, {p, p + QPointF(3, 1), p + QPointF(1, 3)}});
+                    break;
+                }
+            }
+            const double threshold = round % 3 == 0 ? 100.0 : 0.6;
+            g->ApplyObstacles(threshold);
+            std::vector<int32_t> indexed;
+            for (const TRoadEdge& e : g->edges) indexed.push_back(e.blocked);
+            PlainApplyObstacles(*g, threshold);
+            std::vector<int32_t> plain;
+            for (const TRoadEdge& e : g->edges) plain.push_back(e.blocked);
+            ASSERT_EQ(indexed, plain) << "round " << round;
+            blocked += size_t(std::count(plain.begin(), plain.end(), 1));
+        }
+        // The obstacles blocked something, and not everything.
+        EXPECT_GT(blocked, 100u);
+        EXPECT_LT(blocked, 30 * g->edges.size() / 2);
     }
 }
 
