@@ -130,6 +130,8 @@ void QCoor_Pr::BuildSearchGrid() {
         f.c2 = f.e2y * f.f2x - f.e2x * f.f2y;
         f.det2 = f.dy * (-f.e2x) - (-f.dx) * f.e2y;
         f.usable = std::fabs(f.det1) > 1e-15 && std::fabs(f.det2) > 1e-15;
+        f.inv1 = f.usable ? 1.0 / f.det1 : 0.0;
+        f.inv2 = f.usable ? 1.0 / f.det2 : 0.0;
         f.t0x = T0[0], f.t0y = T0[1], f.t2x = T2[0], f.t2y = T2[1];
         if (f.usable) {
             // (T1 - T0) / (F1 - F0) and (T1 - T2) / (F1 - F2).
@@ -145,9 +147,15 @@ void QCoor_Pr::BuildSearchGrid() {
     }
 
     searchOrder.clear();
-    for (size_t j = bands.size(); j-- > 0;)
-        for (size_t i = bandLists[j].size(); i-- > 0;)
-            searchOrder.push_back({static_cast<int32_t>(j), bandLists[j][i]});
+    for (size_t j = bands.size(); j-- > 0;) {
+        for (size_t i = bandLists[j].size(); i-- > 0;) {
+            const int32_t t = bandLists[j][i];
+            const double* p0 = &srcFit[2 * triangles[3 * static_cast<size_t>(t)]];
+            const double* p1 = &srcFit[2 * triangles[3 * static_cast<size_t>(t) + 1]];
+            const double* p2 = &srcFit[2 * triangles[3 * static_cast<size_t>(t) + 2]];
+            searchOrder.push_back({bands[j].lower, bands[j].upper, p0[0], p0[1], p1[0], p1[1], p2[0], p2[1], t});
+        }
+    }
 
     // Bounds of every triangle in source fit coordinates. A triangle too thin for its
     // bounds to decide (its corner tests can hold for points along its long side beyond
@@ -194,8 +202,10 @@ void QCoor_Pr::BuildSearchGrid() {
         if (!(cellW > 0.0)) cellW = 1.0, gridNx = 1;
         if (!(cellH > 0.0)) cellH = 1.0, gridNy = 1;
     }
-    auto cell = [](double v, double v0, double w, int n) {
-        const double c = (v - v0) / w;
+    cellInvW = 1.0 / cellW;
+    cellInvH = 1.0 / cellH;
+    auto cell = [](double v, double v0, double inv, int n) {
+        const double c = (v - v0) * inv;
         if (!(c > 0.0)) return 0;
         if (c >= n - 1) return n - 1;
         return static_cast<int>(c);
@@ -207,8 +217,8 @@ void QCoor_Pr::BuildSearchGrid() {
             thinEntries.push_back(static_cast<int32_t>(k));
             continue;
         }
-        for (int cy = cell(b.y1, gridY0, cellH, gridNy); cy <= cell(b.y2, gridY0, cellH, gridNy); ++cy)
-            for (int cx = cell(b.x1, gridX0, cellW, gridNx); cx <= cell(b.x2, gridX0, cellW, gridNx); ++cx)
+        for (int cy = cell(b.y1, gridY0, cellInvH, gridNy); cy <= cell(b.y2, gridY0, cellInvH, gridNy); ++cy)
+            for (int cx = cell(b.x1, gridX0, cellInvW, gridNx); cx <= cell(b.x2, gridX0, cellInvW, gridNx); ++cx)
                 lists[static_cast<size_t>(cy) * gridNx + cx].push_back(static_cast<int32_t>(k));
     }
     cellFirst.push_back(0);
@@ -226,13 +236,15 @@ int32_t QCoor_Pr::FindTriangle(double x, double y) const {
     const int32_t* a = nullptr;
     const int32_t* aEnd = nullptr;
     if (gridNx > 0 && x >= gridX0 && x <= gridX1 && y >= gridY0 && y <= gridY1) {
-        auto cell = [](double v, double v0, double w, int n) {
-            const double c = (v - v0) / w;
+        // The same cells as at building.
+        auto cell = [](double v, double v0, double inv, int n) {
+            const double c = (v - v0) * inv;
             if (!(c > 0.0)) return 0;
             if (c >= n - 1) return n - 1;
             return static_cast<int>(c);
         };
-        const size_t c = static_cast<size_t>(cell(y, gridY0, cellH, gridNy)) * gridNx + cell(x, gridX0, cellW, gridNx);
+        const size_t c =
+            static_cast<size_t>(cell(y, gridY0, cellInvH, gridNy)) * gridNx + cell(x, gridX0, cellInvW, gridNx);
         a = cellEntries.data() + cellFirst[c];
         aEnd = cellEntries.data() + cellFirst[c + 1];
     }
@@ -245,12 +257,8 @@ int32_t QCoor_Pr::FindTriangle(double x, double y) const {
         else
             k = *b++;
         const SearchEntry& e = searchOrder[static_cast<size_t>(k)];
-        const TRefBand& band = bands[static_cast<size_t>(e.band)];
-        if (!(band.lower <= x && x <= band.upper)) continue;
-        const int32_t* tri = &triangles[static_cast<size_t>(3) * e.triangle];
-        const double* p0 = &srcFit[2 * tri[0]];
-        const double* p1 = &srcFit[2 * tri[1]];
-        const double* p2 = &srcFit[2 * tri[2]];
+        if (!(e.lower <= x && x <= e.upper)) continue;
+        const double p0[2] = {e.x0, e.y0}, p1[2] = {e.x1, e.y1}, p2[2] = {e.x2, e.y2};
         // QSolveM::InTriangle, written out here so that the loop needs no call.
         const double c0 = (p1[0] - p0[0]) * (y - p0[1]) - (p1[1] - p0[1]) * (x - p0[0]);
         const double c1 = (p2[0] - p1[0]) * (y - p1[1]) - (p2[1] - p1[1]) * (x - p1[0]);
@@ -271,10 +279,10 @@ bool QCoor_Pr::ApplyCorrection(int32_t triangle, double& X, double& Y) const {
     if (!f.usable) return false;
     const double px = X - f.f0x, py = Y - f.f0y;
     const double cP = f.dy * px - f.dx * py;
-    const double a1x = (cP * (-f.f1x)) / f.det1;
-    const double a1y = (-f.f1y * cP) / f.det1;
-    const double a2x = (cP * (-f.e2x) - (-f.dx) * f.c2) / f.det2;
-    const double a2y = (f.dy * f.c2 - f.e2y * cP) / f.det2;
+    const double a1x = (cP * (-f.f1x)) * f.inv1;
+    const double a1y = (-f.f1y * cP) * f.inv1;
+    const double a2x = (cP * (-f.e2x) - (-f.dx) * f.c2) * f.inv2;
+    const double a2y = (f.dy * f.c2 - f.e2y * cP) * f.inv2;
     const double ta1x = f.t0x + (f.s1re * a1x - f.s1im * a1y);
     const double ta1y = f.t0y + (f.s1im * a1x + f.s1re * a1y);
     const double r2x = a2x - f.f2x, r2y = a2y - f.f2y;
@@ -290,7 +298,8 @@ bool QCoor_Pr::ApplyCorrection(int32_t triangle, double& X, double& Y) const {
         Y = ta1y;
         return true;
     }
-    const double sre = (tx * ax + ty * ay) / len2, sim = (ty * ax - tx * ay) / len2;
+    const double inv = 1.0 / len2;
+    const double sre = (tx * ax + ty * ay) * inv, sim = (ty * ax - tx * ay) * inv;
     X = ta1x + (sre * qx - sim * qy);
     Y = ta1y + (sim * qx + sre * qy);
     return true;

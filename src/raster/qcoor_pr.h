@@ -62,7 +62,7 @@ private:
     struct TriangleFit {
         bool usable = false;  // false: the fitted triangle is degenerate
         double f0x, f0y, f1x, f1y, f2x, f2y;  // F0, and F1, F2 relative to it
-        double dx, dy, e2x, e2y, c2, det1, det2;
+        double dx, dy, e2x, e2y, c2, det1, det2, inv1, inv2;
         double t0x, t0y, t2x, t2y;
         double s1re, s1im, s2re, s2im;  // the side similarities as complex factors
     };
@@ -73,11 +73,13 @@ private:
     // point is tested only against the triangles whose bounds hold it, and those that
     // are too thin to bound safely, in search order.
     struct SearchEntry {
-        int32_t band, triangle;
+        double lower, upper;        // the band's bounds in x
+        double x0, y0, x1, y1, x2, y2;  // the triangle's corners in source fit coordinates
+        int32_t triangle;
     };
     std::vector<SearchEntry> searchOrder;
     std::vector<int32_t> cellFirst, cellEntries, thinEntries;
-    double gridX0 = 0.0, gridY0 = 0.0, gridX1 = 0.0, gridY1 = 0.0, cellW = 1.0, cellH = 1.0;
+    double gridX0 = 0.0, gridY0 = 0.0, gridX1 = 0.0, gridY1 = 0.0, cellW = 1.0, cellH = 1.0, cellInvW = 1.0, cellInvH = 1.0;
     int gridNx = 0, gridNy = 0;
     void BuildSearchGrid();
     bool ApplyCorrection(int32_t triangle, double& X, double& Y) const;
