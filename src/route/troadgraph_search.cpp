@@ -69,6 +69,7 @@ void TRoadGraph::PrepareSearch() {
     const int64_t crossTotal = int64_t(crosses.size());
 
     CodeMatchCache allowed(allowedCodes), undesired(undesiredCodes);
+    auto weightOf = [this](const TRoadEdge& e) { return byTime == 1 ? e.length / RoadSpeed(*this, e) : e.length; };
     auto admitted = [&](const TRoadEdge& e) {
         if (e.to < 0 || e.to >= stored) return false;
         if (useObstacles == 1 && e.blocked == 1) return false;
@@ -108,7 +109,10 @@ void TRoadGraph::PrepareSearch() {
             list.reserve(size_t(source.edgeCount));
             for (int32_t k = 0; k < source.edgeCount; ++k) {
                 const TRoadEdge& e = edges[size_t(source.edges + k)];
-                if (admitted(e)) list.push_back(e);
+                if (admitted(e)) {
+                    list.push_back(e);
+                    list.back().weight = weightOf(e);
+                }
             }
         }
         SetEdgeCount(copy, list);
@@ -133,8 +137,14 @@ void TRoadGraph::PrepareSearch() {
                           (nearEnd.d == nearStart.t && nearEnd.edge == splitTwin));
     endNode = endLost ? FindNearest(endX, endY) : AttachTemporary(nearEnd);
 
-    for (int32_t i = 0; i < searchNodeCount; ++i) {
-        for (TRoadEdge& e : searchEdges[size_t(i)]) e.weight = byTime == 1 ? e.length / RoadSpeed(*this, e) : e.length;
+    // The copied edges got their weights as they were copied; the temporary nodes' edges
+    // and those of the nodes they are attached to get theirs now.
+    for (int32_t i = stored; i < searchNodeCount; ++i) {
+        for (TRoadEdge& e : searchEdges[size_t(i)]) {
+            e.weight = weightOf(e);
+            if (e.to >= 0 && e.to < searchNodeCount)
+                for (TRoadEdge& back : searchEdges[size_t(e.to)]) back.weight = weightOf(back);
+        }
     }
 
     // Junctions: nodes where a route may branch, start or end.
@@ -167,31 +177,46 @@ void TRoadGraph::PrepareSearch() {
         const std::vector<TRoadEdge>& list = searchEdges[size_t(s)];
         junctionEdges[size_t(m)].reserve(list.size());
         for (int32_t e = 0; e < int32_t(list.size()); ++e) {
+            // The chain of degree-2 nodes that starts with edge e, walked once: its far
+            // junction, and the sums and node ids FillJunctionEdge would give it.
+            const TRoadEdge& first = list[size_t(e)];
+            const size_t mark = junctionChains.size();
+            junctionChains.push_back(s);
+            double length = first.length, weight = first.weight;
             int32_t prev = s;
-            int32_t g = list[size_t(e)].to;
+            int32_t g = first.to;
             // A chain longer than the copy has nodes goes round in circles: the edges
             // of some node lack their twins. Such a copy gives no route.
             int32_t steps = 0;
             while (passes(g) && steps <= searchNodeCount) {
                 const std::vector<TRoadEdge>& ge = searchEdges[size_t(g)];
-                const int32_t next = ge[0].to == prev ? ge[1].to : ge[0].to;
+                const TRoadEdge& next = ge[0].to != prev ? ge[0] : ge[1];
+                junctionChains.push_back(g);
+                length += next.length;
+                weight += next.weight;
                 prev = g;
-                g = next;
+                g = next.to;
                 ++steps;
             }
             if (steps > searchNodeCount) {
                 searchCut = 1;
+                junctionChains.resize(mark);
                 continue;
             }
             // A chain ending in a node without edges (its way back excluded) leads
             // nowhere a route can go on from.
-            if (junctionOf[size_t(g)] < 0) continue;
+            if (junctionOf[size_t(g)] < 0) {
+                junctionChains.resize(mark);
+                continue;
+            }
+            junctionChains.push_back(g);
             AddJunctionEdge(m, junctionOf[size_t(g)], e);
+            TRoadEdge& je = junctionEdges[size_t(m)].back();
+            je.length = length;
+            je.weight = weight;
+            je.chain = int64_t(mark);
+            je.chainCount = int32_t(junctionChains.size() - mark);
         }
-    }
-
-    for (int32_t m = 0; m < junctionCount; ++m) {
-        for (TRoadEdge& je : junctionEdges[size_t(m)]) FillJunctionEdge(searchNodeOf[size_t(m)], je.blocked, je);
     }
 
     startJunction = startNode >= 0 && startNode < searchNodeCount ? junctionOf[size_t(startNode)] : -1;
