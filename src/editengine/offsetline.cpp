@@ -93,11 +93,17 @@ public:
     // anything beyond it falls into the border cells, which keeps every pair of segments
     // whose cells meet in a shared cell.
     SegmentGrid(double cell, double x1, double y1, double x2, double y2) : cell_(cell) {
-        int64_t cx0, cy0, cx1, cy1;
-        if (Range(x1, y1, x2, y2, &cx0, &cy0, &cx1, &cy1)) {
-            ox_ = cx0, oy_ = cy0;
-            nx_ = std::clamp<int64_t>(cx1 - cx0 + 1, 1, 1024);
-            ny_ = std::clamp<int64_t>(cy1 - cy0 + 1, 1, 1024);
+        // Larger cells where the rectangle would need too many.
+        for (int k = 0; k < 64; ++k) {
+            int64_t cx0, cy0, cx1, cy1;
+            if (!Range(x1, y1, x2, y2, &cx0, &cy0, &cx1, &cy1)) break;
+            if (double(cx1 - cx0 + 1) * double(cy1 - cy0 + 1) <= double(kMaxCells)) {
+                ox_ = cx0, oy_ = cy0;
+                nx_ = cx1 - cx0 + 1;
+                ny_ = cy1 - cy0 + 1;
+                break;
+            }
+            cell_ *= 2.0;
         }
         cells_.assign(size_t(nx_ * ny_), {});
     }
@@ -192,6 +198,7 @@ private:
         *ly1 = std::clamp<int64_t>(cy1 - oy_, 0, ny_ - 1);
     }
 
+    static constexpr int64_t kMaxCells = int64_t(1) << 20;
     double cell_;
     int64_t ox_ = 0, oy_ = 0, nx_ = 1, ny_ = 1;
     int indexedUpTo_ = 0;
