@@ -6,6 +6,8 @@
 #include <geos_c.h>
 
 #include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -15,7 +17,17 @@
 namespace {
 
 using Pts = std::vector<double>;
-using Clock = std::chrono::steady_clock;
+// The thread's CPU time, for both sides of the ratio: the machines the benchmarks run on
+// are often shared, and time spent waiting for a core says nothing about either side.
+struct Clock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<Clock, duration>;
+    static time_point now() {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return time_point(duration(int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec));
+    }
+};
 
 // A power line: pylons about 300 apart, zigzagging 40 to either side of its way east.
 Pts PowerLine(int vertices, unsigned variant) {

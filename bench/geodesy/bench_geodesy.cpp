@@ -7,6 +7,7 @@
 #include <proj.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -148,6 +149,31 @@ void InverseProj(benchmark::State& state) {
         benchmark::DoNotOptimize(x.data());
     }
     state.SetItemsProcessed(state.iterations() * kPoints);
+
+    // The speed-up over PROJ as a counter: both timed in turns, best of five each, so
+    // that a busy machine slows both alike.
+    {
+        using Clock = std::chrono::steady_clock;
+        std::vector<double> B(kPoints), L(kPoints);
+        const double L0 = kAxialDeg / kDegPerRad;
+        double ours = 1e30, theirs = 1e30;
+        for (int round = 0; round < 5; ++round) {
+            const auto t0 = Clock::now();
+            for (int i = 0; i < kPoints; ++i)
+                GaussToGeo(p.easting[i], p.northing[i], B[i], L[i], L0, kEllipsoidKrassowsky, kProjectionGaussKruger);
+            benchmark::DoNotOptimize(B.data());
+            const auto t1 = Clock::now();
+            std::copy(p.easting.begin(), p.easting.end(), x.begin());
+            std::copy(p.northing.begin(), p.northing.end(), y.begin());
+            proj_trans_generic(proj.op, PJ_INV, x.data(), sizeof(double), kPoints, y.data(), sizeof(double),
+                               kPoints, nullptr, 0, 0, nullptr, 0, 0);
+            benchmark::DoNotOptimize(x.data());
+            const auto t2 = Clock::now();
+            ours = std::min(ours, std::chrono::duration<double>(t1 - t0).count());
+            theirs = std::min(theirs, std::chrono::duration<double>(t2 - t1).count());
+        }
+        state.counters["tervan_x_faster"] = theirs / ours;
+    }
 
     double worst = 0.0;
     for (int i = 0; i < kPoints; ++i) {

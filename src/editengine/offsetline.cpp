@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "editengine/polyline.h"
@@ -90,7 +89,24 @@ bool ApplyRight(double* pts, int* count, int i, const TPnt& x, bool final, bool 
 // in index order, so the crossing found is the one the plain scan finds.
 class SegmentGrid {
 public:
-    explicit SegmentGrid(double cell) : cell_(cell) {}
+    // Cells of the given size over the rectangle (x1, y1)-(x2, y2) where the offsets lie;
+    // anything beyond it falls into the border cells, which keeps every pair of segments
+    // whose cells meet in a shared cell.
+    SegmentGrid(double cell, double x1, double y1, double x2, double y2) : cell_(cell) {
+        // Larger cells where the rectangle would need too many.
+        for (int k = 0; k < 64; ++k) {
+            int64_t cx0, cy0, cx1, cy1;
+            if (!Range(x1, y1, x2, y2, &cx0, &cy0, &cx1, &cy1)) break;
+            if (double(cx1 - cx0 + 1) * double(cy1 - cy0 + 1) <= double(kMaxCells)) {
+                ox_ = cx0, oy_ = cy0;
+                nx_ = cx1 - cx0 + 1;
+                ny_ = cy1 - cy0 + 1;
+                break;
+            }
+            cell_ *= 2.0;
+        }
+        cells_.assign(size_t(nx_ * ny_), {});
+    }
 
     int FirstCrossing(const double* pts, int count) {
         if (count - 2 <= 2) return -1;
@@ -111,18 +127,21 @@ public:
             if (i >= count - 2) break;
             candidates_.push_back(i);
         }
-        for (int64_t cx = cx0; cx <= cx1; ++cx) {
-            for (int64_t cy = cy0; cy <= cy1; ++cy) {
-                auto it = cells_.find(Key(cx, cy));
-                if (it == cells_.end()) continue;
-                for (int i : it->second) {
+        int64_t lx0, ly0, lx1, ly1;
+        Local(cx0, cy0, cx1, cy1, &lx0, &ly0, &lx1, &ly1);
+        for (int64_t cx = lx0; cx <= lx1; ++cx) {
+            for (int64_t cy = ly0; cy <= ly1; ++cy) {
+                for (int i : cells_[size_t(cy * nx_ + cx)]) {
                     if (i >= count - 2) break;
                     candidates_.push_back(i);
                 }
             }
         }
-        std::sort(candidates_.begin(), candidates_.end());
-        candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
+        // One cell's list is increasing and free of repeats already.
+        if (!big_.empty() || lx0 != lx1 || ly0 != ly1) {
+            std::sort(candidates_.begin(), candidates_.end());
+            candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
+        }
         for (int i : candidates_) {
             if (SegmentIntersection(a, b, At(pts, i - 2), At(pts, i), &x_) == 1) return i;
         }
@@ -134,9 +153,6 @@ public:
     const TPnt& Crossing() const { return x_; }
 
 private:
-    static uint64_t Key(int64_t cx, int64_t cy) {
-        return (uint64_t(cx) << 32) ^ (uint64_t(cy) & 0xffffffffu);
-    }
     // False for coordinates that no cell index can hold (not finite, or astronomically far).
     bool Range(double x1, double y1, double x2, double y2, int64_t* cx0, int64_t* cy0, int64_t* cx1,
                int64_t* cy1) const {
@@ -168,13 +184,25 @@ private:
             Append(big_, i);
             return;
         }
-        for (int64_t cx = cx0; cx <= cx1; ++cx)
-            for (int64_t cy = cy0; cy <= cy1; ++cy) Append(cells_[Key(cx, cy)], i);
+        int64_t lx0, ly0, lx1, ly1;
+        Local(cx0, cy0, cx1, cy1, &lx0, &ly0, &lx1, &ly1);
+        for (int64_t cx = lx0; cx <= lx1; ++cx)
+            for (int64_t cy = ly0; cy <= ly1; ++cy) Append(cells_[size_t(cy * nx_ + cx)], i);
+    }
+    // Cell indices of the grid's store, clamped to its border.
+    void Local(int64_t cx0, int64_t cy0, int64_t cx1, int64_t cy1, int64_t* lx0, int64_t* ly0, int64_t* lx1,
+               int64_t* ly1) const {
+        *lx0 = std::clamp<int64_t>(cx0 - ox_, 0, nx_ - 1);
+        *lx1 = std::clamp<int64_t>(cx1 - ox_, 0, nx_ - 1);
+        *ly0 = std::clamp<int64_t>(cy0 - oy_, 0, ny_ - 1);
+        *ly1 = std::clamp<int64_t>(cy1 - oy_, 0, ny_ - 1);
     }
 
+    static constexpr int64_t kMaxCells = int64_t(1) << 20;
     double cell_;
+    int64_t ox_ = 0, oy_ = 0, nx_ = 1, ny_ = 1;
     int indexedUpTo_ = 0;
-    std::unordered_map<uint64_t, std::vector<int>> cells_;
+    std::vector<std::vector<int>> cells_;
     std::vector<int> big_;  // segments over too many cells, tested every time
     std::vector<int> candidates_;
     TPnt x_;
@@ -251,16 +279,17 @@ int OffsetPolyline(const double* points, int lastIndex, double d, double* left, 
     for (Side& s : sides) s.pts.assign(n + 16, 0.0);
     std::vector<SegmentGrid> grids;
     if (n / 2 >= gridFrom) {
-        // About one source vertex a cell over the area the offsets can reach, but no cell so
-        // small that a segment of average length covers more than a few dozen.
         double length = 0.0;
         for (int k = 2; k <= last; k += 2)
             length += std::hypot(points[k] - points[k - 2], points[k + 1] - points[k - 1]);
         TRectD box;
         PointsBounds(box, points, n);
         const double area = (box.x2 - box.x1 + 2 * d) * (box.y2 - box.y1 + 2 * d);
+        // About one source vertex a cell over the area the offsets can reach, but no cell so
+        // small that a segment of average length covers more than a few dozen.
         const double cell = std::max({std::sqrt(area / (n / 2)), length / (n / 2) / 16.0, 1e-6});
-        grids.assign(2, SegmentGrid(cell));
+        const double reach = 2.0 * d;
+        grids.assign(2, SegmentGrid(cell, box.x1 - reach, box.y1 - reach, box.x2 + reach, box.y2 + reach));
     }
 
     // Writes the side's pending point and runs its loop cut.

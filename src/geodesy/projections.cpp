@@ -167,31 +167,155 @@ int GeoToGauss(double B, double L, double L0, double& easting, double& northing,
     return 0;
 }
 
+namespace {
+
+// Constants of the inverse projection that depend only on the ellipsoid, worked out
+// once per ellipsoid code instead of on every call.
+struct InverseConstants {
+    double a = 0.0, e2 = 0.0, ep2 = 0.0;
+    double invA = 0.0;           // 1 / the meridian arc's rectifying radius
+    double f0 = 0.0, f2 = 0.0, f4 = 0.0, f6 = 0.0;  // footpoint series in sin^2 mu
+    double invA2 = 0.0;          // 1 / a^2
+    double invAInv = 0.0;        // 1 / a
+};
+
+InverseConstants MakeInverseConstants(double a, double f) {
+    InverseConstants k;
+    const double b = a * (1.0 - f);
+    k.a = a;
+    k.e2 = (a * a - b * b) / (a * a);
+    k.ep2 = (a * a - b * b) / (b * b);
+    const double ep4 = k.ep2 * k.ep2;
+    const double ep6 = ep4 * k.ep2;
+    const double n = (a - b) / (a + b);
+    const double n2 = n * n;
+    k.invA = 1.0 / (a / (1.0 + n) * (1.0 + n2 / 4.0 + n2 * n2 / 64.0));
+    k.f0 = 0.75 * k.ep2 - 3.0 / 64.0 * ep4 + 7.0 / 256.0 * ep6;
+    k.f2 = 21.0 / 32.0 * ep4 + 25.0 / 192.0 * ep6;
+    k.f4 = 151.0 / 192.0 * ep6;
+    k.invA2 = 1.0 / (a * a);
+    k.invAInv = 1.0 / a;
+    return k;
+}
+
+const InverseConstants* InverseConstantsOf(int ellipsoid) {
+    static const InverseConstants kTable[4] = {
+        MakeInverseConstants(6378245.0, 0.003352329869259135),
+        MakeInverseConstants(6377301.243, 0.0033242802102274806),
+        MakeInverseConstants(6378137.0, 0.0033528106647474805),
+        MakeInverseConstants(6378136.0, 0.0033528037430194764),
+    };
+    switch (ellipsoid) {
+        case kEllipsoidKrassowsky:
+            return &kTable[0];
+        case kEllipsoid6377301:
+            return &kTable[1];
+        case kEllipsoidWgs84:
+            return &kTable[2];
+        case kEllipsoidPz90:
+            return &kTable[3];
+        default:
+            return nullptr;
+    }
+}
+
+// sin and cos of a latitude-sized angle (|x| <= 1.6) by their Taylor series to x^23
+// and x^24: the first term left out is below 2e-17, and the results lie within two
+// units of the last place of the library's, at a fraction of its cost. Other angles go
+// to the library.
+void SinCosSeries(double x, double& s, double& c) {
+    if (!(std::fabs(x) <= 1.6)) {
+        ::sincos(x, &s, &c);
+        return;
+    }
+    const double x2 = x * x;
+    double ps = 1.0 / 25852016738884976640000.0;  // 1/23!
+    ps = ps * -x2 + 1.0 / 51090942171709440000.0;  // 1/21!
+    ps = ps * -x2 + 1.0 / 121645100408832000.0;    // 1/19!
+    ps = ps * -x2 + 1.0 / 355687428096000.0;       // 1/17!
+    ps = ps * -x2 + 1.0 / 1307674368000.0;         // 1/15!
+    ps = ps * -x2 + 1.0 / 6227020800.0;            // 1/13!
+    ps = ps * -x2 + 1.0 / 39916800.0;              // 1/11!
+    ps = ps * -x2 + 1.0 / 362880.0;                // 1/9!
+    ps = ps * -x2 + 1.0 / 5040.0;                  // 1/7!
+    ps = ps * -x2 + 1.0 / 120.0;                   // 1/5!
+    ps = ps * -x2 + 1.0 / 6.0;                     // 1/3!
+    s = x - x * x2 * ps;
+    double pc = 1.0 / 620448401733239439360000.0;  // 1/24!
+    pc = pc * -x2 + 1.0 / 1124000727777607680000.0; // 1/22!
+    pc = pc * -x2 + 1.0 / 2432902008176640000.0;   // 1/20!
+    pc = pc * -x2 + 1.0 / 6402373705728000.0;      // 1/18!
+    pc = pc * -x2 + 1.0 / 20922789888000.0;        // 1/16!
+    pc = pc * -x2 + 1.0 / 87178291200.0;           // 1/14!
+    pc = pc * -x2 + 1.0 / 479001600.0;             // 1/12!
+    pc = pc * -x2 + 1.0 / 3628800.0;               // 1/10!
+    pc = pc * -x2 + 1.0 / 40320.0;                 // 1/8!
+    pc = pc * -x2 + 1.0 / 720.0;                   // 1/6!
+    pc = pc * -x2 + 1.0 / 24.0;                    // 1/4!
+    pc = pc * -x2 + 0.5;
+    c = 1.0 - x2 * pc;
+}
+
+// sin and cos of mu + d from those of mu, for the small footpoint correction d (below
+// 0.01 rad, where the series are exact to the last bit of a double).
+void SinCosShifted(double sm, double cm, double d, double& s, double& c) {
+    const double d2 = d * d;
+    const double sd = d * (1.0 - d2 * (1.0 / 6.0) * (1.0 - d2 * (1.0 / 20.0) * (1.0 - d2 * (1.0 / 42.0))));
+    const double cd = 1.0 - d2 * 0.5 * (1.0 - d2 * (1.0 / 12.0) * (1.0 - d2 * (1.0 / 30.0)));
+    s = sm * cd + cm * sd;
+    c = cm * cd - sm * sd;
+}
+
+}  // namespace
+
 int GaussToGeo(double easting, double northing, double& B, double& L, double L0, int ellipsoid,
                int projection) {
-    double a, f;
-    if (!EllipsoidParams(ellipsoid, a, f)) return -1;
+    const InverseConstants* k = InverseConstantsOf(ellipsoid);
+    if (!k) return -1;
     double y = easting;
     double x = northing;
     if (projection == kProjectionUtm) {
         y /= kUtmScale;
         x /= kUtmScale;
     }
-    const double b = a * (1.0 - f);
-    const double e2 = (a * a - b * b) / (a * a);
-    const double ep2 = (a * a - b * b) / (b * b);
-    const double ep4 = ep2 * ep2;
-    const double ep6 = ep4 * ep2;
-    const double n = (a - b) / (a + b);
-    const double n2 = n * n;
-    const double A = a / (1.0 + n) * (1.0 + n2 / 4.0 + n2 * n2 / 64.0);
-    const double mu = x / A;
-    const double sm = std::sin(mu);
+    const double mu = x * k->invA;
+    double sm, cm;
+    SinCosSeries(mu, sm, cm);
     const double sm2 = sm * sm;
-    const double B1 = mu + sm * std::cos(mu) *
-                               (0.75 * ep2 - 3.0 / 64.0 * ep4 + 7.0 / 256.0 * ep6 -
-                                sm2 * (21.0 / 32.0 * ep4 + 25.0 / 192.0 * ep6 - 151.0 / 192.0 * ep6 * sm2));
-    InverseFromFootpoint(B1, y, a, e2, ep2, L0, B, L);
+    const double d = sm * cm * (k->f0 - sm2 * (k->f2 - k->f4 * sm2));
+    const double B1 = mu + d;
+    double s1, c1;
+    if (std::fabs(d) < 0.01) {
+        SinCosShifted(sm, cm, d, s1, c1);
+    } else {
+        s1 = std::sin(B1);
+        c1 = std::cos(B1);
+    }
+
+    // The footpoint series with the radius of curvature as reciprocals: one square root
+    // and one division per point.
+    const double invC1 = 1.0 / c1;
+    const double t1 = s1 * invC1;
+    const double t2 = t1 * t1;
+    const double t4 = t2 * t2;
+    const double t6 = t4 * t2;
+    const double eta2 = k->ep2 * c1 * c1;
+    const double eta4 = eta2 * eta2;
+    const double w = 1.0 - k->e2 * s1 * s1;
+    const double invN1 = std::sqrt(w) * k->invAInv;
+    const double q = y * y * (w * k->invA2);  // y^2 / N^2
+    const double q2 = q * q;
+    const double q3 = q2 * q;
+
+    B = B1 - 0.5 * t1 * (1.0 + eta2) * q *
+                 (1.0 - q * (5.0 + 3.0 * t2 + eta2 - 9.0 * t2 * eta2 - 4.0 * eta4) * (1.0 / 12.0) +
+                  q2 * (61.0 + 90.0 * t2 + 45.0 * t4 + 46.0 * eta2 - 252.0 * t2 * eta2 - 90.0 * t4 * eta2) *
+                      (1.0 / 360.0) -
+                  q3 * (1385.0 + 3633.0 * t2 + 4095.0 * t4 + 1575.0 * t6) * (1.0 / 20160.0));
+    L = L0 + y * invN1 * invC1 *
+                 (1.0 - q * (1.0 + 2.0 * t2 + eta2) * (1.0 / 6.0) +
+                  q2 * (5.0 + 28.0 * t2 + 24.0 * t4 + 6.0 * eta2 + 8.0 * t2 * eta2) * (1.0 / 120.0) -
+                  q3 * (61.0 + 662.0 * t2 + 1320.0 * t4 + 720.0 * t6) * (1.0 / 5040.0));
     return 0;
 }
 
@@ -228,14 +352,20 @@ int GeoToGaussKras(double B, double L, double L0, double& easting, double& north
 
 void GaussToGeoKras(double easting, double northing, double& B, double& L, double L0) {
     const double y = easting;
-    const double beta = northing / 6367558.497;
-    const double cb = std::cos(beta);
+    const double beta = northing * (1.0 / 6367558.497);
+    double sb, cb;
+    SinCosSeries(beta, sb, cb);
     const double cb2 = cb * cb;
-    const double B1 =
-        beta + std::sin(beta) * cb * (50221747.0 + 293609.0 * cb2 + 2382.0 * cb2 * cb2) * 1e-10;
+    const double d = sb * cb * (50221747.0 + 293609.0 * cb2 + 2382.0 * cb2 * cb2) * 1e-10;
+    const double B1 = beta + d;
 
-    const double s = std::sin(B1);
-    const double c = std::cos(B1);
+    double s, c;
+    if (std::fabs(d) < 0.01) {
+        SinCosShifted(sb, cb, d, s, c);
+    } else {
+        s = std::sin(B1);
+        c = std::cos(B1);
+    }
     const double c2 = c * c;
     const double c4 = c2 * c2;
     const double c6 = c4 * c2;

@@ -42,12 +42,167 @@ double Dist2(double ax, double ay, double bx, double by) {
 
 }  // namespace
 
+namespace {
+
+// The crossing count of PointInPolygon and the half crossings of vertices on the ray.
+struct RayCount {
+    int crossings = 0, f = 0, g = 0;
+};
+
+// One side (sx, sy)-(x1, y1) of the border against the ray from (px, py) towards -y:
+// false when the point lies on the side or on its end vertex (the answer is then 0),
+// else its share is added to c. A side whose x range, widened by kEps, misses px adds
+// nothing.
+bool CountSide(double sx, double sy, double x1, double y1, double px, double py, RayCount& c) {
+    if (Near(x1, px, kEps) && Near(y1, py, kEps)) return false;
+    if (std::min(sy, y1) - py > kEps) return true;
+    if (std::min(sx, x1) - px > kEps || px - std::max(sx, x1) > kEps) return true;
+    const bool startOnRay = Near(sx, px, kEps), endOnRay = Near(x1, px, kEps);
+    if (startOnRay && endOnRay && py - std::max(sy, y1) > kEps) return true;
+
+    // L: the end with the smaller x (the segment's end when both x are equal).
+    const bool endIsLeft = x1 <= sx;
+    const double ly = endIsLeft ? y1 : sy;
+    const double ry = endIsLeft ? sy : y1;
+    const bool leftOnRay = endIsLeft ? endOnRay : startOnRay;
+    const bool rightOnRay = endIsLeft ? startOnRay : endOnRay;
+    const int dir = x1 > sx ? -1 : 1;
+    // A vertex on the ray counts half a crossing from each of its two segments, with
+    // the sign of the segment's x direction: a border passing through sums to +-2,
+    // a turning point in x to 0.
+    if (leftOnRay && !rightOnRay) {
+        if (ly - py <= kEps) c.f += dir;
+        return true;
+    }
+    if (rightOnRay && !leftOnRay) {
+        if (ry - py <= kEps) c.g += dir;
+        return true;
+    }
+
+    double a = sy - y1, b = x1 - sx;
+    double k = -a * sx - b * sy;
+    const double norm = std::sqrt(a * a + b * b);
+    if (norm == 0.0) return true;
+    a /= norm;
+    b /= norm;
+    k /= norm;
+    if (k > 0) {
+        a = -a;
+        b = -b;
+        k = -k;
+    }
+    if (std::fabs(b) > kEps && py > -(a * px + k) / b) ++c.crossings;
+    if (std::fabs(a * px + b * py + k) < kEps) return false;
+    return true;
+}
+
+int RayAnswer(const RayCount& c) {
+    return ((c.crossings + std::abs(c.f + c.g) / 2) % 2) ? 1 : -1;
+}
+
+// The sides of a border as PointInPolygon walks them (a repeated vertex makes no side)
+// in a grid of columns by x, so that a point meets only the sides whose x range holds
+// it. Every side can change the answer only for points within its x range widened by
+// kEps, and the counts are sums, so the sides of the point's column give the answer of
+// the whole walk.
+class SideIndex {
+public:
+    // False when the border does not suit an index (too few sides, or sides spanning
+    // so many columns that the index would not pay).
+    bool Build(const double* polygon, int n) {
+        sides_.clear();
+        double x0 = polygon[0], y0 = polygon[1];
+        for (int i = 2; i + 1 < n; i += 2) {
+            const double x1 = polygon[i], y1 = polygon[i + 1];
+            if (Near(x1, polygon[i - 2], kEps) && Near(y1, polygon[i - 1], kEps)) continue;
+            sides_.push_back({x0, y0, x1, y1});
+            x0 = x1;
+            y0 = y1;
+        }
+        const int m = int(sides_.size());
+        if (m < 16) return false;
+        bool any = false;
+        for (const Side& s : sides_) {
+            if (!s.Finite()) continue;
+            lo_ = any ? std::min({lo_, s.sx, s.x1}) : std::min(s.sx, s.x1);
+            hi_ = any ? std::max({hi_, s.sx, s.x1}) : std::max(s.sx, s.x1);
+            any = true;
+        }
+        if (!any) return false;
+        columns_ = m;
+        width_ = (hi_ - lo_) / columns_;
+        if (!(width_ > 0.0) || !std::isfinite(width_)) return false;
+        first_.assign(size_t(columns_) + 1, 0);
+        always_.clear();
+        int64_t total = 0;
+        for (int i = 0; i < m; ++i) {
+            const Side& s = sides_[size_t(i)];
+            if (!s.Finite()) {
+                always_.push_back(i);
+                continue;
+            }
+            const int c1 = Column(std::min(s.sx, s.x1) - Margin(s.sx)), c2 = Column(std::max(s.sx, s.x1) + Margin(s.x1));
+            total += c2 - c1 + 1;
+            for (int c = c1; c <= c2; ++c) ++first_[size_t(c) + 1];
+        }
+        if (total > 32 * int64_t(m)) return false;
+        for (int c = 0; c < columns_; ++c) first_[size_t(c) + 1] += first_[size_t(c)];
+        ids_.resize(size_t(total));
+        std::vector<int32_t> fill(first_.begin(), first_.end() - 1);
+        for (int i = 0; i < m; ++i) {
+            const Side& s = sides_[size_t(i)];
+            if (!s.Finite()) continue;
+            const int c1 = Column(std::min(s.sx, s.x1) - Margin(s.sx)), c2 = Column(std::max(s.sx, s.x1) + Margin(s.x1));
+            for (int c = c1; c <= c2; ++c) ids_[size_t(fill[size_t(c)]++)] = i;
+        }
+        return true;
+    }
+
+    // PointInPolygon's answer for a point with finite coordinates.
+    int Locate(double px, double py) const {
+        RayCount c;
+        for (int32_t i : always_)
+            if (!Step(i, px, py, c)) return 0;
+        if (px >= lo_ - Margin(lo_) && px <= hi_ + Margin(hi_)) {
+            const int col = Column(px);
+            for (int32_t k = first_[size_t(col)]; k < first_[size_t(col) + 1]; ++k)
+                if (!Step(ids_[size_t(k)], px, py, c)) return 0;
+        }
+        return RayAnswer(c);
+    }
+
+private:
+    struct Side {
+        double sx, sy, x1, y1;
+        bool Finite() const { return std::isfinite(sx) && std::isfinite(sy) && std::isfinite(x1) && std::isfinite(y1); }
+    };
+    bool Step(int32_t i, double px, double py, RayCount& c) const {
+        const Side& s = sides_[size_t(i)];
+        return CountSide(s.sx, s.sy, s.x1, s.y1, px, py, c);
+    }
+    // Far wider than kEps and the rounding of the column arithmetic.
+    static double Margin(double v) { return 4.0 * kEps + 1e-9 * std::fabs(v); }
+    int Column(double x) const {
+        const double c = (x - lo_) / width_;
+        if (!(c > 0.0)) return 0;
+        if (c >= double(columns_ - 1)) return columns_ - 1;
+        return int(c);
+    }
+
+    std::vector<Side> sides_;
+    std::vector<int32_t> first_, ids_, always_;
+    double lo_ = 0.0, hi_ = 0.0, width_ = 1.0;
+    int columns_ = 0;
+};
+
+}  // namespace
+
 int PointInPolygon(const double* polygon, const int* count, double px, double py) {
     const int n = count ? *count : 0;
     if (!polygon || n < 2) return -1;
     if (Near(polygon[0], px, kEps) && Near(polygon[1], py, kEps)) return 0;
 
-    int crossings = 0, f = 0, g = 0;
+    RayCount c;
     double x0 = polygon[0], y0 = polygon[1];
     for (int i = 2; i + 1 < n; i += 2) {
         const double x1 = polygon[i], y1 = polygon[i + 1];
@@ -56,52 +211,12 @@ int PointInPolygon(const double* polygon, const int* count, double px, double py
         const double sx = x0, sy = y0;
         x0 = x1;
         y0 = y1;
-
-        if (Near(x1, px, kEps) && Near(y1, py, kEps)) return 0;
-        if (std::min(sy, y1) - py > kEps) continue;
-        if (std::min(sx, x1) - px > kEps || px - std::max(sx, x1) > kEps) continue;
-        const bool startOnRay = Near(sx, px, kEps), endOnRay = Near(x1, px, kEps);
-        if (startOnRay && endOnRay && py - std::max(sy, y1) > kEps) continue;
-
-        // L: the end with the smaller x (the segment's end when both x are equal).
-        const bool endIsLeft = x1 <= sx;
-        const double ly = endIsLeft ? y1 : sy;
-        const double ry = endIsLeft ? sy : y1;
-        const bool leftOnRay = endIsLeft ? endOnRay : startOnRay;
-        const bool rightOnRay = endIsLeft ? startOnRay : endOnRay;
-        const int dir = x1 > sx ? -1 : 1;
-        // A vertex on the ray counts half a crossing from each of its two segments, with
-        // the sign of the segment's x direction: a border passing through sums to +-2,
-        // a turning point in x to 0.
-        if (leftOnRay && !rightOnRay) {
-            if (ly - py <= kEps) f += dir;
-            continue;
-        }
-        if (rightOnRay && !leftOnRay) {
-            if (ry - py <= kEps) g += dir;
-            continue;
-        }
-
-        double a = sy - y1, b = x1 - sx;
-        double k = -a * sx - b * sy;
-        const double norm = std::sqrt(a * a + b * b);
-        if (norm == 0.0) continue;
-        a /= norm;
-        b /= norm;
-        k /= norm;
-        if (k > 0) {
-            a = -a;
-            b = -b;
-            k = -k;
-        }
-        if (std::fabs(b) > kEps && py > -(a * px + k) / b) ++crossings;
-        if (std::fabs(a * px + b * py + k) < kEps) return 0;
+        if (!CountSide(sx, sy, x1, y1, px, py, c)) return 0;
     }
-    crossings += std::abs(f + g) / 2;
-    return (crossings % 2) ? 1 : -1;
+    return RayAnswer(c);
 }
 
-int PointsInPolygon(const double* polygon, int count, const double* points, int pointCount, short mode) {
+int PointsInPolygonPlain(const double* polygon, int count, const double* points, int pointCount, short mode) {
     if (mode == 0) {
         if (pointCount < 0) return -1;
         for (int i = 0; i + 1 < pointCount; i += 2)
@@ -110,6 +225,28 @@ int PointsInPolygon(const double* polygon, int count, const double* points, int 
     }
     if (pointCount < 2) return -1;
     return PointInPolygon(polygon, &count, points[0], points[1]) != -1 ? 1 : -1;
+}
+
+int PointsInPolygon(const double* polygon, int count, const double* points, int pointCount, short mode) {
+    // Many points against a long border: each point meets only the sides of its column.
+    if (mode == 0 && polygon && count >= 64 && pointCount >= 32) {
+        SideIndex index;
+        if (index.Build(polygon, count)) {
+            for (int i = 0; i + 1 < pointCount; i += 2) {
+                const double px = points[i], py = points[i + 1];
+                int r;
+                if (!std::isfinite(px) || !std::isfinite(py))
+                    r = PointInPolygon(polygon, &count, px, py);
+                else if (Near(polygon[0], px, kEps) && Near(polygon[1], py, kEps))
+                    r = 0;
+                else
+                    r = index.Locate(px, py);
+                if (r == -1) return -1;
+            }
+            return 1;
+        }
+    }
+    return PointsInPolygonPlain(polygon, count, points, pointCount, mode);
 }
 
 char PolygonOrientation(const double* polygon, int count) {

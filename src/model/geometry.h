@@ -30,6 +30,9 @@ int PointInPolygon(const double* polygon, const int* count, double x, double y);
 // count gives -1), else -1. Other modes: 1 when the first point is not outside,
 // -1 otherwise or for an empty list.
 int PointsInPolygon(const double* polygon, int count, const double* points, int pointCount, short mode);
+// The same by testing every point against every side (what PointsInPolygon does for
+// short borders or few points); kept so that the two can be compared.
+int PointsInPolygonPlain(const double* polygon, int count, const double* points, int pointCount, short mode);
 
 // '1' counter-clockwise, '2' clockwise (y north), '0' undecided.
 char PolygonOrientation(const double* polygon, int count);

@@ -29,6 +29,11 @@ public:
     // comes out. Before a successful ReadRefFile the point is passed through unchanged.
     void PixelToGeo(const double in[2], double out[2]) const;
 
+    // The triangle whose correction applies at the source point (x, y) in fit coordinates (the pixel, or
+    // its projection for a block of direction 2): the first one holding the point in the search order of
+    // the bands; -1 for none or before a successful ReadRefFile.
+    int32_t FindTriangle(double x, double y) const;
+
     const TRepPointBlock* Block() const { return block.get(); }
     const QString& Path() const { return path; }
     const std::vector<int32_t>& Triangles() const { return triangles; }
@@ -40,7 +45,6 @@ public:
 
 private:
     int ReadSections();
-    bool Correct(const int32_t* triangle, double& X, double& Y) const;
 
     std::unique_ptr<TRepPointBlock> block;
     QString path;
@@ -53,4 +57,30 @@ private:
     std::vector<double> srcFit;  // x, y per point
     std::vector<double> dstFit;  // x, y per point
     bool ready = false;
+
+    // The correction's constants of each triangle, worked out once at reading.
+    struct TriangleFit {
+        bool usable = false;  // false: the fitted triangle is degenerate
+        double f0x, f0y, f1x, f1y, f2x, f2y;  // F0, and F1, F2 relative to it
+        double dx, dy, e2x, e2y, c2, det1, det2, inv1, inv2;
+        double t0x, t0y, t2x, t2y;
+        double s1re, s1im, s2re, s2im;  // the side similarities as complex factors
+    };
+    std::vector<TriangleFit> fits;
+
+    // The triangles in the order the conversion searches them (bands from the last,
+    // each band's list from its last entry), in a grid of cells over their bounds: a
+    // point is tested only against the triangles whose bounds hold it, and those that
+    // are too thin to bound safely, in search order.
+    struct SearchEntry {
+        double lower, upper;        // the band's bounds in x
+        double x0, y0, x1, y1, x2, y2;  // the triangle's corners in source fit coordinates
+        int32_t triangle;
+    };
+    std::vector<SearchEntry> searchOrder;
+    std::vector<int32_t> cellFirst, cellEntries, thinEntries;
+    double gridX0 = 0.0, gridY0 = 0.0, gridX1 = 0.0, gridY1 = 0.0, cellW = 1.0, cellH = 1.0, cellInvW = 1.0, cellInvH = 1.0;
+    int gridNx = 0, gridNy = 0;
+    void BuildSearchGrid();
+    bool ApplyCorrection(int32_t triangle, double& X, double& Y) const;
 };

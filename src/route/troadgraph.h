@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/trectd.h"
@@ -39,6 +40,22 @@ struct TRoadRoute {
 struct TRoadObstacle {
     int32_t type = 1;
     QVector<QPointF> points;
+};
+
+// The nearest node or segment of the search copy to a point, as a scan in node and
+// edge order finds it: only a strictly smaller distance replaces the candidate.
+struct NearestCandidate {
+    enum Kind { kNone, kNode, kSegment };
+    NearestCandidate(double px, double py) : x(px), y(py) {}
+    // Node i at (nx, ny) with its edges; edges to nodes from limit on are no candidates,
+    // the other end's position is read from positions.
+    void Offer(int32_t i, double nx, double ny, const std::vector<TRoadEdge>& list, int32_t limit,
+               const TRoadNode* positions);
+    double x, y;
+    Kind kind = kNone;
+    double best = 2e8;
+    int32_t d = -1, t = -1;  // the node, or the segment d-t
+    int32_t edge = -1;       // kSegment: index of the edge d->t in d's list
 };
 
 class TRoadGraph {
@@ -91,6 +108,8 @@ public:
     // nodes; a junction edge a->b standing for the chain that starts with edge firstEdge
     // of a's search node; its length, weight and chain (returns chainCount).
     int FindNearest(double x, double y);
+    // Attaches a temporary node at the candidate's point to its node or segment.
+    int AttachTemporary(const NearestCandidate& candidate);
     void LinkNodes(int32_t a, int32_t b);
     void AddJunctionEdge(int32_t a, int32_t b, int32_t firstEdge);
     int FillJunctionEdge(int32_t start, int32_t firstEdge, TRoadEdge& edge);
@@ -162,6 +181,24 @@ public:
     bool linearSearch = false;
 
 private:
+    // The search labels of the junction graph from the end (dist, predEdge, predNode).
+    void SearchJunctions();
+    // The labels by a Dijkstra search when they equal those of the sweeps; false (and
+    // nothing written) when they may not.
+    bool SearchJunctionsDijkstra();
+    // Working arrays of the search, kept between searches so that a repeated search
+    // does not allocate and fault in fresh pages for them.
+    struct SearchScratch {
+        std::vector<int32_t> junctionOf, searchNodeOf;
+        std::vector<int32_t> inFirst, inFrom, inEdge, inFill;
+        std::vector<double> dist;
+        std::vector<int32_t> predEdge, predNode;
+        std::vector<uint8_t> settled;
+        std::vector<std::pair<double, int32_t>> queue;
+        std::vector<uint64_t> dirty;
+    };
+    SearchScratch scratch_;
+
     TRoadSubGraph Combine(TRoadSubGraph& a, TRoadSubGraph& b, const std::vector<int32_t>& partnerA,
                           const std::vector<int32_t>& partnerB) const;
 };

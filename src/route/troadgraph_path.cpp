@@ -2,7 +2,13 @@
 // and crossings, and the marks of the hindering crossing objects met on it.
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <limits>
+#include <queue>
+#include <utility>
+#include <vector>
 
 #include "model/tmap.h"
 #include "model/tplane.h"
@@ -21,6 +27,208 @@ const char kMarkPlaneCode[] = "I0000000";
 
 }  // namespace
 
+// The labels the sweeps of junctions settle on, found in two ways that give the same
+// route.
+//
+// The sweeps (every junction in index order takes an offer of a neighbour when it beats
+// its label by more than kImprovement, until a sweep changes nothing) make a route's
+// label the least total up to that tolerance; between routes within it, the one found
+// first in sweep order wins. Where no two offers on the route lie within the tolerance,
+// the sweeps end with the exact least totals, which a Dijkstra search from the end finds
+// directly: every junction of its route that a different edge could offer within the
+// tolerance would make the sweeps' answer depend on their order. Only then, or when the
+// route weighs nearly as much as an unreached junction, the sweeps themselves are run,
+// revisiting only the junctions whose neighbours' labels changed since their last visit:
+// that changes nothing of what a full sweep does, since a junction whose neighbours kept
+// their labels takes no offer.
+void TRoadGraph::SearchJunctions() {
+    const int32_t count = junctionCount;
+    // The junctions whose edges lead to each junction n: the pairs (junction, edge
+    // index) in first[n] .. first[n + 1] of from and edge.
+    std::vector<int32_t>& first = scratch_.inFirst;
+    std::vector<int32_t>& from = scratch_.inFrom;
+    std::vector<int32_t>& edge = scratch_.inEdge;
+    std::vector<int32_t>& fill = scratch_.inFill;
+    first.assign(size_t(count) + 1, 0);
+    for (int32_t j = 0; j < count; ++j)
+        for (const TRoadEdge& e : junctionEdges[size_t(j)])
+            if (e.to >= 0 && e.to < count) ++first[size_t(e.to) + 1];
+    for (int32_t n = 0; n < count; ++n) first[size_t(n) + 1] += first[size_t(n)];
+    from.resize(size_t(first.back()));
+    edge.resize(from.size());
+    fill.assign(first.begin(), first.end() - 1);
+    for (int32_t j = 0; j < count; ++j) {
+        const std::vector<TRoadEdge>& list = junctionEdges[size_t(j)];
+        for (int32_t k = 0; k < int32_t(list.size()); ++k) {
+            const int32_t to = list[size_t(k)].to;
+            if (to < 0 || to >= count) continue;
+            const int32_t at = fill[size_t(to)]++;
+            from[size_t(at)] = j;
+            edge[size_t(at)] = k;
+        }
+    }
+    if (SearchJunctionsDijkstra()) return;
+    struct {
+        const std::vector<int32_t>& first;
+        const std::vector<int32_t>& from;
+    } in{first, from};
+
+    for (int32_t j = 0; j < count; ++j) {
+        TRoadNode& n = junctions[size_t(j)];
+        n.dist = kUnreached;
+        n.predEdge = -1;
+        n.predNode = -1;
+    }
+    junctions[size_t(endJunction)].dist = 0.0;
+
+    // dirty: the junctions to visit, as bits in index order.
+    std::vector<uint64_t>& dirty = scratch_.dirty;
+    dirty.assign((size_t(count) + 63) / 64, 0);
+    auto markSources = [&](int32_t n) {
+        for (int32_t a = in.first[size_t(n)]; a < in.first[size_t(n) + 1]; ++a) {
+            const int32_t j = in.from[size_t(a)];
+            dirty[size_t(j) >> 6] |= uint64_t(1) << (j & 63);
+        }
+    };
+    markSources(endJunction);
+    auto anyDirty = [&] {
+        for (uint64_t w : dirty)
+            if (w != 0) return true;
+        return false;
+    };
+    while (anyDirty()) {
+        // One sweep: the marked junctions in index order, including those marked by
+        // visits earlier in this sweep; a junction marked at or before the one being
+        // visited waits for the next sweep.
+        int64_t pos = -1;
+        for (size_t w = 0; w < dirty.size(); ++w) {
+            const int64_t base = int64_t(w) * 64;
+            for (;;) {
+                uint64_t avail = dirty[w];
+                if (pos >= base) {
+                    const int64_t shift = pos - base + 1;
+                    avail &= shift >= 64 ? 0 : (~uint64_t(0) << shift);
+                }
+                if (avail == 0) break;
+                const int32_t j = int32_t(base + __builtin_ctzll(avail));
+                dirty[w] &= ~(uint64_t(1) << (j & 63));
+                pos = j;
+                TRoadNode& jn = junctions[size_t(j)];
+                const std::vector<TRoadEdge>& list = junctionEdges[size_t(j)];
+                bool changed = false;
+                for (int32_t k = 0; k < int32_t(list.size()); ++k) {
+                    const TRoadEdge& e = list[size_t(k)];
+                    // A negative weight (a negative speed or a damaged length) would let
+                    // the sweeps lower distances for ever; such an edge is never used.
+                    if (!(e.weight >= 0.0)) continue;
+                    const double via = junctions[size_t(e.to)].dist + e.weight;
+                    if (jn.dist > via + kImprovement) {
+                        jn.dist = via;
+                        jn.predEdge = k;
+                        jn.predNode = e.to;
+                        changed = true;
+                    }
+                }
+                // Junctions before j see the new label in the next sweep, those after
+                // it in this one.
+                if (changed) markSources(j);
+            }
+        }
+    }
+}
+
+bool TRoadGraph::SearchJunctionsDijkstra() {
+    const int32_t count = junctionCount;
+    const std::vector<int32_t>& first = scratch_.inFirst;
+    const std::vector<int32_t>& from = scratch_.inFrom;
+    const std::vector<int32_t>& edge = scratch_.inEdge;
+    constexpr double kInfinite = std::numeric_limits<double>::infinity();
+    std::vector<double>& dist = scratch_.dist;
+    std::vector<int32_t>& predEdge = scratch_.predEdge;
+    std::vector<int32_t>& predNode = scratch_.predNode;
+    std::vector<uint8_t>& settled = scratch_.settled;
+    dist.assign(size_t(count), kInfinite);
+    predEdge.assign(size_t(count), -1);
+    predNode.assign(size_t(count), -1);
+    settled.assign(size_t(count), 0);
+    using Entry = std::pair<double, int32_t>;
+    std::vector<Entry>& heap = scratch_.queue;
+    heap.clear();
+    // A min-heap of (total, junction) over the kept vector.
+    struct Queue {
+        std::vector<Entry>& h;
+        bool empty() const { return h.empty(); }
+        const Entry& top() const { return h.front(); }
+        void pop() {
+            std::pop_heap(h.begin(), h.end(), std::greater<Entry>());
+            h.pop_back();
+        }
+        void push(const Entry& e) {
+            h.push_back(e);
+            std::push_heap(h.begin(), h.end(), std::greater<Entry>());
+        }
+    } queue{heap};
+    dist[size_t(endJunction)] = 0.0;
+    queue.push({0.0, endJunction});
+    // Once the start is settled, every junction whose total lies within the tolerance
+    // of the start's is settled too; the others cannot beat any label of the route.
+    double stopAbove = kInfinite;
+    while (!queue.empty()) {
+        const auto [d, u] = queue.top();
+        if (d > stopAbove) break;
+        queue.pop();
+        if (settled[size_t(u)] || d != dist[size_t(u)]) continue;
+        settled[size_t(u)] = 1;
+        if (u == startJunction) stopAbove = d + kImprovement;
+        for (int32_t a = first[size_t(u)]; a < first[size_t(u) + 1]; ++a) {
+            const int32_t j = from[size_t(a)];
+            if (settled[size_t(j)]) continue;
+            const TRoadEdge& e = junctionEdges[size_t(j)][size_t(edge[size_t(a)])];
+            if (!(e.weight >= 0.0)) continue;
+            const double via = d + e.weight;
+            if (via < dist[size_t(j)]) {
+                dist[size_t(j)] = via;
+                predEdge[size_t(j)] = edge[size_t(a)];
+                predNode[size_t(j)] = u;
+                queue.push({via, j});
+            }
+        }
+    }
+    const bool reached = settled[size_t(startJunction)] != 0;
+    // A route as heavy as an unreached label is left to the sweeps.
+    if (reached && !(dist[size_t(startJunction)] < kUnreached - 1.0)) return false;
+    if (reached) {
+        // Every other edge of a junction on the route must offer worse than its label
+        // by more than the tolerance; edges to junctions not settled do, since their
+        // totals exceed the start's by more than it.
+        for (int32_t j = startJunction; dist[size_t(j)] > 0.0; j = predNode[size_t(j)]) {
+            const double bound = dist[size_t(j)] + kImprovement;
+            const std::vector<TRoadEdge>& list = junctionEdges[size_t(j)];
+            for (int32_t k = 0; k < int32_t(list.size()); ++k) {
+                if (k == predEdge[size_t(j)]) continue;
+                const TRoadEdge& e = list[size_t(k)];
+                if (!(e.weight >= 0.0) || e.to < 0 || e.to >= count || !settled[size_t(e.to)]) continue;
+                if (!(dist[size_t(e.to)] + e.weight > bound)) return false;
+            }
+        }
+    }
+    // The labels of the settled junctions are final; the others stay unreached, which
+    // no route from the start passes through.
+    for (int32_t j = 0; j < count; ++j) {
+        TRoadNode& n = junctions[size_t(j)];
+        if (settled[size_t(j)]) {
+            n.dist = dist[size_t(j)];
+            n.predEdge = predEdge[size_t(j)];
+            n.predNode = predNode[size_t(j)];
+        } else {
+            n.dist = kUnreached;
+            n.predEdge = -1;
+            n.predNode = -1;
+        }
+    }
+    return true;
+}
+
 int TRoadGraph::FindPath(TMap* map) {
     lastOk = 0;
     pathReady = 0;
@@ -30,37 +238,7 @@ int TRoadGraph::FindPath(TMap* map) {
         junctionCount > int32_t(junctions.size()) || junctionCount > int32_t(junctionEdges.size()))
         return 0;
 
-    for (int32_t j = 0; j < junctionCount; ++j) {
-        TRoadNode& n = junctions[size_t(j)];
-        n.dist = kUnreached;
-        n.predEdge = -1;
-        n.predNode = -1;
-    }
-    junctions[size_t(endJunction)].dist = 0.0;
-
-    // Sweeps in junction order, from the end back towards the start, until nothing
-    // changes; a distance lowered in a sweep serves the rest of that sweep at once.
-    bool changed = true;
-    while (changed) {
-        changed = false;
-        for (int32_t j = 0; j < junctionCount; ++j) {
-            TRoadNode& jn = junctions[size_t(j)];
-            const std::vector<TRoadEdge>& list = junctionEdges[size_t(j)];
-            for (int32_t k = 0; k < int32_t(list.size()); ++k) {
-                const TRoadEdge& e = list[size_t(k)];
-                // A negative weight (a negative speed or a damaged length) would let the
-                // sweeps lower distances for ever; such an edge is never used.
-                if (!(e.weight >= 0.0)) continue;
-                const double via = junctions[size_t(e.to)].dist + e.weight;
-                if (jn.dist > via + kImprovement) {
-                    jn.dist = via;
-                    jn.predEdge = k;
-                    jn.predNode = e.to;
-                    changed = true;
-                }
-            }
-        }
-    }
+    SearchJunctions();
     if (junctions[size_t(startJunction)].dist == kUnreached) return 0;
 
     // The junction edges of the route, start first. Distances fall strictly along the

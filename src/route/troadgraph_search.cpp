@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "route/roadgeometry.h"
 #include "route/roadsearch.h"
@@ -25,27 +26,59 @@ void SetEdgeCount(TRoadNode& node, const std::vector<TRoadEdge>& list) {
     node.edges = list.empty() ? -1 : 0;
 }
 
+// Whether a code list admits a code, remembered per distinct code: a graph has few
+// road codes and many edges.
+class CodeMatchCache {
+public:
+    explicit CodeMatchCache(const TRoadCodeList& list) : list_(list) {}
+    int Match(const char (&code)[8]) {
+        const int length = RoadCodeLength(code);
+        uint64_t key = 0;
+        for (int k = 0; k < length; ++k) key |= uint64_t(uint8_t(code[k])) << (8 * k);
+        if (haveLast_ && key == lastKey_) return lastResult_;
+        auto it = known_.find(key);
+        const int result = it != known_.end() ? it->second : (known_[key] = list_.Match(code, length));
+        haveLast_ = true;
+        lastKey_ = key;
+        lastResult_ = result;
+        return result;
+    }
+
+private:
+    const TRoadCodeList& list_;
+    std::unordered_map<uint64_t, int> known_;
+    bool haveLast_ = false;
+    uint64_t lastKey_ = 0;
+    int lastResult_ = 0;
+};
+
 }  // namespace
 
 void TRoadGraph::PrepareSearch() {
-    ClearSearchCopy();
-    ClearJunctions();
+    // The arrays of the previous search are emptied in place: their room serves the new
+    // copy, so a repeated search allocates next to nothing.
     searchCut = 0;
+    searchNodeCount = 0;
+    junctionCount = 0;
+    junctions.clear();
+    junctionChains.clear();
 
     // Only what the arrays really hold is read, whatever the counts say.
     const int32_t stored = int32_t(std::clamp<int64_t>(nodeCount, 0, int64_t(nodes.size())));
     const int64_t edgeTotal = int64_t(edges.size());
     const int64_t crossTotal = int64_t(crosses.size());
 
+    CodeMatchCache allowed(allowedCodes), undesired(undesiredCodes);
+    auto weightOf = [this](const TRoadEdge& e) { return byTime == 1 ? e.length / RoadSpeed(*this, e) : e.length; };
     auto admitted = [&](const TRoadEdge& e) {
         if (e.to < 0 || e.to >= stored) return false;
         if (useObstacles == 1 && e.blocked == 1) return false;
-        if (allowedCodes.Match(e.code, RoadCodeLength(e.code)) == 0) return false;
+        if (allowed.Match(e.code) == 0) return false;
         if (e.crossCount == 0) return true;
         if (e.crossCount < 0 || e.crosses < 0 || e.crosses + e.crossCount > crossTotal) return false;
         for (int32_t k = 0; k < e.crossCount; ++k) {
             const TRoadCross& c = crosses[size_t(e.crosses + k)];
-            if (undesiredCodes.Match(c.code, RoadCodeLength(c.code)) != 0) {
+            if (undesired.Match(c.code) != 0) {
                 if (markHindering != 1) return false;
             } else if (c.limit > 0 && vehicleMass > c.limit) {
                 return false;
@@ -54,8 +87,17 @@ void TRoadGraph::PrepareSearch() {
         return true;
     };
 
-    searchNodes.assign(size_t(stored + kTemporaryRoom), TRoadNode{});
-    searchEdges.assign(size_t(stored + kTemporaryRoom), {});
+    // The start and the end point look for their nearest node or segment while the copy
+    // is made. The end's look-up comes after the start is attached, which takes the
+    // segment the start splits away from it; only when the end found that very segment
+    // does it look again.
+    NearestCandidate nearStart(startX, startY), nearEnd(endX, endY);
+    // Every stored node's entry is overwritten below; only the room for temporary
+    // nodes needs clearing.
+    searchNodes.resize(size_t(stored + kTemporaryRoom));
+    std::fill(searchNodes.begin() + stored, searchNodes.end(), TRoadNode{});
+    searchEdges.resize(size_t(stored + kTemporaryRoom));
+    for (std::vector<TRoadEdge>& list : searchEdges) list.clear();
     for (int32_t i = 0; i < stored; ++i) {
         const TRoadNode& source = nodes[size_t(i)];
         TRoadNode& copy = searchNodes[size_t(i)];
@@ -67,24 +109,49 @@ void TRoadGraph::PrepareSearch() {
             list.reserve(size_t(source.edgeCount));
             for (int32_t k = 0; k < source.edgeCount; ++k) {
                 const TRoadEdge& e = edges[size_t(source.edges + k)];
-                if (admitted(e)) list.push_back(e);
+                if (admitted(e)) {
+                    list.push_back(e);
+                    list.back().weight = weightOf(e);
+                }
             }
-            if (list.empty()) std::vector<TRoadEdge>().swap(list);
         }
         SetEdgeCount(copy, list);
+        // The copy's positions are the stored ones, also of the nodes not copied yet.
+        nearStart.Offer(i, copy.x, copy.y, list, stored, nodes.data());
+        nearEnd.Offer(i, copy.x, copy.y, list, stored, nodes.data());
     }
 
     searchNodeCount = stored;
-    startNode = FindNearest(startX, startY);
-    endNode = FindNearest(endX, endY);
+    int32_t splitTwin = -1;  // the edge of t back to d that the start's split removes
+    if (nearStart.kind == NearestCandidate::kSegment) {
+        const std::vector<TRoadEdge>& back = searchEdges[size_t(nearStart.t)];
+        for (int32_t k = 0; k < int32_t(back.size()); ++k)
+            if (back[size_t(k)].to == nearStart.d) {
+                splitTwin = k;
+                break;
+            }
+    }
+    startNode = AttachTemporary(nearStart);
+    const bool endLost = nearStart.kind == NearestCandidate::kSegment && nearEnd.kind == NearestCandidate::kSegment &&
+                         ((nearEnd.d == nearStart.d && nearEnd.edge == nearStart.edge) ||
+                          (nearEnd.d == nearStart.t && nearEnd.edge == splitTwin));
+    endNode = endLost ? FindNearest(endX, endY) : AttachTemporary(nearEnd);
 
-    for (int32_t i = 0; i < searchNodeCount; ++i) {
-        for (TRoadEdge& e : searchEdges[size_t(i)]) e.weight = byTime == 1 ? e.length / RoadSpeed(*this, e) : e.length;
+    // The copied edges got their weights as they were copied; the temporary nodes' edges
+    // and those of the nodes they are attached to get theirs now.
+    for (int32_t i = stored; i < searchNodeCount; ++i) {
+        for (TRoadEdge& e : searchEdges[size_t(i)]) {
+            e.weight = weightOf(e);
+            if (e.to >= 0 && e.to < searchNodeCount)
+                for (TRoadEdge& back : searchEdges[size_t(e.to)]) back.weight = weightOf(back);
+        }
     }
 
     // Junctions: nodes where a route may branch, start or end.
-    std::vector<int32_t> junctionOf(size_t(searchNodeCount), -1);
-    std::vector<int32_t> searchNodeOf;
+    std::vector<int32_t>& junctionOf = scratch_.junctionOf;
+    std::vector<int32_t>& searchNodeOf = scratch_.searchNodeOf;
+    junctionOf.assign(size_t(searchNodeCount), -1);
+    searchNodeOf.clear();
     for (int32_t i = 0; i < searchNodeCount; ++i) {
         const TRoadNode& s = searchNodes[size_t(i)];
         if (s.edgeCount > 0 && (s.edgeCount != 2 || s.fixed == 1)) {
@@ -98,7 +165,8 @@ void TRoadGraph::PrepareSearch() {
         }
     }
     junctionCount = int32_t(junctions.size());
-    junctionEdges.assign(junctions.size(), {});
+    junctionEdges.resize(junctions.size());
+    for (std::vector<TRoadEdge>& list : junctionEdges) list.clear();
 
     auto passes = [&](int32_t g) {
         const TRoadNode& n = searchNodes[size_t(g)];
@@ -109,31 +177,46 @@ void TRoadGraph::PrepareSearch() {
         const std::vector<TRoadEdge>& list = searchEdges[size_t(s)];
         junctionEdges[size_t(m)].reserve(list.size());
         for (int32_t e = 0; e < int32_t(list.size()); ++e) {
+            // The chain of degree-2 nodes that starts with edge e, walked once: its far
+            // junction, and the sums and node ids FillJunctionEdge would give it.
+            const TRoadEdge& first = list[size_t(e)];
+            const size_t mark = junctionChains.size();
+            junctionChains.push_back(s);
+            double length = first.length, weight = first.weight;
             int32_t prev = s;
-            int32_t g = list[size_t(e)].to;
+            int32_t g = first.to;
             // A chain longer than the copy has nodes goes round in circles: the edges
             // of some node lack their twins. Such a copy gives no route.
             int32_t steps = 0;
             while (passes(g) && steps <= searchNodeCount) {
                 const std::vector<TRoadEdge>& ge = searchEdges[size_t(g)];
-                const int32_t next = ge[0].to == prev ? ge[1].to : ge[0].to;
+                const TRoadEdge& next = ge[0].to != prev ? ge[0] : ge[1];
+                junctionChains.push_back(g);
+                length += next.length;
+                weight += next.weight;
                 prev = g;
-                g = next;
+                g = next.to;
                 ++steps;
             }
             if (steps > searchNodeCount) {
                 searchCut = 1;
+                junctionChains.resize(mark);
                 continue;
             }
             // A chain ending in a node without edges (its way back excluded) leads
             // nowhere a route can go on from.
-            if (junctionOf[size_t(g)] < 0) continue;
+            if (junctionOf[size_t(g)] < 0) {
+                junctionChains.resize(mark);
+                continue;
+            }
+            junctionChains.push_back(g);
             AddJunctionEdge(m, junctionOf[size_t(g)], e);
+            TRoadEdge& je = junctionEdges[size_t(m)].back();
+            je.length = length;
+            je.weight = weight;
+            je.chain = int64_t(mark);
+            je.chainCount = int32_t(junctionChains.size() - mark);
         }
-    }
-
-    for (int32_t m = 0; m < junctionCount; ++m) {
-        for (TRoadEdge& je : junctionEdges[size_t(m)]) FillJunctionEdge(searchNodeOf[size_t(m)], je.blocked, je);
     }
 
     startJunction = startNode >= 0 && startNode < searchNodeCount ? junctionOf[size_t(startNode)] : -1;
@@ -155,6 +238,42 @@ void TRoadGraph::LinkNodes(int32_t a, int32_t b) {
     link(b, a);
 }
 
+void NearestCandidate::Offer(int32_t i, double nx, double ny, const std::vector<TRoadEdge>& list, int32_t limit,
+                             const TRoadNode* positions) {
+    if (list.empty()) return;
+    const double nd = Distance(nx, ny, x, y);
+    if (nd < best) {
+        best = nd;
+        kind = kNode;
+        d = i;
+    }
+    for (int32_t k = 0; k < int32_t(list.size()); ++k) {
+        const TRoadEdge& e = list[size_t(k)];
+        // Edges to temporary nodes are no candidates: the end never attaches to the
+        // start.
+        if (e.to < 0 || e.to >= limit) continue;
+        const TRoadNode& m = positions[e.to];
+        // A segment whose box lies farther than the best distance cannot be nearer;
+        // the margin covers the rounding of the distance computed from the angle.
+        const double gapX = std::max(std::min(nx, m.x) - x, x - std::max(nx, m.x));
+        const double gapY = std::max(std::min(ny, m.y) - y, y - std::max(ny, m.y));
+        const double gap = std::max(gapX, gapY);
+        if (gap > best) {
+            const double margin =
+                2e-6 * (std::fabs(nx - x) + std::fabs(ny - y) + std::fabs(m.x - x) + std::fabs(m.y - y)) + 1e-9;
+            if (gap - margin > best) continue;
+        }
+        const double sd = SegmentDistance(nx, ny, m.x, m.y, x, y);
+        if (sd < best) {
+            best = sd;
+            kind = kSegment;
+            d = i;
+            t = e.to;
+            edge = k;
+        }
+    }
+}
+
 int TRoadGraph::FindNearest(double x, double y) {
     const int32_t stored = int32_t(std::clamp<int64_t>(nodeCount, 0, int64_t(nodes.size())));
     // Temporary nodes beyond the room made for them are added one at a time.
@@ -163,34 +282,24 @@ int TRoadGraph::FindNearest(double x, double y) {
         searchEdges.resize(size_t(searchNodeCount) + 1);
     }
     const int32_t limit = std::min(stored, searchNodeCount);
-
-    enum { kNone, kNode, kSegment } kind = kNone;
-    double best = 2e8;
-    int32_t d = -1, t = -1;
+    NearestCandidate c(x, y);
     for (int32_t i = 0; i < limit; ++i) {
         const TRoadNode& n = searchNodes[size_t(i)];
         if (n.edgeCount <= 0) continue;
-        const double nd = Distance(n.x, n.y, x, y);
-        if (nd < best) {
-            best = nd;
-            kind = kNode;
-            d = i;
-        }
-        for (const TRoadEdge& e : searchEdges[size_t(i)]) {
-            // Edges to temporary nodes are no candidates: the end never attaches to
-            // the start.
-            if (e.to < 0 || e.to >= limit) continue;
-            const TRoadNode& m = searchNodes[size_t(e.to)];
-            const double sd = SegmentDistance(n.x, n.y, m.x, m.y, x, y);
-            if (sd < best) {
-                best = sd;
-                kind = kSegment;
-                d = i;
-                t = e.to;
-            }
-        }
+        c.Offer(i, n.x, n.y, searchEdges[size_t(i)], limit, searchNodes.data());
     }
+    return AttachTemporary(c);
+}
 
+int TRoadGraph::AttachTemporary(const NearestCandidate& c) {
+    if (searchNodeCount >= int32_t(searchNodes.size())) {
+        searchNodes.resize(size_t(searchNodeCount) + 1);
+        searchEdges.resize(size_t(searchNodeCount) + 1);
+    }
+    const double x = c.x, y = c.y;
+    const int32_t d = c.d, t = c.t;
+    const NearestCandidate::Kind kind = c.kind;
+    constexpr NearestCandidate::Kind kNode = NearestCandidate::kNode, kSegment = NearestCandidate::kSegment;
     const int32_t tn = searchNodeCount;
     TRoadNode& node = searchNodes[size_t(tn)];
     node = TRoadNode{};
