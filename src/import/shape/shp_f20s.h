@@ -1,0 +1,184 @@
+#pragma once
+// The Shapefile converter: one object per import run. It reads the shape, index and
+// dBASE files of each layer with its own little-endian reader and writes one F20S file
+// set (records, metric, semantics and passport) from all layers.
+//
+// The converter asks nothing of widgets: choosers and boxes go through a TUserPrompter,
+// so a run works headless in tests.
+
+#include <QDate>
+#include <QFile>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TUserPrompter;
+
+// One dBASE field descriptor as the converter keeps it.
+struct TDbfField {
+    char name[12] = {};    // the 11 name bytes and a zero byte
+    char type[2] = {};     // the type character and a zero byte
+    uint8_t length = 0;    // descriptor byte 16
+    uint8_t decimals = 0;  // descriptor byte 17
+    uint16_t code = 0;     // characteristic code of the field; 0 = not imported
+};
+
+// One chosen layer (shape file) and what is known of its coordinate system.
+struct TShpLayer {
+    QString fileName;
+    double axialMeridian = -1.0;  // radians
+    double falseEasting = -1.0;   // metres
+    double spare = -1.0;
+    int32_t ellipsoid = -1;   // 1 SK-42, 9 WGS-84, 0 unrecognised spheroid, -1 unknown
+    int32_t projection = -1;  // 0 geodetic degrees, 1 Gauss-Kruger, 15 UTM, -1 unknown
+    int32_t state = -1;       // -1 unknown, 1 known, 2 found in NAME_SLOI.TXT
+    int32_t zone = -1;        // 6-degree zone in Gauss-Kruger numbering
+};
+
+// The contents of one shape record as the reader found it. Coordinates are as stored
+// (X then Y per point); parts holds NumParts + 1 point indices, the last NumPoints.
+struct TShpShape {
+    int32_t type = 0;
+    std::vector<int32_t> parts;
+    std::vector<double> xy;
+
+    int PartCount() const { return parts.empty() ? 0 : int(parts.size()) - 1; }
+    int PointCount() const { return int(xy.size() / 2); }
+};
+
+class shp_f20s : public QObject {
+    Q_OBJECT
+public:
+    // Field table size and the largest number of parts of one record.
+    static constexpr int kMaxDbfFields = 150;
+    static constexpr int kMaxParts = 2999;
+
+    explicit shp_f20s(TUserPrompter* prompter, QObject* parent = nullptr);
+    ~shp_f20s() override;
+
+    // --- reports --------------------------------------------------------------------
+    enum ErrorKind { kOpenError = 0, kReadError = 1, kWriteError = 2 };
+    // The error box (title "shp_f20s") and, while the protocol is open, its line.
+    void ErrorMessage(int kind, const QString& path);
+    void ShowFinished();
+    // Opens the run's protocol for appending (UTF-8 text); false when it does not open.
+    bool OpenProtocol(const QString& path);
+    void CloseProtocol();
+    // Appends lines to the protocol while it is open, each ended by a line end.
+    void Protocol(const QStringList& lines);
+
+    // --- technological tables -------------------------------------------------------
+    // Reads KL_KODI.TXT, ATRIBUTI_F20S.TXT, SHP_F20S(height).TXT and NAME_SLOI.TXT from
+    // the folder. 0, or -1 after the warning naming the first table that did not open.
+    int LoadTables(const QString& folder);
+    // The folder the technological ini file names for the tables (absolute).
+    static QString TablesFolder(const std::string& technologicalIniPath);
+
+    // --- reading a layer ------------------------------------------------------------
+    int OpenShapeFiles(const QString& path);
+    void CloseShapeFiles();
+    // The next record at shpPos: header, shape type and contents; shpPos moves behind
+    // it. Types other than Point, PolyLine and Polygon carry no contents. 0, or -1
+    // after the read error (counts that do not fit the file are read errors too).
+    int ReadShapeRecord(TShpShape& shape);
+    // The values of the dBASE record at dbfPos (the byte after its deletion flag),
+    // decoded from Windows-1251 and simplified; dbfPos moves to the first field of the
+    // next record. 0, or -1 after the read error.
+    int ReadDbfRecord(QStringList& values);
+    // Moves dbfPos over one dBASE record without reading it.
+    void SkipDbfRecord();
+    // Bytes of one dBASE record: the deletion flag and the field values.
+    int DbfRecordLength() const;
+
+    // --- the output set -------------------------------------------------------------
+    int CreateOutFiles(QString& name);
+    int WriteHeader();
+    int WriteObjRecord();
+    int WriteRamka();
+    static int AngleToText(double angle, char* buffer);
+    int WritePasport();
+    void CloseOutFiles();
+    // The companion of an output records path with the given letter (m, h, p), after
+    // ".s16" is appended to a name that has no extension in its file name.
+    static QString OutputName(const QString& chosen);
+    static QString OutputCompanion(const QString& recordsPath, char letter);
+    // Writes n bytes at offset of an output file: true when all were written.
+    static bool WriteOut(FILE* f, long offset, const void* data, std::size_t n);
+
+    // The date written into the header and the passport; the current date when null.
+    QDate runDate;
+
+    // --- state of the run -----------------------------------------------------------
+    std::vector<TShpLayer> layers;
+    int32_t ellipsoid = 1;
+    int32_t outEllipsoid = 1;
+    int32_t projection = 0;
+    int32_t zone = 0;
+    double falseEasting = 0.0;
+    QString firstFile;
+    int32_t dbfFieldCount = 0;
+    std::array<TDbfField, kMaxDbfFields> dbfFields{};
+    QString heightTable;
+    QString layerTable;
+    QString objCode;
+    char xarLoc[2] = {'1', 0};
+    QString attrTable;
+    QString pointCodes, lineCodes, areaCodes;
+    QString maxHeight;
+    int32_t dialogAnswer = 0;
+    int32_t shapeType = 0;
+    int32_t importXar = 1;
+    QString settingsPath;
+    int32_t settingsMode = -1;
+    int32_t mapScale = 0;
+    double axialMeridian = 0.0;
+    double mapFrameX0 = 0.0, mapFrameY0 = 0.0, mapFrameSin = 0.0, mapFrameCos = 1.0;
+    char sheetName[17] = {};
+    char sheetCode[9] = {};
+
+    std::unique_ptr<QFile> protocolFile;
+    std::unique_ptr<QFile> shpFile, shxFile, dbfFile;
+    QString shpName, shxName, dbfName;
+    uint32_t shpPos = 0;
+    uint32_t dbfPos = 0;
+    uint32_t dbfDataStart = 0;
+    unsigned char dbfHeader[32] = {};
+    unsigned char dbfDesc[32] = {};
+
+    FILE* recFile = nullptr;
+    FILE* metricFile = nullptr;
+    FILE* semFile = nullptr;
+    FILE* pasportFile = nullptr;
+    QString recFileName, metricFileName, semFileName, pasportFileName;
+    int32_t objNumber = 1;
+    uint32_t recPos = 120;
+    int32_t metricPos = 0, semPos = 0;
+    int32_t metricLen = 0, semLen = 0;
+    double objBounds[4] = {};
+    double firstPoint[2] = {};
+    double lastPoint[2] = {};
+    char areaFlag = '0', holesFlag = '0';
+    uint8_t contourType = 0;
+    int32_t linkNumber = 0;
+    int16_t linkAux = 0;
+    int32_t protocolOpen = 0;
+
+protected:
+    TUserPrompter* prompter_;
+
+private:
+    // n bytes of an input file at offset: true only when all were read.
+    static bool ReadIn(QFile* f, qint64 offset, void* buf, qint64 n);
+    // Closes and forgets one output file.
+    static void CloseOut(FILE*& f);
+    // Writes a frame object's metric, semantics and record; 0 or -1 (reported).
+    int WriteFrameObject(const std::vector<double>& xy, const std::vector<double>& geo);
+    QDate RunDate() const;
+};
