@@ -110,3 +110,8 @@ QString shp_f20s::TablesFolder(const std::string& technologicalIniPath) {
 }
 
 QDate shp_f20s::RunDate() const { return runDate.isValid() ? runDate : QDate::currentDate(); }
+
+void shp_f20s::Report(const QString& text) {
+    if (prompter_ != nullptr) prompter_->Message(TUserPrompter::Icon::Critical, QString::fromLatin1(kTitle), text);
+    if (protocolOpen != 0) Protocol({text});
+}

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,6 +113,48 @@ public:
     // Writes n bytes at offset of an output file: true when all were written.
     static bool WriteOut(FILE* f, long offset, const void* data, std::size_t n);
 
+    // --- converting records ---------------------------------------------------------
+    // Makes layer k the current one: its coordinate system, zone, false easting and
+    // axial meridian (as the extent pass recorded them) drive the conversion. 0, or -1
+    // for an index that is not a layer's.
+    int UseLayer(int k);
+    // Whether TransformPoint has a row for the current layer's system and the output's.
+    bool TransformKnown() const;
+    // A record's Y (a) and X (b) to the output map point, x east and y north. 0, or -1
+    // when the current system has no row (nothing written).
+    int TransformPoint(double a, double b, double& x, double& y) const;
+    // Converts every record of the open shape file. `progress` (may be empty) gets
+    // progressBase plus the read position after each record, as does progressOut.
+    // 0 at the end of the file; -1 after a reported failure; -2 when the layer's
+    // coordinate system has no transform (reported; nothing converted).
+    int ReadShapes(const std::function<void(int)>& progress, int& progressOut, int progressBase);
+    // Each converts one record already read and returns the number of objects written,
+    // or -1 after a reported failure.
+    int ConvertPoint(const TShpShape& shape);
+    int ConvertPolyLine(const TShpShape& shape);
+    int ConvertPolygon(const TShpShape& shape);
+    // The object code names a caption layer.
+    bool IsCaptionLayer() const;
+
+    // --- attribute mapping ----------------------------------------------------------
+    // Builds and writes the current object's semantics; mode 0 ordinary object, 1 outer
+    // contour with inner contours, 2 inner contour. 0, or -1 after a reported failure.
+    int MakeSemantics(const QString& extra, int mode);
+    // Whether a semantics text already holds a height item (code 1, 4, 6 or 7).
+    static bool CarriesHeight(const QString& semantics);
+
+    // --- extent, scale and sheet name -----------------------------------------------
+    // 0 with mapScale, axialMeridian, sheetName and sheetCode set; -1 after a reported
+    // failure (a file that does not open or read, or orientation elements that cannot
+    // be found); -3 when no layer gave a point.
+    int ComputeExtentAndSheet(const QStringList& files);
+    // The scale for a geodetic extent of dL by dB radians.
+    static int ScaleForExtent(double dL, double dB);
+    // Names the sheet of a geodetic extent (radians) at a scale: 0, or -1 when no
+    // name can be formed. sheetName gets 16 characters, sheetCode 8.
+    static int NameSheet(double B1, double L1, double B2, double L2, int scale, char* sheetName, char* sheetCode);
+    static constexpr const char* kOrientationError = "Ошибка при определении элементов ориентирования для цм";
+
     // The date written into the header and the passport; the current date when null.
     QDate runDate;
 
@@ -169,6 +212,9 @@ public:
     int32_t linkNumber = 0;
     int16_t linkAux = 0;
     int32_t protocolOpen = 0;
+    // The layer being converted (UseLayer) and its own axial meridian, radians.
+    int currentLayer = -1;
+    double layerMeridian = -1.0;
 
 protected:
     TUserPrompter* prompter_;
@@ -178,6 +224,13 @@ private:
     static bool ReadIn(QFile* f, qint64 offset, void* buf, qint64 n);
     // Closes and forgets one output file.
     static void CloseOut(FILE*& f);
+    // A critical box titled "shp_f20s" and, while the protocol is open, its line.
+    void Report(const QString& text);
+    // Writes the current object's metric at metricPos and sets metricLen; 0 or -1.
+    int WriteMetric(const std::vector<double>& xy);
+    // Writes one polygon contour as an object; 0 or -1.
+    int WriteContour(const std::vector<double>& xy, char kind, char area, char holes, uint8_t type, int32_t link,
+                     const QString& extra, int mode);
     // Writes a frame object's metric, semantics and record; 0 or -1 (reported).
     int WriteFrameObject(const std::vector<double>& xy, const std::vector<double>& geo);
     QDate RunDate() const;
