@@ -41,7 +41,9 @@ int shp_f20s::MakeSemantics(const QString& extra, int mode) {
             } else if (name.contains(QLatin1String("KK_F20S"))) {
                 if (v.contains(QLatin1String("A1000000"))) v = QStringLiteral("91000000");
                 if (v.contains(QLatin1String("A2000000"))) v = QStringLiteral("92000000");
-                objCode = v;
+                // An empty value keeps the code in force: it would leave the object
+                // without a classifier code.
+                if (!v.isEmpty()) objCode = v;
             } else if (name.contains(QLatin1String("XAR_LOC"))) {
                 const std::string bytes = ToCp1251(v);
                 xarLoc[0] = bytes.empty() ? '\0' : bytes[0];
