@@ -111,7 +111,7 @@ int shp_f20s::ReadShapes(const std::function<void(int)>& progress, int& progress
         Report(tr(" Система координат шейпфайла не обрабатывается ") + shpName);
         return -2;
     }
-    const qint64 size = shpFile ? shpFile->size() : 0;
+    const qint64 size = InputSize(shpFile.get());
     dbfPos = dbfDataStart + 1;
     shpPos = 100;
     const char layerKind = xarLoc[0];

@@ -131,17 +131,18 @@ int shp_f20s::ComputeExtentAndSheet(const QStringList& files) {
         zone = layer ? layer->zone : -1;
 
         // The layer's records are walked with the converter's own reader.
+        CloseShapeFiles();
         shpFile = std::move(file);
         shpName = path;
         unsigned char type[4];
-        if (shpFile->size() < 36 || !shpFile->seek(32) || shpFile->read(reinterpret_cast<char*>(type), 4) != 4) {
+        if (!ReadIn(shpFile.get(), 32, type, 4)) {
             ErrorMessage(kReadError, path);
-            shpFile.reset();
+            CloseShapeFiles();
             return -1;
         }
         shapeType = bytecodec::GetI32(type);
         if ((shapeType != 1 && shapeType != 3 && shapeType != 5) || ellipsoid == -1 || projection == -1) {
-            shpFile.reset();
+            CloseShapeFiles();
             continue;
         }
         // One projected extent per layer: layers in different systems are merged only
@@ -149,11 +150,11 @@ int shp_f20s::ComputeExtentAndSheet(const QStringList& files) {
         bool any = false;
         double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         shpPos = 100;
-        const qint64 size = shpFile->size();
+        const qint64 size = InputSize(shpFile.get());
         while (qint64(shpPos) < size) {
             TShpShape shape;
             if (ReadShapeRecord(shape) != 0) {
-                shpFile.reset();
+                CloseShapeFiles();
                 return -1;
             }
             for (int i = 0; i < shape.PointCount(); ++i) {
@@ -167,7 +168,7 @@ int shp_f20s::ComputeExtentAndSheet(const QStringList& files) {
                 }
             }
         }
-        shpFile.reset();
+        CloseShapeFiles();
         if (!any) continue;
 
         double lowB = 0, lowL = 0, highB = 0, highL = 0;

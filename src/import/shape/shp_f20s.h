@@ -110,8 +110,11 @@ public:
     // ".s16" is appended to a name that has no extension in its file name.
     static QString OutputName(const QString& chosen);
     static QString OutputCompanion(const QString& recordsPath, char letter);
-    // Writes n bytes at offset of an output file: true when all were written.
+    // Writes n bytes at offset of an output file, straight to the file (no stream
+    // buffer, so a failure shows at once): true when all were written.
     static bool WriteOut(FILE* f, long offset, const void* data, std::size_t n);
+    // Reads n bytes at offset of an output file: true when all were read.
+    static bool ReadOut(FILE* f, long offset, void* data, std::size_t n);
 
     // --- converting records ---------------------------------------------------------
     // Makes layer k the current one: its coordinate system, zone, false easting and
@@ -220,8 +223,19 @@ protected:
     TUserPrompter* prompter_;
 
 private:
+    // An open input file as the reader sees it: mapped into memory when the system
+    // allows, with its size taken once at opening.
+    struct InputView {
+        QFile* file = nullptr;
+        const uchar* data = nullptr;
+        qint64 size = 0;
+    };
+    InputView shpView_, dbfView_;
+    InputView& ViewOf(QFile* f);
+    // The size of an open input file.
+    qint64 InputSize(QFile* f);
     // n bytes of an input file at offset: true only when all were read.
-    static bool ReadIn(QFile* f, qint64 offset, void* buf, qint64 n);
+    bool ReadIn(QFile* f, qint64 offset, void* buf, qint64 n);
     // Closes and forgets one output file.
     static void CloseOut(FILE*& f);
     // A critical box titled "shp_f20s" and, while the protocol is open, its line.

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
+
+#include <unistd.h>
 
 #include "geodesy/geodetic.h"
 #include "geodesy/nomenclature.h"
@@ -53,7 +56,35 @@ bool IsNomenclatureScale(int scale) {
 
 }  // namespace
 
-bool shp_f20s::WriteOut(FILE* f, long offset, const void* data, std::size_t n) { return WriteFileAt(f, offset, data, n); }
+bool shp_f20s::WriteOut(FILE* f, long offset, const void* data, std::size_t n) {
+    if (f == nullptr || offset < 0) return false;
+    const int fd = fileno(f);
+    const char* p = static_cast<const char*>(data);
+    while (n > 0) {
+        const ssize_t done = ::pwrite(fd, p, n, off_t(offset));
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        p += done;
+        offset += long(done);
+        n -= std::size_t(done);
+    }
+    return true;
+}
+
+bool shp_f20s::ReadOut(FILE* f, long offset, void* data, std::size_t n) {
+    if (f == nullptr || offset < 0) return false;
+    const int fd = fileno(f);
+    char* p = static_cast<char*>(data);
+    while (n > 0) {
+        const ssize_t done = ::pread(fd, p, n, off_t(offset));
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        p += done;
+        offset += long(done);
+        n -= std::size_t(done);
+    }
+    return true;
+}
 
 void shp_f20s::CloseOut(FILE*& f) {
     if (f != nullptr) std::fclose(f);
@@ -313,7 +344,7 @@ int shp_f20s::WriteRamka() {
         double rect[4] = {0, 0, 0, 0};
         for (int n = 1; n < objNumber; ++n) {
             unsigned char bytes[TF20SObjRec::kSize];
-            if (!ReadFileAt(recFile, long(n) * TF20SObjRec::kSize, bytes, sizeof bytes)) {
+            if (!ReadOut(recFile, long(n) * TF20SObjRec::kSize, bytes, sizeof bytes)) {
                 ErrorMessage(kReadError, recFileName);
                 return -1;
             }
@@ -340,7 +371,7 @@ int shp_f20s::WriteRamka() {
 
     // Complete the header: scale, last object number, file sizes and the mark "201".
     unsigned char head[TF20SHeader::kSize];
-    if (!ReadFileAt(recFile, 0, head, sizeof head)) {
+    if (!ReadOut(recFile, 0, head, sizeof head)) {
         ErrorMessage(kReadError, recFileName);
         return -1;
     }

@@ -28,10 +28,32 @@ QString FindIgnoringCase(const QString& path) {
 
 }  // namespace
 
+shp_f20s::InputView& shp_f20s::ViewOf(QFile* f) {
+    InputView& view = f == dbfFile.get() ? dbfView_ : shpView_;
+    if (view.file != f) {
+        view = InputView{};
+        view.file = f;
+        if (f != nullptr) {
+            view.size = f->size();
+            // Records are read at absolute offsets from the mapped bytes; a file that
+            // cannot be mapped is read with a seek before every read.
+            if (view.size > 0) view.data = f->map(0, view.size);
+        }
+    }
+    return view;
+}
+
+qint64 shp_f20s::InputSize(QFile* f) { return f == nullptr ? 0 : ViewOf(f).size; }
+
 bool shp_f20s::ReadIn(QFile* f, qint64 offset, void* buf, qint64 n) {
     if (f == nullptr || offset < 0 || n < 0) return false;
     if (n == 0) return true;
-    if (offset > f->size() || n > f->size() - offset) return false;
+    const InputView& view = ViewOf(f);
+    if (offset > view.size || n > view.size - offset) return false;
+    if (view.data != nullptr) {
+        std::memcpy(buf, view.data + offset, std::size_t(n));
+        return true;
+    }
     if (!f->seek(offset)) return false;
     return f->read(static_cast<char*>(buf), n) == n;
 }
@@ -126,6 +148,8 @@ int shp_f20s::OpenShapeFiles(const QString& path) {
 }
 
 void shp_f20s::CloseShapeFiles() {
+    shpView_ = InputView{};
+    dbfView_ = InputView{};
     for (std::unique_ptr<QFile>* f : {&shpFile, &shxFile, &dbfFile}) {
         if (*f) (*f)->close();
         f->reset();
@@ -137,7 +161,7 @@ int shp_f20s::ReadShapeRecord(TShpShape& shape) {
     shape.parts.clear();
     shape.xy.clear();
     QFile* f = shpFile.get();
-    const qint64 size = f != nullptr ? f->size() : 0;
+    const qint64 size = InputSize(f);
 
     const uint32_t recordStart = shpPos;
     unsigned char head[12];
