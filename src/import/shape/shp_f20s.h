@@ -171,6 +171,8 @@ public:
     QString firstFile;
     int32_t dbfFieldCount = 0;
     std::array<TDbfField, kMaxDbfFields> dbfFields{};
+    // The field names decoded once when the table is opened.
+    QStringList dbfFieldNames;
     QString heightTable;
     QString layerTable;
     QString objCode;

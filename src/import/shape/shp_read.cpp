@@ -134,6 +134,11 @@ int shp_f20s::OpenShapeFiles(const QString& path) {
         }
     }
     dbfFieldCount = count;
+    dbfFieldNames.clear();
+    for (int i = 0; i < count; ++i) {
+        const TDbfField& field = dbfFields[std::size_t(i)];
+        dbfFieldNames << FromCp1251(field.name, int(strnlen(field.name, 11)));
+    }
     dbfPos += 1;
     dbfDataStart = dbfPos;
 
@@ -251,14 +256,17 @@ int shp_f20s::ReadDbfRecord(QStringList& values) {
         ErrorMessage(kReadError, dbfName);
         return -1;
     }
+    // Windows-1251 has one character per byte: the record is decoded once and cut
+    // into its fields (each value ending at its first zero byte).
+    const QString decoded = FromCp1251(record.data(), bytes);
+    const bool oneToOne = decoded.size() == bytes;
     int at = 0;
     for (int i = 0; i < dbfFieldCount; ++i) {
         const int length = dbfFields[std::size_t(i)].length;
-        // The value ends at its first zero byte.
         const char* value = record.data() + at;
         int n = 0;
         while (n < length && value[n] != '\0') ++n;
-        values << FromCp1251(value, n).simplified();
+        values << (oneToOne ? decoded.mid(at, n) : FromCp1251(value, n)).simplified();
         at += length;
     }
     dbfPos += uint32_t(bytes) + 1;

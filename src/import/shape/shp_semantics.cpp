@@ -32,9 +32,9 @@ int shp_f20s::MakeSemantics(const QString& extra, int mode) {
     if (attributes) {
         QStringList values;
         if (ReadDbfRecord(values) != 0) return -1;
-        for (int i = 0; i < dbfFieldCount && i < values.size(); ++i) {
+        for (int i = 0; i < dbfFieldCount && i < values.size() && i < dbfFieldNames.size(); ++i) {
             const TDbfField& field = dbfFields[std::size_t(i)];
-            const QString name = FromCp1251(field.name, int(strnlen(field.name, 11)));
+            const QString& name = dbfFieldNames[i];
             QString v = values[i];
             if (name.contains(QLatin1String("Name_sh"))) {
                 // an ordinary item only
