@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz/shapefuzzsupport.h"
+#include "shapefuzzsupport.h"
 #include "import/shape/shp_f20s.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -110,7 +110,7 @@ TEST(ShapeConversion, PolygonWithHolesLinksItsContours) {
     ConvertHarness h;
     // Outer ring clockwise, holes counter-clockwise, as ogr2ogr writes them.
     const QString poly = "{\"type\":\"Polygon\",\"coordinates\":[" + Ring({{0, 0}, {0, 100}, {100, 100}, {100, 0}, {0, 0}}) +
-                         "," + Ring({{10, 10}, {20, 10}, {20, 20}, {10, 10}}) + "," +
+                         "," + Ring({{10, 10}, {20, 10}, {20, 10}, {20, 20}, {10, 10}}) + "," +
                          Ring({{50, 50}, {60, 50}, {60, 60}, {50, 50}}) + "]}";
     const QString shp = OgrLayer(h.dir.path(), "poly",
                                  Collection({Feature("\"name\":\"lake\"", poly), Feature("\"name\":\"none\"", "null"),
@@ -139,8 +139,9 @@ TEST(ShapeConversion, PolygonWithHolesLinksItsContours) {
         EXPECT_EQ(recs[std::size_t(i)].Pad13[1], '1');
         EXPECT_EQ(h.Sem(recs[std::size_t(i)]), "91:10/  ");
     }
-    // Every point of a ring is kept; first and last point are the ring's first point.
-    EXPECT_EQ(h.Metric(recs[1]), (std::vector<double>{10, 10, 20, 10, 20, 20, 10, 10}));
+    // Every point of a ring is kept, repeated ones too; first and last point are the
+    // ring's first point.
+    EXPECT_EQ(h.Metric(recs[1]), (std::vector<double>{10, 10, 20, 10, 20, 10, 20, 20, 10, 10}));
     EXPECT_EQ(recs[1].LastPoint[0], 10.0);
     // The Null record used up its dBASE record: the one-ring polygon has the third.
     EXPECT_EQ(h.Sem(recs[3]), "9:one/  ");
