@@ -56,6 +56,7 @@ double OffGrid(double value, double step) {
 
 int shp_f20s::ScaleForExtent(double dL, double dB) {
     const double sheets = std::max(dL / kSheet10000Width, dB / kSheet10000Height);
+    if (!std::isfinite(sheets)) return -1;
     const double m = std::trunc(sheets) * 10000.0;
     const int ladder[] = {10000, 25000, 50000, 100000, 200000, 500000, 1000000};
     for (int scale : ladder)
@@ -65,6 +66,7 @@ int shp_f20s::ScaleForExtent(double dL, double dB) {
 
 int shp_f20s::NameSheet(double B1, double L1, double B2, double L2, int scale, char* name, char* code) {
     char n1[kSheetCodeSize] = {}, n2[kSheetCodeSize] = {};
+    if (!std::isfinite(B1) || !std::isfinite(L1) || !std::isfinite(B2) || !std::isfinite(L2) || scale <= 0) return -1;
     const auto whole = [&](const char* n) {
         std::memcpy(name, n, 16);
         std::memcpy(code, n + 1, 8);
@@ -224,7 +226,7 @@ int shp_f20s::ComputeExtentAndSheet(const QStringList& files) {
 
     const int scale = ScaleForExtent(maxL - minL, maxB - minB);
     char name[17] = {}, code[9] = {};
-    if (NameSheet(minB, minL, maxB, maxL, scale, name, code) != 0) return orientationError();
+    if (scale <= 0 || NameSheet(minB, minL, maxB, maxL, scale, name, code) != 0) return orientationError();
     std::memcpy(sheetName, name, sizeof sheetName);
     std::memcpy(sheetCode, code, sizeof sheetCode);
     mapScale = scale;

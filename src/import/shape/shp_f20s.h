@@ -151,7 +151,7 @@ public:
     // failure (a file that does not open or read, or orientation elements that cannot
     // be found); -3 when no layer gave a point.
     int ComputeExtentAndSheet(const QStringList& files);
-    // The scale for a geodetic extent of dL by dB radians.
+    // The scale for a geodetic extent of dL by dB radians; -1 for one that is not a number.
     static int ScaleForExtent(double dL, double dB);
     // Names the sheet of a geodetic extent (radians) at a scale: 0, or -1 when no
     // name can be formed. sheetName gets 16 characters, sheetCode 8.

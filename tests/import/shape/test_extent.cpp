@@ -1,6 +1,7 @@
 // The extent pass: scale ladder, sheet names from corner codes, zones and false
 // eastings of projected layers, datum shift, and the ends of the pass.
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -59,6 +60,8 @@ TEST(ShapeExtent, ScaleLadder) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(shp_f20s::ScaleForExtent(c.widths * kW, c.heights * kH), c.scale) << c.widths << " " << c.heights;
+    // Coordinates that are not numbers give no scale.
+    EXPECT_EQ(shp_f20s::ScaleForExtent(std::nan(""), 0.0), -1);
 }
 
 TEST(ShapeExtent, SheetNamesFromCornerCodes) {
@@ -184,6 +187,14 @@ TEST(ShapeExtent, EndsOfThePass) {
     const QString pts = Layer(dir.path(), "pts", {{37.6, 55.75}, {37.7, 55.8}});
     const QString polar = Layer(dir.path(), "polar", {{37.6, 88.5}, {37.7, 89.0}});
     const QString gk = Layer(dir.path(), "gk", {{7400000.5, 6180000}});
+    // A layer whose points are not numbers.
+    QByteArray nanBytes = shapetest::ReadFile(pts);
+    const double nan = std::nan("");
+    std::memcpy(nanBytes.data() + 112, &nan, 8);
+    const QString nanLayer = dir.path() + "/nan.shp";
+    shapetest::WriteFile(nanLayer, nanBytes);
+    QFile::copy(dir.path() + "/pts.shx", dir.path() + "/nan.shx");
+    QFile::copy(dir.path() + "/pts.dbf", dir.path() + "/nan.dbf");
     const QString orientation = QString::fromUtf8("Ошибка при определении элементов ориентирования для цм");
     const struct {
         const char* what;
@@ -198,6 +209,7 @@ TEST(ShapeExtent, EndsOfThePass) {
          QString::fromUtf8("Не открывается файл %1 ").arg(dir.path() + "/none.shp")},
         {"ellipsoid_refused", {gk}, {System(0, 1)}, -1, orientation},
         {"beyond_nomenclature", {polar}, {System(1, 0)}, -1, orientation},
+        {"not_a_number", {nanLayer}, {System(1, 0)}, -1, orientation},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
