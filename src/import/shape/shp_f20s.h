@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QFile>
 #include <QObject>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 
@@ -161,6 +162,67 @@ public:
     // The date written into the header and the passport; the current date when null.
     QDate runDate;
 
+    // --- layer coordinate systems and the layer settings file -----------------------
+    // Fills one layer record per file: fileName, and from its projection file (".prj")
+    // ellipsoid, projection, zone and state. A spheroid it does not know leaves the
+    // layer's system unknown; nothing is carried over from another layer.
+    void ReadPrjFiles(const QStringList& files);
+    // Reads one projection text into a layer record (the rules of ReadPrjFiles).
+    static void ParsePrjText(const QByteArray& text, TShpLayer& layer);
+    // The layer name lookups go by whole base names (QFileInfo::completeBaseName).
+    static QString LayerBaseName(const QString& path);
+    // The NAME_SLOI.TXT entry whose name before "=" is the layer's, up to its "*"
+    // (without it); empty when the layer is not predefined.
+    QString PredefinedEntry(const QString& baseName) const;
+    bool IsPredefined(const QString& baseName) const { return !PredefinedEntry(baseName).isEmpty(); }
+    // Index of the first "MySettings" entry of the settings file whose "name_Shapefile"
+    // path has the layer's base name; -1 when none.
+    static int FindSettingsEntry(QSettings& settings, const QString& baseName);
+    // Writes array entry `index` of "MySettings" (the array open for writing) from the
+    // converter's answers and layer record k.
+    void WriteSettingsEntry(QSettings& settings, int index, int k);
+    // Settings file stage of a run. 0, or -1 after the user ended the run (the
+    // protocol lines are written; the records stay for the caller to free).
+    int WriteNewSettings(const QStringList& files, class TShpDialogs& dialogs);
+    int CompleteFromSettings(const QStringList& files, class TShpDialogs& dialogs);
+    // Settles layer k for conversion from NAME_SLOI.TXT or the settings file. 0, or -1
+    // when the settings file has no entry for it.
+    int SettleLayer(int k, QSettings* settings);
+    // Reads the systems of the chosen layers from an existing settings file into their
+    // records (state 1), as the input dialog does when the file is picked.
+    void ReadSettingsSystems(const QString& path, const QStringList& files);
+    // The input dialog's choices. Marks predefined layers (state 2), sets settingsMode
+    // and tells whether some layer's system is unknown (the combo is then offered).
+    // `items` gets the list lines: each path with the system of a known layer.
+    bool ClassifyInputFiles(const QStringList& files, QStringList& items);
+    // The accepted input dialog: attributes off, the input system given to every
+    // record (when offered), the UTM zone text and the output ellipsoid text.
+    void ApplyInputChoice(bool withoutAttributes, bool systemOffered, int comboIndex, const QString& zoneText,
+                          const QString& outEllipsoidText);
+    // The four input systems of the input dialog, in its order.
+    static QStringList InputSystems();
+    // The settings dialog's preparation: opens and closes the layer to learn its
+    // fields and shape type. 0 with the code items and the kind word; -1 when the
+    // layer cannot be read; -2 for a shape type other than 1, 3 or 5.
+    int PrepareLayerSettings(const QString& path, QStringList& codeItems, QString& kindWord);
+    // Lines of a code text, the last one offered even without a line feed.
+    static QStringList CodeItems(const QString& codeText);
+    // An accepted code item: objCode and xarLoc.
+    void TakeCodeItem(const QString& item);
+    // Characteristic code of an attribute item ("NAME /123:text"); -1 when the item
+    // is not identified (the field's code then stays as it was).
+    static int AttributeItemCode(const QString& item);
+    // Identifying and its undo on an attribute item's text.
+    static QString IdentifyAttribute(const QString& item, const QString& characteristic);
+    static QString UnidentifyAttribute(const QString& item);
+
+    // --- the whole run --------------------------------------------------------------
+    // Runs the import: tables, file choice, protocol, dialogs, settings, extent, output
+    // set and the layer loop. 0 after a completed conversion, -1 otherwise.
+    int Convert(const QString& startFolder, const QString& tablesFolder, class TShpDialogs& dialogs,
+                const struct TShpProgress& progress);
+    static constexpr const char* kRuleLine = "===============================================";
+
     // --- state of the run -----------------------------------------------------------
     std::vector<TShpLayer> layers;
     int32_t ellipsoid = 1;
@@ -220,6 +282,8 @@ public:
     // The layer being converted (UseLayer) and its own axial meridian, radians.
     int currentLayer = -1;
     double layerMeridian = -1.0;
+
+    TUserPrompter* Prompter() const { return prompter_; }
 
 protected:
     TUserPrompter* prompter_;
