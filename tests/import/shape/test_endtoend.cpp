@@ -1,0 +1,141 @@
+// End to end: the demo layer through the menu command's run, and layers that ogr2ogr
+// writes in WGS-84 UTM and in SK-42 Gauss-Kruger, converted into one set that the
+// sheet loader opens with every object.
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+#include "demodata.h"
+#include "import/shape/shp_dialogs.h"
+#include "import/shape/shp_f20s.h"
+#include "model/cobjcontainer.h"
+#include "model/loadmap.h"
+#include "model/tf20map.h"
+#include "model/tresfstore.h"
+#include "shapetestsupport.h"
+#include "support/scriptedprompter.h"
+
+namespace {
+
+// Names a new settings file and answers each layer settings dialog with a code item.
+struct CodeAnswers : TShpDialogs {
+    QString ini;
+    std::deque<QString> items;
+    bool InputData(shp_f20s& c, const QStringList& files) override {
+        QStringList list;
+        const bool offered = c.ClassifyInputFiles(files, list);
+        if (c.settingsMode != 2) {
+            c.settingsMode = 1;
+            c.settingsPath = ini;
+        }
+        c.ApplyInputChoice(false, offered, 0, "", "CK-42");
+        return true;
+    }
+    int LayerSettings(shp_f20s& c, const QString& path) override {
+        QStringList codes;
+        QString kind;
+        const int r = c.PrepareLayerSettings(path, codes, kind);
+        if (r != 0 || items.empty()) return r;
+        c.TakeCodeItem(items.front());
+        items.pop_front();
+        if (c.dbfFieldCount > 0) c.dbfFields[0].code = 9;
+        return 1;
+    }
+};
+
+// Objects of a loaded sheet over all its planes.
+int CountObjects(TF20Map& map) {
+    int objects = 0;
+    for (int i = 0; i < map.Size(); ++i)
+        if (auto* plane = dynamic_cast<CObjContainer*>(map.At(i))) objects += plane->Size();
+    return objects;
+}
+
+std::unique_ptr<TF20Map> Open(const std::string& base, const std::string& ini, const QString& records) {
+    TResFStore store(ini, base + "/tervan_options.ini");
+    EXPECT_EQ(store.LoadMain(), 0);
+    TLoadHost host;
+    int result = 0;
+    const std::string passport = QFile::encodeName(shp_f20s::OutputCompanion(records, 'p')).toStdString();
+    std::unique_ptr<TF20Map> map(LoadSheet(host, passport, &store, result));
+    EXPECT_EQ(result, 1);
+    return map;
+}
+
+std::string Shown(const TScriptedPrompter& prompter) {
+    QString t;
+    for (const auto& s : prompter.shown) t += s.title + ": " + s.text + " | ";
+    return t.toStdString();
+}
+
+}  // namespace
+
+TEST(ShapeEndToEnd, DemoLayerThroughTheMenuCommand) {
+    QTemporaryDir dir;
+    const std::string base = dir.path().toStdString();
+    const DemoData demo = WriteDemoData(base);
+    ASSERT_TRUE(demo.ok);
+    const QString layer = dir.path() + "/Demo/Shape/roads.shp";
+    // The layer is a valid Shapefile as shapelib reads it.
+    ASSERT_EQ(shapetest::ShpDump(layer).size(), 3u);
+    ASSERT_EQ(shapetest::DbfDump(dir.path() + "/Demo/Shape/roads.dbf").size(), 3u);
+
+    TScriptedPrompter prompter;
+    prompter.nameLists.push_back({layer});
+    const QString records = dir.path() + "/Demo/Shape/roads.s16";
+    prompter.names.push_back(records);
+    CodeAnswers dialogs;
+    dialogs.ini = dir.path() + "/Demo/Shape/layers.ini";
+    dialogs.items.push_back(QString::fromUtf8("611000002: Автомобильная дорога"));
+    const QString user = dir.path() + "/UnName/SetParam.ini";
+    ASSERT_EQ(ImportShapefile(user, demo.classifierIni, &prompter, dialogs, TShpProgress{}), 0)
+        << Shown(prompter);
+    std::unique_ptr<TF20Map> map = Open(base, demo.classifierIni, records);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(CountObjects(*map), 4);  // three roads and the frame
+}
+
+TEST(ShapeEndToEnd, UtmAndGaussKrugerLayersMakeOneSet) {
+    QTemporaryDir dir;
+    const std::string base = dir.path().toStdString();
+    const DemoData demo = WriteDemoData(base);
+    ASSERT_TRUE(demo.ok);
+    const QString data = dir.path() + "/layers";
+    QDir().mkpath(data);
+    const QString points = QString::fromUtf8(R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"NAME":"Колодец 1"},"geometry":{"type":"Point","coordinates":[38.60,55.30]}},
+{"type":"Feature","properties":{"NAME":"Колодец 2"},"geometry":{"type":"Point","coordinates":[38.70,55.35]}},
+{"type":"Feature","properties":{"NAME":"Колодец 3"},"geometry":{"type":"Point","coordinates":[38.80,55.40]}}]})");
+    const QString lines = QString::fromUtf8(R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"NAME":"Река"},"geometry":{"type":"LineString","coordinates":[[38.55,55.28],[38.75,55.33],[38.85,55.42]]}},
+{"type":"Feature","properties":{"NAME":"Ручей"},"geometry":{"type":"LineString","coordinates":[[38.65,55.31],[38.66,55.38]]}}]})");
+    const QString utm = shapetest::OgrLayer(data, "utm", points, {"-s_srs", "EPSG:4326", "-t_srs", "EPSG:32637"});
+    const QString gk = shapetest::OgrLayer(data, "gk", lines, {"-s_srs", "EPSG:4326", "-t_srs", "EPSG:28407"});
+    const auto featureCount = [](const QString& shp) {
+        const QString info = QString::fromUtf8(shapetest::RunTool("ogrinfo", {"-so", "-al", shp}));
+        const int at = info.indexOf("Feature Count: ");
+        return at < 0 ? -1 : info.mid(at + 15).section('\n', 0, 0).toInt();
+    };
+
+    TScriptedPrompter prompter;
+    prompter.nameLists.push_back({utm, gk});
+    const QString records = data + "/out.s16";
+    prompter.names.push_back(records);
+    CodeAnswers dialogs;
+    dialogs.ini = data + "/layers.ini";
+    dialogs.items = {QString::fromUtf8("314200001: Колодец"), QString::fromUtf8("311400002: Река")};
+    const QString tech = QString::fromStdString(demo.classifierIni);
+    ASSERT_EQ(ImportShapefile(dir.path() + "/UnName/SetParam.ini", demo.classifierIni, &prompter, dialogs,
+                              TShpProgress{}),
+              0)
+        << Shown(prompter);
+    std::unique_ptr<TF20Map> map = Open(base, demo.classifierIni, records);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(CountObjects(*map), featureCount(utm) + featureCount(gk) + 1);
+}
