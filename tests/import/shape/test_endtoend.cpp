@@ -3,6 +3,7 @@
 // sheet loader opens with every object.
 
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -14,9 +15,11 @@
 #include "demodata.h"
 #include "import/shape/shp_dialogs.h"
 #include "import/shape/shp_f20s.h"
+#include "model/bytecodec.h"
 #include "model/cobjcontainer.h"
 #include "model/loadmap.h"
 #include "model/tf20map.h"
+#include "model/tf20sobjrec.h"
 #include "model/tresfstore.h"
 #include "shapetestsupport.h"
 #include "support/scriptedprompter.h"
@@ -66,6 +69,32 @@ std::unique_ptr<TF20Map> Open(const std::string& base, const std::string& ini, c
     std::unique_ptr<TF20Map> map(LoadSheet(host, passport, &store, result));
     EXPECT_EQ(result, 1);
     return map;
+}
+
+// gdaltransform of one point.
+std::pair<double, double> Gdal(const QString& from, const QString& to, double x, double y) {
+    QProcess p;
+    p.start("gdaltransform", {"-s_srs", from, "-t_srs", to});
+    p.waitForStarted();
+    p.write(QString("%1 %2 150\n").arg(x, 0, 'f', 6).arg(y, 0, 'f', 6).toLatin1());
+    p.closeWriteChannel();
+    EXPECT_TRUE(p.waitForFinished(30000));
+    const QStringList parts = QString::fromLatin1(p.readAllStandardOutput()).split(' ', Qt::SkipEmptyParts);
+    EXPECT_GE(parts.size(), 2);
+    return parts.size() < 2 ? std::pair<double, double>{0, 0} : std::pair{parts[0].toDouble(), parts[1].toDouble()};
+}
+
+// The metric of object n of an output set.
+std::vector<double> ObjectMetric(const QString& records, int n) {
+    const QByteArray recs = shapetest::ReadFile(records);
+    const QByteArray metric = shapetest::ReadFile(shp_f20s::OutputCompanion(records, 'm'));
+    std::vector<double> xy;
+    if ((n + 1) * 120 > recs.size()) return xy;
+    TF20SObjRec r;
+    r.FromBytes(reinterpret_cast<const unsigned char*>(recs.constData()) + n * 120);
+    for (uint32_t i = 0; i < r.MetricLength / 8 && r.MetricOffset + 8 * (i + 1) <= uint32_t(metric.size()); ++i)
+        xy.push_back(bytecodec::GetF64(reinterpret_cast<const unsigned char*>(metric.constData()) + r.MetricOffset + 8 * i));
+    return xy;
 }
 
 std::string Shown(const TScriptedPrompter& prompter) {
@@ -138,4 +167,21 @@ TEST(ShapeEndToEnd, UtmAndGaussKrugerLayersMakeOneSet) {
     std::unique_ptr<TF20Map> map = Open(base, demo.classifierIni, records);
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(CountObjects(*map), featureCount(utm) + featureCount(gk) + 1);
+
+    // The points sit where gdaltransform puts the UTM coordinates on SK-42 Gauss-Kruger
+    // about 39 degrees (the project's datum parameters), in metres from the meridian.
+    const QString sk42 = "+proj=tmerc +lat_0=0 +lon_0=39 +k=1 +x_0=0 +y_0=0 +ellps=krass "
+                         "+towgs84=23,-140.73,-80.9,0,0.35,0.82,-0.12 +no_defs";
+    const auto dumped = shapetest::ShpDump(utm);
+    ASSERT_EQ(dumped.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const QString pt = dumped[std::size_t(i)].points.value(0);
+        const QStringList xy = pt.mid(1, pt.size() - 2).split(',');
+        ASSERT_EQ(xy.size(), 2) << pt.toStdString();
+        const auto expected = Gdal("EPSG:32637", sk42, xy[0].toDouble(), xy[1].toDouble());
+        const std::vector<double> metric = ObjectMetric(records, i + 1);
+        ASSERT_EQ(metric.size(), 2u);
+        EXPECT_NEAR(metric[0], expected.first, 0.1) << i;
+        EXPECT_NEAR(metric[1], expected.second, 0.1) << i;
+    }
 }
