@@ -30,3 +30,12 @@ shpadd "$work/d" 1 2 + + 3 4 5 6
 dbfcreate "$work/d"
 cp "$work/d.shp" "$here/corpus/shp/d.shp"
 cp "$work/d.dbf" "$here/corpus/dbf/d.dbf"
+
+# fuzz_prj: projection texts as ogr2ogr writes them.
+mkdir -p "$here/corpus/prj"
+printf 'x,y\n1,2\n' > "$work/p.csv"
+for epsg in 4326 32637 28407 28467 2523; do
+  ogr2ogr -q -f "ESRI Shapefile" "$work/p$epsg.shp" "$work/p.csv" -oo X_POSSIBLE_NAMES=x -oo Y_POSSIBLE_NAMES=y \
+    -a_srs "EPSG:$epsg"
+  cp "$work/p$epsg.prj" "$here/corpus/prj/$epsg.prj"
+done

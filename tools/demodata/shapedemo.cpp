@@ -103,14 +103,16 @@ bool WriteLayer(const QString& shp, const std::vector<Line>& lines, const std::v
     for (const std::string& n : names) {
         QByteArray rec(1 + width, ' ');
         const std::string text = Cp1251(n.c_str());
-        rec.replace(1, int(std::min<std::size_t>(text.size(), width)), text.data(), int(std::min<std::size_t>(text.size(), width)));
+        rec.replace(1, int(std::min<std::size_t>(text.size(), width)), text.data(),
+                    int(std::min<std::size_t>(text.size(), width)));
         dbf += rec;
     }
     dbf += char(0x1A);
     if (!Write(stem + ".dbf", dbf)) return false;
-    return Write(stem + ".prj",
-                 "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],"
-                 "PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]");
+    return Write(
+        stem + ".prj",
+        "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],"
+        "PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]");
 }
 
 }  // namespace
@@ -130,10 +132,13 @@ ShapeDemo WriteShapeDemo(const std::string& base, const std::string& technologic
              ini.write("\r\n[KTI_SHP_F20S]\r\nSHP_PRIZN_XA=" + QFile::encodeName(tables) + "\r\n") > 0;
     }
     QDir().mkpath(tables);
-    const auto table = [&](const char* name, const char* utf8) { return Write(tables + "/" + name, QByteArray(utf8)); };
+    const auto table = [&](const char* name, const char* utf8) {
+        return Write(tables + "/" + name, QByteArray(utf8));
+    };
     ok = table("KL_KODI.TXT",
                "314200001: Колодец\n412000001: Населённый пункт\n#611000002: Автомобильная дорога\n"
-               "612000002: Грунтовая дорога\n311400002: Река\n#711000003: Лес\n311200003: Озеро\n") && ok;
+               "612000002: Грунтовая дорога\n311400002: Река\n#711000003: Лес\n311200003: Озеро\n") &&
+         ok;
     ok = table("ATRIBUTI_F20S.TXT", "9:Название/") && ok;
     ok = table("SHP_F20S(height).TXT", "") && ok;
     ok = table("NAME_SLOI.TXT", "wells=31420000/Колодцы*\n") && ok;

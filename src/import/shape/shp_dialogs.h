@@ -39,5 +39,5 @@ class TUserPrompter;
 // The menu command's run: the start folder from key NameDirShape of the user's
 // settings file (default "NoMap"), the table folder from the technological ini file,
 // one converter run, then the folder of the first chosen layer remembered.
-int ImportShapefile(const QString& userSettingsPath, const std::string& technologicalIniPath, TUserPrompter* prompter,
-                    TShpDialogs& dialogs, const TShpProgress& progress);
+int ImportShapefile(const QString& userSettingsPath, const std::string& technologicalIniPath,
+                    TUserPrompter* prompter, TShpDialogs& dialogs, const TShpProgress& progress);

@@ -23,9 +23,10 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
 
     // 2. Files.
     const QString filter = tr("Файл формата Shapefile ") + "(*.shp);;" + tr("Все файлы") + "(*.*)";
-    const QStringList files = prompter_ != nullptr
-                                  ? prompter_->OpenFileNames(tr("Укажите файлы в формате Shapefile "), startFolder, filter)
-                                  : QStringList();
+    const QStringList files =
+        prompter_ != nullptr
+            ? prompter_->OpenFileNames(tr("Укажите файлы в формате Shapefile "), startFolder, filter)
+            : QStringList();
     if (files.isEmpty()) return -1;
 
     // 3. Protocol, appended per run.
@@ -61,7 +62,8 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
     }
 
     // 6. Layer settings.
-    const int settled = settingsMode == 1 ? WriteNewSettings(files, dialogs) : CompleteFromSettings(files, dialogs);
+    const int settled =
+        settingsMode == 1 ? WriteNewSettings(files, dialogs) : CompleteFromSettings(files, dialogs);
     if (settled != 0) {
         layers.clear();
         return -1;
@@ -89,7 +91,8 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
         if (entries <= 0) {
             endProgress();
             layers.clear();
-            const QString text = tr("Нет данных в файле настроек") + settingsPath + tr("  Преобразование не выполнено");
+            const QString text =
+                tr("Нет данных в файле настроек") + settingsPath + tr("  Преобразование не выполнено");
             Protocol({text});
             CloseProtocol();
             box(TUserPrompter::Icon::Critical, text);
@@ -121,7 +124,8 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
 
     // 11. Output set.
     QString outName =
-        QFileInfo(QFileInfo(firstFile).absolutePath() + "/" + QString::fromLatin1(sheetCode) + ".s16").absoluteFilePath();
+        QFileInfo(QFileInfo(firstFile).absolutePath() + "/" + QString::fromLatin1(sheetCode) + ".s16")
+            .absoluteFilePath();
     if (CreateOutFiles(outName) != 0 || WriteHeader() != 0) return fail(true);
 
     // 12. Layer loop.
@@ -136,11 +140,13 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
         if (size > 100) {
             if (OpenShapeFiles(path) == 0) {
                 if (SettleLayer(k, settings.get()) != 0) {
-                    Protocol({finished, tr(" В файле настроек SettingObjs_shp_f20s.ini нет данных для слоя   ") +
-                                            LayerBaseName(path)});
+                    Protocol(
+                        {finished, tr(" В файле настроек SettingObjs_shp_f20s.ini нет данных для слоя   ") +
+                                       LayerBaseName(path)});
                 } else {
                     UseLayer(k);
-                    const int r = ReadShapes(progress.setValue, progressValue, int(std::min<qint64>(done, INT_MAX)));
+                    const int r =
+                        ReadShapes(progress.setValue, progressValue, int(std::min<qint64>(done, INT_MAX)));
                     // -2: the layer's system has no transform; it was reported and is skipped.
                     if (r != 0 && r != -2) {
                         CloseShapeFiles();
@@ -167,20 +173,23 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
     endProgress();
     Protocol({finished, kRuleLine});
     CloseProtocol();
-    box(TUserPrompter::Icon::Information, finished + tr(" Сформирована цифровая модель местности формата F20S  "));
+    box(TUserPrompter::Icon::Information,
+        finished + tr(" Сформирована цифровая модель местности формата F20S  "));
     return 0;
 }
 
-int ImportShapefile(const QString& userSettingsPath, const std::string& technologicalIniPath, TUserPrompter* prompter,
-                    TShpDialogs& dialogs, const TShpProgress& progress) {
+int ImportShapefile(const QString& userSettingsPath, const std::string& technologicalIniPath,
+                    TUserPrompter* prompter, TShpDialogs& dialogs, const TShpProgress& progress) {
     QString startFolder;
     {
         QSettings user(userSettingsPath, QSettings::IniFormat);
         startFolder = user.value("NameDirShape", "NoMap").toString();
     }
     shp_f20s converter(prompter);
-    const int result = converter.Convert(startFolder, shp_f20s::TablesFolder(technologicalIniPath), dialogs, progress);
-    const QString folder = converter.firstFile.isEmpty() ? QString() : QFileInfo(converter.firstFile).absolutePath();
+    const int result =
+        converter.Convert(startFolder, shp_f20s::TablesFolder(technologicalIniPath), dialogs, progress);
+    const QString folder =
+        converter.firstFile.isEmpty() ? QString() : QFileInfo(converter.firstFile).absolutePath();
     if (!folder.isEmpty()) {
         QSettings user(userSettingsPath, QSettings::IniFormat);
         user.setValue("NameDirShape", folder);

@@ -34,7 +34,9 @@ QString EntryPath(const QString& value) {
 }
 
 // The UTM zone number of a layer's zone in Gauss-Kruger numbering, and back.
-int UtmFromZone(int zone) { return zone < 31 ? zone + 30 : zone - 30; }
+int UtmFromZone(int zone) {
+    return zone < 31 ? zone + 30 : zone - 30;
+}
 int ZoneFromUtm(int u) {
     if (u > 30) return u - 30;
     if (u > 0) return u + 30;
@@ -43,7 +45,9 @@ int ZoneFromUtm(int u) {
 
 }  // namespace
 
-QString shp_f20s::LayerBaseName(const QString& path) { return QFileInfo(path).completeBaseName(); }
+QString shp_f20s::LayerBaseName(const QString& path) {
+    return QFileInfo(path).completeBaseName();
+}
 
 void shp_f20s::ParsePrjText(const QByteArray& text, TShpLayer& layer) {
     const int spheroid = text.indexOf("SPHEROID[");
@@ -139,7 +143,8 @@ void shp_f20s::WriteSettingsEntry(QSettings& settings, int index, int k) {
     for (int i = 0; i < dbfFieldCount && i < dbfFieldNames.size(); ++i) {
         if (dbfFields[std::size_t(i)].code == 0) continue;
         const QString name = dbfFieldNames[i].simplified();
-        settings.setValue("attr_Shapefile_" + name, (name + "=" + QString::number(dbfFields[std::size_t(i)].code)).simplified());
+        settings.setValue("attr_Shapefile_" + name,
+                          (name + "=" + QString::number(dbfFields[std::size_t(i)].code)).simplified());
     }
     settings.setValue("attr_Shapefile_Max_h", "Max_h=" + maxHeight);
 }
@@ -157,7 +162,8 @@ int shp_f20s::WriteNewSettings(const QStringList& files, TShpDialogs& dialogs) {
             if (dialogAnswer == -1) {
                 settings.endArray();
                 settings.sync();
-                Protocol({tr("Пограмма завершена оператором  "), tr("\n Преобразование завершено"), kRuleLine});
+                Protocol(
+                    {tr("Пограмма завершена оператором  "), tr("\n Преобразование завершено"), kRuleLine});
                 return -1;
             }
             WriteSettingsEntry(settings, n, j);
@@ -316,8 +322,8 @@ bool shp_f20s::ClassifyInputFiles(const QStringList& files, QStringList& items) 
     return unknown;
 }
 
-void shp_f20s::ApplyInputChoice(bool withoutAttributes, bool systemOffered, int comboIndex, const QString& zoneText,
-                                const QString& outEllipsoidText) {
+void shp_f20s::ApplyInputChoice(bool withoutAttributes, bool systemOffered, int comboIndex,
+                                const QString& zoneText, const QString& outEllipsoidText) {
     if (withoutAttributes) importXar = 0;
     static const int kSystems[4][2] = {{9, 0}, {9, 15}, {1, 0}, {1, 1}};
     if (systemOffered && comboIndex >= 0 && comboIndex < 4) {
@@ -342,10 +348,20 @@ int shp_f20s::PrepareLayerSettings(const QString& path, QStringList& codeItems, 
     if (OpenShapeFiles(path) != 0) return -1;
     CloseShapeFiles();
     switch (shapeType) {
-    case 1: codeItems = CodeItems(pointCodes); kindWord = tr("Точечные "); break;
-    case 3: codeItems = CodeItems(lineCodes); kindWord = tr("Линейные "); break;
-    case 5: codeItems = CodeItems(areaCodes); kindWord = tr("Площадные "); break;
-    default: return -2;
+        case 1:
+            codeItems = CodeItems(pointCodes);
+            kindWord = tr("Точечные ");
+            break;
+        case 3:
+            codeItems = CodeItems(lineCodes);
+            kindWord = tr("Линейные ");
+            break;
+        case 5:
+            codeItems = CodeItems(areaCodes);
+            kindWord = tr("Площадные ");
+            break;
+        default:
+            return -2;
     }
     return 0;
 }

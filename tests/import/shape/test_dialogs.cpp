@@ -83,7 +83,8 @@ TEST(ShapeSettingsDialog, IdentifyUndoAndAccept) {
     w.pushButton_4->click();
     EXPECT_EQ(d.prompter.Texts(Icon::Information),
               (QStringList{QString::fromUtf8("Укажите характеристику формата F20S"),
-                           QString::fromUtf8("Укажите атрибут шейпфайла"), QString::fromUtf8("Укажите атрибут шейпфайла")}));
+                           QString::fromUtf8("Укажите атрибут шейпфайла"),
+                           QString::fromUtf8("Укажите атрибут шейпфайла")}));
 
     d.Select(w.listWidget_2, 0);
     w.pushButton_3->click();
@@ -152,6 +153,10 @@ TEST(ShapeInputDialog, StatesAfterSetFiles) {
         EXPECT_TRUE(dialog.lineEdit_3->isHidden()) << r.name;
         EXPECT_EQ(dialog.comboBox->count(), 4) << r.name;
         EXPECT_EQ(dialog.listWidget->count(), r.files.size()) << r.name;
+        // Accepting without a settings file stays open unless every layer is predefined.
+        conv.settingsPath.clear();
+        dialog.pushButton->click();
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, r.mode == 2) << r.name;
     }
 }
 

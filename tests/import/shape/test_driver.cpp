@@ -110,15 +110,18 @@ struct ImportRun {
         data = dir.path() + "/data";
         QDir().mkpath(tables);
         QDir().mkpath(data);
-        WriteFile(tables + "/KL_KODI.TXT", QString::fromUtf8("511300001: Столб\n#311200002: Дорога\n314100002: Река\n#"
-                                                             "711110003: Озеро")
-                                               .toUtf8());
+        WriteFile(tables + "/KL_KODI.TXT",
+                  QString::fromUtf8("511300001: Столб\n#311200002: Дорога\n314100002: Река\n#"
+                                    "711110003: Озеро")
+                      .toUtf8());
         WriteFile(tables + "/ATRIBUTI_F20S.TXT", QString::fromUtf8("9:Название/ 100:Ширина /").toUtf8());
         WriteFile(tables + "/SHP_F20S(height).TXT", "");
         WriteFile(tables + "/NAME_SLOI.TXT", "rivers=31410000/x*\n");
         conv->runDate = QDate(2016, 5, 3);
     }
-    QString Layer(const char* name, const char* json) { return OgrLayer(data, name, QString::fromUtf8(json)); }
+    QString Layer(const char* name, const char* json) {
+        return OgrLayer(data, name, QString::fromUtf8(json));
+    }
     int Convert() {
         TShpProgress p;
         p.setFormat = [this](const QString& f) { progress.push_back({f, -1}); };
@@ -167,17 +170,20 @@ TEST(ShapeRun, NewSettingsFileConvertsAndWritesTheProtocol) {
 
     const QString protocol = run.Protocol();
     EXPECT_TRUE(protocol.startsWith("\r\n")) << protocol.toStdString();
-    const QStringList lines = {QString::fromUtf8("      Протокол работы конвертора Shapefile_F20S\n"),
-          QString::fromUtf8("\n    Входные данные(слои) в формате Shapefile:\n") + roads + "\n" + rivers + "\n" + wells,
-          wells + QString::fromUtf8(" - шейпфайл содержит коды шейпов 8\n"),
-          QString::fromUtf8("   Выходная цифровая модель в формате F20S:  \n") + run.data + "/out.s16\n",
-          QString::fromUtf8("\n Преобразование завершено\n") + kRule + "\n"};
+    const QStringList lines = {
+        QString::fromUtf8("      Протокол работы конвертора Shapefile_F20S\n"),
+        QString::fromUtf8("\n    Входные данные(слои) в формате Shapefile:\n") + roads + "\n" + rivers +
+            "\n" + wells,
+        wells + QString::fromUtf8(" - шейпфайл содержит коды шейпов 8\n"),
+        QString::fromUtf8("   Выходная цифровая модель в формате F20S:  \n") + run.data + "/out.s16\n",
+        QString::fromUtf8("\n Преобразование завершено\n") + kRule + "\n"};
     for (const QString& line : lines)
         EXPECT_TRUE(protocol.contains(line)) << line.toStdString() << "\n---\n" << protocol.toStdString();
     EXPECT_TRUE(protocol.endsWith(kRule + "\n"));
     EXPECT_TRUE(ReadFile(run.data + "/Report_Shape_file_F20S.txt").startsWith("\r\n"));  // no byte-order mark
     EXPECT_EQ(run.prompter.Texts(Icon::Information),
-              QStringList{QString::fromUtf8("\n Преобразование завершено Сформирована цифровая модель местности формата F20S  ")});
+              QStringList{QString::fromUtf8(
+                  "\n Преобразование завершено Сформирована цифровая модель местности формата F20S  ")});
     EXPECT_TRUE(run.prompter.Texts(Icon::Critical).isEmpty());
     ASSERT_FALSE(run.progress.empty());
     EXPECT_EQ(run.progress.front().first, QString::fromUtf8("Импорт из формата Shape... %p%"));
@@ -224,8 +230,9 @@ TEST(ShapeRun, ExistingFileAsksOnlyForUnknownLayersAndSkipsLayersWithoutSettings
     EXPECT_EQ(run.dialogs.asked, QStringList{"tracks.shp"});
     EXPECT_EQ(run.Entries(), 2);
     const QString protocol = run.Protocol();
-    EXPECT_TRUE(protocol.contains(QString::fromUtf8("\n Преобразование завершено\n В файле настроек "
-                                                    "SettingObjs_shp_f20s.ini нет данных для слоя   roads\n")))
+    EXPECT_TRUE(
+        protocol.contains(QString::fromUtf8("\n Преобразование завершено\n В файле настроек "
+                                            "SettingObjs_shp_f20s.ini нет данных для слоя   roads\n")))
         << protocol.toStdString();
     EXPECT_FALSE(protocol.contains(QString::fromUtf8("нет данных для слоя   mainroads")));
     EXPECT_TRUE(protocol.contains(QString::fromUtf8(" Нет объектов в файле  ") + empty + "\n"));
@@ -235,8 +242,8 @@ TEST(ShapeRun, EndStates) {
     struct Case {
         const char* name;
         std::function<void(ImportRun&, const QString& layer)> prepare;
-        int critical;       // critical boxes expected
-        QString box;        // text of the last box (empty: none at all)
+        int critical;         // critical boxes expected
+        QString box;          // text of the last box (empty: none at all)
         QString protocolHas;  // a line the protocol must hold ("" no protocol check, "-" no protocol)
     };
     const QString finished = QString::fromUtf8("\n Преобразование завершено");
@@ -244,13 +251,15 @@ TEST(ShapeRun, EndStates) {
         {"table missing", [](ImportRun& r, const QString&) { QFile::remove(r.tables + "/NAME_SLOI.TXT"); }, 0,
          QString::fromUtf8("Не открывается технологический файл "), "-"},
         {"no file chosen", [](ImportRun& r, const QString&) { r.prompter.nameLists.clear(); }, 0, "", "-"},
-        {"input dialog not accepted", [](ImportRun& r, const QString&) { r.dialogs.input.accept = false; }, 0, "",
-         QString::fromUtf8("Протокол работы")},
+        {"input dialog not accepted", [](ImportRun& r, const QString&) { r.dialogs.input.accept = false; }, 0,
+         "", QString::fromUtf8("Протокол работы")},
         {"no settings file", [](ImportRun& r, const QString&) { r.dialogs.input.path.clear(); }, 1,
          QString::fromUtf8("Не указан файл настроек."), ""},
         {"user ends the run in a new file",
-         [](ImportRun& r, const QString&) { r.dialogs.layers.push_back({true, true, "", {}, ""}); }, 0, "",
-         QString::fromUtf8("Пограмма завершена оператором  \n\n Преобразование завершено\n") + kRule},
+         [](ImportRun& r, const QString&) {
+             r.dialogs.layers.push_back({true, true, "", {}, ""});
+         },
+         0, "", QString::fromUtf8("Пограмма завершена оператором  \n\n Преобразование завершено\n") + kRule},
         {"user ends the run while completing",
          [](ImportRun& r, const QString& layer) {
              QFile::remove(QFileInfo(layer).absolutePath() + "/roads.prj");
@@ -260,8 +269,11 @@ TEST(ShapeRun, EndStates) {
          },
          0, "", QString::fromUtf8("Программа завершена\n\n Преобразование завершено\n") + kRule},
         {"settings file without entries",
-         [](ImportRun& r, const QString&) { r.dialogs.layers.push_back({false, false, "", {}, ""}); }, 1,
-         QString::fromUtf8("Нет данных в файле настроек"), QString::fromUtf8("  Преобразование не выполнено")},
+         [](ImportRun& r, const QString&) {
+             r.dialogs.layers.push_back({false, false, "", {}, ""});
+         },
+         1, QString::fromUtf8("Нет данных в файле настроек"),
+         QString::fromUtf8("  Преобразование не выполнено")},
         {"output not created",
          [](ImportRun& r, const QString&) {
              r.dialogs.layers.push_back({true, false, "311200002: x", {}, ""});
@@ -290,7 +302,8 @@ TEST(ShapeRun, EndStates) {
         if (c.protocolHas == "-") {
             EXPECT_FALSE(QFile::exists(run.data + "/Report_Shape_file_F20S.txt")) << c.name;
         } else if (!c.protocolHas.isEmpty()) {
-            EXPECT_TRUE(run.Protocol().contains(c.protocolHas)) << c.name << "\n" << run.Protocol().toStdString();
+            EXPECT_TRUE(run.Protocol().contains(c.protocolHas)) << c.name << "\n"
+                                                                << run.Protocol().toStdString();
         }
         EXPECT_TRUE(run.conv->layers.empty()) << c.name;
     }
@@ -315,7 +328,8 @@ TEST(ShapeRun, NoExtentEndsWithTheOrientationLine) {
     const QString protocol = run.Protocol();
     EXPECT_EQ(protocol.count(QString::fromUtf8(shp_f20s::kOrientationError)), 1) << protocol.toStdString();
     EXPECT_TRUE(protocol.endsWith(QString::fromUtf8("\n Преобразование завершено\n") + kRule + "\n"));
-    EXPECT_EQ(run.prompter.Texts(Icon::Information), QStringList{QString::fromUtf8("\n Преобразование завершено")});
+    EXPECT_EQ(run.prompter.Texts(Icon::Information),
+              QStringList{QString::fromUtf8("\n Преобразование завершено")});
 }
 
 TEST(ShapeRun, AllPredefinedLayersNeedNoSettingsFile) {
@@ -338,10 +352,12 @@ TEST(ShapeRun, MenuCommandRemembersTheFolder) {
     run.dialogs.input.mode = -1;
     TShpProgress none;
     // Cancelling the file choice leaves the key alone.
-    EXPECT_EQ(ImportShapefile(user, QFile::encodeName(tech).toStdString(), &run.prompter, run.dialogs, none), -1);
+    EXPECT_EQ(ImportShapefile(user, QFile::encodeName(tech).toStdString(), &run.prompter, run.dialogs, none),
+              -1);
     EXPECT_FALSE(QSettings(user, QSettings::IniFormat).contains("NameDirShape"));
     run.prompter.nameLists.push_back({rivers});
     run.AcceptOutput();
-    EXPECT_EQ(ImportShapefile(user, QFile::encodeName(tech).toStdString(), &run.prompter, run.dialogs, none), 0);
+    EXPECT_EQ(ImportShapefile(user, QFile::encodeName(tech).toStdString(), &run.prompter, run.dialogs, none),
+              0);
     EXPECT_EQ(QSettings(user, QSettings::IniFormat).value("NameDirShape").toString(), run.data);
 }

@@ -3,8 +3,8 @@
 // sheet loader opens with every object.
 
 #include <QDir>
-#include <QProcess>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -81,7 +81,8 @@ std::pair<double, double> Gdal(const QString& from, const QString& to, double x,
     EXPECT_TRUE(p.waitForFinished(30000));
     const QStringList parts = QString::fromLatin1(p.readAllStandardOutput()).split(' ', Qt::SkipEmptyParts);
     EXPECT_GE(parts.size(), 2);
-    return parts.size() < 2 ? std::pair<double, double>{0, 0} : std::pair{parts[0].toDouble(), parts[1].toDouble()};
+    return parts.size() < 2 ? std::pair<double, double>{0, 0}
+                            : std::pair{parts[0].toDouble(), parts[1].toDouble()};
 }
 
 // The metric of object n of an output set.
@@ -92,8 +93,10 @@ std::vector<double> ObjectMetric(const QString& records, int n) {
     if ((n + 1) * 120 > recs.size()) return xy;
     TF20SObjRec r;
     r.FromBytes(reinterpret_cast<const unsigned char*>(recs.constData()) + n * 120);
-    for (uint32_t i = 0; i < r.MetricLength / 8 && r.MetricOffset + 8 * (i + 1) <= uint32_t(metric.size()); ++i)
-        xy.push_back(bytecodec::GetF64(reinterpret_cast<const unsigned char*>(metric.constData()) + r.MetricOffset + 8 * i));
+    for (uint32_t i = 0; i < r.MetricLength / 8 && r.MetricOffset + 8 * (i + 1) <= uint32_t(metric.size());
+         ++i)
+        xy.push_back(bytecodec::GetF64(reinterpret_cast<const unsigned char*>(metric.constData()) +
+                                       r.MetricOffset + 8 * i));
     return xy;
 }
 
@@ -144,8 +147,10 @@ TEST(ShapeEndToEnd, UtmAndGaussKrugerLayersMakeOneSet) {
     const QString lines = QString::fromUtf8(R"({"type":"FeatureCollection","features":[
 {"type":"Feature","properties":{"NAME":"Река"},"geometry":{"type":"LineString","coordinates":[[38.55,55.28],[38.75,55.33],[38.85,55.42]]}},
 {"type":"Feature","properties":{"NAME":"Ручей"},"geometry":{"type":"LineString","coordinates":[[38.65,55.31],[38.66,55.38]]}}]})");
-    const QString utm = shapetest::OgrLayer(data, "utm", points, {"-s_srs", "EPSG:4326", "-t_srs", "EPSG:32637"});
-    const QString gk = shapetest::OgrLayer(data, "gk", lines, {"-s_srs", "EPSG:4326", "-t_srs", "EPSG:28407"});
+    const QString utm =
+        shapetest::OgrLayer(data, "utm", points, {"-s_srs", "EPSG:4326", "-t_srs", "EPSG:32637"});
+    const QString gk =
+        shapetest::OgrLayer(data, "gk", lines, {"-s_srs", "EPSG:4326", "-t_srs", "EPSG:28407"});
     const auto featureCount = [](const QString& shp) {
         const QString info = QString::fromUtf8(shapetest::RunTool("ogrinfo", {"-so", "-al", shp}));
         const int at = info.indexOf("Feature Count: ");
@@ -170,8 +175,9 @@ TEST(ShapeEndToEnd, UtmAndGaussKrugerLayersMakeOneSet) {
 
     // The points sit where gdaltransform puts the UTM coordinates on SK-42 Gauss-Kruger
     // about 39 degrees (the project's datum parameters), in metres from the meridian.
-    const QString sk42 = "+proj=tmerc +lat_0=0 +lon_0=39 +k=1 +x_0=0 +y_0=0 +ellps=krass "
-                         "+towgs84=23,-140.73,-80.9,0,0.35,0.82,-0.12 +no_defs";
+    const QString sk42 =
+        "+proj=tmerc +lat_0=0 +lon_0=39 +k=1 +x_0=0 +y_0=0 +ellps=krass "
+        "+towgs84=23,-140.73,-80.9,0,0.35,0.82,-0.12 +no_defs";
     const auto dumped = shapetest::ShpDump(utm);
     ASSERT_EQ(dumped.size(), 3u);
     for (int i = 0; i < 3; ++i) {

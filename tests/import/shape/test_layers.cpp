@@ -36,17 +36,21 @@ QByteArray OgrPrj(const QString& folder, int epsg) {
 }  // namespace
 
 TEST(ShapeLayers, ProjectionTextsGiveTheirSystems) {
-    const QByteArray geog = "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,298.257223563]]]";
+    const QByteArray geog =
+        "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,298.257223563]]]";
     const PrjCase cases[] = {
-        {"utm 37N", "PROJCS[\"WGS_1984_UTM_Zone_37N\",GEOGCS[\"GCS_WGS_1984\",SPHEROID[\"WGS_1984\",6378137,298.25]]]", 9,
-         15, 7, 1},
-        {"krassowsky gk 7N", "PROJCS[\"Pulkovo_1942_GK_Zone_7N\",GEOGCS[\"x\",SPHEROID[\"Krassowsky 1940\",6378245,298.3]]]",
-         1, 1, 7, 1},
-        {"gk without hemisphere", "PROJCS[\"Pulkovo_1942_GK_Zone_7\",GEOGCS[\"x\",SPHEROID[\"Krasovsky_1940\",1,2]]]", 1, 1,
-         7, 1},
+        {"utm 37N",
+         "PROJCS[\"WGS_1984_UTM_Zone_37N\",GEOGCS[\"GCS_WGS_1984\",SPHEROID[\"WGS_1984\",6378137,298.25]]]",
+         9, 15, 7, 1},
+        {"krassowsky gk 7N",
+         "PROJCS[\"Pulkovo_1942_GK_Zone_7N\",GEOGCS[\"x\",SPHEROID[\"Krassowsky 1940\",6378245,298.3]]]", 1,
+         1, 7, 1},
+        {"gk without hemisphere",
+         "PROJCS[\"Pulkovo_1942_GK_Zone_7\",GEOGCS[\"x\",SPHEROID[\"Krasovsky_1940\",1,2]]]", 1, 1, 7, 1},
         {"geodetic", geog, 9, 0, -1, 1},
         {"other projection", "PROJCS[\"Lambert\",GEOGCS[\"x\",SPHEROID[\"WGS_84\",1,2]]]", 9, -1, -1, 1},
-        {"three-degree zone", "PROJCS[\"Pulkovo_1942_3_Degree_GK_Zone_7\",SPHEROID[\"Krasovsky_1940\",1,2]]", 1, -1, -1, 1},
+        {"three-degree zone", "PROJCS[\"Pulkovo_1942_3_Degree_GK_Zone_7\",SPHEROID[\"Krasovsky_1940\",1,2]]",
+         1, -1, -1, 1},
         {"unknown spheroid", "GEOGCS[\"x\",SPHEROID[\"Bessel_1841\",6377397,299.15]]", -1, -1, -1, -1},
         {"no spheroid", "LOCAL_CS[\"x\"]", -1, -1, -1, -1},
         {"spheroid without comma", "GEOGCS[\"x\",SPHEROID[\"WGS_1984\"", -1, -1, -1, -1},
@@ -68,7 +72,8 @@ TEST(ShapeLayers, ProjectionFilesWrittenByOgr2ogr) {
     };
     // 28467 names its zone by the meridian ("Gauss-Kruger_CM_39E"): a projection the
     // converter does not know, as is the three-degree zone of 2523.
-    const Row rows[] = {{4326, 9, 0, -1}, {32637, 9, 15, 7}, {28407, 1, 1, 7}, {28467, 1, -1, -1}, {2523, 1, -1, -1}};
+    const Row rows[] = {
+        {4326, 9, 0, -1}, {32637, 9, 15, 7}, {28407, 1, 1, 7}, {28467, 1, -1, -1}, {2523, 1, -1, -1}};
     for (const Row& r : rows) {
         TShpLayer layer;
         shp_f20s::ParsePrjText(OgrPrj(dir.path(), r.epsg), layer);
@@ -82,7 +87,8 @@ TEST(ShapeLayers, ProjectionFilesWrittenByOgr2ogr) {
 TEST(ShapeLayers, ReadPrjFilesKeepsEachLayerToItsOwnFile) {
     QTemporaryDir dir;
     const QString a = dir.path() + "/a.shp", b = dir.path() + "/b.shp", c = dir.path() + "/c.shp";
-    WriteFile(dir.path() + "/a.prj", "PROJCS[\"Pulkovo_1942_GK_Zone_7\",GEOGCS[\"x\",SPHEROID[\"Krasovsky_1940\",1,2]]]");
+    WriteFile(dir.path() + "/a.prj",
+              "PROJCS[\"Pulkovo_1942_GK_Zone_7\",GEOGCS[\"x\",SPHEROID[\"Krasovsky_1940\",1,2]]]");
     // An unknown spheroid after a known one does not inherit it.
     WriteFile(dir.path() + "/b.prj", "GEOGCS[\"x\",SPHEROID[\"Clarke_1866\",1,2]]");
     TScriptedPrompter prompter;
@@ -131,9 +137,11 @@ TEST(ShapeLayers, DialogItemParsing) {
         const char* item;
         int code;
     };
-    const AttrRow attrs[] = {{"NAME", -1}, {"NAME /9:Название", 9}, {"NAME  /100:Ширина", 100},
-                             {"NAME /Без двоеточия", 0}, {"NAME /x9:y", 0}, {"NAME /99999:y", 0}};
-    for (const AttrRow& r : attrs) EXPECT_EQ(shp_f20s::AttributeItemCode(QString::fromUtf8(r.item)), r.code) << r.item;
+    const AttrRow attrs[] = {
+        {"NAME", -1},      {"NAME /9:Название", 9}, {"NAME  /100:Ширина", 100}, {"NAME /Без двоеточия", 0},
+        {"NAME /x9:y", 0}, {"NAME /99999:y", 0}};
+    for (const AttrRow& r : attrs)
+        EXPECT_EQ(shp_f20s::AttributeItemCode(QString::fromUtf8(r.item)), r.code) << r.item;
 
     QString item = shp_f20s::IdentifyAttribute("NAME", "9:Название");
     EXPECT_EQ(item, "NAME /9:Название");
@@ -158,9 +166,9 @@ TEST(ShapeLayers, InputChoiceTable) {
         const char* zone;
         int ellipsoid, projection, expectZone;
     };
-    const Row rows[] = {{"utm 37", 1, "37", 9, 15, 7},       {"utm 7", 1, "7", 9, 15, 37},
-                        {"utm no zone", 1, "", 9, 15, 5},     {"gk", 3, "37", 1, 1, 5},
-                        {"wgs geodetic", 0, "", 9, 0, 5},     {"sk42 geodetic", 2, "x", 1, 0, 5}};
+    const Row rows[] = {{"utm 37", 1, "37", 9, 15, 7},    {"utm 7", 1, "7", 9, 15, 37},
+                        {"utm no zone", 1, "", 9, 15, 5}, {"gk", 3, "37", 1, 1, 5},
+                        {"wgs geodetic", 0, "", 9, 0, 5}, {"sk42 geodetic", 2, "x", 1, 0, 5}};
     for (const Row& r : rows) {
         conv.layers.assign(2, TShpLayer{});
         conv.layers[0].zone = conv.layers[1].zone = 5;

@@ -62,9 +62,9 @@ void shp_input_data::SetFiles(shp_f20s* converter, const QStringList& files) {
     comboBox->clear();
     comboBox->addItems(shp_f20s::InputSystems());
     comboBox->setCurrentIndex(0);
-    for (QWidget* w : {static_cast<QWidget*>(label_3), static_cast<QWidget*>(comboBox), static_cast<QWidget*>(lineEdit),
-                       static_cast<QWidget*>(lineEdit_2), static_cast<QWidget*>(label_5),
-                       static_cast<QWidget*>(lineEdit_3)})
+    for (QWidget* w : {static_cast<QWidget*>(label_3), static_cast<QWidget*>(comboBox),
+                       static_cast<QWidget*>(lineEdit), static_cast<QWidget*>(lineEdit_2),
+                       static_cast<QWidget*>(label_5), static_cast<QWidget*>(lineEdit_3)})
         w->hide();
     QStringList items;
     const bool unknown = converter_->ClassifyInputFiles(files, items);
@@ -98,7 +98,8 @@ void shp_input_data::Tell(const QString& text) {
 void shp_input_data::on_pushButton_r0_clicked() {
     if (converter_ == nullptr || converter_->Prompter() == nullptr) return;
     lineEdit_2->hide();
-    const QString path = converter_->Prompter()->OpenFileName(tr("Укажите файл настроек "), FirstFolder(), Filter());
+    const QString path =
+        converter_->Prompter()->OpenFileName(tr("Укажите файл настроек "), FirstFolder(), Filter());
     converter_->settingsPath = path;
     if (path.isEmpty()) {
         converter_->settingsMode = -1;
@@ -113,7 +114,8 @@ void shp_input_data::on_pushButton_r0_clicked() {
 void shp_input_data::on_pushButton_r2_clicked() {
     if (converter_ == nullptr || converter_->Prompter() == nullptr) return;
     lineEdit->hide();
-    const QString path = converter_->Prompter()->SaveFileName(tr("Сохранить файл как"), FirstFolder(), Filter());
+    const QString path =
+        converter_->Prompter()->SaveFileName(tr("Сохранить файл как"), FirstFolder(), Filter());
     converter_->settingsPath = path;
     if (path.isEmpty()) {
         converter_->settingsMode = -1;
@@ -128,7 +130,10 @@ void shp_input_data::on_accept() {
     if (converter_ == nullptr) return;
     converter_->ApplyInputChoice(checkBox->isChecked(), !comboBox->isHidden(), comboBox->currentIndex(),
                                  lineEdit_3->text(), comboBox_ellips->currentText());
-    if (converter_->settingsMode == -1) {
+    // A run that needs a settings file cannot go on without one named: the dialog
+    // stays open also when known layers left mode 1 and nothing was chosen yet.
+    if (converter_->settingsMode == -1 ||
+        (converter_->settingsMode != 2 && converter_->settingsPath.isEmpty())) {
         Tell(tr("Укажите файл настроек"));
         return;
     }

@@ -91,7 +91,8 @@ int shp_settings::SetLayer(shp_f20s* converter) {
     QString kind;
     const int r = converter_->PrepareLayerSettings(layerPath, codes, kind);
     if (r != 0) return r;
-    textEdit->setHtml((kind + tr("объекты слоя ") + layerPath + tr(" соответствуют объектам формата F20S ")).toHtmlEscaped());
+    textEdit->setHtml((kind + tr("объекты слоя ") + layerPath + tr(" соответствуют объектам формата F20S "))
+                          .toHtmlEscaped());
     listWidget->clear();
     listWidget->addItems(codes);
     listWidget_2->clear();
