@@ -47,6 +47,11 @@ run_one() {
   fi
 }
 
+# The Shapefile targets start from layers that GDAL and shapelib write.
+if command -v ogr2ogr >/dev/null 2>&1 && command -v shpcreate >/dev/null 2>&1; then
+  bash "$root/fuzz/corpus_shape.sh" || echo "fuzz: the Shapefile corpus could not be written"
+fi
+
 failed=0
 running=0
 pids=()

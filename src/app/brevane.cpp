@@ -1029,7 +1029,6 @@ void Brevane::findName() {}
 void Brevane::find_key() {}
 void Brevane::formMatrRel() {}
 void Brevane::importSXF() {}
-void Brevane::importShapefile() {}
 void Brevane::loadPixFromFile() {}
 void Brevane::loadZone() {}
 void Brevane::markerslot() {}

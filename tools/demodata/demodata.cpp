@@ -1,6 +1,7 @@
 #include "demodata.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QString>
 
@@ -16,6 +17,7 @@
 #include "geodesy/nomenclature.h"
 #include "geodesy/projections.h"
 #include "model/cp1251.h"
+#include "shapedemo.h"
 
 namespace {
 
@@ -356,10 +358,16 @@ DemoData WriteDemoData(const std::string& base) {
     out.matrix = folder + "/relief.mvr";
     if (!WriteMatrixFile(out.matrix, m)) return out;
 
+    // The Shapefile import's tables, their ini key and a small layer to import.
+    const ShapeDemo shape = WriteShapeDemo(base, set.iniPath);
+    if (!shape.ok) return out;
+
     // The default user's settings remember the region: the open dialog starts at it.
     QDir().mkpath(QString::fromStdString(base + "/UnName"));
     QSettings settings(QString::fromStdString(base + "/UnName/SetParam.ini"), QSettings::IniFormat);
     if (!settings.contains("NameMap")) settings.setValue("NameMap", QString::fromStdString(out.regionPassport));
+    if (!settings.contains("NameDirShape"))
+        settings.setValue("NameDirShape", QFileInfo(QString::fromStdString(shape.layer)).absolutePath());
     settings.sync();
     out.ok = settings.status() == QSettings::NoError;
     return out;

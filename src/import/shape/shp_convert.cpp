@@ -1,0 +1,320 @@
+// Shape record conversion: every Point, PolyLine and Polygon record of a layer becomes
+// F20S objects in the output map's coordinates, with their contour links.
+
+#include <algorithm>
+#include <cmath>
+
+#include "geodesy/geodetic.h"
+#include "geodesy/projections.h"
+#include "import/shape/shp_f20s.h"
+#include "model/bytecodec.h"
+#include "model/f20sfiles.h"
+
+namespace {
+
+// Twice the signed area of a ring of x, y pairs; negative for a clockwise ring.
+double SignedArea(const double* xy, int count) {
+    double sum = 0.0;
+    for (int i = 0; i < count; ++i) {
+        const int j = (i + 1) % count;
+        sum += xy[2 * i] * xy[2 * j + 1] - xy[2 * j] * xy[2 * i + 1];
+    }
+    return sum;
+}
+
+// Whether a point lies inside a ring (even-odd rule).
+bool InsideRing(double x, double y, const double* xy, int count) {
+    bool inside = false;
+    for (int i = 0, j = count - 1; i < count; j = i++) {
+        const double xi = xy[2 * i], yi = xy[2 * i + 1], xj = xy[2 * j], yj = xy[2 * j + 1];
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
+    }
+    return inside;
+}
+
+bool SameMeridian(double a, double b) { return std::fabs(a - b) < 1e-12; }
+
+}  // namespace
+
+int shp_f20s::UseLayer(int k) {
+    if (k < 0 || k >= int(layers.size())) return -1;
+    const TShpLayer& layer = layers[std::size_t(k)];
+    currentLayer = k;
+    ellipsoid = layer.ellipsoid;
+    projection = layer.projection;
+    zone = layer.zone;
+    falseEasting = layer.falseEasting;
+    layerMeridian = layer.axialMeridian;
+    return 0;
+}
+
+bool shp_f20s::TransformKnown() const {
+    if (outEllipsoid != 1 && outEllipsoid != 9) return false;
+    if (ellipsoid == 1) return projection == 0 || projection == 1;
+    if (ellipsoid == 9) return projection == 0 || projection == 15;
+    return false;
+}
+
+int shp_f20s::TransformPoint(double a, double b, double& x, double& y) const {
+    if (!TransformKnown()) return -1;
+    const int outProjection = outEllipsoid == 9 ? 15 : 1;
+    const double H = kDefaultShiftHeight;
+    // A projected layer keeps its coordinates only when its meridian is the output's;
+    // otherwise it goes through geodetic coordinates. A layer whose meridian is not
+    // known is taken to be on the output's.
+    const double L0 = axialMeridian;
+    const double layerL0 = layerMeridian == -1.0 ? L0 : layerMeridian;
+    double B = 0, L = 0, east = 0, north = 0;
+    if (projection == 0) {
+        B = a / kDegPerRad;
+        L = b / kDegPerRad;
+    } else {
+        east = b - falseEasting;
+        north = a;
+        if (ellipsoid == outEllipsoid && SameMeridian(layerL0, L0)) {
+            GaussToMapFrame(east, north, mapFrameX0, mapFrameY0, mapFrameSin, mapFrameCos, x, y);
+            return 0;
+        }
+        if (GaussToGeo(east, north, B, L, layerL0, ellipsoid, projection) != 0) return -1;
+    }
+    if (ellipsoid != outEllipsoid) {
+        double B2 = 0, L2 = 0, H2 = 0;
+        DatumShift(B, L, H, B2, L2, H2, ellipsoid == 9 ? kShiftWgs84ToSk42 : kShiftSk42ToWgs84);
+        B = B2;
+        L = L2;
+    }
+    return GeoToMapFrame(B, L, L0, outProjection, outEllipsoid, mapFrameX0, mapFrameY0, mapFrameSin, mapFrameCos, x,
+                         y) == 0
+               ? 0
+               : -1;
+}
+
+bool shp_f20s::IsCaptionLayer() const {
+    for (const char* code : {"91000000", "91100000", "92000000", "93000000"})
+        if (objCode.contains(QLatin1String(code))) return true;
+    return false;
+}
+
+int shp_f20s::WriteMetric(const std::vector<double>& xy) {
+    std::vector<unsigned char> bytes(xy.size() * 8);
+    for (std::size_t i = 0; i < xy.size(); ++i) bytecodec::PutF64(bytes.data() + 8 * i, xy[i]);
+    if (!WriteOut(metricFile, metricPos, bytes.data(), bytes.size())) {
+        ErrorMessage(kWriteError, metricFileName);
+        return -1;
+    }
+    metricLen = int32_t(bytes.size());
+    return 0;
+}
+
+int shp_f20s::ReadShapes(const std::function<void(int)>& progress, int& progressOut, int progressBase) {
+    if (!TransformKnown()) {
+        Report(tr(" Система координат шейпфайла не обрабатывается ") + shpName);
+        return -2;
+    }
+    const qint64 size = InputSize(shpFile.get());
+    dbfPos = dbfDataStart + 1;
+    shpPos = 100;
+    const char layerKind = xarLoc[0];
+    while (qint64(shpPos) < size) {
+        TShpShape shape;
+        if (ReadShapeRecord(shape) != 0) return -1;
+        xarLoc[0] = layerKind;
+        xarLoc[1] = 0;
+        int objects = 0;
+        if (shape.type == 1) objects = ConvertPoint(shape);
+        else if (shape.type == 3) objects = ConvertPolyLine(shape);
+        else if (shape.type == 5) objects = ConvertPolygon(shape);
+        if (objects < 0) return -1;
+        // dBASE record k belongs to shape record k, also when the shape gave nothing.
+        if (objects == 0 && importXar == 1) SkipDbfRecord();
+        progressOut = progressBase + int(shpPos);
+        if (progress) progress(progressOut);
+    }
+    return 0;
+}
+
+int shp_f20s::ConvertPoint(const TShpShape& shape) {
+    metricLen = 0;
+    double x = 0, y = 0;
+    if (TransformPoint(shape.xy[1], shape.xy[0], x, y) != 0) return -1;
+    std::vector<double> metric;
+    if (IsCaptionLayer()) {
+        metric = {x, y, x + 400, y, x + 400, y + 80, x, y + 80};
+        objBounds[0] = x, objBounds[1] = y, objBounds[2] = x + 400, objBounds[3] = y + 80;
+        lastPoint[0] = x, lastPoint[1] = y + 80;
+        xarLoc[0] = '4';
+    } else {
+        metric = {x, y};
+        objBounds[0] = objBounds[2] = x;
+        objBounds[1] = objBounds[3] = y;
+        lastPoint[0] = x, lastPoint[1] = y;
+    }
+    firstPoint[0] = x, firstPoint[1] = y;
+    if (WriteMetric(metric) != 0) return -1;
+    areaFlag = '0';
+    holesFlag = '0';
+    contourType = 0;
+    linkNumber = 0;
+    linkAux = 0;
+    if (MakeSemantics(QString(), 0) < 0) return -1;
+    if (WriteObjRecord() < 0) return -1;
+    return 1;
+}
+
+int shp_f20s::ConvertPolyLine(const TShpShape& shape) {
+    metricLen = 0;
+    if (shape.PointCount() == 0) return 0;
+    const uint32_t recordPos = dbfPos;
+    int written = 0;
+    for (int p = 0; p < shape.PartCount(); ++p) {
+        const int from = shape.parts[std::size_t(p)], to = shape.parts[std::size_t(p) + 1];
+        // A part without points gives no object.
+        if (to <= from) continue;
+        std::vector<double> metric;
+        double last[2] = {0, 0};
+        for (int i = from; i < to; ++i) {
+            double x = 0, y = 0;
+            if (TransformPoint(shape.xy[2 * std::size_t(i) + 1], shape.xy[2 * std::size_t(i)], x, y) != 0) return -1;
+            last[0] = x, last[1] = y;
+            if (metric.empty()) {
+                objBounds[0] = objBounds[2] = x;
+                objBounds[1] = objBounds[3] = y;
+                firstPoint[0] = x, firstPoint[1] = y;
+            } else if (x == metric[metric.size() - 2] && y == metric.back()) {
+                continue;  // consecutive duplicates are dropped
+            } else {
+                objBounds[0] = std::min(objBounds[0], x), objBounds[1] = std::min(objBounds[1], y);
+                objBounds[2] = std::max(objBounds[2], x), objBounds[3] = std::max(objBounds[3], y);
+            }
+            metric.push_back(x);
+            metric.push_back(y);
+        }
+        if (IsCaptionLayer()) {
+            const double x = objBounds[0], y = objBounds[1];
+            metric = {x, y, x + 400, y, x + 400, y + 80, x, y + 80};
+            objBounds[2] = x + 400, objBounds[3] = y + 80;
+            firstPoint[0] = x, firstPoint[1] = y;
+            lastPoint[0] = x, lastPoint[1] = y + 80;
+            xarLoc[0] = '4';
+        } else {
+            lastPoint[0] = last[0], lastPoint[1] = last[1];
+        }
+        if (WriteMetric(metric) != 0) return -1;
+        areaFlag = '0';
+        holesFlag = '0';
+        contourType = 0;
+        linkNumber = 0;
+        linkAux = 0;
+        // Every part carries the attributes of the same dBASE record.
+        dbfPos = recordPos;
+        if (MakeSemantics(QString(), 0) < 0) return -1;
+        if (WriteObjRecord() < 0) return -1;
+        ++written;
+    }
+    return written;
+}
+
+int shp_f20s::WriteContour(const std::vector<double>& xy, char kind, char area, char holes, uint8_t type,
+                           int32_t link, const QString& extra, int mode) {
+    objBounds[0] = objBounds[2] = xy[0];
+    objBounds[1] = objBounds[3] = xy[1];
+    for (std::size_t i = 2; i < xy.size(); i += 2) {
+        objBounds[0] = std::min(objBounds[0], xy[i]), objBounds[1] = std::min(objBounds[1], xy[i + 1]);
+        objBounds[2] = std::max(objBounds[2], xy[i]), objBounds[3] = std::max(objBounds[3], xy[i + 1]);
+    }
+    firstPoint[0] = lastPoint[0] = xy[0];
+    firstPoint[1] = lastPoint[1] = xy[1];
+    if (WriteMetric(xy) != 0) return -1;
+    xarLoc[0] = kind;
+    areaFlag = area;
+    holesFlag = holes;
+    contourType = type;
+    linkNumber = link;
+    linkAux = 0;
+    if (MakeSemantics(extra, mode) < 0) return -1;
+    if (WriteObjRecord() < 0) return -1;
+    metricLen = 0;
+    return 0;
+}
+
+int shp_f20s::ConvertPolygon(const TShpShape& shape) {
+    metricLen = 0;
+    const char layerKind = xarLoc[0];
+    // The rings with points, in map coordinates; a part without points is skipped.
+    // Orientation and containment are decided in the layer's own coordinates.
+    std::vector<std::vector<double>> rings;
+    std::vector<int> ringFrom, ringCount;
+    std::vector<double> areas;
+    for (int k = 0; k < shape.PartCount(); ++k) {
+        const int from = shape.parts[std::size_t(k)], to = shape.parts[std::size_t(k) + 1];
+        if (to <= from) continue;
+        std::vector<double> ring;
+        ring.reserve(std::size_t(to - from) * 2);
+        for (int i = from; i < to; ++i) {
+            double x = 0, y = 0;
+            if (TransformPoint(shape.xy[2 * std::size_t(i) + 1], shape.xy[2 * std::size_t(i)], x, y) != 0) return -1;
+            ring.push_back(x);
+            ring.push_back(y);
+        }
+        ringFrom.push_back(from);
+        ringCount.push_back(to - from);
+        areas.push_back(SignedArea(shape.xy.data() + 2 * from, to - from));
+        rings.push_back(std::move(ring));
+    }
+    if (rings.empty()) return 0;
+
+    // Outer rings run clockwise in the published format. With at most one of them the
+    // first ring is the outer contour and every other ring an inner one; with several,
+    // each outer ring takes the inner rings that lie in it (the smallest outer ring
+    // that holds an inner one's first vertex; the first outer ring when none does).
+    std::vector<std::vector<int>> groups;
+    std::vector<int> outers;
+    for (std::size_t i = 0; i < rings.size(); ++i)
+        if (areas[i] < 0) outers.push_back(int(i));
+    if (outers.size() <= 1) {
+        groups.emplace_back();
+        for (std::size_t i = 0; i < rings.size(); ++i) groups.back().push_back(int(i));
+    } else {
+        for (int o : outers) groups.emplace_back(1, o);
+        for (std::size_t h = 0; h < rings.size(); ++h) {
+            if (areas[h] < 0) continue;
+            const double hx = shape.xy[2 * std::size_t(ringFrom[h])], hy = shape.xy[2 * std::size_t(ringFrom[h]) + 1];
+            int owner = 0;
+            double best = -1;
+            for (std::size_t o = 0; o < outers.size(); ++o) {
+                const std::size_t r = std::size_t(outers[o]);
+                if (!InsideRing(hx, hy, shape.xy.data() + 2 * ringFrom[r], ringCount[r])) continue;
+                if (best < 0 || std::fabs(areas[r]) < best) {
+                    owner = int(o);
+                    best = std::fabs(areas[r]);
+                }
+            }
+            groups[std::size_t(owner)].push_back(int(h));
+        }
+    }
+
+    const uint32_t recordPos = dbfPos;
+    int written = 0;
+    for (const std::vector<int>& group : groups) {
+        // Every outer contour carries the attributes of the shape's dBASE record.
+        dbfPos = recordPos;
+        const int32_t n = objNumber;
+        const int holes = int(group.size()) - 1;
+        const std::vector<double>& outer = rings[std::size_t(group[0])];
+        if (holes == 0) {
+            if (WriteContour(outer, layerKind, '1', '0', 0, 0, QString(), 0) != 0) return -1;
+            ++written;
+            continue;
+        }
+        QString outerText = "91:";
+        for (int i = 1; i <= holes; ++i) outerText += (i > 1 ? "," : "") + QString::number(n + i);
+        outerText += "/";
+        const QString innerText = "91:" + QString::number(n) + "/";
+        if (WriteContour(outer, layerKind, '1', '1', 8, n + 1, outerText, 1) != 0) return -1;
+        for (int i = 1; i <= holes; ++i)
+            if (WriteContour(rings[std::size_t(group[std::size_t(i)])], 'W', '1', '0', 16, n, innerText, 2) != 0)
+                return -1;
+        written += holes + 1;
+    }
+    return written;
+}

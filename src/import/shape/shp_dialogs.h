@@ -1,0 +1,43 @@
+#pragma once
+// What the Shapefile import run asks through its own two dialogs, and the progress
+// display it drives. The program answers with the Qt dialogs of the widgets library
+// (shp_settings, shp_input_data); tests answer from a script, so whole runs execute
+// headless.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <string>
+
+class shp_f20s;
+
+class TShpDialogs {
+public:
+    virtual ~TShpDialogs() = default;
+    // The input data dialog, prepared for the files and executed. On return the
+    // converter holds its answers (settingsMode, settingsPath, importXar, outEllipsoid,
+    // the layer records). True when it was accepted.
+    virtual bool InputData(shp_f20s& converter, const QStringList& files) = 0;
+    // The layer settings dialog for one layer. -1 or -2 as the preparation gave them
+    // (nothing shown), 1 when it was accepted (the converter holds the answers, or
+    // dialogAnswer -1 to end the run), 0 when it was closed without an answer.
+    virtual int LayerSettings(shp_f20s& converter, const QString& path) = 0;
+};
+
+// The main window's progress bar and wait cursor, each call optional.
+struct TShpProgress {
+    std::function<void(const QString&)> setFormat;
+    std::function<void(int, int)> setRange;
+    std::function<void(int)> setValue;
+    std::function<void(bool)> setVisible;
+    std::function<void(bool)> setBusy;
+};
+
+class TUserPrompter;
+
+// The menu command's run: the start folder from key NameDirShape of the user's
+// settings file (default "NoMap"), the table folder from the technological ini file,
+// one converter run, then the folder of the first chosen layer remembered.
+int ImportShapefile(const QString& userSettingsPath, const std::string& technologicalIniPath,
+                    TUserPrompter* prompter, TShpDialogs& dialogs, const TShpProgress& progress);

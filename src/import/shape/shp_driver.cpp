@@ -1,0 +1,199 @@
+// One Shapefile import run: tables, choice of layers, protocol, dialogs, settings,
+// extent and sheet, output set and the layer loop.
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <climits>
+
+#include "import/shape/shp_dialogs.h"
+#include "import/shape/shp_f20s.h"
+#include "model/tuserprompter.h"
+
+int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, TShpDialogs& dialogs,
+                      const TShpProgress& progress) {
+    const QString title = QStringLiteral("shp_f20s");
+    const auto box = [&](TUserPrompter::Icon icon, const QString& text) {
+        if (prompter_ != nullptr) prompter_->Message(icon, title, text);
+    };
+    const QString finished = tr("\n Преобразование завершено");
+
+    // 1. Technological tables.
+    if (LoadTables(tablesFolder) != 0) return -1;
+
+    // 2. Files.
+    const QString filter = tr("Файл формата Shapefile ") + "(*.shp);;" + tr("Все файлы") + "(*.*)";
+    const QStringList files =
+        prompter_ != nullptr
+            ? prompter_->OpenFileNames(tr("Укажите файлы в формате Shapefile "), startFolder, filter)
+            : QStringList();
+    if (files.isEmpty()) return -1;
+
+    // 3. Protocol, appended per run.
+    firstFile = files.first();
+    const QString protocolPath =
+        QFileInfo(firstFile).absolutePath() + "/" + QStringLiteral("Report_Shape_file_F20S") + ".txt";
+    if (OpenProtocol(protocolPath)) {
+        const QDateTime now = QDateTime::currentDateTime();
+        QStringList head{"\r\n" + now.toString("dd/MM/yy") + "   " + now.toString("hh:mm:ss.zzz"),
+                         tr("      Протокол работы конвертора Shapefile_F20S"),
+                         tr("\n    Входные данные(слои) в формате Shapefile:")};
+        Protocol(head + files);
+    } else {
+        box(TUserPrompter::Icon::Warning, tr("Не открывается  файл-протокол ") + protocolPath);
+    }
+
+    // 4. Layer records.
+    layers.assign(std::size_t(files.size()), TShpLayer{});
+    ReadPrjFiles(files);
+    importXar = 1;
+    settingsMode = -1;
+    settingsPath.clear();
+
+    // 5. Input dialog. A run that needs a settings file and has none named ends here.
+    if (!dialogs.InputData(*this, files)) {
+        layers.clear();
+        return -1;
+    }
+    if (settingsMode == -1 || (settingsMode != 2 && settingsPath.trimmed().isEmpty())) {
+        box(TUserPrompter::Icon::Critical, tr("Не указан файл настроек."));
+        layers.clear();
+        return -1;
+    }
+
+    // 6. Layer settings.
+    const int settled =
+        settingsMode == 1 ? WriteNewSettings(files, dialogs) : CompleteFromSettings(files, dialogs);
+    if (settled != 0) {
+        layers.clear();
+        return -1;
+    }
+
+    // 7. Progress over the bytes of all chosen files.
+    qint64 total = 0;
+    for (const QString& f : files) total += QFileInfo(f).size();
+    const int range = int(std::min<qint64>(total, INT_MAX));
+    if (progress.setBusy) progress.setBusy(true);
+    if (progress.setFormat) progress.setFormat(tr("Импорт из формата Shape... %p%"));
+    if (progress.setRange) progress.setRange(0, range);
+    if (progress.setValue) progress.setValue(0);
+    if (progress.setVisible) progress.setVisible(true);
+    const auto endProgress = [&]() {
+        if (progress.setBusy) progress.setBusy(false);
+        if (progress.setVisible) progress.setVisible(false);
+    };
+
+    // 8. The settings file must hold entries unless every layer is predefined.
+    if (settingsMode != 2) {
+        QSettings check(settingsPath, QSettings::IniFormat);
+        const int entries = check.beginReadArray("MySettings");
+        check.endArray();
+        if (entries <= 0) {
+            endProgress();
+            layers.clear();
+            const QString text =
+                tr("Нет данных в файле настроек") + settingsPath + tr("  Преобразование не выполнено");
+            Protocol({text});
+            CloseProtocol();
+            box(TUserPrompter::Icon::Critical, text);
+            return -1;
+        }
+    }
+
+    // 9. The settings file stays open for the layer loop.
+    std::unique_ptr<QSettings> settings;
+    if (settingsMode != 2) settings = std::make_unique<QSettings>(settingsPath, QSettings::IniFormat);
+    const auto fail = [&](bool showFinished) {
+        Protocol({finished, kRuleLine});
+        CloseOutFiles();
+        CloseProtocol();
+        endProgress();
+        if (showFinished) ShowFinished();
+        settings.reset();
+        layers.clear();
+        return -1;
+    };
+
+    // 10. Extent and sheet. The extent pass reports the orientation error itself; a
+    // pass that found no point at all gets its line here.
+    const int extent = ComputeExtentAndSheet(files);
+    if (extent != 0) {
+        if (extent != -1) Protocol({tr(kOrientationError)});
+        return fail(true);
+    }
+
+    // 11. Output set.
+    QString outName =
+        QFileInfo(QFileInfo(firstFile).absolutePath() + "/" + QString::fromLatin1(sheetCode) + ".s16")
+            .absoluteFilePath();
+    if (CreateOutFiles(outName) != 0 || WriteHeader() != 0) return fail(true);
+
+    // 12. Layer loop.
+    objNumber = 1;
+    recPos = 120;
+    metricPos = metricLen = semPos = semLen = 0;
+    int progressValue = 0;
+    qint64 done = 0;
+    for (int k = 0; k < files.size(); ++k) {
+        const QString& path = files[k];
+        const qint64 size = QFileInfo(path).size();
+        if (size > 100) {
+            if (OpenShapeFiles(path) == 0) {
+                if (SettleLayer(k, settings.get()) != 0) {
+                    Protocol(
+                        {finished, tr(" В файле настроек SettingObjs_shp_f20s.ini нет данных для слоя   ") +
+                                       LayerBaseName(path)});
+                } else {
+                    UseLayer(k);
+                    const int r =
+                        ReadShapes(progress.setValue, progressValue, int(std::min<qint64>(done, INT_MAX)));
+                    // -2: the layer's system has no transform; it was reported and is skipped.
+                    if (r != 0 && r != -2) {
+                        CloseShapeFiles();
+                        return fail(false);
+                    }
+                }
+                CloseShapeFiles();
+            }
+        } else {
+            Protocol({tr(" Нет объектов в файле  ") + path});
+        }
+        done += size;
+    }
+
+    // 13. Frame object, passport and the end of the run.
+    if (WriteRamka() != 0) {
+        Protocol({tr("Ошибка при формировании объекта =габаритная рамка=")});
+        return fail(true);
+    }
+    if (WritePasport() != 0) return fail(true);
+    CloseOutFiles();
+    settings.reset();
+    layers.clear();
+    endProgress();
+    Protocol({finished, kRuleLine});
+    CloseProtocol();
+    box(TUserPrompter::Icon::Information,
+        finished + tr(" Сформирована цифровая модель местности формата F20S  "));
+    return 0;
+}
+
+int ImportShapefile(const QString& userSettingsPath, const std::string& technologicalIniPath,
+                    TUserPrompter* prompter, TShpDialogs& dialogs, const TShpProgress& progress) {
+    QString startFolder;
+    {
+        QSettings user(userSettingsPath, QSettings::IniFormat);
+        startFolder = user.value("NameDirShape", "NoMap").toString();
+    }
+    shp_f20s converter(prompter);
+    const int result =
+        converter.Convert(startFolder, shp_f20s::TablesFolder(technologicalIniPath), dialogs, progress);
+    const QString folder =
+        converter.firstFile.isEmpty() ? QString() : QFileInfo(converter.firstFile).absolutePath();
+    if (!folder.isEmpty()) {
+        QSettings user(userSettingsPath, QSettings::IniFormat);
+        user.setValue("NameDirShape", folder);
+        user.sync();
+    }
+    return result;
+}

@@ -1,0 +1,317 @@
+#pragma once
+// The Shapefile converter: one object per import run. It reads the shape, index and
+// dBASE files of each layer with its own little-endian reader and writes one F20S file
+// set (records, metric, semantics and passport) from all layers.
+//
+// The converter asks nothing of widgets: choosers and boxes go through a TUserPrompter,
+// so a run works headless in tests.
+
+#include <QDate>
+#include <QFile>
+#include <QObject>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TUserPrompter;
+
+// One dBASE field descriptor as the converter keeps it.
+struct TDbfField {
+    char name[12] = {};    // the 11 name bytes and a zero byte
+    char type[2] = {};     // the type character and a zero byte
+    uint8_t length = 0;    // descriptor byte 16
+    uint8_t decimals = 0;  // descriptor byte 17
+    uint16_t code = 0;     // characteristic code of the field; 0 = not imported
+};
+
+// One chosen layer (shape file) and what is known of its coordinate system.
+struct TShpLayer {
+    QString fileName;
+    double axialMeridian = -1.0;  // radians
+    double falseEasting = -1.0;   // metres
+    double spare = -1.0;
+    int32_t ellipsoid = -1;   // 1 SK-42, 9 WGS-84, 0 unrecognised spheroid, -1 unknown
+    int32_t projection = -1;  // 0 geodetic degrees, 1 Gauss-Kruger, 15 UTM, -1 unknown
+    int32_t state = -1;       // -1 unknown, 1 known, 2 found in NAME_SLOI.TXT
+    int32_t zone = -1;        // 6-degree zone in Gauss-Kruger numbering
+};
+
+// The contents of one shape record as the reader found it. Coordinates are as stored
+// (X then Y per point); parts holds NumParts + 1 point indices, the last NumPoints.
+struct TShpShape {
+    int32_t type = 0;
+    std::vector<int32_t> parts;
+    std::vector<double> xy;
+
+    int PartCount() const { return parts.empty() ? 0 : int(parts.size()) - 1; }
+    int PointCount() const { return int(xy.size() / 2); }
+};
+
+class shp_f20s : public QObject {
+    Q_OBJECT
+public:
+    // Field table size and the largest number of parts of one record.
+    static constexpr int kMaxDbfFields = 150;
+    static constexpr int kMaxParts = 2999;
+
+    explicit shp_f20s(TUserPrompter* prompter, QObject* parent = nullptr);
+    ~shp_f20s() override;
+
+    // --- reports --------------------------------------------------------------------
+    enum ErrorKind { kOpenError = 0, kReadError = 1, kWriteError = 2 };
+    // The error box (title "shp_f20s") and, while the protocol is open, its line.
+    void ErrorMessage(int kind, const QString& path);
+    void ShowFinished();
+    // Opens the run's protocol for appending (UTF-8 text); false when it does not open.
+    bool OpenProtocol(const QString& path);
+    void CloseProtocol();
+    // Appends lines to the protocol while it is open, each ended by a line end.
+    void Protocol(const QStringList& lines);
+
+    // --- technological tables -------------------------------------------------------
+    // Reads KL_KODI.TXT, ATRIBUTI_F20S.TXT, SHP_F20S(height).TXT and NAME_SLOI.TXT from
+    // the folder. 0, or -1 after the warning naming the first table that did not open.
+    int LoadTables(const QString& folder);
+    // The folder the technological ini file names for the tables (absolute).
+    static QString TablesFolder(const std::string& technologicalIniPath);
+
+    // --- reading a layer ------------------------------------------------------------
+    int OpenShapeFiles(const QString& path);
+    void CloseShapeFiles();
+    // The next record at shpPos: header, shape type and contents; shpPos moves behind
+    // it. Types other than Point, PolyLine and Polygon carry no contents. 0, or -1
+    // after the read error (counts that do not fit the file are read errors too).
+    int ReadShapeRecord(TShpShape& shape);
+    // The values of the dBASE record at dbfPos (the byte after its deletion flag),
+    // decoded from Windows-1251 and simplified; dbfPos moves to the first field of the
+    // next record. 0, or -1 after the read error.
+    int ReadDbfRecord(QStringList& values);
+    // Moves dbfPos over one dBASE record without reading it.
+    void SkipDbfRecord();
+    // Bytes of one dBASE record: the deletion flag and the field values.
+    int DbfRecordLength() const;
+
+    // --- the output set -------------------------------------------------------------
+    int CreateOutFiles(QString& name);
+    int WriteHeader();
+    int WriteObjRecord();
+    int WriteRamka();
+    static int AngleToText(double angle, char* buffer);
+    int WritePasport();
+    void CloseOutFiles();
+    // The companion of an output records path with the given letter (m, h, p), after
+    // ".s16" is appended to a name that has no extension in its file name.
+    static QString OutputName(const QString& chosen);
+    static QString OutputCompanion(const QString& recordsPath, char letter);
+    // Writes n bytes at offset of an output file, straight to the file (no stream
+    // buffer, so a failure shows at once): true when all were written.
+    static bool WriteOut(FILE* f, long offset, const void* data, std::size_t n);
+    // Reads n bytes at offset of an output file: true when all were read.
+    static bool ReadOut(FILE* f, long offset, void* data, std::size_t n);
+
+    // --- converting records ---------------------------------------------------------
+    // Makes layer k the current one: its coordinate system, zone, false easting and
+    // axial meridian (as the extent pass recorded them) drive the conversion. 0, or -1
+    // for an index that is not a layer's.
+    int UseLayer(int k);
+    // Whether TransformPoint has a row for the current layer's system and the output's.
+    bool TransformKnown() const;
+    // A record's Y (a) and X (b) to the output map point, x east and y north. 0, or -1
+    // when the current system has no row (nothing written).
+    int TransformPoint(double a, double b, double& x, double& y) const;
+    // Converts every record of the open shape file. `progress` (may be empty) gets
+    // progressBase plus the read position after each record, as does progressOut.
+    // 0 at the end of the file; -1 after a reported failure; -2 when the layer's
+    // coordinate system has no transform (reported; nothing converted).
+    int ReadShapes(const std::function<void(int)>& progress, int& progressOut, int progressBase);
+    // Each converts one record already read and returns the number of objects written,
+    // or -1 after a reported failure.
+    int ConvertPoint(const TShpShape& shape);
+    int ConvertPolyLine(const TShpShape& shape);
+    int ConvertPolygon(const TShpShape& shape);
+    // The object code names a caption layer.
+    bool IsCaptionLayer() const;
+
+    // --- attribute mapping ----------------------------------------------------------
+    // Builds and writes the current object's semantics; mode 0 ordinary object, 1 outer
+    // contour with inner contours, 2 inner contour. 0, or -1 after a reported failure.
+    int MakeSemantics(const QString& extra, int mode);
+    // Whether a semantics text already holds a height item (code 1, 4, 6 or 7).
+    static bool CarriesHeight(const QString& semantics);
+
+    // --- extent, scale and sheet name -----------------------------------------------
+    // 0 with mapScale, axialMeridian, sheetName and sheetCode set; -1 after a reported
+    // failure (a file that does not open or read, or orientation elements that cannot
+    // be found); -3 when no layer gave a point.
+    int ComputeExtentAndSheet(const QStringList& files);
+    // The scale for a geodetic extent of dL by dB radians; -1 for one that is not a number.
+    static int ScaleForExtent(double dL, double dB);
+    // Names the sheet of a geodetic extent (radians) at a scale: 0, or -1 when no
+    // name can be formed. sheetName gets 16 characters, sheetCode 8.
+    static int NameSheet(double B1, double L1, double B2, double L2, int scale, char* sheetName, char* sheetCode);
+    static constexpr const char* kOrientationError = "Ошибка при определении элементов ориентирования для цм";
+
+    // The date written into the header and the passport; the current date when null.
+    QDate runDate;
+
+    // --- layer coordinate systems and the layer settings file -----------------------
+    // Fills one layer record per file: fileName, and from its projection file (".prj")
+    // ellipsoid, projection, zone and state. A spheroid it does not know leaves the
+    // layer's system unknown; nothing is carried over from another layer.
+    void ReadPrjFiles(const QStringList& files);
+    // Reads one projection text into a layer record (the rules of ReadPrjFiles).
+    static void ParsePrjText(const QByteArray& text, TShpLayer& layer);
+    // The layer name lookups go by whole base names (QFileInfo::completeBaseName).
+    static QString LayerBaseName(const QString& path);
+    // The NAME_SLOI.TXT entry whose name before "=" is the layer's, up to its "*"
+    // (without it); empty when the layer is not predefined.
+    QString PredefinedEntry(const QString& baseName) const;
+    bool IsPredefined(const QString& baseName) const { return !PredefinedEntry(baseName).isEmpty(); }
+    // Index of the first "MySettings" entry of the settings file whose "name_Shapefile"
+    // path has the layer's base name; -1 when none.
+    static int FindSettingsEntry(QSettings& settings, const QString& baseName);
+    // Writes array entry `index` of "MySettings" (the array open for writing) from the
+    // converter's answers and layer record k.
+    void WriteSettingsEntry(QSettings& settings, int index, int k);
+    // Settings file stage of a run. 0, or -1 after the user ended the run (the
+    // protocol lines are written; the records stay for the caller to free).
+    int WriteNewSettings(const QStringList& files, class TShpDialogs& dialogs);
+    int CompleteFromSettings(const QStringList& files, class TShpDialogs& dialogs);
+    // Settles layer k for conversion from NAME_SLOI.TXT or the settings file. 0, or -1
+    // when the settings file has no entry for it.
+    int SettleLayer(int k, QSettings* settings);
+    // Reads the systems of the chosen layers from an existing settings file into their
+    // records (state 1), as the input dialog does when the file is picked.
+    void ReadSettingsSystems(const QString& path, const QStringList& files);
+    // The input dialog's choices. Marks predefined layers (state 2), sets settingsMode
+    // and tells whether some layer's system is unknown (the combo is then offered).
+    // `items` gets the list lines: each path with the system of a known layer.
+    bool ClassifyInputFiles(const QStringList& files, QStringList& items);
+    // The accepted input dialog: attributes off, the input system given to every
+    // record (when offered), the UTM zone text and the output ellipsoid text.
+    void ApplyInputChoice(bool withoutAttributes, bool systemOffered, int comboIndex, const QString& zoneText,
+                          const QString& outEllipsoidText);
+    // The four input systems of the input dialog, in its order.
+    static QStringList InputSystems();
+    // The settings dialog's preparation: opens and closes the layer to learn its
+    // fields and shape type. 0 with the code items and the kind word; -1 when the
+    // layer cannot be read; -2 for a shape type other than 1, 3 or 5.
+    int PrepareLayerSettings(const QString& path, QStringList& codeItems, QString& kindWord);
+    // Lines of a code text, the last one offered even without a line feed.
+    static QStringList CodeItems(const QString& codeText);
+    // An accepted code item: objCode and xarLoc.
+    void TakeCodeItem(const QString& item);
+    // Characteristic code of an attribute item ("NAME /123:text"); -1 when the item
+    // is not identified (the field's code then stays as it was).
+    static int AttributeItemCode(const QString& item);
+    // Identifying and its undo on an attribute item's text.
+    static QString IdentifyAttribute(const QString& item, const QString& characteristic);
+    static QString UnidentifyAttribute(const QString& item);
+
+    // --- the whole run --------------------------------------------------------------
+    // Runs the import: tables, file choice, protocol, dialogs, settings, extent, output
+    // set and the layer loop. 0 after a completed conversion, -1 otherwise.
+    int Convert(const QString& startFolder, const QString& tablesFolder, class TShpDialogs& dialogs,
+                const struct TShpProgress& progress);
+    static constexpr const char* kRuleLine = "===============================================";
+
+    // --- state of the run -----------------------------------------------------------
+    std::vector<TShpLayer> layers;
+    int32_t ellipsoid = 1;
+    int32_t outEllipsoid = 1;
+    int32_t projection = 0;
+    int32_t zone = 0;
+    double falseEasting = 0.0;
+    QString firstFile;
+    int32_t dbfFieldCount = 0;
+    std::array<TDbfField, kMaxDbfFields> dbfFields{};
+    // The field names decoded once when the table is opened.
+    QStringList dbfFieldNames;
+    QString heightTable;
+    QString layerTable;
+    QString objCode;
+    char xarLoc[2] = {'1', 0};
+    QString attrTable;
+    QString pointCodes, lineCodes, areaCodes;
+    QString maxHeight;
+    int32_t dialogAnswer = 0;
+    int32_t shapeType = 0;
+    int32_t importXar = 1;
+    QString settingsPath;
+    int32_t settingsMode = -1;
+    int32_t mapScale = 0;
+    double axialMeridian = 0.0;
+    double mapFrameX0 = 0.0, mapFrameY0 = 0.0, mapFrameSin = 0.0, mapFrameCos = 1.0;
+    char sheetName[17] = {};
+    char sheetCode[9] = {};
+
+    std::unique_ptr<QFile> protocolFile;
+    std::unique_ptr<QFile> shpFile, shxFile, dbfFile;
+    QString shpName, shxName, dbfName;
+    uint32_t shpPos = 0;
+    uint32_t dbfPos = 0;
+    uint32_t dbfDataStart = 0;
+    unsigned char dbfHeader[32] = {};
+    unsigned char dbfDesc[32] = {};
+
+    FILE* recFile = nullptr;
+    FILE* metricFile = nullptr;
+    FILE* semFile = nullptr;
+    FILE* pasportFile = nullptr;
+    QString recFileName, metricFileName, semFileName, pasportFileName;
+    int32_t objNumber = 1;
+    uint32_t recPos = 120;
+    int32_t metricPos = 0, semPos = 0;
+    int32_t metricLen = 0, semLen = 0;
+    double objBounds[4] = {};
+    double firstPoint[2] = {};
+    double lastPoint[2] = {};
+    char areaFlag = '0', holesFlag = '0';
+    uint8_t contourType = 0;
+    int32_t linkNumber = 0;
+    int16_t linkAux = 0;
+    int32_t protocolOpen = 0;
+    // The layer being converted (UseLayer) and its own axial meridian, radians.
+    int currentLayer = -1;
+    double layerMeridian = -1.0;
+
+    TUserPrompter* Prompter() const { return prompter_; }
+
+protected:
+    TUserPrompter* prompter_;
+
+private:
+    // An open input file as the reader sees it: mapped into memory when the system
+    // allows, with its size taken once at opening.
+    struct InputView {
+        QFile* file = nullptr;
+        const uchar* data = nullptr;
+        qint64 size = 0;
+    };
+    InputView shpView_, dbfView_;
+    InputView& ViewOf(QFile* f);
+    // The size of an open input file.
+    qint64 InputSize(QFile* f);
+    // n bytes of an input file at offset: true only when all were read.
+    bool ReadIn(QFile* f, qint64 offset, void* buf, qint64 n);
+    // Closes and forgets one output file.
+    static void CloseOut(FILE*& f);
+    // A critical box titled "shp_f20s" and, while the protocol is open, its line.
+    void Report(const QString& text);
+    // Writes the current object's metric at metricPos and sets metricLen; 0 or -1.
+    int WriteMetric(const std::vector<double>& xy);
+    // Writes one polygon contour as an object; 0 or -1.
+    int WriteContour(const std::vector<double>& xy, char kind, char area, char holes, uint8_t type, int32_t link,
+                     const QString& extra, int mode);
+    // Writes a frame object's metric, semantics and record; 0 or -1 (reported).
+    int WriteFrameObject(const std::vector<double>& xy, const std::vector<double>& geo);
+    QDate RunDate() const;
+};

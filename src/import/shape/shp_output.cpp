@@ -1,0 +1,462 @@
+// The F20S file set the converter writes: header, object records, the sheet frame
+// object and the passport. Numbers are little-endian, written through the record
+// codecs at absolute offsets.
+
+#include <QFileInfo>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
+#include "geodesy/geodetic.h"
+#include "geodesy/nomenclature.h"
+#include "geodesy/projections.h"
+#include "import/shape/shp_f20s.h"
+#include "model/bytecodec.h"
+#include "model/cp1251.h"
+#include "model/f20sfiles.h"
+#include "model/tf20sheader.h"
+#include "model/tf20sobjrec.h"
+#include "model/tf20spassportrec.h"
+#include "model/tuserprompter.h"
+
+namespace {
+
+// A number as two characters, a blank before a single digit.
+void TwoDigits(int v, char* out) {
+    out[0] = v < 10 ? ' ' : char('0' + (v / 10) % 10);
+    out[1] = char('0' + v % 10);
+}
+
+// Eight decimal digits of the scale, right-aligned, '0'-filled.
+void ScaleDigits(int scale, char* out) {
+    unsigned v = scale > 0 ? unsigned(scale) : 0u;
+    for (int i = 7; i >= 0; --i) {
+        out[i] = char('0' + v % 10);
+        v /= 10;
+    }
+}
+
+bool IsNomenclatureScale(int scale) {
+    switch (scale) {
+    case 10000:
+    case 25000:
+    case 50000:
+    case 100000:
+    case 200000:
+    case 500000:
+    case 1000000: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+bool shp_f20s::WriteOut(FILE* f, long offset, const void* data, std::size_t n) {
+    if (f == nullptr || offset < 0) return false;
+    const int fd = fileno(f);
+    const char* p = static_cast<const char*>(data);
+    while (n > 0) {
+        const ssize_t done = ::pwrite(fd, p, n, off_t(offset));
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        p += done;
+        offset += long(done);
+        n -= std::size_t(done);
+    }
+    return true;
+}
+
+bool shp_f20s::ReadOut(FILE* f, long offset, void* data, std::size_t n) {
+    if (f == nullptr || offset < 0) return false;
+    const int fd = fileno(f);
+    char* p = static_cast<char*>(data);
+    while (n > 0) {
+        const ssize_t done = ::pread(fd, p, n, off_t(offset));
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        p += done;
+        offset += long(done);
+        n -= std::size_t(done);
+    }
+    return true;
+}
+
+void shp_f20s::CloseOut(FILE*& f) {
+    if (f != nullptr) std::fclose(f);
+    f = nullptr;
+}
+
+QString shp_f20s::OutputName(const QString& chosen) {
+    // The extension is looked for in the file name only; a name without one (or
+    // ending in the dot) gets ".s16", so that the companions have a letter to vary.
+    const int slash = chosen.lastIndexOf('/');
+    const int dot = chosen.lastIndexOf('.');
+    if (dot <= slash) return chosen + ".s16";
+    if (dot == chosen.size() - 1) return chosen + "s16";
+    return chosen;
+}
+
+QString shp_f20s::OutputCompanion(const QString& recordsPath, char letter) {
+    QString name = OutputName(recordsPath);
+    const int dot = name.lastIndexOf('.');
+    name[dot + 1] = QChar(letter);
+    return name;
+}
+
+int shp_f20s::CreateOutFiles(QString& name) {
+    recFileName.clear();
+    metricFileName.clear();
+    semFileName.clear();
+    pasportFileName.clear();
+    CloseOutFiles();
+
+    const QString filter = tr("Файл справки цм ") + "(*.s**);;" + tr("Все файлы") + "(*.*)";
+    const QString answer =
+        prompter_ != nullptr ? prompter_->SaveFileName(tr("Сохранить файл справки ЦМ как"), name, filter) : QString();
+    if (answer.isEmpty()) return -1;
+    name = OutputName(answer);
+    Protocol({tr("\r\n   Выходная цифровая модель в формате F20S:  "), name});
+
+    // Existing files are emptied: a longer set chosen again must not leave old bytes
+    // that the completed header would count as its own.
+    const auto open = [](const QString& path) { return std::fopen(QFile::encodeName(path).constData(), "w+b"); };
+    recFile = open(name);
+    if (recFile == nullptr) {
+        ErrorMessage(kOpenError, name);
+        return -1;
+    }
+    recFileName = name;
+    struct Companion {
+        char letter;
+        FILE** file;
+        QString* fileName;
+    };
+    const Companion companions[] = {
+        {'m', &metricFile, &metricFileName}, {'h', &semFile, &semFileName}, {'p', &pasportFile, &pasportFileName}};
+    for (const Companion& c : companions) {
+        const QString path = OutputCompanion(name, c.letter);
+        *c.file = open(path);
+        if (*c.file == nullptr) {
+            ErrorMessage(kOpenError, path);
+            CloseOutFiles();
+            return -1;
+        }
+        *c.fileName = path;
+    }
+    return 0;
+}
+
+int shp_f20s::WriteHeader() {
+    const QDate date = RunDate();
+    TF20SHeader header;
+    SetFixed(header.SheetName, std::string_view(sheetName, strnlen(sheetName, 16)), '\0');
+    SetFixed(header.SetSuffix, "06", '0');
+    SetFixed(header.FormatTag, "F20S", ' ');
+    char day[8] = {'2', '0'};
+    TwoDigits(date.year() % 100, day + 2);
+    if (date.year() % 100 < 10) day[2] = '0';
+    TwoDigits(date.month(), day + 4);
+    TwoDigits(date.day(), day + 6);
+    std::memcpy(header.Date.data(), day, 8);
+    SetFixed(header.Version, "06", '0');
+    header.Scale = mapScale;
+    header.Byte52 = 3;
+    header.CoordSystem = outEllipsoid == 9 ? '7' : '6';
+    header.Reserved54 = {0, 0};
+    header.Creator = {0, '2', '1', '1'};
+    header.Factor60 = 0.0f;
+    SetFixed(header.Reserved68, "00", '0');
+    SetFixed(header.Ellipsoid, outEllipsoid == 9 ? "09" : "01", '0');
+    SetFixed(header.Projection, outEllipsoid == 9 ? "06" : "01", '0');
+    header.Byte74 = '0';
+    header.InUse = 0;
+    SetFixed(header.Reserved76, "0000", '0');
+    header.AxialMeridian = axialMeridian;
+
+    mapFrameCos = 1.0;
+    mapFrameSin = 0.0;
+    mapFrameX0 = 0.0;
+    mapFrameY0 = 0.0;
+    recPos = 0;
+
+    unsigned char bytes[TF20SHeader::kSize];
+    header.ToBytes(bytes);
+    if (!WriteOut(recFile, 0, bytes, sizeof bytes)) {
+        ErrorMessage(kWriteError, recFileName);
+        return -1;
+    }
+    return 0;
+}
+
+int shp_f20s::WriteObjRecord() {
+    TF20SObjRec rec;
+    rec.Number = objNumber;
+    bool ok = false;
+    const uint number = objCode.toUInt(&ok);
+    rec.Code = ok ? number : 0;
+    rec.SecondCode = 0;
+    rec.Kind = xarLoc[0];
+    rec.Pad13 = {0, areaFlag, 0};
+    rec.ColourIndex = 0;
+    SetFixed(rec.Pad17, "020", '0');
+    rec.LinkStatus = holesFlag;
+    rec.LinkFlags = contourType;
+    rec.LinkNumber = linkNumber;
+    rec.Extra = linkAux;
+    for (int i = 0; i < 4; ++i) rec.Bounds[i] = objBounds[i];
+    rec.MetricOffset = uint32_t(metricPos);
+    rec.MetricLength = uint32_t(metricLen);
+    rec.SemOffset = uint32_t(semPos);
+    rec.SemLength = uint32_t(semLen);
+    rec.FirstPoint[0] = firstPoint[0];
+    rec.FirstPoint[1] = firstPoint[1];
+    rec.LastPoint[0] = lastPoint[0];
+    rec.LastPoint[1] = lastPoint[1];
+    rec.SignNumber = 1;
+
+    unsigned char bytes[TF20SObjRec::kSize];
+    rec.ToBytes(bytes);
+    if (!WriteOut(recFile, long(recPos), bytes, sizeof bytes)) {
+        ErrorMessage(kWriteError, recFileName);
+        return -1;
+    }
+    recPos += TF20SObjRec::kSize;
+    metricPos += metricLen;
+    semPos += semLen;
+    ++objNumber;
+    return 0;
+}
+
+int shp_f20s::AngleToText(double angle, char* buffer) {
+    int d = 0, m = 0, s = 0, t = 0;
+    RadToDms(angle, d, m, s, t);
+    const char* pad = "";
+    if (t >= 1 && t <= 9) pad = "00";
+    else if (t >= 10 && t <= 99) pad = "0";
+    return std::snprintf(buffer, 48, "%dg%dm%dc%s%d", d, m, s, pad, t);
+}
+
+int shp_f20s::WriteFrameObject(const std::vector<double>& xy, const std::vector<double>& geo) {
+    const int count = int(xy.size() / 2);
+    double bounds[4] = {xy[0], xy[1], xy[0], xy[1]};
+    for (int i = 1; i < count; ++i) {
+        bounds[0] = std::min(bounds[0], xy[2 * i]);
+        bounds[1] = std::min(bounds[1], xy[2 * i + 1]);
+        bounds[2] = std::max(bounds[2], xy[2 * i]);
+        bounds[3] = std::max(bounds[3], xy[2 * i + 1]);
+    }
+
+    std::vector<unsigned char> metric(std::size_t(count) * 16);
+    for (std::size_t i = 0; i < xy.size(); ++i) bytecodec::PutF64(metric.data() + 8 * i, xy[i]);
+    if (!WriteOut(metricFile, metricPos, metric.data(), metric.size())) {
+        ErrorMessage(kWriteError, metricFileName);
+        return -1;
+    }
+
+    std::string sem = "19:";
+    char text[48];
+    for (int i = 0; i < count; ++i) {
+        sem.append(text, std::size_t(AngleToText(geo[2 * i], text)));
+        sem += ' ';
+        sem.append(text, std::size_t(AngleToText(geo[2 * i + 1], text)));
+        sem += ',';
+    }
+    sem.pop_back();
+    sem += '/';
+    const int semLength = PadSemText(sem, int(sem.size()));
+    if (!WriteOut(semFile, semPos, sem.data(), sem.size())) {
+        ErrorMessage(kWriteError, semFileName);
+        return -1;
+    }
+
+    TF20SObjRec rec;
+    rec.Number = objNumber;
+    rec.Code = 14000000;
+    rec.SecondCode = 0;
+    rec.Kind = '2';
+    rec.Pad13 = {'2', '1', 0};
+    rec.ColourIndex = 15;
+    rec.Pad17 = {' ', '2', '0'};
+    rec.LinkStatus = '0';
+    rec.LinkFlags = 0;
+    rec.ShadeIndex = '0';
+    rec.TextStyle = '0';
+    for (int i = 0; i < 4; ++i) rec.Bounds[i] = bounds[i];
+    rec.MetricOffset = uint32_t(metricPos);
+    rec.MetricLength = uint32_t(metric.size());
+    rec.SemOffset = uint32_t(semPos);
+    rec.SemLength = uint32_t(semLength);
+    rec.FirstPoint[0] = rec.LastPoint[0] = xy[0];
+    rec.FirstPoint[1] = rec.LastPoint[1] = xy[1];
+    rec.SignNumber = 0;
+    rec.FontCode = '0';
+    rec.StyleFlags = '0';
+    unsigned char bytes[TF20SObjRec::kSize];
+    rec.ToBytes(bytes);
+    if (!WriteOut(recFile, long(recPos), bytes, sizeof bytes)) {
+        ErrorMessage(kWriteError, recFileName);
+        return -1;
+    }
+    return 0;
+}
+
+int shp_f20s::WriteRamka() {
+    const int projectionOut = outEllipsoid == 9 ? 15 : 1;
+    const char c5 = sheetName[4];
+    const char c6 = sheetName[5];
+    bool nomenclature = IsNomenclatureScale(mapScale) && c5 != 'S';
+    bool extent = c5 == 'S' && ((mapScale <= 1000000 && c6 == 'A') || mapScale > 1000000);
+    bool written = false;
+
+    if (nomenclature) {
+        char name[kSheetCodeSize] = {};
+        std::memcpy(name, sheetName, 16);
+        const int scale = ScaleFromNomenclature(name);
+        int count = 0;
+        double points[2 * kMaxSheetCornerPoints] = {};
+        double meridian = 0.0;
+        if (scale > 0 && SheetCornersFromNomenclature(name, scale, count, points, meridian) == 0 && count > 0 &&
+            count <= kMaxSheetCornerPoints) {
+            // The ring closed by its first point, run in the opposite direction.
+            std::vector<double> geo;
+            for (int i = count; i >= 0; --i) {
+                const int k = i == count ? 0 : i;
+                geo.push_back(points[2 * k]);
+                geo.push_back(points[2 * k + 1]);
+            }
+            std::vector<double> xy(geo.size());
+            for (std::size_t i = 0; i < geo.size(); i += 2)
+                GeoToMapFrame(geo[i], geo[i + 1], axialMeridian, projectionOut, outEllipsoid, mapFrameX0, mapFrameY0,
+                              mapFrameSin, mapFrameCos, xy[i], xy[i + 1]);
+            if (WriteFrameObject(xy, geo) != 0) return -1;
+            written = true;
+        } else {
+            // A name the nomenclature cannot outline gets the frame of the extent.
+            extent = true;
+        }
+    }
+    if (extent && !written) {
+        double rect[4] = {0, 0, 0, 0};
+        for (int n = 1; n < objNumber; ++n) {
+            unsigned char bytes[TF20SObjRec::kSize];
+            if (!ReadOut(recFile, long(n) * TF20SObjRec::kSize, bytes, sizeof bytes)) {
+                ErrorMessage(kReadError, recFileName);
+                return -1;
+            }
+            const double x1 = bytecodec::GetF64(bytes + 32), y1 = bytecodec::GetF64(bytes + 40);
+            const double x2 = bytecodec::GetF64(bytes + 48), y2 = bytecodec::GetF64(bytes + 56);
+            if (n == 1) {
+                rect[0] = x1, rect[1] = y1, rect[2] = x2, rect[3] = y2;
+            } else {
+                rect[0] = std::min(rect[0], x1);
+                rect[1] = std::min(rect[1], y1);
+                rect[2] = std::max(rect[2], x2);
+                rect[3] = std::max(rect[3], y2);
+            }
+        }
+        const std::vector<double> xy = {rect[0], rect[1], rect[0], rect[3], rect[2], rect[3],
+                                        rect[2], rect[1], rect[0], rect[1]};
+        std::vector<double> geo(xy.size(), 0.0);
+        for (std::size_t i = 0; i < xy.size(); i += 2)
+            MapFrameToGeo(xy[i], xy[i + 1], axialMeridian, projectionOut, outEllipsoid, mapFrameX0, mapFrameY0,
+                          mapFrameSin, mapFrameCos, geo[i], geo[i + 1]);
+        if (WriteFrameObject(xy, geo) != 0) return -1;
+        written = true;
+    }
+
+    // Complete the header: scale, last object number, file sizes and the mark "201".
+    unsigned char head[TF20SHeader::kSize];
+    if (!ReadOut(recFile, 0, head, sizeof head)) {
+        ErrorMessage(kReadError, recFileName);
+        return -1;
+    }
+    const int32_t last = written ? objNumber : objNumber - 1;
+    bytecodec::PutI32(head + 32, mapScale);
+    bytecodec::PutI32(head + 36, last);
+    bytecodec::PutI32(head + 64, last);
+    bytecodec::PutI32(head + 40, int32_t(FileSizeOf(recFile)));
+    bytecodec::PutI32(head + 44, int32_t(FileSizeOf(metricFile)));
+    bytecodec::PutI32(head + 48, int32_t(FileSizeOf(semFile)));
+    head[56] = 0;
+    std::memcpy(head + 57, "201", 3);
+    if (!WriteOut(recFile, 0, head, sizeof head)) {
+        ErrorMessage(kWriteError, recFileName);
+        return -1;
+    }
+    return 0;
+}
+
+int shp_f20s::WritePasport() {
+    recPos = 0;
+    const QDate date = RunDate();
+    const bool wgs = outEllipsoid == 9;
+    const std::string_view name(sheetName, strnlen(sheetName, 16));
+    char scale[8];
+    ScaleDigits(mapScale, scale);
+
+    TF20SPassportRec first;
+    SetFixed(first.Date, "00000000", '0');
+    SetFixed(first.Flag8, "00", '0');
+    SetFixed(first.SheetName, name, '\0');
+    first.SetScale(mapScale);
+    SetFixed(first.Code34, "01", '0');
+    first.Value36 = 0;
+    SetFixed(first.Ellipsoid, wgs ? "09" : "01", '0');
+    SetFixed(first.Code40, "01", '0');
+    SetFixed(first.Projection, wgs ? "15" : "01", '0');
+    SetFixed(first.Code44, "01", '0');
+    first.Number46 = 1;
+    SetFixed(first.Digits48, "020400000111", '0');
+    SetFixed(first.Digits60, "0000", '0');
+    first.Value64 = 2;
+    SetFixed(first.FormatTag, "0000", '0');
+    SetFixed(first.Version, "06", '0');
+    first.Byte74 = '0';
+    first.Byte75 = '1';
+    SetFixed(first.Reserved76, "0000", '0');
+    SetFixed(first.Title, "", ' ');
+    first.Values120[0] = first.Values120[1] = 0.0;
+    SetFixed(first.Reserved136, "00000000", '0');
+    unsigned char one[TF20SPassportRec::kSize];
+    first.ToBytes(one);
+
+    unsigned char two[TF20SPassportRec::kSize];
+    std::memset(two, 0, sizeof two);
+    TwoDigits(date.year() % 100, reinterpret_cast<char*>(two));
+    if (date.year() % 100 < 10) two[0] = '0';
+    TwoDigits(date.month(), reinterpret_cast<char*>(two) + 2);
+    TwoDigits(date.day(), reinterpret_cast<char*>(two) + 4);
+    std::memcpy(two + 8, name.data(), name.size());
+    std::memcpy(two + 24, scale, 8);
+    std::memcpy(two + 32, "01", 2);
+    bytecodec::PutI16(two + 34, 0);
+    std::memcpy(two + 36, wgs ? "090000" : "010101", 6);
+    bytecodec::PutI16(two + 42, 1);
+    std::memcpy(two + 44, "01", 2);
+    std::memcpy(two + 46, "02", 2);
+    two[53] = wgs ? '7' : '6';
+    std::memcpy(two + 54, "2001110000", 10);
+    std::memcpy(two + 64, "F20M", 4);
+    std::memcpy(two + 68, "0601", 4);
+    std::memcpy(two + 72, scale, 8);
+    std::memset(two + 80, '0', 64);
+
+    if (!WriteOut(pasportFile, 0, one, sizeof one) ||
+        !WriteOut(pasportFile, TF20SPassportRec::kSize, two, sizeof two)) {
+        ErrorMessage(kWriteError, pasportFileName);
+        return -1;
+    }
+    return 0;
+}
+
+void shp_f20s::CloseOutFiles() {
+    CloseOut(recFile);
+    CloseOut(metricFile);
+    CloseOut(semFile);
+    CloseOut(pasportFile);
+}

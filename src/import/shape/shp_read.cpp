@@ -1,0 +1,274 @@
+// Reading a layer: the shape file header and records, the dBASE header, field
+// descriptors and records. Every number is read little-endian at an absolute offset,
+// and every count is checked against the bytes really in the file before it is used.
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstring>
+
+#include "import/shape/shp_f20s.h"
+#include "model/bytecodec.h"
+#include "model/cp1251.h"
+
+namespace {
+
+// The file itself when it exists, else a file of the same folder whose name differs
+// only in case (a layer copied from Windows may be "ROADS.SHP" beside "roads.dbf"),
+// else the path unchanged.
+QString FindIgnoringCase(const QString& path) {
+    const QFileInfo info(path);
+    if (info.exists()) return path;
+    const QDir dir = info.dir();
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries)
+        if (entry.compare(info.fileName(), Qt::CaseInsensitive) == 0) return dir.filePath(entry);
+    return path;
+}
+
+}  // namespace
+
+shp_f20s::InputView& shp_f20s::ViewOf(QFile* f) {
+    InputView& view = f == dbfFile.get() ? dbfView_ : shpView_;
+    if (view.file != f) {
+        view = InputView{};
+        view.file = f;
+        if (f != nullptr) {
+            view.size = f->size();
+            // Records are read at absolute offsets from the mapped bytes; a file that
+            // cannot be mapped is read with a seek before every read.
+            if (view.size > 0) view.data = f->map(0, view.size);
+        }
+    }
+    return view;
+}
+
+qint64 shp_f20s::InputSize(QFile* f) { return f == nullptr ? 0 : ViewOf(f).size; }
+
+bool shp_f20s::ReadIn(QFile* f, qint64 offset, void* buf, qint64 n) {
+    if (f == nullptr || offset < 0 || n < 0) return false;
+    if (n == 0) return true;
+    const InputView& view = ViewOf(f);
+    if (offset > view.size || n > view.size - offset) return false;
+    if (view.data != nullptr) {
+        std::memcpy(buf, view.data + offset, std::size_t(n));
+        return true;
+    }
+    if (!f->seek(offset)) return false;
+    return f->read(static_cast<char*>(buf), n) == n;
+}
+
+int shp_f20s::OpenShapeFiles(const QString& path) {
+    shpName.clear();
+    shxName.clear();
+    dbfName.clear();
+    CloseShapeFiles();
+
+    shpFile = std::make_unique<QFile>(path);
+    if (!shpFile->open(QIODevice::ReadOnly)) {
+        ErrorMessage(kOpenError, path);
+        CloseShapeFiles();
+        return -1;
+    }
+    shpName = path;
+
+    QString shx = path;
+    if (!shx.isEmpty()) shx[shx.size() - 1] = QChar('x');
+    shx = FindIgnoringCase(shx);
+    shxFile = std::make_unique<QFile>(shx);
+    if (!shxFile->open(QIODevice::ReadOnly)) {
+        ErrorMessage(kOpenError, shx);
+        CloseShapeFiles();
+        return -1;
+    }
+    shxName = shx;
+
+    QString dbf = path;
+    dbf.chop(3);
+    dbf = FindIgnoringCase(dbf + "dbf");
+    dbfFile = std::make_unique<QFile>(dbf);
+    if (!dbfFile->open(QIODevice::ReadOnly)) {
+        ErrorMessage(kOpenError, dbf);
+        CloseShapeFiles();
+        return -1;
+    }
+    dbfName = dbf;
+
+    dbfPos = 0;
+    dbfFieldCount = 0;
+    dbfFields.fill(TDbfField{});
+    if (!ReadIn(dbfFile.get(), dbfPos, dbfHeader, 32)) {
+        ErrorMessage(kReadError, dbfName);
+        CloseShapeFiles();
+        return -1;
+    }
+    dbfPos += 32;
+
+    // The header length decides the number of descriptors; a count beyond the field
+    // table, or a negative one, refuses the layer before anything past the table is read.
+    const int headerLength = bytecodec::GetI16(dbfHeader + 8);
+    const int count = (headerLength - 33) / 32;
+    if (count < 0 || count > kMaxDbfFields) {
+        ErrorMessage(kReadError, dbfName);
+        CloseShapeFiles();
+        return -1;
+    }
+    if (count > 0) {
+        std::vector<unsigned char> table(std::size_t(count) * 32);
+        if (!ReadIn(dbfFile.get(), dbfPos, table.data(), qint64(table.size()))) {
+            ErrorMessage(kReadError, dbfName);
+            CloseShapeFiles();
+            return -1;
+        }
+        for (int i = 0; i < count; ++i) {
+            std::memcpy(dbfDesc, table.data() + 32 * i, 32);
+            TDbfField& field = dbfFields[std::size_t(i)];
+            std::memcpy(field.name, dbfDesc, 11);
+            field.name[11] = 0;
+            field.type[0] = char(dbfDesc[11]);
+            field.type[1] = 0;
+            field.length = dbfDesc[16];
+            field.decimals = dbfDesc[17];
+            field.code = 0;
+            dbfPos += 32;
+        }
+    }
+    dbfFieldCount = count;
+    dbfFieldNames.clear();
+    for (int i = 0; i < count; ++i) {
+        const TDbfField& field = dbfFields[std::size_t(i)];
+        dbfFieldNames << FromCp1251(field.name, int(strnlen(field.name, 11)));
+    }
+    dbfPos += 1;
+    dbfDataStart = dbfPos;
+
+    unsigned char type[4];
+    if (!ReadIn(shpFile.get(), 32, type, 4)) {
+        ErrorMessage(kReadError, shpName);
+        CloseShapeFiles();
+        return -1;
+    }
+    shapeType = bytecodec::GetI32(type);
+    return 0;
+}
+
+void shp_f20s::CloseShapeFiles() {
+    shpView_ = InputView{};
+    dbfView_ = InputView{};
+    for (std::unique_ptr<QFile>* f : {&shpFile, &shxFile, &dbfFile}) {
+        if (*f) (*f)->close();
+        f->reset();
+    }
+}
+
+int shp_f20s::ReadShapeRecord(TShpShape& shape) {
+    shape.type = 0;
+    shape.parts.clear();
+    shape.xy.clear();
+    QFile* f = shpFile.get();
+    const qint64 size = InputSize(f);
+
+    const uint32_t recordStart = shpPos;
+    unsigned char head[12];
+    if (!ReadIn(f, qint64(recordStart), head, 12)) {
+        ErrorMessage(kReadError, shpName);
+        return -1;
+    }
+    shape.type = bytecodec::GetI32(head + 8);
+    shpPos = recordStart + 12;
+
+    if (shape.type == 1) {
+        unsigned char point[16];
+        if (!ReadIn(f, shpPos, point, 16)) {
+            ErrorMessage(kReadError, shpName);
+            return -1;
+        }
+        shape.xy = {bytecodec::GetF64(point), bytecodec::GetF64(point + 8)};
+        shape.parts = {0, 1};
+        shpPos += 16;
+        return 0;
+    }
+    if (shape.type == 3 || shape.type == 5) {
+        // Box (skipped), NumParts and NumPoints, then part starts and points in one read.
+        unsigned char fixed[40];
+        if (!ReadIn(f, shpPos, fixed, 40)) {
+            ErrorMessage(kReadError, shpName);
+            return -1;
+        }
+        const int32_t numParts = bytecodec::GetI32(fixed + 32);
+        const int32_t numPoints = bytecodec::GetI32(fixed + 36);
+        const qint64 bytes = 4 * qint64(numParts) + 16 * qint64(numPoints);
+        const qint64 at = qint64(shpPos) + 40;
+        if (numParts < 0 || numParts > kMaxParts || numPoints < 0 || bytes > size - at) {
+            ErrorMessage(kReadError, shpName);
+            return -1;
+        }
+        std::vector<unsigned char> block(static_cast<std::size_t>(bytes));
+        if (!ReadIn(f, at, block.data(), bytes)) {
+            ErrorMessage(kReadError, shpName);
+            return -1;
+        }
+        shape.parts.resize(std::size_t(numParts) + 1);
+        for (int k = 0; k < numParts; ++k) {
+            const int32_t start = bytecodec::GetI32(block.data() + 4 * k);
+            // Parts follow each other from point 0: starts never decrease and never
+            // pass NumPoints.
+            const int32_t previous = k == 0 ? 0 : shape.parts[std::size_t(k) - 1];
+            if (start < previous || start > numPoints) {
+                ErrorMessage(kReadError, shpName);
+                shape.parts.clear();
+                return -1;
+            }
+            shape.parts[std::size_t(k)] = k == 0 ? 0 : start;
+        }
+        shape.parts[std::size_t(numParts)] = numPoints;
+        shape.xy.resize(std::size_t(numPoints) * 2);
+        const unsigned char* p = block.data() + 4 * qint64(numParts);
+        for (std::size_t i = 0; i < shape.xy.size(); ++i) shape.xy[i] = bytecodec::GetF64(p + 8 * i);
+        shpPos = uint32_t(at + bytes);
+        return 0;
+    }
+    // Any other type converts nothing; a Null shape holds only its type. Other types
+    // are stepped over by the record's own content length (16-bit words, big-endian)
+    // when it is sane, so that the records behind them stay readable.
+    if (shape.type != 0) {
+        const uint32_t words = (uint32_t(head[4]) << 24) | (uint32_t(head[5]) << 16) | (uint32_t(head[6]) << 8) |
+                               uint32_t(head[7]);
+        const qint64 end = qint64(recordStart) + 8 + 2 * qint64(words);
+        if (words >= 2 && end <= size) shpPos = uint32_t(end);
+    }
+    return 0;
+}
+
+int shp_f20s::DbfRecordLength() const {
+    int length = 1;
+    for (int i = 0; i < dbfFieldCount; ++i) length += dbfFields[std::size_t(i)].length;
+    return length;
+}
+
+void shp_f20s::SkipDbfRecord() { dbfPos += uint32_t(DbfRecordLength()); }
+
+int shp_f20s::ReadDbfRecord(QStringList& values) {
+    values.clear();
+    const int bytes = DbfRecordLength() - 1;
+    std::vector<char> record(std::size_t(bytes) + 1, 0);
+    if (!ReadIn(dbfFile.get(), dbfPos, record.data(), bytes)) {
+        ErrorMessage(kReadError, dbfName);
+        return -1;
+    }
+    // Windows-1251 has one character per byte: the record is decoded once and cut
+    // into its fields (each value ending at its first zero byte).
+    const QString decoded = FromCp1251(record.data(), bytes);
+    const bool oneToOne = decoded.size() == bytes;
+    int at = 0;
+    for (int i = 0; i < dbfFieldCount; ++i) {
+        const int length = dbfFields[std::size_t(i)].length;
+        const char* value = record.data() + at;
+        int n = 0;
+        while (n < length && value[n] != '\0') ++n;
+        values << (oneToOne ? decoded.mid(at, n) : FromCp1251(value, n)).simplified();
+        at += length;
+    }
+    dbfPos += uint32_t(bytes) + 1;
+    return 0;
+}

@@ -1,0 +1,86 @@
+// Attribute and code mapping: the characteristics text of each object from its dBASE
+// record, the special fields that set code and kind, the height item and the links.
+
+#include "import/shape/shp_f20s.h"
+#include "model/cp1251.h"
+#include "model/f20sfiles.h"
+
+#include <cstring>
+
+bool shp_f20s::CarriesHeight(const QString& semantics) {
+    // Items begin at the start of the text or right behind a '/'; only a whole item
+    // code counts, so "17:" is not a height "7:".
+    int at = 0;
+    while (at < semantics.size()) {
+        int end = at;
+        while (end < semantics.size() && semantics[end].isDigit()) ++end;
+        if (end > at && end < semantics.size() && semantics[end] == ':') {
+            const int code = semantics.mid(at, end - at).toInt();
+            if (code == 1 || code == 4 || code == 6 || code == 7) return true;
+        }
+        const int slash = semantics.indexOf('/', at);
+        if (slash < 0) break;
+        at = slash + 1;
+    }
+    return false;
+}
+
+int shp_f20s::MakeSemantics(const QString& extra, int mode) {
+    QString s;
+    semLen = 0;
+    const bool attributes = importXar == 1 && (mode == 0 || mode == 1);
+    if (attributes) {
+        QStringList values;
+        if (ReadDbfRecord(values) != 0) return -1;
+        for (int i = 0; i < dbfFieldCount && i < values.size() && i < dbfFieldNames.size(); ++i) {
+            const TDbfField& field = dbfFields[std::size_t(i)];
+            const QString& name = dbfFieldNames[i];
+            QString v = values[i];
+            if (name.contains(QLatin1String("Name_sh"))) {
+                // an ordinary item only
+            } else if (name.contains(QLatin1String("KK_F20S"))) {
+                if (v.contains(QLatin1String("A1000000"))) v = QStringLiteral("91000000");
+                if (v.contains(QLatin1String("A2000000"))) v = QStringLiteral("92000000");
+                // An empty value keeps the code in force: it would leave the object
+                // without a classifier code.
+                if (!v.isEmpty()) objCode = v;
+            } else if (name.contains(QLatin1String("XAR_LOC"))) {
+                const std::string bytes = ToCp1251(v);
+                xarLoc[0] = bytes.empty() ? '\0' : bytes[0];
+                xarLoc[1] = 0;
+            }
+            if (v.isEmpty()) continue;
+            if (field.code != 0) {
+                s += QString::number(field.code) + ":" + v + "/";
+                if (objCode.contains(QLatin1String("92000000")) && field.code == 9) s += "179:" + v + "/";
+            }
+            if (field.code == 900)
+                s += name + "#" + QLatin1String(field.type) + "#" + QString::number(field.length) + "#" + v + "/";
+        }
+    }
+    if (attributes && !CarriesHeight(s) && !objCode.contains(QLatin1String("91000000"))) {
+        if (!maxHeight.isEmpty()) {
+            s += "6:" + maxHeight + "/";
+            s = s.simplified();
+        } else {
+            const QString key = objCode + "*" + FromCp1251(xarLoc, xarLoc[0] == 0 ? 0 : 1);
+            const int found = heightTable.indexOf(key);
+            if (found >= 0) {
+                const int from = found + int(key.size());
+                const int hash = heightTable.indexOf('#', from);
+                s += heightTable.mid(from, hash < 0 ? -1 : hash - from) + "/";
+                s = s.simplified();
+            }
+        }
+    }
+    s += extra;
+    if (s.isEmpty()) return 0;
+    std::string bytes = ToCp1251(s);
+    PadSemText(bytes, int(bytes.size()));
+    if (!WriteOut(semFile, semPos, bytes.data(), bytes.size())) {
+        ErrorMessage(kWriteError, semFileName);
+        return -1;
+    }
+    semLen = int32_t(bytes.size());
+    return 0;
+}

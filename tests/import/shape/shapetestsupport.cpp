@@ -1,0 +1,89 @@
+#include "shapetestsupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include "model/cp1251.h"
+
+namespace shapetest {
+
+QByteArray RunTool(const QString& program, const QStringList& args) {
+    const QString exe = QStandardPaths::findExecutable(program);
+    EXPECT_FALSE(exe.isEmpty()) << program.toStdString() << " is not installed (scripts/deps.sh installs it)";
+    if (exe.isEmpty()) return {};
+    QProcess p;
+    p.start(exe, args);
+    EXPECT_TRUE(p.waitForFinished(60000)) << program.toStdString();
+    const QByteArray out = p.readAllStandardOutput();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << " " << args.join(' ').toStdString() << "\n"
+                               << p.readAllStandardError().toStdString();
+    return out;
+}
+
+QString OgrLayer(const QString& folder, const QString& name, const QString& geojson, const QStringList& extra) {
+    const QString json = folder + "/" + name + ".geojson";
+    WriteFile(json, geojson.toUtf8());
+    const QString shp = folder + "/" + name + ".shp";
+    QStringList args = {"-q", "-f", "ESRI Shapefile", "-lco", "ENCODING=CP1251"};
+    args << extra << shp << json;
+    RunTool("ogr2ogr", args);
+    return shp;
+}
+
+std::vector<DumpedShape> ShpDump(const QString& shp) {
+    const QString text = QString::fromUtf8(RunTool("shpdump", {shp}));
+    std::vector<DumpedShape> shapes;
+    static const QRegularExpression shapeLine(QStringLiteral("^Shape:(\\d+) \\((\\w+)\\)"));
+    static const QRegularExpression vertexLine(
+        QStringLiteral("^\\s*\\+?\\s*\\(([^,]+),([^,]+),[^)]*\\)\\s*(\\S*)"));
+    for (const QString& line : text.split('\n')) {
+        const auto s = shapeLine.match(line);
+        if (s.hasMatch()) {
+            shapes.push_back({s.captured(2), {}, {}});
+            continue;
+        }
+        if (shapes.empty() || line.trimmed().startsWith("Bounds") || line.trimmed().startsWith("to"))
+            continue;
+        const auto v = vertexLine.match(line);
+        if (!v.hasMatch()) continue;
+        DumpedShape& cur = shapes.back();
+        if (!v.captured(3).isEmpty()) cur.partStarts.push_back(int(cur.points.size()));
+        cur.points << "(" + v.captured(1).trimmed() + "," + v.captured(2).trimmed() + ")";
+    }
+    return shapes;
+}
+
+std::vector<QStringList> DbfDump(const QString& dbf) {
+    const QByteArray out = RunTool("dbfdump", {"-m", "-r", dbf});
+    std::vector<QStringList> records;
+    for (const QByteArray& line : out.split('\n')) {
+        if (line.startsWith("Record: ")) {
+            records.emplace_back();
+            continue;
+        }
+        const int colon = line.indexOf(": ");
+        if (records.empty() || colon < 0) continue;
+        const QByteArray raw = line.mid(colon + 2);
+        records.back() << FromCp1251(raw.constData(), int(raw.size()));
+    }
+    return records;
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+}  // namespace shapetest

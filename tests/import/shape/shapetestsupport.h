@@ -1,0 +1,40 @@
+#pragma once
+// Layers for the Shapefile converter's tests, made at test time by the real tools:
+// ogr2ogr from small GeoJSON texts, shapelib's shpcreate/shpadd/dbfcreate/dbfadd for
+// the odd cases; shpdump and dbfdump read them back as the reference.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+namespace shapetest {
+
+// Runs a tool found on the PATH; its standard output. Fails the test when the tool
+// is missing or ends with an error.
+QByteArray RunTool(const QString& program, const QStringList& args);
+
+// Writes a GeoJSON text and converts it with ogr2ogr into <folder>/<name>.shp with
+// Windows-1251 attributes; the path of the .shp file.
+QString OgrLayer(const QString& folder, const QString& name, const QString& geojson,
+                 const QStringList& extra = {});
+
+// One shape as shpdump prints it: type name, points as "(x,y)" with %.15g, and the
+// indices of the vertices that begin a part.
+struct DumpedShape {
+    QString type;
+    QStringList points;
+    std::vector<int> partStarts;
+};
+std::vector<DumpedShape> ShpDump(const QString& shp);
+
+// Records as "dbfdump -m -r" prints them: per record the raw value of every field.
+std::vector<QStringList> DbfDump(const QString& dbf);
+
+// Raw file access.
+QByteArray ReadFile(const QString& path);
+void WriteFile(const QString& path, const QByteArray& bytes);
+
+}  // namespace shapetest

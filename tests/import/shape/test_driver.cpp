@@ -1,0 +1,363 @@
+// Whole import runs with scripted answers: the file choice, the input dialog and the
+// layer settings dialogs answered from a script, every end state of a run with its
+// boxes and protocol lines.
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "fixtures/classifierfixture.h"
+#include "import/shape/shp_dialogs.h"
+#include "import/shape/shp_f20s.h"
+#include "model/cobjcontainer.h"
+#include "model/loadmap.h"
+#include "model/tf20map.h"
+#include "model/tparammap.h"
+#include "model/tresfstore.h"
+#include "shapetestsupport.h"
+#include "support/scriptedprompter.h"
+
+using shapetest::OgrLayer;
+using shapetest::ReadFile;
+using shapetest::RunTool;
+using shapetest::WriteFile;
+using Icon = TUserPrompter::Icon;
+
+namespace {
+
+// Answers the import's own dialogs as a user would, through the converter's rules.
+struct ScriptedShpDialogs : TShpDialogs {
+    struct Input {
+        bool accept = true;
+        int mode = 1;  // 0 pick an existing settings file, 1 name a new one, -1 neither
+        QString path;
+        int combo = 0;
+        QString zone;
+        QString outEllipsoid = "CK-42";
+    } input;
+    struct Layer {
+        bool accept = true;
+        bool end = false;
+        QString codeItem;
+        std::vector<int> codes;
+        QString maxHeight;
+    };
+    std::deque<Layer> layers;
+    QStringList asked;
+    int inputShown = 0;
+
+    bool InputData(shp_f20s& c, const QStringList& files) override {
+        ++inputShown;
+        QStringList items;
+        const bool offered = c.ClassifyInputFiles(files, items);
+        if (input.mode == 0 && c.settingsMode != 2) {
+            c.settingsPath = input.path;
+            c.settingsMode = 0;
+            c.ReadSettingsSystems(input.path, files);
+        } else if (input.mode == 1 && c.settingsMode != 2) {
+            c.settingsPath = input.path;
+            c.settingsMode = input.path.isEmpty() ? -1 : 1;
+        }
+        c.ApplyInputChoice(false, offered, input.combo, input.zone, input.outEllipsoid);
+        return input.accept;
+    }
+    int LayerSettings(shp_f20s& c, const QString& path) override {
+        QStringList items;
+        QString kind;
+        const int r = c.PrepareLayerSettings(path, items, kind);
+        if (r != 0) return r;
+        asked << QFileInfo(path).fileName();
+        if (layers.empty()) return 0;
+        const Layer a = layers.front();
+        layers.pop_front();
+        if (a.end) {
+            c.dialogAnswer = -1;
+            return 1;
+        }
+        if (!a.accept) return 0;
+        c.maxHeight = a.maxHeight;
+        for (std::size_t i = 0; i < a.codes.size(); ++i) c.dbfFields[i].code = uint16_t(a.codes[i]);
+        c.TakeCodeItem(a.codeItem);
+        return 1;
+    }
+};
+
+const char* const kRoads = R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"NAME":"Тверская","W":12},"geometry":{"type":"LineString","coordinates":[[37.60,55.75],[37.62,55.76],[37.64,55.77]]}},
+{"type":"Feature","properties":{"NAME":"Арбат","W":8},"geometry":{"type":"LineString","coordinates":[[37.58,55.74],[37.59,55.75]]}}]})";
+const char* const kRivers = R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"F_9":"Москва"},"geometry":{"type":"LineString","coordinates":[[37.55,55.70],[37.65,55.72]]}}]})";
+const char* const kWells = R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"ID":1},"geometry":{"type":"MultiPoint","coordinates":[[37.61,55.74],[37.62,55.745]]}}]})";
+
+struct ImportRun {
+    QTemporaryDir dir;
+    QString tables, data;
+    TScriptedPrompter prompter;
+    ScriptedShpDialogs dialogs;
+    std::vector<std::pair<QString, int>> progress;  // what the bar was given
+    std::unique_ptr<shp_f20s> conv = std::make_unique<shp_f20s>(&prompter);
+
+    ImportRun() {
+        tables = dir.path() + "/tables";
+        data = dir.path() + "/data";
+        QDir().mkpath(tables);
+        QDir().mkpath(data);
+        WriteFile(tables + "/KL_KODI.TXT",
+                  QString::fromUtf8("511300001: Столб\n#311200002: Дорога\n314100002: Река\n#"
+                                    "711110003: Озеро")
+                      .toUtf8());
+        WriteFile(tables + "/ATRIBUTI_F20S.TXT", QString::fromUtf8("9:Название/ 100:Ширина /").toUtf8());
+        WriteFile(tables + "/SHP_F20S(height).TXT", "");
+        WriteFile(tables + "/NAME_SLOI.TXT", "rivers=31410000/x*\n");
+        conv->runDate = QDate(2016, 5, 3);
+    }
+    QString Layer(const char* name, const char* json) {
+        return OgrLayer(data, name, QString::fromUtf8(json));
+    }
+    int Convert() {
+        TShpProgress p;
+        p.setFormat = [this](const QString& f) { progress.push_back({f, -1}); };
+        p.setValue = [this](int v) { progress.push_back({QString(), v}); };
+        return conv->Convert(dir.path(), tables, dialogs, p);
+    }
+    QString Protocol() const { return QString::fromUtf8(ReadFile(data + "/Report_Shape_file_F20S.txt")); }
+    QString Ini() const { return dir.path() + "/layers.ini"; }
+    int Entries() const {
+        QSettings s(Ini(), QSettings::IniFormat);
+        const int n = s.beginReadArray("MySettings");
+        s.endArray();
+        return n;
+    }
+    // The output set proposed and accepted under its default name.
+    void AcceptOutput() { prompter.names.push_back(data + "/out.s16"); }
+};
+
+const QString kRule = "===============================================";
+
+}  // namespace
+
+TEST(ShapeRun, NewSettingsFileConvertsAndWritesTheProtocol) {
+    ImportRun run;
+    const QString roads = run.Layer("roads", kRoads), rivers = run.Layer("rivers", kRivers),
+                  wells = run.Layer("wells", kWells);
+    run.prompter.nameLists.push_back({roads, rivers, wells});
+    run.dialogs.input.path = run.Ini();
+    run.dialogs.layers.push_back({true, false, QString::fromUtf8("311200002: Дорога"), {9, 0}, "300"});
+    run.AcceptOutput();
+    ASSERT_EQ(run.Convert(), 0);
+
+    // Only the layer that is neither predefined nor of an unsupported type was asked.
+    EXPECT_EQ(run.dialogs.asked, QStringList{"roads.shp"});
+    EXPECT_EQ(run.Entries(), 1);
+    QSettings s(run.Ini(), QSettings::IniFormat);
+    s.beginReadArray("MySettings");
+    s.setArrayIndex(0);
+    EXPECT_EQ(s.value("name_Shapefile").toString(), QFileInfo(roads).absoluteFilePath() + "=31120000");
+    EXPECT_EQ(s.value("xar_loc").toString(), "2");
+    EXPECT_EQ(s.value("elipsoid").toInt(), 9);
+    EXPECT_EQ(s.value("tip_proj").toInt(), 0);
+    EXPECT_EQ(s.value("attr_Shapefile_NAME").toString(), "NAME=9");
+    EXPECT_EQ(s.value("attr_Shapefile_Max_h").toString(), "Max_h=300");
+    s.endArray();
+
+    const QString protocol = run.Protocol();
+    EXPECT_TRUE(protocol.startsWith("\r\n")) << protocol.toStdString();
+    const QStringList lines = {
+        QString::fromUtf8("      Протокол работы конвертора Shapefile_F20S\n"),
+        QString::fromUtf8("\n    Входные данные(слои) в формате Shapefile:\n") + roads + "\n" + rivers +
+            "\n" + wells,
+        wells + QString::fromUtf8(" - шейпфайл содержит коды шейпов 8\n"),
+        QString::fromUtf8("   Выходная цифровая модель в формате F20S:  \n") + run.data + "/out.s16\n",
+        QString::fromUtf8("\n Преобразование завершено\n") + kRule + "\n"};
+    for (const QString& line : lines)
+        EXPECT_TRUE(protocol.contains(line)) << line.toStdString() << "\n---\n" << protocol.toStdString();
+    EXPECT_TRUE(protocol.endsWith(kRule + "\n"));
+    EXPECT_TRUE(ReadFile(run.data + "/Report_Shape_file_F20S.txt").startsWith("\r\n"));  // no byte-order mark
+    EXPECT_EQ(run.prompter.Texts(Icon::Information),
+              QStringList{QString::fromUtf8(
+                  "\n Преобразование завершено Сформирована цифровая модель местности формата F20S  ")});
+    EXPECT_TRUE(run.prompter.Texts(Icon::Critical).isEmpty());
+    ASSERT_FALSE(run.progress.empty());
+    EXPECT_EQ(run.progress.front().first, QString::fromUtf8("Импорт из формата Shape... %p%"));
+    EXPECT_TRUE(QFile::exists(run.data + "/out.p16"));
+    EXPECT_TRUE(run.conv->layers.empty());
+
+    // Two runs append two protocols to one file.
+    run.conv = std::make_unique<shp_f20s>(&run.prompter);
+    run.prompter.nameLists.push_back({roads, rivers});
+    run.dialogs.input.mode = 0;
+    run.AcceptOutput();
+    ASSERT_EQ(run.Convert(), 0);
+    // The layers found in the file are known: nothing is asked, no entry is added.
+    EXPECT_EQ(run.dialogs.asked, QStringList{"roads.shp"});
+    EXPECT_EQ(run.Entries(), 1);
+    EXPECT_EQ(run.Protocol().count(QString::fromUtf8("Протокол работы конвертора")), 2);
+}
+
+TEST(ShapeRun, ExistingFileAsksOnlyForUnknownLayersAndSkipsLayersWithoutSettings) {
+    ImportRun run;
+    const QString roads = run.Layer("roads", kRoads);
+    const QString mainroads = run.Layer("mainroads", kRoads);
+    const QString tracks = run.Layer("tracks", kRoads);
+    QFile::remove(run.data + "/tracks.prj");  // unknown: asked in the second pass
+    const QString empty = run.data + "/empty.shp";
+    WriteFile(empty, ReadFile(roads).left(100));
+    {
+        // An entry for "mainroads" only; "roads" must not take it.
+        QSettings s(run.Ini(), QSettings::IniFormat);
+        s.beginWriteArray("MySettings");
+        s.setArrayIndex(0);
+        s.setValue("name_Shapefile", mainroads + "=31120000");
+        s.setValue("xar_loc", "2");
+        s.setValue("elipsoid", 9);
+        s.setValue("tip_proj", 0);
+        s.endArray();
+    }
+    run.prompter.nameLists.push_back({mainroads, roads, tracks, empty});
+    run.dialogs.input.mode = 0;
+    run.dialogs.input.path = run.Ini();
+    run.dialogs.layers.push_back({true, false, QString::fromUtf8("311200002: Дорога"), {}, ""});
+    run.AcceptOutput();
+    ASSERT_EQ(run.Convert(), 0);
+    EXPECT_EQ(run.dialogs.asked, QStringList{"tracks.shp"});
+    EXPECT_EQ(run.Entries(), 2);
+    const QString protocol = run.Protocol();
+    EXPECT_TRUE(
+        protocol.contains(QString::fromUtf8("\n Преобразование завершено\n В файле настроек "
+                                            "SettingObjs_shp_f20s.ini нет данных для слоя   roads\n")))
+        << protocol.toStdString();
+    EXPECT_FALSE(protocol.contains(QString::fromUtf8("нет данных для слоя   mainroads")));
+    EXPECT_TRUE(protocol.contains(QString::fromUtf8(" Нет объектов в файле  ") + empty + "\n"));
+}
+
+TEST(ShapeRun, EndStates) {
+    struct Case {
+        const char* name;
+        std::function<void(ImportRun&, const QString& layer)> prepare;
+        int critical;         // critical boxes expected
+        QString box;          // text of the last box (empty: none at all)
+        QString protocolHas;  // a line the protocol must hold ("" no protocol check, "-" no protocol)
+    };
+    const QString finished = QString::fromUtf8("\n Преобразование завершено");
+    const Case cases[] = {
+        {"table missing", [](ImportRun& r, const QString&) { QFile::remove(r.tables + "/NAME_SLOI.TXT"); }, 0,
+         QString::fromUtf8("Не открывается технологический файл "), "-"},
+        {"no file chosen", [](ImportRun& r, const QString&) { r.prompter.nameLists.clear(); }, 0, "", "-"},
+        {"input dialog not accepted", [](ImportRun& r, const QString&) { r.dialogs.input.accept = false; }, 0,
+         "", QString::fromUtf8("Протокол работы")},
+        {"no settings file", [](ImportRun& r, const QString&) { r.dialogs.input.path.clear(); }, 1,
+         QString::fromUtf8("Не указан файл настроек."), ""},
+        {"user ends the run in a new file",
+         [](ImportRun& r, const QString&) {
+             r.dialogs.layers.push_back({true, true, "", {}, ""});
+         },
+         0, "", QString::fromUtf8("Пограмма завершена оператором  \n\n Преобразование завершено\n") + kRule},
+        {"user ends the run while completing",
+         [](ImportRun& r, const QString& layer) {
+             QFile::remove(QFileInfo(layer).absolutePath() + "/roads.prj");
+             WriteFile(r.Ini(), "");
+             r.dialogs.input.mode = 0;
+             r.dialogs.layers.push_back({true, true, "", {}, ""});
+         },
+         0, "", QString::fromUtf8("Программа завершена\n\n Преобразование завершено\n") + kRule},
+        {"settings file without entries",
+         [](ImportRun& r, const QString&) {
+             r.dialogs.layers.push_back({false, false, "", {}, ""});
+         },
+         1, QString::fromUtf8("Нет данных в файле настроек"),
+         QString::fromUtf8("  Преобразование не выполнено")},
+        {"output not created",
+         [](ImportRun& r, const QString&) {
+             r.dialogs.layers.push_back({true, false, "311200002: x", {}, ""});
+             r.prompter.names.clear();
+         },
+         0, finished, finished + "\n" + kRule},
+    };
+    for (const Case& c : cases) {
+        ImportRun run;
+        const QString roads = run.Layer("roads", kRoads);
+        run.prompter.nameLists.push_back({roads});
+        run.dialogs.input.path = run.Ini();
+        run.AcceptOutput();
+        c.prepare(run, roads);
+        EXPECT_EQ(run.Convert(), -1) << c.name;
+        EXPECT_EQ(run.prompter.Texts(Icon::Critical).size(), c.critical) << c.name;
+        // Boxes other than choosers: the last one's text.
+        QString last;
+        for (const auto& s : run.prompter.shown)
+            if (s.icon != Icon::Question) last = s.text;
+        if (c.box.isEmpty()) {
+            EXPECT_TRUE(last.isEmpty()) << c.name << ": " << last.toStdString();
+        } else {
+            EXPECT_TRUE(last.startsWith(c.box)) << c.name << ": " << last.toStdString();
+        }
+        if (c.protocolHas == "-") {
+            EXPECT_FALSE(QFile::exists(run.data + "/Report_Shape_file_F20S.txt")) << c.name;
+        } else if (!c.protocolHas.isEmpty()) {
+            EXPECT_TRUE(run.Protocol().contains(c.protocolHas)) << c.name << "\n"
+                                                                << run.Protocol().toStdString();
+        }
+        EXPECT_TRUE(run.conv->layers.empty()) << c.name;
+    }
+}
+
+TEST(ShapeRun, NoExtentEndsWithTheOrientationLine) {
+    ImportRun run;
+    // Only a layer of an unsupported type: no point for the extent.
+    const QString wells = run.Layer("wells", kWells);
+    run.prompter.nameLists.push_back({wells});
+    run.dialogs.input.path = run.Ini();
+    // A settings file with one entry so that the run reaches the extent.
+    {
+        QSettings s(run.Ini(), QSettings::IniFormat);
+        s.beginWriteArray("MySettings");
+        s.setArrayIndex(0);
+        s.setValue("name_Shapefile", "/elsewhere/x.shp=1");
+        s.endArray();
+    }
+    run.dialogs.input.mode = 0;
+    EXPECT_EQ(run.Convert(), -1);
+    const QString protocol = run.Protocol();
+    EXPECT_EQ(protocol.count(QString::fromUtf8(shp_f20s::kOrientationError)), 1) << protocol.toStdString();
+    EXPECT_TRUE(protocol.endsWith(QString::fromUtf8("\n Преобразование завершено\n") + kRule + "\n"));
+    EXPECT_EQ(run.prompter.Texts(Icon::Information),
+              QStringList{QString::fromUtf8("\n Преобразование завершено")});
+}
+
+TEST(ShapeRun, AllPredefinedLayersNeedNoSettingsFile) {
+    ImportRun run;
+    const QString rivers = run.Layer("rivers", kRivers);
+    run.prompter.nameLists.push_back({rivers});
+    run.dialogs.input.mode = -1;
+    run.AcceptOutput();
+    ASSERT_EQ(run.Convert(), 0);
+    EXPECT_TRUE(run.dialogs.asked.isEmpty());
+    EXPECT_FALSE(QFile::exists(run.Ini()));
+}
+
+TEST(ShapeRun, MenuCommandRemembersTheFolder) {
+    ImportRun run;
+    const QString rivers = run.Layer("rivers", kRivers);
+    const QString user = run.dir.path() + "/SetParam.ini";
+    const QString tech = run.dir.path() + "/tech.ini";
+    WriteFile(tech, ("[KTI_SHP_F20S]\r\nSHP_PRIZN_XA=" + run.tables + "\r\n").toUtf8());
+    run.dialogs.input.mode = -1;
+    TShpProgress none;
+    // Cancelling the file choice leaves the key alone.
+    EXPECT_EQ(ImportShapefile(user, QFile::encodeName(tech).toStdString(), &run.prompter, run.dialogs, none),
+              -1);
+    EXPECT_FALSE(QSettings(user, QSettings::IniFormat).contains("NameDirShape"));
+    run.prompter.nameLists.push_back({rivers});
+    run.AcceptOutput();
+    EXPECT_EQ(ImportShapefile(user, QFile::encodeName(tech).toStdString(), &run.prompter, run.dialogs, none),
+              0);
+    EXPECT_EQ(QSettings(user, QSettings::IniFormat).value("NameDirShape").toString(), run.data);
+}

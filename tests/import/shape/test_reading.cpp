@@ -1,0 +1,376 @@
+// The converter's own Shapefile and dBASE reader against layers that ogr2ogr and
+// shapelib write, and against hostile bytes patched into them.
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+#include <cstring>
+#include <functional>
+
+#include "import/shape/shp_f20s.h"
+#include "model/bytecodec.h"
+#include "shapetestsupport.h"
+#include "support/scriptedprompter.h"
+
+using shapetest::OgrLayer;
+using shapetest::ReadFile;
+using shapetest::WriteFile;
+
+namespace {
+
+const QString kReadError = QString::fromUtf8(" Ошибка чтения файла ");
+const QString kOpenError = QString::fromUtf8(" Ошибка открытия файла ");
+
+QString Feature(const QString& props, const QString& geometry) {
+    return "{\"type\":\"Feature\",\"properties\":{" + props + "},\"geometry\":" + geometry + "}";
+}
+
+QString Collection(const QStringList& features) {
+    return "{\"type\":\"FeatureCollection\",\"features\":[" + features.join(",\n") + "]}";
+}
+
+// Points, multi-part lines with a repeated vertex, polygons with holes, a multipolygon,
+// Null geometries and Cyrillic, padded and empty values.
+struct Layers {
+    QTemporaryDir dir;
+    QString points, lines, polygons;
+
+    Layers() {
+        const QString props1 = QString::fromUtf8("\"name\":\"Лесная\",\"h\":12.5,\"n\":3");
+        const QString props2 = QString::fromUtf8("\"name\":\"  две   улицы \",\"h\":null,\"n\":-4");
+        const QString props3 = "\"name\":\"\",\"h\":0.125,\"n\":7";
+        points = OgrLayer(dir.path(), "points",
+                          Collection({Feature(props1, "{\"type\":\"Point\",\"coordinates\":[37.6173,55.755826]}"),
+                                      Feature(props2, "null"),
+                                      Feature(props3, "{\"type\":\"Point\",\"coordinates\":[-0.000001,1e-7]}")}));
+        lines = OgrLayer(
+            dir.path(), "lines",
+            Collection({Feature(props1, "{\"type\":\"MultiLineString\",\"coordinates\":[[[37.1,55.2],[37.2,55.3],"
+                                        "[37.2,55.3],[37.3,55.1]],[[38,56],[38.5,56.5]],[[39,57],[39,57]]]}"),
+                        Feature(props2, "null"),
+                        Feature(props3, "{\"type\":\"LineString\",\"coordinates\":[[1.234567890123,2.5],[3,4]]}")}));
+        polygons = OgrLayer(
+            dir.path(), "polygons",
+            Collection({Feature(props1, "{\"type\":\"Polygon\",\"coordinates\":[[[0,0],[10,0],[10,10],[0,10],[0,0]],"
+                                        "[[1,1],[2,1],[2,2],[1,1]],[[5,5],[6,5],[6,6],[5,5]]]}"),
+                        Feature(props2, "{\"type\":\"MultiPolygon\",\"coordinates\":[[[[20,20],[30,20],[30,30],"
+                                        "[20,20]]],[[[40,40],[50,40],[50,50],[40,40]],[[41,41],[42,41],[42,42],"
+                                        "[41,41]]]]}"),
+                        Feature(props3, "null")}));
+    }
+};
+
+Layers& SharedLayers() {
+    static Layers* layers = new Layers;
+    return *layers;
+}
+
+int TypeCode(const QString& name) {
+    if (name == "Point") return 1;
+    if (name == "Arc") return 3;
+    if (name == "Polygon") return 5;
+    if (name == "NullShape") return 0;
+    return -1;
+}
+
+QString Pt(double x, double y) { return "(" + QString::number(x, 'g', 15) + "," + QString::number(y, 'g', 15) + ")"; }
+
+// Reads every record of an open layer as the record loop will.
+std::vector<TShpShape> ReadAll(shp_f20s& conv, std::vector<QStringList>* values = nullptr) {
+    std::vector<TShpShape> shapes;
+    conv.shpPos = 100;
+    conv.dbfPos = conv.dbfDataStart + 1;
+    while (conv.shpPos < conv.shpFile->size()) {
+        TShpShape s;
+        if (conv.ReadShapeRecord(s) != 0) break;
+        shapes.push_back(s);
+        if (values != nullptr) {
+            QStringList v;
+            if (conv.ReadDbfRecord(v) != 0) break;
+            values->push_back(v);
+        }
+    }
+    return shapes;
+}
+
+}  // namespace
+
+TEST(ShapeReader, ReadsGeneratedLayersAsShpdumpAndDbfdump) {
+    for (const QString& shp : {SharedLayers().points, SharedLayers().lines, SharedLayers().polygons}) {
+        SCOPED_TRACE(shp.toStdString());
+        TScriptedPrompter prompter;
+        shp_f20s conv(&prompter);
+        ASSERT_EQ(conv.OpenShapeFiles(shp), 0);
+        std::vector<QStringList> values;
+        const std::vector<TShpShape> shapes = ReadAll(conv, &values);
+        EXPECT_TRUE(prompter.shown.empty());
+
+        const auto dumped = shapetest::ShpDump(shp);
+        ASSERT_EQ(shapes.size(), dumped.size());
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(shapes[i].type, TypeCode(dumped[i].type));
+            QStringList points;
+            for (int k = 0; k < shapes[i].PointCount(); ++k) points << Pt(shapes[i].xy[2 * k], shapes[i].xy[2 * k + 1]);
+            EXPECT_EQ(points, dumped[i].points);
+            std::vector<int> starts;
+            for (int k = 0; k < shapes[i].PartCount(); ++k) starts.push_back(shapes[i].parts[std::size_t(k)]);
+            if (shapes[i].type != 1) {
+                EXPECT_EQ(starts, dumped[i].partStarts);
+            }
+        }
+
+        const auto records = shapetest::DbfDump(conv.dbfName);
+        ASSERT_EQ(values.size(), records.size());
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            ASSERT_EQ(values[i].size(), records[i].size());
+            for (int k = 0; k < values[i].size(); ++k) EXPECT_EQ(values[i][k], records[i][k].simplified());
+        }
+    }
+}
+
+TEST(ShapeReader, FieldTableAndValues) {
+    TScriptedPrompter prompter;
+    shp_f20s conv(&prompter);
+    ASSERT_EQ(conv.OpenShapeFiles(SharedLayers().points), 0);
+    EXPECT_EQ(conv.shapeType, 1);
+    ASSERT_EQ(conv.dbfFieldCount, 3);
+    EXPECT_STREQ(conv.dbfFields[0].name, "name");
+    EXPECT_STREQ(conv.dbfFields[0].type, "C");
+    EXPECT_EQ(conv.dbfFields[0].length, 80);
+    EXPECT_STREQ(conv.dbfFields[1].type, "N");
+    EXPECT_EQ(conv.dbfFields[1].decimals, 15);
+    EXPECT_EQ(conv.dbfFields[0].code, 0);
+    EXPECT_EQ(conv.dbfDataStart, 32u + 3 * 32 + 1);
+    // The field name keeps its zero bytes up to the table's own terminator.
+    EXPECT_EQ(std::memcmp(conv.dbfFields[0].name, "name\0\0\0\0\0\0\0\0", 12), 0);
+
+    std::vector<QStringList> values;
+    ReadAll(conv, &values);
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0][0], QString::fromUtf8("Лесная"));
+    EXPECT_EQ(values[1][0], QString::fromUtf8("две улицы"));
+    EXPECT_EQ(values[2][0], QString());
+    EXPECT_EQ(values[0][2], "3");
+}
+
+TEST(ShapeReader, NullRecordAdvancesTwelveBytes) {
+    TScriptedPrompter prompter;
+    shp_f20s conv(&prompter);
+    ASSERT_EQ(conv.OpenShapeFiles(SharedLayers().points), 0);
+    conv.shpPos = 100;
+    TShpShape s;
+    ASSERT_EQ(conv.ReadShapeRecord(s), 0);
+    EXPECT_EQ(conv.shpPos, 100u + 8 + 4 + 16);
+    const uint32_t before = conv.shpPos;
+    ASSERT_EQ(conv.ReadShapeRecord(s), 0);
+    EXPECT_EQ(s.type, 0);
+    EXPECT_EQ(conv.shpPos, before + 12);
+    EXPECT_EQ(s.PointCount(), 0);
+}
+
+TEST(ShapeReader, CompanionsFoundIgnoringCase) {
+    QTemporaryDir dir;
+    const QString src = SharedLayers().points;
+    const QString base = src.left(src.size() - 4);
+    ASSERT_TRUE(QFile::copy(src, dir.path() + "/ROADS.SHP"));
+    ASSERT_TRUE(QFile::copy(base + ".shx", dir.path() + "/roads.shx"));
+    ASSERT_TRUE(QFile::copy(base + ".dbf", dir.path() + "/Roads.Dbf"));
+    TScriptedPrompter prompter;
+    shp_f20s conv(&prompter);
+    ASSERT_EQ(conv.OpenShapeFiles(dir.path() + "/ROADS.SHP"), 0);
+    EXPECT_EQ(conv.shxName, dir.path() + "/roads.shx");
+    EXPECT_EQ(conv.dbfName, dir.path() + "/Roads.Dbf");
+    EXPECT_EQ(conv.dbfFieldCount, 3);
+}
+
+// Copies the points layer into a folder under a new name, for patching.
+QString CopyLayer(const QTemporaryDir& dir, const QString& name, bool shx = true, bool dbf = true) {
+    const QString src = SharedLayers().points;
+    const QString base = src.left(src.size() - 4);
+    const QString to = dir.path() + "/" + name;
+    EXPECT_TRUE(QFile::copy(src, to + ".shp"));
+    if (shx) {
+        EXPECT_TRUE(QFile::copy(base + ".shx", to + ".shx"));
+    }
+    if (dbf) {
+        EXPECT_TRUE(QFile::copy(base + ".dbf", to + ".dbf"));
+    }
+    return to + ".shp";
+}
+
+TEST(ShapeReader, OpeningRefusals) {
+    struct Case {
+        const char* name;
+        bool shx, dbf;
+        // Patch of the dBASE file; empty: none.
+        std::function<void(QByteArray&)> patch;
+        QString message;  // the report's text before the path
+        const char* reportedExt;
+    };
+    const auto headerLength = [](int h) {
+        return [h](QByteArray& b) { bytecodec::PutI16(reinterpret_cast<unsigned char*>(b.data()) + 8, int16_t(h)); };
+    };
+    const Case cases[] = {
+        {"missing_index", false, true, nullptr, kOpenError, ".shx"},
+        {"missing_table", true, false, nullptr, kOpenError, ".dbf"},
+        {"short_header", true, true, [](QByteArray& b) { b.truncate(20); }, kReadError, ".dbf"},
+        {"fields_151", true, true, headerLength(32 * 151 + 33), kReadError, ".dbf"},
+        {"negative_count", true, true, headerLength(0), kReadError, ".dbf"},
+        {"negative_header", true, true, headerLength(-3000), kReadError, ".dbf"},
+        {"descriptors_cut", true, true, [](QByteArray& b) { b.truncate(32 + 40); }, kReadError, ".dbf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString shp = CopyLayer(dir, c.name, c.shx, c.dbf);
+        const QString base = shp.left(shp.size() - 4);
+        if (c.patch) {
+            QByteArray bytes = ReadFile(base + ".dbf");
+            c.patch(bytes);
+            WriteFile(base + ".dbf", bytes);
+        }
+        TScriptedPrompter prompter;
+        shp_f20s conv(&prompter);
+        EXPECT_EQ(conv.OpenShapeFiles(shp), -1);
+        ASSERT_EQ(prompter.shown.size(), 1u);
+        EXPECT_EQ(prompter.shown[0].icon, TUserPrompter::Icon::Critical);
+        EXPECT_EQ(prompter.shown[0].title, "shp_f20s");
+        EXPECT_EQ(prompter.shown[0].text, c.message + base + c.reportedExt);
+        EXPECT_EQ(conv.shpFile, nullptr);
+        EXPECT_EQ(conv.shxFile, nullptr);
+        EXPECT_EQ(conv.dbfFile, nullptr);
+    }
+}
+
+TEST(ShapeReader, MissingShapeFileNamesItself) {
+    TScriptedPrompter prompter;
+    shp_f20s conv(&prompter);
+    EXPECT_EQ(conv.OpenShapeFiles("/nonexistent/layer.shp"), -1);
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].text, kOpenError + "/nonexistent/layer.shp");
+}
+
+TEST(ShapeReader, HeaderAloneAndTableWithoutFields) {
+    // shapelib writes the odd layers: an empty shape file (its 100-byte header only)
+    // and a table without fields.
+    QTemporaryDir dir;
+    const QString base = dir.path() + "/empty";
+    shapetest::RunTool("shpcreate", {base, "arc"});
+    shapetest::RunTool("dbfcreate", {base});
+    ASSERT_EQ(QFileInfo(base + ".shp").size(), 100);
+    TScriptedPrompter prompter;
+    shp_f20s conv(&prompter);
+    ASSERT_EQ(conv.OpenShapeFiles(base + ".shp"), 0);
+    EXPECT_EQ(conv.shapeType, 3);
+    EXPECT_EQ(conv.dbfFieldCount, 0);
+    EXPECT_EQ(conv.dbfDataStart, 33u);
+    EXPECT_EQ(conv.DbfRecordLength(), 1);
+    EXPECT_TRUE(ReadAll(conv).empty());
+    EXPECT_TRUE(prompter.shown.empty());
+}
+
+TEST(ShapeReader, PartWithoutPointsAsShapelibWritesIt) {
+    QTemporaryDir dir;
+    const QString base = dir.path() + "/odd";
+    shapetest::RunTool("shpcreate", {base, "arc"});
+    // Three parts, the second without points: part starts 0, 1 and 1 (shpdump itself
+    // refuses such a record).
+    shapetest::RunTool("shpadd", {base, "1", "2", "+", "+", "3", "4", "5", "6"});
+    shapetest::RunTool("dbfcreate", {base, "-s", "name", "10"});
+    shapetest::RunTool("dbfadd", {base, "x"});
+    TScriptedPrompter prompter;
+    shp_f20s conv(&prompter);
+    ASSERT_EQ(conv.OpenShapeFiles(base + ".shp"), 0);
+    std::vector<QStringList> values;
+    const auto shapes = ReadAll(conv, &values);
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(shapes[0].parts, (std::vector<int32_t>{0, 1, 1, 3}));
+    EXPECT_EQ(shapes[0].xy, (std::vector<double>{1, 2, 3, 4, 5, 6}));
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0], QStringList{"x"});
+    EXPECT_TRUE(prompter.shown.empty());
+}
+
+TEST(ShapeReader, HostileCountsAreReadErrors) {
+    // The first record of the lines layer is a PolyLine of three parts and eight points.
+    // Offsets within the file: record header at 100, type 108, box 112, NumParts 144,
+    // NumPoints 148, part starts from 152.
+    struct Case {
+        const char* name;
+        int offset;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"parts_negative", 144, -1},
+        {"parts_3000", 144, 3000},
+        {"parts_huge", 144, 0x7fffffff},
+        {"points_negative", 148, -1},
+        {"points_past_end", 148, 100000},
+        {"points_huge", 148, 0x7fffffff},
+        {"start_negative", 156, -5},
+        {"starts_decrease", 160, 1},
+        {"start_past_points", 160, 9},
+    };
+    const QByteArray original = ReadFile(SharedLayers().lines);
+    ASSERT_EQ(bytecodec::GetI32(reinterpret_cast<const unsigned char*>(original.constData()) + 144), 3);
+    ASSERT_EQ(bytecodec::GetI32(reinterpret_cast<const unsigned char*>(original.constData()) + 148), 8);
+    const QString base = SharedLayers().lines.left(SharedLayers().lines.size() - 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString to = dir.path() + "/h";
+        QByteArray bytes = original;
+        bytecodec::PutI32(reinterpret_cast<unsigned char*>(bytes.data()) + c.offset, uint32_t(c.value));
+        WriteFile(to + ".shp", bytes);
+        ASSERT_TRUE(QFile::copy(base + ".shx", to + ".shx"));
+        ASSERT_TRUE(QFile::copy(base + ".dbf", to + ".dbf"));
+        TScriptedPrompter prompter;
+        shp_f20s conv(&prompter);
+        ASSERT_EQ(conv.OpenShapeFiles(to + ".shp"), 0);
+        conv.shpPos = 100;
+        TShpShape s;
+        EXPECT_EQ(conv.ReadShapeRecord(s), -1);
+        ASSERT_EQ(prompter.shown.size(), 1u);
+        EXPECT_EQ(prompter.shown[0].text, kReadError + to + ".shp");
+    }
+}
+
+TEST(ShapeReader, TruncatedFilesAreReadErrors) {
+    const QByteArray original = ReadFile(SharedLayers().polygons);
+    const QString base = SharedLayers().polygons.left(SharedLayers().polygons.size() - 4);
+    for (int cut : {104, 110, 130, 150, int(original.size()) - 1}) {
+        SCOPED_TRACE(cut);
+        QTemporaryDir dir;
+        const QString to = dir.path() + "/t";
+        WriteFile(to + ".shp", original.left(cut));
+        ASSERT_TRUE(QFile::copy(base + ".shx", to + ".shx"));
+        ASSERT_TRUE(QFile::copy(base + ".dbf", to + ".dbf"));
+        TScriptedPrompter prompter;
+        shp_f20s conv(&prompter);
+        ASSERT_EQ(conv.OpenShapeFiles(to + ".shp"), 0);
+        ReadAll(conv);
+        ASSERT_EQ(prompter.shown.size(), 1u);
+        EXPECT_EQ(prompter.shown[0].text, kReadError + to + ".shp");
+    }
+}
+
+TEST(ShapeReader, TruncatedTableIsAReadError) {
+    QTemporaryDir dir;
+    const QString shp = CopyLayer(dir, "cut");
+    const QString dbf = dir.path() + "/cut.dbf";
+    const QByteArray bytes = ReadFile(dbf);
+    WriteFile(dbf, bytes.left(int(bytes.size()) - 60));
+    TScriptedPrompter prompter;
+    shp_f20s conv(&prompter);
+    ASSERT_EQ(conv.OpenShapeFiles(shp), 0);
+    std::vector<QStringList> values;
+    ReadAll(conv, &values);
+    EXPECT_EQ(values.size(), 2u);
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].text, kReadError + dbf);
+}
