@@ -10,6 +10,10 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QSpinBox>
+#include <array>
+#include <cmath>
+
+#include "model/tparammap.h"
 
 #include "documents/pagelayout.h"
 #include "documents/previewdialog.h"
@@ -232,4 +236,63 @@ TEST(PreviewDialog, PrinterFailures) {
         EXPECT_EQ(d.messages, c.messages) << c.name;
         EXPECT_EQ(d.Printer()->resolution(), screen) << c.name;
     }
+}
+
+TEST(PreviewDialog, PrintedPageMatchesTheDrawnArea) {
+    TestApp();
+    if (QProcess::execute("pdftoppm", {"-v"}) < 0) GTEST_SKIP() << "pdftoppm missing";
+    fixtures::ScratchDir dir("preview_pixels");
+    PrintMaps m;
+    ScriptedPreview d;
+    d.adminMaps = &m.maps;
+    d.SetupForWindow();
+    d.setPrinterName(kPdfPrinterName);
+    for (QSpinBox* box : {d.leftMargin, d.topMargin, d.rightMargin, d.bottomMargin}) box->setValue(0);
+    QRectF area(150, 150, 100, 100);  // across the green area's corner at 200
+    d.SetPrintRect(area);
+    ASSERT_EQ(d.PageCount(), 1);
+    const int dpiValue = 100;
+    d.dpi->setValue(dpiValue);
+    d.pdfFileName = QString::fromStdString(dir.Path()) + "/page.pdf";
+    d.on_Ok_clicked();
+    ASSERT_TRUE(d.messages.isEmpty());
+    const QString stem = QString::fromStdString(dir.Path()) + "/page";
+    ASSERT_EQ(QProcess::execute("pdftoppm", {"-r", QString::number(dpiValue), "-png", "-singlefile", d.pdfFileName, stem}),
+              0);
+    const QImage printed(stem + ".png");
+    ASSERT_FALSE(printed.isNull());
+    // The same area drawn directly: scene pixels per device pixel from the scales.
+    const TParamMap& p = *m.maps.GetMainParamMap();
+    const double di = int(d.PreviewImage().dotsPerMeterY() / 39.4);
+    const double screenCorrection = QPrinter(QPrinter::ScreenResolution).resolution() / (p.PixelsPerCm * 2.543);
+    const double h = dpiValue / di * screenCorrection;
+    const double g = (25000.0 / (p.PixelsPerCm / p.PixelsPerUnit * 100.0)) / h;
+    const QSize size(int(area.width() / g), int(area.height() / g));
+    QImage drawn(size, QImage::Format_ARGB32);
+    drawn.fill(Qt::white);
+    d.DrawMapsToDevice(&drawn, area, QRectF(QPointF(0, 0), QSizeF(size)));
+    // Compared by 8 x 8 blocks: the hatching may fall a device pixel apart after the PDF
+    // round trip, the block colours may not.
+    auto blockMean = [](const QImage& image, int bx, int by) {
+        double r = 0, g = 0, b = 0;
+        for (int y = by; y < by + 8; ++y)
+            for (int x = bx; x < bx + 8; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                r += c.red();
+                g += c.green();
+                b += c.blue();
+            }
+        return std::array<double, 3>{r / 64, g / 64, b / 64};
+    };
+    int differing = 0, total = 0;
+    for (int by = 0; by + 8 <= size.height() && by + 8 <= printed.height(); by += 8)
+        for (int bx = 0; bx + 8 <= size.width() && bx + 8 <= printed.width(); bx += 8) {
+            const auto a = blockMean(printed, bx, by), b = blockMean(drawn, bx, by);
+            ++total;
+            if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 45) ++differing;
+        }
+    ASSERT_GT(total, 100);
+    EXPECT_LE(differing, total / 20) << differing << " of " << total;
+    // Nothing is drawn beyond the print area.
+    EXPECT_EQ(printed.pixelColor(printed.width() - 5, printed.height() - 5), QColor(Qt::white));
 }
