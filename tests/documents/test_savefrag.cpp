@@ -10,12 +10,14 @@
 #include <QImageWriter>
 #include <QSpinBox>
 
+#include "documents/drawmapsto.h"
 #include "documents/pagelayout.h"
 #include "documents/qsavefrag.h"
 #include "fixtures/f20sfixture.h"
 #include "fixtures/renderfixture.h"
 #include "mapwindow/qadminmaps.h"
 #include "mapwindow/timage.h"
+#include "model/timmap.h"
 #include "support/testapp.h"
 
 namespace {
@@ -205,4 +207,38 @@ TEST(SaveFrag, ImagesAtTheNominalScale) {
     QAdminMaps empty;
     QSaveFrag none(QRectF(0, 0, 10, 10), &empty);
     EXPECT_EQ(none.FormImageScaled(3.0), nullptr);
+}
+
+TEST(SaveFrag, OnlyVisibleVectorMapsAreDrawn) {
+    TestApp();
+    struct Case {
+        const char* name;
+        bool hideVector;
+        int drawn;
+    } cases[] = {
+        {"vector map drawn, raster map never", false, 1},
+        {"hidden vector map leaves nothing", true, 0},
+    };
+    for (const auto& c : cases) {
+        FragMaps f;
+        auto* raster = new TImMap(nullptr);
+        raster->Type = kObjRaster;
+        raster->Order = 1;
+        raster->Bounds = TRectD(0.0, 0.0, 100.0, 100.0);
+        raster->Param->Flags = 0;
+        raster->Param->PixelsPerUnit = 1.0;
+        raster->Param->VisibleRect = raster->Bounds;
+        raster->Param->ScreenRect = TRectD(0.0, 0.0, 100.0, 100.0);
+        f.maps.InsertMap(new TImage(nullptr, QRectF(0, 0, 100, 100), nullptr), raster, -1);
+        if (c.hideVector) f.maps.GetMap(0)->Visible = 0;
+        QImage image(100, 100, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        for (auto conversion : {TSceneToWorld::MainMap, TSceneToWorld::OwnMap}) {
+            EXPECT_EQ(DrawMapsToDevice(&image, f.maps, QRectF(0, 0, 100, 100), QRectF(0, 0, 100, 100), kDrawNormal,
+                                       1.0, conversion),
+                      c.drawn)
+                << c.name;
+        }
+        EXPECT_EQ(CountGreen(image) > 0, c.drawn > 0) << c.name;
+    }
 }
