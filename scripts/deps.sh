@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libeigen3-dev liblapack-dev liblapacke-dev libboost-dev libboost-graph-dev libgeos-dev
   libgdal-dev gdal-bin shapelib libproj-dev proj-bin libgeographiclib-dev geographiclib-tools
-  xvfb xauth libgl1-mesa-dri fonts-liberation fonts-liberation2 locales
+  xvfb xauth libgl1-mesa-dri fonts-liberation fonts-liberation2 locales poppler-utils
   clang libclang-rt-14-dev libomp-14-dev
 )
 missing=()

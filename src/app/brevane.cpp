@@ -29,6 +29,7 @@
 #include "app/startup.h"
 #include "app/tdialogprompter.h"
 #include "app/thelpassistant.h"
+#include "documents/printinput.h"
 #include "documents/textchild.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
@@ -454,6 +455,8 @@ MapChild* Brevane::CreateMapChild() {
         dock->hide();
     }
     auto* child = new MapChild(resourceStore, GetOptionsPath());
+    if (!printInput) printInput = std::make_unique<TPrintInput>();
+    child->SetPrintInput(printInput.get());
     auto* sub = new QMdiSubWindow;
     sub->setWidget(child);
     child->progressBar = progressBar;
@@ -1037,7 +1040,9 @@ void Brevane::openRastr() {}
 void Brevane::paste() {}
 void Brevane::rotateItem(bool) {}
 void Brevane::routeCalc() {}
-void Brevane::saveAs() {}
+void Brevane::saveAs() {
+    if (MapChild* child = activeMapChild()) child->saveFragtoFile();
+}
 void Brevane::saveGraphicReport() {}
 void Brevane::scaleItem(bool) {}
 void Brevane::specSituation(bool) {}

@@ -32,6 +32,7 @@ class TResFStore;
 class THelpAssistant;
 class TPlane;
 class TObj;
+class TPrintInput;
 struct WorkspaceChild;
 struct WorkspaceState;
 
@@ -316,6 +317,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Print preview and fragment images of every map window.
+    std::unique_ptr<TPrintInput> printInput;
     void createActions();
     void createDockWindows();
     void createStatusBar();

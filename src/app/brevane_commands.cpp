@@ -111,7 +111,11 @@ void FlipToolBar(QToolBar* bar) { bar->setVisible(bar->isHidden()); }
 // The print preview of a map window comes with the printing tools; until then only a
 // document window prints.
 void Brevane::printPreview() {
-    if (TextChild* document = ActiveTextChild(mdiArea)) document->print();
+    if (TextChild* document = ActiveTextChild(mdiArea)) {
+        document->print();
+        return;
+    }
+    if (MapChild* child = activeMapChild()) child->printPreview();
 }
 
 void Brevane::saveTxtAs() {

@@ -77,6 +77,7 @@ MapChild::MapChild(TResFStore* store, QString path) : QGraphicsView(static_cast<
 }
 
 MapChild::~MapChild() {
+    ClosePrintPreview();
     // Items of the scene may point into the maps: the scene goes first.
     setScene(nullptr);
     delete scene;

@@ -11,6 +11,7 @@
 
 #include <QBasicTimer>
 #include <QCursor>
+#include <QDialog>
 #include <QGraphicsView>
 #include <QLine>
 #include <QPointer>
@@ -263,6 +264,12 @@ signals:
     void SendPointTransf(int mod, QPointF pnt);
 
 public slots:
+    // Printing and fragment images, served by the installed print input.
+    void printPreview();
+    void saveFragtoFile();
+    void PrintModeChange(int mode);
+
+public slots:
     void slotSetMode(ModeFun mode);
     void setTaskMode(ModeFunTask mode);
     void SetTaskModeNo(int mode = 0);
@@ -313,6 +320,14 @@ public:
     int specInputKind = 0;
     int modeVid = VidNone;
     int imageMode = 0;
+    // The print preview of this window (made by the print input, closed with the window)
+    // and whether user maps print with fixed-size signs.
+    QPointer<QDialog> previewDialog;
+    uint8_t userMapFlag = 0;
+    // The visible part of the scene: the viewport shifted by the scroll bars.
+    QRectF VisibleSceneRect() const;
+    // Cuts the preview off from the window, closes it and lets it go later.
+    void ClosePrintPreview();
 
     // Interaction state.
     QVector<QVector<QPointF>> editObjs;

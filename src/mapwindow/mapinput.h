@@ -55,6 +55,8 @@ public:
     virtual void SetPrintRect(MapChild* window, const QRectF& rect) = 0;
     // The fragment image dialog on the window's selRect (task 49).
     virtual void CreateSaveFragDialog(MapChild* window) = 0;
+    // Creates the window's print preview on first use and shows it for the window.
+    virtual void PrintPreview(MapChild* window) { (void)window; }
 };
 
 // The object information dialog: shows the objects, starting at the first, and answers

@@ -29,6 +29,7 @@ enum class ModeFunTask : int {
     HorizontAngle = 15,
     FindPointfromAngle = 16,
     SlopAngle = 20,
+    PrintFragment = 21,
     RelfProfile = 24,
     RelfProfileM = 25,
     AccumRegion = 27,  // the outline of an accumulation area
@@ -37,6 +38,7 @@ enum class ModeFunTask : int {
     Frag3DView = 36,
     Map3DView = 37,
     FloodZone = 38,
+    SaveFragment = 49,
     IdentObjs = 53,
     RegionInteres = 54,
 };

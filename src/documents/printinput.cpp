@@ -1,0 +1,75 @@
+#include "documents/printinput.h"
+
+#include <QGraphicsScene>
+
+#include "documents/previewdialog.h"
+#include "documents/qsavefrag.h"
+#include "mapwindow/mapchild.h"
+
+PreviewDialog* TPrintInput::PreviewOf(MapChild* window) {
+    return window ? qobject_cast<PreviewDialog*>(window->previewDialog.data()) : nullptr;
+}
+
+void TPrintInput::CreatePreview(MapChild* window) {
+    auto* dialog = new PreviewDialog;
+    window->previewDialog = dialog;
+    // The window is the context of every connection: when it goes, they go with it.
+    QObject::connect(dialog, &PreviewDialog::PrintModeChange, window, [window, dialog](int mode) {
+        window->PrintModeChange(mode);
+        if (mode == Screen) dialog->screenRect = window->VisibleSceneRect();
+        if (mode == FragmentResize && window->selRect.width() == 0.0 && window->selRect.height() == 0.0) {
+            window->selRect = dialog->printRect;
+            window->scene->update(window->selRect);
+        }
+    });
+    QObject::connect(dialog, SIGNAL(changeM()), window, SLOT(slotCloseDialog()));
+    dialog->adminMaps = window->adminMaps;
+    dialog->windowScene = window->scene;
+}
+
+void TPrintInput::PrintPreview(MapChild* window) {
+    if (!window) return;
+    if (!PreviewOf(window)) CreatePreview(window);
+    PreviewDialog* dialog = PreviewOf(window);
+    dialog->userMapFlag = window->userMapFlag;
+    dialog->SetupForWindow();
+    dialog->show();
+}
+
+void TPrintInput::PickPrintObject(MapChild* window) {
+    if (!window || !window->currentObj) return;
+    PreviewDialog* dialog = PreviewOf(window);
+    if (int(window->modeFunTask) == int(ModeFunTask::PrintFragment) && dialog)
+        dialog->SetPrintObject(window->currentObj);
+}
+
+bool TPrintInput::WaitsForFragment(MapChild* window) {
+    PreviewDialog* dialog = PreviewOf(window);
+    return dialog && dialog->areaMode == Fragment;
+}
+
+void TPrintInput::SetPrintRect(MapChild* window, const QRectF& rect) {
+    PreviewDialog* dialog = PreviewOf(window);
+    if (!dialog) return;
+    QRectF area = rect;
+    dialog->SetPrintRect(area);
+    window->specInputKind = 0;
+    window->slotSetMode(ModeFun::None);
+}
+
+void TPrintInput::CreateSaveFragDialog(MapChild* window) {
+    if (!window) return;
+    // A click without a drag has no fragment to save: no dialog.
+    const QRect pixels = window->selRect.normalized().toRect();
+    if (pixels.width() > 0 && pixels.height() > 0) {
+        auto* dialog = new QSaveFrag(window->selRect, window->scene, window->adminMaps, nullptr);
+        RunSaveFrag(dialog);
+    }
+    // SetTaskModeNo ends the task's state but keeps the code: clear it too, or the next
+    // drag would open the dialog again.
+    window->SetTaskModeNo(0);
+    window->modeFunTask = ModeFunTask::NoTask;
+    window->slotSetMode(ModeFun::None);
+}
+
+void TPrintInput::RunSaveFrag(QSaveFrag* dialog) { dialog->exec(); }

@@ -1,0 +1,298 @@
+// The print preview: the page tiles of each print area, the scale list, the chosen-pages
+// text, printing the chosen pages into a PDF at the chosen resolution, and the printer's
+// failures, with the printer's state, new pages and messages answered by the test.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QSpinBox>
+#include <array>
+#include <cmath>
+
+#include "model/tparammap.h"
+
+#include "documents/pagelayout.h"
+#include "documents/previewdialog.h"
+#include "documents/qpageitem.h"
+#include "fixtures/f20sfixture.h"
+#include "fixtures/renderfixture.h"
+#include "mapwindow/qadminmaps.h"
+#include "mapwindow/timage.h"
+#include "support/testapp.h"
+
+namespace {
+
+// A 1:25000 map of 20 x 20 km shown on 1000 x 1000 scene pixels at 1:25000, a green area
+// over its middle, with a cached image and an overview image in the window stack.
+struct PrintMaps {
+    std::unique_ptr<TResFStore> store = fixtures::MakeRenderStore();
+    QAdminMaps maps;
+    explicit PrintMaps(double displayScale = 25000, bool hidden = false) {
+        fixtures::MemoryMap map(store.get());
+        TPlane* plane = map.AddPlane("60000000");
+        fixtures::ObjectSpec area;
+        area.kind = '3';
+        area.code = "71100000";
+        area.libraryKind = 3;
+        area.sign = int16_t(fixtures::kBrushWater);
+        area.colour = uint8_t(fixtures::kColourGreen);
+        area.aux = 2;
+        area.points = {4000, 4000, 16000, 4000, 16000, 16000, 4000, 16000, 4000, 4000};
+        map.Add(plane, area);
+        map.SetView(0, 0, 20000, 20000, 1000, 1000, 25000);
+        TParamMap& p = *map.Map().Param;
+        p.PixelsPerCm = displayScale / 100.0 * p.PixelsPerUnit;
+        map.Map().Bounds = TRectD(0.0, 0.0, 20000.0, 20000.0);
+        if (hidden) map.Map().Visible = 0;
+        auto* nav = new QImage(200, 200, QImage::Format_ARGB32);
+        nav->fill(Qt::green);
+        auto* cache = new TImage(new QImage(1000, 1000, QImage::Format_ARGB32), QRectF(0, 0, 1000, 1000), nav);
+        cache->sceneExtent = QRectF(0, 0, 1000, 1000);
+        maps.InsertMap(cache, map.Release(), -1);
+        maps.sceneRect = QRectF(0, 0, 1000, 1000);
+    }
+};
+
+class ScriptedPreview : public PreviewDialog {
+public:
+    QStringList messages;
+    bool unavailable = false;
+    bool newPageFails = false;
+
+protected:
+    bool PrinterUnavailable() override { return unavailable; }
+    bool StartNewPage() override { return newPageFails ? false : PreviewDialog::StartNewPage(); }
+    void ShowMessage(const QString& text) override { messages << text; }
+    QString AskPdfFileName() override { return QString(); }
+};
+
+int PdfPages(const QString& path) {
+    QProcess p;
+    p.start("pdfinfo", {path});
+    if (!p.waitForFinished(30000)) return -1;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
+        if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+}  // namespace
+
+TEST(PreviewDialog, PagesOfTheWholeMap) {
+    TestApp();
+    PrintMaps m;
+    ScriptedPreview d;
+    d.adminMaps = &m.maps;
+    d.SetupForWindow();
+    EXPECT_FALSE(d.PreviewImage().isNull());
+    EXPECT_EQ(d.Scale->currentText(), "25000");
+    EXPECT_DOUBLE_EQ(d.PageRatio(), 1.0);
+    ASSERT_GT(d.PageCount(), 1);
+    EXPECT_EQ(d.PageCount(), d.PageColumns() * d.PageRows());
+    EXPECT_EQ(int(d.PageItems().size()), d.PageCount());
+    EXPECT_EQ(d.numPages->text(), QString::number(d.PageCount()));
+    EXPECT_EQ(d.pageFrom->text(), QString("1-%1").arg(d.PageCount()));
+    // Pages numbered row by row.
+    EXPECT_EQ(d.PageItems()[1]->column, 1);
+    EXPECT_EQ(d.PageItems()[d.PageColumns()]->row, 1);
+    // Choosing pages 1, 2, 3 and 5.
+    for (int i = 0; i < d.PageCount(); ++i) d.PageItems()[i]->setSelected(i < 3 || i == 4);
+    EXPECT_EQ(d.pageFrom->text(), "1-3,5");
+    // One page: the scale follows the page.
+    d.Composition->setCurrentIndex(1);
+    EXPECT_EQ(d.PageCount(), 1);
+    EXPECT_FALSE(d.Scale->isEnabled());
+    // Half the scale: fewer pages; every page chosen again.
+    d.Composition->setCurrentIndex(0);
+    const int atFull = d.PageCount();
+    d.Scale->setCurrentText("50000");
+    EXPECT_LT(d.PageCount(), atFull);
+    EXPECT_EQ(d.pageFrom->text().left(2), d.PageCount() > 1 ? "1-" : "1");
+}
+
+TEST(PreviewDialog, ScaleListHoldsTheLatestDisplayScale) {
+    TestApp();
+    ScriptedPreview d;
+    PrintMaps first(30065);  // 65 above a hundred: rounds up
+    d.adminMaps = &first.maps;
+    d.SetupForWindow();
+    EXPECT_EQ(d.Scale->count(), 9);
+    EXPECT_EQ(d.Scale->currentText(), "30100");
+    PrintMaps second(40049);  // 49 above: rounds down
+    d.adminMaps = &second.maps;
+    d.SetupForWindow();
+    EXPECT_EQ(d.Scale->count(), 9);
+    EXPECT_EQ(d.Scale->itemText(8), "40000");
+    EXPECT_EQ(d.Scale->currentIndex(), 8);
+}
+
+TEST(PreviewDialog, AreaModes) {
+    TestApp();
+    PrintMaps m;
+    ScriptedPreview d;
+    d.adminMaps = &m.maps;
+    d.SetupForWindow();
+    const int whole = d.PageCount();
+    QList<int> modes;
+    QObject::connect(&d, &PreviewDialog::PrintModeChange, [&](int mode) {
+        modes << mode;
+        if (mode == Screen) d.screenRect = QRectF(0, 0, 200, 200);
+    });
+    // A fragment: zero rectangles are ignored, a real one gives fewer pages.
+    d.on_Fragment_clicked();
+    EXPECT_EQ(d.areaMode, Fragment);
+    QRectF zero(100, 100, 0, 50);
+    d.SetPrintRect(zero);
+    EXPECT_EQ(d.PageCount(), whole);
+    QRectF backwards(300, 300, -200, -200);
+    d.SetPrintRect(backwards);
+    EXPECT_EQ(backwards, QRectF(100, 100, 200, 200));
+    EXPECT_EQ(d.printRect, QRectF(100, 100, 200, 200));
+    EXPECT_LT(d.PageCount(), whole);
+    EXPECT_TRUE(d.isVisible());
+    // The screen.
+    d.on_Screen_clicked();
+    EXPECT_EQ(d.printRect, QRectF(0, 0, 200, 200));
+    // The whole map again.
+    d.on_allMap_clicked();
+    EXPECT_EQ(d.PageCount(), whole);
+    d.on_FragmentResize_clicked();
+    EXPECT_EQ(modes, (QList<int>{Fragment, Screen, AllMap, FragmentResize}));
+    EXPECT_FALSE(d.isVisible());
+}
+
+TEST(PreviewDialog, NoMainMapGivesNoPages) {
+    TestApp();
+    QAdminMaps empty;
+    ScriptedPreview d;
+    d.adminMaps = &empty;
+    d.SetupForWindow();
+    EXPECT_EQ(d.PageCount(), 0);
+    EXPECT_TRUE(d.PageItems().isEmpty());
+    d.on_Ok_clicked();
+    EXPECT_EQ(d.messages, QStringList{"Укажите страницы для печати"});
+}
+
+TEST(PreviewDialog, HiddenMapsLeaveNoTrace) {
+    TestApp();
+    PrintMaps m(25000, true);
+    ScriptedPreview d;
+    d.adminMaps = &m.maps;
+    d.SetupForWindow();
+    const QImage& image = d.PreviewImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2).alpha(), 0);
+}
+
+TEST(PreviewDialog, PrintsChosenPagesToPdf) {
+    TestApp();
+    if (QProcess::execute("pdfinfo", {"-v"}) < 0) GTEST_SKIP() << "pdfinfo missing";
+    fixtures::ScratchDir dir("preview_pdf");
+    PrintMaps m;
+    ScriptedPreview d;
+    d.adminMaps = &m.maps;
+    d.SetupForWindow();
+    d.setPrinterName(kPdfPrinterName);
+    ASSERT_GE(d.PageCount(), 4);
+    for (int i = 0; i < d.PageCount(); ++i) d.PageItems()[i]->setSelected(i == 0 || i == 2 || i == 3);
+    d.dpi->setValue(100);
+    d.pdfFileName = QString::fromStdString(dir.Path()) + "/pages.pdf";
+    const int screen = d.Printer()->resolution();
+    d.on_Ok_clicked();
+    EXPECT_TRUE(d.messages.isEmpty()) << d.messages.join("|").toStdString();
+    EXPECT_EQ(PdfPages(d.pdfFileName), 3);
+    EXPECT_EQ(d.Printer()->resolution(), screen);  // restored after printing
+    EXPECT_EQ(d.pageFrom->text(), "1,3-4");        // the choice stays
+}
+
+TEST(PreviewDialog, PrinterFailures) {
+    TestApp();
+    fixtures::ScratchDir dir("preview_fail");
+    struct Case {
+        const char* name;
+        bool unavailable, newPageFails, noneChosen;
+        QStringList messages;
+    } cases[] = {
+        {"printer in error", true, false, false, {"Выбранный принтер недоступен"}},
+        {"no page chosen", false, false, true, {"Укажите страницы для печати"}},
+        {"new page fails", false, true, false, {"Принтер не готов"}},
+    };
+    for (const auto& c : cases) {
+        PrintMaps m;
+        ScriptedPreview d;
+        d.adminMaps = &m.maps;
+        d.SetupForWindow();
+        d.setPrinterName(kPdfPrinterName);
+        d.unavailable = c.unavailable;
+        d.newPageFails = c.newPageFails;
+        d.dpi->setValue(80);
+        for (int i = 0; i < d.PageCount(); ++i) d.PageItems()[i]->setSelected(!c.noneChosen && i < 2);
+        d.pdfFileName = QString::fromStdString(dir.Path()) + "/fail.pdf";
+        const int screen = d.Printer()->resolution();
+        d.on_Ok_clicked();
+        EXPECT_EQ(d.messages, c.messages) << c.name;
+        EXPECT_EQ(d.Printer()->resolution(), screen) << c.name;
+    }
+}
+
+TEST(PreviewDialog, PrintedPageMatchesTheDrawnArea) {
+    TestApp();
+    if (QProcess::execute("pdftoppm", {"-v"}) < 0) GTEST_SKIP() << "pdftoppm missing";
+    fixtures::ScratchDir dir("preview_pixels");
+    PrintMaps m;
+    ScriptedPreview d;
+    d.adminMaps = &m.maps;
+    d.SetupForWindow();
+    d.setPrinterName(kPdfPrinterName);
+    for (QSpinBox* box : {d.leftMargin, d.topMargin, d.rightMargin, d.bottomMargin}) box->setValue(0);
+    QRectF area(150, 150, 100, 100);  // across the green area's corner at 200
+    d.SetPrintRect(area);
+    ASSERT_EQ(d.PageCount(), 1);
+    const int dpiValue = 100;
+    d.dpi->setValue(dpiValue);
+    d.pdfFileName = QString::fromStdString(dir.Path()) + "/page.pdf";
+    d.on_Ok_clicked();
+    ASSERT_TRUE(d.messages.isEmpty());
+    const QString stem = QString::fromStdString(dir.Path()) + "/page";
+    ASSERT_EQ(QProcess::execute("pdftoppm", {"-r", QString::number(dpiValue), "-png", "-singlefile", d.pdfFileName, stem}),
+              0);
+    const QImage printed(stem + ".png");
+    ASSERT_FALSE(printed.isNull());
+    // The same area drawn directly: scene pixels per device pixel from the scales.
+    const TParamMap& p = *m.maps.GetMainParamMap();
+    const double di = int(d.PreviewImage().dotsPerMeterY() / 39.4);
+    const double screenCorrection = QPrinter(QPrinter::ScreenResolution).resolution() / (p.PixelsPerCm * 2.543);
+    const double h = dpiValue / di * screenCorrection;
+    const double g = (25000.0 / (p.PixelsPerCm / p.PixelsPerUnit * 100.0)) / h;
+    const QSize size(int(area.width() / g), int(area.height() / g));
+    QImage drawn(size, QImage::Format_ARGB32);
+    drawn.fill(Qt::white);
+    d.DrawMapsToDevice(&drawn, area, QRectF(QPointF(0, 0), QSizeF(size)));
+    // Compared by 8 x 8 blocks: the hatching may fall a device pixel apart after the PDF
+    // round trip, the block colours may not.
+    auto blockMean = [](const QImage& image, int bx, int by) {
+        double r = 0, g = 0, b = 0;
+        for (int y = by; y < by + 8; ++y)
+            for (int x = bx; x < bx + 8; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                r += c.red();
+                g += c.green();
+                b += c.blue();
+            }
+        return std::array<double, 3>{r / 64, g / 64, b / 64};
+    };
+    int differing = 0, total = 0;
+    for (int by = 0; by + 8 <= size.height() && by + 8 <= printed.height(); by += 8)
+        for (int bx = 0; bx + 8 <= size.width() && bx + 8 <= printed.width(); bx += 8) {
+            const auto a = blockMean(printed, bx, by), b = blockMean(drawn, bx, by);
+            ++total;
+            if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 45) ++differing;
+        }
+    ASSERT_GT(total, 100);
+    EXPECT_LE(differing, total / 20) << differing << " of " << total;
+    // Nothing is drawn beyond the print area.
+    EXPECT_EQ(printed.pixelColor(printed.width() - 5, printed.height() - 5), QColor(Qt::white));
+}
