@@ -272,11 +272,17 @@ TEST(OpenMaps, FailedAndPartialOpensAreTold) {
     png.fill(Qt::red);
     for (const char* suffix : {".p06", ".s06", ".m06", ".h06"}) png.save(QString::fromStdString(dir + "/picture" + suffix), "PNG");
     for (const char* suffix : {".p06", ".s06", ".m06", ".h06"}) fixtures::WriteAll(dir + "/empty" + suffix, {});
-    // A sheet with all its files cut to a half.
+    // A sheet whose records file was cut to a half: the records left are whole.
     const std::string whole = CopySheet(f.farSheet.toStdString(), "N3721");
+    const std::string wholeBase = whole.substr(0, whole.size() - 4);
+    CutFile(wholeBase + ".s06", dir + "/half.s06", 0.5);
+    for (const char* suffix : {".p06", ".m06", ".h06"})
+        fixtures::WriteAll(dir + "/half" + suffix, fixtures::ReadAll(wholeBase + suffix));
+    // A sheet with all its files cut to a half: every record left claims metric or
+    // semantics past the end of its file, so nothing of it can be shown.
     for (const char* suffix : {".s06", ".m06", ".h06"})
-        CutFile(whole.substr(0, whole.size() - 4) + suffix, dir + "/half" + suffix, 0.5);
-    fixtures::WriteAll(dir + "/half.p06", fixtures::ReadAll(whole));
+        CutFile(wholeBase + suffix, dir + "/halfall" + suffix, 0.5);
+    fixtures::WriteAll(dir + "/halfall.p06", fixtures::ReadAll(whole));
     // A region whose second sheet lost its records file.
     std::vector<fixtures::F20SSheetSpec> specs;
     for (int i = 0; i < 3; ++i) {
@@ -297,7 +303,9 @@ TEST(OpenMaps, FailedAndPartialOpensAreTold) {
     } cases[] = {
         {"png renamed", dir + "/picture.p06", false, TUserPrompter::Icon::Critical, ""},
         {"empty sheet", dir + "/empty.p06", false, TUserPrompter::Icon::Critical, ""},
-        {"half-cut sheet", dir + "/half.p06", true, TUserPrompter::Icon::Warning, "Не все объекты загружены"},
+        {"half-cut records", dir + "/half.p06", true, TUserPrompter::Icon::Warning, "Не все объекты загружены"},
+        {"every file cut to a half", dir + "/halfall.p06", false, TUserPrompter::Icon::Critical,
+         "Геообъекты в карте отсутствуют"},
         {"region with a sheet missing", dir + "/gap.rag", true, TUserPrompter::Icon::Warning,
          "Загружено количество карт  2"},
         {"whole sheet", whole, true, TUserPrompter::Icon::Warning, nullptr},
@@ -319,8 +327,8 @@ TEST(OpenMaps, FailedAndPartialOpensAreTold) {
         const QString text = said->shown[0].text;
         EXPECT_TRUE(text.contains(file)) << text.toStdString();
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.says))) << text.toStdString();
-        // A failure gives the reason: the text of the load's result code.
-        if (!c.opens) {
+        // A failed load gives the reason: the text of the load's result code.
+        if (!c.opens && !*c.says) {
             ASSERT_TRUE(m.w->loadThread);
             EXPECT_TRUE(text.endsWith(GetErrorText(m.w->loadThread->Result))) << text.toStdString();
         }
