@@ -7,45 +7,27 @@
 
 #include "import/sxf/qkonvsxf_f20m.h"
 #include "support/sxfwriter.h"
+#include "sxftestfiles.h"
 
 namespace {
 
 constexpr double kDeg = 57.29577951308238;
 
+sxfw::File OneRecordFile(const sxfw::Record& r, uint8_t encoding, std::optional<size_t> cut) {
+    sxfw::File f;
+    f.passport = sxfw::RealSheet100k();
+    f.passport.textEncoding = encoding;
+    f.records = {r};
+    f.cutAt = cut;
+    return f;
+}
+
 // One label record in a working copy, its main part read as the conversion pass reads it.
 struct LabelFile {
-    QTemporaryDir dir;
-    QString Protocol() const {
-        QFile f(dir.filePath(QStringLiteral("p.txt")));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-    LabelFile(QKonvSXF_F20M& k, const sxfw::Record& r, uint8_t encoding = 1, std::optional<size_t> cut = {}) {
-        sxfw::File f;
-        f.passport = sxfw::RealSheet100k();
-        f.passport.textEncoding = encoding;
-        f.records = {r};
-        f.cutAt = cut;
-        const QString path = dir.filePath(QStringLiteral("WorkCopy.sxf"));
-        EXPECT_TRUE(sxfw::Save(path.toStdString(), f));
-        k.fileSxf = std::make_unique<QFile>(path);
-        EXPECT_TRUE(k.fileSxf->open(QIODevice::ReadWrite));
-        k.fileProtocol = std::make_unique<QFile>(dir.filePath(QStringLiteral("p.txt")));
-        EXPECT_TRUE(k.fileProtocol->open(QIODevice::WriteOnly | QIODevice::Text));
-        k.protocol.setDevice(k.fileProtocol.get());
-        k.sizeSxf = k.fileSxf->size();
-        k.posRecord = 452;
-        const std::string bytes = sxfw::EncodeRecord(r);
-        k.recHead.FromBytes(reinterpret_cast<const unsigned char*>(bytes.data()));
-        const TSxfMetricElement e = k.recHead.Element();
-        k.metricType = e.type;
-        k.metricElemSize = e.size;
-        k.nPoints = k.recHead.PointCount;
-        k.lenMetricRead = k.nPoints * k.recHead.PointBytes();
-        k.metricRaw.assign(bytes.begin() + 32, bytes.begin() + 32 + k.lenMetricRead);
-        k.metricRaw.resize(4096);
-        EXPECT_EQ(k.NormalizeMetric(), 0);
-        k.posMetric = k.posRecord + 32 + k.lenMetricRead;
-        k.points.assign(64, 0.0);
+    sxftest::WorkCopy copy;
+    QString Protocol() const { return copy.Protocol(); }
+    LabelFile(QKonvSXF_F20M& k, const sxfw::Record& r, uint8_t encoding = 1, std::optional<size_t> cut = {})
+        : copy(k, OneRecordFile(r, encoding, cut)) {
         k.pasport.Flags = 0x1B;
         k.pasport.Projection = 1;
         k.pasport.TextEncoding = encoding;

@@ -14,34 +14,12 @@
 #include "model/loadmap.h"
 #include "model/tf20map.h"
 #include "model/tresfstore.h"
+#include "sxftestfiles.h"
 
 namespace {
 
-// The four output files of a converter in a temporary folder ("out.p06" and friends).
-struct OutputSet {
-    QTemporaryDir dir;
-    QString Path(char c) const { return dir.filePath(QStringLiteral("out.") + QChar(c) + QStringLiteral("06")); }
-    explicit OutputSet(QKonvSXF_F20M& k) {
-        for (auto [f, c] : {std::pair{&k.fileS, 's'}, {&k.fileM, 'm'}, {&k.fileH, 'h'}, {&k.fileP, 'p'}}) {
-            *f = std::make_unique<QFile>(Path(c));
-            EXPECT_TRUE((*f)->open(QIODevice::ReadWrite));
-        }
-        k.pathOut = Path('p');
-        k.fileProtocol = std::make_unique<QFile>(dir.filePath(QStringLiteral("out.txt")));
-        EXPECT_TRUE(k.fileProtocol->open(QIODevice::WriteOnly | QIODevice::Text));
-        k.protocol.setDevice(k.fileProtocol.get());
-    }
-    QByteArray Bytes(char c) const {
-        QFile f(Path(c));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-};
-
-TF20SObjRec RecordAt(const QByteArray& s, int number) {
-    TF20SObjRec r;
-    if (s.size() >= (number + 1) * 120) r.FromBytes(reinterpret_cast<const unsigned char*>(s.data()) + number * 120);
-    return r;
-}
+using sxftest::OutputSet;
+using sxftest::RecordAt;
 
 }  // namespace
 

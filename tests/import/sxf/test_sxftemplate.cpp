@@ -8,6 +8,7 @@
 #include "import/sxf/qkonvsxf_f20m.h"
 #include "model/cp1251.h"
 #include "support/sxfwriter.h"
+#include "sxftestfiles.h"
 
 namespace {
 
@@ -148,33 +149,16 @@ TEST(SxfTemplate, WordListBounds) {
 
 namespace {
 
+sxfw::File OneRecordFile(const sxfw::Record& r, bool real) {
+    sxfw::File f;
+    f.passport = real ? sxfw::RealSheet100k() : sxfw::DeviceSheet100k();
+    f.records = {r};
+    return f;
+}
+
 struct TemplateFile {
-    QTemporaryDir dir;
-    TemplateFile(QKonvSXF_F20M& k, const sxfw::Record& r, bool real) {
-        sxfw::File f;
-        f.passport = real ? sxfw::RealSheet100k() : sxfw::DeviceSheet100k();
-        f.records = {r};
-        const QString path = dir.filePath(QStringLiteral("WorkCopy.sxf"));
-        EXPECT_TRUE(sxfw::Save(path.toStdString(), f));
-        k.fileSxf = std::make_unique<QFile>(path);
-        EXPECT_TRUE(k.fileSxf->open(QIODevice::ReadWrite));
-        k.fileProtocol = std::make_unique<QFile>(dir.filePath(QStringLiteral("p.txt")));
-        EXPECT_TRUE(k.fileProtocol->open(QIODevice::WriteOnly | QIODevice::Text));
-        k.protocol.setDevice(k.fileProtocol.get());
-        k.sizeSxf = k.fileSxf->size();
-        k.posRecord = 452;
-        const std::string bytes = sxfw::EncodeRecord(r);
-        k.recHead.FromBytes(reinterpret_cast<const unsigned char*>(bytes.data()));
-        const TSxfMetricElement e = k.recHead.Element();
-        k.metricType = e.type;
-        k.metricElemSize = e.size;
-        k.nPoints = k.recHead.PointCount;
-        k.lenMetricRead = k.nPoints * k.recHead.PointBytes();
-        k.metricRaw.assign(bytes.begin() + 32, bytes.begin() + 32 + k.lenMetricRead);
-        k.metricRaw.resize(4096);
-        EXPECT_EQ(k.NormalizeMetric(), 0);
-        k.posMetric = k.posRecord + 32 + k.lenMetricRead;
-        k.points.assign(64, 0.0);
+    sxftest::WorkCopy copy;
+    TemplateFile(QKonvSXF_F20M& k, const sxfw::Record& r, bool real) : copy(k, OneRecordFile(r, real)) {
         k.pasport.Flags = real ? 0x1B : 0x03;
         k.pasport.Projection = 5;
         k.pasport.TextEncoding = 1;
@@ -190,10 +174,7 @@ struct TemplateFile {
         k.kindF20S = '7';
         k.locSxf = '5';
     }
-    QString Protocol() const {
-        QFile f(dir.filePath(QStringLiteral("p.txt")));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
+    QString Protocol() const { return copy.Protocol(); }
 };
 
 sxfw::Record Template(std::vector<sxfw::Point> points, const std::string& text, char element = 'd') {
