@@ -65,7 +65,9 @@ TEST(SxfTemplate, RecoverCharacteristicsTable) {
         EXPECT_EQ(k.semOut, r.expected) << r.t;
         EXPECT_EQ(k.lenSemOut, int(r.expected.size()));
         EXPECT_TRUE(p.Text().contains(QStringLiteral("возможно некорректно воостановлена подпись-шаблон")));
-        if (r.t == 45) EXPECT_EQ(k.value220, 30);
+        if (r.t == 45) {
+            EXPECT_EQ(k.value220, 30);
+        }
     }
 }
 
