@@ -120,6 +120,11 @@ public:
     // its points into metricRaw (lenMetricRead), normalised; posMetric moves past them.
     // 0; -2 (the conversion aborted) after a short read; -10 as NormalizeMetric.
     int ReadSubobjectMetric();
+    // `count` points of the normalised metric into `points` from point `base` on (room
+    // for at least four there): real ones as they are, device ones onto the plane. The
+    // number of device points outside the sheet's raw extent, or -10 (with a protocol
+    // line) when the metric does not hold them.
+    int LabelPointsToPlane(int base, int count);
     // nPoints label points into output coordinates: real Gauss-Kruger points swapped to
     // easting first with the zone dropped, device points by DeviceUnitsToOutput. 0 or -10.
     int LabelPointsToOutput();

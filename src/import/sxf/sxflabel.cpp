@@ -44,9 +44,6 @@ int QKonvSXF_F20M::ConvertLabelMetric(int format) {
     else if (nPoints < 4)
         h = int(double(deviceResolution) * textScale / 1000.0 + 2.5);
     const int w = h == 0 ? 0 : int(h * 0.75 + 0.5);
-    double dx0 = 0.0, dy0 = 0.0;
-    DeviceOffset(dx0, dy0);
-
     std::string texts = "9:";  // the accumulator: bounded by kLabelTextSize
     bool textCut = false;
     bool single = !(kindF20S == '4' && subCount == 0);
@@ -77,34 +74,6 @@ int QKonvSXF_F20M::ConvertLabelMetric(int format) {
         return n;
     };
 
-    // `count` points of metricRaw into points from index `base` (in points); the count
-    // of those outside the sheet, or -10 when the metric does not hold them.
-    auto convert = [&](int base, int count) -> int {
-        if (count < 0 || 2LL * count * metricElemSize > lenMetricPlain || lenMetricPlain > int(metricRaw.size())) {
-            WriteObjectRemark(QStringLiteral("число точек объекта (%1) больше, чем содержит его метрика (%2 байт), "
-                                             "объект не записан")
-                                  .arg(count)
-                                  .arg(lenMetricPlain));
-            return -10;
-        }
-        if (points.size() < size_t(2 * (base + std::max(count, 4)))) points.resize(size_t(2 * (base + std::max(count, 4))));
-        int outside = 0;
-        for (int i = 0; i < count; ++i) {
-            const double a = RawMetricValue(2 * i);
-            const double b = RawMetricValue(2 * i + 1);
-            if (real) {
-                points[size_t(2 * (base + i))] = a;
-                points[size_t(2 * (base + i) + 1)] = b;
-                continue;
-            }
-            const double da = a - dx0, db = b - dy0;
-            points[size_t(2 * (base + i))] = (db * frameCos + da * frameSin) * metricFactor + deviceOriginX;
-            points[size_t(2 * (base + i) + 1)] = (da * frameCos - db * frameSin) * metricFactor + deviceOriginY;
-            if (a < boundsSxf[0] || a > boundsSxf[2] || b < boundsSxf[1] || b > boundsSxf[3]) ++outside;
-        }
-        return outside;
-    };
-
     // Main text.
     int rawLength = 0;
     if (textInMetric) {
@@ -126,7 +95,7 @@ int QKonvSXF_F20M::ConvertLabelMetric(int format) {
     }
 
     // Main part.
-    int outside = convert(0, mainPoints);
+    int outside = LabelPointsToPlane(0, mainPoints);
     if (outside < 0) return outside;
     nPoints = mainPoints;
     if (nPoints == 1 || nPoints == 2) {
@@ -155,7 +124,7 @@ int QKonvSXF_F20M::ConvertLabelMetric(int format) {
             continue;
         }
         const int anchors = std::min(count, 2);
-        const int out = convert(nPoints, anchors);
+        const int out = LabelPointsToPlane(nPoints, anchors);
         if (out < 0) return out;
         MakeBox(points, size_t(2 * nPoints), anchors, h, w, lenLabelText);
         if (!real && out == anchors) outside += 4;

@@ -269,6 +269,35 @@ int QKonvSXF_F20M::ReadSubobjectMetric() {
     return 0;
 }
 
+int QKonvSXF_F20M::LabelPointsToPlane(int base, int count) {
+    if (count < 0 || 2LL * count * metricElemSize > lenMetricPlain || lenMetricPlain > int(metricRaw.size())) {
+        WriteObjectRemark(QStringLiteral("число точек объекта (%1) больше, чем содержит его метрика (%2 байт), "
+                                         "объект не записан")
+                              .arg(count)
+                              .arg(lenMetricPlain));
+        return -10;
+    }
+    const bool real = pasport.HasRealCoordinates();
+    double dx0 = 0.0, dy0 = 0.0;
+    DeviceOffset(dx0, dy0);
+    if (points.size() < size_t(2 * (base + std::max(count, 4)))) points.resize(size_t(2 * (base + std::max(count, 4))));
+    int outside = 0;
+    for (int i = 0; i < count; ++i) {
+        const double a = RawMetricValue(2 * i);
+        const double b = RawMetricValue(2 * i + 1);
+        if (real) {
+            points[size_t(2 * (base + i))] = a;
+            points[size_t(2 * (base + i) + 1)] = b;
+            continue;
+        }
+        const double da = a - dx0, db = b - dy0;
+        points[size_t(2 * (base + i))] = (db * frameCos + da * frameSin) * metricFactor + deviceOriginX;
+        points[size_t(2 * (base + i) + 1)] = (da * frameCos - db * frameSin) * metricFactor + deviceOriginY;
+        if (a < boundsSxf[0] || a > boundsSxf[2] || b < boundsSxf[1] || b > boundsSxf[3]) ++outside;
+    }
+    return outside;
+}
+
 int QKonvSXF_F20M::LabelPointsToOutput() {
     if (!pasport.HasRealCoordinates()) return DeviceUnitsToOutput();
     if (pasport.Projection == 1) {

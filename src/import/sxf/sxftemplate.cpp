@@ -155,8 +155,6 @@ int QKonvSXF_F20M::ConvertTemplateLabel(int format) {
         labelHeight = int16_t(int(double(scale) * textScale / 1000.0 + 2.5));
     else
         labelHeight = nPoints < 4 ? int16_t(int(double(deviceResolution) * textScale / 1000.0 + 2.5)) : int16_t(0);
-    double dx0 = 0.0, dy0 = 0.0;
-    DeviceOffset(dx0, dy0);
 
     // A contour text at `pos`: the length byte, then the text; -1 after a short read.
     auto readText = [&](qint64 pos) -> int {
@@ -173,31 +171,10 @@ int QKonvSXF_F20M::ConvertTemplateLabel(int format) {
     // `count` points of metricRaw behind the `base` points collected; the contour's
     // words at its first point. Points outside the sheet, or -10.
     auto convert = [&](int base, int count) -> int {
-        if (count < 0 || 2LL * count * metricElemSize > lenMetricPlain || lenMetricPlain > int(metricRaw.size())) {
-            WriteObjectRemark(QStringLiteral("число точек объекта (%1) больше, чем содержит его метрика (%2 байт), "
-                                             "объект не записан")
-                                  .arg(count)
-                                  .arg(lenMetricPlain));
-            return -10;
-        }
-        if (points.size() < size_t(2 * (base + std::max(count, 4)))) points.resize(size_t(2 * (base + std::max(count, 4))));
-        int out = 0;
-        for (int i = 0; i < count; ++i) {
-            const double a = RawMetricValue(2 * i);
-            const double b = RawMetricValue(2 * i + 1);
-            if (i == 0) {
-                SplitLabelWords(labelText, false, format);
-                labelText.clear();
-            }
-            if (real) {
-                points[size_t(2 * (base + i))] = a;
-                points[size_t(2 * (base + i) + 1)] = b;
-                continue;
-            }
-            const double da = a - dx0, db = b - dy0;
-            points[size_t(2 * (base + i))] = (db * frameCos + da * frameSin) * metricFactor + deviceOriginX;
-            points[size_t(2 * (base + i) + 1)] = (da * frameCos - db * frameSin) * metricFactor + deviceOriginY;
-            if (a < boundsSxf[0] || a > boundsSxf[2] || b < boundsSxf[1] || b > boundsSxf[3]) ++out;
+        const int out = LabelPointsToPlane(base, count);
+        if (out >= 0 && count > 0) {
+            SplitLabelWords(labelText, false, format);
+            labelText.clear();
         }
         return out;
     };
