@@ -194,6 +194,8 @@ public:
 
     // ---- F20S output records ----
     void SetRecordDefaults();
+    // recOut's link, shade, text style, order and auxiliary code fields to none.
+    void ClearRecordLinks();
     void SetClassDigit();
     void MarkPlaneDigit();
     // Blanks trimmed at both ends and every run of white space inside made one blank
