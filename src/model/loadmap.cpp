@@ -20,6 +20,7 @@
 #include "model/errortext.h"
 #include "model/f20sfiles.h"
 #include "model/pathtext.h"
+#include "model/regionreport.h"
 #include "model/tf20map.h"
 #include "model/tfilef20s_v6.h"
 #include "model/tmapstyle.h"
@@ -44,24 +45,6 @@ void ClearRestyleFlag(const TLoadHost& host) {
     settings.setValue(kRestyleKey, false);
     settings.sync();
 }
-
-// The region's own report, appended to "report_load.txt" line by line.
-class RegionReport {
-public:
-    explicit RegionReport(const QString& folder) : file_(folder + "/report_load.txt") {
-        open_ = file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
-    }
-    bool IsOpen() const { return open_; }
-    void Line(const QString& line) {
-        if (!open_) return;
-        file_.write((line + '\n').toUtf8());
-        file_.flush();
-    }
-
-private:
-    QFile file_;
-    bool open_ = false;
-};
 
 // What the workers of one region load share.
 struct RegionLoadState {

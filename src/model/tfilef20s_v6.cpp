@@ -343,14 +343,21 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
     // metric file: a sheet left partly on each meridian could not be told apart.
     const long metricSize = FileSizeOf(map.MetricFile);
     std::vector<unsigned char> chunk(std::size_t(kChunkRecords) * kF20SRecordSize);
+    // The records from `first` on, at most a chunk of them, into `chunk`: their count, or
+    // 0 (logged) when the records file does not hold them.
+    auto readChunk = [&](int first) -> int {
+        const int count = std::min(kChunkRecords, n - first + 1);
+        if (!ReadFileAt(map.RecFile, long(first) * kF20SRecordSize, chunk.data(),
+                        std::size_t(count) * kF20SRecordSize)) {
+            Log(tr("Ошибка") + " " + tr("Файл не читается!") + PathText(path));
+            return 0;
+        }
+        return count;
+    };
     if (reproject) {
         for (int first = 1; first <= n; first += kChunkRecords) {
-            const int count = std::min(kChunkRecords, n - first + 1);
-            if (!ReadFileAt(map.RecFile, long(first) * kF20SRecordSize, chunk.data(),
-                            std::size_t(count) * kF20SRecordSize)) {
-                Log(tr("Ошибка") + " " + tr("Файл не читается!") + PathText(path));
-                return kErrReadFile;
-            }
+            const int count = readChunk(first);
+            if (count == 0) return kErrReadFile;
             for (int i = 0; i < count; ++i) {
                 TF20SObjRec rec;
                 rec.FromBytes(chunk.data() + std::size_t(i) * kF20SRecordSize);
@@ -447,12 +454,8 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
     {
         std::array<int, kMaxPlaneCodes> records{};
         for (int first = 1; first <= n; first += kChunkRecords) {
-            const int count = std::min(kChunkRecords, n - first + 1);
-            if (!ReadFileAt(map.RecFile, long(first) * kF20SRecordSize, chunk.data(),
-                            std::size_t(count) * kF20SRecordSize)) {
-                Log(tr("Ошибка") + " " + tr("Файл не читается!") + PathText(path));
-                return kErrReadFile;
-            }
+            const int count = readChunk(first);
+            if (count == 0) return kErrReadFile;
             for (int i = 0; i < count; ++i) {
                 TF20SObjRec rec;
                 rec.FromBytes(chunk.data() + std::size_t(i) * kF20SRecordSize);
@@ -468,13 +471,10 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
 
     bool frameSeen = false;
     for (int first = 1; first <= n; first += kChunkRecords) {
-        const int count = std::min(kChunkRecords, n - first + 1);
+        const int count = readChunk(first);
+        if (count == 0) return kErrReadFile;
         const long offset = long(first) * kF20SRecordSize;
         const std::size_t bytes = std::size_t(count) * kF20SRecordSize;
-        if (!ReadFileAt(map.RecFile, offset, chunk.data(), bytes)) {
-            Log(tr("Ошибка") + " " + tr("Файл не читается!") + PathText(path));
-            return kErrReadFile;
-        }
         bool reprojected = false;
         for (int i = 0; i < count; ++i) {
             unsigned char* raw = chunk.data() + std::size_t(i) * kF20SRecordSize;

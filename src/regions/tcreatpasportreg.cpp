@@ -22,6 +22,7 @@
 #include "model/cp1251.h"
 #include "model/errortext.h"
 #include "model/f20sfiles.h"
+#include "model/regionreport.h"
 #include "model/tf20sheader.h"
 #include "model/tf20sobjrec.h"
 #include "model/tf20spassportrec.h"
@@ -53,28 +54,6 @@ QString FindInFolder(const QString& folder, const QString& name, const QHash<QSt
     if (QFileInfo::exists(folder + "/" + name)) return name;
     return byLowerName.value(name.toLower());
 }
-
-// The region's load log, appended as UTF-8 text as the region loader writes it.
-class CreationLog {
-public:
-    explicit CreationLog(const QString& folder) : file_(folder + "/report_load.txt") {
-        open_ = file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
-    }
-    bool IsOpen() const { return open_; }
-    void Line(const QString& line) {
-        if (!open_) return;
-        file_.write((line + '\n').toUtf8());
-        file_.flush();
-    }
-    void Close() {
-        if (open_) file_.close();
-        open_ = false;
-    }
-
-private:
-    QFile file_;
-    bool open_ = false;
-};
 
 // The four open files of one sheet, closed together.
 struct SheetFiles {
@@ -163,7 +142,7 @@ void TCreatPasportReg::CreateReg() {
         return;
     }
 
-    CreationLog log(logFolder);
+    RegionReport log(logFolder);
     log.Line(kStarLine);
     log.Line(tr("Создание Атласа"));
     if (created < 0) {

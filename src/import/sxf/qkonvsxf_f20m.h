@@ -112,6 +112,22 @@ public:
                             double& cosine, double& sine, double& x0, double& y0, double axial);
     // FrameOrigin over the least B and the least and greatest L of the frame corners.
     int FrameTransformFromCorners();
+    // Value `index` (two a point) of the metric in metricRaw, read as metricType.
+    double RawMetricValue(int index) const;
+    // The raw device point the sheet's device coordinates are counted from.
+    void DeviceOffset(double& dx0, double& dy0) const;
+    // The next subobject of a label at posMetric: its head into subHead and subPoints,
+    // its points into metricRaw (lenMetricRead), normalised; posMetric moves past them.
+    // 0; -2 (the conversion aborted) after a short read; -10 as NormalizeMetric.
+    int ReadSubobjectMetric();
+    // `count` points of the normalised metric into `points` from point `base` on (room
+    // for at least four there): real ones as they are, device ones onto the plane. The
+    // number of device points outside the sheet's raw extent, or -10 (with a protocol
+    // line) when the metric does not hold them.
+    int LabelPointsToPlane(int base, int count);
+    // nPoints label points into output coordinates: real Gauss-Kruger points swapped to
+    // easting first with the zone dropped, device points by DeviceUnitsToOutput. 0 or -10.
+    int LabelPointsToOutput();
     // In place on metricRaw: drops the heights of 3D points and adds up increments.
     // 0; -10 (with a protocol line) when the metric read does not fit the buffer.
     int NormalizeMetric();
@@ -178,6 +194,8 @@ public:
 
     // ---- F20S output records ----
     void SetRecordDefaults();
+    // recOut's link, shade, text style, order and auxiliary code fields to none.
+    void ClearRecordLinks();
     void SetClassDigit();
     void MarkPlaneDigit();
     // Blanks trimmed at both ends and every run of white space inside made one blank

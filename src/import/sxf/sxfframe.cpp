@@ -181,33 +181,17 @@ int QKonvSXF_F20M::MakeFrameObject() {
     }
     nPoints = count;
     lenMOut = count * 16;
-    double x1 = points[0], y1 = points[1], x2 = points[0], y2 = points[1];
-    for (int i = 1; i < count; ++i) {
-        x1 = std::min(x1, points[size_t(2 * i)]);
-        x2 = std::max(x2, points[size_t(2 * i)]);
-        y1 = std::min(y1, points[size_t(2 * i + 1)]);
-        y2 = std::max(y2, points[size_t(2 * i + 1)]);
-    }
-    recOut.Bounds[0] = x1;
-    recOut.Bounds[1] = y1;
-    recOut.Bounds[2] = x2;
-    recOut.Bounds[3] = y2;
-    recOut.FirstPoint[0] = recOut.LastPoint[0] = points[0];
-    recOut.FirstPoint[1] = recOut.LastPoint[1] = points[1];
+    FillExtentAndEnds();
+    // The frame is a closed ring: its last point is its first.
+    recOut.LastPoint[0] = points[0];
+    recOut.LastPoint[1] = points[1];
 
     recOut.Code = 14000000;
     recOut.Kind = '2';
     recOut.Pad13 = {'2', '1', '\0'};  // class digit '2', closed '1', frame contact 0
     recOut.ColourIndex = 0;
     recOut.Pad17 = {'0', '0', '0'};
-    recOut.LinkStatus = '0';
-    recOut.LinkFlags = 0;
-    recOut.ShadeIndex = 0;
-    recOut.TextStyle = 0;
-    recOut.LinkNumber = 0;
-    recOut.Extra = 0;
-    recOut.Order = 0;
-    recOut.AuxCode = 0;
+    ClearRecordLinks();
     recOut.SignNumber = 1;
     recOut.LibraryKind = 0;
     recOut.MinDetail = 0;

@@ -11,20 +11,6 @@ namespace {
 
 const QString kReadSourceError = QStringLiteral("Прерван процесс конвертирования: Ошибка чтения исходного файла!");
 
-double RawAt(const std::vector<unsigned char>& metric, char type, int elem, int index) {
-    const unsigned char* p = metric.data() + size_t(index) * size_t(elem);
-    switch (type) {
-        case 's':
-            return bytecodec::GetI16(p);
-        case 'l':
-            return bytecodec::GetI32(p);
-        case 'f':
-            return bytecodec::GetF32(p);
-        default:
-            return bytecodec::GetF64(p);
-    }
-}
-
 // Four points of a part's box at `base` from its one or two anchor points there.
 void MakeBox(std::vector<double>& pts, size_t base, int anchors, double h, double w, int textLength) {
     double* p = pts.data() + base;
@@ -58,16 +44,6 @@ int QKonvSXF_F20M::ConvertLabelMetric(int format) {
     else if (nPoints < 4)
         h = int(double(deviceResolution) * textScale / 1000.0 + 2.5);
     const int w = h == 0 ? 0 : int(h * 0.75 + 0.5);
-    double dx0 = 0.0, dy0 = 0.0;
-    if ((pasport.Flags & 0x04) != 0 || !real) {
-        dx0 = pasport.DeviceCorners[0];
-        dy0 = pasport.DeviceCorners[1];
-    }
-    if (mapKind == 255 && userMapKind != 9) {
-        dx0 = deviceOriginX;
-        dy0 = deviceOriginY;
-    }
-
     std::string texts = "9:";  // the accumulator: bounded by kLabelTextSize
     bool textCut = false;
     bool single = !(kindF20S == '4' && subCount == 0);
@@ -98,34 +74,6 @@ int QKonvSXF_F20M::ConvertLabelMetric(int format) {
         return n;
     };
 
-    // `count` points of metricRaw into points from index `base` (in points); the count
-    // of those outside the sheet, or -10 when the metric does not hold them.
-    auto convert = [&](int base, int count) -> int {
-        if (count < 0 || 2LL * count * metricElemSize > lenMetricPlain || lenMetricPlain > int(metricRaw.size())) {
-            WriteObjectRemark(QStringLiteral("число точек объекта (%1) больше, чем содержит его метрика (%2 байт), "
-                                             "объект не записан")
-                                  .arg(count)
-                                  .arg(lenMetricPlain));
-            return -10;
-        }
-        if (points.size() < size_t(2 * (base + std::max(count, 4)))) points.resize(size_t(2 * (base + std::max(count, 4))));
-        int outside = 0;
-        for (int i = 0; i < count; ++i) {
-            const double a = RawAt(metricRaw, metricType, metricElemSize, 2 * i);
-            const double b = RawAt(metricRaw, metricType, metricElemSize, 2 * i + 1);
-            if (real) {
-                points[size_t(2 * (base + i))] = a;
-                points[size_t(2 * (base + i) + 1)] = b;
-                continue;
-            }
-            const double da = a - dx0, db = b - dy0;
-            points[size_t(2 * (base + i))] = (db * frameCos + da * frameSin) * metricFactor + deviceOriginX;
-            points[size_t(2 * (base + i) + 1)] = (da * frameCos - db * frameSin) * metricFactor + deviceOriginY;
-            if (a < boundsSxf[0] || a > boundsSxf[2] || b < boundsSxf[1] || b > boundsSxf[3]) ++outside;
-        }
-        return outside;
-    };
-
     // Main text.
     int rawLength = 0;
     if (textInMetric) {
@@ -147,7 +95,7 @@ int QKonvSXF_F20M::ConvertLabelMetric(int format) {
     }
 
     // Main part.
-    int outside = convert(0, mainPoints);
+    int outside = LabelPointsToPlane(0, mainPoints);
     if (outside < 0) return outside;
     nPoints = mainPoints;
     if (nPoints == 1 || nPoints == 2) {
@@ -160,28 +108,8 @@ int QKonvSXF_F20M::ConvertLabelMetric(int format) {
     // Subobjects, each a box of four points.
     for (int s = 0; s < subCount; ++s) {
         if (textInMetric) posMetric += rawLength + 2;
-        unsigned char head[4];
-        if (!fileSxf || !fileSxf->seek(posMetric) || fileSxf->read(reinterpret_cast<char*>(head), 4) != 4) {
-            AbortConversion(kReadSourceError);
-            return -2;
-        }
-        subHead = bytecodec::GetI16(head);
-        subPoints = bytecodec::GetI16(head + 2);
-        posMetric += 4;
+        if (const int r = ReadSubobjectMetric(); r < 0) return r;
         const int count = std::max<int>(0, subPoints);
-        const qint64 length = qint64(recHead.PointBytes()) * count;
-        if (posMetric + length > sizeSxf) {
-            AbortConversion(kReadSourceError);
-            return -2;
-        }
-        if (metricRaw.size() < size_t(length)) metricRaw.resize(size_t(length));
-        if (length > 0 && fileSxf->read(reinterpret_cast<char*>(metricRaw.data()), length) != length) {
-            AbortConversion(kReadSourceError);
-            return -2;
-        }
-        lenMetricRead = int(length);
-        posMetric += length;
-        if (NormalizeMetric() < 0) return -10;
         if (textInMetric) {
             rawLength = readText(posMetric);
             if (rawLength < 0) {
@@ -196,7 +124,7 @@ int QKonvSXF_F20M::ConvertLabelMetric(int format) {
             continue;
         }
         const int anchors = std::min(count, 2);
-        const int out = convert(nPoints, anchors);
+        const int out = LabelPointsToPlane(nPoints, anchors);
         if (out < 0) return out;
         MakeBox(points, size_t(2 * nPoints), anchors, h, w, lenLabelText);
         if (!real && out == anchors) outside += 4;
@@ -204,21 +132,7 @@ int QKonvSXF_F20M::ConvertLabelMetric(int format) {
     }
 
     // Output coordinates.
-    if (real) {
-        if (pasport.Projection == 1) {
-            const double Z = ZoneOffset(axialMeridian);
-            for (int i = 0; i < nPoints; ++i) {
-                double east = points[size_t(2 * i + 1)];
-                const double north = points[size_t(2 * i)];
-                if (east >= Z - 500000.0) east -= Z;
-                points[size_t(2 * i)] = east;
-                points[size_t(2 * i + 1)] = north;
-            }
-        }
-    } else {
-        const int r = DeviceUnitsToOutput();
-        if (r < 0) return r;
-    }
+    if (const int r = LabelPointsToOutput(); r < 0) return r;
     FillExtentAndEnds();
 
     if (subCount > 0 || single) kindF20S = '6';

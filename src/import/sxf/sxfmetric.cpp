@@ -107,11 +107,9 @@ int QKonvSXF_F20M::NormalizeMetric() {
     return 0;
 }
 
-namespace {
-
-double RawValue(const std::vector<unsigned char>& metric, char type, int elem, int index) {
-    const unsigned char* p = metric.data() + size_t(index) * size_t(elem);
-    switch (type) {
+double QKonvSXF_F20M::RawMetricValue(int index) const {
+    const unsigned char* p = metricRaw.data() + size_t(index) * size_t(metricElemSize);
+    switch (metricType) {
         case 's':
             return bytecodec::GetI16(p);
         case 'l':
@@ -123,7 +121,18 @@ double RawValue(const std::vector<unsigned char>& metric, char type, int elem, i
     }
 }
 
-}  // namespace
+void QKonvSXF_F20M::DeviceOffset(double& dx0, double& dy0) const {
+    dx0 = 0.0;
+    dy0 = 0.0;
+    if ((pasport.Flags & 0x04) != 0 || !pasport.HasRealCoordinates()) {
+        dx0 = pasport.DeviceCorners[0];
+        dy0 = pasport.DeviceCorners[1];
+    }
+    if (mapKind == 255 && userMapKind != 9) {
+        dx0 = deviceOriginX;
+        dy0 = deviceOriginY;
+    }
+}
 
 // The record's points lie wholly in the normalised metric and fit the output buffer.
 static bool PointsFit(QKonvSXF_F20M& k) {
@@ -142,18 +151,11 @@ int QKonvSXF_F20M::DeviceToPlane() {
     objOutsideSheet = 0;
     if (!PointsFit(*this)) return -10;
     double dx0 = 0.0, dy0 = 0.0;
-    if ((pasport.Flags & 0x04) != 0 || !pasport.HasRealCoordinates()) {
-        dx0 = pasport.DeviceCorners[0];
-        dy0 = pasport.DeviceCorners[1];
-    }
-    if (mapKind == 255 && userMapKind != 9) {
-        dx0 = deviceOriginX;
-        dy0 = deviceOriginY;
-    }
+    DeviceOffset(dx0, dy0);
     int outside = 0;
     for (int i = 0; i < nPoints; ++i) {
-        const double a = RawValue(metricRaw, metricType, metricElemSize, 2 * i);
-        const double b = RawValue(metricRaw, metricType, metricElemSize, 2 * i + 1);
+        const double a = RawMetricValue(2 * i);
+        const double b = RawMetricValue(2 * i + 1);
         const double da = a - dx0, db = b - dy0;
         points[size_t(2 * i)] = (db * frameCos + da * frameSin) * metricFactor + deviceOriginX;
         points[size_t(2 * i + 1)] = (da * frameCos - db * frameSin) * metricFactor + deviceOriginY;
@@ -169,8 +171,8 @@ int QKonvSXF_F20M::TransformMetric() {
         if (projection == 1) {
             const double Z = ZoneOffset(axialMeridian);
             for (int i = 0; i < nPoints; ++i) {
-                double x = RawValue(metricRaw, metricType, metricElemSize, 2 * i + 1);
-                const double y = RawValue(metricRaw, metricType, metricElemSize, 2 * i);
+                double x = RawMetricValue(2 * i + 1);
+                const double y = RawMetricValue(2 * i);
                 if (x >= Z - 500000.0) x -= Z;
                 points[size_t(2 * i)] = x;
                 points[size_t(2 * i + 1)] = y;
@@ -183,8 +185,8 @@ int QKonvSXF_F20M::TransformMetric() {
                                       ? pasport.Ellipsoid
                                       : 9;
             for (int i = 0; i < nPoints; ++i) {
-                const double north = RawValue(metricRaw, metricType, metricElemSize, 2 * i);
-                const double east = RawValue(metricRaw, metricType, metricElemSize, 2 * i + 1);
+                const double north = RawMetricValue(2 * i);
+                const double east = RawMetricValue(2 * i + 1);
                 double axialDeg = axialMeridian * kDegPerRad;
                 double falseEasting = 500000.0;
                 bool ok = std::isfinite(north) && std::isfinite(east);
@@ -211,7 +213,7 @@ int QKonvSXF_F20M::TransformMetric() {
             }
         } else {
             for (int i = 0; i < 2 * nPoints; ++i)
-                points[size_t(i)] = RawValue(metricRaw, metricType, metricElemSize, i);
+                points[size_t(i)] = RawMetricValue(i);
         }
     } else {
         const int outside = DeviceToPlane();
@@ -236,6 +238,77 @@ int QKonvSXF_F20M::DeviceUnitsToOutput() {
         const double dv = points[size_t(2 * i + 1)] - deviceOriginY;
         points[size_t(2 * i)] = k * (du * frameCos - dv * frameSin) + frameX0;
         points[size_t(2 * i + 1)] = k * (du * frameSin + dv * frameCos) + frameY0;
+    }
+    return 0;
+}
+
+int QKonvSXF_F20M::ReadSubobjectMetric() {
+    const QString readError = QStringLiteral("Прерван процесс конвертирования: Ошибка чтения исходного файла!");
+    unsigned char head[4];
+    if (!fileSxf || !fileSxf->seek(posMetric) || fileSxf->read(reinterpret_cast<char*>(head), 4) != 4) {
+        AbortConversion(readError);
+        return -2;
+    }
+    subHead = bytecodec::GetI16(head);
+    subPoints = bytecodec::GetI16(head + 2);
+    posMetric += 4;
+    const int count = std::max<int>(0, subPoints);
+    const qint64 length = qint64(recHead.PointBytes()) * count;
+    if (posMetric + length > sizeSxf) {
+        AbortConversion(readError);
+        return -2;
+    }
+    if (metricRaw.size() < size_t(length)) metricRaw.resize(size_t(length));
+    if (length > 0 && fileSxf->read(reinterpret_cast<char*>(metricRaw.data()), length) != length) {
+        AbortConversion(readError);
+        return -2;
+    }
+    lenMetricRead = int(length);
+    posMetric += length;
+    if (NormalizeMetric() < 0) return -10;
+    return 0;
+}
+
+int QKonvSXF_F20M::LabelPointsToPlane(int base, int count) {
+    if (count < 0 || 2LL * count * metricElemSize > lenMetricPlain || lenMetricPlain > int(metricRaw.size())) {
+        WriteObjectRemark(QStringLiteral("число точек объекта (%1) больше, чем содержит его метрика (%2 байт), "
+                                         "объект не записан")
+                              .arg(count)
+                              .arg(lenMetricPlain));
+        return -10;
+    }
+    const bool real = pasport.HasRealCoordinates();
+    double dx0 = 0.0, dy0 = 0.0;
+    DeviceOffset(dx0, dy0);
+    if (points.size() < size_t(2 * (base + std::max(count, 4)))) points.resize(size_t(2 * (base + std::max(count, 4))));
+    int outside = 0;
+    for (int i = 0; i < count; ++i) {
+        const double a = RawMetricValue(2 * i);
+        const double b = RawMetricValue(2 * i + 1);
+        if (real) {
+            points[size_t(2 * (base + i))] = a;
+            points[size_t(2 * (base + i) + 1)] = b;
+            continue;
+        }
+        const double da = a - dx0, db = b - dy0;
+        points[size_t(2 * (base + i))] = (db * frameCos + da * frameSin) * metricFactor + deviceOriginX;
+        points[size_t(2 * (base + i) + 1)] = (da * frameCos - db * frameSin) * metricFactor + deviceOriginY;
+        if (a < boundsSxf[0] || a > boundsSxf[2] || b < boundsSxf[1] || b > boundsSxf[3]) ++outside;
+    }
+    return outside;
+}
+
+int QKonvSXF_F20M::LabelPointsToOutput() {
+    if (!pasport.HasRealCoordinates()) return DeviceUnitsToOutput();
+    if (pasport.Projection == 1) {
+        const double Z = ZoneOffset(axialMeridian);
+        for (int i = 0; i < nPoints; ++i) {
+            double east = points[size_t(2 * i + 1)];
+            const double north = points[size_t(2 * i)];
+            if (east >= Z - 500000.0) east -= Z;
+            points[size_t(2 * i)] = east;
+            points[size_t(2 * i + 1)] = north;
+        }
     }
     return 0;
 }

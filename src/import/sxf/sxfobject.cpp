@@ -267,14 +267,7 @@ int QKonvSXF_F20M::WriteParameterObject(const QString& code, double value) {
     recOut.Pad13 = {'0', '0', '\0'};
     recOut.ColourIndex = 0;
     recOut.Pad17 = {'0', '0', '0'};
-    recOut.LinkStatus = '0';
-    recOut.LinkFlags = 0;
-    recOut.ShadeIndex = 0;
-    recOut.TextStyle = 0;
-    recOut.LinkNumber = 0;
-    recOut.Extra = 0;
-    recOut.Order = 0;
-    recOut.AuxCode = 0;
+    ClearRecordLinks();
     recOut.MetricOffset = recOut.MetricLength = 0;
     for (double& b : recOut.Bounds) b = 0.0;
     recOut.FirstPoint[0] = recOut.FirstPoint[1] = recOut.LastPoint[0] = recOut.LastPoint[1] = 0.0;

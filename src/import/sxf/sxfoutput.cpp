@@ -78,6 +78,17 @@ void ProjectionCode(uint8_t projection, unsigned char out[2]) {
 
 }  // namespace
 
+void QKonvSXF_F20M::ClearRecordLinks() {
+    recOut.LinkStatus = '0';
+    recOut.LinkFlags = 0;
+    recOut.ShadeIndex = 0;
+    recOut.TextStyle = 0;
+    recOut.LinkNumber = 0;
+    recOut.Extra = 0;
+    recOut.Order = 0;
+    recOut.AuxCode = 0;
+}
+
 void QKonvSXF_F20M::SetRecordDefaults() {
     const bool frame = codeF20S == QLatin1String("14000000");
     recOut.SecondCode = 0;
@@ -92,14 +103,7 @@ void QKonvSXF_F20M::SetRecordDefaults() {
     recOut.Pad13[1] = closed ? '1' : '0';
     if (frame) recOut.Pad13[2] = 0;
     recOut.Pad17 = {'0', '3', '0'};
-    recOut.LinkStatus = '0';
-    recOut.LinkFlags = 0;
-    recOut.ShadeIndex = 0;
-    recOut.TextStyle = 0;
-    recOut.LinkNumber = 0;
-    recOut.Extra = 0;
-    recOut.Order = 0;
-    recOut.AuxCode = 0;
+    ClearRecordLinks();
     recOut.SignNumber = frame ? 1 : 0;
     recOut.LibraryKind = 0;
     recOut.MinDetail = 0;

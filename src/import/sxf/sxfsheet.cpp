@@ -147,37 +147,33 @@ int QKonvSXF_F20M::PrepareTopoSheet() {
     }
 
     auto put = [&](int pos, char c) { b[size_t(pos)] = c; };
+    // The code's tail: `fill` from `pos` up to the dot at 14, then the letter at 15.
+    auto finish = [&](int pos, std::string_view fill) {
+        for (char c : fill) put(pos++, c);
+        put(14, '.');
+        put(15, letter);
+    };
     switch (scale) {
         case 10000:
             if (pasport.MapKind == 1) {
                 const char g = b[13], v = b[15];
                 if (In(g, '1', '4') && In(v, '1', '4')) put(13, char('A' + (g - '1') + 4 * (v - '1')));
-                put(14, '.');
-                put(15, letter);
+                finish(14, "");
             }
             break;
         case 25000:
             if (pasport.MapKind == 1) {
-                put(14, '.');
                 own(16, 15);
-                put(15, letter);
+                finish(14, "");
             }
             break;
         case 50000:
             own(14, 13);
-            put(12, '-');
-            put(13, '0');
-            put(14, '.');
-            put(15, letter);
+            finish(12, "-0");
             break;
         case 100000:
             own(12, 11);
-            put(10, '-');
-            put(11, '0');
-            put(12, '-');
-            put(13, '0');
-            put(14, '.');
-            put(15, letter);
+            finish(10, "-0-0");
             break;
         case 200000: {
             own(11, 10);
@@ -185,12 +181,7 @@ int QKonvSXF_F20M::PrepareTopoSheet() {
             put(7, '2');
             put(8, d1);
             put(9, d2);
-            put(10, '-');
-            put(11, '0');
-            put(12, '-');
-            put(13, '0');
-            put(14, '.');
-            put(15, letter);
+            finish(10, "-0-0");
             break;
         }
         case 500000: {
@@ -199,26 +190,12 @@ int QKonvSXF_F20M::PrepareTopoSheet() {
             put(7, '5');
             put(8, '0');
             put(9, q);
-            put(10, '-');
-            put(11, '0');
-            put(12, '-');
-            put(13, '0');
-            put(14, '.');
-            put(15, letter);
+            finish(10, "-0-0");
             break;
         }
         case 1000000:
             own(8, 7);
-            put(6, '-');
-            put(7, '0');
-            put(8, '0');
-            put(9, '0');
-            put(10, '-');
-            put(11, '0');
-            put(12, '-');
-            put(13, '0');
-            put(14, '.');
-            put(15, letter);
+            finish(6, "-000-0-0");
             break;
         default:
             break;

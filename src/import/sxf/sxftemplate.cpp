@@ -13,20 +13,6 @@ namespace {
 
 const QString kReadSourceError = QStringLiteral("Прерван процесс конвертирования: Ошибка чтения исходного файла!");
 
-double RawAt(const std::vector<unsigned char>& metric, char type, int elem, int index) {
-    const unsigned char* p = metric.data() + size_t(index) * size_t(elem);
-    switch (type) {
-        case 's':
-            return bytecodec::GetI16(p);
-        case 'l':
-            return bytecodec::GetI32(p);
-        case 'f':
-            return bytecodec::GetF32(p);
-        default:
-            return bytecodec::GetF64(p);
-    }
-}
-
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
@@ -169,15 +155,6 @@ int QKonvSXF_F20M::ConvertTemplateLabel(int format) {
         labelHeight = int16_t(int(double(scale) * textScale / 1000.0 + 2.5));
     else
         labelHeight = nPoints < 4 ? int16_t(int(double(deviceResolution) * textScale / 1000.0 + 2.5)) : int16_t(0);
-    double dx0 = 0.0, dy0 = 0.0;
-    if ((pasport.Flags & 0x04) != 0 || !real) {
-        dx0 = pasport.DeviceCorners[0];
-        dy0 = pasport.DeviceCorners[1];
-    }
-    if (mapKind == 255 && userMapKind != 9) {
-        dx0 = deviceOriginX;
-        dy0 = deviceOriginY;
-    }
 
     // A contour text at `pos`: the length byte, then the text; -1 after a short read.
     auto readText = [&](qint64 pos) -> int {
@@ -194,31 +171,10 @@ int QKonvSXF_F20M::ConvertTemplateLabel(int format) {
     // `count` points of metricRaw behind the `base` points collected; the contour's
     // words at its first point. Points outside the sheet, or -10.
     auto convert = [&](int base, int count) -> int {
-        if (count < 0 || 2LL * count * metricElemSize > lenMetricPlain || lenMetricPlain > int(metricRaw.size())) {
-            WriteObjectRemark(QStringLiteral("число точек объекта (%1) больше, чем содержит его метрика (%2 байт), "
-                                             "объект не записан")
-                                  .arg(count)
-                                  .arg(lenMetricPlain));
-            return -10;
-        }
-        if (points.size() < size_t(2 * (base + std::max(count, 4)))) points.resize(size_t(2 * (base + std::max(count, 4))));
-        int out = 0;
-        for (int i = 0; i < count; ++i) {
-            const double a = RawAt(metricRaw, metricType, metricElemSize, 2 * i);
-            const double b = RawAt(metricRaw, metricType, metricElemSize, 2 * i + 1);
-            if (i == 0) {
-                SplitLabelWords(labelText, false, format);
-                labelText.clear();
-            }
-            if (real) {
-                points[size_t(2 * (base + i))] = a;
-                points[size_t(2 * (base + i) + 1)] = b;
-                continue;
-            }
-            const double da = a - dx0, db = b - dy0;
-            points[size_t(2 * (base + i))] = (db * frameCos + da * frameSin) * metricFactor + deviceOriginX;
-            points[size_t(2 * (base + i) + 1)] = (da * frameCos - db * frameSin) * metricFactor + deviceOriginY;
-            if (a < boundsSxf[0] || a > boundsSxf[2] || b < boundsSxf[1] || b > boundsSxf[3]) ++out;
+        const int out = LabelPointsToPlane(base, count);
+        if (out >= 0 && count > 0) {
+            SplitLabelWords(labelText, false, format);
+            labelText.clear();
         }
         return out;
     };
@@ -241,28 +197,8 @@ int QKonvSXF_F20M::ConvertTemplateLabel(int format) {
     const int subCount = recHead.SubObjectCount;
     for (int s = 0; s < subCount; ++s) {
         if (textInMetric) posMetric += rawLength + 2;
-        unsigned char head[4];
-        if (!fileSxf || !fileSxf->seek(posMetric) || fileSxf->read(reinterpret_cast<char*>(head), 4) != 4) {
-            AbortConversion(kReadSourceError);
-            return -2;
-        }
-        subHead = bytecodec::GetI16(head);
-        subPoints = bytecodec::GetI16(head + 2);
-        posMetric += 4;
+        if (const int r = ReadSubobjectMetric(); r < 0) return r;
         const int count = std::max<int>(0, subPoints);
-        const qint64 length = qint64(recHead.PointBytes()) * count;
-        if (posMetric + length > sizeSxf) {
-            AbortConversion(kReadSourceError);
-            return -2;
-        }
-        if (metricRaw.size() < size_t(length)) metricRaw.resize(size_t(length));
-        if (length > 0 && fileSxf->read(reinterpret_cast<char*>(metricRaw.data()), length) != length) {
-            AbortConversion(kReadSourceError);
-            return -2;
-        }
-        lenMetricRead = int(length);
-        posMetric += length;
-        if (NormalizeMetric() < 0) return -10;
         if (textInMetric) {
             rawLength = readText(posMetric);
             if (rawLength < 0) {
@@ -279,21 +215,7 @@ int QKonvSXF_F20M::ConvertTemplateLabel(int format) {
         labelText.clear();
     }
 
-    if (real) {
-        if (pasport.Projection == 1) {
-            const double Z = ZoneOffset(axialMeridian);
-            for (int i = 0; i < nPoints; ++i) {
-                double east = points[size_t(2 * i + 1)];
-                const double north = points[size_t(2 * i)];
-                if (east >= Z - 500000.0) east -= Z;
-                points[size_t(2 * i)] = east;
-                points[size_t(2 * i + 1)] = north;
-            }
-        }
-    } else {
-        const int r = DeviceUnitsToOutput();
-        if (r < 0) return r;
-    }
+    if (const int r = LabelPointsToOutput(); r < 0) return r;
 
     if (outside > 0) WriteObjectRemark(QStringLiteral("метрика исходного объекта выходит за пределы листа"));
     if (outside == nPoints) objOutsideSheet = 1;
