@@ -28,8 +28,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path = fuzzsupport::ScratchFolder() + "/options.ini";
-    fuzzsupport::WriteFile(path, std::string(reinterpret_cast<const char*>(data), size));
+    const std::string path = fuzzsupport::WriteInput("options.ini", data, size);
     std::string text;
     if (iniread::ReadTextFile(path, text) != iniread::kReadOk) return 0;
     std::string value;

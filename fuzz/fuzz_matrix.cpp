@@ -48,8 +48,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path = fuzzsupport::ScratchFolder() + "/matrix.mvr";
-    fuzzsupport::WriteFile(path, std::string(reinterpret_cast<const char*>(data), size));
+    const std::string path = fuzzsupport::WriteInput("matrix.mvr", data, size);
     for (bool mapped : {true, false}) {
         TMtr m;
         if (m.Open(path, mapped) == 0) Ask(m);

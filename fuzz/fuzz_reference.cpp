@@ -31,8 +31,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path = fuzzsupport::ScratchFolder() + "/reference.itc";
-    fuzzsupport::WriteFile(path, std::string(reinterpret_cast<const char*>(data), size));
+    const std::string path = fuzzsupport::WriteInput("reference.itc", data, size);
     QCoor_Pr coor(QString::fromStdString(path));
     if (coor.ReadRefFile() != 1) return 0;
     for (double x : {-5.0, 0.0, 3.0, 10.0, 1e6})

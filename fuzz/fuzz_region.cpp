@@ -50,8 +50,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path = fuzzsupport::ScratchFolder() + "/region.rag";
-    fuzzsupport::WriteFile(path, std::string(reinterpret_cast<const char*>(data), size));
+    const std::string path = fuzzsupport::WriteInput("region.rag", data, size);
     FILE* rag = std::fopen(path.c_str(), "r+b");
     if (!rag) return 0;
     auto* region = new TReg(rag, Store(), path);

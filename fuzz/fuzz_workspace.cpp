@@ -42,8 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QStringList entries;
     const int n = WorkspaceFile::DecodeMapList(bytes, &entries);
     if (n >= 0 && n != entries.size()) __builtin_trap();
-    const std::string path = fuzzsupport::ScratchFolder() + "/maps.adm";
-    fuzzsupport::WriteFile(path, std::string(reinterpret_cast<const char*>(data), size));
+    const std::string path = fuzzsupport::WriteInput("maps.adm", data, size);
     QStringList fromFile;
     if (WorkspaceFile::ReadMapList(QString::fromStdString(path), &fromFile) != n) __builtin_trap();
     return 0;

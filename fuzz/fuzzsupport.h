@@ -86,6 +86,13 @@ inline const std::string& ScratchFolder() {
     return folder;
 }
 
+// The input written whole into the scratch folder under the given name; its path.
+inline std::string WriteInput(const std::string& name, const uint8_t* data, size_t size) {
+    const std::string path = ScratchFolder() + "/" + name;
+    WriteFile(path, std::string(reinterpret_cast<const char*>(data), size));
+    return path;
+}
+
 // Called from LLVMFuzzerInitialize: when the first corpus folder named on the command
 // line holds no file yet, the inputs made by `make` are written into it.
 inline void WriteInitialInputs(int* argc, char*** argv, const std::function<std::vector<std::string>()>& make) {
