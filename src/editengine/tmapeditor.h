@@ -12,6 +12,7 @@
 // The engine keeps no pointer to a map between calls: a journal record names its
 // maps by a key that is compared, never followed.
 
+#include <QByteArray>
 #include <QPointF>
 #include <QString>
 #include <QVector>
@@ -26,6 +27,7 @@
 #include <vector>
 
 class TMap;
+class TMtr;
 class TObj;
 class TPlane;
 class TResFStore;
@@ -78,6 +80,14 @@ struct TShablonObj {
 // Trims a semantics text after its last "/" (storage padding or an unfinished item);
 // a text without "/" becomes empty.
 void CutSemTail(std::string& text);
+
+// The items of an intersection point added to a working text: the height with two
+// decimals as item 4 (when given and the text has none), the zoned X and Y in whole
+// metres joined by a blank as item 117, and "4" as item 120.
+void AddCrossPointItems(std::string& text, double X, double Y, const double* height);
+// The caption text (item 179) of an owner's working text: ">", X, "<", Y, "=", H from
+// items 117 and 4; empty without item 117.
+std::string CrossPointCaptionText(const std::string& ownerText);
 
 // The identity of a map as a journal record keeps it: the address is only compared
 // with maps the caller hands in, never followed, together with the file name and the
@@ -207,6 +217,33 @@ public:
     int CollectObjsInRegion(TMap* map, const TRectD& rect, const double* outline, int outlineLength,
                             std::vector<std::pair<TVObj*, int>>& hits);
     void SelectObjsOfOneType(TMap* map, std::string code, char kind, Selection& out);
+
+    // Intersection points with their captions. AddCrossPoint answers 1 when the point
+    // was added, 0 when the scene point lies outside the map, -5 when the map's
+    // parameters convert no coordinates, or the negative code of a failed store (then
+    // neither the point nor its caption stays live).
+    int AddCrossPoint(TMap* map, QPointF scenePoint, QVector<TMtr*> matrices);
+    // Adds to a working text the height of the first matrix that has one at the point
+    // (item 4, when the text has none), the zoned coordinates (117) and item 120. 1, or
+    // -5 when the map's parameters convert no coordinates (text unchanged).
+    int FillCrossPointSem(TMap* map, QVector<TMtr*> matrices, TPnt point, std::string& text);
+    // Captions the live object owner in its plane; captionNumber receives the
+    // caption's number. 1, or the negative code of a failed store (no caption made).
+    int CreateCaption(TVObj* owner, std::string ownerText, int& captionNumber);
+
+    // Object input from text files (UTF-8; "$" items, "@" record parts, one point a
+    // line). CreateObjsFromTextFile makes one object per record in the active plane;
+    // ReadPointListsFromTextFile appends one point list per record. 1, or -1 (no active
+    // plane, a file that does not open, is empty or holds no "$"), -5 (unknown
+    // coordinate kind, or map parameters that convert nothing), -32 (a short record,
+    // header, point line or degree-minute-second field), -9 (a coordinate that is no
+    // number), or the negative code of a failed store; the objects and lists of the
+    // records before a failing one stay.
+    int CreateObjsFromTextFile(TMap* map, const QString& fileName);
+    int ReadPointListsFromTextFile(TMap* map, const QString& fileName, std::vector<std::vector<TPnt>>& lists);
+    // The same from the file's bytes.
+    int CreateObjsFromText(TMap* map, const QByteArray& bytes);
+    int ReadPointListsFromText(TMap* map, const QByteArray& bytes, std::vector<std::vector<TPnt>>& lists);
 
     // Templates. SaveShablon answers 1, or -3 when the file could not be written;
     // ReadShablonIni the number of objects read, or -1 for a file that does not open;

@@ -124,6 +124,9 @@ public:
     int ApplyTextStyle(const TClassStyleIndex& table, const std::string* semanticsFile = nullptr);
     int BuildTextSem(std::string text, TVObj* linked, std::string* sem);
 
+    // The first point of the metric, as the bounds were last set from it.
+    TPnt GetFirstPnt() const { return FirstPnt; }
+
     // The plane and the map the object sits in, or null.
     TPlane* OwnerPlane() const;
     TF20Map* OwnerMap() const;
