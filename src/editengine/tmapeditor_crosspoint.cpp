@@ -203,6 +203,9 @@ int TMapEditor::AddCrossPoint(TMap* map, QPointF scenePoint, QVector<TMtr*> matr
     }
     point->ExtendBounds(TRectD(), false);
     plane->ExtendBounds(point->Bounds, true);
+    // The caption's box lies beside the point: the plane takes it in too, so that a
+    // view or search by the plane's bounds finds it.
+    if (TVObj* caption = map->FindObjectByNumber(captionNumber)) plane->ExtendBounds(caption->Bounds, true);
     map->RecalcBounds();
     return 1;
 }

@@ -154,6 +154,10 @@ TEST_P(CrossPoint, PointAndCaptionWithHeight) {
     EXPECT_EQ(Item(ct, "134"), "18");
     EXPECT_EQ(Item(ct, "179"), std::string(">5978855< 8611283=123"));
     EXPECT_EQ(Item(ct, "18"), std::to_string(last + 1));
+    // The new plane's bounds take in the caption's box beside the point.
+    EXPECT_GT(caption->Bounds.x2, kPx + 75);
+    EXPECT_GE(plane->Bounds.x2, caption->Bounds.x2);
+    EXPECT_LE(plane->Bounds.y1, caption->Bounds.y1);
 
     // Captions and intersection points keep no undo record.
     EXPECT_EQ(engine.JournalSize(), 0);
