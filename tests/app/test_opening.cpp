@@ -562,6 +562,7 @@ TEST(Menus, SpecSituationShowsTheFilledTacticalDock) {
     auto* dialog = qobject_cast<QCreateOTO*>(m.w->specSituationDock->widget());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog, m.w->createOTO);
+    EXPECT_FALSE(dialog->isWindow());  // inside the dock, not a window of its own
     MapChild* child = m.Load(TheFiles().sheets[0]);
     ASSERT_NE(child, nullptr);
     // Without a user map the dock stays hidden.
