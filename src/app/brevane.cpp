@@ -38,9 +38,12 @@
 #include "model/mythreadloadw.h"
 #include "model/sheetshortfall.h"
 #include "model/tobj.h"
+#include "model/tmap.h"
 #include "model/tparammap.h"
 #include "model/treg.h"
 #include "model/tresfstore.h"
+#include "tactical/labelfonts.h"
+#include "tactical/ui/qcreateoto.h"
 
 namespace {
 
@@ -48,6 +51,20 @@ QLabel* StatusLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return label;
+}
+
+// Fills the tactical object dialog for the user map of a map window (its first user map,
+// else its memory-only map) and shows the dock; false when the window has none.
+bool ShowTacticalDock(MapChild* child, QCreateOTO* dialog, TResFStore* store, QDockWidget* dock) {
+    if (child == nullptr || dialog == nullptr) return false;
+    TObj* user = child->adminMaps->GetUserMap();
+    if (user == nullptr) user = child->adminMaps->GetVirtualMap();
+    auto* map = dynamic_cast<TMap*>(user);
+    if (map == nullptr) return false;
+    dialog->Init(store, map);
+    dock->show();
+    dock->raise();
+    return true;
 }
 
 }  // namespace
@@ -118,6 +135,8 @@ bool Brevane::StopLoadThread(int waitMs) {
 
 int Brevane::Init(const QString& dir) {
     appDir = dir;
+    // Texts of user maps read from files get the fonts of their text types.
+    RegisterFontOfTypeForReader();
     if (!InitSettings(dir)) return -2;
     rasterFileName.clear();
     mapFileName.clear();
@@ -207,7 +226,7 @@ void Brevane::createDockWindows() {
         dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                           QDockWidget::DockWidgetFloatable);
         addDockWidget(Qt::RightDockWidgetArea, dock);
-        *d.widget = new QWidget(this);
+        *d.widget = d.dock == &specSituationDock ? new QCreateOTO(this) : new QWidget(this);
         dock->setWidget(*d.widget);
         connect(dock->toggleViewAction(), &QAction::triggered, this, d.slot);
         connect(dock->toggleViewAction(), &QAction::toggled, d.formAction, &QAction::setChecked);
@@ -217,6 +236,8 @@ void Brevane::createDockWindows() {
     tabifyDockWidget(layersDock, mapListDock);
     tabifyDockWidget(mapListDock, navigatorDock);
     tabifyDockWidget(navigatorDock, specSituationDock);
+    createOTO = static_cast<QCreateOTO*>(specSituationWidget);
+    connect(createOTO, &QCreateOTO::MinCloseDlgOto, this, &Brevane::slotMinDialogOto);
 }
 
 void Brevane::createStatusBar() {
@@ -939,7 +960,9 @@ void Brevane::RefreshRect(QRectF rect) {
 
 void Brevane::GetRepPoint(int, QPointF) {}
 void Brevane::TransfRepPoint(int, QPointF) {}
-void Brevane::slotShowDialogOto() {}
+void Brevane::slotShowDialogOto() {
+    ShowTacticalDock(activeMapChild(), createOTO, resourceStore, specSituationDock);
+}
 
 // The read-out system of the active map window.
 void Brevane::SetActiveCoordMode(ModeCoord mode) {
@@ -1045,4 +1068,7 @@ void Brevane::saveAs() {
 }
 void Brevane::saveGraphicReport() {}
 void Brevane::scaleItem(bool) {}
-void Brevane::specSituation(bool) {}
+void Brevane::specSituation(bool on) {
+    if (!on || !ShowTacticalDock(activeMapChild(), createOTO, resourceStore, specSituationDock))
+        specSituationDock->hide();
+}

@@ -18,6 +18,7 @@
 #include "model/tuserprompter.h"
 
 class QDockWidget;
+class QCreateOTO;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -92,6 +93,8 @@ public:
     QWidget* mapListWidget = nullptr;
     QWidget* navigatorWidget = nullptr;
     QWidget* specSituationWidget = nullptr;
+    // The tactical object dialog, the widget of the dock "Спецобстановка".
+    QCreateOTO* createOTO = nullptr;
     QActionGroup* coordSystemGroup = nullptr;
     MyThreadLoadW* loadThread = nullptr;
     // Sheets read so far by the running load: written by the loader's worker threads,

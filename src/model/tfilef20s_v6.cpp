@@ -102,7 +102,9 @@ QChar Localisation(char kind) {
 
 int FieldInt(const QString& s) { return s.trimmed().toInt(); }
 
-uint8_t WidthOfLineKind(int v) {
+}  // namespace
+
+uint8_t TFileF20S_v6::WidthOfLineKind(int v) {
     switch (v % 256) {
     case 3: return 10;
     case 4: return 5;
@@ -113,7 +115,7 @@ uint8_t WidthOfLineKind(int v) {
     }
 }
 
-void SetTableFields(TVObj& obj, const QStringList& f) {
+void TFileF20S_v6::SetTableFields(TVObj& obj, const QStringList& f) {
     obj.Style.PenWidth = 1;
     obj.Style.LibraryKind = uint8_t(FieldInt(f[5]));
     obj.Style.AuxCode = int16_t(FieldInt(f[6]));
@@ -124,8 +126,6 @@ void SetTableFields(TVObj& obj, const QStringList& f) {
     obj.FontName = ToCp1251(f[11]);
     obj.Style.FontCode = uint8_t(obj.Style.SignNumber & 0xFF);
 }
-
-}  // namespace
 
 QString TFileF20S_v6::tr(const char* text) { return QCoreApplication::translate("TFileF20S_v6", text); }
 

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -62,6 +63,11 @@ public:
     // The style of a user-map object from the tactical object table; true when a row
     // matched.
     static bool ApplyClassifierStyle(TVObj& obj, const QStringList& rows);
+    // The style fields of an object from the cells of its tactical object table row (at
+    // least 12): library kind, shape, sign number, colour, detail level, order, name.
+    static void SetTableFields(TVObj& obj, const QStringList& cells);
+    // The width byte of a value of characteristic 19 (the line kind); 0 when unlisted.
+    static uint8_t WidthOfLineKind(int value);
     // Writes the changed display attributes of the objects of a map (types 5 and 8) or
     // of every sheet of a region into their records: 1, or -35.
     int WriteBackAttributes(TObj& mapOrRegion);

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
@@ -44,6 +45,7 @@
 #include "model/errortext.h"
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
+#include "tactical/ui/qcreateoto.h"
 
 namespace {
 
@@ -553,6 +555,35 @@ TEST(Menus, StateByActiveWindow) {
     EXPECT_TRUE(child->GetMatrixNames().isEmpty());
     EXPECT_FALSE(m.w->matricesOpen);
     EXPECT_FALSE(m.Act("delMatrAct")->isEnabled());
+}
+
+TEST(Menus, SpecSituationShowsTheFilledTacticalDock) {
+    MainWindow m;
+    auto* dialog = qobject_cast<QCreateOTO*>(m.w->specSituationDock->widget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog, m.w->createOTO);
+    EXPECT_FALSE(dialog->isWindow());  // inside the dock, not a window of its own
+    MapChild* child = m.Load(TheFiles().sheets[0]);
+    ASSERT_NE(child, nullptr);
+    // Without a user map the dock stays hidden.
+    m.w->specSituation(true);
+    EXPECT_FALSE(m.w->specSituationDock->isVisible());
+    EXPECT_EQ(dialog->ShownModel(), nullptr);
+
+    ASSERT_GT(child->OpenUserMap(TheFiles().userMap, m.w->resourceStore, nullptr), 0);
+    m.w->specSituation(true);
+    EXPECT_TRUE(m.w->specSituationDock->isVisible());
+    ASSERT_NE(dialog->LayerModel(), nullptr);
+    EXPECT_EQ(dialog->LayerModel()->rowCount(), 4);
+    ASSERT_NE(dialog->ShownModel(), nullptr);
+    EXPECT_EQ(dialog->ShownModel()->rowCount(), 4);
+    // A sign request hides the dock.
+    dialog->on_Button_OK_clicked();
+    EXPECT_FALSE(m.w->specSituationDock->isVisible());
+    m.w->specSituation(true);
+    EXPECT_TRUE(m.w->specSituationDock->isVisible());
+    m.w->specSituation(false);
+    EXPECT_FALSE(m.w->specSituationDock->isVisible());
 }
 
 TEST(Menus, CoordinateSystemAndCopyCommands) {
