@@ -44,7 +44,6 @@ void TLayerClassNames::ParseClassFile(const QByteArray& bytes) {
     // One row per line "code:name/"; a line whose code has no name keeps the lists
     // parallel with an empty name (shown as a blank).
     static const QRegularExpression codeForm(QStringLiteral("[0-9]{7}"));
-    static const QRegularExpression nameForm(QStringLiteral("[:^/]{1}"));
     Clear();
     const QString text = QString::fromUtf8(bytes);
     for (QString line : text.split(QLatin1Char('\n'))) {
@@ -52,8 +51,7 @@ void TLayerClassNames::ParseClassFile(const QByteArray& bytes) {
         const int colon = line.indexOf(QLatin1Char(':'));
         const QString code = colon < 0 ? line : line.left(colon);
         if (!code.contains(codeForm)) continue;
-        QString name = colon < 0 ? QString() : line.mid(colon + 1);
-        if (!name.contains(nameForm)) name.clear();
+        const QString name = colon < 0 ? QString() : line.mid(colon + 1);
         codes.append(code);
         names.append(name);
     }

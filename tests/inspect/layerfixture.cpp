@@ -23,6 +23,7 @@ TResFStore& Store() {
         const fixtures::ClassifierSet set = fixtures::WriteClassifierSet(dir.Path());
         auto s = std::make_unique<TResFStore>(set.iniPath, set.optionsPath);
         EXPECT_EQ(s->LoadMain(), 0);
+        EXPECT_EQ(s->LoadOtoTexts(), 1);
         return s;
     }();
     return *store;
