@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+#include <QApplication>
+
 #include "editengine/tmapeditor.h"
 #include "editengine/worktext.h"
 #include "fixtures/classifierfixture.h"
@@ -14,6 +16,28 @@
 #include "model/tplane.h"
 #include "model/treg.h"
 #include "model/tvobj.h"
+
+namespace {
+
+// The widgets of the dock need an application object for the whole test program.
+class WidgetEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "test_inspect";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    std::unique_ptr<QApplication> app_;
+};
+
+[[maybe_unused]] ::testing::Environment* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new WidgetEnvironment);
+
+}  // namespace
 
 namespace layertest {
 
