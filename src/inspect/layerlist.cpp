@@ -370,3 +370,15 @@ bool TLayerList::RemoveMapEntries(const TObj* map) {
     FillTree();
     return true;
 }
+
+std::vector<std::string> ShownLayerCodes(TObj* map) {
+    TLayerList list;
+    std::vector<std::string> codes;
+    if (list.Init(map)) list.GetViewList(codes);
+    return codes;
+}
+
+void ShowLayerCodes(TObj* map, const std::vector<std::string>& codes) {
+    TLayerList list;
+    if (list.Init(map)) list.SetViewList(codes);
+}

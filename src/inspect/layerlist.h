@@ -143,3 +143,8 @@ private:
     std::unordered_map<std::string, int> nodeByName_;
     int activeNode_ = -1;
 };
+
+// The workspace's part: the shown codes of a map as GetViewList gives them, and the
+// saved codes handed back to SetViewList (an empty list changes nothing).
+std::vector<std::string> ShownLayerCodes(TObj* map);
+void ShowLayerCodes(TObj* map, const std::vector<std::string>& codes);
