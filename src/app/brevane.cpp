@@ -487,6 +487,11 @@ MapChild* Brevane::CreateMapChild() {
     connect(child, &MapChild::SendStatusBar, this, &Brevane::updateStatusBar);
     connect(child, &MapChild::ScrollChange, this, &Brevane::UpdateNavigator);
     connect(child, &MapChild::CloseChild, this, &Brevane::CloseDockWidget);
+    // The layers dock forgets the maps of a window that closes.
+    connect(child, &MapChild::CloseChild, this, [this, child] {
+        if (layerDialog)
+            for (TObj* map : child->adminMaps->maps) layerDialog->RemoveMapEntries(map);
+    });
     connect(child, &MapChild::scaleRotateModeChanged, this, &Brevane::scaleRotateModeChanged);
     connect(child, &MapChild::CopyKoordWClosed, this, &Brevane::copyKoordinatesBthMode);
     connect(child, &MapChild::vvodspecUZ, this, &Brevane::slotShowDialogOto);

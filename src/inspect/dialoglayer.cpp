@@ -424,9 +424,8 @@ void DialogLayer::addfromfileAct() {
     if (!map) return;
     const std::string name = currentItem ? CurrentStoredName() : ToCp1251(currentName);
     TLayerExchange exchange(Prompter());
-    const bool viewPlane =
-        exchange.ReadLayer(map, name, [this](TObj* obj) { emit LoadObjectPlaneNetwork(obj); });
-    if (viewPlane) emit ViewPlane();
+    exchange.beforeResult = [this] { emit ViewPlane(); };
+    exchange.ReadLayer(map, name, [this](TObj* obj) { emit LoadObjectPlaneNetwork(obj); });
 }
 
 void DialogLayer::savefileAct() {

@@ -228,18 +228,12 @@ bool TLayerExchange::ReadLayerFrom(TObj* map, const std::string& layerName, cons
     // The dock map's own records file must open before anything is read.
     if (!target->IsMemoryOnly()) {
         FilePtr own(OpenMapFile(target->GetFileName(), "s", "r"));
-        if (!own) {
-            prompter_->Message(TUserPrompter::Icon::Warning, QStringLiteral(" "), notDone);
-            return true;
-        }
+        if (!own) return Finish(notDone);
     }
     FilePtr fs(OpenMapFile(path, "s", "ro"));
     FilePtr fm(OpenMapFile(path, "m", "ro"));
     FilePtr fh(OpenMapFile(path, "h", "ro"));
-    if (!fs || !fm || !fh) {
-        prompter_->Message(TUserPrompter::Icon::Warning, QStringLiteral(" "), notDone);
-        return true;
-    }
+    if (!fs || !fm || !fh) return Finish(notDone);
 
     TF20SHeader header;
     if (header.Read(fs.get()) != 1) return fail("Операция не выполнена Ошибка чтения ");
@@ -318,7 +312,6 @@ bool TLayerExchange::ReadLayerFrom(TObj* map, const std::string& layerName, cons
         table[e.rec.Number] = obj->Number;
         added.push_back(obj);
     }
-    int stored = 0;
     for (size_t k = 0; k < entries.size(); ++k) {
         TVObj* obj = added[k];
         if (!obj) continue;
@@ -344,15 +337,18 @@ bool TLayerExchange::ReadLayerFrom(TObj* map, const std::string& layerName, cons
             // What could not be stored leaves the layer again, with everything after it.
             for (size_t j = k; j < added.size(); ++j)
                 if (added[j]) layer->Remove(layer->IndexOf(added[j]), true);
-            prompter_->Message(TUserPrompter::Icon::Warning, QStringLiteral(" "), notDone);
-            return true;
+            return Finish(notDone);
         }
         if (int64_t(e.rec.MetricLength) > layer->MaxMetric) layer->MaxMetric = int32_t(e.rec.MetricLength);
         obj->ExtendBounds(obj->Extent, true);
-        ++stored;
         if (loaded) loaded(obj);
     }
-    prompter_->Message(TUserPrompter::Icon::Warning, QStringLiteral(" "), Tr("Операция выполнена "));
+    return Finish(Tr("Операция выполнена "));
+}
+
+bool TLayerExchange::Finish(const QString& text) {
+    if (beforeResult) beforeResult();
+    prompter_->Message(TUserPrompter::Icon::Warning, QStringLiteral(" "), text);
     return true;
 }
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <QString>
+
 class TObj;
 class TPlane;
 class TVObj;
@@ -28,9 +30,13 @@ class TLayerExchange {
 public:
     explicit TLayerExchange(TUserPrompter* prompter) : prompter_(prompter) {}
 
+    // Called by a read that got past the file-name check, before its closing message
+    // (the dock re-renders the map there).
+    std::function<void()> beforeResult;
+
     // "Читать из файла ": the objects of a chosen set into the layer `layerName` of
-    // `map`. `loaded` is told of every object added. True when the caller is to
-    // re-render (the read got past the file-name check).
+    // `map`. `loaded` is told of every object added. True when the read got past the
+    // file-name check (beforeResult has then been called).
     bool ReadLayer(TObj* map, const std::string& layerName, const std::function<void(TObj*)>& loaded);
     // The same for a set already chosen (no chooser).
     bool ReadLayerFrom(TObj* map, const std::string& layerName, const std::string& path,
@@ -51,5 +57,7 @@ public:
     static std::string ProposedName(const std::string& layerName);
 
 private:
+    // beforeResult, then the closing message; true.
+    bool Finish(const QString& text);
     TUserPrompter* prompter_;
 };

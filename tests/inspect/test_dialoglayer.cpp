@@ -286,3 +286,26 @@ TEST(DialogLayer, RemovedMapLeavesTheDock) {
     EXPECT_EQ(dock.map, nullptr);
     EXPECT_EQ(dock.Tree()->topLevelItemCount(), 0);
 }
+
+TEST(DialogLayer, ReadFromFileRendersBeforeTheClosingMessage) {
+    fixtures::ScratchDir dir("layers_dockread");
+    auto map = EmptyUserMap(dir.Path() + "/dock.ppc", 0.68, {{"10100000", "Target"}});
+    const auto set = WriteUserSet(dir.Path(), "src", 0.68,
+                                  {Obj(1, "10110000", '1', {1, 2}), Obj(2, "10120000", '2', {0, 0, 5, 5})});
+    DialogLayer dock;
+    TScriptedPrompter prompter;
+    prompter.nameLists.push_back({QString::fromStdString(set.Passport)});
+    dock.SetPrompter(&prompter);
+    dock.map = map.get();
+    dock.InitLayers();
+    size_t shownAtRender = 99;
+    QObject::connect(&dock, &DialogLayer::ViewPlane, [&] { shownAtRender = prompter.shown.size(); });
+    QSignalSpy objects(&dock, &DialogLayer::LoadObjectPlaneNetwork);
+    dock.on_treeWidgetLayer_itemClicked(ItemNamed(dock, "Target"), 0);
+    dock.addfromfileAct();
+    EXPECT_EQ(objects.count(), 2);
+    ASSERT_EQ(prompter.shown.size(), 2u);  // the chooser, then the result
+    EXPECT_EQ(shownAtRender, 1u);
+    EXPECT_EQ(prompter.shown.back().text, "Операция выполнена ");
+    EXPECT_EQ(map->FindPlaneByName("Target")->Size(), 2);
+}
