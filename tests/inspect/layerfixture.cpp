@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include <QApplication>
+#include "support/testapp.h"
 
 #include "editengine/tmapeditor.h"
 #include "editengine/worktext.h"
@@ -19,19 +19,10 @@
 
 namespace {
 
-// The widgets of the dock need an application object for the whole test program.
+// The widgets of the dock need the test program's one application object.
 class WidgetEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test_inspect";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
+    void SetUp() override { TestApp(); }
 };
 
 [[maybe_unused]] ::testing::Environment* const kEnvironment =
