@@ -30,6 +30,7 @@
 #include "app/tdialogprompter.h"
 #include "app/thelpassistant.h"
 #include "documents/printinput.h"
+#include "inspect/dialoglayer.h"
 #include "documents/textchild.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
@@ -233,6 +234,19 @@ void Brevane::createDockWindows() {
         dock->hide();
         *d.dock = dock;
     }
+    // The layers dock shows the layers of the active map window's active map.
+    layerDialog = new DialogLayer(this);
+    delete layersWidget;
+    layersWidget = layerDialog;
+    layersDock->setWidget(layerDialog);
+    connect(layerDialog, &DialogLayer::ViewPlane, this, &Brevane::RefreshActivMap);
+    connect(layerDialog, &DialogLayer::ViewObject, this, &Brevane::RefreshActivMap);
+    connect(layerDialog, &DialogLayer::InsertPlaneNetwork, this, &Brevane::InsertPlaneNetwork);
+    connect(layerDialog, &DialogLayer::ClearPlaneNetwork, this, &Brevane::ClearPlaneNetwork);
+    connect(layerDialog, &DialogLayer::DeletePlaneNetwork, this, &Brevane::DeletePlaneNetwork);
+    connect(layerDialog, &DialogLayer::LoadPlaneNetwork, this, &Brevane::LoadPlaneNetwork);
+    connect(layerDialog, &DialogLayer::LoadObjectPlaneNetwork, this, &Brevane::LoadObjectPlaneNetwork);
+    connect(layerDialog, &DialogLayer::PlanesGoing, this, &Brevane::DropPlaneEntries);
     tabifyDockWidget(layersDock, mapListDock);
     tabifyDockWidget(mapListDock, navigatorDock);
     tabifyDockWidget(navigatorDock, specSituationDock);
@@ -494,6 +508,11 @@ MapChild* Brevane::CreateMapChild() {
     connect(child, &MapChild::SendStatusBar, this, &Brevane::updateStatusBar);
     connect(child, &MapChild::ScrollChange, this, &Brevane::UpdateNavigator);
     connect(child, &MapChild::CloseChild, this, &Brevane::CloseDockWidget);
+    // The layers dock forgets the maps of a window that closes.
+    connect(child, &MapChild::CloseChild, this, [this, child] {
+        if (layerDialog)
+            for (TObj* map : child->adminMaps->maps) layerDialog->RemoveMapEntries(map);
+    });
     connect(child, &MapChild::scaleRotateModeChanged, this, &Brevane::scaleRotateModeChanged);
     connect(child, &MapChild::CopyKoordWClosed, this, &Brevane::copyKoordinatesBthMode);
     connect(child, &MapChild::vvodspecUZ, this, &Brevane::slotShowDialogOto);
@@ -752,6 +771,9 @@ void Brevane::openUserMap() {
     const int rc = child->OpenUserMap(fileName, resourceStore, progressBar);
     if (rc < 0) QMessageBox::critical(this, tr("ТЕРВАН"), GetErrorText(rc), QMessageBox::Ok);
     updateTask();
+    // The layers dock lists the user map just opened.
+    if (rc >= 0 && layersDock->isVisible())
+        if (TObj* user = child->adminMaps->GetUserMap()) FillLayersDock(user);
     updateMenus();
 }
 
@@ -945,7 +967,23 @@ void Brevane::UpdateActivWindow(int prUser) {
 // nothing in them to refill.
 void Brevane::Updatelayers() {}
 void Brevane::UpdateNavigator() {}
-void Brevane::updateTask() {}
+void Brevane::updateTask() {
+    MapChild* child = activeMapChild();
+    if (!child) return;
+    if (layersDock && layersDock->isVisible())
+        if (TObj* map = child->adminMaps->GetActiveMap()) FillLayersDock(map);
+}
+
+void Brevane::FillLayersDock(TObj* map) {
+    if (!layerDialog) return;
+    layerDialog->map = map;
+    layerDialog->InitLayers();
+}
+
+void Brevane::DropPlaneEntries(QVector<TObj*> planes) {
+    for (QMdiSubWindow* sub : mdiArea->subWindowList())
+        if (auto* child = qobject_cast<MapChild*>(sub->widget())) child->DropEntriesOf(planes);
+}
 
 void Brevane::RefreshActivMap() {
     if (MapChild* child = activeMapChild()) child->RefreshMap();

@@ -16,6 +16,7 @@
 #include "mapwindow/mapmodes.h"
 #include "app/tlistpersons.h"
 #include "model/tuserprompter.h"
+#include "model/tobj.h"
 
 class QDockWidget;
 class QCreateOTO;
@@ -34,6 +35,7 @@ class THelpAssistant;
 class TPlane;
 class TObj;
 class TPrintInput;
+class DialogLayer;
 struct WorkspaceChild;
 struct WorkspaceState;
 
@@ -95,6 +97,8 @@ public:
     QWidget* specSituationWidget = nullptr;
     // The tactical object dialog, the widget of the dock "Спецобстановка".
     QCreateOTO* createOTO = nullptr;
+    // The layers dock's widget (layersWidget is the same object).
+    DialogLayer* layerDialog = nullptr;
     QActionGroup* coordSystemGroup = nullptr;
     MyThreadLoadW* loadThread = nullptr;
     // Sheets read so far by the running load: written by the loader's worker threads,
@@ -193,6 +197,11 @@ public slots:
     void DeletePlaneNetwork(QString name);
     void LoadPlaneNetwork(TPlane* plane);
     void LoadObjectPlaneNetwork(TObj* obj);
+    // Before the layers dock deletes or empties planes: every map window drops what it
+    // holds of them.
+    void DropPlaneEntries(QVector<TObj*> planes);
+    // Lists the layers of `map` (of the active map window) in the layers dock.
+    void FillLayersDock(TObj* map);
 
     // Menu and tool-bar commands; each comes to life with the subsystem that does
     // its work.

@@ -16,6 +16,7 @@
 #include "app/qeditoptions.h"
 #include "documents/textchild.h"
 #include "mapwindow/mapchild.h"
+#include "mapwindow/qadminmaps.h"
 
 namespace {
 
@@ -127,7 +128,11 @@ void Brevane::saveTxtAs() {
 
 void Brevane::navigator(bool check) { ShowDock(activeMapChild(), navigatorDock, ui.navigatorAct, check); }
 
-void Brevane::layers(bool check) { ShowDock(activeMapChild(), layersDock, ui.layersAct, check); }
+void Brevane::layers(bool check) {
+    MapChild* child = activeMapChild();
+    ShowDock(child, layersDock, ui.layersAct, check);
+    if (child && check) FillLayersDock(child->adminMaps->GetActiveMap());
+}
 
 void Brevane::windowLayers(bool check) { ShowDock(activeMapChild(), mapListDock, ui.windowLayersAct, check); }
 

@@ -25,9 +25,11 @@
 #include "app/brevane.h"
 #include "app/workspacefile.h"
 #include "documents/textchild.h"
+#include "inspect/layerlist.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
 #include "mapwindow/timage.h"
+#include "model/cp1251.h"
 #include "model/mythreadloadw.h"
 #include "model/pathtext.h"
 #include "model/tf20map.h"
@@ -209,6 +211,8 @@ void Brevane::SaveWorkspace() {
             TObj* main = child->adminMaps->GetMainMap();
             TParamMap* param = QAdminMaps::GetParamMap(main);
             if (!main || !param) continue;
+            // The shown layer and object codes of the window's active map.
+            const std::vector<std::string> codes = ShownLayerCodes(child->adminMaps->GetActiveMap());
             int transp = 255;
             bool shown = true;
             QString file = name;
@@ -249,12 +253,13 @@ void Brevane::SaveWorkspace() {
                 {"Transp", transp},
                 {"bview", shown},
                 {"Scale_nav", child->adminMaps->navScale},
-                // The shown layer codes come from the layers dock once it lists layers.
-                {"profileMap/count_code", 0},
+                {"profileMap/count_code", int(codes.size())},
                 {"windstates", uint(windows[n]->windowState())},
                 {"activ", windows[n] == active},
             };
             for (const auto& [key, value] : keys) save.SetValue(group + QLatin1String(key), value);
+            for (size_t k = 0; k < codes.size(); ++k)
+                save.SetValue(group + QStringLiteral("profileMap/") + QString::number(k), FromCp1251(codes[k]));
         } else if (auto* doc = qobject_cast<TextChild*>(widget)) {
             const QString file = doc->accessibleName();
             if (file.isEmpty()) continue;
@@ -434,6 +439,10 @@ void Brevane::RestoreMapWindow(const WorkspaceChild& c, const QString& image, co
     mapFileName = fileName;
     style->Opacity() = uint8_t(c.transp & 0xFF);
     map->Visible = c.bview ? 1 : 0;
+    // The layers and objects shown when the workspace was saved, before the map is drawn.
+    std::vector<std::string> codes;
+    for (const QString& code : c.codes) codes.push_back(ToCp1251(code));
+    ShowLayerCodes(map, codes);
     param->VisibleRect = TRectD(c.boundWind[0], c.boundWind[2], c.boundWind[1], c.boundWind[3]);
     param->OffsetRect = TRectD(c.boundWindP[0], c.boundWindP[2], c.boundWindP[1], c.boundWindP[3]);
     param->Flags |= kParamMainMap;

@@ -99,6 +99,11 @@ public:
     void ScrollToPoint(QPointF* point);
     QPointF* PanRender(QPointF* result, QPointF* from, QPointF* to, QRectF* view);
     QRectF GetVisibleSceneRect();
+    // Before planes or maps of this window are deleted or emptied: drops the selection,
+    // found-list, edit-list and identify entries that belong to any of the nodes (a
+    // plane, a map or a region), and the current object when it does, so that nothing
+    // freed is touched afterwards.
+    void DropEntriesOf(const QVector<TObj*>& nodes);
     void SceneToMap(double x, double y, double* mapX, double* mapY);
     void MapToScene(double mapX, double mapY, double* x, double* y);
     // Scales every top-level item but the marker, in size and position.

@@ -1,0 +1,206 @@
+// The layers dock in the main window, offscreen: it lists the active window's map and
+// follows the active window; the shown layer codes survive a workspace save and restore.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTreeWidget>
+#include <functional>
+#include <map>
+
+#include "app/brevane.h"
+#include "app/startup.h"
+#include "fixtures/classifierfixture.h"
+#include "fixtures/f20sfixture.h"
+#include "inspect/dialoglayer.h"
+#include "mapwindow/mapchild.h"
+#include "mapwindow/qadminmaps.h"
+#include "model/tmap.h"
+#include "model/cp1251.h"
+#include "model/tplane.h"
+#include "model/tvobj.h"
+#include "support/scriptedprompter.h"
+#include "support/testapp.h"
+
+namespace {
+
+bool Spin(const std::function<bool()>& done, int ms = 120000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+std::string Std(const QString& s) { return QFile::encodeName(s).toStdString(); }
+
+struct LayersWorld {
+    QTemporaryDir dir;
+    StartupFolders folders;
+    fixtures::ClassifierSet classifier;
+    QString sheetA, sheetB;
+
+    LayersWorld() {
+        const QString appDir = dir.filePath("bin");
+        QDir().mkpath(appDir);
+        folders = ComputeStartupFolders(appDir + "/tervan", "UnName");
+        QDir().mkpath(folders.userDir);
+        fixtures::ClassifierSetOptions options;
+        options.iniName = "tervanw.ini";
+        classifier = fixtures::WriteClassifierSet(Std(folders.baseDir), options);
+        QDir().mkpath(dir.filePath("maps"));
+        sheetA = QString::fromStdString(
+            fixtures::WriteF20SSheet(fixtures::SampleSheet(Std(dir.filePath("maps")), "N3701", 0, 0)).Passport);
+        sheetB = QString::fromStdString(
+            fixtures::WriteF20SSheet(fixtures::SampleSheet(Std(dir.filePath("maps")), "N3702", 0, 0)).Passport);
+    }
+
+    std::unique_ptr<Brevane> Window() {
+        auto w = std::make_unique<Brevane>();
+        w->optionsPath = QString::fromStdString(classifier.optionsPath);
+        w->userDir = folders.userDir;
+        if (w->Init(folders.appDir) != 1) return nullptr;
+        w->resize(1000, 700);
+        w->show();
+        return w;
+    }
+};
+
+MapChild* Open(Brevane& w, const QString& file) {
+    const int before = int(w.mdiArea->subWindowList().size());
+    w.StartMapLoad(file, {}, false, false);
+    if (!Spin([&] { return w.loadThread == nullptr && w.mdiArea->subWindowList().size() > before; })) return nullptr;
+    return qobject_cast<MapChild*>(w.mdiArea->subWindowList(QMdiArea::CreationOrder).last()->widget());
+}
+
+TPlane* FirstPlane(MapChild* child) {
+    auto* map = static_cast<TMap*>(child->adminMaps->GetActiveMap());
+    return map ? static_cast<TPlane*>(map->At(0)) : nullptr;
+}
+
+}  // namespace
+
+TEST(LayersDock, FollowsTheActiveWindow) {
+    TestApp();
+    LayersWorld world;
+    auto w = world.Window();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->layerDialog, nullptr);
+    EXPECT_EQ(w->layersDock->widget(), w->layerDialog);
+    MapChild* a = Open(*w, world.sheetA);
+    MapChild* b = Open(*w, world.sheetB);
+    ASSERT_TRUE(a && b);
+
+    w->layers(true);
+    EXPECT_TRUE(w->layersDock->isVisible());
+    EXPECT_EQ(w->layerDialog->map, b->adminMaps->GetActiveMap());
+    EXPECT_GT(w->layerDialog->Tree()->topLevelItemCount(), 0);
+
+    w->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(a->parentWidget()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->layerDialog->map, a->adminMaps->GetActiveMap());
+
+    // Apply re-renders the active window.
+    const int renders = a->renderCount;
+    emit w->layerDialog->ViewPlane();
+    EXPECT_GT(a->renderCount, renders);
+    w->layers(false);
+    EXPECT_FALSE(w->layersDock->isVisible());
+}
+
+TEST(LayersDock, ShownCodesSurviveTheWorkspace) {
+    TestApp();
+    LayersWorld world;
+    std::string hiddenCode;
+    std::map<std::string, int> shown;  // visible byte of each plane when saved
+    {
+        auto w = world.Window();
+        ASSERT_NE(w, nullptr);
+        MapChild* a = Open(*w, world.sheetA);
+        ASSERT_NE(a, nullptr);
+        w->layers(true);
+        QTreeWidgetItem* first = w->layerDialog->Tree()->topLevelItem(0);
+        ASSERT_NE(first, nullptr);
+        first->setCheckState(0, Qt::Unchecked);
+        w->layerDialog->slotItemChecked(first, 0);
+        w->layerDialog->on_ViewButton_clicked();
+        hiddenCode = FirstPlane(a)->GetCode();
+        EXPECT_EQ(FirstPlane(a)->Visible, 0);
+        auto* saved = static_cast<TMap*>(a->adminMaps->GetActiveMap());
+        for (int i = 0; i < saved->Size(); ++i) {
+            auto* plane = static_cast<TPlane*>(saved->At(i));
+            shown[plane->GetCode()] = plane->Visible;
+        }
+        w->SaveWorkspace();
+        ASSERT_EQ(w->WaitWorkspaceSaved(), 1);
+    }
+    QSettings ini(world.folders.userDir + "/UserSaveParam.ini", QSettings::IniFormat);
+    const int count = ini.value("ChildWindow/child0/profileMap/count_code").toInt();
+    EXPECT_GT(count, 0);
+    QStringList codes;
+    for (int k = 0; k < count; ++k) codes << ini.value("ChildWindow/child0/profileMap/" + QString::number(k)).toString();
+    EXPECT_FALSE(codes.contains(QString::fromStdString(hiddenCode)));
+
+    auto w = world.Window();
+    ASSERT_NE(w, nullptr);
+    w->readMapSettings();
+    ASSERT_TRUE(Spin([&] { return !w->IsRestoringWorkspace() && w->loadThread == nullptr; }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w->mdiArea->subWindowList().size(), 1);
+    auto* child = qobject_cast<MapChild*>(w->mdiArea->subWindowList().first()->widget());
+    ASSERT_NE(child, nullptr);
+    auto* map = static_cast<TMap*>(child->adminMaps->GetActiveMap());
+    ASSERT_EQ(size_t(map->Size()), shown.size());
+    for (int i = 0; i < map->Size(); ++i) {
+        auto* plane = static_cast<TPlane*>(map->At(i));
+        EXPECT_EQ(plane->Visible, shown[plane->GetCode()]) << plane->GetCode();
+    }
+    EXPECT_EQ(shown[hiddenCode], 0);
+}
+
+TEST(LayersDock, DeletingALayerDropsWhatTheWindowsHoldOfIt) {
+    TestApp();
+    LayersWorld world;
+    auto w = world.Window();
+    ASSERT_NE(w, nullptr);
+    MapChild* a = Open(*w, world.sheetA);
+    ASSERT_NE(a, nullptr);
+    w->layers(true);
+    auto* map = static_cast<TMap*>(a->adminMaps->GetActiveMap());
+    TVObj* line = map->FindObjectByNumber(3);
+    TVObj* point = map->FindObjectByNumber(2);
+    ASSERT_TRUE(line && point);
+    auto* plane = static_cast<TPlane*>(line->Parent);
+    ASSERT_NE(plane, point->Parent);
+    a->selectedObjs = {point->Clone(), line->Clone()};
+    a->editObjs = {{}, {QPointF(1, 1)}, {QPointF(2, 2)}};
+    a->foundObjs = {line->Clone()};
+    a->currentObj = line;
+
+    TScriptedPrompter prompter;
+    prompter.answers = {true};
+    w->layerDialog->SetPrompter(&prompter);
+    const auto items =
+        w->layerDialog->Tree()->findItems(FromCp1251(plane->GetName()), Qt::MatchExactly);
+    ASSERT_FALSE(items.isEmpty());
+    w->layerDialog->on_treeWidgetLayer_itemClicked(items.first(), 0);
+    w->layerDialog->delAct();
+
+    ASSERT_EQ(a->selectedObjs.size(), 1);
+    EXPECT_EQ(static_cast<TVObj*>(a->selectedObjs[0])->Number, 2);
+    ASSERT_EQ(a->editObjs.size(), 2);
+    EXPECT_EQ(a->editObjs[1].first(), QPointF(1, 1));
+    EXPECT_TRUE(a->foundObjs.isEmpty());
+    EXPECT_EQ(a->currentObj, nullptr);
+}
