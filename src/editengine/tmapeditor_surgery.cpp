@@ -146,8 +146,10 @@ int TMapEditor::SplitLine(const Selection& selection, Points points) {
             piece1.push_back(fx);
             piece1.push_back(fy);
         }
+        // A split exactly at a vertex gives both pieces that vertex once.
         piece2 = {fx, fy};
-        piece2.insert(piece2.end(), pts.begin() + seg + 2, pts.end());
+        const bool atNext = fx == pts[size_t(seg) + 2] && fy == pts[size_t(seg) + 3];
+        piece2.insert(piece2.end(), pts.begin() + seg + (atNext ? 4 : 2), pts.end());
     }
     // A piece of one point (a split at an end) would be no object.
     if (piece1.size() < 4 || piece2.size() < 4) return kErrPointNotFound;
