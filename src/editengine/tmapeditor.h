@@ -268,6 +268,38 @@ public:
     int PasteObjs(TMap* map, const std::vector<TBufObj>& entries, QPointF point,
                   const std::vector<TObj*>& maps = {});
 
+    // Point finding on a scene point list (the window's point-editing handlers); they
+    // touch no object.
+    static void FindNearestSegment(const Points& points, QPointF point, double& x, double& y, int& index);
+    static void FindNearestVertex(const Points& points, QPointF point, int& index, double& distance);
+    static void FindVertexInRadius(const Points& points, QPointF point, int& index, double& radius);
+    static void InsertVertex(const Points& points, QPointF point, double& x, double& y, int& index);
+
+    // Metric edits of one object: reversal and the quick-scale write-back in place;
+    // thinning (mode 0) or smoothing, and the write-back of an edited point list, by a
+    // metric replacement with an undo record.
+    int ReverseDirection(const Selection& selection);
+    int ApplyScaledMetrics(const Selection& selection, const QVector<Points>& pointLists);
+    int FilterObj(const Selection& selection, double value, int mode);
+    int ApplyEditedMetric(const Selection& selection, Points points);
+    // Stores the points as a new copy of src (plane code of the plane, or src's own
+    // with keepSourceCode), its dependents relinked, src deleted, one undo record
+    // (src, 0, copy, kind 1). -26 for fewer than two points, nothing changed.
+    int ReplaceMetric(TVObj* src, const std::vector<double>& points, bool keepSourceCode = false);
+
+    // Line surgery.
+    int JoinLines(const Selection& selection, Points points);
+    int SplitLine(const Selection& selection, Points points);
+    int ExtendLine(const Selection& selection, Points points);
+    int ShortenLine(const Selection& selection, Points points);
+    int ReplaceSection(const Selection& selection, Points points);
+    int ReplaceByTrajectory(const Selection& selection, Points points);
+
+    // Union of the two selected areas, through the bridge polygon when points are
+    // given. 1 with the union stored, 0 when no outline holding both was made, a
+    // negative code on failure (nothing changed).
+    int UniteAreas(const Selection& selection, Points points);
+
     void SetNotifier(TEditNotifier* notifier) { notifier_ = notifier; }
 
     // Quick-edit state of the map window.

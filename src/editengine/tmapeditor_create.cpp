@@ -202,10 +202,8 @@ int TMapEditor::CollectObjsInRegion(TMap* map, const TRectD& rect, const double*
             } else if (obj->Kind != kKindPoint && obj->Bounds.Intersects(rect)) {
                 const std::vector<double> pts = ReadAllMetric(*obj);
                 if (pts.size() * 8 == obj->MetricLength || obj->InMemoryOnlyMap()) {
-                    std::vector<TPolylineCrossing> crossings(1000);
-                    int count = 0;
-                    const int own = int(pts.size());
-                    if (IntersectPolylines(pts.data(), &own, outline, &outlineLength, true, crossings.data(), &count))
+                    std::vector<TPolylineCrossing> crossings;
+                    if (IntersectPolylines(pts.data(), int(pts.size()), outline, outlineLength, true, crossings))
                         flag = 1;
                 }
             }

@@ -330,12 +330,14 @@ void PointsBounds(const double* points, const int* count, TRectD& out) {
     }
 }
 
-bool IntersectPolylines(const double* line1, const int* count1, const double* line2, const int* count2,
-                        bool stopAtFirst, TPolylineCrossing* out, int* outCount) {
-    *outCount = 0;
-    const int n1 = count1 ? *count1 : 0;
-    const int n2 = count2 ? *count2 : 0;
-    if (!line1 || !line2) return false;
+namespace {
+
+// Every crossing of the two lines handed to emit in segment order; with stopAtFirst the
+// search ends after the first segment of line1 that crosses. The number found.
+template <typename Emit>
+int ForEachCrossing(const double* line1, int n1, const double* line2, int n2, bool stopAtFirst, Emit emit) {
+    int found = 0;
+    if (!line1 || !line2) return 0;
     for (int i = 0; i + 3 < n1; i += 2) {
         const double* a = line1 + i;
         for (int j = 0; j + 3 < n2; j += 2) {
@@ -343,16 +345,35 @@ bool IntersectPolylines(const double* line1, const int* count1, const double* li
             if (BoxesApart(a, b)) continue;
             double t, u;
             if (!SolveCrossing(a, b, t, u) || !InUnit(t) || !InUnit(u)) continue;
-            TPolylineCrossing& c = out[*outCount];
+            TPolylineCrossing c;
             c.X = a[0] + t * (a[2] - a[0]);
             c.Y = a[1] + t * (a[3] - a[1]);
             c.Segment1 = i;
             c.Segment2 = j;
-            ++*outCount;
+            emit(c);
+            ++found;
         }
-        if (stopAtFirst && *outCount > 0) break;
+        if (stopAtFirst && found > 0) break;
     }
+    return found;
+}
+
+}  // namespace
+
+bool IntersectPolylines(const double* line1, const int* count1, const double* line2, const int* count2,
+                        bool stopAtFirst, TPolylineCrossing* out, int* outCount) {
+    *outCount = 0;
+    const int n1 = count1 ? *count1 : 0;
+    const int n2 = count2 ? *count2 : 0;
+    ForEachCrossing(line1, n1, line2, n2, stopAtFirst, [&](const TPolylineCrossing& c) { out[(*outCount)++] = c; });
     return *outCount > 0;
+}
+
+bool IntersectPolylines(const double* line1, int count1, const double* line2, int count2, bool stopAtFirst,
+                        std::vector<TPolylineCrossing>& out) {
+    out.clear();
+    ForEachCrossing(line1, count1, line2, count2, stopAtFirst, [&](const TPolylineCrossing& c) { out.push_back(c); });
+    return !out.empty();
 }
 
 void NearestPointOnSegment(const double segment[4], const double point[2], double out[2]) {

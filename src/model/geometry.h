@@ -9,6 +9,7 @@
 // unless a function says otherwise.
 
 #include <cstdint>
+#include <vector>
 
 #include "model/trectd.h"
 
@@ -56,6 +57,10 @@ void PointsBounds(const double* points, const int* count, TRectD& out);
 // every crossing it can receive. True when at least one crossing was found.
 bool IntersectPolylines(const double* line1, const int* count1, const double* line2, const int* count2,
                         bool stopAtFirst, TPolylineCrossing* out, int* outCount);
+// The same, the crossings appended to `out` (cleared first), which grows as needed: no
+// count of crossings can overrun it. Counts are counts of doubles.
+bool IntersectPolylines(const double* line1, int count1, const double* line2, int count2, bool stopAtFirst,
+                        std::vector<TPolylineCrossing>& out);
 
 // The smallest distance between the two polylines; out1 on line1, out2 on line2.
 double PolylinesNearestPoints(const double* line1, const int* count1, const double* line2, const int* count2,

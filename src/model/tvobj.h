@@ -95,6 +95,8 @@ public:
 
     // Geometry with other objects, defined with the plane geometry functions.
     bool Intersections(const TVObj& other, TPolylineCrossing* out, int* outCount) const;
+    // Every crossing, in a list that grows as needed.
+    bool Intersections(const TVObj& other, std::vector<TPolylineCrossing>& out) const;
     bool NearestPoints(const TVObj& other, double* distance, TPnt* p1, TPnt* p2) const;
     double AreaWithoutHoles() const;
 

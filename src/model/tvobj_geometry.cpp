@@ -27,6 +27,14 @@ bool TVObj::Intersections(const TVObj& other, TPolylineCrossing* out, int* outCo
     return IntersectPolylines(a.data(), &na, b.data(), &nb, false, out, outCount);
 }
 
+bool TVObj::Intersections(const TVObj& other, std::vector<TPolylineCrossing>& out) const {
+    out.clear();
+    if (MetricLength == 0 || other.MetricLength == 0) return false;
+    const std::vector<double> a = MetricPoints();
+    const std::vector<double> b = other.MetricPoints();
+    return IntersectPolylines(a.data(), int(a.size()), b.data(), int(b.size()), false, out);
+}
+
 bool TVObj::NearestPoints(const TVObj& other, double* distance, TPnt* p1, TPnt* p2) const {
     *distance = -1.0;
     if (MetricLength == 0 || other.MetricLength == 0) return false;
@@ -35,11 +43,9 @@ bool TVObj::NearestPoints(const TVObj& other, double* distance, TPnt* p1, TPnt* 
     if (!WholeMetric(a, MetricLength) || !WholeMetric(b, other.MetricLength)) return false;
     const int na = int(a.size()), nb = int(b.size());
 
-    // Only the first crossing is needed, but a crossing list has no bound known in
-    // advance: stop at the first crossing segment of this object and keep its crossings.
-    std::vector<TPolylineCrossing> crossings(size_t(nb / 2) + 1);
-    int found = 0;
-    if (IntersectPolylines(a.data(), &na, b.data(), &nb, true, crossings.data(), &found)) {
+    // Only the first crossing is needed: stop at the first crossing segment of this object.
+    std::vector<TPolylineCrossing> crossings;
+    if (IntersectPolylines(a.data(), na, b.data(), nb, true, crossings)) {
         *distance = 0.0;
         *p1 = TPnt(crossings[0].X, crossings[0].Y);
         *p2 = *p1;

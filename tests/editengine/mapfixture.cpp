@@ -122,9 +122,13 @@ std::unique_ptr<TF20Map> LoadFixtureMap(const std::string& passport) {
     return map;
 }
 
-MapFixture::MapFixture(Storage storage, const std::string& tag) : storage_(storage) {
+MapFixture::MapFixture(Storage storage, const std::string& tag,
+                       const std::function<void(fixtures::F20SSheetSpec&)>& adjust)
+    : storage_(storage) {
     dir_ = std::make_unique<fixtures::ScratchDir>(tag);
-    files_ = fixtures::WriteF20SSheet(FixtureSheet(dir_->Path()));
+    fixtures::F20SSheetSpec spec = FixtureSheet(dir_->Path());
+    if (adjust) adjust(spec);
+    files_ = fixtures::WriteF20SSheet(spec);
     map_ = LoadFixtureMap(files_.Passport);
     if (map_ && storage == Storage::Memory) map_ = MemoryCopy(*map_);
 }

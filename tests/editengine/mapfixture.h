@@ -14,6 +14,7 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -69,7 +70,9 @@ TResFStore& Store();
 
 class MapFixture {
 public:
-    explicit MapFixture(Storage storage, const std::string& tag = "edit");
+    // adjust, when given, changes the sheet's layout (more objects) before it is written.
+    explicit MapFixture(Storage storage, const std::string& tag = "edit",
+                        const std::function<void(fixtures::F20SSheetSpec&)>& adjust = {});
     ~MapFixture();
 
     TF20Map& Map() { return *map_; }

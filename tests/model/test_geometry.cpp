@@ -212,6 +212,33 @@ TEST(Geometry, IntersectPolylines) {
     static_assert(sizeof(TPolylineCrossing) == 24);
 }
 
+TEST(Geometry, IntersectPolylinesGrowingList) {
+    // A comb of 3000 teeth across one long segment: more crossings than any fixed room
+    // the callers used to give; the list form holds them all, in the array form's order.
+    const Pts line = {0, 0, 3001, 0};
+    Pts comb;
+    for (int k = 0; k < 3000; ++k) {
+        comb.push_back(k + 0.5);
+        comb.push_back(k % 2 ? 1.0 : -1.0);
+    }
+    std::vector<TPolylineCrossing> list = {TPolylineCrossing{}};
+    ASSERT_TRUE(IntersectPolylines(line.data(), Count(line), comb.data(), Count(comb), false, list));
+    ASSERT_EQ(list.size(), 2999u);
+    std::vector<TPolylineCrossing> fixed(3000);
+    int n = 0;
+    const int n1 = Count(line), n2 = Count(comb);
+    IntersectPolylines(line.data(), &n1, comb.data(), &n2, false, fixed.data(), &n);
+    ASSERT_EQ(n, 2999);
+    for (int k = 0; k < n; ++k) {
+        EXPECT_EQ(list[k].X, fixed[k].X);
+        EXPECT_EQ(list[k].Segment2, fixed[k].Segment2);
+    }
+    // stopAtFirst and no crossing, the list emptied first.
+    const Pts far = {0, 5, 10, 5};
+    EXPECT_FALSE(IntersectPolylines(far.data(), Count(far), comb.data(), Count(comb), true, list));
+    EXPECT_TRUE(list.empty());
+}
+
 TEST(Geometry, NearestPointOnSegment) {
     const double seg[4] = {0, 0, 10, 0};
     struct Case {

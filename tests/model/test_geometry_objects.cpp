@@ -91,6 +91,12 @@ TEST_F(ObjectGeometry, IntersectionsAndNearestPoints) {
     n = -1;
     EXPECT_FALSE(a->Intersections(*none, out, &n));
     EXPECT_EQ(n, 0);
+    std::vector<TPolylineCrossing> list(5);
+    ASSERT_TRUE(a->Intersections(*b, list));
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1].Y, 5);
+    EXPECT_FALSE(a->Intersections(*none, list));
+    EXPECT_TRUE(list.empty());
 
     double d = 0;
     TPnt p1, p2;

@@ -1,0 +1,318 @@
+// Line surgery: joining two lines, splitting a line or an area, extending and
+// shortening a line, and replacing a section of an object by a section of another
+// object or by an entered trajectory.
+
+#include <algorithm>
+
+#include "editengine/polyline.h"
+#include "editengine/recordsscope.h"
+#include "editengine/tmapeditor.h"
+#include "editengine/worktext.h"
+#include "model/errortext.h"
+#include "model/geometry.h"
+#include "model/tmap.h"
+#include "model/tparammap.h"
+#include "model/tplane.h"
+#include "model/tviewtransform.h"
+#include "model/tvobj.h"
+
+namespace {
+
+TPlane* PlaneOf(const TObj* copy) { return copy ? dynamic_cast<TPlane*>(copy->Parent) : nullptr; }
+
+// The live object that the selected copy's plane holds under its number.
+TVObj* LiveOf(const TObj* selected, TPlane* plane) {
+    auto* sel = dynamic_cast<const TVObj*>(selected);
+    if (sel == nullptr || plane == nullptr) return nullptr;
+    TVObj* obj = plane->FindObjectByNumber(sel->Number);
+    return (obj && !obj->Deleted) ? obj : nullptr;
+}
+
+// Scene points in map coordinates of the map's view; -5 without the map's view, -6 at
+// zero scale.
+int ToMap(const TMap* map, const QVector<QPointF>& scene, std::vector<double>& out) {
+    out.assign(size_t(scene.size()) * 2, 0.0);
+    if (map == nullptr || map->Param == nullptr) return kErrNoOrientation;
+    const TViewTransform vt(*map->Param);
+    for (int k = 0; k < scene.size(); ++k) {
+        const int r = vt.ScreenToMap(scene[k].x(), scene[k].y(), &out[2 * k], &out[2 * k + 1]);
+        if (r < 0) return r;
+    }
+    return 1;
+}
+
+double Dist2(const double* a, const double* b) {
+    return (a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]);
+}
+
+void ReversePoints(std::vector<double>& pts) {
+    for (size_t i = 0, j = pts.size() - 2; pts.size() >= 4 && i < j; i += 2, j -= 2) {
+        std::swap(pts[i], pts[j]);
+        std::swap(pts[i + 1], pts[j + 1]);
+    }
+}
+
+// The whole metric of an object, or empty when it does not read whole.
+std::vector<double> WholeMetric(const TVObj& obj) {
+    std::vector<double> pts = ReadAllMetric(obj);
+    if (!obj.InMemoryOnlyMap() && pts.size() * 8 != size_t(obj.MetricLength / 16) * 16) return {};
+    return pts;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Joining
+
+int TMapEditor::JoinLines(const Selection& selection, Points points) {
+    if (selection.size() < 2 || selection[0] == nullptr || selection[1] == nullptr) return kErrNoObject;
+    TPlane* plane = PlaneOf(selection[0]);
+    if (plane == nullptr) return kErrNoIdentPlane;
+    TVObj* line1 = LiveOf(selection[0], plane);
+    if (line1 == nullptr) return kErrNoObject;
+    TVObj* line2 = LiveOf(selection[1], plane);
+    if (line2 == nullptr) return kErrDifferentPlanes;
+    if (line1 == line2) return kErrNoObject;
+    TMap* map = MapOfPlane(plane);
+
+    std::vector<double> trajectory;
+    int r = ToMap(map, points, trajectory);
+    if (r < 0) return r;
+    std::vector<double> p1 = WholeMetric(*line1), p2 = WholeMetric(*line2);
+    if (p1.empty() || p2.empty()) return kErrReadFile;
+
+    std::vector<double> joined(p1.size() + p2.size() + trajectory.size());
+    int count = 0;
+    r = JoinPolylines(p1.data(), int(p1.size()), p2.data(), int(p2.size()), trajectory.data(),
+                      int(trajectory.size()), joined.data(), &count);
+    if (r < 0) return r;
+    joined.resize(size_t(count));
+
+    // Line 1 takes the joined points under a new number; line 2 goes with its
+    // dependents, and the one record brings both back.
+    RecordsScope files(map);
+    r = ReplaceMetric(line1, joined);
+    if (r < 0) return r;
+    DeleteObject(map, line2, true);
+    TOtkatRec& rec = *journal.back();
+    rec.secondNumber = line2->Number;
+    rec.secondMap = TMapKey::Of(map);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Splitting
+
+int TMapEditor::SplitLine(const Selection& selection, Points points) {
+    if (selection.isEmpty() || selection.front() == nullptr) return kErrNoObject;
+    auto* sel = dynamic_cast<TVObj*>(selection.front());
+    TPlane* plane = PlaneOf(selection.front());
+    if (sel == nullptr) return kErrNoObject;
+    if (plane == nullptr) return kErrNoIdentPlane;
+    const std::vector<double> pts = ReadAllMetric(*sel);
+    if (pts.empty()) return kErrReadFile;
+    TVObj* src = LiveOf(sel, plane);
+    if (src == nullptr) return kErrNoIdentPlane;
+    TMap* map = MapOfPlane(plane);
+    if (points.isEmpty()) return kErrPointCount;
+    std::vector<double> cut;
+    int r = ToMap(map, points, cut);
+    if (r < 0) return r;
+
+    const int count = int(pts.size());
+    std::vector<double> piece1, piece2;
+    const bool area = src->Kind == kKindArea;
+    if (area) {
+        if (cut.size() < 4) return kErrPointCount;
+        piece1.resize(pts.size() + cut.size() + 2);
+        piece2.resize(pts.size() + cut.size() + 2);
+        int n1 = 0, n2 = 0;
+        SplitPolyline(pts.data(), count, cut.data(), int(cut.size()), piece1.data(), &n1, piece2.data(), &n2);
+        piece1.resize(size_t(n1));
+        piece2.resize(size_t(n2));
+        // Both pieces turn the way the area did.
+        for (std::vector<double>* piece : {&piece1, &piece2}) {
+            if (src->Orientation != '0' && piece->size() >= 4 &&
+                PolygonOrientation(piece->data(), int(piece->size())) != src->Orientation)
+                ReversePoints(*piece);
+        }
+    } else {
+        double fx = 0, fy = 0;
+        int seg = 0;
+        if (NearestPointOnPolyline(count, pts.data(), &fx, &fy, cut[cut.size() - 2], cut.back(), &seg) == 0)
+            return kErrPointNotFound;
+        piece1.assign(pts.begin(), pts.begin() + seg + 2);
+        if (fx != pts[size_t(seg)] || fy != pts[size_t(seg) + 1]) {
+            piece1.push_back(fx);
+            piece1.push_back(fy);
+        }
+        // A split exactly at a vertex gives both pieces that vertex once.
+        piece2 = {fx, fy};
+        const bool atNext = fx == pts[size_t(seg) + 2] && fy == pts[size_t(seg) + 3];
+        piece2.insert(piece2.end(), pts.begin() + seg + (atNext ? 4 : 2), pts.end());
+    }
+    // A piece of one point (a split at an end) would be no object.
+    if (piece1.size() < 4 || piece2.size() < 4) return kErrPointNotFound;
+
+    RecordsScope files(map);
+    const std::string text = WorkingText(*src);
+    // The first piece takes over the source's links: its dependents are relinked to it
+    // as by a metric replacement, which writes the record (src, 0, piece 1, kind 1).
+    const CopyResult first = ReplaceObject(map, src, piece1, text, 0, 0, 0, 0);
+    if (first.result < 0) return first.result;
+
+    // The second piece keeps the semantics without the items that name other objects,
+    // so that no caption, part or group place is claimed twice.
+    std::string secondText = text;
+    for (const char* code : {kItemParts, kItemCaption, kItemGroup}) SetSemIntList(secondText, code, {});
+    TVObj* second = InsertCopy(src, plane);
+    if (second == nullptr) {
+        Otkat(map);
+        return kErrNoIdentPlane;
+    }
+    second->LinkStatus = '0';
+    second->LinkNumber = 0;
+    second->Extra = 0;
+    second->LinkFlags = uint8_t(second->LinkFlags & ~(kGroupHead | kGroupMember | 0x01 | 0x08));
+    second->Clear();
+    r = StoreCopy(second, piece2, StoredText(secondText));
+    if (r < 0) {
+        RemoveCopy(second);
+        // Undoing the first piece's record makes the source and its dependents live
+        // again and deletes the first piece with its new dependents.
+        Otkat(map);
+        return r;
+    }
+    second->ExtendBounds(TRectD(), false);
+    if (area)
+        plane->RecalcBounds();
+    else
+        plane->ExtendBounds(second->Bounds, true);
+
+    TOtkatRec& rec = *journal.back();
+    rec.secondNumber = first.copy->Number;
+    rec.thirdNumber = second->Number;
+    rec.secondMap = rec.thirdMap = TMapKey::Of(map);
+    rec.kind = 3;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Extending and shortening
+
+int TMapEditor::ExtendLine(const Selection& selection, Points points) {
+    if (selection.isEmpty() || selection.front() == nullptr) return kErrNoObject;
+    TPlane* plane = PlaneOf(selection.front());
+    if (plane == nullptr) return kErrNoIdentPlane;
+    TVObj* src = LiveOf(selection.front(), plane);
+    if (src == nullptr) return kErrNoObject;
+    const std::vector<double> pts = ReadAllMetric(*src);
+    if (pts.empty()) return kErrReadFile;
+    if (points.isEmpty()) return kErrPointCount;
+    std::vector<double> t;
+    const int r = ToMap(MapOfPlane(plane), points, t);
+    if (r < 0) return r;
+
+    std::vector<double> out;
+    const size_t last = pts.size() - 2;
+    if (Dist2(t.data(), pts.data()) < Dist2(t.data(), pts.data() + last)) {
+        // At the start: the entered points, nearest last, then the line.
+        for (size_t k = t.size() - 2; k >= 2; k -= 2) {
+            out.push_back(t[k]);
+            out.push_back(t[k + 1]);
+        }
+        out.insert(out.end(), pts.begin(), pts.end());
+    } else {
+        out = pts;
+        out.insert(out.end(), t.begin() + 2, t.end());
+    }
+    return ReplaceMetric(src, out);
+}
+
+int TMapEditor::ShortenLine(const Selection& selection, Points points) {
+    if (selection.isEmpty() || selection.front() == nullptr) return kErrNoObject;
+    TPlane* plane = PlaneOf(selection.front());
+    if (plane == nullptr) return kErrNoIdentPlane;
+    TVObj* src = LiveOf(selection.front(), plane);
+    if (src == nullptr) return kErrNoObject;
+    const std::vector<double> pts = ReadAllMetric(*src);
+    if (pts.empty()) return kErrReadFile;
+    if (points.size() < 2) return kErrPointCount;
+    std::vector<double> t;
+    const int r = ToMap(MapOfPlane(plane), points, t);
+    if (r < 0) return r;
+
+    double fx = 0, fy = 0;
+    int seg = 0;
+    if (NearestPointOnPolyline(int(pts.size()), pts.data(), &fx, &fy, t[2], t[3], &seg) == 0)
+        return kErrPointNotFound;
+    std::vector<double> out;
+    const size_t last = pts.size() - 2;
+    if (Dist2(t.data(), pts.data()) < Dist2(t.data(), pts.data() + last)) {
+        out = {fx, fy};
+        out.insert(out.end(), pts.begin() + seg + 2, pts.end());
+    } else {
+        out.assign(pts.begin(), pts.begin() + seg + 2);
+        out.push_back(fx);
+        out.push_back(fy);
+    }
+    return ReplaceMetric(src, out);
+}
+
+// ---------------------------------------------------------------------------------------
+// Section replacement
+
+int TMapEditor::ReplaceSection(const Selection& selection, Points points) {
+    if (selection.size() < 2 || selection[0] == nullptr || selection[1] == nullptr) return kErrNoObject;
+    TPlane* plane1 = PlaneOf(selection[0]);
+    if (plane1 == nullptr) return kErrNoIdentPlane;
+    TVObj* s1 = LiveOf(selection[0], plane1);
+    if (s1 == nullptr) return kErrNoObject;
+    TPlane* plane2 = PlaneOf(selection[1]);
+    if (plane2 == nullptr) return kErrNoIdentPlane;
+    TVObj* s2 = LiveOf(selection[1], plane2);
+    if (s2 == nullptr) return kErrNoObject;
+    if (points.size() < 3) return kErrPointCount;
+    std::vector<double> marks;
+    int r = ToMap(MapOfPlane(plane1), points.mid(0, 3), marks);
+    if (r < 0) return r;
+
+    const std::vector<double> other = WholeMetric(*s2);
+    if (other.empty()) return kErrReadFile;
+    std::vector<double> section(other.size() + 4 + 2);
+    int sectionCount = 0;
+    if (ExtractSection(other.data(), int(other.size()), MatchingCenz, marks.data(), section.data(),
+                       &sectionCount) < 0)
+        return kErrPointNotFound;
+    section.resize(size_t(sectionCount));
+    // The third point is the side point of a closed contour.
+    section.push_back(marks[4]);
+    section.push_back(marks[5]);
+
+    const std::vector<double> own = WholeMetric(*s1);
+    if (own.empty()) return kErrReadFile;
+    std::vector<double> out(own.size() + section.size());
+    int outCount = 0;
+    ReplacePolylineSection(own.data(), int(own.size()), section.data(), int(section.size()), out.data(), &outCount);
+    out.resize(size_t(outCount));
+    return ReplaceMetric(s1, out);
+}
+
+int TMapEditor::ReplaceByTrajectory(const Selection& selection, Points points) {
+    if (selection.isEmpty() || selection.front() == nullptr) return kErrNoObject;
+    TPlane* plane = PlaneOf(selection.front());
+    if (plane == nullptr) return kErrNoIdentPlane;
+    TVObj* src = LiveOf(selection.front(), plane);
+    if (src == nullptr) return kErrNoObject;
+    if (points.size() < 2) return kErrPointCount;
+    std::vector<double> t;
+    int r = ToMap(MapOfPlane(plane), points, t);
+    if (r < 0) return r;
+    const std::vector<double> own = WholeMetric(*src);
+    if (own.empty()) return kErrReadFile;
+    std::vector<double> out(own.size() + t.size());
+    int outCount = 0;
+    ReplacePolylineSection(own.data(), int(own.size()), t.data(), int(t.size()), out.data(), &outCount);
+    out.resize(size_t(outCount));
+    return ReplaceMetric(src, out);
+}
