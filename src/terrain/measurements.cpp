@@ -2,12 +2,14 @@
 
 #include <QMessageBox>
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
 #include <new>
 
 #include "geodesy/projections.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
+#include "model/bytecodec.h"
 #include "model/errortext.h"
 #include "model/relief.h"
 #include "model/tmap.h"
@@ -156,18 +158,21 @@ double PointObjectDistance(MapChild* w, const TVObj* obj, QPointF point, TUserPr
     TPnt nearest = obj->FirstPnt;
     double best = nearest.Distance(at);
     if (obj->MetricLength >= 16) {
-        std::vector<double> xy;
+        // The metric as it lies in the file: x, y little-endian doubles.
+        std::vector<unsigned char> bytes;
         try {
-            xy.resize(size_t(obj->MetricLength / 8) + 2);
+            bytes.resize(obj->MetricLength);
         } catch (const std::bad_alloc&) {
-            xy.clear();
+            bytes.clear();
         }
-        const int bytes = xy.empty() ? 0 : obj->ReadMetric(xy.data(), int(std::min<uint32_t>(obj->MetricLength, 0x7fffffff)));
-        const int count = std::max(0, bytes) / 16;
+        const int read = bytes.empty() ? 0 : obj->ReadMetric(bytes.data(), int(std::min<uint32_t>(obj->MetricLength, 0x7ffffff0)));
+        const int count = std::max(0, read) / 16;
+        auto pointAt = [&bytes](int i) {
+            return TPnt(bytecodec::GetF64(&bytes[size_t(i) * 16]), bytecodec::GetF64(&bytes[size_t(i) * 16 + 8]));
+        };
         for (int i = 1; i < count; ++i) {
-            const TPnt s(xy[2 * (i - 1)], xy[2 * (i - 1) + 1]), e(xy[2 * i], xy[2 * i + 1]);
             TPnt foot;
-            const double d = s.NearestOnSegment(e, at, &foot);
+            const double d = pointAt(i - 1).NearestOnSegment(pointAt(i), at, &foot);
             // A later segment wins a tie.
             if (d <= best) {
                 best = d;
