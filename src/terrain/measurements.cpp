@@ -117,8 +117,10 @@ double MeasureDistance(MapChild* w, TDistanceSums* sums) {
     if (!w->reliefMatrices.isEmpty()) {
         const QVector<TPnt> fixed = m.mid(0, n - 1);
         const std::vector<TMtr*> matrices(w->reliefMatrices.begin(), w->reliefMatrices.end());
+        std::vector<std::string> files;
+        for (const TMtr* mtr : matrices) files.push_back(mtr ? mtr->FileName : std::string());
         double fixedSum = 0.0;
-        if (sums && sums->valid && sums->fixedPoints == fixed && sums->matrices == matrices) {
+        if (sums && sums->valid && sums->fixedPoints == fixed && sums->matrices == matrices && sums->files == files) {
             fixedSum = sums->reliefSum;
         } else {
             for (int i = 1; i < n - 1; ++i) {
@@ -129,7 +131,7 @@ double MeasureDistance(MapChild* w, TDistanceSums* sums) {
                 }
                 fixedSum += r;
             }
-            if (sums) *sums = TDistanceSums{fixed, matrices, fixedSum, true};
+            if (sums) *sums = TDistanceSums{fixed, matrices, files, fixedSum, true};
         }
         lastRelief = ReliefSegmentLength(w, m[n - 2], m[n - 1]);
         if (lastRelief < 0 || fixedSum < 0) {
@@ -170,6 +172,13 @@ double PointObjectDistance(MapChild* w, const TVObj* obj, QPointF point, TUserPr
         auto pointAt = [&bytes](int i) {
             return TPnt(bytecodec::GetF64(&bytes[size_t(i) * 16]), bytecodec::GetF64(&bytes[size_t(i) * 16 + 8]));
         };
+        // The metric's own first point is the stored one; it is taken from the metric
+        // where that reads, so an object whose record lags behind its points is
+        // measured by its points.
+        if (count >= 1) {
+            nearest = pointAt(0);
+            best = nearest.Distance(at);
+        }
         for (int i = 1; i < count; ++i) {
             TPnt foot;
             const double d = pointAt(i - 1).NearestOnSegment(pointAt(i), at, &foot);

@@ -11,6 +11,7 @@
 #include <QPointF>
 #include <QString>
 #include <QVector>
+#include <string>
 #include <vector>
 
 #include "model/tpnt.h"
@@ -40,6 +41,7 @@ double ReliefSegmentLength(MapChild* window, const TPnt& a, const TPnt& b);
 struct TDistanceSums {
     QVector<TPnt> fixedPoints;       // map points the sums were taken over
     std::vector<TMtr*> matrices;     // the relief matrices they were taken with
+    std::vector<std::string> files;  // and their files (a freed matrix's address may come back)
     double reliefSum = 0.0;          // -1 when a fixed segment had no data
     bool valid = false;
 };
