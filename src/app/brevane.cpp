@@ -444,9 +444,6 @@ namespace {
 const char* const kNameMap = "NameMap";
 const char* const kNameUser = "NameUser";
 const char* const kNameAddUserMap = "NameAddUserMap";
-const char* const kNameMtr = "NameMtr";
-const char* const kMtrGroup = "Mtr";
-const char* const kMtrCount = "MaxNum";
 // Set on a load thread once its finish handler has restored the wait cursor.
 const char* const kCursorRestored = "cursorRestored";
 
@@ -784,67 +781,6 @@ void Brevane::addUserMap() {
     StartMapLoad(fileName, QStringList(), false, true);
 }
 
-void Brevane::addMtr() {
-    MapChild* child = activeMapChild();
-    if (!child) return;
-    QSettings settings(settingsPath, QSettings::IniFormat);
-    const QString remembered = settings.value(kNameMtr, QStringLiteral("NoMap")).toString();
-    const QString folder = remembered.contains(QLatin1String("NoMap")) ? QFileInfo(mapFileName).absolutePath()
-                                                                       : QFileInfo(remembered).absolutePath();
-    const QStringList chosen = Prompter()->OpenFileNames(tr("Выбрать файлы"), folder,
-                                                         tr("Матрицы высот ") + QStringLiteral("(*.mvr *.mvm)"));
-    if (chosen.isEmpty()) return;
-    QStringList refused;
-    child->AddMatrices(chosen, &refused);
-    // Only the matrices taken are remembered and make "Закрыть матрицы" available; a
-    // refused one is told and changes nothing.
-    QStringList files;
-    for (const QString& name : chosen)
-        if (child->GetMatrixNames().contains(name)) files << name;
-    if (!refused.isEmpty())
-        Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"),
-                            tr("Матрица не загружена") + QStringLiteral(":\n") +
-                                refused.join(QLatin1Char('\n')).replace(QLatin1Char('\t'), QStringLiteral("\n")));
-    if (files.isEmpty() || child->GetMatrixNames().isEmpty()) return;
-    // The first file under NameMtr, the others in group Mtr.
-    settings.setValue(kNameMtr, files.first());
-    settings.beginGroup(kMtrGroup);
-    settings.remove(QString());
-    settings.setValue(kMtrCount, int(files.size()) - 1);
-    for (int i = 1; i < files.size(); ++i) settings.setValue(QString::number(i - 1), files[i]);
-    settings.endGroup();
-    matricesOpen = true;
-    updateMenus();
-}
-
-void Brevane::delMtr() {
-    MapChild* child = activeMapChild();
-    if (!child) return;
-    QMessageBox box(QMessageBox::Question, tr("Подтвердите"), tr("Закрыть все матрицы?"), QMessageBox::NoButton,
-                    this);
-    QPushButton* yes = box.addButton(tr("Да"), QMessageBox::YesRole);
-    box.addButton(tr("Нет"), QMessageBox::NoRole);
-    box.exec();
-    if (box.clickedButton() != yes) return;
-    child->GetMatrixNames();
-    child->CloseAllMatrices();
-    ClearMtrSettings();
-}
-
-void Brevane::ClearMtrSettings() {
-    matricesOpen = false;
-    ui.delMatrAct->setEnabled(false);
-    QSettings settings(settingsPath, QSettings::IniFormat);
-    const QString remembered = settings.value(kNameMtr, QStringLiteral("NoMap")).toString();
-    if (remembered.contains(QLatin1String("NoMap"))) return;
-    settings.remove(kNameMtr);
-    settings.beginGroup(kMtrGroup);
-    const int count = settings.value(kMtrCount, 0).toInt();
-    settings.remove(kMtrCount);
-    for (int i = 0; i < count; ++i) settings.remove(QString::number(i));
-    settings.endGroup();
-}
-
 void Brevane::updateMenus() {
     const bool anyWindow = mdiArea->activeSubWindow() != nullptr;
     MapChild* child = activeMapChild();
@@ -857,7 +793,7 @@ void Brevane::updateMenus() {
                        navigatorDock->toggleViewAction(), ui.editItemsToolBar->toggleViewAction(),
                        ui.objectEditorToolBar->toggleViewAction()})
         a->setEnabled(anyWindow);
-    ui.delMatrAct->setEnabled(matricesOpen);
+    ui.delMatrAct->setEnabled(mtrRemembered);
     ui.specSituationAct->setEnabled(userMaps);
     specSituationDock->toggleViewAction()->setEnabled(userMaps);
     if (!userMaps) specSituationDock->hide();
@@ -1091,7 +1027,6 @@ void Brevane::edmapDuplicatingObj() {}
 void Brevane::edmapObjFromFile() {}
 void Brevane::findName() {}
 void Brevane::find_key() {}
-void Brevane::formMatrRel() {}
 void Brevane::importSXF() {}
 void Brevane::loadPixFromFile() {}
 void Brevane::loadZone() {}

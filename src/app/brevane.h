@@ -72,8 +72,19 @@ public:
     QMdiSubWindow* FindMapWindow(const QString& fileName) const;
     // A new document window, active, not shown yet.
     TextChild* CreateTextChild();
+    // The height matrices remembered for the user in the settings file: NameMtr holds
+    // the first, group Mtr the others under "0" .. MaxNum - 1.
+    //
+    // Lets the user choose matrix files, remembers them and answers the chosen files
+    // that were not remembered before (key is "NameMtr").
+    QStringList ChooseNewMtrFiles(const QString& settingsFile, const QString& key);
+    // The remembered files, read back without asking (no caller asks); the numbered
+    // entries are renumbered without gaps.
+    QStringList SelectMtrFiles(const QString& settingsFile, const QString& key, const QString& filter, bool ask);
     // Forgets the remembered height matrices and disables closing them.
     void ClearMtrSettings();
+    // The filter of the matrix file dialog.
+    static QString MtrFileFilter();
 
     // The file choosers and message boxes of the shell's own operations (opening maps
     // and matrices, failed and partial loads, profiles): Qt dialogs over this window
@@ -117,7 +128,7 @@ public:
     QLabel* statusField4 = nullptr;
     QLabel* statusField5 = nullptr;
     QProgressBar* progressBar = nullptr;
-    bool matricesOpen = false;
+    bool mtrRemembered = false;
 
     QString appDir;
     QString userDir;

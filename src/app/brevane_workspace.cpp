@@ -147,19 +147,6 @@ QStringList WorkspaceMapList(MapChild* child, int window, const QString& folder,
     return list;
 }
 
-// The remembered height matrices of the per-user settings, without asking.
-QStringList RememberedMatrices(const QString& settingsPath) {
-    QSettings s(settingsPath, QSettings::IniFormat);
-    const QString first = s.value(QStringLiteral("NameMtr"), QStringLiteral("NoMap")).toString();
-    if (first.contains(QLatin1String("NoMap"))) return {};
-    QStringList files{first};
-    s.beginGroup(QStringLiteral("Mtr"));
-    const int count = std::clamp(s.value(QStringLiteral("MaxNum"), 0).toInt(), 0, 10000);
-    for (int i = 0; i < count; ++i) files << s.value(QString::number(i)).toString();
-    s.endGroup();
-    return files;
-}
-
 }  // namespace
 
 QString Brevane::WorkspaceFilePath() const {
@@ -347,8 +334,7 @@ bool Brevane::RestoreWorkspace(const QString& fileName) {
 
     st.jobs = jobs;
     st.docks = plan.docks;
-    st.matrices = RememberedMatrices(settingsPath);
-    if (!st.matrices.isEmpty()) matricesOpen = true;
+    st.matrices = SelectMtrFiles(settingsPath, QStringLiteral("NameMtr"), MtrFileFilter(), false);
     st.toActivate = QSettings(settingsPath, QSettings::IniFormat)
                         .value(QStringLiteral("NameMap"), QStringLiteral("NoMap"))
                         .toString();

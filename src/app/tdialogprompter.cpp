@@ -1,6 +1,7 @@
 #include "app/tdialogprompter.h"
 
 #include <QFileDialog>
+#include <QPushButton>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -37,6 +38,17 @@ void TDialogPrompter::Message(Icon icon, const QString& title, const QString& te
 bool TDialogPrompter::Ask(const QString& title, const QString& text)
 {
     return QMessageBox::question(parent_, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+int TDialogPrompter::Choose(const QString& title, const QString& text, const QStringList& buttons)
+{
+    // No parent: the box stands on its own, as the confirmations of the main window do.
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, nullptr);
+    QList<QAbstractButton*> added;
+    for (const QString& b : buttons)
+        added << box.addButton(b, QMessageBox::ActionRole);
+    box.exec();
+    return int(added.indexOf(box.clickedButton()));
 }
 
 bool TDialogPrompter::InputText(const QString& title, const QString& label, QString& value)

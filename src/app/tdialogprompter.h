@@ -16,6 +16,7 @@ public:
     QString ExistingFolder(const QString& title, const QString& folder) override;
     void Message(Icon icon, const QString& title, const QString& text) override;
     bool Ask(const QString& title, const QString& text) override;
+    int Choose(const QString& title, const QString& text, const QStringList& buttons) override;
     bool InputText(const QString& title, const QString& label, QString& value) override;
 
 private:

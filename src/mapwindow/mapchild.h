@@ -178,11 +178,26 @@ public:
     void DrawObstacleLine(QPainter* painter, const QVector<QPointF>& points);
     void DrawObstacleArea(QPainter* painter, const QVector<QPointF>& points);
     void DrawRefPointMark(QPainter* painter, QPointF point, QColor colour, QString label);
-    // Scene point and geodetic coordinates (radians, the map's datum) through the
-    // active vector map (the first sheet of an active region); the outputs stay
-    // untouched without one.
-    void SceneToGeo(double x, double y, double* B, double* L);
-    void GeoToScene(double B, double L, double* x, double* y);
+    // Scene point, map point and geodetic coordinates (radians, the map's datum)
+    // through the active vector map (the first sheet of an active region). Each
+    // answers whether it converted; the outputs stay untouched when it did not (no
+    // such map, or a point the projection cannot take).
+    bool SceneToGeo(double x, double y, double* B, double* L);
+    bool GeoToScene(double B, double L, double* x, double* y);
+    bool GeoToMap(double B, double L, double* mapX, double* mapY);
+    bool MapToGeo(double mapX, double mapY, double* B, double* L);
+    // Scene point to zoned plane coordinates (X north, Y zone x 1000000 + 500000 +
+    // easting) through the active map that holds the point; false (outputs untouched)
+    // without one.
+    bool SceneToZoned(double x, double y, double* X, double* Y);
+    // Heights of the relief matrices: the nearest cell of the first matrix, in list
+    // order, with data at the geodetic point (no interpolation); false without one.
+    // height is 0 then.
+    bool GetHeightAtGeo(double B, double L, double* height);
+    // The same at a scene point; false also when the point has no geodetic position.
+    bool GetHeightAtScenePoint(QPointF scenePoint, double* height);
+    // The first relief matrix with data at the geodetic point, or null.
+    TMtr* ReliefMatrixAtGeo(double B, double L);
     // The cursor read-out: the point in the read-out system into status fields 1 and
     // 2; with copy also to the listeners of SendKoordinates.
     void ReportKoordinates(const QPointF& scenePoint, ModeCoord system, bool copy);
@@ -377,7 +392,10 @@ public:
     QString tipText;
     bool blinkPhase = true;
     int lastKey = 0;
-    QWidget* slopeWidget = nullptr;  // owned
+    // The slope indicator (made by the measuring tasks on first use), owned. It reads
+    // the relief matrices it was made with, so it is dropped when they change.
+    QWidget* slopeWidget = nullptr;
+    void DropSlopeWidget();
     bool networkRequest = false;
     QVector<PointOp*> refPoints;  // not owned: kept by the geo-referencing that fills it
     TMapSignPreview* specSign = nullptr;  // drawer of the tactical sign being entered, not owned

@@ -146,8 +146,15 @@ int MapChild::CheckMatrix(const TMtr& m) {
     return cells && m.CellSize > 0.0 && grid ? 1 : kErrFormat;
 }
 
+void MapChild::DropSlopeWidget() {
+    delete slopeWidget;
+    slopeWidget = nullptr;
+}
+
 int MapChild::LoadMatrices(const QStringList& files, QStringList* refused) {
     if (files.isEmpty()) return kErrOpenFile;
+    // The indicator keeps the matrix list of its making; it is made anew at its next use.
+    DropSlopeWidget();
     auto refuse = [refused](const QString& name, int rc) {
         if (refused) *refused << name + QLatin1Char('\t') + GetErrorText(rc);
     };
@@ -180,6 +187,8 @@ void MapChild::AddMatrices(const QStringList& files, QStringList* refused) {
 }
 
 void MapChild::CloseAllMatrices() {
+    // Closed with the matrices it reads, before they are freed.
+    DropSlopeWidget();
     qDeleteAll(reliefMatrices);
     reliefMatrices.clear();
     qDeleteAll(otherMatrices);

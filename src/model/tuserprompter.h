@@ -23,6 +23,13 @@ public:
     virtual void Message(Icon icon, const QString& title, const QString& text) = 0;
     // A Yes/No question; true for Yes.
     virtual bool Ask(const QString& title, const QString& text) = 0;
+    // A box with the given buttons in order, none of them an escape button, so it
+    // closes only through one of them: the index of the button pressed. Without a box
+    // of its own a prompter asks Yes/No: Yes is the first button, No the second.
+    virtual int Choose(const QString& title, const QString& text, const QStringList& buttons) {
+        (void)buttons;
+        return Ask(title, text) ? 0 : 1;
+    }
     // A line of text with a proposed value; false when cancelled.
     virtual bool InputText(const QString& title, const QString& label, QString& value) = 0;
 };

@@ -347,19 +347,21 @@ TEST(OpenMaps, DamagedMatricesAreRefused) {
     for (const char* bad : {"/picture.mvr", "/half.mvr"}) {
         SCOPED_TRACE(bad);
         const QString file = QString::fromStdString(dir + bad);
-        // Without matrices, and with one open: "Закрыть матрицы" stays as it was.
+        // Without matrices, and with one open: the chosen file is remembered (as every
+        // chosen file is), and the window keeps what it had.
         for (bool withMatrix : {false, true}) {
             MainWindow m;
             MapChild* child = m.Load(f.sheets[0], withMatrix ? QStringList{f.matrix} : QStringList{});
             ASSERT_NE(child, nullptr);
-            m.w->matricesOpen = withMatrix;
+            m.w->ClearMtrSettings();
+            m.w->mtrRemembered = withMatrix;
             m.w->updateMenus();
             TScriptedPrompter* said = m.Script();
             said->nameLists.push_back({file});
             m.w->addMtr();
             EXPECT_EQ(child->GetMatrixNames(), withMatrix ? QStringList{f.matrix} : QStringList{});
-            EXPECT_EQ(m.w->matricesOpen, withMatrix);
-            EXPECT_EQ(m.Act("delMatrAct")->isEnabled(), withMatrix);
+            EXPECT_TRUE(m.w->mtrRemembered);
+            EXPECT_TRUE(m.Act("delMatrAct")->isEnabled());
             const QStringList warned = said->Texts(TUserPrompter::Icon::Warning);
             ASSERT_EQ(warned.size(), 1);
             EXPECT_TRUE(warned[0].contains(file)) << warned[0].toStdString();
@@ -540,12 +542,13 @@ TEST(Menus, StateByActiveWindow) {
                        "OpenAtlasAct mapMenu coordSystemMenu");
 
     // Matrices opened: they can be closed, through the confirmation.
+    m.w->ClearMtrSettings();
     {
         DialogAnswers answers({TheFiles().matrix});
         m.w->addMtr();
     }
     EXPECT_EQ(child->GetMatrixNames(), QStringList{TheFiles().matrix});
-    EXPECT_TRUE(m.w->matricesOpen);
+    EXPECT_TRUE(m.w->mtrRemembered);
     EXPECT_TRUE(m.Act("delMatrAct")->isEnabled());
     {
         DialogAnswers answers;
@@ -553,7 +556,7 @@ TEST(Menus, StateByActiveWindow) {
         ASSERT_EQ(answers.boxes.size(), 1);
     }
     EXPECT_TRUE(child->GetMatrixNames().isEmpty());
-    EXPECT_FALSE(m.w->matricesOpen);
+    EXPECT_FALSE(m.w->mtrRemembered);
     EXPECT_FALSE(m.Act("delMatrAct")->isEnabled());
 }
 

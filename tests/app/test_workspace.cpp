@@ -266,7 +266,16 @@ TEST(Workspace, SavesAndRestoresMapAndDocumentWindows) {
     relief.Fill([](int r, int c) { return double(r + c); });
     const QString reliefFile = world.dir.filePath("relief.mvr");
     ASSERT_TRUE(WriteMatrixFile(Std(reliefFile), relief));
-    QSettings(world.SettingsPath(), QSettings::IniFormat).setValue("NameMtr", reliefFile);
+    // A terrain matrix remembered after an entry left empty: the entries close up.
+    const QString terrainFile = world.dir.filePath("terrain.mvm");
+    ASSERT_TRUE(WriteMatrixFile(Std(terrainFile), relief));
+    {
+        QSettings s(world.SettingsPath(), QSettings::IniFormat);
+        s.setValue("NameMtr", reliefFile);
+        s.setValue("Mtr/MaxNum", 2);
+        s.setValue("Mtr/0", "");
+        s.setValue("Mtr/1", terrainFile);
+    }
 
     // The second start: every window again, in the same order, drawn from the images.
     auto w = world.Window();
@@ -285,11 +294,15 @@ TEST(Workspace, SavesAndRestoresMapAndDocumentWindows) {
         EXPECT_EQ(child->renderCount, 0);
         EXPECT_EQ(child->adminMaps->Count(), 1);
         ExpectSameView(saved[i], ViewOf(child));
-        EXPECT_EQ(child->GetMatrixNames(), QStringList{reliefFile});
+        EXPECT_EQ(child->GetMatrixNames(), QStringList({reliefFile, terrainFile}));
         EXPECT_EQ(child->windowTitle(), QString::fromUtf8("Окно Карты") + (i == 2 ? world.sheet
                                                                            : i    ? world.regionB
                                                                                   : world.regionA));
     }
+    EXPECT_TRUE(w->mtrRemembered);
+    EXPECT_TRUE(w->ui.delMatrAct->isEnabled());
+    EXPECT_EQ(QSettings(world.SettingsPath(), QSettings::IniFormat).value("Mtr/0").toString(), terrainFile);
+    EXPECT_EQ(QSettings(world.SettingsPath(), QSettings::IniFormat).value("Mtr/MaxNum").toInt(), 1);
     // The window that was active is active again, with its docks and tool bars.
     EXPECT_EQ(w->mdiArea->activeSubWindow()->widget(), widgets[2]);
     EXPECT_TRUE(w->ui.navigatorAct->isChecked());

@@ -168,6 +168,8 @@ TEST(Demo, WriterIsDeterministicAndNamesRealSheets) {
     EXPECT_EQ(fixtures::ReadAll(first.regionPassport).size(), fixtures::ReadAll(second.regionPassport).size());
     QSettings settings(QString::fromStdString(a.Path() + "/UnName/SetParam.ini"), QSettings::IniFormat);
     EXPECT_EQ(settings.value("NameMap").toString().toStdString(), first.regionPassport);
+    // "Высот рельефа" finds the matrix builder beside the program by its bare name.
+    EXPECT_EQ(TResFStore::ReadIniValue("UTILITE", "FormMtr", "NoFound", first.classifierIni), "formmtr");
 }
 
 TEST(Demo, RegionOpensAndShowsADrawnMap) {

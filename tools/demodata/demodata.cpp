@@ -187,6 +187,8 @@ DemoData WriteDemoData(const std::string& base) {
     QDir().mkpath(QString::fromStdString(base));
     fixtures::ClassifierSetOptions options;
     options.iniName = "tervanw.ini";
+    // "Высот рельефа" starts the matrix builder built beside the program.
+    options.formMtr = "formmtr";
     const fixtures::ClassifierSet set = fixtures::WriteClassifierSet(base, options);
     if (!set.ok) return out;
     out.classifierIni = set.iniPath;

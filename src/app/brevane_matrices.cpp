@@ -1,0 +1,165 @@
+// Height matrices from the main window: opening them into the active map window,
+// closing them, the per-user memory of the opened files in SetParam.ini, and starting
+// the matrix-building utility.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QSettings>
+#include <QStatusBar>
+
+#include "app/brevane.h"
+#include "mapwindow/mapchild.h"
+#include "model/tresfstore.h"
+
+#include <QProcess>
+#include <algorithm>
+
+namespace {
+
+const char* const kNameMap = "NameMap";
+const char* const kNameMtr = "NameMtr";
+const char* const kMtrGroup = "Mtr";
+const char* const kMtrCount = "MaxNum";
+const char* const kNothing = "NoMap";
+
+bool IsNothing(const QString& value) {
+    return value.contains(QLatin1String(kNothing));
+}
+
+// MaxNum as written by the program is a small count; a damaged value reads no more
+// entries than a settings file can sensibly hold.
+int EntryCount(const QSettings& s) {
+    return std::clamp(s.value(QLatin1String(kMtrCount), 0).toInt(), 0, 100000);
+}
+
+}  // namespace
+
+QString Brevane::MtrFileFilter() {
+    return tr("Матрицы рельефа и местности") + QStringLiteral("(*.mvr *.mvm);;") + tr("Все файлы") +
+           QStringLiteral("(*.*)");
+}
+
+QStringList Brevane::ChooseNewMtrFiles(const QString& settingsFile, const QString& key) {
+    QSettings settings(settingsFile, QSettings::IniFormat);
+    const QString first = settings.value(key, QLatin1String(kNothing)).toString();
+    const bool nothing = IsNothing(first);
+    const QString start = nothing ? settings.value(QLatin1String(kNameMap), QLatin1String(kNothing)).toString() : first;
+    const QStringList chosen = Prompter()->OpenFileNames(tr("Выбрать файлы"), QFileInfo(start).path(), MtrFileFilter());
+    if (chosen.isEmpty()) return {};
+
+    QStringList result;
+    int handled = 0;
+    if (nothing) {
+        result << QFileInfo(chosen.first()).absoluteFilePath();
+        settings.setValue(key, result.first());
+        mtrRemembered = true;
+        handled = 1;
+    }
+    if (chosen.size() > handled) {
+        settings.beginGroup(QLatin1String(kMtrGroup));
+        const int n = EntryCount(settings);
+        QStringList numbered;
+        for (int i = 0; i < n; ++i) numbered << settings.value(QString::number(i)).toString();
+        for (int i = handled; i < chosen.size(); ++i) {
+            const QString file = QFileInfo(chosen[i]).absoluteFilePath();
+            if (!numbered.contains(file)) result << file;
+        }
+        for (int i = handled; i < result.size(); ++i) settings.setValue(QString::number(n + i - handled), result[i]);
+        settings.setValue(QLatin1String(kMtrCount), int(result.size()) + n - handled);
+        settings.endGroup();
+    }
+    ui.delMatrAct->setEnabled(mtrRemembered);
+    return result;
+}
+
+QStringList Brevane::SelectMtrFiles(const QString& settingsFile, const QString& key, const QString& filter,
+                                    bool ask) {
+    // Every caller reads the memory back as it is; nothing is asked.
+    Q_UNUSED(filter);
+    Q_UNUSED(ask);
+    QSettings settings(settingsFile, QSettings::IniFormat);
+    const QString first = settings.value(key, QLatin1String(kNothing)).toString();
+    if (IsNothing(first)) {
+        ui.delMatrAct->setEnabled(mtrRemembered);
+        return {};
+    }
+    mtrRemembered = true;
+    QStringList result{first};
+    settings.beginGroup(QLatin1String(kMtrGroup));
+    const int n = EntryCount(settings);
+    QStringList numbered;
+    for (int i = 0; i < n; ++i) {
+        const QString file = settings.value(QString::number(i)).toString();
+        if (!file.isEmpty()) numbered << file;
+    }
+    // The entries are written back without gaps: with a gap left, the next addMtr
+    // would write its first new file under the count and so over a remembered one.
+    for (int i = 0; i < n; ++i) settings.remove(QString::number(i));
+    for (int i = 0; i < numbered.size(); ++i) settings.setValue(QString::number(i), numbered[i]);
+    settings.setValue(QLatin1String(kMtrCount), int(numbered.size()));
+    settings.endGroup();
+    result << numbered;
+    ui.delMatrAct->setEnabled(mtrRemembered);
+    return result;
+}
+
+void Brevane::ClearMtrSettings() {
+    mtrRemembered = false;
+    ui.delMatrAct->setEnabled(false);
+    QSettings settings(settingsPath, QSettings::IniFormat);
+    const QString remembered = settings.value(kNameMtr, QLatin1String(kNothing)).toString();
+    if (IsNothing(remembered)) return;
+    settings.remove(kNameMtr);
+    settings.beginGroup(kMtrGroup);
+    const int count = EntryCount(settings);
+    settings.remove(kMtrCount);
+    for (int i = 0; i < count; ++i) settings.remove(QString::number(i));
+    settings.endGroup();
+}
+
+void Brevane::addMtr() {
+    MapChild* child = activeMapChild();
+    if (!child) return;
+    const QStringList files = ChooseNewMtrFiles(settingsPath, QLatin1String(kNameMtr));
+    if (files.isEmpty()) return;
+    QStringList refused;
+    child->AddMatrices(files, &refused);
+    // A file that is there but no matrix is told, not dropped without a word.
+    if (!refused.isEmpty())
+        Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"),
+                            tr("Матрица не загружена") + QStringLiteral(":\n") +
+                                refused.join(QLatin1Char('\n')).replace(QLatin1Char('\t'), QStringLiteral("\n")));
+}
+
+void Brevane::delMtr() {
+    MapChild* child = activeMapChild();
+    if (!child) return;
+    const int answer = Prompter()->Choose(tr("ТЕРВАН"), tr("Вы действительно хотите закрыть все матрицы?"),
+                                          {tr("Закрыть"), tr("Отменить")});
+    if (answer != 0) return;
+    child->CloseAllMatrices();
+    ClearMtrSettings();
+}
+
+void Brevane::formMatrRel() {
+    const QString map = QSettings(settingsPath, QSettings::IniFormat)
+                            .value(QLatin1String(kNameMap), QLatin1String(kNothing))
+                            .toString();
+    const QString mapFolder = QFileInfo(map).path();
+    const QString value =
+        resourceStore ? QString::fromStdString(TResFStore::ReadIniValue("UTILITE", "FormMtr", "NoFound",
+                                                                         resourceStore->IniPath()))
+                      : QStringLiteral("NoFound");
+    // A relative name is taken in the program's folder, where the classifier's
+    // relative names are found too.
+    const QString program = value.isEmpty() ? QString() : QDir(appDir).absoluteFilePath(value.trimmed());
+    const QFileInfo info(program);
+    // Only an executable file is started: a missing key ("NoFound") or a wrong path is
+    // told instead of failing unseen. The utility runs on its own: it is not waited
+    // for, and closing the program does not end it.
+    if (value.isEmpty() || !info.isFile() || !info.isExecutable() ||
+        !QProcess::startDetached(info.absoluteFilePath(), {mapFolder, QStringLiteral("3")}, appDir)) {
+        Prompter()->Message(TUserPrompter::Icon::Critical, QString(), tr("Не  найден исполняемый файл модуля") + value);
+    }
+}
