@@ -177,7 +177,7 @@ int SaveTiff(const QString& path, const ImImage& image) {
     options = CSLSetNameValue(options, "COMPRESS", "LZW");
     options = CSLSetNameValue(options, "BIGTIFF", "IF_SAFER");
     options = CSLSetNameValue(options, "PHOTOMETRIC", cs == kImRGB ? "RGB" : "MINISBLACK");
-    if (image.has_alpha > 0) options = CSLSetNameValue(options, "ALPHA", "UNASSOCIATED");
+    if (image.has_alpha > 0) options = CSLSetNameValue(options, "ALPHA", "NON-PREMULTIPLIED");
     if (cs == kImBinary) options = CSLSetNameValue(options, "NBITS", "1");
     const QByteArray name = QFile::encodeName(path);
     GDALDatasetH ds = GDALCreate(driver, name.constData(), image.width, image.height, bands, GDT_Byte, options);
