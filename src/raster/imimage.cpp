@@ -144,23 +144,21 @@ int ReadGdal(const QString& path, std::shared_ptr<ImImage>& out, ImFileHeader* h
 
     std::shared_ptr<ImImage> im = ImImageCreate(h.width, h.height, h.color_space);
     if (!im || (h.has_alpha && !ImImageAddAlpha(*im))) return -4;
+    // All bands in one pass (a pixel-interleaved file is decoded once), rows from the
+    // bottom up: the buffer starts at the top row's place and steps back one row per line.
     const GSpacing w = h.width;
-    for (int b = 1; b <= bands; ++b) {
-        // Rows go in from the bottom up: the buffer starts at the top row's place and
-        // steps back one row per line read.
-        uint8_t* plane = im->Plane(b - 1);
-        uint8_t* top = plane + size_t(h.height - 1) * size_t(h.width);
-        GDALRasterBandH band = GDALGetRasterBand(ds.h, b);
-        if (GDALRasterIOEx(band, GF_Read, 0, 0, h.width, h.height, top, h.width, h.height, GDT_Byte, 1, -w,
-                           nullptr) != CE_None)
-            return -6;
-        const bool alpha = h.has_alpha && b == bands;
-        if (b == 1 && table == TableKind::Bilevel) {
-            for (size_t i = 0; i < im->PlaneSize(); ++i) plane[i] = lut[plane[i]];
-        } else if (alpha && IsOneBit(band)) {
-            // A one-bit alpha sample is full or none.
-            for (size_t i = 0; i < im->PlaneSize(); ++i) plane[i] = plane[i] ? 255 : 0;
-        }
+    uint8_t* top = im->Plane(0) + size_t(h.height - 1) * size_t(h.width);
+    if (GDALDatasetRasterIOEx(ds.h, GF_Read, 0, 0, h.width, h.height, top, h.width, h.height, GDT_Byte, bands,
+                              nullptr, 1, -w, GSpacing(im->PlaneSize()), nullptr) != CE_None)
+        return -6;
+    if (h.color_space == kImBinary && table == TableKind::Bilevel) {
+        uint8_t* plane = im->Plane(0);
+        for (size_t i = 0; i < im->PlaneSize(); ++i) plane[i] = lut[plane[i]];
+    }
+    if (h.has_alpha && IsOneBit(GDALGetRasterBand(ds.h, bands))) {
+        // A one-bit alpha sample is full or none.
+        uint8_t* alpha = im->Plane(bands - 1);
+        for (size_t i = 0; i < im->PlaneSize(); ++i) alpha[i] = alpha[i] ? 255 : 0;
     }
     out = std::move(im);
     return 1;
@@ -176,6 +174,8 @@ int SaveTiff(const QString& path, const ImImage& image) {
     char** options = nullptr;
     options = CSLSetNameValue(options, "COMPRESS", "LZW");
     options = CSLSetNameValue(options, "BIGTIFF", "IF_SAFER");
+    // Strips are compressed on every processor: the save runs on the GUI thread.
+    options = CSLSetNameValue(options, "NUM_THREADS", "ALL_CPUS");
     options = CSLSetNameValue(options, "PHOTOMETRIC", cs == kImRGB ? "RGB" : "MINISBLACK");
     if (image.has_alpha > 0) options = CSLSetNameValue(options, "ALPHA", "NON-PREMULTIPLIED");
     if (cs == kImBinary) options = CSLSetNameValue(options, "NBITS", "1");
@@ -183,24 +183,27 @@ int SaveTiff(const QString& path, const ImImage& image) {
     GDALDatasetH ds = GDALCreate(driver, name.constData(), image.width, image.height, bands, GDT_Byte, options);
     CSLDestroy(options);
     if (!ds) return -1;
-    bool ok = true;
-    const GSpacing w = image.width;
+    // All bands in one pass, so that no compressed block is written twice.
+    const uint8_t* planes = image.data.data();
     std::vector<uint8_t> bits;
-    for (int b = 0; b < bands && ok; ++b) {
-        const uint8_t* plane = image.Plane(b);
-        if (cs == kImBinary) {
-            // One-bit samples take 0 or 1: every non-zero sample (the alpha's too) is 1.
-            bits.resize(image.PlaneSize());
-            for (size_t i = 0; i < bits.size(); ++i) bits[i] = plane[i] ? 1 : 0;
-            plane = bits.data();
+    if (cs == kImBinary) {
+        // One-bit samples take 0 or 1: every non-zero sample (the alpha's too) is 1.
+        try {
+            bits.resize(size_t(bands) * image.PlaneSize());
+        } catch (const std::bad_alloc&) {
+            GDALClose(ds);
+            QFile::remove(path);
+            return -1;
         }
-        // Bottom-up rows are written from the top row's place backwards.
-        const bool topDown = (image.color_space & kImTopDown) != 0;
-        const uint8_t* first = topDown ? plane : plane + size_t(image.height - 1) * size_t(image.width);
-        ok = GDALRasterIOEx(GDALGetRasterBand(ds, b + 1), GF_Write, 0, 0, image.width, image.height,
-                            const_cast<uint8_t*>(first), image.width, image.height, GDT_Byte, 1,
-                            topDown ? w : -w, nullptr) == CE_None;
+        for (size_t i = 0; i < bits.size(); ++i) bits[i] = planes[i] ? 1 : 0;
+        planes = bits.data();
     }
+    const GSpacing w = image.width;
+    const bool topDown = (image.color_space & kImTopDown) != 0;
+    const uint8_t* first = topDown ? planes : planes + size_t(image.height - 1) * size_t(image.width);
+    bool ok = GDALDatasetRasterIOEx(ds, GF_Write, 0, 0, image.width, image.height, const_cast<uint8_t*>(first),
+                                    image.width, image.height, GDT_Byte, bands, nullptr, 1, topDown ? w : -w,
+                                    GSpacing(image.PlaneSize()), nullptr) == CE_None;
     GDALFlushCache(ds);
     if (CPLGetLastErrorType() == CE_Failure) ok = false;
     GDALClose(ds);
