@@ -63,8 +63,8 @@ const QString& BigTiff() {
         options = CSLSetNameValue(options, "COMPRESS", "LZW");
         options = CSLSetNameValue(options, "BIGTIFF", "IF_SAFER");
         options = CSLSetNameValue(options, "PHOTOMETRIC", "RGB");
-        GDALDatasetH ds = GDALCreate(GDALGetDriverByName("GTiff"), QFile::encodeName(file).constData(), side, side, 3,
-                                     GDT_Byte, options);
+        GDALDatasetH ds = GDALCreate(GDALGetDriverByName("GTiff"), QFile::encodeName(file).constData(), side,
+                                     side, 3, GDT_Byte, options);
         CSLDestroy(options);
         const int rows = 256;
         std::vector<uint8_t> strip(size_t(side) * rows);
@@ -72,9 +72,10 @@ const QString& BigTiff() {
             for (int y = 0; y < side; y += rows) {
                 const int n = std::min(rows, side - y);
                 for (int r = 0; r < n; ++r)
-                    for (int x = 0; x < side; ++x) strip[size_t(r) * side + x] = uint8_t((x / 7 + (y + r) / 5) * band);
-                if (GDALRasterIO(GDALGetRasterBand(ds, band), GF_Write, 0, y, side, n, strip.data(), side, n, GDT_Byte,
-                                 0, 0) != CE_None)
+                    for (int x = 0; x < side; ++x)
+                        strip[size_t(r) * side + x] = uint8_t((x / 7 + (y + r) / 5) * band);
+                if (GDALRasterIO(GDALGetRasterBand(ds, band), GF_Write, 0, y, side, n, strip.data(), side, n,
+                                 GDT_Byte, 0, 0) != CE_None)
                     std::abort();
             }
         GDALClose(ds);
@@ -94,8 +95,8 @@ double GdalReferenceSeconds(double* peak) {
         GDALDatasetH ds = GDALOpen(QFile::encodeName(file).constData(), GA_ReadOnly);
         const int w = GDALGetRasterXSize(ds), h = GDALGetRasterYSize(ds);
         std::vector<uint8_t> buffer(size_t(w) * size_t(h) * 3);
-        if (GDALDatasetRasterIO(ds, GF_Read, 0, 0, w, h, buffer.data(), w, h, GDT_Byte, 3, nullptr, 3, 3 * w, 1) !=
-            CE_None)
+        if (GDALDatasetRasterIO(ds, GF_Read, 0, 0, w, h, buffer.data(), w, h, GDT_Byte, 3, nullptr, 3, 3 * w,
+                                1) != CE_None)
             std::abort();
         GDALClose(ds);
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -155,12 +156,18 @@ void BM_SaveTransformed(benchmark::State& state, const char* format, const char*
             state.SkipWithError("the image was not written");
             break;
         }
-    state.counters["megapixels_per_s"] =
-        benchmark::Counter(double(im.width) * im.height / 1e6 * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["megapixels_per_s"] = benchmark::Counter(
+        double(im.width) * im.height / 1e6 * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["file_MB"] = double(QFile(file).size()) / 1e6;
     QFile::remove(file);
 }
-BENCHMARK_CAPTURE(BM_SaveTransformed, Tiff, "TIFF", "out.tif")->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK_CAPTURE(BM_SaveTransformed, Bmp, "BMP", "out.bmp")->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SaveTransformed, Tiff, "TIFF", "out.tif")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_SaveTransformed, Bmp, "BMP", "out.bmp")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
 }  // namespace

@@ -3,10 +3,10 @@
 // window.
 
 #include <QFileInfo>
-#include <algorithm>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
+#include <algorithm>
 
 #include "app/brevane.h"
 #include "mapwindow/mapchild.h"
@@ -26,7 +26,8 @@ QString RasterFileFilter() {
 // plus ".itc".
 QString ReferenceFileOf(const QString& fileName) {
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const int slash = std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
+    const int slash =
+        std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
     return (dot > slash ? fileName.left(dot) : fileName) + QStringLiteral(".itc");
 }
 
@@ -72,7 +73,8 @@ void Brevane::openRastr() {
     if (converter->ReadRefFile() < 0) {
         // The window stays for picking, without markers.
         coorPr.reset();
-        Prompter()->Message(TUserPrompter::Icon::Warning, tr("Привязка"), tr("Не найден файл привязки %1").arg(reference));
+        Prompter()->Message(TUserPrompter::Icon::Warning, tr("Привязка"),
+                            tr("Не найден файл привязки %1").arg(reference));
         return;
     }
     // The previous converter lives on with whoever still holds it.
@@ -85,7 +87,8 @@ void Brevane::openRastr() {
 void Brevane::addImage() {
     MapChild* child = activeMapChild();
     if (!child) return;
-    const QString fileName = GetRememberedFileName(settingsPath, kNameAddImage, RasterFileFilter(), true, true);
+    const QString fileName =
+        GetRememberedFileName(settingsPath, kNameAddImage, RasterFileFilter(), true, true);
     if (fileName.isEmpty()) return;
     child->prompter = Prompter();
     child->LoadGeoImage(fileName);
@@ -95,7 +98,8 @@ void Brevane::addImage() {
 void Brevane::addRastr() {
     MapChild* child = activeMapChild();
     if (!child) return;
-    const QString fileName = GetRememberedFileName(settingsPath, kNameAddRastrMap, RasterFileFilter(), true, true);
+    const QString fileName =
+        GetRememberedFileName(settingsPath, kNameAddRastrMap, RasterFileFilter(), true, true);
     if (fileName.isEmpty()) return;
     child->prompter = Prompter();
     child->LoadGeoRastr(fileName);

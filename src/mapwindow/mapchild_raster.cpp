@@ -29,16 +29,18 @@
 
 namespace {
 
-
 // The load failure in the words of the raster window or of an overlay.
 QString LoadFailureText(int rc, bool rasterWindow) {
     switch (rc) {
-        case -1: return MapChild::tr("Ошибка открытия файла растрового изображения");
+        case -1:
+            return MapChild::tr("Ошибка открытия файла растрового изображения");
         case -4:
             return rasterWindow ? MapChild::tr("Растровое изображение слишком велико")
                                 : MapChild::tr("Изображение слишком велико");
-        case -5: return MapChild::tr("Ошибка при определении  формата изображения");
-        default: return MapChild::tr("Ошибка загрузки изображения");
+        case -5:
+            return MapChild::tr("Ошибка при определении  формата изображения");
+        default:
+            return MapChild::tr("Ошибка загрузки изображения");
     }
 }
 
@@ -46,7 +48,8 @@ QString LoadFailureText(int rc, bool rasterWindow) {
 // that a dot in a folder name is never taken for one.
 QString BaseWithoutExtension(const QString& fileName) {
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const int slash = std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
+    const int slash =
+        std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
     return dot > slash ? fileName.left(dot) : fileName;
 }
 
@@ -113,9 +116,13 @@ bool MapChild::OpenRastrForBinding(const QString& fileName, TResFStore* store) {
     return true;
 }
 
-void MapChild::LoadGeoImage(const QString& fileName) { LoadGeoOverlay(fileName, true); }
+void MapChild::LoadGeoImage(const QString& fileName) {
+    LoadGeoOverlay(fileName, true);
+}
 
-void MapChild::LoadGeoRastr(const QString& fileName) { LoadGeoOverlay(fileName, false); }
+void MapChild::LoadGeoRastr(const QString& fileName) {
+    LoadGeoOverlay(fileName, false);
+}
 
 void MapChild::LoadGeoOverlay(const QString& fileName, bool photo) {
     TParamMap* main = adminMaps->GetMainParamMap();
@@ -156,8 +163,10 @@ void MapChild::LoadGeoOverlay(const QString& fileName, bool photo) {
     const QString base = BaseWithoutExtension(fileName);
     const QString suffix = UpperSuffix(fileName);
     QString worldName = base;
-    if (suffix == QLatin1String("BMP")) worldName += QStringLiteral(".bpw");
-    else if (!photo || suffix == QLatin1String("TIF")) worldName += QStringLiteral(".tfw");
+    if (suffix == QLatin1String("BMP"))
+        worldName += QStringLiteral(".bpw");
+    else if (!photo || suffix == QLatin1String("TIF"))
+        worldName += QStringLiteral(".tfw");
 
     double values[6] = {0, 0, 0, 0, 0, 0};
     int32_t numbers = 0;
@@ -169,10 +178,11 @@ void MapChild::LoadGeoOverlay(const QString& fileName, bool photo) {
     } else {
         const QString title = tr("Открыть файл");
         const QString folder = QFileInfo(fileName).absolutePath();
-        const QString filter =
-            photo ? tr("Мировой файл (*.tfw);;Мировой файл (*.bpw);;Файл параметров трансформирования (*.itt);; "
-                       "Все файлы (*.*)")
-                  : tr("Мировой файл (*.tfw);;Внутренний Файл параметров трансформирования (*.itt);; Все файлы (*.*)");
+        const QString filter = photo ? tr("Мировой файл (*.tfw);;Мировой файл (*.bpw);;Файл параметров "
+                                          "трансформирования (*.itt);; "
+                                          "Все файлы (*.*)")
+                                     : tr("Мировой файл (*.tfw);;Внутренний Файл параметров "
+                                          "трансформирования (*.itt);; Все файлы (*.*)");
         const QString chosen = prompter ? prompter->OpenFileName(title, folder, filter)
                                         : QFileDialog::getOpenFileName(this, title, folder, filter);
         if (chosen.isEmpty()) {
@@ -224,10 +234,10 @@ void MapChild::LoadGeoOverlay(const QString& fileName, bool photo) {
     const double corners[8] = {B1, L1, B2, L1, B1, L2, B2, L2};
     for (int i = 0; i < 8; ++i) map->TMap::Corners[i] = corners[i];
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    GeoToMapFrame(B1 / kDegPerRad, L1 / kDegPerRad, main->AxialMeridian, main->Projection, main->Ellipsoid, frame.X0,
-                  frame.Y0, frame.Sin, frame.Cos, x1, y1);
-    GeoToMapFrame(B2 / kDegPerRad, L2 / kDegPerRad, main->AxialMeridian, main->Projection, main->Ellipsoid, frame.X0,
-                  frame.Y0, frame.Sin, frame.Cos, x2, y2);
+    GeoToMapFrame(B1 / kDegPerRad, L1 / kDegPerRad, main->AxialMeridian, main->Projection, main->Ellipsoid,
+                  frame.X0, frame.Y0, frame.Sin, frame.Cos, x1, y1);
+    GeoToMapFrame(B2 / kDegPerRad, L2 / kDegPerRad, main->AxialMeridian, main->Projection, main->Ellipsoid,
+                  frame.X0, frame.Y0, frame.Sin, frame.Cos, x2, y2);
     map->ExtendBounds(TRectD(x1, y1, x2, y2), true);
     p->VisibleRect = main->VisibleRect;
     p->OffsetRect = main->OffsetRect;

@@ -16,9 +16,15 @@ constexpr uint32_t kBiRgb = 0;
 constexpr uint32_t kBiBitfields = 3;
 constexpr uint32_t kBiAlphaBitfields = 6;
 
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
-int32_t I32(const uint8_t* p) { return int32_t(U32(p)); }
+uint16_t U16(const uint8_t* p) {
+    return uint16_t(p[0] | (p[1] << 8));
+}
+uint32_t U32(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+int32_t I32(const uint8_t* p) {
+    return int32_t(U32(p));
+}
 
 void Put16(uint8_t* p, uint16_t v) {
     p[0] = uint8_t(v);
@@ -37,7 +43,9 @@ int MaskByte(uint32_t mask) {
     return -2;
 }
 
-uint64_t Stride(int64_t width, int bpp) { return ((uint64_t(width) * uint64_t(bpp) + 31) / 32) * 4; }
+uint64_t Stride(int64_t width, int bpp) {
+    return ((uint64_t(width) * uint64_t(bpp) + 31) / 32) * 4;
+}
 
 }  // namespace
 
@@ -77,8 +85,10 @@ int ImBmpDecode(const uint8_t* b, size_t size, std::shared_ptr<ImImage>& out, Im
             const int follow = inHeader ? 0 : (compression == kBiAlphaBitfields ? 4 : 3);
             if (follow && at + size_t(follow) * 4 > size) return -6;
             for (int i = 0; i < 4; ++i) {
-                if (i < inHeader) masks[i] = U32(info + 40 + 4 * i);
-                else if (i < follow) masks[i] = U32(b + at + 4 * i);
+                if (i < inHeader)
+                    masks[i] = U32(info + 40 + 4 * i);
+                else if (i < follow)
+                    masks[i] = U32(b + at + 4 * i);
             }
             at += size_t(follow) * 4;
             const int red = MaskByte(masks[0]), green = MaskByte(masks[1]), blue = MaskByte(masks[2]);
@@ -99,7 +109,9 @@ int ImBmpDecode(const uint8_t* b, size_t size, std::shared_ptr<ImImage>& out, Im
         const uint32_t n = colours ? colours : (1u << bpp);
         if (n > (1u << bpp) || at + size_t(n) * 4 > size) return -6;
         const uint8_t* pal = b + at;
-        auto grey = [&](uint32_t i, int v) { return pal[4 * i] == v && pal[4 * i + 1] == v && pal[4 * i + 2] == v; };
+        auto grey = [&](uint32_t i, int v) {
+            return pal[4 * i] == v && pal[4 * i + 1] == v && pal[4 * i + 2] == v;
+        };
         bool ramp = n == 256;
         for (uint32_t i = 0; ramp && i < n; ++i) ramp = grey(i, int(i));
         const bool blackWhite = n == 2 && ((grey(0, 0) && grey(1, 255)) || (grey(0, 255) && grey(1, 0)));
@@ -142,7 +154,8 @@ int ImBmpDecode(const uint8_t* b, size_t size, std::shared_ptr<ImImage>& out, Im
             }
         } else if (bpp == 8) {
             uint8_t* dst = im->Plane(0) + row;
-            if (h.color_space == kImGray) std::memcpy(dst, src, size_t(width));
+            if (h.color_space == kImGray)
+                std::memcpy(dst, src, size_t(width));
             else
                 for (int32_t c = 0; c < width; ++c) dst[c] = lut[src[c]];
         } else {

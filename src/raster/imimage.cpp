@@ -1,9 +1,9 @@
 #include "raster/imimage.h"
 
-#include <gdal.h>
 #include <cpl_conv.h>
 #include <cpl_error.h>
 #include <cpl_string.h>
+#include <gdal.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -37,19 +37,28 @@ struct DatasetCloser {
 
 int32_t ImDataType(GDALDataType t) {
     switch (t) {
-        case GDT_Byte: return kImByte;
-        case GDT_UInt16: return kImUShort;
+        case GDT_Byte:
+            return kImByte;
+        case GDT_UInt16:
+            return kImUShort;
         case GDT_Int16:
         case GDT_UInt32:
-        case GDT_Int32: return kImInt;
+        case GDT_Int32:
+            return kImInt;
         case GDT_Float32:
-        case GDT_Float64: return kImFloat;
-        default: return kImCFloat;
+        case GDT_Float64:
+            return kImFloat;
+        default:
+            return kImCFloat;
     }
 }
 
-bool IsWhite(const GDALColorEntry* e) { return e->c1 == 255 && e->c2 == 255 && e->c3 == 255; }
-bool IsBlack(const GDALColorEntry* e) { return e->c1 == 0 && e->c2 == 0 && e->c3 == 0; }
+bool IsWhite(const GDALColorEntry* e) {
+    return e->c1 == 255 && e->c2 == 255 && e->c3 == 255;
+}
+bool IsBlack(const GDALColorEntry* e) {
+    return e->c1 == 0 && e->c2 == 0 && e->c3 == 0;
+}
 
 // How a band's colour table is taken: none, a bilevel table (index -> 0 or 1), a grey
 // ramp, or a palette this layer refuses.
@@ -107,14 +116,16 @@ int ReadBmpFile(const QString& path, std::shared_ptr<ImImage>& out, ImFileHeader
     }
     const QByteArray bytes = f.readAll();
     if (bytes.size() != size) return -6;
-    return ImBmpDecode(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), out, header);
+    return ImBmpDecode(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), out,
+                       header);
 }
 
 int ReadGdal(const QString& path, std::shared_ptr<ImImage>& out, ImFileHeader* header) {
     InitGdal();
     QuietGdal quiet;
     const QByteArray name = QFile::encodeName(path);
-    DatasetCloser ds{GDALOpenEx(name.constData(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr)};
+    DatasetCloser ds{
+        GDALOpenEx(name.constData(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr)};
     if (!ds.h) return -1;
     ImFileHeader h;
     const int bands = GDALGetRasterCount(ds.h);
@@ -133,8 +144,10 @@ int ReadGdal(const QString& path, std::shared_ptr<ImImage>& out, ImFileHeader* h
         GDALRasterBandH first = GDALGetRasterBand(ds.h, 1);
         table = ClassifyTable(first, lut);
         if (bands <= 2) {
-            if (table == TableKind::Palette) h.color_space = kImMap;
-            else if (table == TableKind::Bilevel || IsOneBit(first)) h.color_space = kImBinary;
+            if (table == TableKind::Palette)
+                h.color_space = kImMap;
+            else if (table == TableKind::Bilevel || IsOneBit(first))
+                h.color_space = kImBinary;
         }
     }
     if (header) *header = h;
@@ -180,7 +193,8 @@ int SaveTiff(const QString& path, const ImImage& image) {
     if (image.has_alpha > 0) options = CSLSetNameValue(options, "ALPHA", "NON-PREMULTIPLIED");
     if (cs == kImBinary) options = CSLSetNameValue(options, "NBITS", "1");
     const QByteArray name = QFile::encodeName(path);
-    GDALDatasetH ds = GDALCreate(driver, name.constData(), image.width, image.height, bands, GDT_Byte, options);
+    GDALDatasetH ds =
+        GDALCreate(driver, name.constData(), image.width, image.height, bands, GDT_Byte, options);
     CSLDestroy(options);
     if (!ds) return -1;
     // All bands in one pass, so that no compressed block is written twice.
@@ -201,9 +215,10 @@ int SaveTiff(const QString& path, const ImImage& image) {
     const GSpacing w = image.width;
     const bool topDown = (image.color_space & kImTopDown) != 0;
     const uint8_t* first = topDown ? planes : planes + size_t(image.height - 1) * size_t(image.width);
-    bool ok = GDALDatasetRasterIOEx(ds, GF_Write, 0, 0, image.width, image.height, const_cast<uint8_t*>(first),
-                                    image.width, image.height, GDT_Byte, bands, nullptr, 1, topDown ? w : -w,
-                                    GSpacing(image.PlaneSize()), nullptr) == CE_None;
+    bool ok =
+        GDALDatasetRasterIOEx(ds, GF_Write, 0, 0, image.width, image.height, const_cast<uint8_t*>(first),
+                              image.width, image.height, GDT_Byte, bands, nullptr, 1, topDown ? w : -w,
+                              GSpacing(image.PlaneSize()), nullptr) == CE_None;
     GDALFlushCache(ds);
     if (CPLGetLastErrorType() == CE_Failure) ok = false;
     GDALClose(ds);

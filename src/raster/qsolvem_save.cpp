@@ -12,7 +12,9 @@
 namespace {
 
 // A name beside the target that no other output shares.
-QString TemporaryName(const QString& target) { return target + QStringLiteral(".part~"); }
+QString TemporaryName(const QString& target) {
+    return target + QStringLiteral(".part~");
+}
 
 // Puts a complete temporary file in the target's place, replacing an older file.
 bool Publish(const QString& temporary, const QString& target) {
@@ -37,12 +39,15 @@ bool WriteWhole(const QString& target, const QByteArray& bytes, QIODevice::OpenM
 
 }  // namespace
 
-int QSolveM::SaveTransformed(const ImImage& image, const QString& outName, const TRepPointBlock& block) const {
+int QSolveM::SaveTransformed(const ImImage& image, const QString& outName,
+                             const TRepPointBlock& block) const {
     const int dot = outName.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot >= 0 ? outName.mid(dot + 1) : QString();
     const char* format = nullptr;
-    if (extension == QLatin1String("tif") || extension == QLatin1String("TIF")) format = "TIFF";
-    else if (extension == QLatin1String("bmp") || extension == QLatin1String("BMP")) format = "BMP";
+    if (extension == QLatin1String("tif") || extension == QLatin1String("TIF"))
+        format = "TIFF";
+    else if (extension == QLatin1String("bmp") || extension == QLatin1String("BMP"))
+        format = "BMP";
     // Other extensions (jpg, png among them) name no format we write: nothing is written.
     if (!format) return -1;
 
@@ -59,6 +64,7 @@ int QSolveM::SaveTransformed(const ImImage& image, const QString& outName, const
     if (!WriteWhole(base + QStringLiteral(".itt"), blockBytes, QIODevice::NotOpen)) return -1;
     // The text already ends its lines in CR LF, as the world-file readers of other
     // programs expect.
-    if (!WriteWhole(base + QStringLiteral(".tfw"), WorldFileText(block.CoefLin), QIODevice::NotOpen)) return -1;
+    if (!WriteWhole(base + QStringLiteral(".tfw"), WorldFileText(block.CoefLin), QIODevice::NotOpen))
+        return -1;
     return 1;
 }

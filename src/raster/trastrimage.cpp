@@ -30,9 +30,14 @@ int32_t TRastrImage::CreateQImage(int32_t width, int32_t height, int32_t cs, int
     QImage::Format format;
     switch (cs & 0xFF) {
         case kImRGB:
-        case kImGray: format = QImage::Format_ARGB32; break;
-        case kImBinary: format = QImage::Format_Mono; break;
-        default: return -5;
+        case kImGray:
+            format = QImage::Format_ARGB32;
+            break;
+        case kImBinary:
+            format = QImage::Format_Mono;
+            break;
+        default:
+            return -5;
     }
     // The display image is refused by size before Qt is asked for it.
     if (width <= 0 || height <= 0 || int64_t(width) * int64_t(height) > kImMaxPixels) return -4;
@@ -66,12 +71,14 @@ int32_t TRastrImage::FillQImage(const ImImage& im) {
             const uint8_t* A = alpha ? im.Plane(3) + s : nullptr;
             auto* px = reinterpret_cast<QRgb*>(line);
             for (size_t c = 0; c < w; ++c)
-                px[c] = (uint32_t(A ? A[c] : 255) << 24) | (uint32_t(R[c]) << 16) | (uint32_t(G[c]) << 8) | B[c];
+                px[c] =
+                    (uint32_t(A ? A[c] : 255) << 24) | (uint32_t(R[c]) << 16) | (uint32_t(G[c]) << 8) | B[c];
         } else if (cs == kImGray) {
             const uint8_t* V = im.Plane(0) + s;
             const uint8_t* A = alpha ? im.Plane(1) + s : nullptr;
             auto* px = reinterpret_cast<QRgb*>(line);
-            for (size_t c = 0; c < w; ++c) px[c] = (uint32_t(A ? A[c] : 255) << 24) | (uint32_t(V[c]) * 0x010101u);
+            for (size_t c = 0; c < w; ++c)
+                px[c] = (uint32_t(A ? A[c] : 255) << 24) | (uint32_t(V[c]) * 0x010101u);
         } else {
             const uint8_t* V = im.Plane(0) + s;
             std::fill(line, line + image->bytesPerLine(), uchar(0));

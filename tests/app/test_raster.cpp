@@ -66,7 +66,9 @@ struct FileDialogAnswers {
     }
 };
 
-std::string Std(const QString& s) { return QFile::encodeName(s).toStdString(); }
+std::string Std(const QString& s) {
+    return QFile::encodeName(s).toStdString();
+}
 
 // A 12 x 8 RGB image with its world file in zone 7 (near the sample sheet's place).
 void WritePhoto(const QString& path, bool worldFile = true) {
@@ -87,7 +89,8 @@ void WriteReference(const QString& itc) {
     block->GeoFlag = '1';
     block->ImageKind = 'S';
     block->AxialMeridian = 39.0 / 57.29577951308238;
-    const double pts[4][4] = {{0, 0, 37.0, 55.1}, {12, 0, 37.1, 55.1}, {0, 8, 37.0, 55.0}, {12, 8, 37.1, 55.0}};
+    const double pts[4][4] = {
+        {0, 0, 37.0, 55.1}, {12, 0, 37.1, 55.1}, {0, 8, 37.0, 55.0}, {12, 8, 37.1, 55.0}};
     for (int i = 0; i < 4; ++i) {
         block->SrcX[i] = pts[i][0];
         block->SrcY[i] = pts[i][1];
@@ -118,7 +121,8 @@ struct World {
         classifier = fixtures::WriteClassifierSet(Std(folders.baseDir), options);
         QDir().mkpath(dir.filePath("maps"));
         sheet = QString::fromStdString(
-            fixtures::WriteF20SSheet(fixtures::SampleSheet(Std(dir.filePath("maps")), "N3720", 7400000.0, 6100000.0))
+            fixtures::WriteF20SSheet(
+                fixtures::SampleSheet(Std(dir.filePath("maps")), "N3720", 7400000.0, 6100000.0))
                 .Passport);
         QDir().mkpath(dir.filePath("img"));
         photo = dir.filePath("img/photo.tif");
@@ -153,7 +157,9 @@ MapChild* OpenMap(Brevane& w, const QString& file) {
     return w.activeMapChild();
 }
 
-int Windows(Brevane& w) { return int(w.mdiArea->subWindowList().size()); }
+int Windows(Brevane& w) {
+    return int(w.mdiArea->subWindowList().size());
+}
 
 TEST(RasterCommands, OpenImageInARasterWindow) {
     TestApp();
@@ -178,7 +184,8 @@ TEST(RasterCommands, OpenImageInARasterWindow) {
     EXPECT_EQ(w->coorPr, nullptr);
     ASSERT_EQ(script->shown.size(), 1u);
     EXPECT_EQ(script->shown[0].title, QString("Привязка"));
-    EXPECT_EQ(script->shown[0].text, QString("Не найден файл привязки %1").arg(world.dir.filePath("img/bare.itc")));
+    EXPECT_EQ(script->shown[0].text,
+              QString("Не найден файл привязки %1").arg(world.dir.filePath("img/bare.itc")));
     EXPECT_TRUE(bare->refPoints.empty());
 
     // With its reference file: the converter is shared and its points are the markers.

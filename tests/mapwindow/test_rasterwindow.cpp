@@ -41,7 +41,9 @@ std::shared_ptr<ImImage> Picture(int w, int h) {
     return im;
 }
 
-QString Folder(const char* tag) { return QString::fromStdString(mwtest::ScratchFolder(tag)); }
+QString Folder(const char* tag) {
+    return QString::fromStdString(mwtest::ScratchFolder(tag));
+}
 
 void WriteImage(const QString& path, int w = 10, int h = 5) {
     const QString suffix = path.section('.', -1).toUpper();
@@ -62,7 +64,8 @@ void WriteText(const QString& path, const QByteArray& text) {
 
 // A world file putting a 10 x 5 image with 10 m pixels at easting 1000 m from the axial
 // meridian of 27 degrees (zone 5) and northing 30000 m at its upper-left corner.
-const QByteArray kWorld = "  10.000000000000\r\n  0.0\r\n  0.0\r\n -10.000000000000\r\n  5501000.000000\r\n  30000.000000\r\n";
+const QByteArray kWorld =
+    "  10.000000000000\r\n  0.0\r\n  0.0\r\n -10.000000000000\r\n  5501000.000000\r\n  30000.000000\r\n";
 
 // The texts of the window's error-message dialogs, blanks collapsed as the dialog shows
 // them.
@@ -217,12 +220,9 @@ TEST(GeoOverlay, WorldFileNames) {
         bool photo;
         const char* world;  // the file that places it; null: the dialog is shown
     } cases[] = {
-        {"PhotoTif", "photo.TIF", true, "photo.tfw"},
-        {"PhotoBmp", "map.bmp", true, "map.bpw"},
-        {"PhotoJpg", "photo.jpg", true, nullptr},
-        {"RasterJpg", "rmap.jpg", false, "rmap.tfw"},
-        {"RasterBmp", "rmap2.bmp", false, "rmap2.bpw"},
-        {"SeveralDots", "a.b.tif", false, "a.b.tfw"},
+        {"PhotoTif", "photo.TIF", true, "photo.tfw"},   {"PhotoBmp", "map.bmp", true, "map.bpw"},
+        {"PhotoJpg", "photo.jpg", true, nullptr},       {"RasterJpg", "rmap.jpg", false, "rmap.tfw"},
+        {"RasterBmp", "rmap2.bmp", false, "rmap2.bpw"}, {"SeveralDots", "a.b.tif", false, "a.b.tfw"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -232,8 +232,10 @@ TEST(GeoOverlay, WorldFileNames) {
         OverlayWindow o;
         o.v().prompter = &prompter;
         const QString file = dir + "/" + k.image;
-        if (k.photo) o.v().LoadGeoImage(file);
-        else o.v().LoadGeoRastr(file);
+        if (k.photo)
+            o.v().LoadGeoImage(file);
+        else
+            o.v().LoadGeoRastr(file);
         if (k.world) {
             EXPECT_TRUE(prompter.shown.empty());
             EXPECT_EQ(o.v().adminMaps->Count(), 2);
@@ -245,7 +247,8 @@ TEST(GeoOverlay, WorldFileNames) {
         EXPECT_EQ(o.v().adminMaps->Count(), 1);
         const QStringList errors = ErrorTexts(o.v());
         ASSERT_EQ(errors.size(), 1);
-        EXPECT_TRUE(errors[0].startsWith(QString("Не найден файл параметров  %1:").arg(dir + "/photo").simplified()))
+        EXPECT_TRUE(
+            errors[0].startsWith(QString("Не найден файл параметров  %1:").arg(dir + "/photo").simplified()))
             << errors[0].toStdString();
     }
 }
@@ -266,7 +269,8 @@ TEST(GeoOverlay, FilesChosenInTheDialog) {
     block->DstY[2] = 0.28;
     std::vector<unsigned char> bytes(kRefBlockSize);
     EncodeRepPointBlock(*block, bytes.data());
-    WriteText(dir + "/placed.itt", QByteArray(reinterpret_cast<const char*>(bytes.data()), int(bytes.size())));
+    WriteText(dir + "/placed.itt",
+              QByteArray(reinterpret_cast<const char*>(bytes.data()), int(bytes.size())));
 
     const struct {
         const char* name;
@@ -292,7 +296,8 @@ TEST(GeoOverlay, FilesChosenInTheDialog) {
         const QStringList errors = ErrorTexts(o.v());
         if (k.error) {
             ASSERT_EQ(errors.size(), 1);
-            EXPECT_TRUE(errors[0].startsWith(QString(k.error).arg(chosen).simplified())) << errors[0].toStdString();
+            EXPECT_TRUE(errors[0].startsWith(QString(k.error).arg(chosen).simplified()))
+                << errors[0].toStdString();
         } else {
             EXPECT_TRUE(errors.isEmpty());
         }
@@ -322,8 +327,8 @@ TEST(GeoOverlay, AShortWorldFileBesideTheImageIsRefused) {
     EXPECT_EQ(o.v().adminMaps->Count(), 1);
     const QStringList errors = ErrorTexts(o.v());
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(
-        errors[0].startsWith(QString("Не удалось загрузить файл параметров  %1:").arg(dir + "/photo.tfw").simplified()));
+    EXPECT_TRUE(errors[0].startsWith(
+        QString("Не удалось загрузить файл параметров  %1:").arg(dir + "/photo.tfw").simplified()));
 }
 
 TEST(GeoOverlay, RasterMapKeyColourIsTransparent) {
@@ -373,7 +378,8 @@ TEST(RasterWindow, ReferenceMarkersFromTheConverter) {
     block->GeoFlag = '1';
     block->ImageKind = 'S';
     block->AxialMeridian = 27.0 / 57.29577951308238;
-    const double pts[4][4] = {{0, 0, 27.0, 55.1}, {100, 0, 27.1, 55.1}, {0, 80, 27.0, 55.0}, {100, 80, 27.1, 55.0}};
+    const double pts[4][4] = {
+        {0, 0, 27.0, 55.1}, {100, 0, 27.1, 55.1}, {0, 80, 27.0, 55.0}, {100, 80, 27.1, 55.0}};
     for (int i = 0; i < 4; ++i) {
         block->SrcX[i] = pts[i][0];
         block->SrcY[i] = pts[i][1];

@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QProcess>
 
-uint8_t PatternSample(int b, int c, int r) { return uint8_t(10 + 40 * b + 7 * c + 3 * r); }
+uint8_t PatternSample(int b, int c, int r) {
+    return uint8_t(10 + 40 * b + 7 * c + 3 * r);
+}
 
 bool WriteGdalFixture(const QString& path, const GdalFixture& f) {
     GDALAllRegister();
@@ -22,7 +24,8 @@ bool WriteGdalFixture(const QString& path, const GdalFixture& f) {
         GDALRasterBandH band = GDALGetRasterBand(ds, b + 1);
         for (int r = 0; r < f.height && ok; ++r) {
             for (int c = 0; c < f.width; ++c) row[size_t(c)] = f.sample(b, c, r);
-            ok = GDALRasterIO(band, GF_Write, 0, r, f.width, 1, row.data(), f.width, 1, GDT_UInt16, 0, 0) == CE_None;
+            ok = GDALRasterIO(band, GF_Write, 0, r, f.width, 1, row.data(), f.width, 1, GDT_UInt16, 0, 0) ==
+                 CE_None;
         }
         if (b == 0 && !f.colourTable.empty()) {
             GDALColorTableH table = GDALCreateColorTable(GPI_RGB);
@@ -35,11 +38,13 @@ bool WriteGdalFixture(const QString& path, const GdalFixture& f) {
             GDALDestroyColorTable(table);
         }
     }
-    if (f.bands == 2 || f.bands == 4) GDALSetRasterColorInterpretation(GDALGetRasterBand(ds, f.bands), GCI_AlphaBand);
+    if (f.bands == 2 || f.bands == 4)
+        GDALSetRasterColorInterpretation(GDALGetRasterBand(ds, f.bands), GCI_AlphaBand);
     char** options = nullptr;
     for (const std::string& o : f.options) options = CSLAddString(options, o.c_str());
-    GDALDatasetH copy = ok ? GDALCreateCopy(out, QFile::encodeName(path).constData(), ds, FALSE, options, nullptr, nullptr)
-                           : nullptr;
+    GDALDatasetH copy =
+        ok ? GDALCreateCopy(out, QFile::encodeName(path).constData(), ds, FALSE, options, nullptr, nullptr)
+           : nullptr;
     CSLDestroy(options);
     GDALClose(ds);
     if (!copy) return false;

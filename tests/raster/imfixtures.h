@@ -17,9 +17,9 @@ struct GdalFixture {
     int width = 5;
     int height = 4;
     int bands = 3;
-    std::string type = "Byte";             // GDAL data type name
-    std::vector<std::string> options;      // creation options
-    std::vector<uint32_t> colourTable;     // 0xRRGGBB entries of band 1; empty for none
+    std::string type = "Byte";          // GDAL data type name
+    std::vector<std::string> options;   // creation options
+    std::vector<uint32_t> colourTable;  // 0xRRGGBB entries of band 1; empty for none
     std::function<uint8_t(int, int, int)> sample = PatternSample;
 };
 

@@ -15,7 +15,9 @@
 
 namespace {
 
-int Checker(int, int c, int r) { return (c * 3 + r) % 4 == 0 ? 1 : 0; }
+int Checker(int, int c, int r) {
+    return (c * 3 + r) % 4 == 0 ? 1 : 0;
+}
 
 struct LoadCase {
     const char* name;
@@ -40,7 +42,8 @@ std::vector<LoadCase> LoadCases() {
     cases.push_back({"RgbTiff", "rgb.tif", Fixture("GTiff", 3), 1, kImRGB, kImByte, true});
     cases.push_back({"RgbaPng", "rgba.png", Fixture("PNG", 4), 1, kImRGB, kImByte, true});
     cases.push_back({"GreyTiff", "grey.tif", Fixture("GTiff", 1), 1, kImGray, kImByte, true});
-    cases.push_back({"GreyAlphaTiff", "greya.tif", Fixture("GTiff", 2, {"ALPHA=YES"}), 1, kImGray, kImByte, true});
+    cases.push_back(
+        {"GreyAlphaTiff", "greya.tif", Fixture("GTiff", 2, {"ALPHA=YES"}), 1, kImGray, kImByte, true});
     GdalFixture black = Fixture("GTiff", 1, {"NBITS=1", "PHOTOMETRIC=MINISBLACK"});
     black.width = 10;
     black.sample = [](int b, int c, int r) { return uint8_t(Checker(b, c, r)); };
@@ -157,8 +160,8 @@ TEST(ImageLoader, FilesThatDoNotRead) {
         char** o = nullptr;
         o = CSLAddString(o, "SPARSE_OK=TRUE");
         o = CSLAddString(o, "TILED=YES");
-        GDALDatasetH ds = GDALCreate(drv, QFile::encodeName(hugePath).constData(), huge.width, huge.height, 1,
-                                     GDT_Byte, o);
+        GDALDatasetH ds =
+            GDALCreate(drv, QFile::encodeName(hugePath).constData(), huge.width, huge.height, 1, GDT_Byte, o);
         CSLDestroy(o);
         ASSERT_NE(ds, nullptr);
         GDALClose(ds);
@@ -174,10 +177,8 @@ TEST(ImageLoader, FilesThatDoNotRead) {
         QString path;
         int result;
     } cases[] = {
-        {"Truncated", cut, -6},
-        {"Missing", dir.filePath("missing.tif"), -1},
-        {"Folder", dir.path(), -1},
-        {"NoImage", text, -1},
+        {"Truncated", cut, -6},     {"Missing", dir.filePath("missing.tif"), -1},
+        {"Folder", dir.path(), -1}, {"NoImage", text, -1},
         {"TooBig", hugePath, -4},
     };
     for (const auto& k : cases) {
@@ -207,9 +208,12 @@ TEST(ImageLoader, CreateQImageRefusals) {
         const char* name;
         int w, h, cs, type, result;
     } cases[] = {
-        {"Rgb", 3, 2, kImRGB, kImByte, 1},        {"Grey", 3, 2, kImGray, kImByte, 1},
-        {"Bilevel", 3, 2, kImBinary, kImByte, 1}, {"Palette", 3, 2, kImMap, kImByte, -5},
-        {"Float", 3, 2, kImRGB, kImFloat, -5},    {"Unknown", 3, 2, 7, kImByte, -5},
+        {"Rgb", 3, 2, kImRGB, kImByte, 1},
+        {"Grey", 3, 2, kImGray, kImByte, 1},
+        {"Bilevel", 3, 2, kImBinary, kImByte, 1},
+        {"Palette", 3, 2, kImMap, kImByte, -5},
+        {"Float", 3, 2, kImRGB, kImFloat, -5},
+        {"Unknown", 3, 2, 7, kImByte, -5},
         {"TooBig", 70000, 70000, kImRGB, kImByte, -4},
     };
     for (const auto& k : cases) {

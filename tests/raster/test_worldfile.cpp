@@ -54,9 +54,8 @@ TEST(WorldFileText, LinesAsWritten) {
 TEST(WorldFileText, ExampleRasterMapByteForByte) {
     // Pixel 1.25 m, smallest easting 12345.67 m in zone 5, northing 6100000 m, 800 rows.
     const double coef[6] = {1.25, 0.0, 5512345.67, 0.0, -1.25, 6101000.0};
-    EXPECT_EQ(WorldFileText(coef),
-              QByteArray("  1.250000000000\r\n  0.0\r\n  0.0\r\n -1.250000000000\r\n"
-                         "  5512345.670000\r\n  6101000.000000\r\n"));
+    EXPECT_EQ(WorldFileText(coef), QByteArray("  1.250000000000\r\n  0.0\r\n  0.0\r\n -1.250000000000\r\n"
+                                              "  5512345.670000\r\n  6101000.000000\r\n"));
 }
 
 TEST(WorldFileRead, LinesAndEndings) {
@@ -202,23 +201,27 @@ TEST(SaveTransformed, TiffAndBmpReopenWithTheirAlpha) {
         EXPECT_EQ(ReadBytes(base + ".itt").size(), size_t(kRefBlockSize));
         EXPECT_EQ(ReadAll(base + ".tfw"), WorldFileText(block->CoefLin));
         EXPECT_TRUE(QDir(dir.path()).entryList({"*~"}).isEmpty()) << "no temporary file is left";
-        if (k.info) EXPECT_TRUE(GdalInfo(path).contains(QString::fromLatin1(k.info))) << GdalInfo(path).toStdString();
+        if (k.info)
+            EXPECT_TRUE(GdalInfo(path).contains(QString::fromLatin1(k.info))) << GdalInfo(path).toStdString();
 
         TRastrImage loader;
         ASSERT_EQ(loader.Load(path), 1);
         const ImImage* back = loader.ImImagePtr();
         EXPECT_EQ(back->color_space, k.colorSpace);
         const bool keepsAlpha = std::string(k.file).find(".tif") != std::string::npos ||
-                                std::string(k.file).find(".TIF") != std::string::npos || k.colorSpace == kImRGB;
+                                std::string(k.file).find(".TIF") != std::string::npos ||
+                                k.colorSpace == kImRGB;
         EXPECT_EQ(back->has_alpha > 0, keepsAlpha);
         const int colourPlanes = im->ColorPlanes();
         for (int p = 0; p < back->PlaneCount(); ++p) {
             const int from = p < colourPlanes ? p : im->PlaneCount() - 1;
             for (size_t i = 0; i < im->PlaneSize(); ++i) {
-                const uint8_t want = k.colorSpace == kImBinary && p < colourPlanes ? (im->Plane(from)[i] ? 1 : 0)
-                                                                                   : im->Plane(from)[i];
-                const uint8_t got = k.colorSpace == kImBinary && p < colourPlanes ? (back->Plane(p)[i] ? 1 : 0)
-                                                                                  : back->Plane(p)[i];
+                const uint8_t want = k.colorSpace == kImBinary && p < colourPlanes
+                                         ? (im->Plane(from)[i] ? 1 : 0)
+                                         : im->Plane(from)[i];
+                const uint8_t got = k.colorSpace == kImBinary && p < colourPlanes
+                                        ? (back->Plane(p)[i] ? 1 : 0)
+                                        : back->Plane(p)[i];
                 ASSERT_EQ(got, want) << "plane " << p << " sample " << i;
             }
         }

@@ -31,8 +31,8 @@ QPen LinePen(const std::string& code) {
 
 }  // namespace
 
-bool WriteSheetRaster(const fixtures::F20SSheetSpec& sheet, double x1, double y1, double x2, double y2, double metres,
-                      int zone, const std::string& path) {
+bool WriteSheetRaster(const fixtures::F20SSheetSpec& sheet, double x1, double y1, double x2, double y2,
+                      double metres, int zone, const std::string& path) {
     const int w = int(std::ceil((x2 - x1) / metres)), h = int(std::ceil((y2 - y1) / metres));
     if (w <= 0 || h <= 0) return false;
     QImage image(w, h, QImage::Format_RGB32);

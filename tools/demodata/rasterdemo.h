@@ -8,5 +8,5 @@
 
 // The sheet's objects within (x1, y1, x2, y2) of its plane coordinates at `metres` a
 // pixel, into path (".tif") and its ".tfw"; zone is the Gauss-Kruger zone of the plane.
-bool WriteSheetRaster(const fixtures::F20SSheetSpec& sheet, double x1, double y1, double x2, double y2, double metres,
-                      int zone, const std::string& path);
+bool WriteSheetRaster(const fixtures::F20SSheetSpec& sheet, double x1, double y1, double x2, double y2,
+                      double metres, int zone, const std::string& path);
