@@ -66,18 +66,20 @@ const QString& BigTiff() {
         GDALDatasetH ds = GDALCreate(GDALGetDriverByName("GTiff"), QFile::encodeName(file).constData(), side,
                                      side, 3, GDT_Byte, options);
         CSLDestroy(options);
+        // Whole strips of all three bands at once: a compressed block is written once.
         const int rows = 256;
-        std::vector<uint8_t> strip(size_t(side) * rows);
-        for (int band = 1; band <= 3; ++band)
-            for (int y = 0; y < side; y += rows) {
-                const int n = std::min(rows, side - y);
+        std::vector<uint8_t> strip(size_t(side) * rows * 3);
+        for (int y = 0; y < side; y += rows) {
+            const int n = std::min(rows, side - y);
+            for (int band = 0; band < 3; ++band)
                 for (int r = 0; r < n; ++r)
                     for (int x = 0; x < side; ++x)
-                        strip[size_t(r) * side + x] = uint8_t((x / 7 + (y + r) / 5) * band);
-                if (GDALRasterIO(GDALGetRasterBand(ds, band), GF_Write, 0, y, side, n, strip.data(), side, n,
-                                 GDT_Byte, 0, 0) != CE_None)
-                    std::abort();
-            }
+                        strip[(size_t(band) * rows + r) * side + x] =
+                            uint8_t((x / 7 + (y + r) / 5) * (band + 1));
+            if (GDALDatasetRasterIO(ds, GF_Write, 0, y, side, n, strip.data(), side, n, GDT_Byte, 3, nullptr,
+                                    1, side, side * rows) != CE_None)
+                std::abort();
+        }
         GDALClose(ds);
         return file;
     }();
@@ -110,7 +112,7 @@ void BM_LoadLargeRgbTiff(benchmark::State& state) {
     const QString& file = BigTiff();
     double gdalPeak = 0.0;
     const double gdalSeconds = GdalReferenceSeconds(&gdalPeak);
-    double seconds = 0.0, peak = 0.0;
+    double seconds = 0.0, peak = 0.0, held = 0.0;
     for (auto _ : state) {
         ResetPeak();
         const double before = ResidentBytes();
@@ -122,10 +124,13 @@ void BM_LoadLargeRgbTiff(benchmark::State& state) {
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         peak = std::max(peak, PeakBytes() - before);
+        // What the two images hold, whatever the allocator kept resident from before.
+        held = double(loader.ImImagePtr()->data.size()) + double(loader.Image()->sizeInBytes());
     }
     const double mean = seconds / double(std::max<int64_t>(1, state.iterations()));
     state.counters["megapixels_per_s"] = double(LoadSide()) * LoadSide() / 1e6 / mean;
     state.counters["peak_MB"] = peak / 1e6;
+    state.counters["images_MB"] = held / 1e6;
     state.counters["gdal_one_buffer_s"] = gdalSeconds;
     state.counters["gdal_peak_MB"] = gdalPeak / 1e6;
     state.counters["time_ratio_to_gdal"] = mean / gdalSeconds;
