@@ -723,8 +723,11 @@ void Brevane::threadLoadAtlas(QString fileName) {
         return;
     }
     if (extension == QLatin1String("TIF") || extension == QLatin1String("BMP")) {
-        // Photos are placed by the geo-referencing tools once they are in the program.
-        if (activeMapChild()) updateTask();
+        MapChild* child = activeMapChild();
+        if (!child) return;
+        child->prompter = Prompter();
+        child->LoadGeoImage(fileName);
+        updateTask();
     }
 }
 
@@ -1015,8 +1018,6 @@ void Brevane::LoadObjectPlaneNetwork(TObj*) {}
 
 // Commands whose subsystems are not in the program yet do nothing.
 void Brevane::DocumentSlot() {}
-void Brevane::addImage() {}
-void Brevane::addRastr() {}
 void Brevane::bindingImage() {}
 void Brevane::bindingRastrMap() {}
 void Brevane::copy() {}
@@ -1032,7 +1033,6 @@ void Brevane::loadPixFromFile() {}
 void Brevane::loadZone() {}
 void Brevane::markerslot() {}
 void Brevane::openGraphicReport() {}
-void Brevane::openRastr() {}
 void Brevane::paste() {}
 void Brevane::rotateItem(bool) {}
 void Brevane::routeCalc() {}

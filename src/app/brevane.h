@@ -18,6 +18,7 @@
 #include "model/tuserprompter.h"
 #include "model/tobj.h"
 
+class QCoor_Pr;
 class QDockWidget;
 class QCreateOTO;
 class QLabel;
@@ -139,6 +140,12 @@ public:
 
     QString rasterFileName;
     QString mapFileName;
+    // The converter of the last raster window opened with its reference file; shared
+    // with that window and the binding dialogs, so no holder frees one another uses.
+    std::shared_ptr<QCoor_Pr> coorPr;
+    // A raster window newly made and showing its image: the status message, its name and
+    // title, the raster read-out, rasterFileName and the tiled windows.
+    void ShowRastrWindow(MapChild* child, const QString& fileName);
 
     // The workspace: saved into UserSaveParam.ini of the user folder with a map list and
     // the cached images of each map window; the files are written beside the event loop.
@@ -355,8 +362,11 @@ private:
     // Steps of a workspace restore: the next saved window, one map window from its
     // finished load and its saved images, one document, and the end.
     void ContinueRestore();
-    void RestoreMapWindow(const WorkspaceChild& saved, const QString& image, const QString& navImage,
-                          const QString& fileName, const QStringList& matrices, TObj* map);
+    // The rebuilt window, or null.
+    MapChild* RestoreMapWindow(const WorkspaceChild& saved, const QString& image, const QString& navImage,
+                               const QString& fileName, const QStringList& matrices, TObj* map);
+    // A saved raster window, reopened from its image alone.
+    void RestoreRastrWindow(const QString& fileName);
     void RestoreDocument(const QString& fileName);
     void FinishRestore();
     std::shared_ptr<WorkspaceState> workspaceState;

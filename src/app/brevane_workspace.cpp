@@ -54,6 +54,8 @@ struct RestoreJob {
     WorkspaceChild child;
     QStringList list;    // the map list; empty for a document
     int mainEntry = -1;  // start of the main map's group of five
+    // Without a main map: start of the image's group of a raster window.
+    int rasterEntry = -1;
 };
 
 }  // namespace
@@ -327,8 +329,10 @@ bool Brevane::RestoreWorkspace(const QString& fileName) {
                 job.mainEntry = at;
                 break;
             }
+            if (job.list[at] == QLatin1String("img_map") && job.rasterEntry < 0 && !job.list[at + 1].isEmpty())
+                job.rasterEntry = at;
         }
-        if (job.mainEntry >= 0) jobs.append(job);
+        if (job.mainEntry >= 0 || job.rasterEntry >= 0) jobs.append(job);
     }
     if (jobs.isEmpty()) return false;
 
@@ -351,6 +355,11 @@ void Brevane::ContinueRestore() {
         RestoreJob job = st.jobs.takeFirst();
         if (job.child.type == QLatin1String("doc")) {
             RestoreDocument(job.child.fileName);
+            continue;
+        }
+        if (job.mainEntry < 0) {
+            // A raster window needs no load thread: its image is its only map.
+            RestoreRastrWindow(job.list[job.rasterEntry + 1]);
             continue;
         }
         // One load at a time: the next starts when this one's window is built, so no
@@ -395,15 +404,21 @@ void Brevane::threadLoad_save() {
     thread->deleteLater();
     if (map) {
         const RestoreJob& job = st.current;
-        RestoreMapWindow(job.child, job.list[job.mainEntry + 2], job.list[job.mainEntry + 3], file, matrices,
-                         map.release());
+        MapChild* child = RestoreMapWindow(job.child, job.list[job.mainEntry + 2], job.list[job.mainEntry + 3], file,
+                                           matrices, map.release());
+        // The rasters and photos that lay over the map, by their world or transform files.
+        for (int at = 0; child && at + WorkspaceFile::kGroupSize <= job.list.size(); at += WorkspaceFile::kGroupSize) {
+            if (job.list[at] != QLatin1String("img_map") || job.list[at + 1].isEmpty()) continue;
+            child->prompter = Prompter();
+            child->LoadGeoImage(job.list[at + 1]);
+        }
     }
     progressBar->hide();
     ContinueRestore();
 }
 
-void Brevane::RestoreMapWindow(const WorkspaceChild& c, const QString& image, const QString& navImage,
-                               const QString& fileName, const QStringList& matrices, TObj* map) {
+MapChild* Brevane::RestoreMapWindow(const WorkspaceChild& c, const QString& image, const QString& navImage,
+                                    const QString& fileName, const QStringList& matrices, TObj* map) {
     WorkspaceState& st = StateOf(workspaceState);
     TParamMap* param = QAdminMaps::GetParamMap(map);
     TMapStyle* style = nullptr;
@@ -413,12 +428,12 @@ void Brevane::RestoreMapWindow(const WorkspaceChild& c, const QString& image, co
         style = static_cast<TMap*>(map)->Style;
     if (!param || !style) {
         delete map;
-        return;
+        return nullptr;
     }
     MapChild* child = CreateMapChild();
     if (!child) {
         delete map;
-        return;
+        return nullptr;
     }
     child->adminMaps->navScale = c.scaleNav;
     child->SetCurrentFile(fileName);
@@ -443,7 +458,7 @@ void Brevane::RestoreMapWindow(const WorkspaceChild& c, const QString& image, co
             mdiArea->removeSubWindow(sub);
             sub->deleteLater();
         }
-        return;
+        return nullptr;
     }
     child->setWindowTitle(tr("Окно Карты") + fileName);
     child->setAccessibleName(QFileInfo(fileName).canonicalFilePath());
@@ -461,6 +476,22 @@ void Brevane::RestoreMapWindow(const WorkspaceChild& c, const QString& image, co
         st.toActivate = fileName;
         st.activeWindow = qobject_cast<QMdiSubWindow*>(child->parentWidget());
     }
+    return child;
+}
+
+void Brevane::RestoreRastrWindow(const QString& fileName) {
+    MapChild* child = CreateMapChild();
+    if (!child) return;
+    child->prompter = Prompter();
+    if (!child->OpenRastrForBinding(fileName, resourceStore)) {
+        // The image was reported; no empty window stands for it.
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget())) {
+            mdiArea->removeSubWindow(sub);
+            sub->deleteLater();
+        }
+        return;
+    }
+    ShowRastrWindow(child, fileName);
 }
 
 void Brevane::RestoreDocument(const QString& fileName) {

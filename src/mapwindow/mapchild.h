@@ -21,11 +21,14 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "mapwindow/mapmodes.h"
 #include "mapwindow/renderbuffer.h"
 #include "mapwindow/twheelzoom.h"
 #include "model/tpnt.h"
+#include "raster/pointop.h"
 
 class QAdminMaps;
 class QBrush;
@@ -47,7 +50,8 @@ class TMapPrintInput;
 class TMapRegionOutline;
 class TMapSignPreview;
 class TMapTaskInput;
-struct PointOp;
+class TUserPrompter;
+class QCoor_Pr;
 
 class MapChild : public QGraphicsView {
     Q_OBJECT
@@ -250,6 +254,29 @@ public slots:
     // Opens a new coordinate pick-up window fed by SendKoordinates.
     void copyKoordinate();
 
+public:
+    // Raster windows and geo-referenced overlays.
+    //
+    // Makes the image the only map of this new, empty window, in pixel coordinates (main
+    // and active map, read-out in raster pixels); false when it is not shown (a load
+    // failure is told in a warning box).
+    bool OpenRastrForBinding(const QString& fileName, TResFStore* store);
+    // Lays a photo over the window's maps by its world file (".tfw" for TIF, ".bpw" for
+    // BMP, asked for otherwise) or transform file (".itt"); tells its own failures. Needs
+    // a main map and an active vector map, else does nothing.
+    void LoadGeoImage(const QString& fileName);
+    // The same for a raster map: shown as an ARGB32 copy whose key colour is transparent;
+    // its world file is ".bpw" for BMP and ".tfw" for any other image.
+    void LoadGeoRastr(const QString& fileName);
+    // Transfer-marker mode: 0 off (the marker leaves the scene), 1 on, 2 image side,
+    // 3 map side.
+    void SetMarkerMode(int mode);
+
+public slots:
+    // The reference points of the window's converter as numbered pixel markers; shown
+    // unless pr_exit. Without a converter nothing changes.
+    void RefreshVecPointsImage(bool pr_exit = false);
+
 signals:
     void scaleItem(bool scale_mode);
     void rotateItem(bool scale_mode);
@@ -397,7 +424,14 @@ public:
     QWidget* slopeWidget = nullptr;
     void DropSlopeWidget();
     bool networkRequest = false;
-    QVector<PointOp*> refPoints;  // not owned: kept by the geo-referencing that fills it
+    // The reference-point markers drawn while showRefPoints is set; the window owns them.
+    std::vector<std::unique_ptr<PointOp>> refPoints;
+    // The pixel-to-geodetic converter of a raster window, read from the image's ".itc";
+    // shared with the main window and the binding dialogs.
+    std::shared_ptr<QCoor_Pr> coorPr;
+    // When set (not owned), the raster commands warn and ask for files through it
+    // instead of Qt's boxes over this window.
+    TUserPrompter* prompter = nullptr;
     TMapSignPreview* specSign = nullptr;  // drawer of the tactical sign being entered, not owned
 
     // Counted for the benchmark and the tests: maps drawn into render images.
@@ -405,6 +439,11 @@ public:
 
 private:
     void SetViewCursor(const QCursor& cursor);
+    // The raster commands' boxes: a warning (through the prompter when one is set) and
+    // Qt's error-message dialog.
+    void RasterWarning(const QString& text);
+    void RasterError(const QString& text);
+    void LoadGeoOverlay(const QString& fileName, bool photo);
     void SendPrompt(const QString& text) { emit SendStatusBar(text, 0); }
     // Clears a map's render image and draws the map into it.
     bool RenderInto(TObj* map, QImage* image, bool clear);

@@ -10,11 +10,12 @@
 #include <algorithm>
 
 #include "mapwindow/mapchild.h"
-#include "mapwindow/pointop.h"
 #include "mapwindow/qadminmaps.h"
 #include "mapwindow/timage.h"
 #include "model/timmap.h"
 #include "model/tparammap.h"
+#include "raster/imimage.h"
+#include "raster/trastrimage.h"
 #include "route/troadgraph.h"
 
 namespace {
@@ -33,14 +34,6 @@ QPen RoutePen(const QColor& colour, int width) {
 // The number of points both coordinate arrays really hold, at most the stated count.
 int PointsHeld(int count, const std::vector<double>& x, const std::vector<double>& y) {
     return std::max(0, std::min<int>(count, int(std::min(x.size(), y.size()))));
-}
-
-// A raster's pixel as a scene point: a top-down image has its row mirrored first, then
-// both coordinates are scaled by the raster map's pixels per unit. A QImage keeps its
-// rows top first, so its raster maps are never flagged top-down.
-QPointF ImagePixelToScene(const QImage& image, double x, double y, double scale, bool topDown) {
-    if (topDown) y = image.height() - 1 - y;
-    return QPointF(scale * x, scale * y);
 }
 
 }  // namespace
@@ -185,14 +178,14 @@ void MapChild::DrawObstacleArea(QPainter* painter, const QVector<QPointF>& point
 }
 
 void MapChild::DrawRefPoints(QPainter* painter) {
-    if (refPoints.isEmpty() || !refPoints.first()) return;
+    if (refPoints.empty() || !refPoints.front()) return;
     const QColor colour = kRed;
     painter->setRenderHint(QPainter::Antialiasing, true);
-    if (refPoints.first()->kind == 1) {
+    if (refPoints.front()->kind == 1) {
         if (!adminMaps->GetActiveMap()) return;
         // GeoToScene answers scene points (the scroll offset included): the painter
         // stays at the scene origin, or the points would be shifted twice.
-        for (const PointOp* point : refPoints) {
+        for (const auto& point : refPoints) {
             if (!point) continue;
             double x = 0.0, y = 0.0;
             GeoToScene(point->x, point->y, &x, &y);
@@ -200,12 +193,15 @@ void MapChild::DrawRefPoints(QPainter* painter) {
         }
         return;
     }
-    for (const PointOp* point : refPoints) {
+    for (const auto& point : refPoints) {
         if (!point) continue;
         const TImMap* raster = dynamic_cast<const TImMap*>(adminMaps->GetActiveRasterMap());
-        if (!raster || !raster->Raster || raster->Raster->height() == 0) return;
+        if (!raster || !raster->Raster || raster->Raster->height == 0) return;
         const double scale = raster->Param ? raster->Param->PixelsPerUnit : 1.0;
-        const QPointF at = ImagePixelToScene(*raster->Raster, point->x, point->y, scale, false);
+        // The marker's own point stays as it is: a top-down image mirrors a copy.
+        QPointF pixel(point->x, point->y);
+        QPointF at;
+        ImagePixelToScene(*raster->Raster, pixel, at, scale);
         DrawRefPointMark(painter, at, colour, QString::number(point->number));
     }
 }

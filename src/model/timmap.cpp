@@ -5,12 +5,12 @@ namespace {
 const char kRasterTitle[] = "\xD0\xE0\xF1\xF2\xF0\xEE\xE2\xE0\xFF \xEA\xE0\xF0\xF2\xE0";
 }  // namespace
 
-TImMap::TImMap(QImage* raster) : Raster(raster) {
+TImMap::TImMap(std::shared_ptr<ImImage> raster) : Raster(std::move(raster)) {
     Type = kObjRaster;
     Title = kRasterTitle;
 }
 
-TImMap::TImMap(QImage* raster, int w, int h) : TImMap(raster) { SetImageSize(w, h); }
+TImMap::TImMap(std::shared_ptr<ImImage> raster, int w, int h) : TImMap(std::move(raster)) { SetImageSize(w, h); }
 
 TObj* TImMap::Clone() const { return new TMap(*this); }
 

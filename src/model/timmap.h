@@ -1,16 +1,18 @@
 #pragma once
-// A raster map node around an image the raster code owns.
+// A raster map node around the imaging layer's image of a loaded raster or photo.
 
+#include <memory>
 #include <string>
 
 #include "model/tmap.h"
 
-class QImage;
+// The image record of the imaging layer (raster/imimage.h); the node only keeps it.
+struct ImImage;
 
 class TImMap : public TMap {
 public:
-    explicit TImMap(QImage* raster);
-    TImMap(QImage* raster, int w, int h);
+    explicit TImMap(std::shared_ptr<ImImage> raster);
+    TImMap(std::shared_ptr<ImImage> raster, int w, int h);
 
     // A raster map's clone is a plain map of type 7 without the raster fields.
     TObj* Clone() const override;
@@ -21,5 +23,7 @@ public:
     double Corners[8] = {};  // image corners in pixels
     double FactorX = 1.0;
     double FactorY = 1.0;
-    QImage* Raster = nullptr;  // borrowed
+    // The raster data, shared with the binding dialogs and transformations that work on
+    // it; lives at least as long as the node.
+    std::shared_ptr<ImImage> Raster;
 };

@@ -4,7 +4,11 @@
 // three small plane-geometry operations. None of them uses the object's state.
 
 #include <QObject>
+#include <QString>
 #include <cstdint>
+
+struct ImImage;
+struct TRepPointBlock;
 
 class QSolveM : public QObject {
     Q_OBJECT
@@ -40,4 +44,12 @@ public:
     // Whether (x, y) lies inside the triangle or on its border, for either orientation.
     bool InTriangle(double x0, double y0, double x1, double y1, double x2, double y2, double x,
                     double y) const;
+
+    // Writes a transformed raster: the image under outName in the format its extension names
+    // ("tif"/"TIF" TIFF, "bmp"/"BMP" BMP), the block beside it as ".itt" and the block's
+    // six world-file values (CoefLin: A, B, C, D, E, F) as ".tfw". Each file is written under
+    // a temporary name and renamed when complete, so a failure never leaves a cut file under
+    // the real name. 1 all three written; -1 otherwise: an extension naming no format
+    // writes nothing, a failed image stops before the other two.
+    int SaveTransformed(const ImImage& image, const QString& outName, const TRepPointBlock& block) const;
 };

@@ -224,5 +224,16 @@ TEST(Demo, RegionOpensAndShowsADrawnMap) {
     EXPECT_TRUE(status[0][0].toString().startsWith("B= 54") || status[0][0].toString().startsWith("B= 55"))
         << status[0][0].toString().toStdString();
     EXPECT_TRUE(status[1][0].toString().startsWith("L= 32")) << status[1][0].toString().toStdString();
+
+    // The first sheet's raster lies over that sheet by its world file.
+    child->LoadGeoRastr(QString::fromStdString(demo.raster));
+    ASSERT_EQ(child->adminMaps->Count(), 2);
+    const TObj* overlay = child->adminMaps->GetMap(1);
+    const TObj* sheet = region->At(0);
+    ASSERT_TRUE(overlay && sheet);
+    EXPECT_NEAR(overlay->Bounds.x1, sheet->Bounds.x1, 25.0);
+    EXPECT_NEAR(overlay->Bounds.y2, sheet->Bounds.y2, 25.0);
+    EXPECT_NEAR(overlay->Bounds.x2, sheet->Bounds.x2, 25.0);
+    EXPECT_NEAR(overlay->Bounds.y1, sheet->Bounds.y1, 25.0);
     w.mdiArea->closeAllSubWindows();
 }

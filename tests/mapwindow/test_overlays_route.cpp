@@ -12,7 +12,8 @@
 
 #include "geodesy/projections.h"
 #include "mapwindow/mapchild.h"
-#include "mapwindow/pointop.h"
+#include "raster/imimage.h"
+#include "raster/pointop.h"
 #include "mapwindow/qadminmaps.h"
 #include "mapwindow/timage.h"
 #include "model/timmap.h"
@@ -206,8 +207,7 @@ TEST(RefPointOverlay, GeodeticPointsStayOnTheirMapPoints) {
     const double B = 54.1 / kDeg, L = 27.2 / kDeg;
     ASSERT_EQ(GeoToMapFrame(B, L, prm.AxialMeridian, prm.Projection, prm.Ellipsoid, 0, 0, 0, 1, x, y), 0);
     OverlayWindow o(x - 10000, y - 10000, x + 10000, y + 10000, 100000);
-    PointOp point{1, 3, B, L};
-    o.v().refPoints = {&point};
+    o.v().refPoints.push_back(std::make_unique<PointOp>(1, 3, B, L));
     o.v().showRefPoints = true;
 
     auto check = [&](const char* when) {
@@ -240,20 +240,18 @@ TEST(RefPointOverlay, GeodeticPointsStayOnTheirMapPoints) {
 
 TEST(RefPointOverlay, PixelPointsNeedAnActiveRasterMap) {
     OverlayWindow o;
-    PointOp first{0, 1, 100, 50}, second{0, 2, 200, 80};
-    o.v().refPoints = {&first, &second};
-    o.v().showRefPoints = true;
     const QPointF origin = o.v().GetVisibleSceneRect().topLeft();
     // The visible area starts at the scene origin only when the view is not scrolled;
     // place the raster pixels inside the view either way.
-    first.x += origin.x(), first.y += origin.y();
-    second.x += origin.x(), second.y += origin.y();
+    const PointOp first(0, 1, 100 + origin.x(), 50 + origin.y()), second(0, 2, 200 + origin.x(), 80 + origin.y());
+    o.v().refPoints.push_back(std::make_unique<PointOp>(first));
+    o.v().refPoints.push_back(std::make_unique<PointOp>(second));
+    o.v().showRefPoints = true;
     QImage shot = o.Grab();
     EXPECT_FALSE(Reddish(shot, o.v().mapFromScene(QPointF(first.x + 5, first.y))));
 
-    QImage raster(4000, 4000, QImage::Format_ARGB32);
     TImMap* map = mwtest::MakeRaster(0, 0, 4000, 4000);
-    map->Raster = &raster;
+    map->Raster = ImImageCreate(4000, 4000, kImBinary);
     map->Param->Flags = kParamActiveMap;
     map->Param->PixelsPerUnit = 1.0;
     o.v().adminMaps->InsertMap(new TImage(nullptr, QRectF(), nullptr), map, -1);
@@ -261,31 +259,30 @@ TEST(RefPointOverlay, PixelPointsNeedAnActiveRasterMap) {
     EXPECT_TRUE(Reddish(shot, o.v().mapFromScene(QPointF(first.x + 5, first.y))));
     EXPECT_TRUE(Reddish(shot, o.v().mapFromScene(QPointF(second.x + 5, second.y))));
 
-    // An empty raster stops the drawing at the first point.
-    QImage empty;
-    map->Raster = &empty;
+    // A raster without rows stops the drawing at the first point.
+    map->Raster = std::make_shared<ImImage>();
     shot = o.Grab();
     EXPECT_FALSE(Reddish(shot, o.v().mapFromScene(QPointF(first.x + 5, first.y))));
-    map->Raster = nullptr;
 }
 
 TEST(RefPointOverlay, TheFirstPointDecidesTheKind) {
     // A geodetic first point makes every point geodetic: a pixel point's coordinates
     // are then read as radians too, which lands far off the view.
     OverlayWindow o;
-    PointOp geo{1, 1, 0.9, 0.47}, pixel{0, 2, 0, 0};
     const QPointF at = o.At(300, 300);
-    pixel.x = at.x();
-    pixel.y = at.y();
-    QImage raster(2000, 2000, QImage::Format_ARGB32);
+    const PointOp geo(1, 1, 0.9, 0.47), pixel(0, 2, at.x(), at.y());
     TImMap* map = mwtest::MakeRaster(0, 0, 2000, 2000);
-    map->Raster = &raster;
+    map->Raster = ImImageCreate(2000, 2000, kImBinary);
     map->Param->Flags = kParamActiveMap;
     o.v().adminMaps->InsertMap(new TImage(nullptr, QRectF(), nullptr), map, -1);
-    o.v().refPoints = {&geo, &pixel};
+    auto setPoints = [&](const PointOp& a, const PointOp& b) {
+        o.v().refPoints.clear();
+        o.v().refPoints.push_back(std::make_unique<PointOp>(a));
+        o.v().refPoints.push_back(std::make_unique<PointOp>(b));
+    };
+    setPoints(geo, pixel);
     o.v().showRefPoints = true;
     EXPECT_FALSE(Reddish(o.Grab(), o.v().mapFromScene(at + QPointF(5, 0))));
-    o.v().refPoints = {&pixel, &geo};
+    setPoints(pixel, geo);
     EXPECT_TRUE(Reddish(o.Grab(), o.v().mapFromScene(at + QPointF(5, 0))));
-    map->Raster = nullptr;
 }

@@ -17,6 +17,7 @@
 #include "geodesy/nomenclature.h"
 #include "geodesy/projections.h"
 #include "model/cp1251.h"
+#include "rasterdemo.h"
 #include "shapedemo.h"
 
 namespace {
@@ -340,6 +341,12 @@ DemoData WriteDemoData(const std::string& base) {
                 s.Add("31420000", '1', {{pl.c.x - 250, pl.c.y + 100}});
             }
             out.objects += int(s.spec.Objects.size());
+            if (specs.empty()) {
+                // The first sheet also as a scanned raster map at 20 m a pixel, placed by its
+                // world file (zone 6 of the axial meridian 33 degrees).
+                out.raster = folder + "/" + fileBase + "_scan.tif";
+                if (!WriteSheetRaster(s.spec, x1, y1, x2, y2, 20.0, 6, out.raster)) return out;
+            }
             const fixtures::F20SSheetFiles files = fixtures::WriteF20SSheet(s.spec);
             out.sheets.push_back(files.Passport);
             out.nomenclature.push_back(name);

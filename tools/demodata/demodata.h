@@ -16,6 +16,7 @@ struct DemoData {
     std::vector<std::string> sheets;     // the sheets' passport files
     std::vector<std::string> nomenclature;  // their readable nomenclature
     std::string matrix;                  // Demo/relief.mvr
+    std::string raster;                  // the first sheet as a raster map, with its ".tfw"
     int objects = 0;                     // objects written over all sheets
 };
 

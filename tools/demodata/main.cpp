@@ -1,7 +1,8 @@
 // Writes the demo data the README's run command starts the program on: the classifier
 // set, its technological ini file and the options file in the program's base folder
 // (the folder above the program's own), and a region of four sheets with its passport
-// and relief matrix in its folder "Demo".
+// and relief matrix in its folder "Demo", and its first sheet as a raster map with its
+// world file.
 //
 //   tervan_demodata <base folder>
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     std::printf("Demo data written to %s: region %s (", argv[1], demo.regionPassport.c_str());
     for (size_t i = 0; i < demo.nomenclature.size(); ++i)
         std::printf("%s%s", i ? ", " : "", demo.nomenclature[i].c_str());
-    std::printf("; %d objects), relief matrix %s\n", demo.objects, demo.matrix.c_str());
+    std::printf("; %d objects), relief matrix %s, raster map %s\n", demo.objects, demo.matrix.c_str(),
+                demo.raster.c_str());
     return 0;
 }

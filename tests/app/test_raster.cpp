@@ -1,0 +1,326 @@
+// The raster commands of the main window: an image opened in a raster window (title,
+// name, read-out, its reference markers, reopening), photos and raster maps laid over the
+// active map window, the atlas slot's photos, and both kinds coming back from a saved
+// workspace.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <functional>
+
+#include "app/brevane.h"
+#include "app/startup.h"
+#include "fixtures/classifierfixture.h"
+#include "fixtures/f20sfixture.h"
+#include "mapwindow/mapchild.h"
+#include "mapwindow/qadminmaps.h"
+#include "model/timmap.h"
+#include "raster/imimage.h"
+#include "raster/qblock_pr.h"
+#include "raster/qcoor_pr.h"
+#include "support/scriptedprompter.h"
+#include "support/testapp.h"
+
+namespace {
+
+bool SpinUntil(const std::function<bool()>& done, int ms = 120000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Answers the file dialogs that come up while it lives with the given files in turn
+// (cancelling once they are used up), keeping their titles.
+struct FileDialogAnswers {
+    QStringList files, titles;
+    QTimer timer;
+    explicit FileDialogAnswers(QStringList answers) : files(std::move(answers)) {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            titles << dialog->windowTitle();
+            if (files.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(files.takeFirst());
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        timer.start(5);
+    }
+};
+
+std::string Std(const QString& s) {
+    return QFile::encodeName(s).toStdString();
+}
+
+// A 12 x 8 RGB image with its world file in zone 7 (near the sample sheet's place).
+void WritePhoto(const QString& path, bool worldFile = true) {
+    auto im = ImImageCreate(12, 8, kImRGB);
+    std::fill(im->data.begin(), im->data.end(), uint8_t(90));
+    ASSERT_EQ(ImFileSave(path, path.endsWith(".bmp") ? "BMP" : "TIFF", *im), 1);
+    if (!worldFile) return;
+    QFile f(path.left(path.lastIndexOf('.')) + (path.endsWith(".bmp") ? ".bpw" : ".tfw"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("  10.0\r\n  0.0\r\n  0.0\r\n -10.0\r\n  7400100.0\r\n  6100500.0\r\n");
+}
+
+// A reference file for a photo, written by the fit.
+void WriteReference(const QString& itc) {
+    auto block = std::make_unique<TRepPointBlock>();
+    *block = TRepPointBlock{};
+    block->Direction = '1';
+    block->GeoFlag = '1';
+    block->ImageKind = 'S';
+    block->AxialMeridian = 39.0 / 57.29577951308238;
+    const double pts[4][4] = {
+        {0, 0, 37.0, 55.1}, {12, 0, 37.1, 55.1}, {0, 8, 37.0, 55.0}, {12, 8, 37.1, 55.0}};
+    for (int i = 0; i < 4; ++i) {
+        block->SrcX[i] = pts[i][0];
+        block->SrcY[i] = pts[i][1];
+        block->DstX[i] = pts[i][2];
+        block->DstY[i] = pts[i][3];
+    }
+    block->PointCount = 4;
+    block->Degree = 1;
+    block->BandCount = 8;
+    QBlock_Pr fit(itc);
+    fit.block = block.get();
+    ASSERT_EQ(fit.Fit(), 1);
+}
+
+struct World {
+    QTemporaryDir dir;
+    StartupFolders folders;
+    fixtures::ClassifierSet classifier;
+    QString sheet, photo, bare, broken;
+
+    World() {
+        const QString appDir = dir.filePath("bin");
+        QDir().mkpath(appDir);
+        folders = ComputeStartupFolders(appDir + "/tervan", "UnName");
+        QDir().mkpath(folders.userDir);
+        fixtures::ClassifierSetOptions options;
+        options.iniName = "tervanw.ini";
+        classifier = fixtures::WriteClassifierSet(Std(folders.baseDir), options);
+        QDir().mkpath(dir.filePath("maps"));
+        sheet = QString::fromStdString(
+            fixtures::WriteF20SSheet(
+                fixtures::SampleSheet(Std(dir.filePath("maps")), "N3720", 7400000.0, 6100000.0))
+                .Passport);
+        QDir().mkpath(dir.filePath("img"));
+        photo = dir.filePath("img/photo.tif");
+        WritePhoto(photo);
+        WriteReference(dir.filePath("img/photo.itc"));
+        bare = dir.filePath("img/bare.tif");
+        WritePhoto(bare);
+        broken = dir.filePath("img/broken.tif");
+        QFile f(broken);
+        if (f.open(QIODevice::WriteOnly)) f.write("II*\0garbage");
+    }
+
+    std::unique_ptr<Brevane> Window(TScriptedPrompter** script) {
+        auto w = std::make_unique<Brevane>();
+        w->optionsPath = QString::fromStdString(classifier.optionsPath);
+        w->userDir = folders.userDir;
+        if (w->Init(folders.appDir) != 1) return nullptr;
+        auto prompter = std::make_unique<TScriptedPrompter>();
+        *script = prompter.get();
+        w->SetPrompter(std::move(prompter));
+        w->resize(1000, 700);
+        w->show();
+        return w;
+    }
+};
+
+MapChild* OpenMap(Brevane& w, const QString& file) {
+    const int before = int(w.mdiArea->subWindowList().size());
+    w.StartMapLoad(file, {}, false, false);
+    if (!SpinUntil([&] { return w.loadThread == nullptr && w.mdiArea->subWindowList().size() > before; }))
+        return nullptr;
+    return w.activeMapChild();
+}
+
+int Windows(Brevane& w) {
+    return int(w.mdiArea->subWindowList().size());
+}
+
+TEST(RasterCommands, OpenImageInARasterWindow) {
+    TestApp();
+    World world;
+    TScriptedPrompter* script = nullptr;
+    auto w = world.Window(&script);
+    ASSERT_TRUE(w);
+
+    // An image without a reference file: a window for picking, warned once, no converter.
+    {
+        FileDialogAnswers answers({world.bare});
+        w->openRastr();
+    }
+    ASSERT_EQ(Windows(*w), 1);
+    MapChild* bare = w->activeMapChild();
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->windowTitle(), QString("Окно Растра") + world.bare);
+    EXPECT_EQ(bare->accessibleName(), QFileInfo(world.bare).canonicalFilePath());
+    EXPECT_EQ(bare->modeCoord, ModeCoord::RasterImage);
+    EXPECT_EQ(w->ui.statusBar->currentMessage(), QString("Растр загружен"));
+    EXPECT_EQ(w->rasterFileName, world.bare);
+    EXPECT_EQ(w->coorPr, nullptr);
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].title, QString("Привязка"));
+    EXPECT_EQ(script->shown[0].text,
+              QString("Не найден файл привязки %1").arg(world.dir.filePath("img/bare.itc")));
+    EXPECT_TRUE(bare->refPoints.empty());
+
+    // With its reference file: the converter is shared and its points are the markers.
+    {
+        FileDialogAnswers answers({world.photo});
+        w->openRastr();
+    }
+    ASSERT_EQ(Windows(*w), 2);
+    MapChild* photo = w->activeMapChild();
+    ASSERT_TRUE(photo && photo != bare);
+    ASSERT_TRUE(w->coorPr);
+    EXPECT_EQ(photo->coorPr, w->coorPr);
+    EXPECT_EQ(photo->refPoints.size(), 4u);
+    EXPECT_TRUE(photo->showRefPoints);
+    EXPECT_EQ(script->shown.size(), 1u) << "no second warning";
+
+    // The same file again activates its window.
+    w->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(bare->parentWidget()));
+    {
+        FileDialogAnswers answers({world.photo});
+        w->openRastr();
+    }
+    EXPECT_EQ(Windows(*w), 2);
+    EXPECT_EQ(w->activeMapChild(), photo);
+
+    // A converter handed on stays usable after the window and the main window let it go.
+    std::shared_ptr<QCoor_Pr> held = w->coorPr;
+    w->mdiArea->closeAllSubWindows();
+    QApplication::processEvents();
+    w->coorPr.reset();
+    double out[2] = {0, 0};
+    const double in[2] = {12, 0};
+    held->PixelToGeo(in, out);
+    EXPECT_NEAR(out[0], 37.1, 1e-6);
+
+    // A file that does not load: told, and no window is left.
+    {
+        FileDialogAnswers answers({world.broken});
+        w->openRastr();
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(Windows(*w), 0);
+    ASSERT_EQ(script->shown.size(), 2u);
+    EXPECT_EQ(script->shown[1].title, QString("ТЕРВАН"));
+    EXPECT_TRUE(script->shown[1].text.endsWith(QString("\n %1:").arg(world.broken)));
+    // Cancelled: nothing at all.
+    {
+        FileDialogAnswers answers({});
+        w->openRastr();
+    }
+    EXPECT_EQ(Windows(*w), 0);
+    w->mdiArea->closeAllSubWindows();
+}
+
+TEST(RasterCommands, OverlaysOnTheActiveMapWindow) {
+    TestApp();
+    World world;
+    TScriptedPrompter* script = nullptr;
+    auto w = world.Window(&script);
+    ASSERT_TRUE(w);
+    // Without a map window no file is asked for.
+    {
+        FileDialogAnswers answers({world.photo});
+        w->addImage();
+        w->addRastr();
+        EXPECT_TRUE(answers.titles.isEmpty());
+    }
+    MapChild* child = OpenMap(*w, world.sheet);
+    ASSERT_TRUE(child);
+    {
+        FileDialogAnswers answers({world.photo, world.bare});
+        w->addImage();
+        w->addRastr();
+        EXPECT_EQ(answers.titles, QStringList({"Открыть файл", "Открыть файл"}));
+    }
+    EXPECT_EQ(child->adminMaps->Count(), 3);
+    QSettings settings(w->settingsPath, QSettings::IniFormat);
+    EXPECT_EQ(settings.value("NameAddImage").toString(), world.photo);
+    EXPECT_EQ(settings.value("NameAddRastrMap").toString(), world.bare);
+    // The atlas slot places ".tif" and ".bmp" photos on the active window.
+    w->threadLoadAtlas(world.photo);
+    EXPECT_EQ(child->adminMaps->Count(), 4);
+    w->threadLoadAtlas(world.dir.filePath("img/photo.jpg"));
+    EXPECT_EQ(child->adminMaps->Count(), 4);
+    EXPECT_TRUE(script->shown.empty());
+    w->mdiArea->closeAllSubWindows();
+}
+
+TEST(RasterCommands, RasterWindowsAndOverlaysComeBackFromTheWorkspace) {
+    TestApp();
+    World world;
+    {
+        TScriptedPrompter* script = nullptr;
+        auto w = world.Window(&script);
+        ASSERT_TRUE(w);
+        MapChild* child = OpenMap(*w, world.sheet);
+        ASSERT_TRUE(child);
+        {
+            FileDialogAnswers answers({world.photo});
+            w->addImage();
+        }
+        {
+            FileDialogAnswers answers({world.bare});
+            w->openRastr();
+        }
+        ASSERT_EQ(Windows(*w), 2);
+        w->SaveWorkspace();
+        ASSERT_EQ(w->WaitWorkspaceSaved(), 1);
+        w->mdiArea->closeAllSubWindows();
+    }
+    TScriptedPrompter* script = nullptr;
+    auto w = world.Window(&script);
+    ASSERT_TRUE(w);
+    w->readMapSettings();
+    ASSERT_TRUE(SpinUntil([&] { return !w->IsRestoringWorkspace() && w->loadThread == nullptr; }));
+    QApplication::processEvents();
+    ASSERT_EQ(Windows(*w), 2);
+    MapChild* map = nullptr;
+    MapChild* raster = nullptr;
+    for (QMdiSubWindow* sub : w->mdiArea->subWindowList()) {
+        auto* c = qobject_cast<MapChild*>(sub->widget());
+        ASSERT_TRUE(c);
+        (c->accessibleName() == QFileInfo(world.bare).canonicalFilePath() ? raster : map) = c;
+    }
+    ASSERT_TRUE(map && raster);
+    EXPECT_EQ(map->adminMaps->Count(), 2) << "the sheet and its photo";
+    auto* overlay = dynamic_cast<TImMap*>(map->adminMaps->GetMap(1));
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(QFile::decodeName(overlay->GetFileName().c_str()), world.photo);
+    EXPECT_EQ(raster->adminMaps->Count(), 1);
+    EXPECT_EQ(raster->windowTitle(), QString("Окно Растра") + world.bare);
+    EXPECT_EQ(raster->modeCoord, ModeCoord::RasterImage);
+    EXPECT_EQ(w->rasterFileName, world.bare);
+    EXPECT_TRUE(script->shown.empty());
+    w->mdiArea->closeAllSubWindows();
+}
+
+}  // namespace
