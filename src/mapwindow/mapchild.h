@@ -47,6 +47,7 @@ class TMapPrintInput;
 class TMapRegionOutline;
 class TMapSignPreview;
 class TMapTaskInput;
+class windowlayer;
 struct PointOp;
 
 class MapChild : public QGraphicsView {
@@ -229,6 +230,11 @@ public:
 public slots:
     // Opens a new coordinate pick-up window fed by SendKoordinates.
     void copyKoordinate();
+
+public:
+    // Shows the map-list dock's widget and, when it is visible, lists this window's
+    // maps in it (the map-inspection library implements it).
+    void InitWindowLayers(windowlayer* dock);
 
 signals:
     void scaleItem(bool scale_mode);
