@@ -57,9 +57,13 @@ TImage* NewImage(QColor colour) {
     return new TImage(image, QRectF(0, 0, 8, 8), new QImage(*image));
 }
 
-struct ListFixture {
+// The application comes before any widget.
+struct AppFirst {
+    AppFirst() { TestApp(); }
+};
+
+struct ListFixture : AppFirst {
     ListFixture() {
-        TestApp();
         dock.adminMaps = &stack;
     }
     TObj* Add(int type, uint8_t flags, const std::string& path, QColor colour = Qt::red) {
