@@ -30,6 +30,8 @@
 #include "app/tdialogprompter.h"
 #include "app/thelpassistant.h"
 #include "documents/printinput.h"
+#include "inspect/navigator.h"
+#include "inspect/windowlayer.h"
 #include "documents/textchild.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
@@ -198,6 +200,8 @@ void Brevane::createDockWindows() {
         {&specSituationDock, &specSituationWidget, "specSituationDock", "Спецобстановка", ui.specSituationAct,
          &Brevane::specSituation},
     };
+    mapListWidget = mapList = new windowlayer(this);
+    navigatorWidget = navigatorView = new qNavigator(this);
     for (auto& d : docks) {
         auto* dock = new QDockWidget(tr(d.title), this);
         // The saved window state finds docks by their object names; without one a
@@ -207,7 +211,7 @@ void Brevane::createDockWindows() {
         dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                           QDockWidget::DockWidgetFloatable);
         addDockWidget(Qt::RightDockWidgetArea, dock);
-        *d.widget = new QWidget(this);
+        if (!*d.widget) *d.widget = new QWidget(this);
         dock->setWidget(*d.widget);
         connect(dock->toggleViewAction(), &QAction::triggered, this, d.slot);
         connect(dock->toggleViewAction(), &QAction::toggled, d.formAction, &QAction::setChecked);
@@ -217,6 +221,7 @@ void Brevane::createDockWindows() {
     tabifyDockWidget(layersDock, mapListDock);
     tabifyDockWidget(mapListDock, navigatorDock);
     tabifyDockWidget(navigatorDock, specSituationDock);
+    ConnectMapViews();
 }
 
 void Brevane::createStatusBar() {
@@ -920,11 +925,6 @@ void Brevane::UpdateActivWindow(int prUser) {
     child->scene->update();
 }
 
-// The docks' own widgets come with the map-inspection tools; until then there is
-// nothing in them to refill.
-void Brevane::Updatelayers() {}
-void Brevane::UpdateNavigator() {}
-void Brevane::updateTask() {}
 
 void Brevane::RefreshActivMap() {
     if (MapChild* child = activeMapChild()) child->RefreshMap();
@@ -935,6 +935,8 @@ void Brevane::RefreshRect(QRectF rect) {
     if (!child) return;
     QPointF corner = rect.topLeft();
     child->ScrollToPoint(&corner);
+    // The jump sends no ScrollChange of its own: the navigator follows the real view.
+    UpdateNavigator();
 }
 
 void Brevane::GetRepPoint(int, QPointF) {}

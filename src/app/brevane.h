@@ -33,6 +33,8 @@ class THelpAssistant;
 class TPlane;
 class TObj;
 class TPrintInput;
+class windowlayer;
+class qNavigator;
 struct WorkspaceChild;
 struct WorkspaceState;
 
@@ -92,6 +94,9 @@ public:
     QWidget* mapListWidget = nullptr;
     QWidget* navigatorWidget = nullptr;
     QWidget* specSituationWidget = nullptr;
+    // The map-list dock's and the navigator's widgets (children of this window).
+    windowlayer* mapList = nullptr;
+    qNavigator* navigatorView = nullptr;
     QActionGroup* coordSystemGroup = nullptr;
     MyThreadLoadW* loadThread = nullptr;
     // Sheets read so far by the running load: written by the loader's worker threads,
@@ -321,6 +326,9 @@ private:
     std::unique_ptr<TPrintInput> printInput;
     void createActions();
     void createDockWindows();
+    // Connects the map-list dock and the navigator to the main window's slots.
+    void ConnectMapViews();
+    void WatchMapChild(MapChild* child);
     void createStatusBar();
     void createProgressBar();
     void createToolButtons();
