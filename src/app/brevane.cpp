@@ -31,6 +31,8 @@
 #include "app/thelpassistant.h"
 #include "documents/printinput.h"
 #include "inspect/dialoglayer.h"
+#include "inspect/navigator.h"
+#include "inspect/windowlayer.h"
 #include "documents/textchild.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
@@ -218,6 +220,8 @@ void Brevane::createDockWindows() {
         {&specSituationDock, &specSituationWidget, "specSituationDock", "Спецобстановка", ui.specSituationAct,
          &Brevane::specSituation},
     };
+    mapListWidget = mapList = new windowlayer(this);
+    navigatorWidget = navigatorView = new qNavigator(this);
     for (auto& d : docks) {
         auto* dock = new QDockWidget(tr(d.title), this);
         // The saved window state finds docks by their object names; without one a
@@ -227,7 +231,9 @@ void Brevane::createDockWindows() {
         dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                           QDockWidget::DockWidgetFloatable);
         addDockWidget(Qt::RightDockWidgetArea, dock);
-        *d.widget = d.dock == &specSituationDock ? new QCreateOTO(this) : new QWidget(this);
+        if (!*d.widget)
+            *d.widget = d.dock == &specSituationDock ? static_cast<QWidget*>(new QCreateOTO(this))
+                                                     : new QWidget(this);
         dock->setWidget(*d.widget);
         connect(dock->toggleViewAction(), &QAction::triggered, this, d.slot);
         connect(dock->toggleViewAction(), &QAction::toggled, d.formAction, &QAction::setChecked);
@@ -252,6 +258,7 @@ void Brevane::createDockWindows() {
     tabifyDockWidget(navigatorDock, specSituationDock);
     createOTO = static_cast<QCreateOTO*>(specSituationWidget);
     connect(createOTO, &QCreateOTO::MinCloseDlgOto, this, &Brevane::slotMinDialogOto);
+    ConnectMapViews();
 }
 
 void Brevane::createStatusBar() {
@@ -902,16 +909,6 @@ void Brevane::UpdateActivWindow(int prUser) {
     child->scene->update();
 }
 
-// The docks' own widgets come with the map-inspection tools; until then there is
-// nothing in them to refill.
-void Brevane::Updatelayers() {}
-void Brevane::UpdateNavigator() {}
-void Brevane::updateTask() {
-    MapChild* child = activeMapChild();
-    if (!child) return;
-    if (layersDock && layersDock->isVisible())
-        if (TObj* map = child->adminMaps->GetActiveMap()) FillLayersDock(map);
-}
 
 void Brevane::FillLayersDock(TObj* map) {
     if (!layerDialog) return;
@@ -933,6 +930,8 @@ void Brevane::RefreshRect(QRectF rect) {
     if (!child) return;
     QPointF corner = rect.topLeft();
     child->ScrollToPoint(&corner);
+    // The jump sends no ScrollChange of its own: the navigator follows the real view.
+    UpdateNavigator();
 }
 
 void Brevane::GetRepPoint(int, QPointF) {}

@@ -37,6 +37,8 @@ class TPlane;
 class TObj;
 class TPrintInput;
 class DialogLayer;
+class windowlayer;
+class qNavigator;
 struct WorkspaceChild;
 struct WorkspaceState;
 
@@ -111,6 +113,9 @@ public:
     QCreateOTO* createOTO = nullptr;
     // The layers dock's widget (layersWidget is the same object).
     DialogLayer* layerDialog = nullptr;
+    // The map-list dock's and the navigator's widgets (children of this window).
+    windowlayer* mapList = nullptr;
+    qNavigator* navigatorView = nullptr;
     QActionGroup* coordSystemGroup = nullptr;
     MyThreadLoadW* loadThread = nullptr;
     // Sheets read so far by the running load: written by the loader's worker threads,
@@ -351,6 +356,9 @@ private:
     std::unique_ptr<TPrintInput> printInput;
     void createActions();
     void createDockWindows();
+    // Connects the map-list dock and the navigator to the main window's slots.
+    void ConnectMapViews();
+    void WatchMapChild(MapChild* child);
     void createStatusBar();
     void createProgressBar();
     void createToolButtons();

@@ -14,6 +14,8 @@
 
 #include "app/brevane.h"
 #include "app/qeditoptions.h"
+#include "inspect/navigator.h"
+#include "inspect/windowlayer.h"
 #include "documents/textchild.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
@@ -85,8 +87,7 @@ void StartEditMode(MapChild* child, int mode, QToolButton* button = nullptr, QAc
 // The dock commands, called by the menu action and by the dock's own toggle action
 // with the new checked state. With an active map window both check marks follow the
 // state and the dock is shown and raised or hidden; without one the dock is hidden and
-// the check marks are left as they are. The dock widgets are placeholders until the
-// map-inspection tools provide theirs, so there is nothing yet to fill them with.
+// the check marks are left as they are. The caller fills a dock it has shown.
 void ShowDock(MapChild* child, QDockWidget* dock, QAction* menuAction, bool check) {
     QAction* toggle = dock->toggleViewAction();
     if (child) {
@@ -126,7 +127,13 @@ void Brevane::saveTxtAs() {
 // ---------------------------------------------------------------------------------------
 // Menu "Вид": docks, overlays and the object editor tool bar.
 
-void Brevane::navigator(bool check) { ShowDock(activeMapChild(), navigatorDock, ui.navigatorAct, check); }
+void Brevane::navigator(bool check) {
+    MapChild* child = activeMapChild();
+    ShowDock(child, navigatorDock, ui.navigatorAct, check);
+    if (!child || !check) return;
+    navigatorView->show();
+    UpdateNavigator();
+}
 
 void Brevane::layers(bool check) {
     MapChild* child = activeMapChild();
@@ -134,7 +141,13 @@ void Brevane::layers(bool check) {
     if (child && check) FillLayersDock(child->adminMaps->GetActiveMap());
 }
 
-void Brevane::windowLayers(bool check) { ShowDock(activeMapChild(), mapListDock, ui.windowLayersAct, check); }
+void Brevane::windowLayers(bool check) {
+    MapChild* child = activeMapChild();
+    ShowDock(child, mapListDock, ui.windowLayersAct, check);
+    if (!child || !check) return;
+    WatchMapChild(child);
+    child->InitWindowLayers(mapList);
+}
 
 void Brevane::objectEditor() { FlipToolBar(ui.objectEditorToolBar); }
 

@@ -52,6 +52,8 @@ class TMapSignPreview;
 class TMapTaskInput;
 class TUserPrompter;
 class QCoor_Pr;
+class windowlayer;
+struct PointOp;
 
 class MapChild : public QGraphicsView {
     Q_OBJECT
@@ -271,6 +273,10 @@ public:
     // Transfer-marker mode: 0 off (the marker leaves the scene), 1 on, 2 image side,
     // 3 map side.
     void SetMarkerMode(int mode);
+
+    // Shows the map-list dock's widget and, when it is visible, lists this window's
+    // maps in it (the map-inspection library implements it).
+    void InitWindowLayers(windowlayer* dock);
 
 public slots:
     // The reference points of the window's converter as numbered pixel markers; shown

@@ -46,6 +46,8 @@ public:
     std::string GetFileName() const { return FileName; }
     void SetFileName(std::string name) { FileName = std::move(name); }
     std::string GetName() const { return SheetName; }
+    // The map's title (8-bit text), shown by the map parameters dialog.
+    std::string GetTitle() const { return Title; }
 
     // Screen point to map point; then 0 outside the map's bounds, 1 inside, 2 on an edge.
     int ScreenToMap(TPnt screen, TPnt* map) const;
