@@ -115,7 +115,7 @@ TEST(PrintInput, PreviewOncePerWindowAndAreaModes) {
     input.SetPrintRect(window.get(), QRectF(300, 300, -100, -100));
     EXPECT_EQ(dialog->printRect, QRectF(200, 200, 100, 100));
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(window->modeFun, ModeFun::None);
+    // (The window's release ends the fragment tool: DraggedFragmentBecomesThePrintArea...)
 
     // Screen: the window writes its visible scene rectangle.
     dialog->on_Screen_clicked();
@@ -231,4 +231,42 @@ TEST(PrintInput, PickedObjectReportsItsStyleAndBecomesThePrintArea) {
     EXPECT_EQ(window->currentObj, nullptr);
     EXPECT_EQ(styles.count(), 2);
     EXPECT_EQ(dialog->printRect, picked);
+}
+
+TEST(PrintInput, DraggedFragmentBecomesThePrintAreaAndEndsThePick) {
+    TestApp();
+    auto store = fixtures::MakeRenderStore();
+    auto window = MakeWindow(store.get());
+    RecordingInput input;
+    window->SetPrintInput(&input);
+    window->printPreview();
+    PreviewDialog* dialog = TPrintInput::PreviewOf(window.get());
+    ASSERT_NE(dialog, nullptr);
+    QSignalSpy status(window.get(), &MapChild::SendStatusBar);
+    QSignalSpy modes(window.get(), &MapChild::changeMode);
+
+    // "Фрагмент": the dialog hides, the window prompts and shows the fragment cursor.
+    dialog->on_Fragment_clicked();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(Prompts(status).last(), "Укажите фрагмент карты");
+    EXPECT_NE(window->viewport()->cursor().shape(), Qt::ArrowCursor);
+    window->specInputKind = 3;  // a sign input left over must end with the pick
+    status.clear();
+    modes.clear();
+
+    Drag(*window, QPointF(400, 350), QPointF(200, 200));
+    EXPECT_TRUE(Near(dialog->printRect, QRectF(200, 200, 200, 150)));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(window->specInputKind, 0);
+    EXPECT_EQ(window->viewport()->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(Prompts(status), QStringList{" "});
+    ASSERT_FALSE(modes.isEmpty());
+    EXPECT_EQ(modes.last().at(0).toInt(), 0);
+    EXPECT_EQ(window->modeFun, ModeFun::None);
+    EXPECT_EQ(window->modeFunTask, ModeFunTask::PrintFragment);  // the preview keeps its task
+
+    // Once the pick has ended, a later press in task 21 is no fragment: the area stays.
+    const QRectF area = dialog->printRect;
+    Drag(*window, QPointF(50, 50), QPointF(100, 100));
+    EXPECT_EQ(dialog->printRect, area);
 }
