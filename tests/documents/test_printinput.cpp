@@ -9,6 +9,7 @@
 #include <QGraphicsScene>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <cmath>
@@ -269,4 +270,63 @@ TEST(PrintInput, DraggedFragmentBecomesThePrintAreaAndEndsThePick) {
     const QRectF area = dialog->printRect;
     Drag(*window, QPointF(50, 50), QPointF(100, 100));
     EXPECT_EQ(dialog->printRect, area);
+}
+
+TEST(PrintInput, DraggedFragmentOpensTheModalImageDialog) {
+    TestApp();
+    auto store = fixtures::MakeRenderStore();
+    auto window = MakeWindow(store.get());
+    TPrintInput input;  // the real modal run
+    window->SetPrintInput(&input);
+    window->saveFragtoFile();
+
+    // Answers the modal dialog as a person would: notes it and presses "Отменить". Any
+    // other modal window is rejected, so the test never waits.
+    QPointer<QSaveFrag> seen;
+    bool ran = false;
+    QRect fragment;
+    Qt::WindowModality modality = Qt::NonModal;
+    int others = 0;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        if (auto* frag = qobject_cast<QSaveFrag*>(modal)) {
+            if (!ran) {
+                ran = true;
+                seen = frag;
+                fragment = frag->FragmentRect();
+                modality = frag->windowModality();
+            }
+            if (auto* cancel = frag->findChild<QPushButton*>("pushButtonCancel"))
+                cancel->click();
+            else
+                frag->reject();
+        } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            ++others;
+            dialog->reject();
+        }
+    });
+    closer.start();
+
+    Drag(*window, QPointF(100, 100), QPointF(300, 250));
+    closer.stop();
+    ASSERT_TRUE(ran) << "no fragment dialog was run";
+    EXPECT_TRUE(Near(QRectF(fragment), QRectF(100, 100, 200, 150)));
+    EXPECT_EQ(modality, Qt::WindowModal);
+    EXPECT_EQ(others, 0);
+    // The dialog deletes itself; the window ends task 49 and leaves the fragment tool.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(seen);
+    EXPECT_EQ(window->modeFunTask, ModeFunTask::NoTask);
+    EXPECT_EQ(window->modeFun, ModeFun::None);
+    EXPECT_EQ(window->selRect, QRectF());
+
+    // The next drag is no fragment any more: no dialog.
+    ran = false;
+    closer.start();
+    Drag(*window, QPointF(100, 100), QPointF(300, 250));
+    closer.stop();
+    EXPECT_FALSE(ran);
 }
