@@ -53,8 +53,8 @@ void TPrintInput::SetPrintRect(MapChild* window, const QRectF& rect) {
     if (!dialog) return;
     QRectF area = rect;
     dialog->SetPrintRect(area);
-    window->specInputKind = 0;
-    window->slotSetMode(ModeFun::None);
+    // The window's release then leaves the fragment tool itself (sign input, cursor,
+    // prompt, picked objects, view-tool mode 0).
 }
 
 void TPrintInput::CreateSaveFragDialog(MapChild* window) {

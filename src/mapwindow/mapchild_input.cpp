@@ -93,6 +93,14 @@ void MapChild::ContextMenuGroupObj(QPoint globalPos) {
     if (editInput_) editInput_->ContextMenuGroupObj(this, globalPos);
 }
 void MapChild::PickPrintObject() {
+    if (currentObj) {
+        // The picked object's colour, sign and library numbers; objects without a sign
+        // style (maps, planes) report zeros.
+        const auto* styled = dynamic_cast<const TVObj*>(currentObj);
+        const TSignStyle style = styled ? styled->Style : TSignStyle();
+        emit IdSObject(int(style.ColourIndex), int(style.SignNumber), int(style.LibraryKind));
+    }
+    // The print input ignores a pick without an object itself.
     if (printInput_) printInput_->PickPrintObject(this);
 }
 void MapChild::CreateSaveFragDialog() {

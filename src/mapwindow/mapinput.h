@@ -52,6 +52,7 @@ public:
     virtual void PickPrintObject(MapChild* window) = 0;
     // True while the print preview waits for a fragment picked in the window.
     virtual bool WaitsForFragment(MapChild* window) = 0;
+    // Hands a dragged fragment to the preview; the window then leaves the fragment tool.
     virtual void SetPrintRect(MapChild* window, const QRectF& rect) = 0;
     // The fragment image dialog on the window's selRect (task 49).
     virtual void CreateSaveFragDialog(MapChild* window) = 0;

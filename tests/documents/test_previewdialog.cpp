@@ -14,7 +14,9 @@
 #include <cmath>
 
 #include "model/tparammap.h"
+#include "render/drawtypes.h"
 
+#include "documents/drawmapsto.h"
 #include "documents/pagelayout.h"
 #include "documents/previewdialog.h"
 #include "documents/qpageitem.h"
@@ -295,4 +297,119 @@ TEST(PreviewDialog, PrintedPageMatchesTheDrawnArea) {
     EXPECT_LE(differing, total / 20) << differing << " of " << total;
     // Nothing is drawn beyond the print area.
     EXPECT_EQ(printed.pixelColor(printed.width() - 5, printed.height() - 5), QColor(Qt::white));
+}
+
+namespace {
+
+// An empty 1:25000 main map and a user map with one tactical star at the middle of the
+// 20 x 20 km area, both shown on 1000 x 1000 scene pixels, with overview images.
+struct UserMapWindow {
+    std::unique_ptr<TResFStore> store = fixtures::MakeRenderStore();
+    QAdminMaps maps;
+    TMap* userMap = nullptr;
+    UserMapWindow() {
+        fixtures::MemoryMap main(store.get());
+        main.AddPlane("60000000");
+        fixtures::MemoryMap user(store.get(), true);
+        TPlane* plane = user.AddPlane("60000000");
+        fixtures::ObjectSpec star;
+        star.kind = '1';
+        star.code = "41200000";
+        star.libraryKind = 11;
+        star.sign = 3;
+        star.colour = 255;
+        star.tactical = true;
+        star.points = {10000, 10000};
+        user.Add(plane, star);
+        for (fixtures::MemoryMap* m : {&main, &user}) {
+            m->SetView(0, 0, 20000, 20000, 1000, 1000, 25000);
+            TParamMap& p = *m->Map().Param;
+            p.PixelsPerCm = 250.0 * p.PixelsPerUnit;
+            m->Map().Bounds = TRectD(0.0, 0.0, 20000.0, 20000.0);
+        }
+        userMap = &user.Map();
+        for (fixtures::MemoryMap* m : {&main, &user}) {
+            auto* nav = new QImage(200, 200, QImage::Format_ARGB32);
+            nav->fill(Qt::transparent);
+            auto* cache = new TImage(new QImage(1000, 1000, QImage::Format_ARGB32), QRectF(0, 0, 1000, 1000), nav);
+            cache->sceneExtent = QRectF(0, 0, 1000, 1000);
+            maps.InsertMap(cache, m->Release(), -1);
+        }
+        maps.sceneRect = QRectF(0, 0, 1000, 1000);
+    }
+};
+
+// The box of the pixels that are not near white.
+QRect InkBox(const QImage& image) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() + c.green() + c.blue() < 3 * 200) box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+}  // namespace
+
+// A user-map window prints its user maps with fixed-size signs (flags 204), any other
+// window with the ordinary flags 12: the star on the printed page has the size of the
+// same area drawn directly with the window's flags, not with the other ones.
+TEST(PreviewDialog, UserMapsPrintWithTheWindowsFlags) {
+    TestApp();
+    if (QProcess::execute("pdftoppm", {"-v"}) < 0) GTEST_SKIP() << "pdftoppm missing";
+    fixtures::ScratchDir dir("preview_usermap");
+    const int dpiValue = 150;
+    for (const bool userMapFlag : {true, false}) {
+        const std::string name = userMapFlag ? "user-map window" : "ordinary window";
+        UserMapWindow w;
+        ScriptedPreview d;
+        d.adminMaps = &w.maps;
+        d.userMapFlag = userMapFlag ? 1 : 0;
+        d.SetupForWindow();
+        d.setPrinterName(kPdfPrinterName);
+        for (QSpinBox* box : {d.leftMargin, d.topMargin, d.rightMargin, d.bottomMargin}) box->setValue(0);
+        d.Scale->setCurrentText("50000");  // a print scale away from the display scale
+        QRectF area(450, 450, 100, 100);   // around the star at scene (500, 500)
+        d.SetPrintRect(area);
+        ASSERT_EQ(d.PageCount(), 1) << name;
+        d.dpi->setValue(dpiValue);
+        d.pdfFileName = QString::fromStdString(dir.Path()) + "/page.pdf";
+        d.on_Ok_clicked();
+        ASSERT_TRUE(d.messages.isEmpty()) << name;
+        const QString stem = QString::fromStdString(dir.Path()) + "/page";
+        ASSERT_EQ(QProcess::execute("pdftoppm",
+                                    {"-r", QString::number(dpiValue), "-png", "-singlefile", d.pdfFileName, stem}),
+                  0);
+        const QImage printed(stem + ".png");
+        ASSERT_FALSE(printed.isNull()) << name;
+        const QRect printedStar = InkBox(printed);
+        ASSERT_FALSE(printedStar.isNull()) << name << ": the user map was not printed";
+
+        // The same area drawn directly with each flag set, at the page's scale and sign
+        // size factor.
+        const TParamMap& p = *w.maps.GetMainParamMap();
+        const double di = int(d.PreviewImage().dotsPerMeterY() / 39.4);
+        const double screenCorrection = QPrinter(QPrinter::ScreenResolution).resolution() / (p.PixelsPerCm * 2.543);
+        const double h = dpiValue / di * screenCorrection;
+        const double g = (50000.0 / (p.PixelsPerCm / p.PixelsPerUnit * 100.0)) / h;
+        const QSize size(int(area.width() / g), int(area.height() / g));
+        auto drawn = [&](DrawFlags flags) {
+            QImage image(size, QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            DrawMapsToDevice(&image, w.maps, area, QRectF(QPointF(0, 0), QSizeF(size)), flags, h,
+                             TSceneToWorld::MainMap);
+            return InkBox(image);
+        };
+        const QRect fixedStar = drawn(kDrawFixedSize), normalStar = drawn(kDrawNormal);
+        // The two flags must give clearly different stars, or the comparison proves nothing.
+        ASSERT_GT(std::abs(fixedStar.width() - normalStar.width()), 6) << name;
+        const QRect& expected = userMapFlag ? fixedStar : normalStar;
+        const QRect& other = userMapFlag ? normalStar : fixedStar;
+        EXPECT_NEAR(printedStar.width(), expected.width(), 3) << name;
+        EXPECT_NEAR(printedStar.height(), expected.height(), 3) << name;
+        EXPECT_NEAR(printedStar.center().x(), expected.center().x(), 3) << name;
+        EXPECT_NEAR(printedStar.center().y(), expected.center().y(), 3) << name;
+        EXPECT_GT(std::abs(printedStar.width() - other.width()), 3) << name;
+    }
 }
