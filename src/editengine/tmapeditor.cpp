@@ -3,6 +3,7 @@
 
 #include "editengine/tmapeditor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -175,13 +176,15 @@ int MarkObject(TVObj* obj, bool live) {
 
 namespace {
 
-int MarkLinked(TMap* map, TVObj* obj, bool live) {
+// Marks the objects obj lists (items 91, 18, 98), all but those named in keep.
+int MarkLinked(TMap* map, TVObj* obj, bool live, const std::vector<int>& keep = {}) {
     const std::string text = WorkingText(*obj);
     int result = 1;
     for (const char* code : kLinkCodes) {
         std::vector<int> list;
         GetSemIntList(text, code, list);
         for (int n : list) {
+            if (std::find(keep.begin(), keep.end(), n) != keep.end()) continue;
             TVObj* x = map->FindObjectByNumber(n);
             if (x == nullptr) continue;
             const int r = MarkObject(x, live);
@@ -209,6 +212,54 @@ int DeleteObject(TMap* map, TVObj* obj, bool followLinks) {
     if (!followLinks || map == nullptr || obj->LinkStatus == '0') return 1;
     return MarkLinked(map, obj, false);
 }
+
+namespace {
+
+// A union hands the holes and captions of its sources to the new object as they are
+// (their item 91 or 18 and their link number name it). Undoing it gives them back:
+// every live object the source lists whose link names `from` names the source again.
+// The live objects the source lists go into kept, so that deleting `from` afterwards
+// leaves them (group members too) with the source. Called before the source is made
+// live: a dependent that was already deleted is not kept, and goes with `from` as
+// before (a move lists such a dependent in both its source and its copy).
+int GiveBackDependents(TMap* map, TVObj* source, int from, std::vector<int>& kept) {
+    if (map == nullptr || source == nullptr || SemLengthOf(*source) <= 0) return 1;
+    const std::string text = WorkingText(*source);
+    const std::string fromValue = std::to_string(from), ownValue = std::to_string(source->Number);
+    for (const char* code : kLinkCodes) {
+        std::vector<int> list;
+        GetSemIntList(text, code, list);
+        for (int n : list) {
+            TVObj* x = map->FindObjectByNumber(n);
+            if (x == nullptr || x->Deleted) continue;
+            kept.push_back(n);
+            const int32_t oldLink = x->LinkNumber;
+            bool changed = false;
+            if (x->LinkNumber == from) {
+                x->LinkNumber = source->Number;
+                changed = true;
+            }
+            int r = 1;
+            if (SemLengthOf(*x) > 0) {
+                std::string xText = WorkingText(*x);
+                if (ReplaceSemValue(xText, code, fromValue, code, ownValue)) {
+                    std::string stored = StoredText(xText);
+                    r = x->WriteSem(stored, int(stored.size()));
+                    changed = true;
+                }
+            }
+            // The link number lives in the record, which the semantics write leaves.
+            if (changed && r >= 0) r = x->UpdateRecord();
+            if (r < 0) {
+                x->LinkNumber = oldLink;
+                return r;
+            }
+        }
+    }
+    return 1;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------
 // Construction and options
@@ -280,6 +331,21 @@ int TMapEditor::Otkat(const std::vector<TObj*>& maps) {
     if (rec.kind == 0 || rec.kind == 3 || rec.kind == 1) {
         RecordsScope files(resolve(rec.firstMap));
         TMap* m = nullptr;
+        // Kind 1 makes its sources live again: their live dependents stay with them,
+        // and those a union handed to the third object are handed back before it goes.
+        std::vector<int> kept;
+        if (rec.kind == 1 && rec.thirdNumber != 0) {
+            TMap* firstMap = nullptr;
+            TMap* secondMap = nullptr;
+            TVObj* first = rec.firstNumber != 0 ? find(rec.firstNumber, rec.firstMap, &firstMap) : nullptr;
+            TVObj* second = rec.secondNumber != 0 ? find(rec.secondNumber, rec.secondMap, &secondMap) : nullptr;
+            // A source that is gone drops the record below, with nothing handed back.
+            if ((rec.firstNumber == 0 || first != nullptr) && (rec.secondNumber == 0 || second != nullptr)) {
+                int r = first ? GiveBackDependents(firstMap, first, rec.thirdNumber, kept) : 1;
+                if (r >= 0 && second) r = GiveBackDependents(secondMap, second, rec.thirdNumber, kept);
+                if (r < 0) return r;
+            }
+        }
         if (rec.firstNumber != 0) {
             TVObj* o = find(rec.firstNumber, rec.firstMap, &m);
             if (o == nullptr) return drop(kErrNoObject);
@@ -294,7 +360,8 @@ int TMapEditor::Otkat(const std::vector<TObj*>& maps) {
         }
         if (rec.thirdNumber != 0) {
             if (TVObj* o = find(rec.thirdNumber, rec.thirdMap, &m)) {
-                const int r = DeleteObject(m, o, true);
+                int r = MarkObject(o, false);
+                if (r >= 0 && o->LinkStatus != '0') r = MarkLinked(m, o, false, kept);
                 if (r < 0) return r;
             }
         }

@@ -107,6 +107,74 @@ TEST_P(AreaUnion, OverlappingSquares) {
     EXPECT_TRUE(f.FilesMatchMemory());
 }
 
+// A union takes the sources' captions and holes over as they are (no copies). Its undo
+// gives them back: both sources live with their own caption, hole and group member
+// linked to them (items and link numbers as before), only the union deleted.
+TEST_P(AreaUnion, UndoGivesCaptionsHolesAndMembersBack) {
+    auto adjust = [](fixtures::F20SSheetSpec& s) {
+        auto add = [&s](int number, const char* code, char kind, const Pts& pts, const char* sem) {
+            fixtures::F20SObjectSpec o;
+            o.Number = number;
+            o.Code = code;
+            o.Kind = kind;
+            o.LibraryKind = kind == '2' || kind == '4' ? 2 : 3;
+            o.Points = Shift(pts, kX0, kY0);
+            o.Sem = sem;
+            s.Objects.push_back(o);
+            return &s.Objects.back();
+        };
+        // 40: an area heading a group, with its caption 42 and member 44.
+        fixtures::F20SObjectSpec* first = add(40, "71111000", '3', Rect(100, 9000, 200, 9100), "9:First/18:42/98:44/");
+        first->LinkStatus = '1';
+        first->LinkFlags = kGroupHead;
+        // 41: an area with its hole 43.
+        add(41, "71111000", '3', Rect(150, 9050, 250, 9150), "9:Second/91:43/")->LinkStatus = '1';
+        add(42, "41100000", '4', {110, 9010, 180, 9010}, "9:Cap/18:40/")->LinkNumber = 40;
+        add(43, "71111000", 'W', Rect(210, 9110, 230, 9130), "")->LinkNumber = 41;
+        add(44, "71111000", '2', {300, 9000, 400, 9100}, "98:40/")->LinkFlags = kGroupMember;
+    };
+    MapFixture f(GetParam(), "unionundo", adjust);
+    TMapEditor engine(&Store());
+    const int last = f.Map().LastNumber;
+    const MapState before = StateOf(f.Map());
+    ASSERT_EQ(f.Obj(42)->LinkNumber, 40);
+    ASSERT_EQ(f.Obj(43)->LinkNumber, 41);
+    const std::string captionText = f.Text(42);
+
+    Selection sel;
+    f.Select(sel, {40, 41});
+    ASSERT_EQ(engine.UniteAreas(sel.items, {}), 1);
+    const int united = last + 1;
+    const std::string unitedValue = std::to_string(united);
+    EXPECT_EQ(LinkItems(f.Text(united)), "91:43/18:42/98:44/");
+    EXPECT_EQ(f.Obj(42)->LinkNumber, united) << "the caption follows the union";
+    EXPECT_EQ(f.Obj(43)->LinkNumber, united) << "the hole follows the union";
+    EXPECT_EQ(LinkItems(f.Text(42)), "18:" + unitedValue + "/");
+    EXPECT_TRUE(f.FilesMatchMemory());
+
+    ASSERT_EQ(engine.Otkat(&f.Map()), 1);
+    EXPECT_EQ(StateOf(f.Map()), before) << Describe(StateOf(f.Map())) << "\nwas\n" << Describe(before);
+    for (int n : {40, 41, 42, 43, 44}) EXPECT_EQ(f.Obj(n)->Deleted, 0) << n;
+    EXPECT_EQ(f.Obj(united)->Deleted, 1);
+    EXPECT_EQ(f.Obj(42)->LinkNumber, 40);
+    EXPECT_EQ(f.Obj(43)->LinkNumber, 41);
+    EXPECT_EQ(f.Text(42), captionText);
+    EXPECT_EQ(engine.JournalSize(), 0);
+    EXPECT_TRUE(f.FilesMatchMemory());
+    if (f.StorageKind() == Storage::File) {
+        const std::unique_ptr<TF20Map> again = f.Reload();
+        ASSERT_TRUE(again);
+        for (auto [number, owner] : {std::pair{42, 40}, std::pair{43, 41}}) {
+            const TVObj* o = again->FindObjectByNumber(number);
+            ASSERT_NE(o, nullptr) << number;
+            EXPECT_EQ(o->Deleted, 0) << number;
+            EXPECT_EQ(o->LinkNumber, owner) << number;
+        }
+        const TVObj* u = again->FindObjectByNumber(united);
+        EXPECT_TRUE(u == nullptr || u->Deleted) << "the union stays deleted";
+    }
+}
+
 TEST_P(AreaUnion, Table) {
     struct Case {
         const char* name;
