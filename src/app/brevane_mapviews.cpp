@@ -8,6 +8,7 @@
 #include "inspect/navigator.h"
 #include "inspect/windowlayer.h"
 #include "mapwindow/mapchild.h"
+#include "mapwindow/qadminmaps.h"
 
 void Brevane::ConnectMapViews() {
     connect(mapList, &windowlayer::UpdateWindow, this, &Brevane::UpdateActivWindow);
