@@ -66,6 +66,18 @@ void StyleToRecord(const TVObj& obj, TF20SObjRec& r) {
     r.StyleFlags = s.StyleFlags;
 }
 
+// Gives a caption back the text attributes its record carries: text type (font code),
+// weight, italics, size and box. The table's default style for an object without a row
+// is a sign's and holds none of them; without this a caption of no row would reach the
+// font hook with type 0 and be drawn at height 0.
+void KeepRecordTextFields(const TSignStyle& stored, TSignStyle& style) {
+    style.SignNumber = stored.SignNumber;
+    style.AuxCode = stored.AuxCode;
+    style.PenWidth = stored.PenWidth;
+    style.CaptionBox = stored.CaptionBox;
+    style.FontCode = stored.FontCode;
+}
+
 // Plane order and antialiasing flag by the first character of the plane code.
 void OrderPlane(TPlane& plane) {
     const char c = plane.Code.empty() ? '\0' : plane.Code[0];
@@ -546,8 +558,12 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
             if (styled) {
                 if (userMap) {
                     if (!rows.isEmpty()) {
-                        ApplyClassifierStyle(*obj, rows);
-                        if (cls == '9' && fontOfType) fontOfType(obj->Style.FontCode, obj->Style);
+                        const TSignStyle stored = obj->Style;
+                        const bool hasRow = ApplyClassifierStyle(*obj, rows);
+                        if (cls == '9') {
+                            if (!hasRow) KeepRecordTextFields(stored, obj->Style);
+                            if (fontOfType) fontOfType(obj->Style.FontCode, obj->Style);
+                        }
                     }
                 } else if (const TClassStyleIndex* index = indexFor(obj->Kind)) {
                     if (cls == '9')
