@@ -8,6 +8,7 @@
 // kept); a search changes only the lists of its temporary nodes and the few nodes they
 // attach to, so the array stays nearly as long as its edges.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -49,7 +50,10 @@ public:
         } else if (first_[i] + n != int64_t(edges_.size())) {
             const int64_t from = first_[i];
             first_[i] = int64_t(edges_.size());
-            edges_.reserve(edges_.size() + size_t(n) + 1);
+            // Room for the moved list and the new edge; grown by a quarter at least, so
+            // that many moves do not copy the whole array each time.
+            const size_t need = edges_.size() + size_t(n) + 1;
+            if (need > edges_.capacity()) edges_.reserve(std::max(need, edges_.capacity() + edges_.capacity() / 4));
             for (int32_t k = 0; k < n; ++k) edges_.push_back(edges_[size_t(from + k)]);
         }
         edges_.push_back(e);
