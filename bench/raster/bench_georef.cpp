@@ -53,7 +53,8 @@ std::vector<double> QueryPixels(int count) {
 constexpr int kConversions = 1000000;
 
 // One million conversions; the counter "x_polynomial" is their time over that of evaluating the fitted
-// polynomial alone at the same pixels, measured in the same run.
+// polynomial alone at the same pixels, measured in the same run; "x_polynomial_batch" the same for the
+// conversion of all the pixels in one call.
 void BM_PixelToGeo250(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = dir.filePath("bench.itc");
@@ -73,7 +74,8 @@ void BM_PixelToGeo250(benchmark::State& state) {
     }
     const std::vector<double> pixels = QueryPixels(kConversions);
     using Clock = std::chrono::steady_clock;
-    double convertSeconds = 0.0, polySeconds = 0.0;
+    double convertSeconds = 0.0, polySeconds = 0.0, batchSeconds = 0.0;
+    std::vector<double> converted(pixels.size());
     for (auto _ : state) {
         double sum = 0.0;
         const auto t0 = Clock::now();
@@ -90,13 +92,18 @@ void BM_PixelToGeo250(benchmark::State& state) {
             sum += X + Y;
         }
         const auto t2 = Clock::now();
+        coor.PixelToGeo(pixels.data(), converted.data(), kConversions);
+        const auto t3 = Clock::now();
+        sum += converted[0] + converted.back();
         benchmark::DoNotOptimize(sum);
+        batchSeconds += std::chrono::duration<double>(t3 - t2).count();
         convertSeconds += std::chrono::duration<double>(t1 - t0).count();
         polySeconds += std::chrono::duration<double>(t2 - t1).count();
     }
     state.counters["conversions_per_s"] =
         benchmark::Counter(kConversions * static_cast<double>(state.iterations()) / convertSeconds);
     state.counters["x_polynomial"] = convertSeconds / polySeconds;
+    state.counters["x_polynomial_batch"] = batchSeconds / polySeconds;
 }
 BENCHMARK(BM_PixelToGeo250)->Unit(benchmark::kMillisecond)->Iterations(3);
 

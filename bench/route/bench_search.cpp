@@ -124,7 +124,7 @@ void BM_RouteSearch(benchmark::State& state) {
     std::vector<std::array<double, 4>> pairs;
     for (int k = 0; k < 20; ++k) pairs.push_back({at(rng), at(rng), at(rng), at(rng)});
 
-    double ours = 0.0, reference = 0.0;
+    double ours = 0.0, reference = 0.0, prepare = 0.0;
     int found = 0, junctions = 0;
     for (auto _ : state) {
         double iteration = 0.0;
@@ -133,9 +133,11 @@ void BM_RouteSearch(benchmark::State& state) {
             const auto t0 = std::chrono::steady_clock::now();
             if (g->useObstacles == 1) g->ApplyObstacles(100.0);
             g->PrepareSearch();
+            const auto tp = std::chrono::steady_clock::now();
             found += g->FindPath(nullptr);
             const auto t1 = std::chrono::steady_clock::now();
             iteration += std::chrono::duration<double>(t1 - t0).count();
+            prepare += std::chrono::duration<double>(tp - t0).count();
             junctions = g->junctionCount;
             reference += Dijkstra(*g);
         }
@@ -146,6 +148,9 @@ void BM_RouteSearch(benchmark::State& state) {
     state.counters["junctions"] = junctions;
     state.counters["found"] = found / double(state.iterations());
     state.counters["search_ms"] = ours / runs * 1e3;
+    // The part of it that makes the search copy and the junction graph (with the
+    // obstacles applied).
+    state.counters["prepare_ms"] = prepare / runs * 1e3;
     state.counters["dijkstra_ms"] = reference / runs * 1e3;
     state.counters["ratio_to_dijkstra"] = ours / reference;
 }

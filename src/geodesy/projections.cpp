@@ -1,6 +1,7 @@
 #include "geodesy/projections.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -223,13 +224,12 @@ const InverseConstants* InverseConstantsOf(int ellipsoid) {
 // and x^24: the first term left out is below 2e-17, and the results lie within two
 // units of the last place of the library's, at a fraction of its cost. Other angles go
 // to the library.
-void SinCosSeries(double x, double& s, double& c) {
-    if (!(std::fabs(x) <= 1.6)) {
-        ::sincos(x, &s, &c);
-        return;
-    }
-    const double x2 = x * x;
-    double ps = 1.0 / 25852016738884976640000.0;  // 1/23!
+// The series alone, for a double or a vector of doubles (the same operations in the
+// same order, so every lane gives the bits of the scalar call).
+template <class T>
+inline void SinCosPolynomial(T x, T& s, T& c) {
+    const T x2 = x * x;
+    T ps = T{} + 1.0 / 25852016738884976640000.0;  // 1/23! (T{} + c: c in every lane)
     ps = ps * -x2 + 1.0 / 51090942171709440000.0;  // 1/21!
     ps = ps * -x2 + 1.0 / 121645100408832000.0;    // 1/19!
     ps = ps * -x2 + 1.0 / 355687428096000.0;       // 1/17!
@@ -241,7 +241,7 @@ void SinCosSeries(double x, double& s, double& c) {
     ps = ps * -x2 + 1.0 / 120.0;                   // 1/5!
     ps = ps * -x2 + 1.0 / 6.0;                     // 1/3!
     s = x - x * x2 * ps;
-    double pc = 1.0 / 620448401733239439360000.0;  // 1/24!
+    T pc = T{} + 1.0 / 620448401733239439360000.0;  // 1/24!
     pc = pc * -x2 + 1.0 / 1124000727777607680000.0; // 1/22!
     pc = pc * -x2 + 1.0 / 2432902008176640000.0;   // 1/20!
     pc = pc * -x2 + 1.0 / 6402373705728000.0;      // 1/18!
@@ -256,14 +256,56 @@ void SinCosSeries(double x, double& s, double& c) {
     c = 1.0 - x2 * pc;
 }
 
+void SinCosSeries(double x, double& s, double& c) {
+    if (!(std::fabs(x) <= 1.6)) {
+        ::sincos(x, &s, &c);
+        return;
+    }
+    SinCosPolynomial(x, s, c);
+}
+
 // sin and cos of mu + d from those of mu, for the small footpoint correction d (below
 // 0.01 rad, where the series are exact to the last bit of a double).
-void SinCosShifted(double sm, double cm, double d, double& s, double& c) {
-    const double d2 = d * d;
-    const double sd = d * (1.0 - d2 * (1.0 / 6.0) * (1.0 - d2 * (1.0 / 20.0) * (1.0 - d2 * (1.0 / 42.0))));
-    const double cd = 1.0 - d2 * 0.5 * (1.0 - d2 * (1.0 / 12.0) * (1.0 - d2 * (1.0 / 30.0)));
+template <class T>
+inline void SinCosShifted(T sm, T cm, T d, T& s, T& c) {
+    const T d2 = d * d;
+    const T sd = d * (1.0 - d2 * (1.0 / 6.0) * (1.0 - d2 * (1.0 / 20.0) * (1.0 - d2 * (1.0 / 42.0))));
+    const T cd = 1.0 - d2 * 0.5 * (1.0 - d2 * (1.0 / 12.0) * (1.0 - d2 * (1.0 / 30.0)));
     s = sm * cd + cm * sd;
     c = cm * cd - sm * sd;
+}
+
+// The short Krassowsky inverse from the northing's footpoint argument on: the
+// footpoint correction d of beta, and from the footpoint latitude B1 = beta + d (its
+// sin s and cos c) the latitude and longitude.
+template <class T>
+inline T KrasFootpointCorrection(T sb, T cb) {
+    const T cb2 = cb * cb;
+    return sb * cb * (50221747.0 + 293609.0 * cb2 + 2382.0 * cb2 * cb2) * 1e-10;
+}
+
+template <class T>
+inline void KrasInverseFromFootpoint(T y, T B1, T s, T c, double L0, T& B, T& L) {
+    const T c2 = c * c;
+    const T c4 = c2 * c2;
+    const T c6 = c4 * c2;
+    const T s2 = s * s;
+    // KrasN(s), written out.
+    const T N1 = 6378245.0 + 21346.142 * s2 + 107.155 * s2 * s2 + 0.605 * s2 * s2 * s2;
+    const T z = y / (N1 * c);
+    const T z2 = z * z;
+    const T z4 = z2 * z2;
+    const T z6 = z4 * z2;
+
+    const T b2 = 0.25 + 0.1616128 * c2 + 0.0056154 * c4 - 0.0000151 * c6;
+    const T b4 = 0.125 - 0.00168 * c2 + 0.0431 * c4 + 0.00389 * c6;
+    const T b6 = 0.078 - 0.031 * c2 + 0.008 * c4 + 0.013 * c6;
+    B = B1 - z2 * (0.5 + 0.003369263 * c2) * s * c * (1.0 - b2 * z2 + b4 * z4 - b6 * z6);
+
+    const T l3 = -0.33333333 + 0.16666667 * c2 - 0.00112309 * c4;
+    const T l5 = 0.2 - 0.166667 * c2 + 0.008783 * c4 - 0.000112 * c6;
+    const T l7 = -0.1429 + 0.1667 * c2 - 0.0361 * c4;
+    L = L0 + z * (1.0 + l3 * z2 + l5 * z4 + l7 * z6);
 }
 
 }  // namespace
@@ -355,8 +397,7 @@ void GaussToGeoKras(double easting, double northing, double& B, double& L, doubl
     const double beta = northing * (1.0 / 6367558.497);
     double sb, cb;
     SinCosSeries(beta, sb, cb);
-    const double cb2 = cb * cb;
-    const double d = sb * cb * (50221747.0 + 293609.0 * cb2 + 2382.0 * cb2 * cb2) * 1e-10;
+    const double d = KrasFootpointCorrection(sb, cb);
     const double B1 = beta + d;
 
     double s, c;
@@ -366,24 +407,38 @@ void GaussToGeoKras(double easting, double northing, double& B, double& L, doubl
         s = std::sin(B1);
         c = std::cos(B1);
     }
-    const double c2 = c * c;
-    const double c4 = c2 * c2;
-    const double c6 = c4 * c2;
-    const double N1 = KrasN(s);
-    const double z = y / (N1 * c);
-    const double z2 = z * z;
-    const double z4 = z2 * z2;
-    const double z6 = z4 * z2;
+    KrasInverseFromFootpoint(y, B1, s, c, L0, B, L);
+}
 
-    const double b2 = 0.25 + 0.1616128 * c2 + 0.0056154 * c4 - 0.0000151 * c6;
-    const double b4 = 0.125 - 0.00168 * c2 + 0.0431 * c4 + 0.00389 * c6;
-    const double b6 = 0.078 - 0.031 * c2 + 0.008 * c4 + 0.013 * c6;
-    B = B1 - z2 * (0.5 + 0.003369263 * c2) * s * c * (1.0 - b2 * z2 + b4 * z4 - b6 * z6);
-
-    const double l3 = -0.33333333 + 0.16666667 * c2 - 0.00112309 * c4;
-    const double l5 = 0.2 - 0.166667 * c2 + 0.008783 * c4 - 0.000112 * c6;
-    const double l7 = -0.1429 + 0.1667 * c2 - 0.0361 * c4;
-    L = L0 + z * (1.0 + l3 * z2 + l5 * z4 + l7 * z6);
+void GaussToGeoKras(const double* easting, const double* northing, double* B, double* L, size_t count, double L0) {
+    // Two points at a time in the lanes of a vector: the operations are those of the
+    // single call, so each lane's result has its bits. Points outside the series'
+    // range (and the odd lane of an odd count) take the single call.
+    typedef double Pair __attribute__((vector_size(16)));
+    size_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        Pair y, northingPair;
+        std::memcpy(&y, easting + i, sizeof y);
+        std::memcpy(&northingPair, northing + i, sizeof northingPair);
+        const Pair beta = northingPair * (1.0 / 6367558.497);
+        Pair sb, cb;
+        SinCosPolynomial(beta, sb, cb);
+        const Pair d = KrasFootpointCorrection(sb, cb);
+        const Pair B1 = beta + d;
+        Pair s, c;
+        SinCosShifted(sb, cb, d, s, c);
+        Pair b, l;
+        KrasInverseFromFootpoint(y, B1, s, c, L0, b, l);
+        for (size_t k = 0; k < 2; ++k) {
+            if (std::fabs(beta[k]) <= 1.6 && std::fabs(d[k]) < 0.01) {
+                B[i + k] = b[k];
+                L[i + k] = l[k];
+            } else {
+                GaussToGeoKras(easting[i + k], northing[i + k], B[i + k], L[i + k], L0);
+            }
+        }
+    }
+    for (; i < count; ++i) GaussToGeoKras(easting[i], northing[i], B[i], L[i], L0);
 }
 
 void GaussToGeoKrasProj(double easting, double northing, double& B, double& L, double L0, int projection) {

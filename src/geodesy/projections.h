@@ -16,6 +16,8 @@
 //  - projections from geodetic to plane coordinates truncate to whole centimetres,
 //    the inverse projections do not.
 
+#include <cstddef>
+
 // Ellipsoid codes shared by map parameters and files.
 enum EllipsoidCode : int {
     kEllipsoidKrassowsky = 1,  // SK-42, a 6378245, 1/f 298.3
@@ -53,6 +55,9 @@ int GeoToGaussKras(double B, double L, double L0, double& easting, double& north
 
 // Inverse of GeoToGaussKras by the short fixed series.
 void GaussToGeoKras(double easting, double northing, double& B, double& L, double L0);
+// The same for count points at once (several in the lanes of a vector), each result
+// bit for bit that of the single call.
+void GaussToGeoKras(const double* easting, const double* northing, double* B, double* L, size_t count, double L0);
 
 // Inverse Gauss-Kruger (or UTM for projection 15) on the Krassowsky ellipsoid.
 void GaussToGeoKrasProj(double easting, double northing, double& B, double& L, double L0, int projection);

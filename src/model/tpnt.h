@@ -1,5 +1,8 @@
 #pragma once
 // A model point: x east, y north, metres of the map's plane system.
+//
+// A plain value without virtual functions (nothing derives from it): every map object
+// carries two of them, and a table pointer would add 8 bytes to each.
 
 class TRectD;
 
@@ -9,10 +12,10 @@ public:
     TPnt(double x, double y) : X(x), Y(y) {}
     TPnt(const TPnt&) = default;
     TPnt& operator=(const TPnt&) = default;
-    virtual ~TPnt() = default;
+    ~TPnt() = default;
 
-    virtual int GetSerialSize() const { return 16; }
-    virtual void Clear() { X = Y = 0.0; }
+    int GetSerialSize() const { return 16; }
+    void Clear() { X = Y = 0.0; }
 
     // Exact equality of both coordinates: a NaN never equals anything.
     bool operator==(const TPnt& other) const { return X == other.X && Y == other.Y; }

@@ -108,9 +108,9 @@ int QCoor_Pr::ReadSections() {
 
 void QCoor_Pr::BuildSearchGrid() {
     const size_t triangleCount = triangles.size() / 3;
-    // The correction's per-triangle parts (see ApplyCorrection): the
-    // similarity of a side taking F onto T, scale |T| / |F| and rotation by the angle
-    // between them, is multiplication by the complex number T / F.
+    // The correction's per-triangle parts (see ApplyCorrection): the affine map taking
+    // the fitted corners F0 F1 F2 onto the targets T0 T1 T2, as T0 plus a matrix applied
+    // to P - F0.
     fits.assign(triangleCount, TriangleFit{});
     for (size_t t = 0; t < triangleCount; ++t) {
         const int32_t* tri = &triangles[3 * t];
@@ -122,28 +122,25 @@ void QCoor_Pr::BuildSearchGrid() {
         const double* T1 = &dstFit[2 * tri[1]];
         const double* T2 = &dstFit[2 * tri[2]];
         f.f0x = F0[0], f.f0y = F0[1];
-        f.f1x = F1[0] - F0[0], f.f1y = F1[1] - F0[1];
-        f.f2x = F2[0] - F0[0], f.f2y = F2[1] - F0[1];
-        f.dx = f.f2x, f.dy = f.f2y;
-        f.det1 = f.dy * (-f.f1x) - (-f.dx) * f.f1y;
-        f.e2x = f.f1x - f.f2x, f.e2y = f.f1y - f.f2y;
-        f.c2 = f.e2y * f.f2x - f.e2x * f.f2y;
-        f.det2 = f.dy * (-f.e2x) - (-f.dx) * f.e2y;
-        f.usable = std::fabs(f.det1) > 1e-15 && std::fabs(f.det2) > 1e-15;
-        f.inv1 = f.usable ? 1.0 / f.det1 : 0.0;
-        f.inv2 = f.usable ? 1.0 / f.det2 : 0.0;
-        f.t0x = T0[0], f.t0y = T0[1], f.t2x = T2[0], f.t2y = T2[1];
-        if (f.usable) {
-            // (T1 - T0) / (F1 - F0) and (T1 - T2) / (F1 - F2).
-            const double a = T1[0] - T0[0], b = T1[1] - T0[1];
-            const double n1 = f.f1x * f.f1x + f.f1y * f.f1y;
-            f.s1re = (a * f.f1x + b * f.f1y) / n1;
-            f.s1im = (b * f.f1x - a * f.f1y) / n1;
-            const double c = T1[0] - T2[0], d = T1[1] - T2[1];
-            const double n2 = f.e2x * f.e2x + f.e2y * f.e2y;
-            f.s2re = (c * f.e2x + d * f.e2y) / n2;
-            f.s2im = (d * f.e2x - c * f.e2y) / n2;
-        }
+        f.t0x = T0[0], f.t0y = T0[1];
+        const double f1x = F1[0] - F0[0], f1y = F1[1] - F0[1];
+        const double f2x = F2[0] - F0[0], f2y = F2[1] - F0[1];
+        // Degenerate as before the map was written this way: the determinants of the
+        // sides F0F1 and F2F1 against F0F2 (both twice the signed area) near zero.
+        const double e2x = f1x - f2x, e2y = f1y - f2y;
+        const double det1 = f2y * (-f1x) - (-f2x) * f1y;
+        const double det2 = f2y * (-e2x) - (-f2x) * e2y;
+        const double det = f1x * f2y - f2x * f1y;
+        f.usable = std::fabs(det1) > 1e-15 && std::fabs(det2) > 1e-15 && det != 0.0;
+        if (!f.usable) continue;
+        const double t1x = T1[0] - T0[0], t1y = T1[1] - T0[1];
+        const double t2x = T2[0] - T0[0], t2y = T2[1] - T0[1];
+        // Barycentric l1 = (f2y dx - f2x dy) / det, l2 = (f1x dy - f1y dx) / det.
+        const double inv = 1.0 / det;
+        f.ax = (f2y * t1x - f1y * t2x) * inv;
+        f.bx = (f1x * t2x - f2x * t1x) * inv;
+        f.ay = (f2y * t1y - f1y * t2y) * inv;
+        f.by = (f1x * t2y - f2x * t1y) * inv;
     }
 
     searchOrder.clear();
@@ -153,7 +150,8 @@ void QCoor_Pr::BuildSearchGrid() {
             const double* p0 = &srcFit[2 * triangles[3 * static_cast<size_t>(t)]];
             const double* p1 = &srcFit[2 * triangles[3 * static_cast<size_t>(t) + 1]];
             const double* p2 = &srcFit[2 * triangles[3 * static_cast<size_t>(t) + 2]];
-            searchOrder.push_back({bands[j].lower, bands[j].upper, p0[0], p0[1], p1[0], p1[1], p2[0], p2[1], t});
+            searchOrder.push_back({bands[j].lower, bands[j].upper, p0[0], p0[1], p1[0], p1[1], p2[0], p2[1], t,
+                                   static_cast<int32_t>(searchOrder.size())});
         }
     }
 
@@ -162,6 +160,7 @@ void QCoor_Pr::BuildSearchGrid() {
     // it) is tested for every point.
     struct Bounds {
         double x1, y1, x2, y2;
+        double margin;
         bool thin;
     };
     std::vector<Bounds> bounds(triangleCount);
@@ -183,6 +182,7 @@ void QCoor_Pr::BuildSearchGrid() {
         // Far above the rounding of the corner tests near the bounds.
         const double margin = 1e-6 * span + 1e-9 * std::max({std::fabs(b.x1), std::fabs(b.x2), std::fabs(b.y1),
                                                              std::fabs(b.y2)}) + 1e-12;
+        b.margin = margin;
         b.x1 -= margin, b.y1 -= margin, b.x2 += margin, b.y2 += margin;
         ex1 = any ? std::min(ex1, b.x1) : b.x1;
         ey1 = any ? std::min(ey1, b.y1) : b.y1;
@@ -194,8 +194,10 @@ void QCoor_Pr::BuildSearchGrid() {
     thinEntries.clear();
     cellFirst.clear();
     cellEntries.clear();
+    cellDecided.clear();
     if (any) {
-        gridNx = gridNy = std::clamp(static_cast<int>(2.0 * std::sqrt(static_cast<double>(triangleCount))), 1, 128);
+        // About four cells per triangle: most cells then list one to three triangles.
+        gridNx = gridNy = std::clamp(static_cast<int>(4.0 * std::sqrt(static_cast<double>(triangleCount))), 1, 256);
         gridX0 = ex1, gridY0 = ey1;
         cellW = (ex2 - ex1) / gridNx;
         cellH = (ey2 - ey1) / gridNy;
@@ -211,19 +213,56 @@ void QCoor_Pr::BuildSearchGrid() {
         return static_cast<int>(c);
     };
     std::vector<std::vector<int32_t>> lists(static_cast<size_t>(gridNx) * gridNy);
+    // Cells an entry covers whole: the search of any of their points ends there at the
+    // latest, so later entries need not be listed.
+    std::vector<uint8_t> covered(lists.size(), 0);
+    cellDecided.assign(lists.size(), -1);
     for (size_t k = 0; k < searchOrder.size(); ++k) {
         const Bounds& b = bounds[static_cast<size_t>(searchOrder[k].triangle)];
         if (b.thin) {
             thinEntries.push_back(static_cast<int32_t>(k));
             continue;
         }
+        const SearchEntry& e = searchOrder[k];
+        const double px[3] = {e.x0, e.x1, e.x2}, py[3] = {e.y0, e.y1, e.y2};
         for (int cy = cell(b.y1, gridY0, cellInvH, gridNy); cy <= cell(b.y2, gridY0, cellInvH, gridNy); ++cy)
-            for (int cx = cell(b.x1, gridX0, cellInvW, gridNx); cx <= cell(b.x2, gridX0, cellInvW, gridNx); ++cx)
-                lists[static_cast<size_t>(cy) * gridNx + cx].push_back(static_cast<int32_t>(k));
+            for (int cx = cell(b.x1, gridX0, cellInvW, gridNx); cx <= cell(b.x2, gridX0, cellInvW, gridNx); ++cx) {
+                // A cell, grown by the triangle's margin, that lies wholly outside one
+                // of its sides holds no point of it: every point of the cell is then
+                // farther from that side than the corner tests' rounding reaches.
+                const double cx1 = gridX0 + cx * cellW - b.margin, cx2 = gridX0 + (cx + 1) * cellW + b.margin;
+                const double cy1 = gridY0 + cy * cellH - b.margin, cy2 = gridY0 + (cy + 1) * cellH + b.margin;
+                const size_t c = static_cast<size_t>(cy) * gridNx + cx;
+                if (covered[c]) continue;
+                const double qx[4] = {cx1, cx2, cx1, cx2}, qy[4] = {cy1, cy1, cy2, cy2};
+                // Nor does a cell outside the entry's band. The grown cell inside every
+                // side and the band holds only points the entry holds.
+                bool outside = cx2 < e.lower || cx1 > e.upper;
+                bool inside = e.lower <= cx1 && cx2 <= e.upper;
+                for (int side = 0; side < 3 && !outside; ++side) {
+                    const int i = side, j = (side + 1) % 3, o = (side + 2) % 3;
+                    auto at = [&](double x, double y) {
+                        return (px[j] - px[i]) * (y - py[i]) - (py[j] - py[i]) * (x - px[i]);
+                    };
+                    const double inner = at(px[o], py[o]);
+                    bool allOut = true, allIn = true;
+                    for (int q = 0; q < 4; ++q) {
+                        const double v = at(qx[q], qy[q]) * inner;
+                        allOut = allOut && v < 0.0;
+                        allIn = allIn && v > 0.0;
+                    }
+                    outside = allOut;
+                    inside = inside && allIn;
+                }
+                if (outside) continue;
+                if (inside && lists[c].empty()) cellDecided[c] = e.triangle;
+                lists[c].push_back(static_cast<int32_t>(k));
+                if (inside) covered[c] = 1;
+            }
     }
     cellFirst.push_back(0);
     for (const auto& l : lists) {
-        cellEntries.insert(cellEntries.end(), l.begin(), l.end());
+        for (int32_t k : l) cellEntries.push_back(searchOrder[static_cast<size_t>(k)]);
         cellFirst.push_back(static_cast<int32_t>(cellEntries.size()));
     }
     gridX1 = ex2, gridY1 = ey2;
@@ -233,8 +272,8 @@ int32_t QCoor_Pr::FindTriangle(double x, double y) const {
     if (!ready) return -1;
     // The cell's entries and the thin ones, merged in search order; the first triangle
     // of a band holding x that holds the point is the one a scan of the bands finds.
-    const int32_t* a = nullptr;
-    const int32_t* aEnd = nullptr;
+    const SearchEntry* a = nullptr;
+    const SearchEntry* aEnd = nullptr;
     if (gridNx > 0 && x >= gridX0 && x <= gridX1 && y >= gridY0 && y <= gridY1) {
         // The same cells as at building.
         auto cell = [](double v, double v0, double inv, int n) {
@@ -245,64 +284,64 @@ int32_t QCoor_Pr::FindTriangle(double x, double y) const {
         };
         const size_t c =
             static_cast<size_t>(cell(y, gridY0, cellInvH, gridNy)) * gridNx + cell(x, gridX0, cellInvW, gridNx);
+        // A cell its first triangle covers whole gives that triangle, unless thin
+        // triangles, tested for every point, may come first.
+        if (cellDecided[c] >= 0 && thinEntries.empty()) return cellDecided[c];
         a = cellEntries.data() + cellFirst[c];
         aEnd = cellEntries.data() + cellFirst[c + 1];
     }
     const int32_t* b = thinEntries.data();
     const int32_t* bEnd = b + thinEntries.size();
-    while (a != aEnd || b != bEnd) {
-        int32_t k;
-        if (b == bEnd || (a != aEnd && *a < *b))
-            k = *a++;
-        else
-            k = *b++;
-        const SearchEntry& e = searchOrder[static_cast<size_t>(k)];
-        if (!(e.lower <= x && x <= e.upper)) continue;
-        const double p0[2] = {e.x0, e.y0}, p1[2] = {e.x1, e.y1}, p2[2] = {e.x2, e.y2};
-        // QSolveM::InTriangle, written out here so that the loop needs no call.
-        const double c0 = (p1[0] - p0[0]) * (y - p0[1]) - (p1[1] - p0[1]) * (x - p0[0]);
-        const double c1 = (p2[0] - p1[0]) * (y - p1[1]) - (p2[1] - p1[1]) * (x - p1[0]);
-        const double c2 = (p0[0] - p2[0]) * (y - p2[1]) - (p0[1] - p2[1]) * (x - p2[0]);
+    // QSolveM::InTriangle, written out here so that the loop needs no call.
+    auto holds = [x, y](const SearchEntry& e) {
+        if (!(e.lower <= x && x <= e.upper)) return false;
+        const double c0 = (e.x1 - e.x0) * (y - e.y0) - (e.y1 - e.y0) * (x - e.x0);
+        const double c1 = (e.x2 - e.x1) * (y - e.y1) - (e.y2 - e.y1) * (x - e.x1);
+        const double c2 = (e.x0 - e.x2) * (y - e.y2) - (e.y0 - e.y2) * (x - e.x2);
         const bool anyPositive = c0 > 0.0 || c1 > 0.0 || c2 > 0.0;
         const bool anyNegative = c0 < 0.0 || c1 < 0.0 || c2 < 0.0;
-        if (!(anyPositive && anyNegative)) return e.triangle;
+        return !(anyPositive && anyNegative);
+    };
+    if (b == bEnd) {
+        for (; a != aEnd; ++a)
+            if (holds(*a)) return a->triangle;
+        return -1;
+    }
+    while (a != aEnd || b != bEnd) {
+        const SearchEntry* e;
+        if (b == bEnd || (a != aEnd && a->order < *b))
+            e = a++;
+        else
+            e = &searchOrder[static_cast<size_t>(*b++)];
+        if (holds(*e)) return e->triangle;
     }
     return -1;
 }
 
-// The correction inside the triangle: the point P (the polynomial value, in X, Y) is carried by the
-// line through P parallel to F0F2, whose ends A1 on F0F1 and A2 on F2F1 follow the similarities of
-// those sides onto the targets. False when the fitted triangle is degenerate.
+// The correction inside the triangle carries the polynomial value P by the affine map
+// of the fitted triangle F0 F1 F2 onto the targets T0 T1 T2, so that the conversion
+// passes through the reference points and stays continuous across shared sides. False
+// when the fitted triangle is degenerate.
 bool QCoor_Pr::ApplyCorrection(int32_t triangle, double& X, double& Y) const {
     const TriangleFit& f = fits[static_cast<size_t>(triangle)];
     // A degenerate fitted triangle keeps the polynomial value.
     if (!f.usable) return false;
     const double px = X - f.f0x, py = Y - f.f0y;
-    const double cP = f.dy * px - f.dx * py;
-    const double a1x = (cP * (-f.f1x)) * f.inv1;
-    const double a1y = (-f.f1y * cP) * f.inv1;
-    const double a2x = (cP * (-f.e2x) - (-f.dx) * f.c2) * f.inv2;
-    const double a2y = (f.dy * f.c2 - f.e2y * cP) * f.inv2;
-    const double ta1x = f.t0x + (f.s1re * a1x - f.s1im * a1y);
-    const double ta1y = f.t0y + (f.s1im * a1x + f.s1re * a1y);
-    const double r2x = a2x - f.f2x, r2y = a2y - f.f2y;
-    const double ta2x = f.t2x + (f.s2re * r2x - f.s2im * r2y);
-    const double ta2y = f.t2y + (f.s2im * r2x + f.s2re * r2y);
-    const double ax = a2x - a1x, ay = a2y - a1y;
-    const double tx = ta2x - ta1x, ty = ta2y - ta1y;
-    const double qx = px - a1x, qy = py - a1y;
-    const double len2 = ax * ax + ay * ay;
-    // (T(A2) - T(A1)) / (A2 - A1), none when A1 and A2 coincide.
-    if (!(std::sqrt(len2) >= 1e-10)) {
-        X = ta1x;
-        Y = ta1y;
-        return true;
-    }
-    const double inv = 1.0 / len2;
-    const double sre = (tx * ax + ty * ay) * inv, sim = (ty * ax - tx * ay) * inv;
-    X = ta1x + (sre * qx - sim * qy);
-    Y = ta1y + (sim * qx + sre * qy);
+    X = f.t0x + (f.ax * px + f.bx * py);
+    Y = f.t0y + (f.ay * px + f.by * py);
     return true;
+}
+
+bool QCoor_Pr::FitValue(const double in[2], double& X, double& Y) const {
+    const TRepPointBlock& b = *block;
+    double x = in[0];
+    double y = in[1];
+    if (b.GeoFlag == '1' && b.Direction != '1') RefProjectLonLat(b, in[0], in[1], x, y);
+
+    RefEvaluatePolynomial(b, Cubic(), x, y, X, Y);
+    const int32_t t = FindTriangle(x, y);
+    if (t >= 0) ApplyCorrection(t, X, Y);
+    return b.GeoFlag == '1' && b.Direction == '1';
 }
 
 void QCoor_Pr::PixelToGeo(const double in[2], double out[2]) const {
@@ -311,23 +350,35 @@ void QCoor_Pr::PixelToGeo(const double in[2], double out[2]) const {
         out[1] = in[1];
         return;
     }
-    const TRepPointBlock& b = *block;
-    double x = in[0];
-    double y = in[1];
-    if (b.GeoFlag == '1' && b.Direction != '1') RefProjectLonLat(b, in[0], in[1], x, y);
-
     double X, Y;
-    RefEvaluatePolynomial(b, Cubic(), x, y, X, Y);
-    const int32_t t = FindTriangle(x, y);
-    if (t >= 0) ApplyCorrection(t, X, Y);
-
-    if (b.GeoFlag == '1' && b.Direction == '1') {
+    if (FitValue(in, X, Y)) {
         double B, L;
-        GaussToGeoKras(X, Y, B, L, b.AxialMeridian);
+        GaussToGeoKras(X, Y, B, L, block->AxialMeridian);
         out[0] = L * kRefDegPerRad;
         out[1] = B * kRefDegPerRad;
     } else {
         out[0] = X;
         out[1] = Y;
+    }
+}
+
+void QCoor_Pr::PixelToGeo(const double* in, double* out, size_t count) const {
+    if (!ready) {
+        std::copy(in, in + 2 * count, out);
+        return;
+    }
+    constexpr size_t kBatch = 256;
+    double X[kBatch], Y[kBatch], B[kBatch], L[kBatch];
+    for (size_t first = 0; first < count; first += kBatch) {
+        const size_t n = std::min(kBatch, count - first);
+        bool project = false;
+        for (size_t k = 0; k < n; ++k) project = FitValue(in + 2 * (first + k), X[k], Y[k]);
+        double* o = out + 2 * first;
+        if (!project) {
+            for (size_t k = 0; k < n; ++k) o[2 * k] = X[k], o[2 * k + 1] = Y[k];
+            continue;
+        }
+        GaussToGeoKras(X, Y, B, L, n, block->AxialMeridian);
+        for (size_t k = 0; k < n; ++k) o[2 * k] = L[k] * kRefDegPerRad, o[2 * k + 1] = B[k] * kRefDegPerRad;
     }
 }

@@ -28,6 +28,9 @@ public:
     // reference points. With the dialogs' blocks a pixel goes in and (longitude, latitude) in degrees
     // comes out. Before a successful ReadRefFile the point is passed through unchanged.
     void PixelToGeo(const double in[2], double out[2]) const;
+    // The same for count points, in and out holding (x, y) pairs: each result bit for bit
+    // that of PixelToGeo, the geographic projection of the points worked in batches.
+    void PixelToGeo(const double* in, double* out, size_t count) const;
 
     // The triangle whose correction applies at the source point (x, y) in fit coordinates (the pixel, or
     // its projection for a block of direction 2): the first one holding the point in the search order of
@@ -61,10 +64,9 @@ private:
     // The correction's constants of each triangle, worked out once at reading.
     struct TriangleFit {
         bool usable = false;  // false: the fitted triangle is degenerate
-        double f0x, f0y, f1x, f1y, f2x, f2y;  // F0, and F1, F2 relative to it
-        double dx, dy, e2x, e2y, c2, det1, det2, inv1, inv2;
-        double t0x, t0y, t2x, t2y;
-        double s1re, s1im, s2re, s2im;  // the side similarities as complex factors
+        double f0x, f0y;      // F0
+        double t0x, t0y;      // T0
+        double ax, bx, ay, by;  // the affine map's matrix: T = T0 + M (P - F0)
     };
     std::vector<TriangleFit> fits;
 
@@ -76,11 +78,21 @@ private:
         double lower, upper;        // the band's bounds in x
         double x0, y0, x1, y1, x2, y2;  // the triangle's corners in source fit coordinates
         int32_t triangle;
+        int32_t order;              // place in the search order
     };
     std::vector<SearchEntry> searchOrder;
-    std::vector<int32_t> cellFirst, cellEntries, thinEntries;
+    std::vector<int32_t> cellFirst, thinEntries;
+    // The entries of each cell, copied in search order, so that a point reads its
+    // cell's candidates from one stretch of memory.
+    std::vector<SearchEntry> cellEntries;
+    // Per cell: the triangle of its first entry when that covers the whole cell (with
+    // the margin of the corner tests), else -1.
+    std::vector<int32_t> cellDecided;
     double gridX0 = 0.0, gridY0 = 0.0, gridX1 = 0.0, gridY1 = 0.0, cellW = 1.0, cellH = 1.0, cellInvW = 1.0, cellInvH = 1.0;
     int gridNx = 0, gridNy = 0;
     void BuildSearchGrid();
     bool ApplyCorrection(int32_t triangle, double& X, double& Y) const;
+    // The fit coordinates (X, Y) of the source point: the polynomial, corrected in its
+    // triangle; true when they still need the projection back to degrees.
+    bool FitValue(const double in[2], double& X, double& Y) const;
 };

@@ -61,13 +61,13 @@ void TRoadGraph::ClearGraph() {
 
 void TRoadGraph::ClearSearchCopy() {
     std::vector<TRoadNode>().swap(searchNodes);
-    std::vector<std::vector<TRoadEdge>>().swap(searchEdges);
+    searchEdges.Release();
     searchNodeCount = 0;
 }
 
 void TRoadGraph::ClearJunctions() {
     std::vector<TRoadNode>().swap(junctions);
-    std::vector<std::vector<TRoadEdge>>().swap(junctionEdges);
+    junctionEdges.Release();
     std::vector<int32_t>().swap(junctionChains);
     junctionCount = 0;
 }

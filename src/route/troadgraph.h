@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "model/trectd.h"
+#include "route/roadedgelists.h"
 #include "route/roadrecords.h"
 #include "route/troadcodelist.h"
 #include "route/troadsubgraph.h"
@@ -49,7 +50,7 @@ struct NearestCandidate {
     NearestCandidate(double px, double py) : x(px), y(py) {}
     // Node i at (nx, ny) with its edges; edges to nodes from limit on are no candidates,
     // the other end's position is read from positions.
-    void Offer(int32_t i, double nx, double ny, const std::vector<TRoadEdge>& list, int32_t limit,
+    void Offer(int32_t i, double nx, double ny, std::span<const TRoadEdge> list, int32_t limit,
                const TRoadNode* positions);
     double x, y;
     Kind kind = kNone;
@@ -143,14 +144,15 @@ public:
     int32_t crossCount = 0;
     std::vector<TRoadCross> crosses;
 
-    // Search copy and junction graph: every node owns its edge list, every junction
-    // edge's chain is a slice of junctionChains.
+    // Search copy and junction graph: node i's edges are searchEdges[i] (junctionEdges[i]),
+    // a slice of one array whose start is the node's `edges`; every junction edge's chain
+    // is a slice of junctionChains.
     int32_t searchNodeCount = 0;
     std::vector<TRoadNode> searchNodes;
-    std::vector<std::vector<TRoadEdge>> searchEdges;
+    TRoadEdgeLists searchEdges;
     int32_t junctionCount = 0;
     std::vector<TRoadNode> junctions;
-    std::vector<std::vector<TRoadEdge>> junctionEdges;
+    TRoadEdgeLists junctionEdges;
     std::vector<int32_t> junctionChains;
     // 1 when a chain walk of the last PrepareSearch ran longer than the search copy has
     // nodes (edges without their twins go round in circles); FindPath then finds nothing.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <queue>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -58,7 +59,7 @@ void TRoadGraph::SearchJunctions() {
     edge.resize(from.size());
     fill.assign(first.begin(), first.end() - 1);
     for (int32_t j = 0; j < count; ++j) {
-        const std::vector<TRoadEdge>& list = junctionEdges[size_t(j)];
+        const std::span<const TRoadEdge> list = std::as_const(junctionEdges)[size_t(j)];
         for (int32_t k = 0; k < int32_t(list.size()); ++k) {
             const int32_t to = list[size_t(k)].to;
             if (to < 0 || to >= count) continue;
@@ -114,7 +115,7 @@ void TRoadGraph::SearchJunctions() {
                 dirty[w] &= ~(uint64_t(1) << (j & 63));
                 pos = j;
                 TRoadNode& jn = junctions[size_t(j)];
-                const std::vector<TRoadEdge>& list = junctionEdges[size_t(j)];
+                const std::span<const TRoadEdge> list = std::as_const(junctionEdges)[size_t(j)];
                 bool changed = false;
                 for (int32_t k = 0; k < int32_t(list.size()); ++k) {
                     const TRoadEdge& e = list[size_t(k)];
@@ -203,7 +204,7 @@ bool TRoadGraph::SearchJunctionsDijkstra() {
         // totals exceed the start's by more than it.
         for (int32_t j = startJunction; dist[size_t(j)] > 0.0; j = predNode[size_t(j)]) {
             const double bound = dist[size_t(j)] + kImprovement;
-            const std::vector<TRoadEdge>& list = junctionEdges[size_t(j)];
+            const std::span<const TRoadEdge> list = std::as_const(junctionEdges)[size_t(j)];
             for (int32_t k = 0; k < int32_t(list.size()); ++k) {
                 if (k == predEdge[size_t(j)]) continue;
                 const TRoadEdge& e = list[size_t(k)];

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <unordered_map>
+#include <utility>
 
 #include "route/roadgeometry.h"
 #include "route/roadsearch.h"
@@ -19,11 +21,11 @@ double Distance(double ax, double ay, double bx, double by) {
     return std::sqrt((bx - ax) * (bx - ax) + (by - ay) * (by - ay));
 }
 
-// A search or junction node's edges are its own list (searchEdges or junctionEdges at
-// its index); its `edges` only tells whether it has any: 0, or -1 for none.
-void SetEdgeCount(TRoadNode& node, const std::vector<TRoadEdge>& list) {
-    node.edgeCount = int32_t(list.size());
-    node.edges = list.empty() ? -1 : 0;
+// A search or junction node's edges are list i of searchEdges or junctionEdges; its
+// `edges` is where that list starts in their array, -1 when it is empty.
+void SetEdgeCount(TRoadNode& node, const TRoadEdgeLists& lists, int32_t i) {
+    node.edgeCount = lists.Count(size_t(i));
+    node.edges = node.edgeCount > 0 ? lists.First(size_t(i)) : -1;
 }
 
 // Whether a code list admits a code, remembered per distinct code: a graph has few
@@ -96,26 +98,22 @@ void TRoadGraph::PrepareSearch() {
     // nodes needs clearing.
     searchNodes.resize(size_t(stored + kTemporaryRoom));
     std::fill(searchNodes.begin() + stored, searchNodes.end(), TRoadNode{});
-    searchEdges.resize(size_t(stored + kTemporaryRoom));
-    for (std::vector<TRoadEdge>& list : searchEdges) list.clear();
+    // Room for every stored edge and for the lists the temporary nodes move.
+    searchEdges.Reset(size_t(stored + kTemporaryRoom), size_t(edgeTotal) + 64);
     for (int32_t i = 0; i < stored; ++i) {
         const TRoadNode& source = nodes[size_t(i)];
         TRoadNode& copy = searchNodes[size_t(i)];
         copy = source;
         copy.id = i;
         copy.fixed = 0;
-        std::vector<TRoadEdge>& list = searchEdges[size_t(i)];
         if (source.edgeCount > 0 && source.edges >= 0 && source.edges + source.edgeCount <= edgeTotal) {
-            list.reserve(size_t(source.edgeCount));
             for (int32_t k = 0; k < source.edgeCount; ++k) {
                 const TRoadEdge& e = edges[size_t(source.edges + k)];
-                if (admitted(e)) {
-                    list.push_back(e);
-                    list.back().weight = weightOf(e);
-                }
+                if (admitted(e)) searchEdges.Append(size_t(i), e).weight = weightOf(e);
             }
         }
-        SetEdgeCount(copy, list);
+        SetEdgeCount(copy, searchEdges, i);
+        const std::span<const TRoadEdge> list = std::as_const(searchEdges)[size_t(i)];
         // The copy's positions are the stored ones, also of the nodes not copied yet.
         nearStart.Offer(i, copy.x, copy.y, list, stored, nodes.data());
         nearEnd.Offer(i, copy.x, copy.y, list, stored, nodes.data());
@@ -124,7 +122,7 @@ void TRoadGraph::PrepareSearch() {
     searchNodeCount = stored;
     int32_t splitTwin = -1;  // the edge of t back to d that the start's split removes
     if (nearStart.kind == NearestCandidate::kSegment) {
-        const std::vector<TRoadEdge>& back = searchEdges[size_t(nearStart.t)];
+        const std::span<const TRoadEdge> back = std::as_const(searchEdges)[size_t(nearStart.t)];
         for (int32_t k = 0; k < int32_t(back.size()); ++k)
             if (back[size_t(k)].to == nearStart.d) {
                 splitTwin = k;
@@ -152,9 +150,11 @@ void TRoadGraph::PrepareSearch() {
     std::vector<int32_t>& searchNodeOf = scratch_.searchNodeOf;
     junctionOf.assign(size_t(searchNodeCount), -1);
     searchNodeOf.clear();
+    size_t junctionEdgeRoom = 0;
     for (int32_t i = 0; i < searchNodeCount; ++i) {
         const TRoadNode& s = searchNodes[size_t(i)];
         if (s.edgeCount > 0 && (s.edgeCount != 2 || s.fixed == 1)) {
+            junctionEdgeRoom += size_t(s.edgeCount);
             junctionOf[size_t(i)] = int32_t(searchNodeOf.size());
             TRoadNode j = s;
             j.id = int32_t(searchNodeOf.size());
@@ -165,8 +165,7 @@ void TRoadGraph::PrepareSearch() {
         }
     }
     junctionCount = int32_t(junctions.size());
-    junctionEdges.resize(junctions.size());
-    for (std::vector<TRoadEdge>& list : junctionEdges) list.clear();
+    junctionEdges.Reset(junctions.size(), junctionEdgeRoom);
 
     auto passes = [&](int32_t g) {
         const TRoadNode& n = searchNodes[size_t(g)];
@@ -174,8 +173,7 @@ void TRoadGraph::PrepareSearch() {
     };
     for (int32_t m = 0; m < junctionCount; ++m) {
         const int32_t s = searchNodeOf[size_t(m)];
-        const std::vector<TRoadEdge>& list = searchEdges[size_t(s)];
-        junctionEdges[size_t(m)].reserve(list.size());
+        const std::span<const TRoadEdge> list = std::as_const(searchEdges)[size_t(s)];
         for (int32_t e = 0; e < int32_t(list.size()); ++e) {
             // The chain of degree-2 nodes that starts with edge e, walked once: its far
             // junction, and the sums and node ids FillJunctionEdge would give it.
@@ -189,7 +187,7 @@ void TRoadGraph::PrepareSearch() {
             // of some node lack their twins. Such a copy gives no route.
             int32_t steps = 0;
             while (passes(g) && steps <= searchNodeCount) {
-                const std::vector<TRoadEdge>& ge = searchEdges[size_t(g)];
+                const std::span<const TRoadEdge> ge = std::as_const(searchEdges)[size_t(g)];
                 const TRoadEdge& next = ge[0].to != prev ? ge[0] : ge[1];
                 junctionChains.push_back(g);
                 length += next.length;
@@ -225,20 +223,19 @@ void TRoadGraph::PrepareSearch() {
 
 void TRoadGraph::LinkNodes(int32_t a, int32_t b) {
     auto link = [this](int32_t from, int32_t to) {
-        std::vector<TRoadEdge>& list = searchEdges[size_t(from)];
-        for (const TRoadEdge& e : list)
+        for (const TRoadEdge& e : std::as_const(searchEdges)[size_t(from)])
             if (e.to == to) return;
         TRoadEdge e;
         e.from = from;
         e.to = to;
-        list.push_back(e);
-        SetEdgeCount(searchNodes[size_t(from)], list);
+        searchEdges.Append(size_t(from), e);
+        SetEdgeCount(searchNodes[size_t(from)], searchEdges, from);
     };
     link(a, b);
     link(b, a);
 }
 
-void NearestCandidate::Offer(int32_t i, double nx, double ny, const std::vector<TRoadEdge>& list, int32_t limit,
+void NearestCandidate::Offer(int32_t i, double nx, double ny, std::span<const TRoadEdge> list, int32_t limit,
                              const TRoadNode* positions) {
     if (list.empty()) return;
     const double nd = Distance(nx, ny, x, y);
@@ -279,14 +276,14 @@ int TRoadGraph::FindNearest(double x, double y) {
     // Temporary nodes beyond the room made for them are added one at a time.
     if (searchNodeCount >= int32_t(searchNodes.size())) {
         searchNodes.resize(size_t(searchNodeCount) + 1);
-        searchEdges.resize(size_t(searchNodeCount) + 1);
+        searchEdges.Grow(size_t(searchNodeCount) + 1);
     }
     const int32_t limit = std::min(stored, searchNodeCount);
     NearestCandidate c(x, y);
     for (int32_t i = 0; i < limit; ++i) {
         const TRoadNode& n = searchNodes[size_t(i)];
         if (n.edgeCount <= 0) continue;
-        c.Offer(i, n.x, n.y, searchEdges[size_t(i)], limit, searchNodes.data());
+        c.Offer(i, n.x, n.y, std::as_const(searchEdges)[size_t(i)], limit, searchNodes.data());
     }
     return AttachTemporary(c);
 }
@@ -294,7 +291,7 @@ int TRoadGraph::FindNearest(double x, double y) {
 int TRoadGraph::AttachTemporary(const NearestCandidate& c) {
     if (searchNodeCount >= int32_t(searchNodes.size())) {
         searchNodes.resize(size_t(searchNodeCount) + 1);
-        searchEdges.resize(size_t(searchNodeCount) + 1);
+        searchEdges.Grow(size_t(searchNodeCount) + 1);
     }
     const double x = c.x, y = c.y;
     const int32_t d = c.d, t = c.t;
@@ -307,14 +304,14 @@ int TRoadGraph::AttachTemporary(const NearestCandidate& c) {
     node.x = x;
     node.y = y;
     node.fixed = 1;
-    searchEdges[size_t(tn)].clear();
-    SetEdgeCount(node, searchEdges[size_t(tn)]);
+    searchEdges.Clear(size_t(tn));
+    SetEdgeCount(node, searchEdges, tn);
 
     auto removeFirst = [this](int32_t from, int32_t to) {
-        std::vector<TRoadEdge>& list = searchEdges[size_t(from)];
+        const std::span<const TRoadEdge> list = std::as_const(searchEdges)[size_t(from)];
         auto it = std::find_if(list.begin(), list.end(), [to](const TRoadEdge& e) { return e.to == to; });
-        if (it != list.end()) list.erase(it);
-        SetEdgeCount(searchNodes[size_t(from)], list);
+        if (it != list.end()) searchEdges.Erase(size_t(from), size_t(it - list.begin()));
+        SetEdgeCount(searchNodes[size_t(from)], searchEdges, from);
     };
     auto setLength = [this](int32_t a, int32_t b) {
         const double length = Distance(searchNodes[size_t(a)].x, searchNodes[size_t(a)].y, searchNodes[size_t(b)].x,
@@ -348,9 +345,8 @@ void TRoadGraph::AddJunctionEdge(int32_t a, int32_t b, int32_t firstEdge) {
     e.from = junctions[size_t(a)].id;
     e.to = junctions[size_t(b)].id;
     e.blocked = firstEdge;
-    std::vector<TRoadEdge>& list = junctionEdges[size_t(a)];
-    list.push_back(e);
-    SetEdgeCount(junctions[size_t(a)], list);
+    junctionEdges.Append(size_t(a), e);
+    SetEdgeCount(junctions[size_t(a)], junctionEdges, a);
 }
 
 int TRoadGraph::FillJunctionEdge(int32_t start, int32_t firstEdge, TRoadEdge& edge) {
@@ -374,7 +370,7 @@ int TRoadGraph::FillJunctionEdge(int32_t start, int32_t firstEdge, TRoadEdge& ed
             searchCut = 1;
             break;
         }
-        const std::vector<TRoadEdge>& ge = searchEdges[size_t(g)];
+        const std::span<const TRoadEdge> ge = std::as_const(searchEdges)[size_t(g)];
         const TRoadEdge& next = ge[0].to != prev ? ge[0] : ge[1];
         junctionChains.push_back(g);
         edge.length += next.length;

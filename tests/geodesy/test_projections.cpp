@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
 
 #include "geodesy/projections.h"
 #include "golden.h"
@@ -116,6 +119,37 @@ TEST(Projections, ZonedCoordinatesMatchProj) {
             ASSERT_EQ(UtmToGeoDeg(r.zonedEasting, r.northing, 500000.0, 0.0, r.lon0, r.ellipsoid, Bd, Ld), 0);
             EXPECT_LT(GroundError((Bd - r.lat) / kRad, std::remainder(Ld - r.lon, 360.0) / kRad, r.lat / kRad),
                       kInverseTolerance);
+        }
+    }
+}
+
+// The batch inverse gives the single call's bits for every point: ordinary eastings
+// and northings, northings beyond the series' range (near and past the pole), and
+// counts that leave an odd point over.
+TEST(Projections, KrassowskyInverseBatchHasTheSingleCallsBits) {
+    std::mt19937 rng(25);
+    std::uniform_real_distribution<double> east(-400000.0, 400000.0), north(-9000000.0, 9000000.0);
+    std::vector<double> e, n;
+    for (int k = 0; k < 997; ++k) {
+        e.push_back(east(rng));
+        n.push_back(north(rng));
+    }
+    const double edges[][2] = {{0.0, 0.0}, {-0.0, 1.0}, {1.0, 10185000.0}, {250000.0, 10190000.0},
+                               {-250000.0, -10300000.0}, {5e5, 2e7}, {1e7, 6e6}, {3.0, -1e-300}};
+    for (const auto& p : edges) {
+        e.push_back(p[0]);
+        n.push_back(p[1]);
+    }
+    for (size_t count : {size_t(0), size_t(1), size_t(2), size_t(3), e.size()}) {
+        SCOPED_TRACE(count);
+        const size_t first = e.size() - count;
+        std::vector<double> B(count), L(count);
+        GaussToGeoKras(e.data() + first, n.data() + first, B.data(), L.data(), count, 0.69);
+        for (size_t k = 0; k < count; ++k) {
+            double b, l;
+            GaussToGeoKras(e[first + k], n[first + k], b, l, 0.69);
+            EXPECT_EQ(std::memcmp(&B[k], &b, sizeof b), 0) << e[first + k] << " " << n[first + k];
+            EXPECT_EQ(std::memcmp(&L[k], &l, sizeof l), 0) << e[first + k] << " " << n[first + k];
         }
     }
 }

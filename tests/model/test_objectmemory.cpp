@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -35,8 +36,11 @@ namespace {
 // A region holds millions of objects: each byte here is megabytes there.
 TEST(ObjectMemory, SizesArePinned) {
     EXPECT_LE(sizeof(TObj), 64u);
-    EXPECT_LE(sizeof(TVObj), 224u);
-    EXPECT_LE(sizeof(TOtoObj), 232u);
+    EXPECT_LE(sizeof(TVObj), 208u);
+    EXPECT_LE(sizeof(TOtoObj), 216u);
+    // Two points in every object: plain values without a table pointer.
+    EXPECT_EQ(sizeof(TPnt), 16u);
+    EXPECT_FALSE(std::is_polymorphic_v<TPnt>);
     EXPECT_EQ(sizeof(TInternedText), 4u);
     EXPECT_EQ(sizeof(TOptionalText), sizeof(void*));
 }

@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <memory>
 #include <set>
 #include <vector>
@@ -145,6 +147,62 @@ TEST_F(PixelToGeoTest, ReferencePointsConvertToThemselves) {
             EXPECT_NEAR(out[1], B * kDeg, 1e-10) << c.name << " point " << i;
             EXPECT_NEAR(out[0], block.DstX[i], 2e-7) << c.name << " point " << i;
             EXPECT_NEAR(out[1], block.DstY[i], 2e-7) << c.name << " point " << i;
+        }
+    }
+}
+
+// Converting many points in one call gives each point the bits of the single call, for
+// blocks that project to degrees, that do not, that take degrees in, and before a
+// reference file is read; counts of 0, 1 and past one batch with an odd point over.
+TEST_F(PixelToGeoTest, ManyPointsConvertAsEachAlone) {
+    std::vector<RefPoint> photo = {
+        {50, 40, 27.354757045, 54.617598523},     {30, 1470, 27.352937782, 54.534349010},
+        {1980, 1460, 27.549762344, 54.532066583}, {1950, 60, 27.541188354, 54.616285610},
+        {1000, 750, 27.447998150, 54.574924735},  {500, 300, 27.398173279, 54.601956363},
+        {1500, 320, 27.496834698, 54.600444187},  {1480, 1200, 27.497436095, 54.547950893},
+    };
+    std::vector<RefPoint> reverse;
+    for (const RefPoint& p : photo) reverse.push_back({p.dx, p.dy, p.sx, p.sy});
+    TRepPointBlock reversed = MakeBlock('S', '1', 1, reverse);
+    reversed.Direction = '2';
+    struct Case {
+        const char* name;
+        TRepPointBlock block;
+        double x0, x1, y0, y1;  // the source points' range
+    };
+    const Case cases[] = {
+        {"raster map to degrees", RasterExampleBlock(), -300, 3000, -300, 2500},
+        {"photo, degree 0, to degrees", MakeBlock('S', '1', 0, photo), -100, 2100, -100, 1600},
+        {"plane to plane", MakeBlock('S', '0', 2, CurvedPlanePoints()), -50, 860, -40, 650},
+        {"degrees to the image", reversed, 27.3, 27.6, 54.5, 54.65},
+    };
+    std::mt19937 rng(62);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRepPointBlock block = c.block;
+        const auto coor = FitAndRead(block, "many.itc");
+        QCoor_Pr unread(Path("none.itc"));
+        std::uniform_real_distribution<double> x(c.x0, c.x1), y(c.y0, c.y1);
+        std::vector<double> in;
+        for (int k = 0; k < 601; ++k) {
+            in.push_back(x(rng));
+            in.push_back(y(rng));
+        }
+        for (int32_t i = 0; i < block.PointCount; ++i) {
+            in.push_back(block.SrcX[i]);
+            in.push_back(block.SrcY[i]);
+        }
+        for (const QCoor_Pr* conv : {static_cast<const QCoor_Pr*>(coor.get()), static_cast<const QCoor_Pr*>(&unread)}) {
+            for (size_t count : {size_t(0), size_t(1), in.size() / 2}) {
+                std::vector<double> out(2 * count + 1, -7.0);
+                conv->PixelToGeo(in.data(), out.data(), count);
+                EXPECT_EQ(out.back(), -7.0);
+                for (size_t k = 0; k < count; ++k) {
+                    double one[2];
+                    conv->PixelToGeo(&in[2 * k], one);
+                    EXPECT_EQ(std::memcmp(&out[2 * k], one, sizeof one), 0) << in[2 * k] << ", " << in[2 * k + 1];
+                }
+            }
         }
     }
 }

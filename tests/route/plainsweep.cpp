@@ -1,5 +1,7 @@
 #include "plainsweep.h"
 
+#include <span>
+
 namespace searchtest {
 
 SweepLabels PlainSweep(const TRoadGraph& g) {
@@ -14,7 +16,7 @@ SweepLabels PlainSweep(const TRoadGraph& g) {
     while (changed) {
         changed = false;
         for (int32_t j = 0; j < count; ++j) {
-            const std::vector<TRoadEdge>& list = g.junctionEdges[size_t(j)];
+            const std::span<const TRoadEdge> list = g.junctionEdges[size_t(j)];
             for (int32_t k = 0; k < int32_t(list.size()); ++k) {
                 const TRoadEdge& e = list[size_t(k)];
                 if (!(e.weight >= 0.0)) continue;

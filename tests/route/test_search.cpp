@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "roadtestsupport.h"
@@ -207,7 +210,7 @@ TEST(Contraction, LoopHangingOnOneJunction) {
     g->startX = -100.0, g->startY = 0.0, g->endX = -100.0, g->endY = 0.0;
     g->PrepareSearch();
     ASSERT_GE(g->junctionCount, 1);
-    const std::vector<TRoadEdge>& list = g->junctionEdges[0];
+    const std::span<const TRoadEdge> list = std::as_const(g->junctionEdges)[0];
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[1].to, 0);
     EXPECT_EQ(Chain(*g, list[1]), (std::vector<int>{0, 2, 3, 4, 0}));
@@ -217,8 +220,19 @@ TEST(Contraction, LoopHangingOnOneJunction) {
 }
 
 template <class T>
-bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+bool SameBytes(std::span<const T> a, std::span<const T> b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+template <class T>
+bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+    return SameBytes(std::span<const T>(a), std::span<const T>(b));
+}
+// Every list of a, read through the lists' accessor, the same bytes as b's.
+bool SameLists(const TRoadEdgeLists& a, const TRoadEdgeLists& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!SameBytes(a[i], b[i])) return false;
+    return true;
 }
 
 TEST(Contraction, PreparingTwiceGivesTheSameGraphs) {
@@ -236,13 +250,46 @@ TEST(Contraction, PreparingTwiceGivesTheSameGraphs) {
     const auto stored = g->edges;
     g->PrepareSearch();
     EXPECT_TRUE(SameBytes(nodes, g->searchNodes));
-    ASSERT_EQ(edges.size(), g->searchEdges.size());
-    for (size_t i = 0; i < edges.size(); ++i) EXPECT_TRUE(SameBytes(edges[i], g->searchEdges[i])) << i;
+    EXPECT_TRUE(SameLists(edges, g->searchEdges));
     EXPECT_TRUE(SameBytes(junctions, g->junctions));
-    ASSERT_EQ(junctionEdges.size(), g->junctionEdges.size());
-    for (size_t i = 0; i < junctionEdges.size(); ++i) EXPECT_TRUE(SameBytes(junctionEdges[i], g->junctionEdges[i]));
+    EXPECT_TRUE(SameLists(junctionEdges, g->junctionEdges));
     EXPECT_EQ(chains, g->junctionChains);
     EXPECT_TRUE(SameBytes(stored, g->edges));
+}
+
+// The lists of the search copy share one array: every node's `edges` and `edgeCount`
+// name its slice, and no two slices overlap, also after the start and end split
+// segments and attach to nodes whose lists then moved to the array's end.
+TEST(SearchCopy, NodesNameDisjointSlicesOfOneEdgeArray) {
+    std::vector<int> inner;
+    double length = 0.0;
+    auto g = LongRoad(&inner, &length);
+    struct Row {
+        double sx, sy, ex, ey;
+    } rows[] = {{500.0, 40.0, 1000.0, -100.0}, {0.0, 100.0, 1000.0, -100.0}, {500.0, 40.0, 520.0, 40.0}};
+    for (const Row& r : rows) {
+        g->startX = r.sx, g->startY = r.sy, g->endX = r.ex, g->endY = r.ey;
+        g->PrepareSearch();
+        std::vector<std::pair<int64_t, int64_t>> slices;
+        for (int i = 0; i < g->searchNodeCount; ++i) {
+            const TRoadNode& n = g->searchNodes[size_t(i)];
+            ASSERT_EQ(size_t(n.edgeCount), g->searchEdges[size_t(i)].size()) << i;
+            if (n.edgeCount == 0) {
+                EXPECT_EQ(n.edges, -1) << i;
+                continue;
+            }
+            EXPECT_EQ(n.edges, g->searchEdges.First(size_t(i))) << i;
+            for (const TRoadEdge& e : g->searchEdges[size_t(i)]) EXPECT_EQ(e.from, i);
+            slices.push_back({n.edges, n.edges + n.edgeCount});
+        }
+        std::sort(slices.begin(), slices.end());
+        for (size_t k = 1; k < slices.size(); ++k) EXPECT_LE(slices[k - 1].second, slices[k].first);
+        ASSERT_FALSE(slices.empty());
+        EXPECT_LE(size_t(slices.back().second), g->searchEdges.EdgeRoom());
+        for (int j = 0; j < g->junctionCount; ++j)
+            EXPECT_EQ(g->junctions[size_t(j)].edges, g->junctionEdges[size_t(j)].empty() ? -1 : g->junctionEdges.First(size_t(j)));
+        EXPECT_EQ(g->FindPath(nullptr), 1);
+    }
 }
 
 TEST(SearchCopy, TimeWeightsByRoadClass) {

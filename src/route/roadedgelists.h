@@ -1,0 +1,82 @@
+#pragma once
+// The edge lists of many nodes held in one array: node i's edges are the slice
+// [First(i), First(i) + Count(i)) of it, so a search walks contiguous memory and making
+// the lists anew costs no allocation once the array has grown to its size.
+//
+// Lists are filled in node order, each appended right after the previous one. A list
+// that grows later while it does not end the array is first moved to the end (its order
+// kept); a search changes only the lists of its temporary nodes and the few nodes they
+// attach to, so the array stays nearly as long as its edges.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "route/roadrecords.h"
+
+class TRoadEdgeLists {
+public:
+    // The number of lists.
+    size_t size() const { return first_.size(); }
+    std::span<const TRoadEdge> operator[](size_t i) const {
+        return {edges_.data() + first_[i], size_t(count_[i])};
+    }
+    std::span<TRoadEdge> operator[](size_t i) { return {edges_.data() + first_[i], size_t(count_[i])}; }
+    int64_t First(size_t i) const { return first_[i]; }
+    int32_t Count(size_t i) const { return count_[i]; }
+    // The edges of every list and the gaps moved lists left behind.
+    size_t EdgeRoom() const { return edges_.size(); }
+
+    // `lists` empty lists and room for `edges` edges; the arrays keep their capacity.
+    void Reset(size_t lists, size_t edges) {
+        edges_.clear();
+        edges_.reserve(edges);
+        first_.assign(lists, 0);
+        count_.assign(lists, 0);
+    }
+    // Adds empty lists up to `lists` (never removes any).
+    void Grow(size_t lists) {
+        if (lists <= first_.size()) return;
+        first_.resize(lists, int64_t(edges_.size()));
+        count_.resize(lists, 0);
+    }
+    // Appends e to list i and returns the stored edge.
+    TRoadEdge& Append(size_t i, const TRoadEdge& e) {
+        const int32_t n = count_[i];
+        if (n == 0) {
+            first_[i] = int64_t(edges_.size());
+        } else if (first_[i] + n != int64_t(edges_.size())) {
+            const int64_t from = first_[i];
+            first_[i] = int64_t(edges_.size());
+            // Room for the moved list and the new edge; grown by a quarter at least, so
+            // that many moves do not copy the whole array each time.
+            const size_t need = edges_.size() + size_t(n) + 1;
+            if (need > edges_.capacity()) edges_.reserve(std::max(need, edges_.capacity() + edges_.capacity() / 4));
+            for (int32_t k = 0; k < n; ++k) edges_.push_back(edges_[size_t(from + k)]);
+        }
+        edges_.push_back(e);
+        ++count_[i];
+        return edges_.back();
+    }
+    // Empties list i.
+    void Clear(size_t i) { count_[i] = 0; }
+    // Removes edge k of list i, the later ones moving up one place.
+    void Erase(size_t i, size_t k) {
+        TRoadEdge* list = edges_.data() + first_[i];
+        for (size_t m = k + 1; m < size_t(count_[i]); ++m) list[m - 1] = list[m];
+        --count_[i];
+    }
+    // Frees the arrays.
+    void Release() {
+        std::vector<TRoadEdge>().swap(edges_);
+        std::vector<int64_t>().swap(first_);
+        std::vector<int32_t>().swap(count_);
+    }
+
+private:
+    std::vector<TRoadEdge> edges_;
+    std::vector<int64_t> first_;
+    std::vector<int32_t> count_;
+};
