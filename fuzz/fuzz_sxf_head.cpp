@@ -1,5 +1,6 @@
 // Fuzzes the SXF head and passport reading (both editions) and, for an accepted head,
-// the passport checks; a file must end with a result code, never a crash. Initial
+// the passport checks and the record walk of the conversion pass; a file must end with
+// a result code, never a crash or a hang. Initial
 // inputs (well-formed 4.0 and 3.0 files from the test writer) go into an empty corpus
 // folder first.
 
@@ -52,6 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     k.SetFormatConstants(format);
     if (k.ReadPasport(format) != 0) return 0;
     k.CheckPasport();
+    // The record walk into an output set in the scratch folder, without code tables.
+    k.pathSxf = QString::fromStdString(path);
+    if (k.OpenOutputFiles(QString::fromStdString(fuzzsupport::ScratchFolder() + "/out.p06")) != 0) return 0;
+    k.pathOut = QString::fromStdString(fuzzsupport::ScratchFolder() + "/out.p06");
+    k.WriteProtocolHead();
+    k.ConvertFile(0);
     k.CloseWorkFiles();
     return 0;
 }

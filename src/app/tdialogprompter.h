@@ -17,6 +17,8 @@ public:
     void Message(Icon icon, const QString& title, const QString& text) override;
     bool Ask(const QString& title, const QString& text) override;
     bool InputText(const QString& title, const QString& label, QString& value) override;
+    bool ChooseItem(const QString& title, const QString& label, const QStringList& items, int current,
+                    QString& choice) override;
 
 private:
     QWidget* parent_;

@@ -69,6 +69,9 @@ public:
     int LoadCodeTables();
     // Converts one prepared file into its output set: 0, or a negative code.
     int ConvertFile(int index);
+    // One live record at posRecord (head in recHead, characteristics in semSxf) into its
+    // object and subobjects: 0, or the negative code the conversion was aborted with.
+    int ConvertRecord();
 
     // ---- SXF head and passport ----
     // 4 for SXF 4.0, 3 for SXF 3.0; -2 read error, -10 wrong structure or edition.
@@ -384,6 +387,7 @@ public:
     QString ktiTableName;
     bool projectionRefused = false;
     QStringList writtenOutputs;
+    bool batchCancelled = false;  // the output folder of a batch was not chosen
     // The map type answered for the run, kept for tests and the shell.
     QString mapTypeAnswer;
 
