@@ -1054,7 +1054,6 @@ void Brevane::edmapObjFromFile() {}
 void Brevane::findName() {}
 void Brevane::find_key() {}
 void Brevane::formMatrRel() {}
-void Brevane::importSXF() {}
 void Brevane::loadPixFromFile() {}
 void Brevane::loadZone() {}
 void Brevane::markerslot() {}
