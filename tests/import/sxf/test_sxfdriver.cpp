@@ -13,6 +13,7 @@
 #include "import/sxf/sxfimport.h"
 #include "support/scriptedprompter.h"
 #include "support/sxfwriter.h"
+#include "sxfdemo.h"
 
 namespace {
 
@@ -241,4 +242,22 @@ TEST(SxfDriver, CodeTablesPerKindAndScaleOrChosenByHand) {
     QKonvSXF_F20M m({c, p}, e.tables, nullptr, &e.prompter);
     EXPECT_EQ(m.ConvertFiles(), 0) << e.Boxes().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(m.ktiTableName, QStringLiteral("/imp_tp_100000.txt"));
+}
+
+TEST(SxfDriver, DemoInstallationNamesItsTables) {
+    Driver d;
+    const QString ini = d.dir.filePath(QStringLiteral("tervanw.ini"));
+    WriteText(ini, QStringLiteral("[MAIN]\r\nA=1\r\n"));
+    const std::string base = d.dir.path().toStdString();
+    ASSERT_TRUE(WriteSxfDemo(base, ini.toStdString()));
+    ASSERT_TRUE(WriteSxfDemo(base, ini.toStdString())) << "a second run keeps the key";
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().count("[SXF]"), 1);
+    const QString src = d.Source(QStringLiteral("a.sxf"));
+    d.prompter.nameLists.push_back({src});
+    d.prompter.names = {kTopo, d.out + QStringLiteral("/demo.p06")};
+    EXPECT_EQ(ImportSxf(d.dir.filePath(QStringLiteral("SetParam.ini")), ini.toStdString(), &d.prompter, nullptr, {}), 0);
+    EXPECT_TRUE(QFile::exists(d.out + QStringLiteral("/demo.s06")));
+    EXPECT_TRUE(d.Boxes().isEmpty()) << d.Boxes().join(QLatin1Char('|')).toStdString();
 }
