@@ -1027,7 +1027,6 @@ void Brevane::edmapDuplicatingObj() {}
 void Brevane::edmapObjFromFile() {}
 void Brevane::findName() {}
 void Brevane::find_key() {}
-void Brevane::importSXF() {}
 void Brevane::loadPixFromFile() {}
 void Brevane::loadZone() {}
 void Brevane::markerslot() {}

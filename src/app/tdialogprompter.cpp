@@ -59,3 +59,13 @@ bool TDialogPrompter::InputText(const QString& title, const QString& label, QStr
         value = answer;
     return ok;
 }
+
+bool TDialogPrompter::ChooseItem(const QString& title, const QString& label, const QStringList& items, int current,
+                                 QString& choice)
+{
+    bool ok = false;
+    const QString answer = QInputDialog::getItem(parent_, title, label, items, current, false, &ok);
+    if (ok)
+        choice = answer;
+    return ok;
+}

@@ -18,6 +18,8 @@ public:
     bool Ask(const QString& title, const QString& text) override;
     int Choose(const QString& title, const QString& text, const QStringList& buttons) override;
     bool InputText(const QString& title, const QString& label, QString& value) override;
+    bool ChooseItem(const QString& title, const QString& label, const QStringList& items, int current,
+                    QString& choice) override;
 
 private:
     QWidget* parent_;

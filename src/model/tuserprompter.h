@@ -32,4 +32,13 @@ public:
     }
     // A line of text with a proposed value; false when cancelled.
     virtual bool InputText(const QString& title, const QString& label, QString& value) = 0;
+    // One item of a list, the item `current` proposed; false when cancelled. Prompters
+    // that show no list answer the proposed item.
+    virtual bool ChooseItem(const QString& title, const QString& label, const QStringList& items, int current,
+                            QString& choice) {
+        (void)title;
+        (void)label;
+        choice = items.value(current);
+        return true;
+    }
 };

@@ -64,6 +64,23 @@ public:
         return true;
     }
 
+    // Answers ChooseItem from `names` like InputText (an empty string means cancel);
+    // the items offered last are kept.
+    bool ChooseItem(const QString& title, const QString& label, const QStringList& items, int, QString& choice) override
+    {
+        shown.push_back({Icon::Question, title, label});
+        lastItems = items;
+        if (names.empty() || names.front().isEmpty()) {
+            if (!names.empty())
+                names.pop_front();
+            return false;
+        }
+        choice = names.front();
+        names.pop_front();
+        return true;
+    }
+    QStringList lastItems;
+
     // The name the last save chooser proposed.
     QString lastProposed;
 

@@ -19,6 +19,7 @@
 #include "model/cp1251.h"
 #include "rasterdemo.h"
 #include "shapedemo.h"
+#include "sxfdemo.h"
 
 namespace {
 
@@ -370,6 +371,8 @@ DemoData WriteDemoData(const std::string& base) {
     // The Shapefile import's tables, their ini key and a small layer to import.
     const ShapeDemo shape = WriteShapeDemo(base, set.iniPath);
     if (!shape.ok) return out;
+    // The SXF import's code tables and their ini key.
+    if (!WriteSxfDemo(base, set.iniPath)) return out;
 
     // The default user's settings remember the region: the open dialog starts at it.
     QDir().mkpath(QString::fromStdString(base + "/UnName"));

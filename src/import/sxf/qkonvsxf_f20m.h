@@ -56,6 +56,37 @@ public:
     QKonvSXF_F20M(const QKonvSXF_F20M&) = delete;
     QKonvSXF_F20M& operator=(const QKonvSXF_F20M&) = delete;
 
+    // ---- Import driver ----
+    // Asks the map type, then prepares and converts every file of the list; the number
+    // of files that failed (each reported in a box).
+    int ConvertFiles();
+    // Working copy, head, passport, output name and set, protocol and code tables of
+    // file `index`: 0, or a negative code.
+    int PrepareFile(const QString& source, int index);
+    // The four output files beside `path` and the protocol: 0, -1 or -10.
+    int OpenOutputFiles(const QString& path);
+    // The object and characteristic tables of the map kind and scale: 0, or -1.
+    int LoadCodeTables();
+    // Converts one prepared file into its output set: 0, or a negative code.
+    int ConvertFile(int index);
+    // One live record at posRecord (head in recHead, characteristics in semSxf) into its
+    // object and subobjects: 0, or the negative code the conversion was aborted with.
+    int ConvertRecord();
+
+    // ---- SXF head and passport ----
+    // 4 for SXF 4.0, 3 for SXF 3.0; -2 read error, -10 wrong structure or edition.
+    int CheckHead();
+    // Passport and descriptor into the 4.0 layout: 0; -2, -10 or -11.
+    int ReadPasport(int format);
+    // The layout constants of an edition (3 or 4; other values change nothing).
+    void SetFormatConstants(int version);
+    // Map kind, real-coordinate flags and projection from the passport, with a box for
+    // every finding: 0, or -11 for real coordinates of a projection that cannot be
+    // converted (the conversion pass then refuses the file).
+    int CheckPasport();
+    // An exclamation box through the prompter, when there is one.
+    void ShowWarning(const QString& title, const QString& text);
+
     // ---- Conversion protocol and abort ----
     // Mark bytes EF BB BF at the start of the protocol file, then its head.
     void WriteProtocolHead();
@@ -350,6 +381,15 @@ public:
     size_t ktiIndexedObj = size_t(-1), ktiIndexedKhar = size_t(-1);
     std::unordered_map<int32_t, qint64> recordByOwnNumber;                 // first record of each own number
     bool recordsIndexed = false;                                           // cleared when a new file opens
+
+    // Driver state: the code tables' file name last loaded, the projection refusal of
+    // CheckPasport, and the output sets written in this run (never overwritten).
+    QString ktiTableName;
+    bool projectionRefused = false;
+    QStringList writtenOutputs;
+    bool batchCancelled = false;  // the output folder of a batch was not chosen
+    // The map type answered for the run, kept for tests and the shell.
+    QString mapTypeAnswer;
 
     // The clock of the protocol's date line (tests fix it).
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };

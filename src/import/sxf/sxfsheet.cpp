@@ -48,6 +48,12 @@ bool NameChar(unsigned char c) {
            c == 0xA8 || c == 0xB8;
 }
 
+// A geodetic point a sheet can be named from: a latitude within the poles and a finite
+// longitude (passport values come from the file and may be anything).
+bool NameableGeo(double B, double L) {
+    return std::isfinite(B) && std::isfinite(L) && std::fabs(B) <= M_PI / 2.0 && std::fabs(L) <= 1000.0;
+}
+
 }  // namespace
 
 int QKonvSXF_F20M::CheckNomenclature(const char* code, int& scale) {
@@ -208,7 +214,7 @@ int QKonvSXF_F20M::PrepareTopoSheet() {
     if (CheckNomenclature(sheetCode.data(), scale) != 2) {
         const double B = (pasport.GeoCorners[0] + pasport.GeoCorners[4]) / 2.0;
         const double L = (pasport.GeoCorners[1] + pasport.GeoCorners[5]) / 2.0;
-        if (NomenclatureFromGeo(B, L, scale, sheetCode.data()) != 0) return -1;
+        if (!NameableGeo(B, L) || NomenclatureFromGeo(B, L, scale, sheetCode.data()) != 0) return -1;
     }
 
     double axialDeg = 0.0;
@@ -439,7 +445,8 @@ int QKonvSXF_F20M::CheckChartCode(const char* code, int& scale) {
 int QKonvSXF_F20M::SheetCodeFromPoint() {
     sheetCode.fill('0');
     sheetCode[16] = '\0';
-    if (frameGeo.size() >= 2) NomenclatureFromGeo(frameGeo[0], frameGeo[1], 100000, sheetCode.data());
+    if (frameGeo.size() >= 2 && NameableGeo(frameGeo[0], frameGeo[1]))
+        NomenclatureFromGeo(frameGeo[0], frameGeo[1], 100000, sheetCode.data());
     sheetCode[4] = sheetCode[4] == '0' ? 'A' : 'B';
     sheetCode[7] = scale == 10000 ? '2' : '1';
     return 0;
@@ -448,7 +455,8 @@ int QKonvSXF_F20M::SheetCodeFromPoint() {
 int QKonvSXF_F20M::SheetCodeFromPoint2() {
     sheetCode.fill('0');
     sheetCode[16] = '\0';
-    if (frameGeo.size() >= 2) NomenclatureFromGeo(frameGeo[0], frameGeo[1], 100000, sheetCode.data());
+    if (frameGeo.size() >= 2 && NameableGeo(frameGeo[0], frameGeo[1]))
+        NomenclatureFromGeo(frameGeo[0], frameGeo[1], 100000, sheetCode.data());
     sheetCode[4] = sheetCode[4] == '0' ? '8' : '9';
     sheetCode[7] = scale == 10000 ? '2' : '1';
     return 0;

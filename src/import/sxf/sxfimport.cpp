@@ -1,0 +1,32 @@
+#include "import/sxf/sxfimport.h"
+
+#include <QFileInfo>
+#include <QSettings>
+
+#include "import/sxf/qkonvsxf_f20m.h"
+#include "model/tresfstore.h"
+#include "model/tuserprompter.h"
+
+int ImportSxf(const QString& userSettingsPath, const std::string& technologicalIniPath, TUserPrompter* prompter,
+              TConvertFeedback* progress, const std::function<void(const QString&)>& status) {
+    if (!prompter) return -1;
+    const QSettings settings(userSettingsPath, QSettings::IniFormat);
+    const QString folder = QFileInfo(settings.value(QStringLiteral("NameMap"), QStringLiteral("NoMap")).toString()).path();
+    const QStringList files = prompter->OpenFileNames(QStringLiteral("Открыть файл/файлы "), folder,
+                                                      QStringLiteral("Карты формата SXF(*.sxf *.SXF)"));
+    if (files.isEmpty()) return -1;
+    int failed = 0;
+    // The suffix is tested without regard to case: "map.Sxf" is an SXF file too.
+    if (QFileInfo(files.first()).suffix().compare(QLatin1String("sxf"), Qt::CaseInsensitive) == 0) {
+        const std::string dir = TResFStore::ReadIniValue("SXF", "ImpExpSXF", "NoFound", technologicalIniPath);
+        const QString tables = QFileInfo(QString::fromStdString(dir)).absoluteFilePath();
+        QKonvSXF_F20M converter(files, tables, progress, prompter);
+        failed = converter.ConvertFiles();
+        if (files.size() > 1)
+            prompter->Message(TUserPrompter::Icon::Information, QStringLiteral("ТЕРВАН"),
+                              failed == 0 ? QStringLiteral("Конвертация завершена успешно")
+                                          : QStringLiteral("Конвертация завершена "));
+    }
+    if (status) status(QStringLiteral("Конвертация завершена"));
+    return failed;
+}

@@ -1,0 +1,263 @@
+// The import driver: the entry's file choice and end messages, the map type, one file
+// and batches with scripted answers, duplicate outputs, the working copy's name, code
+// tables per kind and scale or chosen by hand, and every cancel.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "import/sxf/qkonvsxf_f20m.h"
+#include "import/sxf/sxfimport.h"
+#include "support/scriptedprompter.h"
+#include "support/sxfwriter.h"
+#include "sxfdemo.h"
+
+namespace {
+
+const QString kTopo = QStringLiteral("Цифровая карта местности");
+const QString kPpc = QStringLiteral("Пользовательская карта ОТО (*.ppc)");
+const QString kPvc = QStringLiteral("Карта пользовательских данных (*.pvc)");
+
+void WriteText(const QString& path, const QString& text) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+}
+
+struct Driver {
+    QTemporaryDir dir;
+    QString tables, out;
+    TScriptedPrompter prompter;
+
+    Driver() {
+        tables = dir.filePath(QStringLiteral("kti"));
+        out = dir.filePath(QStringLiteral("out"));
+        QDir().mkpath(tables);
+        QDir().mkpath(out);
+        for (const char* name : {"imp_tk_100000.txt", "imp_tk_50000.txt", "imp_oto_all.txt", "imp_tp_100000.txt"})
+            WriteText(tables + QLatin1Char('/') + QLatin1String(name), QStringLiteral("31120000*0=31120000*2\n"));
+        WriteText(tables + QStringLiteral("/imp_khar.txt"), QStringLiteral("@9=9\n*=*\n"));
+        WriteText(tables + QStringLiteral("/imp_oto_khar.txt"), QStringLiteral("@9=9\n*=*\n"));
+    }
+    static sxfw::File Sheet(const std::string& nomenclature = "0.K-37-007", int32_t scale = 100000) {
+        sxfw::File f;
+        f.passport = sxfw::RealSheet100k();
+        f.passport.byte98 = 1;
+        f.passport.frameCode = 10000000;
+        f.passport.nomenclature = nomenclature;
+        f.passport.scale = scale;
+        sxfw::Record r;
+        r.code = 31120000;
+        r.ownNumber = 1;
+        r.points = {{4850000.0, 7510000.0}, {4851000.0, 7511000.0}};
+        f.records = {r};
+        return f;
+    }
+    QString Source(const QString& name, const sxfw::File& f = Sheet()) {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(sxfw::Save(path.toStdString(), f));
+        return path;
+    }
+    QStringList Boxes() const { return prompter.Texts(TUserPrompter::Icon::Warning); }
+    QStringList Titles() const {
+        QStringList t;
+        for (const auto& s : prompter.shown) t << s.title;
+        return t;
+    }
+};
+
+}  // namespace
+
+TEST(SxfImportEntry, ChoiceAndEndMessages) {
+    struct Case {
+        const char* name;
+        QStringList files;  // names in the folder; empty: the dialog is cancelled
+        QStringList answers;
+        int result;
+        QString info;  // the information box, empty: none
+        bool status;
+    };
+    const Case cases[] = {
+        {"cancelled", {}, {}, -1, QString(), false},
+        {"not an SXF name", {QStringLiteral("a.txt")}, {}, 0, QString(), true},
+        {"one file, suffix in mixed case", {QStringLiteral("map.Sxf")}, {kTopo, QStringLiteral("@out/m.p06")}, 0,
+         QString(), true},
+        {"batch", {QStringLiteral("a.sxf"), QStringLiteral("b.sxf")}, {kTopo, QStringLiteral("@out")}, 1,
+         QStringLiteral("Конвертация завершена "), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Driver d;
+        const QString ini = d.dir.filePath(QStringLiteral("tervanw.ini"));
+        WriteText(ini, QStringLiteral("[SXF]\nImpExpSXF=") + d.tables + QStringLiteral("\n"));
+        QStringList paths;
+        for (const QString& f : c.files) paths << d.Source(f);
+        if (!paths.isEmpty()) d.prompter.nameLists.push_back(paths);
+        for (QString a : c.answers) d.prompter.names.push_back(a.replace(QStringLiteral("@"), d.dir.path() + "/"));
+        QString status;
+        EXPECT_EQ(ImportSxf(d.dir.filePath(QStringLiteral("SetParam.ini")), ini.toStdString(), &d.prompter, nullptr,
+                            [&](const QString& s) { status = s; }),
+                  c.result);
+        EXPECT_EQ(status, c.status ? QStringLiteral("Конвертация завершена") : QString());
+        const QStringList info = d.prompter.Texts(TUserPrompter::Icon::Information);
+        EXPECT_EQ(info, c.info.isEmpty() ? QStringList() : QStringList{c.info});
+        EXPECT_EQ(d.prompter.shown.front().title, QStringLiteral("Открыть файл/файлы "));
+    }
+}
+
+TEST(SxfDriver, OneFileWithSaveDialogAndMapTypes) {
+    struct Case {
+        QString type;
+        QString ext;
+        QString firstFilter;
+    };
+    const Case cases[] = {
+        {kTopo, QStringLiteral(".p06"), QStringLiteral("Топографические")},
+        {kPpc, QStringLiteral(".ppc"), QStringLiteral("Пользовательские")},
+        {kPvc, QStringLiteral(".pvc"), QStringLiteral("Топографические")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ext.toStdString());
+        Driver d;
+        const QString src = d.Source(QStringLiteral("a.sxf"));
+        const QString out = d.out + QStringLiteral("/r") + c.ext;
+        d.prompter.names = {c.type, out};
+        QKonvSXF_F20M k({src}, d.tables, nullptr, &d.prompter);
+        EXPECT_EQ(k.ConvertFiles(), 0);
+        EXPECT_TRUE(d.prompter.lastProposed.endsWith(QStringLiteral("/K3700700") + c.ext))
+            << d.prompter.lastProposed.toStdString();
+        EXPECT_EQ(d.prompter.lastItems, (QStringList{kTopo, kPpc, kPvc}));
+        EXPECT_EQ(d.Titles().mid(0, 2), (QStringList{QStringLiteral("Выбор типа карты"), QStringLiteral("Сохранить файл")}));
+        EXPECT_EQ(k.ktiTableName, c.ext == QLatin1String(".ppc") ? QStringLiteral("/imp_oto_all.txt")
+                                                                  : QStringLiteral("/imp_tk_100000.txt"));
+        QString letters = c.ext;
+        for (QChar l : {QLatin1Char('s'), QLatin1Char('h'), QLatin1Char('m'), QLatin1Char('p')}) {
+            letters[1] = l;
+            EXPECT_TRUE(QFile::exists(d.out + QStringLiteral("/r") + letters)) << letters.toStdString();
+        }
+        EXPECT_TRUE(QFile::exists(d.out + QStringLiteral("/r.txt")));
+    }
+}
+
+TEST(SxfDriver, BatchFolderOnceAndDuplicatesKept) {
+    Driver d;
+    const QString a = d.Source(QStringLiteral("a.sxf"));
+    const QString b = d.Source(QStringLiteral("b.sxf"));  // the same nomenclature: the same output
+    const QString c = d.Source(QStringLiteral("c.sxf"), Driver::Sheet("0.K-37-008"));
+    // An output set that exists already is not overwritten either.
+    const QString existing = d.Source(QStringLiteral("e.sxf"), Driver::Sheet("0.K-37-009"));
+    WriteText(d.out + QStringLiteral("/K3700900.p06"), QStringLiteral("keep"));
+    d.prompter.names = {kTopo, d.out};
+    QKonvSXF_F20M k({a, b, c, existing}, d.tables, nullptr, &d.prompter);
+    EXPECT_EQ(k.ConvertFiles(), 2);
+    EXPECT_EQ(d.Titles().count(QStringLiteral("Указать путь сохранения результатов")), 1);
+    EXPECT_TRUE(QFile::exists(d.out + QStringLiteral("/K3700700.s06")));
+    EXPECT_TRUE(QFile::exists(d.out + QStringLiteral("/K3700800.s06")));
+    QFile kept(d.out + QStringLiteral("/K3700900.p06"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("keep"));
+    const QStringList boxes = d.Boxes();
+    EXPECT_TRUE(boxes.contains(QStringLiteral("Прерван процесс конвертирования файла SXF - %1!").arg(b)));
+    EXPECT_TRUE(boxes.contains(QStringLiteral("Прерван процесс конвертирования файла SXF - %1!").arg(existing)));
+    EXPECT_FALSE(QFile::exists(d.dir.filePath(QStringLiteral("WorkCopy.sxf"))));
+}
+
+TEST(SxfDriver, Cancels) {
+    {
+        SCOPED_TRACE("map type cancelled: nothing converted");
+        Driver d;
+        const QString a = d.Source(QStringLiteral("a.sxf"));
+        d.prompter.names = {QString()};
+        QKonvSXF_F20M k({a}, d.tables, nullptr, &d.prompter);
+        EXPECT_EQ(k.ConvertFiles(), 1);
+        EXPECT_EQ(d.prompter.shown.size(), 1u);
+    }
+    {
+        SCOPED_TRACE("folder cancelled: the batch ends, nothing written");
+        Driver d;
+        const QString a = d.Source(QStringLiteral("a.sxf"));
+        const QString b = d.Source(QStringLiteral("b.sxf"), Driver::Sheet("0.K-37-008"));
+        d.prompter.names = {kTopo, QString()};
+        QKonvSXF_F20M k({a, b}, d.tables, nullptr, &d.prompter);
+        EXPECT_EQ(k.ConvertFiles(), 2);
+        EXPECT_EQ(d.Titles().count(QStringLiteral("Указать путь сохранения результатов")), 1);
+        EXPECT_FALSE(QFile::exists(QStringLiteral("/K3700700.p06")));
+        EXPECT_FALSE(QFile::exists(d.dir.filePath(QStringLiteral("WorkCopy.sxf"))));
+    }
+    {
+        SCOPED_TRACE("save cancelled: the file fails");
+        Driver d;
+        const QString a = d.Source(QStringLiteral("a.sxf"));
+        d.prompter.names = {kTopo, QString()};
+        QKonvSXF_F20M k({a}, d.tables, nullptr, &d.prompter);
+        EXPECT_EQ(k.ConvertFiles(), 1);
+        EXPECT_FALSE(QFile::exists(d.dir.filePath(QStringLiteral("WorkCopy.sxf"))));
+    }
+}
+
+TEST(SxfDriver, SourceNamedLikeTheWorkingCopySurvives) {
+    Driver d;
+    const QString src = d.Source(QStringLiteral("WorkCopy.sxf"));
+    const QByteArray before = [&] {
+        QFile f(src);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    d.prompter.names = {kTopo, d.out + QStringLiteral("/w.p06")};
+    QKonvSXF_F20M k({src}, d.tables, nullptr, &d.prompter);
+    EXPECT_EQ(k.ConvertFiles(), 0);
+    QFile f(src);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before) << "the source is neither removed nor marked";
+    EXPECT_EQ(QDir(d.dir.path()).entryList({QStringLiteral("WorkCopy*")}, QDir::Files),
+              QStringList{QStringLiteral("WorkCopy.sxf")});
+}
+
+TEST(SxfDriver, CodeTablesPerKindAndScaleOrChosenByHand) {
+    Driver d;
+    QFile::rename(d.tables + QStringLiteral("/imp_tk_50000.txt"), d.dir.filePath(QStringLiteral("mine.txt")));
+    WriteText(d.dir.filePath(QStringLiteral("imp_khar.txt")), QStringLiteral("@9=9\n*=*\n"));
+    const QString a = d.Source(QStringLiteral("a.sxf"));
+    const QString b = d.Source(QStringLiteral("b.sxf"), Driver::Sheet("0.K-37-008", 50000));
+    d.prompter.names = {kTopo, d.out, d.dir.filePath(QStringLiteral("mine.txt"))};
+    QKonvSXF_F20M k({a, b}, d.tables, nullptr, &d.prompter);
+    EXPECT_EQ(k.ConvertFiles(), 0) << d.Boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(k.ktiTableName, QStringLiteral("/imp_tk_50000.txt"));
+    EXPECT_EQ(k.ktiScale, 50000);
+    EXPECT_TRUE(d.Titles().contains(QStringLiteral("Открыть файл/imp_tk_50000.txt")));
+    EXPECT_TRUE(d.Boxes().contains(QStringLiteral("Не найден файл\n%1!\n\nУкажите существующий путь!")
+                                       .arg(d.tables + QStringLiteral("/imp_tk_50000.txt"))));
+
+    // The same scale but another map kind takes that kind's tables.
+    Driver e;
+    sxfw::File plan = Driver::Sheet("0.K-37-009");
+    plan.passport.mapKind = 5;
+    plan.passport.frameKind = 3;
+    plan.passport.coordSystem = 1;
+    const QString c = e.Source(QStringLiteral("c.sxf"));
+    const QString p = e.Source(QStringLiteral("p.sxf"), plan);
+    e.prompter.names = {kTopo, e.out};
+    QKonvSXF_F20M m({c, p}, e.tables, nullptr, &e.prompter);
+    EXPECT_EQ(m.ConvertFiles(), 0) << e.Boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(m.ktiTableName, QStringLiteral("/imp_tp_100000.txt"));
+}
+
+TEST(SxfDriver, DemoInstallationNamesItsTables) {
+    Driver d;
+    const QString ini = d.dir.filePath(QStringLiteral("tervanw.ini"));
+    WriteText(ini, QStringLiteral("[MAIN]\r\nA=1\r\n"));
+    const std::string base = d.dir.path().toStdString();
+    ASSERT_TRUE(WriteSxfDemo(base, ini.toStdString()));
+    ASSERT_TRUE(WriteSxfDemo(base, ini.toStdString())) << "a second run keeps the key";
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().count("[SXF]"), 1);
+    const QString src = d.Source(QStringLiteral("a.sxf"));
+    d.prompter.nameLists.push_back({src});
+    d.prompter.names = {kTopo, d.out + QStringLiteral("/demo.p06")};
+    EXPECT_EQ(ImportSxf(d.dir.filePath(QStringLiteral("SetParam.ini")), ini.toStdString(), &d.prompter, nullptr, {}), 0);
+    EXPECT_TRUE(QFile::exists(d.out + QStringLiteral("/demo.s06")));
+    EXPECT_TRUE(d.Boxes().isEmpty()) << d.Boxes().join(QLatin1Char('|')).toStdString();
+}
