@@ -268,7 +268,9 @@ TEST_F(TacticalCatalogTest, LibraryLookUp) {
         int count = -1;
         const char* bytes = catalog.GetLibrary(c.kind, count);
         EXPECT_EQ(bytes != nullptr, c.found) << c.kind;
-        if (c.found) EXPECT_GT(count, 0) << c.kind;
+        if (c.found) {
+            EXPECT_GT(count, 0) << c.kind;
+        }
     }
     int count = 0;
     catalog.GetLibrary(11, count);
