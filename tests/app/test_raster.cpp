@@ -29,6 +29,7 @@
 #include "raster/imimage.h"
 #include "raster/qblock_pr.h"
 #include "raster/qcoor_pr.h"
+#include "support/fittedreference.h"
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
@@ -73,26 +74,7 @@ void WritePhoto(const QString& path, bool worldFile = true) {
 
 // A reference file for a photo, written by the fit.
 void WriteReference(const QString& itc) {
-    auto block = std::make_unique<TRepPointBlock>();
-    *block = TRepPointBlock{};
-    block->Direction = '1';
-    block->GeoFlag = '1';
-    block->ImageKind = 'S';
-    block->AxialMeridian = 39.0 / 57.29577951308238;
-    const double pts[4][4] = {
-        {0, 0, 37.0, 55.1}, {12, 0, 37.1, 55.1}, {0, 8, 37.0, 55.0}, {12, 8, 37.1, 55.0}};
-    for (int i = 0; i < 4; ++i) {
-        block->SrcX[i] = pts[i][0];
-        block->SrcY[i] = pts[i][1];
-        block->DstX[i] = pts[i][2];
-        block->DstY[i] = pts[i][3];
-    }
-    block->PointCount = 4;
-    block->Degree = 1;
-    block->BandCount = 8;
-    QBlock_Pr fit(itc);
-    fit.block = block.get();
-    ASSERT_EQ(fit.Fit(), 1);
+    WriteFittedReference(itc, 12, 8, 37.0, 37.1, 39.0);
 }
 
 struct World : apptest::AppWorld {
