@@ -18,20 +18,11 @@
 #include "model/tplane.h"
 #include "model/tvobj.h"
 
+#include "threadclock.h"
+
 namespace {
 
 using Pts = std::vector<double>;
-
-// The thread's CPU time, for both sides of the ratio (shared machines).
-struct Clock {
-    using duration = std::chrono::nanoseconds;
-    using time_point = std::chrono::time_point<Clock, duration>;
-    static time_point now() {
-        timespec ts{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return time_point(duration(int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec));
-    }
-};
 
 // A regular polygon of n vertices, clockwise, turned by `turn` steps.
 Pts Regular(int n, double cx, double cy, double r, double turn) {

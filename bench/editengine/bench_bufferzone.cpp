@@ -14,21 +14,11 @@
 
 #include "editengine/bufferzone.h"
 
+#include "threadclock.h"
+
 namespace {
 
 using Pts = std::vector<double>;
-// The thread's CPU time, for both sides of the ratio: the machines the benchmarks run on
-// are often shared, and time spent waiting for a core says nothing about either side.
-struct Clock {
-    using duration = std::chrono::nanoseconds;
-    using time_point = std::chrono::time_point<Clock, duration>;
-    static time_point now() {
-        timespec ts{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return time_point(duration(int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec));
-    }
-};
-
 // A power line: pylons about 300 apart, zigzagging 40 to either side of its way east.
 Pts PowerLine(int vertices, unsigned variant) {
     std::mt19937 rng(variant);

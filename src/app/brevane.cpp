@@ -27,7 +27,7 @@
 
 #include "app/aboutdialog.h"
 #include "app/startup.h"
-#include "app/tdialogprompter.h"
+#include "mapwindow/tdialogprompter.h"
 #include "app/thelpassistant.h"
 #include "documents/printinput.h"
 #include "inspect/dialoglayer.h"

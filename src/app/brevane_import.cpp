@@ -7,7 +7,7 @@
 #include <QStatusBar>
 
 #include "app/brevane.h"
-#include "app/tdialogprompter.h"
+#include "mapwindow/tdialogprompter.h"
 #include "import/shape/shp_dialogs.h"
 #include "import/shape/widgets/tshpqtdialogs.h"
 #include "import/sxf/sxfimport.h"

@@ -2,7 +2,7 @@
 // passport worker, which asks and reports through the program's dialogs.
 
 #include "app/brevane.h"
-#include "app/tdialogprompter.h"
+#include "mapwindow/tdialogprompter.h"
 #include "regions/tcreatpasportreg.h"
 #include "regions/ui/tdialogmeridianinput.h"
 #include "regions/ui/tdialognamelistinput.h"

@@ -28,6 +28,16 @@ TVObj* LiveOf(const TObj* selected, TPlane* plane) {
     return (obj && !obj->Deleted) ? obj : nullptr;
 }
 
+// The plane and the live object of one selected copy: 1, or -7 without a live
+// object, -33 without its plane.
+int SelectedLive(const TObj* selected, TPlane*& plane, TVObj*& live) {
+    if (selected == nullptr) return kErrNoObject;
+    plane = PlaneOf(selected);
+    if (plane == nullptr) return kErrNoIdentPlane;
+    live = LiveOf(selected, plane);
+    return live != nullptr ? 1 : kErrNoObject;
+}
+
 // Scene points in map coordinates of the map's view; -5 without the map's view, -6 at
 // zero scale.
 int ToMap(const TMap* map, const QVector<QPointF>& scene, std::vector<double>& out) {
@@ -201,11 +211,10 @@ int TMapEditor::SplitLine(const Selection& selection, Points points) {
 // Extending and shortening
 
 int TMapEditor::ExtendLine(const Selection& selection, Points points) {
-    if (selection.isEmpty() || selection.front() == nullptr) return kErrNoObject;
-    TPlane* plane = PlaneOf(selection.front());
-    if (plane == nullptr) return kErrNoIdentPlane;
-    TVObj* src = LiveOf(selection.front(), plane);
-    if (src == nullptr) return kErrNoObject;
+    if (selection.isEmpty()) return kErrNoObject;
+    TPlane* plane = nullptr;
+    TVObj* src = nullptr;
+    if (const int found = SelectedLive(selection.front(), plane, src); found < 0) return found;
     const std::vector<double> pts = ReadAllMetric(*src);
     if (pts.empty()) return kErrReadFile;
     if (points.isEmpty()) return kErrPointCount;
@@ -230,11 +239,10 @@ int TMapEditor::ExtendLine(const Selection& selection, Points points) {
 }
 
 int TMapEditor::ShortenLine(const Selection& selection, Points points) {
-    if (selection.isEmpty() || selection.front() == nullptr) return kErrNoObject;
-    TPlane* plane = PlaneOf(selection.front());
-    if (plane == nullptr) return kErrNoIdentPlane;
-    TVObj* src = LiveOf(selection.front(), plane);
-    if (src == nullptr) return kErrNoObject;
+    if (selection.isEmpty()) return kErrNoObject;
+    TPlane* plane = nullptr;
+    TVObj* src = nullptr;
+    if (const int found = SelectedLive(selection.front(), plane, src); found < 0) return found;
     const std::vector<double> pts = ReadAllMetric(*src);
     if (pts.empty()) return kErrReadFile;
     if (points.size() < 2) return kErrPointCount;
@@ -264,14 +272,12 @@ int TMapEditor::ShortenLine(const Selection& selection, Points points) {
 
 int TMapEditor::ReplaceSection(const Selection& selection, Points points) {
     if (selection.size() < 2 || selection[0] == nullptr || selection[1] == nullptr) return kErrNoObject;
-    TPlane* plane1 = PlaneOf(selection[0]);
-    if (plane1 == nullptr) return kErrNoIdentPlane;
-    TVObj* s1 = LiveOf(selection[0], plane1);
-    if (s1 == nullptr) return kErrNoObject;
-    TPlane* plane2 = PlaneOf(selection[1]);
-    if (plane2 == nullptr) return kErrNoIdentPlane;
-    TVObj* s2 = LiveOf(selection[1], plane2);
-    if (s2 == nullptr) return kErrNoObject;
+    TPlane* plane1 = nullptr;
+    TPlane* plane2 = nullptr;
+    TVObj* s1 = nullptr;
+    TVObj* s2 = nullptr;
+    if (const int found = SelectedLive(selection[0], plane1, s1); found < 0) return found;
+    if (const int found = SelectedLive(selection[1], plane2, s2); found < 0) return found;
     if (points.size() < 3) return kErrPointCount;
     std::vector<double> marks;
     int r = ToMap(MapOfPlane(plane1), points.mid(0, 3), marks);
@@ -299,11 +305,10 @@ int TMapEditor::ReplaceSection(const Selection& selection, Points points) {
 }
 
 int TMapEditor::ReplaceByTrajectory(const Selection& selection, Points points) {
-    if (selection.isEmpty() || selection.front() == nullptr) return kErrNoObject;
-    TPlane* plane = PlaneOf(selection.front());
-    if (plane == nullptr) return kErrNoIdentPlane;
-    TVObj* src = LiveOf(selection.front(), plane);
-    if (src == nullptr) return kErrNoObject;
+    if (selection.isEmpty()) return kErrNoObject;
+    TPlane* plane = nullptr;
+    TVObj* src = nullptr;
+    if (const int found = SelectedLive(selection.front(), plane, src); found < 0) return found;
     if (points.size() < 2) return kErrPointCount;
     std::vector<double> t;
     int r = ToMap(MapOfPlane(plane), points, t);

@@ -36,9 +36,8 @@ private:
     std::unordered_map<const std::string*, bool> cache_;
 };
 
-}  // namespace
-
-int KindLabelOf(char kind, const std::string& code) {
+// The label of a point, line or area kind; none for the other kinds.
+int ShapeLabelOf(char kind) {
     switch (kind) {
     case '1':
     case 'U':
@@ -47,6 +46,15 @@ int KindLabelOf(char kind, const std::string& code) {
         return kLayerKindLine;
     case '3':
         return kLayerKindArea;
+    default:
+        return kLayerKindNone;
+    }
+}
+
+}  // namespace
+
+int KindLabelOf(char kind, const std::string& code) {
+    switch (kind) {
     case '4':
     case '5':
     case '6':
@@ -55,18 +63,12 @@ int KindLabelOf(char kind, const std::string& code) {
         if (code == "93000000") return kLayerKindComments;
         return kLayerKindNone;
     default:
-        return kLayerKindNone;
+        return ShapeLabelOf(kind);
     }
 }
 
 int ApplyLabelOf(char kind) {
     switch (kind) {
-    case '1':
-    case 'U':
-        return kLayerKindPoint;
-    case '2':
-        return kLayerKindLine;
-    case '3':
     case 'W':
         return kLayerKindArea;
     case '4':
@@ -76,7 +78,7 @@ int ApplyLabelOf(char kind) {
     case '6':
         return kLayerKindComments;
     default:
-        return kLayerKindNone;
+        return ShapeLabelOf(kind);
     }
 }
 

@@ -1,23 +1,16 @@
 #pragma once
-// The layers dock's own answers to TUserPrompter: Qt file dialogs and message boxes,
-// the questions with the buttons "Да" (default) and "Нет" (escape).
+// The layers dock's own answers to TUserPrompter: the program's Qt dialogs, but the
+// questions stand without a parent window and have the buttons "Да" (default) and
+// "Нет" (escape); boxes of chosen buttons and lists of items are asked as the plain
+// prompter asks them.
 
-#include "model/tuserprompter.h"
+#include "mapwindow/tdialogprompter.h"
 
-class QWidget;
-
-class TLayerPrompter : public TUserPrompter {
+class TLayerPrompter : public TDialogPrompter {
 public:
-    explicit TLayerPrompter(QWidget* parent) : parent_(parent) {}
-    QString OpenFileName(const QString& title, const QString& folder, const QString& filter) override;
-    QStringList OpenFileNames(const QString& title, const QString& folder, const QString& filter) override;
-    QString SaveFileName(const QString& title, const QString& proposed, const QString& filter) override;
-    QString ExistingFolder(const QString& title, const QString& folder) override;
-    void Message(Icon icon, const QString& title, const QString& text) override;
-    // Without a parent window, as the layer questions are asked.
+    explicit TLayerPrompter(QWidget* parent) : TDialogPrompter(parent) {}
     bool Ask(const QString& title, const QString& text) override;
-    bool InputText(const QString& title, const QString& label, QString& value) override;
-
-private:
-    QWidget* parent_;
+    int Choose(const QString& title, const QString& text, const QStringList& buttons) override;
+    bool ChooseItem(const QString& title, const QString& label, const QStringList& items, int current,
+                    QString& choice) override;
 };

@@ -30,35 +30,17 @@
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
+#include "appworld.h"
+
 namespace {
 
-bool Spin(const std::function<bool()>& done, int ms = 120000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using apptest::SpinUntil;
+using apptest::Std;
 
-std::string Std(const QString& s) { return QFile::encodeName(s).toStdString(); }
-
-struct LayersWorld {
-    QTemporaryDir dir;
-    StartupFolders folders;
-    fixtures::ClassifierSet classifier;
+struct LayersWorld : apptest::AppWorld {
     QString sheetA, sheetB;
 
     LayersWorld() {
-        const QString appDir = dir.filePath("bin");
-        QDir().mkpath(appDir);
-        folders = ComputeStartupFolders(appDir + "/tervan", "UnName");
-        QDir().mkpath(folders.userDir);
-        fixtures::ClassifierSetOptions options;
-        options.iniName = "tervanw.ini";
-        classifier = fixtures::WriteClassifierSet(Std(folders.baseDir), options);
         QDir().mkpath(dir.filePath("maps"));
         sheetA = QString::fromStdString(
             fixtures::WriteF20SSheet(fixtures::SampleSheet(Std(dir.filePath("maps")), "N3701", 0, 0)).Passport);
@@ -66,21 +48,11 @@ struct LayersWorld {
             fixtures::WriteF20SSheet(fixtures::SampleSheet(Std(dir.filePath("maps")), "N3702", 0, 0)).Passport);
     }
 
-    std::unique_ptr<Brevane> Window() {
-        auto w = std::make_unique<Brevane>();
-        w->optionsPath = QString::fromStdString(classifier.optionsPath);
-        w->userDir = folders.userDir;
-        if (w->Init(folders.appDir) != 1) return nullptr;
-        w->resize(1000, 700);
-        w->show();
-        return w;
-    }
+    std::unique_ptr<Brevane> Window() { return StartWindow(); }
 };
 
 MapChild* Open(Brevane& w, const QString& file) {
-    const int before = int(w.mdiArea->subWindowList().size());
-    w.StartMapLoad(file, {}, false, false);
-    if (!Spin([&] { return w.loadThread == nullptr && w.mdiArea->subWindowList().size() > before; })) return nullptr;
+    if (!apptest::LoadMap(w, file)) return nullptr;
     return qobject_cast<MapChild*>(w.mdiArea->subWindowList(QMdiArea::CreationOrder).last()->widget());
 }
 
@@ -155,7 +127,7 @@ TEST(LayersDock, ShownCodesSurviveTheWorkspace) {
     auto w = world.Window();
     ASSERT_NE(w, nullptr);
     w->readMapSettings();
-    ASSERT_TRUE(Spin([&] { return !w->IsRestoringWorkspace() && w->loadThread == nullptr; }));
+    ASSERT_TRUE(SpinUntil([&] { return !w->IsRestoringWorkspace() && w->loadThread == nullptr; }));
     QCoreApplication::processEvents();
     ASSERT_EQ(w->mdiArea->subWindowList().size(), 1);
     auto* child = qobject_cast<MapChild*>(w->mdiArea->subWindowList().first()->widget());

@@ -29,21 +29,16 @@
 #include "raster/imimage.h"
 #include "raster/qblock_pr.h"
 #include "raster/qcoor_pr.h"
+#include "support/fittedreference.h"
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
+#include "appworld.h"
+
 namespace {
 
-bool SpinUntil(const std::function<bool()>& done, int ms = 120000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using apptest::SpinUntil;
+using apptest::Std;
 
 // Answers the file dialogs that come up while it lives with the given files in turn
 // (cancelling once they are used up), keeping their titles.
@@ -66,10 +61,6 @@ struct FileDialogAnswers {
     }
 };
 
-std::string Std(const QString& s) {
-    return QFile::encodeName(s).toStdString();
-}
-
 // A 12 x 8 RGB image with its world file in zone 7 (near the sample sheet's place).
 void WritePhoto(const QString& path, bool worldFile = true) {
     auto im = ImImageCreate(12, 8, kImRGB);
@@ -83,42 +74,13 @@ void WritePhoto(const QString& path, bool worldFile = true) {
 
 // A reference file for a photo, written by the fit.
 void WriteReference(const QString& itc) {
-    auto block = std::make_unique<TRepPointBlock>();
-    *block = TRepPointBlock{};
-    block->Direction = '1';
-    block->GeoFlag = '1';
-    block->ImageKind = 'S';
-    block->AxialMeridian = 39.0 / 57.29577951308238;
-    const double pts[4][4] = {
-        {0, 0, 37.0, 55.1}, {12, 0, 37.1, 55.1}, {0, 8, 37.0, 55.0}, {12, 8, 37.1, 55.0}};
-    for (int i = 0; i < 4; ++i) {
-        block->SrcX[i] = pts[i][0];
-        block->SrcY[i] = pts[i][1];
-        block->DstX[i] = pts[i][2];
-        block->DstY[i] = pts[i][3];
-    }
-    block->PointCount = 4;
-    block->Degree = 1;
-    block->BandCount = 8;
-    QBlock_Pr fit(itc);
-    fit.block = block.get();
-    ASSERT_EQ(fit.Fit(), 1);
+    WriteFittedReference(itc, 12, 8, 37.0, 37.1, 39.0);
 }
 
-struct World {
-    QTemporaryDir dir;
-    StartupFolders folders;
-    fixtures::ClassifierSet classifier;
+struct World : apptest::AppWorld {
     QString sheet, photo, bare, broken;
 
     World() {
-        const QString appDir = dir.filePath("bin");
-        QDir().mkpath(appDir);
-        folders = ComputeStartupFolders(appDir + "/tervan", "UnName");
-        QDir().mkpath(folders.userDir);
-        fixtures::ClassifierSetOptions options;
-        options.iniName = "tervanw.ini";
-        classifier = fixtures::WriteClassifierSet(Std(folders.baseDir), options);
         QDir().mkpath(dir.filePath("maps"));
         sheet = QString::fromStdString(
             fixtures::WriteF20SSheet(
@@ -136,24 +98,14 @@ struct World {
     }
 
     std::unique_ptr<Brevane> Window(TScriptedPrompter** script) {
-        auto w = std::make_unique<Brevane>();
-        w->optionsPath = QString::fromStdString(classifier.optionsPath);
-        w->userDir = folders.userDir;
-        if (w->Init(folders.appDir) != 1) return nullptr;
         auto prompter = std::make_unique<TScriptedPrompter>();
         *script = prompter.get();
-        w->SetPrompter(std::move(prompter));
-        w->resize(1000, 700);
-        w->show();
-        return w;
+        return StartWindow(std::move(prompter));
     }
 };
 
 MapChild* OpenMap(Brevane& w, const QString& file) {
-    const int before = int(w.mdiArea->subWindowList().size());
-    w.StartMapLoad(file, {}, false, false);
-    if (!SpinUntil([&] { return w.loadThread == nullptr && w.mdiArea->subWindowList().size() > before; }))
-        return nullptr;
+    if (!apptest::LoadMap(w, file)) return nullptr;
     return w.activeMapChild();
 }
 

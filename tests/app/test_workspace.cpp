@@ -39,18 +39,12 @@
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
+#include "appworld.h"
+
 namespace {
 
-bool SpinUntil(const std::function<bool()>& done, int ms = 120000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using apptest::SpinUntil;
+using apptest::Std;
 
 // Answers every message box that comes up while it lives, keeping the texts.
 struct BoxAnswerer {
@@ -67,26 +61,12 @@ struct BoxAnswerer {
     }
 };
 
-std::string Std(const QString& s) {
-    return QFile::encodeName(s).toStdString();
-}
-
 // A program folder with its classifier, a user folder, and maps on disk: two regions
 // named reg1 in different folders and a single sheet.
-struct World {
-    QTemporaryDir dir;
-    StartupFolders folders;
-    fixtures::ClassifierSet classifier;
+struct World : apptest::AppWorld {
     QString regionA, regionB, sheet, docFile;
 
     World() {
-        const QString appDir = dir.filePath("bin");
-        QDir().mkpath(appDir);
-        folders = ComputeStartupFolders(appDir + "/tervan", "UnName");
-        QDir().mkpath(folders.userDir);
-        fixtures::ClassifierSetOptions options;
-        options.iniName = "tervanw.ini";
-        classifier = fixtures::WriteClassifierSet(Std(folders.baseDir), options);
         regionA = WriteRegion("maps/a", 0.0);
         regionB = WriteRegion("maps/b", 0.25);
         QDir().mkpath(dir.filePath("maps/c"));
@@ -116,23 +96,12 @@ struct World {
     QString SettingsPath() const { return SettingsPathFor(folders.appDir, "UnName"); }
     QString UserFile(const QString& name) const { return QDir::cleanPath(folders.userDir + "/" + name); }
 
-    std::unique_ptr<Brevane> Window() {
-        auto w = std::make_unique<Brevane>();
-        w->optionsPath = QString::fromStdString(classifier.optionsPath);
-        w->userDir = folders.userDir;
-        if (w->Init(folders.appDir) != 1) return nullptr;
-        w->resize(1000, 700);
-        w->show();
-        return w;
-    }
+    std::unique_ptr<Brevane> Window() { return StartWindow(); }
 };
 
 // Opens a map through the ordinary load and waits for its window.
 MapChild* OpenMap(Brevane& w, const QString& file) {
-    const int before = int(w.mdiArea->subWindowList().size());
-    w.StartMapLoad(file, {}, false, false);
-    if (!SpinUntil([&] { return w.loadThread == nullptr && w.mdiArea->subWindowList().size() > before; }))
-        return nullptr;
+    if (!apptest::LoadMap(w, file)) return nullptr;
     return qobject_cast<MapChild*>(w.mdiArea->subWindowList(QMdiArea::CreationOrder).last()->widget());
 }
 

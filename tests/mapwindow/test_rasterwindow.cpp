@@ -21,6 +21,7 @@
 #include "raster/imimage.h"
 #include "raster/qblock_pr.h"
 #include "raster/qcoor_pr.h"
+#include "support/fittedreference.h"
 #include "support/scriptedprompter.h"
 
 namespace {
@@ -372,38 +373,20 @@ TEST(RasterWindow, ReferenceMarkersFromTheConverter) {
     EXPECT_FALSE(v.showRefPoints) << "without a converter nothing changes";
 
     // A photo's reference file written by the fit itself.
-    auto block = std::make_unique<TRepPointBlock>();
-    *block = TRepPointBlock{};
-    block->Direction = '1';
-    block->GeoFlag = '1';
-    block->ImageKind = 'S';
-    block->AxialMeridian = 27.0 / 57.29577951308238;
-    const double pts[4][4] = {
-        {0, 0, 27.0, 55.1}, {100, 0, 27.1, 55.1}, {0, 80, 27.0, 55.0}, {100, 80, 27.1, 55.0}};
-    for (int i = 0; i < 4; ++i) {
-        block->SrcX[i] = pts[i][0];
-        block->SrcY[i] = pts[i][1];
-        block->DstX[i] = pts[i][2];
-        block->DstY[i] = pts[i][3];
-    }
-    block->PointCount = 4;
-    block->Degree = 1;
-    block->BandCount = 8;
     const QString itc = dir + "/photo.itc";
-    QBlock_Pr fit(itc);
-    fit.block = block.get();
-    ASSERT_EQ(fit.Fit(), 1);
+    ASSERT_NO_FATAL_FAILURE(WriteFittedReference(itc, 100, 80, 27.0, 27.1, 27.0));
     v.coorPr = std::make_shared<QCoor_Pr>(itc);
     ASSERT_EQ(v.coorPr->ReadRefFile(), 1);
 
     v.RefreshVecPointsImage(false);
     ASSERT_EQ(v.refPoints.size(), 4u);
     EXPECT_TRUE(v.showRefPoints);
+    const double corners[4][2] = {{0, 0}, {100, 0}, {0, 80}, {100, 80}};  // the image corners of the fit
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(v.refPoints[size_t(i)]->kind, 0);
         EXPECT_EQ(v.refPoints[size_t(i)]->number, i + 1);
-        EXPECT_EQ(v.refPoints[size_t(i)]->x, pts[i][0]);
-        EXPECT_EQ(v.refPoints[size_t(i)]->y, pts[i][1]);
+        EXPECT_EQ(v.refPoints[size_t(i)]->x, corners[i][0]);
+        EXPECT_EQ(v.refPoints[size_t(i)]->y, corners[i][1]);
     }
     v.RefreshVecPointsImage(true);
     EXPECT_FALSE(v.showRefPoints);

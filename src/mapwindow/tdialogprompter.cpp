@@ -1,4 +1,4 @@
-#include "app/tdialogprompter.h"
+#include "mapwindow/tdialogprompter.h"
 
 #include <QFileDialog>
 #include <QPushButton>

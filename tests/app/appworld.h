@@ -1,0 +1,76 @@
+#pragma once
+// What the main window tests share: a program folder with its classifier and a user
+// folder in a temporary directory, the main window started over them, and waiting for
+// the work the window does in the background.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMdiArea>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/brevane.h"
+#include "app/startup.h"
+#include "fixtures/classifierfixture.h"
+#include "model/tuserprompter.h"
+
+namespace apptest {
+
+// Runs the event loop until `done` holds; false when `ms` pass first.
+inline bool SpinUntil(const std::function<bool()>& done, int ms = 120000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+inline std::string Std(const QString& s) {
+    return QFile::encodeName(s).toStdString();
+}
+
+// Starts the ordinary load of a map and waits until its window has come.
+inline bool LoadMap(Brevane& w, const QString& file) {
+    const int before = int(w.mdiArea->subWindowList().size());
+    w.StartMapLoad(file, {}, false, false);
+    return SpinUntil([&] { return w.loadThread == nullptr && w.mdiArea->subWindowList().size() > before; });
+}
+
+struct AppWorld {
+    QTemporaryDir dir;
+    StartupFolders folders;
+    fixtures::ClassifierSet classifier;
+
+    AppWorld() {
+        const QString appDir = dir.filePath("bin");
+        QDir().mkpath(appDir);
+        folders = ComputeStartupFolders(appDir + "/tervan", "UnName");
+        QDir().mkpath(folders.userDir);
+        fixtures::ClassifierSetOptions options;
+        options.iniName = "tervanw.ini";
+        classifier = fixtures::WriteClassifierSet(Std(folders.baseDir), options);
+    }
+
+    // The main window over these folders, shown; the given prompter (if any) answers
+    // its questions. Null when it does not start.
+    std::unique_ptr<Brevane> StartWindow(std::unique_ptr<TUserPrompter> prompter = nullptr) {
+        auto w = std::make_unique<Brevane>();
+        w->optionsPath = QString::fromStdString(classifier.optionsPath);
+        w->userDir = folders.userDir;
+        if (w->Init(folders.appDir) != 1) return nullptr;
+        if (prompter) w->SetPrompter(std::move(prompter));
+        w->resize(1000, 700);
+        w->show();
+        return w;
+    }
+};
+
+}  // namespace apptest
