@@ -156,6 +156,9 @@ struct MainWindow {
         // Until the finish handler ran: it forgets a load it showed, and leaves a failed
         // one for the next load to delete.
         WaitFor([&] { return !w->loadThread || (w->loadThread->isFinished() && w->loadThread->Result < 0); });
+        // The finish handler hides the bar; on a loaded machine it may come some turns
+        // of the event loop after the thread is seen finished.
+        WaitFor([&] { return !w->progressBar->isVisible(); }, 5000);
         for (int i = 0; i < 10; ++i) QApplication::processEvents();
         if (int(w->mdiArea->subWindowList().size()) == before) return nullptr;
         return w->activeMapChild();
