@@ -6,13 +6,21 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cmath>
 #include <memory>
+#include <unordered_map>
 
 #include "../../fixtures/classifierfixture.h"
 #include "import/sxf/qkonvsxf_f20m.h"
 #include "model/loadmap.h"
 #include "model/tf20map.h"
+#include "model/tplane.h"
+#include "model/tvobj.h"
 #include "model/tresfstore.h"
 #include "sxftestfiles.h"
 #include "support/scriptedprompter.h"
@@ -214,6 +222,49 @@ TEST(SxfConvertFile, MetricLengthZeroAndThreeZeroEdition) {
     EXPECT_EQ(recs[1].MetricOffset, 0u);
 }
 
+// An overview map of group 8 (map kind 2, the second character of its sheet code '8')
+// carries the axial-meridian object even though its meridian is 0; a group-1 sheet in
+// the same projection (code 5, above 2) keeps the passport's zero meridian and has none.
+TEST(SxfConvertFile, OverviewGroupEightWritesTheAxialMeridianObject) {
+    struct Case {
+        const char* nomenclature;
+        bool meridianObject;
+    };
+    const Case cases[] = {{"84-00-01", true}, {"14-00-01", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nomenclature);
+        ImportRun run;
+        WriteText(run.tables + QStringLiteral("/imp_ogk_1000000.txt"), QStringLiteral("31120000*0=31120000*2\n"));
+        sxfw::File f;
+        f.passport = sxfw::DeviceSheet100k();
+        f.passport.mapKind = 255;
+        f.passport.projection = 5;
+        f.passport.coordSystem = 6;
+        f.passport.scale = 1000000;
+        f.passport.nomenclature = c.nomenclature;
+        f.passport.axialMeridian = 0.0;
+        f.passport.frameCode = 10000000;
+        sxfw::Record r;
+        r.code = 31120000;
+        r.ownNumber = 1;
+        r.localisation = 0;
+        r.element = 's';
+        r.points = {{2000, 2000}, {3000, 3000}};
+        f.records = {r};
+        const QString src = run.Source(QStringLiteral("o.sxf"), f);
+        run.prompter.names = {kTopo, run.dir.filePath(QStringLiteral("o.p06"))};
+        ASSERT_EQ(run.Convert({src}), 0) << run.Boxes().join(QLatin1Char('|')).toStdString();
+        const QByteArray sem = run.Bytes(run.dir.filePath(QStringLiteral("o.h06")));
+        int found = 0;
+        for (const TF20SObjRec& rec : Records(run.Bytes(run.dir.filePath(QStringLiteral("o.s06"))))) {
+            if (rec.Code != 15100000u) continue;
+            ++found;
+            EXPECT_EQ(sem.mid(int(rec.SemOffset), 4), QByteArray("19:0"));
+        }
+        EXPECT_EQ(found, c.meridianObject ? 1 : 0);
+    }
+}
+
 TEST(SxfConvertFile, HostileFilesEndWithTheirCode) {
     struct Case {
         const char* name;
@@ -278,4 +329,120 @@ TEST(SxfConvertFile, RealSheetConvertsAndOpens) {
     EXPECT_EQ(result, 1);
     EXPECT_GE(map->LastNumber, d.RecordCount) << "every record an object, plus the frame and holes";
     std::printf("records %d, objects %d\n", d.RecordCount, map->LastNumber);
+}
+
+namespace {
+
+// Every vertex of the WKT geometries in ogr2ogr's CSV output, easting first.
+std::vector<std::pair<double, double>> OgrCsvVertices(const QString& ogr2ogr, const QString& source,
+                                                      const QString& csvFolder) {
+    QProcess p;
+    p.start(ogr2ogr, {QStringLiteral("-f"), QStringLiteral("CSV"), QStringLiteral("-lco"),
+                      QStringLiteral("GEOMETRY=AS_WKT"), csvFolder, source});
+    p.waitForFinished(300000);
+    std::vector<std::pair<double, double>> vertices;
+    static const QRegularExpression pair(
+        QStringLiteral("([-+]?[0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?) ([-+]?[0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?)"));
+    for (const QFileInfo& csv : QDir(csvFolder).entryInfoList({QStringLiteral("*.csv")}, QDir::Files)) {
+        QFile f(csv.filePath());
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        const QString text = QString::fromUtf8(f.readAll());
+        for (const QString& line : text.split(QLatin1Char('\n'))) {
+            if (!line.startsWith(QLatin1Char('"'))) continue;
+            const QString wkt = line.section(QLatin1Char('"'), 1, 1);
+            auto it = pair.globalMatch(wkt);
+            while (it.hasNext()) {
+                const auto m = it.next();
+                vertices.emplace_back(m.captured(1).toDouble(), m.captured(2).toDouble());
+            }
+        }
+    }
+    return vertices;
+}
+
+}  // namespace
+
+// The whole way: the real sheet converted by the driver, the set read back by the sheet
+// reader, and every vertex of its lines and areas found within one device unit (5 m) of
+// a vertex GDAL reads from the same sheet (GDAL keeps the zone number in front of the
+// easting). Vertices the conversion adds where objects meet the sheet frame are the only
+// ones allowed to have no partner.
+TEST(SxfConvertFile, RealSheetCoordinatesAgreeWithOgr2ogr) {
+    const QString shared = QStringLiteral(TERVAN_SHARED_DATA_DIR "/sxf/K37007.SXF");
+    if (!QFile::exists(shared)) GTEST_SKIP() << "real SXF sheet not found";
+    const QString ogr2ogr = QStandardPaths::findExecutable(QStringLiteral("ogr2ogr"));
+    if (ogr2ogr.isEmpty()) GTEST_SKIP() << "ogr2ogr (gdal-bin) is not installed";
+    ImportRun run;
+    const QString src = run.dir.filePath(QStringLiteral("K37007.SXF"));
+    ASSERT_TRUE(QFile::copy(shared, src));
+    const auto gdal = OgrCsvVertices(ogr2ogr, shared, run.dir.filePath(QStringLiteral("csv")));
+    ASSERT_GT(gdal.size(), 10000u);
+
+    const QString out = run.dir.filePath(QStringLiteral("K37007.p06"));
+    run.prompter.names = {kTopo, out};
+    ASSERT_EQ(run.Convert({src}), 0);
+    int result = 0;
+    std::unique_ptr<TF20Map> map(LoadSheet(TLoadHost{}, out.toStdString(), &Store(), result));
+    ASSERT_NE(map, nullptr) << result;
+
+    // GDAL's vertices in 5 m cells; a vertex is matched when one lies within 5 m.
+    constexpr double kCell = 5.0;
+    std::unordered_map<long long, std::vector<std::pair<double, double>>> grid;
+    auto key = [](long long i, long long j) { return i * 4000003LL + j; };
+    for (const auto& [e, n] : gdal) {
+        grid[key(std::llround(std::floor((e - 7500000.0) / kCell)), std::llround(std::floor(n / kCell)))]
+            .emplace_back(e - 7500000.0, n);
+    }
+    auto nearest = [&](double e, double n) {
+        const long long ci = std::llround(std::floor(e / kCell)), cj = std::llround(std::floor(n / kCell));
+        double best = 1e300;
+        for (long long i = ci - 1; i <= ci + 1; ++i)
+            for (long long j = cj - 1; j <= cj + 1; ++j) {
+                const auto it = grid.find(key(i, j));
+                if (it == grid.end()) continue;
+                for (const auto& [ge, gn] : it->second) best = std::min(best, std::hypot(ge - e, gn - n));
+            }
+        return best;
+    };
+
+    long long vertices = 0, unmatched = 0;
+    double worst = 0.0;
+    std::unordered_map<long long, int> ours;  // our vertices of every kind, per 5 m cell
+    for (int i = 0; i < map->Count; ++i) {
+        auto* plane = dynamic_cast<TPlane*>(map->At(i));
+        if (plane == nullptr) continue;
+        for (int k = 0; k < plane->Count; ++k) {
+            auto* obj = dynamic_cast<TVObj*>(plane->At(k));
+            if (obj == nullptr || obj->LoadMetric() <= 0) continue;
+            std::vector<double> xy(size_t(2 * obj->Count));
+            const int n = obj->GetPoints(xy.data());
+            const bool shape = obj->Kind == kKindLine || obj->Kind == kKindArea || obj->Kind == kKindHole;
+            for (int j = 0; j < n; ++j) {
+                const double e = xy[size_t(2 * j)], nn = xy[size_t(2 * j + 1)];
+                ++ours[key(std::llround(std::floor(e / kCell)), std::llround(std::floor(nn / kCell)))];
+                if (!shape) continue;
+                const double d = nearest(e, nn);
+                ++vertices;
+                if (d > kCell) ++unmatched;
+                else worst = std::max(worst, d);
+            }
+        }
+    }
+    // The other way round: GDAL's vertices with none of ours in their cell or the next
+    // ones point at objects the conversion lost.
+    long long lost = 0;
+    for (const auto& [e, n] : gdal) {
+        const long long ci = std::llround(std::floor((e - 7500000.0) / kCell)), cj = std::llround(std::floor(n / kCell));
+        bool found = false;
+        for (long long i = ci - 1; i <= ci + 1 && !found; ++i)
+            for (long long j = cj - 1; j <= cj + 1 && !found; ++j) found = ours.count(key(i, j)) != 0;
+        if (!found) ++lost;
+    }
+    std::printf("vertices %lld, without a GDAL partner %lld, largest matched difference %.3f m; GDAL vertices %zu, "
+                "without ours %lld\n",
+                vertices, unmatched, worst, gdal.size(), lost);
+    ASSERT_GT(vertices, 10000);
+    EXPECT_LT(double(unmatched), 0.01 * double(vertices));
+    EXPECT_LT(worst, kCell);
+    EXPECT_LT(double(lost), 0.01 * double(gdal.size()));
 }
