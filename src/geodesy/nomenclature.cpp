@@ -192,7 +192,10 @@ int NomenclatureFromGeo(const double& B, const double& L, int scale, char* code)
     // West longitudes name the same column as L + 360; the parts inside need it too.
     if (lambda < 0.0) lambda = std::fmod(lambda, kFullTurnSec) + kFullTurnSec;
     if (lambda >= kFullTurnSec) lambda = std::fmod(lambda, kFullTurnSec);
-    if (!(phi == phi) || !(lambda == lambda)) return -1;
+    if (!std::isfinite(phi) || !std::isfinite(lambda)) return -1;
+    // Above row V (22) there are no sheets; refusing here also keeps the row number
+    // within an int for latitudes far out of range.
+    if (phi > 22.0 * kRowSec) return -1;
 
     int row = static_cast<int>(std::floor(phi / kRowSec)) + (std::fmod(phi, kRowSec) == 0.0 ? 0 : 1);
     if (row > 22) return -1;

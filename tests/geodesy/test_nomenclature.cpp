@@ -98,6 +98,15 @@ TEST(Nomenclature, AboveRowVNothingIsWritten) {
     EXPECT_EQ(rc, -1);
     EXPECT_EQ(CodeOf(-89.0, 37.6, 1000000, &rc), "untouched");
     EXPECT_EQ(rc, -1);
+    // Latitudes far out of range, infinite or not a number are refused the same way
+    // (the row number once overflowed its integer).
+    for (const double b : {1e12, -1e30, HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+        SCOPED_TRACE(b);
+        EXPECT_EQ(CodeOf(b, 37.6, 100000, &rc), "untouched");
+        EXPECT_EQ(rc, -1);
+    }
+    EXPECT_EQ(CodeOf(54.8, HUGE_VAL, 100000, &rc), "untouched");
+    EXPECT_EQ(rc, -1);
 }
 
 TEST(Nomenclature, ExpansionErrors) {
