@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "fixtures/classifierfixture.h"
-#include "fixtures/f20sfixture.h"
-#include "fuzzsupport.h"
+#include "sheetfuzzsupport.h"
 #include "model/tf20map.h"
 #include "model/tfilef20s_v6.h"
 #include "model/tmapstyle.h"
@@ -36,32 +35,17 @@ TResFStore* Store() {
 
 // The passport of each kind of sheet, written once; the three other files per input.
 std::string Passport(bool userMap) {
-    static std::string paths[2];
-    std::string& path = paths[userMap ? 1 : 0];
-    if (path.empty()) {
-        fixtures::F20SSheetSpec spec;
-        spec.Folder = fuzzsupport::ScratchFolder();
-        spec.BaseName = userMap ? "USER" : "N3701";
-        spec.Suffix = userMap ? "pc" : "06";
-        path = fixtures::WriteF20SSheet(spec).Passport;
-    }
-    return path;
+    static const std::string paths[2] = {fuzzsupport::WritePassportOnce("N3701", "06"),
+                                         fuzzsupport::WritePassportOnce("USER", "pc")};
+    return paths[userMap ? 1 : 0];
 }
 
 std::string Stem(const std::string& passport) { return passport.substr(0, passport.size() - 3); }
 
 std::vector<std::string> SampleInputs() {
     std::vector<std::string> inputs;
-    const std::string folder = fuzzsupport::ScratchFolder() + "/initial";
-    std::filesystem::create_directories(folder);
-    for (int mode = 0; mode < 4; ++mode) {
-        fixtures::F20SSheetSpec spec = fixtures::SampleSheet(folder, "S" + std::to_string(mode), 0.0, 0.0);
-        if (mode & 1) spec.Suffix = "pc";
-        const auto files = fixtures::WriteF20SSheet(spec);
-        inputs.push_back(std::string(1, char(mode)) +
-                         fuzzsupport::Join({fuzzsupport::ReadFile(files.Records), fuzzsupport::ReadFile(files.Metric),
-                                            fuzzsupport::ReadFile(files.Semantics)}));
-    }
+    for (int mode = 0; mode < 4; ++mode)
+        inputs.push_back(fuzzsupport::SampleSheetInput(char(mode), "S" + std::to_string(mode), (mode & 1) ? "pc" : "06"));
     return inputs;
 }
 

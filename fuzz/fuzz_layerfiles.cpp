@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/f20sfixture.h"
-#include "fuzzsupport.h"
+#include "sheetfuzzsupport.h"
+#include "silentprompter.h"
 #include "inspect/layerclasses.h"
 #include "inspect/layerexchange.h"
 #include "model/totomap.h"
@@ -19,41 +19,14 @@
 
 namespace {
 
-// Answers nothing and shows nothing.
-class SilentPrompter : public TUserPrompter {
-public:
-    QString OpenFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QStringList OpenFileNames(const QString&, const QString&, const QString&) override { return {}; }
-    QString SaveFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString ExistingFolder(const QString&, const QString&) override { return {}; }
-    void Message(Icon, const QString&, const QString&) override {}
-    bool Ask(const QString&, const QString&) override { return false; }
-    bool InputText(const QString&, const QString&, QString&) override { return false; }
-};
-
 const std::string& SetPassport() {
-    static const std::string path = [] {
-        fixtures::F20SSheetSpec spec;
-        spec.Folder = fuzzsupport::ScratchFolder();
-        spec.BaseName = "LAYER";
-        spec.Suffix = "pc";
-        return fixtures::WriteF20SSheet(spec).Passport;
-    }();
+    static const std::string path = fuzzsupport::WritePassportOnce("LAYER", "pc");
     return path;
 }
 
 std::vector<std::string> SampleInputs() {
     std::vector<std::string> inputs;
-    const std::string folder = fuzzsupport::ScratchFolder() + "/initial";
-    std::filesystem::create_directories(folder);
-    for (int mode : {0, 8}) {
-        fixtures::F20SSheetSpec spec = fixtures::SampleSheet(folder, "S" + std::to_string(mode), 0.0, 0.0);
-        spec.Suffix = "pc";
-        const auto files = fixtures::WriteF20SSheet(spec);
-        inputs.push_back(std::string(1, char(mode)) +
-                         fuzzsupport::Join({fuzzsupport::ReadFile(files.Records), fuzzsupport::ReadFile(files.Metric),
-                                            fuzzsupport::ReadFile(files.Semantics)}));
-    }
+    for (int mode : {0, 8}) inputs.push_back(fuzzsupport::SampleSheetInput(char(mode), "S" + std::to_string(mode), "pc"));
     inputs.push_back("\x01" "00000000:Title/\r\n31120000:Canal/\n31130000\n");
     inputs.push_back("\x02" "head\n$\n101\t10110000\t1\t9:\t9\t11\t0\t1\t2\t0\t10\tName\r\n@\n");
     return inputs;
@@ -92,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto* plane = new TPlane;
     plane->SetName("Target");
     map.Insert(plane, -1);
-    SilentPrompter prompter;
+    TSilentPrompter prompter;
     TLayerExchange exchange(&prompter);
     exchange.ReadLayerFrom(&map, "Target", passport, {});
     return 0;
