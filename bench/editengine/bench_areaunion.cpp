@@ -18,7 +18,7 @@
 #include "model/tplane.h"
 #include "model/tvobj.h"
 
-#include "threadclock.h"
+#include "../support/threadclock.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "editengine/bufferzone.h"
 
-#include "threadclock.h"
+#include "../support/threadclock.h"
 
 namespace {
 

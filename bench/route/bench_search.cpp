@@ -2,7 +2,8 @@
 // positions, so every road has its own length; a vertex of degree 2 in the middle of
 // every road; three road classes), 20 random start and end pairs, with and without 50
 // area obstacles: ApplyObstacles + PrepareSearch + FindPath per pair, against Boost's
-// dijkstra_shortest_paths on the same search copy in the same run.
+// dijkstra_shortest_paths on the same search copy in the same run. Both sides are timed
+// by the thread's CPU time (the machines are often shared).
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "../support/threadclock.h"
 #include "route/troadgraph.h"
 
 namespace {
@@ -96,18 +98,18 @@ double Dijkstra(const TRoadGraph& g) {
     std::vector<std::pair<size_t, size_t>> ends;
     std::vector<double> weights;
     for (int i = 0; i < g.searchNodeCount; ++i)
-        for (const TRoadEdge& e : g.searchEdges[size_t(i)]) {
+        for (const TSearchEdge& e : g.searchEdges[size_t(i)]) {
             ends.push_back({size_t(i), size_t(e.to)});
             weights.push_back(e.weight);
         }
     const Graph graph(boost::edges_are_unsorted_multi_pass, ends.begin(), ends.end(), weights.begin(),
                       size_t(g.searchNodeCount));
     std::vector<double> dist(size_t(g.searchNodeCount));
-    const auto t0 = std::chrono::steady_clock::now();
+    const auto t0 = Clock::now();
     boost::dijkstra_shortest_paths(
         graph, size_t(g.startNode),
         boost::distance_map(boost::make_iterator_property_map(dist.begin(), boost::get(boost::vertex_index, graph))));
-    const auto t1 = std::chrono::steady_clock::now();
+    const auto t1 = Clock::now();
     benchmark::DoNotOptimize(dist[size_t(g.endNode)]);
     return std::chrono::duration<double>(t1 - t0).count();
 }
@@ -130,12 +132,12 @@ void BM_RouteSearch(benchmark::State& state) {
         double iteration = 0.0;
         for (const auto& p : pairs) {
             g->startX = p[0], g->startY = p[1], g->endX = p[2], g->endY = p[3];
-            const auto t0 = std::chrono::steady_clock::now();
+            const auto t0 = Clock::now();
             if (g->useObstacles == 1) g->ApplyObstacles(100.0);
             g->PrepareSearch();
-            const auto tp = std::chrono::steady_clock::now();
+            const auto tp = Clock::now();
             found += g->FindPath(nullptr);
-            const auto t1 = std::chrono::steady_clock::now();
+            const auto t1 = Clock::now();
             iteration += std::chrono::duration<double>(t1 - t0).count();
             prepare += std::chrono::duration<double>(tp - t0).count();
             junctions = g->junctionCount;

@@ -28,13 +28,13 @@ struct TRoadEdge {
     int32_t reserved0 = 0;
     int32_t from = 0;
     int32_t to = 0;
-    int32_t blocked = 0;    // stored graph: blocked by an obstacle; junction graph: first chain edge
+    int32_t blocked = 0;    // blocked by an obstacle
     int32_t crossCount = 0;
     int32_t reserved1 = 0;
     int64_t crosses = -1;   // index of the edge's first crossing record; -1 none
     int32_t chainCount = 0;
     int32_t reserved2 = 0;
-    int64_t chain = -1;     // junction graph: index of the chain's first node id; -1 none
+    int64_t chain = -1;     // not kept in the file; -1
     double length = 0.0;
     int64_t reserved3 = 0;
     double weight = 0.0;

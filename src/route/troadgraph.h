@@ -50,7 +50,7 @@ struct NearestCandidate {
     NearestCandidate(double px, double py) : x(px), y(py) {}
     // Node i at (nx, ny) with its edges; edges to nodes from limit on are no candidates,
     // the other end's position is read from positions.
-    void Offer(int32_t i, double nx, double ny, std::span<const TRoadEdge> list, int32_t limit,
+    void Offer(int32_t i, double nx, double ny, std::span<const TSearchEdge> list, int32_t limit,
                const TRoadNode* positions);
     double x, y;
     Kind kind = kNone;
@@ -113,7 +113,11 @@ public:
     int AttachTemporary(const NearestCandidate& candidate);
     void LinkNodes(int32_t a, int32_t b);
     void AddJunctionEdge(int32_t a, int32_t b, int32_t firstEdge);
-    int FillJunctionEdge(int32_t start, int32_t firstEdge, TRoadEdge& edge);
+    int FillJunctionEdge(int32_t start, int32_t firstEdge, TJunctionEdge& edge);
+    // The stored edge a search-copy edge copies; null for an edge of a temporary node.
+    const TRoadEdge* SourceEdge(const TSearchEdge& e) const {
+        return e.source >= 0 && size_t(e.source) < edges.size() ? &edges[size_t(e.source)] : nullptr;
+    }
 
     // Build settings and the stored graph.
     QVector<TRectD> sheetRects;
@@ -149,10 +153,10 @@ public:
     // is a slice of junctionChains.
     int32_t searchNodeCount = 0;
     std::vector<TRoadNode> searchNodes;
-    TRoadEdgeLists searchEdges;
+    TSearchEdgeLists searchEdges;
     int32_t junctionCount = 0;
     std::vector<TRoadNode> junctions;
-    TRoadEdgeLists junctionEdges;
+    TJunctionEdgeLists junctionEdges;
     std::vector<int32_t> junctionChains;
     // 1 when a chain walk of the last PrepareSearch ran longer than the search copy has
     // nodes (edges without their twins go round in circles); FindPath then finds nothing.

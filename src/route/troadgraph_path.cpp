@@ -52,14 +52,14 @@ void TRoadGraph::SearchJunctions() {
     std::vector<int32_t>& fill = scratch_.inFill;
     first.assign(size_t(count) + 1, 0);
     for (int32_t j = 0; j < count; ++j)
-        for (const TRoadEdge& e : junctionEdges[size_t(j)])
+        for (const TJunctionEdge& e : junctionEdges[size_t(j)])
             if (e.to >= 0 && e.to < count) ++first[size_t(e.to) + 1];
     for (int32_t n = 0; n < count; ++n) first[size_t(n) + 1] += first[size_t(n)];
     from.resize(size_t(first.back()));
     edge.resize(from.size());
     fill.assign(first.begin(), first.end() - 1);
     for (int32_t j = 0; j < count; ++j) {
-        const std::span<const TRoadEdge> list = std::as_const(junctionEdges)[size_t(j)];
+        const std::span<const TJunctionEdge> list = std::as_const(junctionEdges)[size_t(j)];
         for (int32_t k = 0; k < int32_t(list.size()); ++k) {
             const int32_t to = list[size_t(k)].to;
             if (to < 0 || to >= count) continue;
@@ -115,10 +115,10 @@ void TRoadGraph::SearchJunctions() {
                 dirty[w] &= ~(uint64_t(1) << (j & 63));
                 pos = j;
                 TRoadNode& jn = junctions[size_t(j)];
-                const std::span<const TRoadEdge> list = std::as_const(junctionEdges)[size_t(j)];
+                const std::span<const TJunctionEdge> list = std::as_const(junctionEdges)[size_t(j)];
                 bool changed = false;
                 for (int32_t k = 0; k < int32_t(list.size()); ++k) {
-                    const TRoadEdge& e = list[size_t(k)];
+                    const TJunctionEdge& e = list[size_t(k)];
                     // A negative weight (a negative speed or a damaged length) would let
                     // the sweeps lower distances for ever; such an edge is never used.
                     if (!(e.weight >= 0.0)) continue;
@@ -184,7 +184,7 @@ bool TRoadGraph::SearchJunctionsDijkstra() {
         for (int32_t a = first[size_t(u)]; a < first[size_t(u) + 1]; ++a) {
             const int32_t j = from[size_t(a)];
             if (settled[size_t(j)]) continue;
-            const TRoadEdge& e = junctionEdges[size_t(j)][size_t(edge[size_t(a)])];
+            const TJunctionEdge& e = junctionEdges[size_t(j)][size_t(edge[size_t(a)])];
             if (!(e.weight >= 0.0)) continue;
             const double via = d + e.weight;
             if (via < dist[size_t(j)]) {
@@ -204,10 +204,10 @@ bool TRoadGraph::SearchJunctionsDijkstra() {
         // totals exceed the start's by more than it.
         for (int32_t j = startJunction; dist[size_t(j)] > 0.0; j = predNode[size_t(j)]) {
             const double bound = dist[size_t(j)] + kImprovement;
-            const std::span<const TRoadEdge> list = std::as_const(junctionEdges)[size_t(j)];
+            const std::span<const TJunctionEdge> list = std::as_const(junctionEdges)[size_t(j)];
             for (int32_t k = 0; k < int32_t(list.size()); ++k) {
                 if (k == predEdge[size_t(j)]) continue;
-                const TRoadEdge& e = list[size_t(k)];
+                const TJunctionEdge& e = list[size_t(k)];
                 if (!(e.weight >= 0.0) || e.to < 0 || e.to >= count || !settled[size_t(e.to)]) continue;
                 if (!(dist[size_t(e.to)] + e.weight > bound)) return false;
             }
@@ -244,7 +244,7 @@ int TRoadGraph::FindPath(TMap* map) {
 
     // The junction edges of the route, start first. Distances fall strictly along the
     // links, so the walk reaches the end within junctionCount steps.
-    std::vector<const TRoadEdge*> route;
+    std::vector<const TJunctionEdge*> route;
     for (int32_t j = startJunction; junctions[size_t(j)].dist > 0.0;) {
         const TRoadNode& jn = junctions[size_t(j)];
         if (jn.predEdge < 0 || int32_t(route.size()) >= junctionCount) return 0;
@@ -260,15 +260,17 @@ int TRoadGraph::FindPath(TMap* map) {
 
     // Calls back for every segment of the route with the search-copy edge it runs on.
     auto forEachSegment = [&](auto&& onPoint, auto&& onSegment) {
-        for (const TRoadEdge* je : route) {
+        for (const TJunctionEdge* je : route) {
             const int32_t* chain = junctionChains.data() + je->chain;
             for (int32_t k = 0; k < je->chainCount; ++k) {
                 const TRoadNode& v = searchNodes[size_t(chain[k])];
                 if (k > 0) {
+                    // The stored edge the step runs on; null for a temporary node's edge
+                    // (no road code, no crossings) or when the step is missing.
                     const TRoadEdge* step = nullptr;
-                    for (const TRoadEdge& e : searchEdges[size_t(chain[k - 1])])
+                    for (const TSearchEdge& e : searchEdges[size_t(chain[k - 1])])
                         if (e.to == v.id) {
-                            step = &e;
+                            step = SourceEdge(e);
                             break;
                         }
                     onSegment(v, step);
@@ -279,7 +281,7 @@ int TRoadGraph::FindPath(TMap* map) {
     };
 
     int32_t points = 0;
-    for (const TRoadEdge* je : route) points += je->chainCount;
+    for (const TJunctionEdge* je : route) points += je->chainCount;
     pathX.reserve(size_t(points));
     pathY.reserve(size_t(points));
     pathLength = 0.0;

@@ -23,7 +23,8 @@ double Distance(double ax, double ay, double bx, double by) {
 
 // A search or junction node's edges are list i of searchEdges or junctionEdges; its
 // `edges` is where that list starts in their array, -1 when it is empty.
-void SetEdgeCount(TRoadNode& node, const TRoadEdgeLists& lists, int32_t i) {
+template <class Lists>
+void SetEdgeCount(TRoadNode& node, const Lists& lists, int32_t i) {
     node.edgeCount = lists.Count(size_t(i));
     node.edges = node.edgeCount > 0 ? lists.First(size_t(i)) : -1;
 }
@@ -72,6 +73,13 @@ void TRoadGraph::PrepareSearch() {
 
     CodeMatchCache allowed(allowedCodes), undesired(undesiredCodes);
     auto weightOf = [this](const TRoadEdge& e) { return byTime == 1 ? e.length / RoadSpeed(*this, e) : e.length; };
+    // A copied edge is weighed by its stored road's class; an edge of a temporary node
+    // as a road without a code.
+    const TRoadEdge plain;
+    auto searchWeightOf = [&](const TSearchEdge& e) {
+        const TRoadEdge* source = SourceEdge(e);
+        return byTime == 1 ? e.length / RoadSpeed(*this, source ? *source : plain) : e.length;
+    };
     auto admitted = [&](const TRoadEdge& e) {
         if (e.to < 0 || e.to >= stored) return false;
         if (useObstacles == 1 && e.blocked == 1) return false;
@@ -108,12 +116,21 @@ void TRoadGraph::PrepareSearch() {
         copy.fixed = 0;
         if (source.edgeCount > 0 && source.edges >= 0 && source.edges + source.edgeCount <= edgeTotal) {
             for (int32_t k = 0; k < source.edgeCount; ++k) {
-                const TRoadEdge& e = edges[size_t(source.edges + k)];
-                if (admitted(e)) searchEdges.Append(size_t(i), e).weight = weightOf(e);
+                const int64_t index = source.edges + k;
+                const TRoadEdge& e = edges[size_t(index)];
+                if (admitted(e)) {
+                    TSearchEdge copyEdge;
+                    copyEdge.from = e.from;
+                    copyEdge.to = e.to;
+                    copyEdge.source = int32_t(index);
+                    copyEdge.length = e.length;
+                    copyEdge.weight = weightOf(e);
+                    searchEdges.Append(size_t(i), copyEdge);
+                }
             }
         }
         SetEdgeCount(copy, searchEdges, i);
-        const std::span<const TRoadEdge> list = std::as_const(searchEdges)[size_t(i)];
+        const std::span<const TSearchEdge> list = std::as_const(searchEdges)[size_t(i)];
         // The copy's positions are the stored ones, also of the nodes not copied yet.
         nearStart.Offer(i, copy.x, copy.y, list, stored, nodes.data());
         nearEnd.Offer(i, copy.x, copy.y, list, stored, nodes.data());
@@ -122,7 +139,7 @@ void TRoadGraph::PrepareSearch() {
     searchNodeCount = stored;
     int32_t splitTwin = -1;  // the edge of t back to d that the start's split removes
     if (nearStart.kind == NearestCandidate::kSegment) {
-        const std::span<const TRoadEdge> back = std::as_const(searchEdges)[size_t(nearStart.t)];
+        const std::span<const TSearchEdge> back = std::as_const(searchEdges)[size_t(nearStart.t)];
         for (int32_t k = 0; k < int32_t(back.size()); ++k)
             if (back[size_t(k)].to == nearStart.d) {
                 splitTwin = k;
@@ -138,10 +155,10 @@ void TRoadGraph::PrepareSearch() {
     // The copied edges got their weights as they were copied; the temporary nodes' edges
     // and those of the nodes they are attached to get theirs now.
     for (int32_t i = stored; i < searchNodeCount; ++i) {
-        for (TRoadEdge& e : searchEdges[size_t(i)]) {
-            e.weight = weightOf(e);
+        for (TSearchEdge& e : searchEdges[size_t(i)]) {
+            e.weight = searchWeightOf(e);
             if (e.to >= 0 && e.to < searchNodeCount)
-                for (TRoadEdge& back : searchEdges[size_t(e.to)]) back.weight = weightOf(back);
+                for (TSearchEdge& back : searchEdges[size_t(e.to)]) back.weight = searchWeightOf(back);
         }
     }
 
@@ -173,11 +190,11 @@ void TRoadGraph::PrepareSearch() {
     };
     for (int32_t m = 0; m < junctionCount; ++m) {
         const int32_t s = searchNodeOf[size_t(m)];
-        const std::span<const TRoadEdge> list = std::as_const(searchEdges)[size_t(s)];
+        const std::span<const TSearchEdge> list = std::as_const(searchEdges)[size_t(s)];
         for (int32_t e = 0; e < int32_t(list.size()); ++e) {
             // The chain of degree-2 nodes that starts with edge e, walked once: its far
             // junction, and the sums and node ids FillJunctionEdge would give it.
-            const TRoadEdge& first = list[size_t(e)];
+            const TSearchEdge& first = list[size_t(e)];
             const size_t mark = junctionChains.size();
             junctionChains.push_back(s);
             double length = first.length, weight = first.weight;
@@ -187,8 +204,8 @@ void TRoadGraph::PrepareSearch() {
             // of some node lack their twins. Such a copy gives no route.
             int32_t steps = 0;
             while (passes(g) && steps <= searchNodeCount) {
-                const std::span<const TRoadEdge> ge = std::as_const(searchEdges)[size_t(g)];
-                const TRoadEdge& next = ge[0].to != prev ? ge[0] : ge[1];
+                const std::span<const TSearchEdge> ge = std::as_const(searchEdges)[size_t(g)];
+                const TSearchEdge& next = ge[0].to != prev ? ge[0] : ge[1];
                 junctionChains.push_back(g);
                 length += next.length;
                 weight += next.weight;
@@ -209,7 +226,7 @@ void TRoadGraph::PrepareSearch() {
             }
             junctionChains.push_back(g);
             AddJunctionEdge(m, junctionOf[size_t(g)], e);
-            TRoadEdge& je = junctionEdges[size_t(m)].back();
+            TJunctionEdge& je = junctionEdges[size_t(m)].back();
             je.length = length;
             je.weight = weight;
             je.chain = int64_t(mark);
@@ -223,9 +240,9 @@ void TRoadGraph::PrepareSearch() {
 
 void TRoadGraph::LinkNodes(int32_t a, int32_t b) {
     auto link = [this](int32_t from, int32_t to) {
-        for (const TRoadEdge& e : std::as_const(searchEdges)[size_t(from)])
+        for (const TSearchEdge& e : std::as_const(searchEdges)[size_t(from)])
             if (e.to == to) return;
-        TRoadEdge e;
+        TSearchEdge e;
         e.from = from;
         e.to = to;
         searchEdges.Append(size_t(from), e);
@@ -235,7 +252,7 @@ void TRoadGraph::LinkNodes(int32_t a, int32_t b) {
     link(b, a);
 }
 
-void NearestCandidate::Offer(int32_t i, double nx, double ny, std::span<const TRoadEdge> list, int32_t limit,
+void NearestCandidate::Offer(int32_t i, double nx, double ny, std::span<const TSearchEdge> list, int32_t limit,
                              const TRoadNode* positions) {
     if (list.empty()) return;
     const double nd = Distance(nx, ny, x, y);
@@ -245,7 +262,7 @@ void NearestCandidate::Offer(int32_t i, double nx, double ny, std::span<const TR
         d = i;
     }
     for (int32_t k = 0; k < int32_t(list.size()); ++k) {
-        const TRoadEdge& e = list[size_t(k)];
+        const TSearchEdge& e = list[size_t(k)];
         // Edges to temporary nodes are no candidates: the end never attaches to the
         // start.
         if (e.to < 0 || e.to >= limit) continue;
@@ -308,8 +325,8 @@ int TRoadGraph::AttachTemporary(const NearestCandidate& c) {
     SetEdgeCount(node, searchEdges, tn);
 
     auto removeFirst = [this](int32_t from, int32_t to) {
-        const std::span<const TRoadEdge> list = std::as_const(searchEdges)[size_t(from)];
-        auto it = std::find_if(list.begin(), list.end(), [to](const TRoadEdge& e) { return e.to == to; });
+        const std::span<const TSearchEdge> list = std::as_const(searchEdges)[size_t(from)];
+        auto it = std::find_if(list.begin(), list.end(), [to](const TSearchEdge& e) { return e.to == to; });
         if (it != list.end()) searchEdges.Erase(size_t(from), size_t(it - list.begin()));
         SetEdgeCount(searchNodes[size_t(from)], searchEdges, from);
     };
@@ -318,7 +335,7 @@ int TRoadGraph::AttachTemporary(const NearestCandidate& c) {
                                        searchNodes[size_t(b)].y);
         for (int32_t from : {a, b}) {
             const int32_t to = from == a ? b : a;
-            for (TRoadEdge& e : searchEdges[size_t(from)])
+            for (TSearchEdge& e : searchEdges[size_t(from)])
                 if (e.to == to) {
                     e.length = length;
                     break;
@@ -341,21 +358,21 @@ int TRoadGraph::AttachTemporary(const NearestCandidate& c) {
 }
 
 void TRoadGraph::AddJunctionEdge(int32_t a, int32_t b, int32_t firstEdge) {
-    TRoadEdge e;
+    TJunctionEdge e;
     e.from = junctions[size_t(a)].id;
     e.to = junctions[size_t(b)].id;
-    e.blocked = firstEdge;
+    e.firstEdge = firstEdge;
     junctionEdges.Append(size_t(a), e);
     SetEdgeCount(junctions[size_t(a)], junctionEdges, a);
 }
 
-int TRoadGraph::FillJunctionEdge(int32_t start, int32_t firstEdge, TRoadEdge& edge) {
+int TRoadGraph::FillJunctionEdge(int32_t start, int32_t firstEdge, TJunctionEdge& edge) {
     edge.length = edge.weight = 0.0;
     edge.chain = -1;
     edge.chainCount = 0;
     if (start < 0 || start >= searchNodeCount || firstEdge < 0 || firstEdge >= searchNodes[size_t(start)].edgeCount)
         return 0;
-    const TRoadEdge& first = searchEdges[size_t(start)][size_t(firstEdge)];
+    const TSearchEdge& first = searchEdges[size_t(start)][size_t(firstEdge)];
     edge.length = first.length;
     edge.weight = first.weight;
     edge.chain = int64_t(junctionChains.size());
@@ -370,8 +387,8 @@ int TRoadGraph::FillJunctionEdge(int32_t start, int32_t firstEdge, TRoadEdge& ed
             searchCut = 1;
             break;
         }
-        const std::span<const TRoadEdge> ge = std::as_const(searchEdges)[size_t(g)];
-        const TRoadEdge& next = ge[0].to != prev ? ge[0] : ge[1];
+        const std::span<const TSearchEdge> ge = std::as_const(searchEdges)[size_t(g)];
+        const TSearchEdge& next = ge[0].to != prev ? ge[0] : ge[1];
         junctionChains.push_back(g);
         edge.length += next.length;
         edge.weight += next.weight;

@@ -16,9 +16,9 @@ SweepLabels PlainSweep(const TRoadGraph& g) {
     while (changed) {
         changed = false;
         for (int32_t j = 0; j < count; ++j) {
-            const std::span<const TRoadEdge> list = g.junctionEdges[size_t(j)];
+            const std::span<const TJunctionEdge> list = g.junctionEdges[size_t(j)];
             for (int32_t k = 0; k < int32_t(list.size()); ++k) {
-                const TRoadEdge& e = list[size_t(k)];
+                const TJunctionEdge& e = list[size_t(k)];
                 if (!(e.weight >= 0.0)) continue;
                 const double via = l.dist[size_t(e.to)] + e.weight;
                 if (l.dist[size_t(j)] > via + 0.0001) {

@@ -77,19 +77,19 @@ int Search(TRoadGraph& g, double sx, double sy, double ex, double ey, TMap* map)
     return g.FindPath(map);
 }
 
-const TRoadEdge* SearchEdge(const TRoadGraph& g, int from, int to) {
-    for (const TRoadEdge& e : g.searchEdges[size_t(from)])
+const TSearchEdge* SearchEdge(const TRoadGraph& g, int from, int to) {
+    for (const TSearchEdge& e : g.searchEdges[size_t(from)])
         if (e.to == to) return &e;
     return nullptr;
 }
 
 std::vector<int> SearchTargets(const TRoadGraph& g, int node) {
     std::vector<int> out;
-    for (const TRoadEdge& e : g.searchEdges[size_t(node)]) out.push_back(e.to);
+    for (const TSearchEdge& e : g.searchEdges[size_t(node)]) out.push_back(e.to);
     return out;
 }
 
-std::vector<int> Chain(const TRoadGraph& g, const TRoadEdge& junctionEdge) {
+std::vector<int> Chain(const TRoadGraph& g, const TJunctionEdge& junctionEdge) {
     return std::vector<int>(g.junctionChains.begin() + junctionEdge.chain,
                             g.junctionChains.begin() + junctionEdge.chain + junctionEdge.chainCount);
 }

@@ -34,11 +34,11 @@ void LoadGraph(TRoadGraph& g, const std::vector<std::pair<double, double>>& node
 int Search(TRoadGraph& g, double sx, double sy, double ex, double ey, TMap* map = nullptr);
 
 // The search-copy edge from -> to, or null.
-const TRoadEdge* SearchEdge(const TRoadGraph& g, int from, int to);
+const TSearchEdge* SearchEdge(const TRoadGraph& g, int from, int to);
 // The `to` ids of a search node's edges, in order.
 std::vector<int> SearchTargets(const TRoadGraph& g, int node);
 // The chain node ids of a junction edge.
-std::vector<int> Chain(const TRoadGraph& g, const TRoadEdge& junctionEdge);
+std::vector<int> Chain(const TRoadGraph& g, const TJunctionEdge& junctionEdge);
 // The search nodes of the found route, start first, each once, from the junction
 // graph's links.
 std::vector<int> RouteNodes(const TRoadGraph& g);

@@ -359,7 +359,7 @@ TEST(FindPathOracle, AgreesWithDijkstraOnRandomGraphs) {
         // Dijkstra over the search copy before contraction.
         Graph graph(size_t(g->searchNodeCount));
         for (int i = 0; i < g->searchNodeCount; ++i)
-            for (const TRoadEdge& e : g->searchEdges[size_t(i)]) boost::add_edge(size_t(i), size_t(e.to), e.weight, graph);
+            for (const TSearchEdge& e : g->searchEdges[size_t(i)]) boost::add_edge(size_t(i), size_t(e.to), e.weight, graph);
         std::vector<double> dist(size_t(g->searchNodeCount));
         std::vector<size_t> pred(size_t(g->searchNodeCount));
         boost::dijkstra_shortest_paths(graph, size_t(g->startNode),
@@ -396,7 +396,8 @@ TEST(FindPathOracle, AgreesWithDijkstraOnRandomGraphs) {
             ASSERT_EQ(points[at], (std::pair{v.x, v.y}));
             const double s = std::hypot(points[at].first - points[at - 1].first, points[at].second - points[at - 1].second);
             length += s;
-            time += s * 3.6 / RoadSpeed(*g, *SearchEdge(*g, expected[k - 1], expected[k]));
+            const TRoadEdge* road = g->SourceEdge(*SearchEdge(*g, expected[k - 1], expected[k]));
+            time += s * 3.6 / RoadSpeed(*g, road ? *road : TRoadEdge{});
             ++at;
         }
         EXPECT_NEAR(g->pathLength, length, 1e-9 * length);

@@ -102,9 +102,9 @@ TEST(FindNearest, PointOnNodeAttachesByZeroLengthEdge) {
     EXPECT_EQ(g->searchNodes[3].fixed, 1);
     EXPECT_EQ(SearchTargets(*g, 4), (std::vector<int>{0}));
     EXPECT_EQ(g->searchNodeCount, 5);
-    // The temporary edges carry no code and no crossings.
-    EXPECT_EQ(SearchEdge(*g, 3, 1)->code[0], '\0');
-    EXPECT_EQ(SearchEdge(*g, 3, 1)->crossCount, 0);
+    // The temporary edges copy no stored edge: no code and no crossings.
+    EXPECT_EQ(SearchEdge(*g, 3, 1)->source, -1);
+    EXPECT_EQ(g->SourceEdge(*SearchEdge(*g, 3, 1)), nullptr);
 }
 
 TEST(FindNearest, PointBesideSegmentSplitsIt) {
@@ -180,10 +180,10 @@ TEST(Contraction, PolylineBetweenCrossroadsBecomesOneEdge) {
     // Junctions: A, B, the two stub ends without a point, the start and the end; the
     // stub ends that start and end attach to are of degree 2.
     EXPECT_EQ(g->junctionCount, 6);
-    const TRoadEdge& road = g->junctionEdges[0][2];
+    const TJunctionEdge& road = g->junctionEdges[0][2];
     EXPECT_EQ(road.from, 0);
     EXPECT_EQ(road.to, 1);
-    EXPECT_EQ(road.blocked, 2);  // A's third search edge starts the chain
+    EXPECT_EQ(road.firstEdge, 2);  // A's third search edge starts the chain
     std::vector<int> chain = {0};
     chain.insert(chain.end(), inner.begin(), inner.end());
     chain.push_back(1);
@@ -191,10 +191,8 @@ TEST(Contraction, PolylineBetweenCrossroadsBecomesOneEdge) {
     EXPECT_EQ(road.chainCount, 11);
     EXPECT_NEAR(road.length, length, 1e-9);
     EXPECT_EQ(road.weight, road.length);
-    EXPECT_EQ(road.code[0], '\0');
-    EXPECT_EQ(road.crossCount, 0);
     // And back from B.
-    const TRoadEdge& back = g->junctionEdges[1][2];
+    const TJunctionEdge& back = g->junctionEdges[1][2];
     EXPECT_EQ(back.to, 0);
     EXPECT_EQ(Chain(*g, back), std::vector<int>(chain.rbegin(), chain.rend()));
 
@@ -210,7 +208,7 @@ TEST(Contraction, LoopHangingOnOneJunction) {
     g->startX = -100.0, g->startY = 0.0, g->endX = -100.0, g->endY = 0.0;
     g->PrepareSearch();
     ASSERT_GE(g->junctionCount, 1);
-    const std::span<const TRoadEdge> list = std::as_const(g->junctionEdges)[0];
+    const std::span<const TJunctionEdge> list = std::as_const(g->junctionEdges)[0];
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[1].to, 0);
     EXPECT_EQ(Chain(*g, list[1]), (std::vector<int>{0, 2, 3, 4, 0}));
@@ -228,7 +226,8 @@ bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
     return SameBytes(std::span<const T>(a), std::span<const T>(b));
 }
 // Every list of a, read through the lists' accessor, the same bytes as b's.
-bool SameLists(const TRoadEdgeLists& a, const TRoadEdgeLists& b) {
+template <class Edge>
+bool SameLists(const TEdgeLists<Edge>& a, const TEdgeLists<Edge>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (!SameBytes(a[i], b[i])) return false;
@@ -279,7 +278,14 @@ TEST(SearchCopy, NodesNameDisjointSlicesOfOneEdgeArray) {
                 continue;
             }
             EXPECT_EQ(n.edges, g->searchEdges.First(size_t(i))) << i;
-            for (const TRoadEdge& e : g->searchEdges[size_t(i)]) EXPECT_EQ(e.from, i);
+            for (const TSearchEdge& e : g->searchEdges[size_t(i)]) {
+                EXPECT_EQ(e.from, i);
+                // A copied edge names the stored edge it copies, with the same ends.
+                if (const TRoadEdge* source = g->SourceEdge(e)) {
+                    EXPECT_EQ(source->from, e.from);
+                    EXPECT_EQ(source->to, e.to);
+                }
+            }
             slices.push_back({n.edges, n.edges + n.edgeCount});
         }
         std::sort(slices.begin(), slices.end());
@@ -307,7 +313,7 @@ TEST(SearchCopy, TimeWeightsByRoadClass) {
         g->startX = 1100.0, g->startY = 500.0, g->endX = 0.0, g->endY = 0.0;
         g->PrepareSearch();
         EXPECT_DOUBLE_EQ(SearchEdge(*g, 0, 1)->weight, r.weight);
-        const TRoadEdge* temporary = SearchEdge(*g, g->startNode, 1);
+        const TSearchEdge* temporary = SearchEdge(*g, g->startNode, 1);
         ASSERT_TRUE(temporary);
         EXPECT_DOUBLE_EQ(temporary->weight, temporary->length / 50.0);
     }
@@ -335,7 +341,7 @@ TEST(DamagedGraph, ChainWithoutTwinsEndsAndFindsNoPath) {
     EXPECT_EQ(g->pathPointCount, 0);
 
     // The chain filler stops as well, after as many steps as the copy has nodes.
-    TRoadEdge edge;
+    TJunctionEdge edge;
     g->searchCut = 0;
     const int n = g->FillJunctionEdge(0, 2, edge);
     EXPECT_EQ(n, g->searchNodeCount + 2);

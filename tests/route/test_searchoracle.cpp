@@ -112,7 +112,7 @@ TEST(SearchOracle, SameRoutesAsThePlainSweeps) {
             // plain labels' chains all the same.
             std::vector<std::pair<double, double>> points;
             for (size_t r = 0; r + 1 < expected.size(); ++r) {
-                const TRoadEdge& je = g->junctionEdges[size_t(expected[r])][size_t(plain.predEdge[size_t(expected[r])])];
+                const TJunctionEdge& je = g->junctionEdges[size_t(expected[r])][size_t(plain.predEdge[size_t(expected[r])])];
                 for (int v : Chain(*g, je)) points.push_back({g->searchNodes[size_t(v)].x, g->searchNodes[size_t(v)].y});
             }
             EXPECT_EQ(PathPoints(*g), points) << "pair " << k;
