@@ -468,6 +468,9 @@ void QTransfrm::Resample(const ImImage& source, ImImage& out, double r) const {
     const bool topDown = (source.color_space & kImTopDown) != 0;
     const int planes = out.ColorPlanes();
     uint8_t* alpha = out.Plane(planes);
+    // Rows are independent (every step reads only what Transform prepared): they may be worked
+    // in parallel, with the same result.
+#pragma omp parallel for schedule(dynamic, 8)
     for (int32_t l = 0; l < H; ++l) {
         const double Yt = minY + l * r - cy;
         for (int32_t m = 0; m < W; ++m) {
