@@ -313,3 +313,84 @@ TEST(PhotoTransform, OutputSamplesWorldFileAndCorners) {
         EXPECT_EQ(t.Transform(ramp, out, dir.filePath("again.tif"), r), -9);
     }
 }
+
+#include <cpl_conv.h>
+#include <gdal.h>
+#include <gdal_utils.h>
+#include <ogr_srs_api.h>
+
+// gdalwarp on the same pixels and points, at the same resolution and extent: with the turn near
+// 0 both grids coincide. GDAL samples pixel centres and we sample pixel corners, so on a ramp of
+// one level a pixel the two agree within one pixel's step plus one level of truncation.
+TEST(PhotoTransform, AgreesWithGdalwarpForATurnNearZero) {
+    QTemporaryDir dir;
+    const int w = 160, h = 120;
+    const PhotoGround g{-160.0, 6100000.0, 2.0, 0.0};
+    const std::vector<RefPoint> pts = GridPoints(g, w, h);
+    const QString itc = WriteReference(dir, "cross.itc", pts);
+    const ImImage ramp = GreyPhoto(w, h, [](int col, int row) { return col + row / 2; });
+    QTransfrm t(itc);
+    double r = 0;
+    ASSERT_EQ(t.ProposeResolution(ramp, r), 1);
+    ASSERT_LT(std::fabs(t.Turn()), 1e-5);
+    std::shared_ptr<ImImage> ours;
+    ASSERT_EQ(t.Transform(ramp, ours, dir.filePath("T.tif"), r), 1);
+    const double* a = t.OutputBlock().CoefLin;
+    const double X0 = a[2] - 5500000.0, Y0 = a[5];
+
+    GDALAllRegister();
+    GDALDatasetH src = GDALCreate(GDALGetDriverByName("MEM"), "", w, h, 1, GDT_Byte, nullptr);
+    std::vector<uint8_t> rows(size_t(w) * size_t(h));
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col) rows[size_t(row) * size_t(w) + size_t(col)] = uint8_t(col + row / 2);
+    ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(src, 1), GF_Write, 0, 0, w, h, rows.data(), w, h, GDT_Byte, 0, 0),
+              CE_None);
+    std::vector<GDAL_GCP> gcps(pts.size());
+    GDALInitGCPs(int(gcps.size()), gcps.data());
+    for (size_t i = 0; i < pts.size(); ++i) {
+        double e = 0, n = 0;
+        GeoToGaussKras(pts[i].dy / kRefDegPerRad, pts[i].dx / kRefDegPerRad, 27.0 / kRefDegPerRad, e, n);
+        gcps[i].dfGCPPixel = pts[i].sx;
+        gcps[i].dfGCPLine = pts[i].sy;
+        gcps[i].dfGCPX = e;
+        gcps[i].dfGCPY = n;
+    }
+    OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
+    OSRImportFromProj4(srs, "+proj=tmerc +lat_0=0 +lon_0=27 +k=1 +x_0=0 +y_0=0 +ellps=krass +units=m +no_defs");
+    char* wkt = nullptr;
+    OSRExportToWkt(srs, &wkt);
+    GDALSetGCPs(src, int(gcps.size()), gcps.data(), wkt);
+    const std::string tr = std::to_string(r);
+    const std::string te[4] = {std::to_string(X0), std::to_string(Y0 - ours->height * r),
+                               std::to_string(X0 + ours->width * r), std::to_string(Y0)};
+    const char* args[] = {"-of", "MEM", "-order", "1", "-r", "bilinear", "-tr", tr.c_str(), tr.c_str(),
+                          "-te", te[0].c_str(), te[1].c_str(), te[2].c_str(), te[3].c_str(), "-dstalpha", nullptr};
+    GDALWarpAppOptions* options = GDALWarpAppOptionsNew(const_cast<char**>(args), nullptr);
+    int usage = 0;
+    GDALDatasetH warped = GDALWarp("", nullptr, 1, &src, options, &usage);
+    ASSERT_TRUE(warped);
+    ASSERT_EQ(GDALGetRasterXSize(warped), ours->width);
+    ASSERT_EQ(GDALGetRasterYSize(warped), ours->height);
+    const int W = ours->width, H = ours->height;
+    std::vector<uint8_t> value(size_t(W) * size_t(H)), alpha(size_t(W) * size_t(H));
+    ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(warped, 1), GF_Read, 0, 0, W, H, value.data(), W, H, GDT_Byte, 0, 0),
+              CE_None);
+    ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(warped, 2), GF_Read, 0, 0, W, H, alpha.data(), W, H, GDT_Byte, 0, 0),
+              CE_None);
+    int compared = 0;
+    for (int row = 2; row < H - 2; ++row)
+        for (int col = 2; col < W - 2; ++col) {
+            const size_t at = size_t(H - 1 - row) * size_t(W) + size_t(col);
+            const size_t gat = size_t(row) * size_t(W) + size_t(col);
+            if (ours->Plane(1)[at] != 255 || alpha[gat] == 0) continue;
+            ASSERT_LE(std::abs(int(ours->Plane(0)[at]) - int(value[gat])), 2) << col << " " << row;
+            ++compared;
+        }
+    EXPECT_GT(compared, (W - 4) * (H - 4) * 9 / 10);
+    GDALClose(warped);
+    GDALWarpAppOptionsFree(options);
+    CPLFree(wkt);
+    OSRDestroySpatialReference(srs);
+    GDALDeinitGCPs(int(gcps.size()), gcps.data());
+    GDALClose(src);
+}
