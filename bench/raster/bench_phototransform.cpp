@@ -113,7 +113,6 @@ double GdalwarpSeconds(double resolution) {
     const int s = p.side;
     GDALDatasetH src = GDALCreate(GDALGetDriverByName("MEM"), "", s, s, 3, GDT_Byte, nullptr);
     // Rows from the top, as GDAL has them; the image stores them from the bottom.
-    std::vector<uint8_t> row(size_t(s));
     for (int b = 0; b < 3; ++b) {
         GDALRasterBandH band = GDALGetRasterBand(src, b + 1);
         for (int r = 0; r < s; ++r) {
