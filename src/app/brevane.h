@@ -19,6 +19,7 @@
 #include "model/tobj.h"
 
 class QCoor_Pr;
+class QAddRepPointImg;
 class QDockWidget;
 class QCreateOTO;
 class QLabel;
@@ -151,6 +152,8 @@ public:
     // A raster window newly made and showing its image: the status message, its name and
     // title, the raster read-out, rasterFileName and the tiled windows.
     void ShowRastrWindow(MapChild* child, const QString& fileName);
+    // The open photo binding dialog, at most one; null once it is gone, however it ended.
+    QPointer<QAddRepPointImg> repPointImgDialog;
 
     // The workspace: saved into UserSaveParam.ini of the user folder with a map list and
     // the cached images of each map window; the files are written beside the event loop.
@@ -341,6 +344,9 @@ public slots:
     void specSituation(bool);
     void utmWGS84();
     void windowLayers(bool);
+    // The photo binding dialog has ended: the binding actions are unchecked and the dialog
+    // is let go once its signal has been delivered.
+    void ClosePhotoDialog();
 
 public:
     // Installed on the status bar: mouse presses there are consumed; a left press on

@@ -1,0 +1,504 @@
+#include "raster/photoui/qaddreppointimg.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCursor>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "mapwindow/tdialogprompter.h"
+#include "raster/imimage.h"
+#include "raster/pointop.h"
+#include "raster/qblock_pr.h"
+#include "raster/qcoor_pr.h"
+
+double PhotoZoneMeridian(double longitude) {
+    if (!std::isfinite(longitude) || std::fabs(longitude) > 1e9) longitude = 0.0;
+    // Whole arc seconds, the fraction dropped towards zero.
+    const auto s = static_cast<int64_t>(longitude * 3600.0);
+    int64_t zone = s / 21600 - ((s % 21600 != 0 && s < 0) ? 1 : 0);  // floor
+    if (s % 21600 != 0) ++zone;
+    double m = 6.0 * double(zone) - 6.0;
+    if (m < 0.0) m += 360.0;
+    return m + 3.0;
+}
+
+namespace {
+
+const char* const kTitle = "ТЕРВАН";
+
+QString PixelText(double v) { return QString::number(v, 'f', 2); }
+QString DegreeText(double v) { return QString::number(v, 'f', 12); }
+
+}  // namespace
+
+QAddRepPointImg::QAddRepPointImg(const QString& photoFileName, QWidget* parent) : QDialog(parent) {
+    BuildForm();
+    // Everything from the last dot of the file's own name is replaced; a name without one gets ".itc".
+    const int dot = photoFileName.lastIndexOf(QLatin1Char('.'));
+    const int slash = std::max(photoFileName.lastIndexOf(QLatin1Char('/')), photoFileName.lastIndexOf(QLatin1Char('\\')));
+    itcFileName = (dot > slash ? photoFileName.left(dot) : photoFileName) + QStringLiteral(".itc");
+    pushButton_AddPoint->setEnabled(true);
+    pushButton_AddPoint_List->setEnabled(false);
+    pushButton_run->setEnabled(false);
+    pushButton_transf->setEnabled(false);
+    lineEdit_x->setText(QStringLiteral("0"));
+    lineEdit_y->setText(QStringLiteral("0"));
+    lineEdit_resolut_v->setText(QString::number(resolution, 'f', 2));
+    tabWidget_point->setCurrentIndex(0);
+}
+
+QAddRepPointImg::~QAddRepPointImg() {
+    table_Point->setRowCount(0);
+    // coorPr is shared: the main window and the photo window keep theirs.
+}
+
+void QAddRepPointImg::BuildForm() {
+    setObjectName(QStringLiteral("QAddRepPointImgClass"));
+    setWindowTitle(tr("Привязка снимка"));
+    resize(568, 526);
+    setModal(false);
+    auto* top = new QVBoxLayout(this);
+
+    auto* group2 = new QGroupBox(tr("Привязка по опорным точкам"), this);
+    group2->setObjectName(QStringLiteral("groupBox_2"));
+    auto* g2 = new QGridLayout(group2);
+    tabWidget_point = new QTabWidget(group2);
+    tabWidget_point->setObjectName(QStringLiteral("tabWidget_point"));
+    auto edit = [this](QWidget* parent, const char* name) {
+        auto* e = new QLineEdit(parent);
+        e->setObjectName(QLatin1String(name));
+        return e;
+    };
+    auto label = [](QWidget* parent, const QString& text, const char* name) {
+        auto* l = new QLabel(text, parent);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+    {
+        auto* tab = new QWidget;
+        auto* l = new QGridLayout(tab);
+        l->addWidget(label(tab, tr("Широта"), "title_4"), 0, 0);
+        l->addWidget(lineEdit_x_g = edit(tab, "lineEdit_x_g"), 0, 1);
+        l->addWidget(lineEdit_x_m = edit(tab, "lineEdit_x_m"), 0, 2);
+        l->addWidget(lineEdit_x_s = edit(tab, "lineEdit_x_s"), 0, 3);
+        l->addWidget(label(tab, tr("Долгота"), "title_3"), 1, 0);
+        l->addWidget(lineEdit_y_g = edit(tab, "lineEdit_y_g"), 1, 1);
+        l->addWidget(lineEdit_y_m = edit(tab, "lineEdit_y_m"), 1, 2);
+        l->addWidget(lineEdit_y_s = edit(tab, "lineEdit_y_s"), 1, 3);
+        tabWidget_point->addTab(tab, tr("Град мин сек"));
+    }
+    {
+        auto* tab = new QWidget;
+        auto* l = new QGridLayout(tab);
+        l->addWidget(label(tab, tr("Широта"), "title_1"), 0, 0);
+        l->addWidget(lineEdit_lat = edit(tab, "lineEdit_lat"), 0, 1);
+        l->addWidget(label(tab, tr("Долгота"), "title_2"), 1, 0);
+        l->addWidget(lineEdit_lon = edit(tab, "lineEdit_lon"), 1, 1);
+        tabWidget_point->addTab(tab, tr("Градусы"));
+    }
+    {
+        auto* tab = new QWidget;
+        auto* l = new QGridLayout(tab);
+        l->addWidget(label(tab, tr("Широта"), "title_6"), 0, 0);
+        l->addWidget(lineEdit_x_r = edit(tab, "lineEdit_x_r"), 0, 1);
+        l->addWidget(label(tab, tr("Долгота"), "title_7"), 1, 0);
+        l->addWidget(lineEdit_y_r = edit(tab, "lineEdit_y_r"), 1, 1);
+        tabWidget_point->addTab(tab, tr("Радианы"));
+    }
+    {
+        auto* tab = new QWidget;
+        auto* l = new QGridLayout(tab);
+        l->addWidget(label(tab, tr("X "), "title_9"), 0, 0);
+        l->addWidget(lineEdit_x = edit(tab, "lineEdit_x"), 0, 1);
+        l->addWidget(label(tab, tr("Y"), "title_8"), 1, 0);
+        l->addWidget(lineEdit_y = edit(tab, "lineEdit_y"), 1, 1);
+        tabWidget_point->addTab(tab, tr("Метры"));
+    }
+    g2->addWidget(tabWidget_point, 0, 0);
+    auto* buttons = new QVBoxLayout;
+    auto button = [this](QWidget* parent, const QString& text, const char* name) {
+        auto* b = new QPushButton(text, parent);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    buttons->addWidget(pushButton_Load = button(group2, tr("Загрузить опору из файла"), "pushButton_Load"));
+    buttons->addWidget(pushButton_AddPoint = button(group2, tr("Указать точку "), "pushButton_AddPoint"));
+    buttons->addWidget(pushButton_AddPoint_List = button(group2, tr("Задать координаты"), "pushButton_AddPoint_List"));
+    buttons->addStretch();
+    g2->addLayout(buttons, 0, 1);
+
+    table_Point = new QTableWidget(0, 5, group2);
+    table_Point->setObjectName(QStringLiteral("table_Point"));
+    table_Point->setHorizontalHeaderLabels(
+        {tr("Снимок X"), tr("Снимок Y"), tr("Широта"), tr("Долгота"), tr("Ошибка (м)")});
+    table_Point->setToolTip(tr("Ввод точек наблюдения"));
+    // The platform's dialog font at 7 points (the font the form names is a Windows one).
+    QFont tableFont = font();
+    tableFont.setPointSize(7);
+    table_Point->setFont(tableFont);
+    table_Point->setContextMenuPolicy(Qt::CustomContextMenu);
+    table_Point->setFrameShape(QFrame::Box);
+    table_Point->setFrameShadow(QFrame::Raised);
+    table_Point->setMidLineWidth(1);
+    table_Point->setGridStyle(Qt::SolidLine);
+    const int widths[5] = {70, 70, 90, 90, 70};
+    for (int c = 0; c < 5; ++c) table_Point->setColumnWidth(c, widths[c]);
+    g2->addWidget(table_Point, 1, 0, 1, 2);
+    top->addWidget(group2);
+
+    auto* errors = new QGridLayout;
+    errors->addWidget(label(this, tr(" Разрешение (метр/пиксел)"), "title_middle_2"), 0, 0);
+    errors->addWidget(label(this, tr(" Средняя ошибка"), "title_middle"), 1, 0);
+    errors->addWidget(label(this, tr(" Среднеквадратическая ошибка"), "title_middle_sq"), 2, 0);
+    lineEdit_resolut_v = edit(this, "lineEdit_resolut_v");
+    lineEdit_resolut_v->setToolTip(tr("Разрешение"));
+    errors->addWidget(lineEdit_resolut_v, 0, 1);
+    middle_o = label(this, QString(), "middle_o");
+    middle_o->setFrameShape(QFrame::StyledPanel);
+    middle_sq_o = label(this, QString(), "middle_sq_o");
+    middle_sq_o->setFrameShape(QFrame::StyledPanel);
+    errors->addWidget(middle_o, 1, 1);
+    errors->addWidget(middle_sq_o, 2, 1);
+    errors->addWidget(pushButton_run = button(this, tr("Рассчитать коэффициенты"), "pushButton_run"), 0, 2, 3, 1);
+    top->addLayout(errors);
+
+    auto* group4 = new QGroupBox(tr("Трансформирование снимка"), this);
+    group4->setObjectName(QStringLiteral("groupBox_4"));
+    auto* g4 = new QGridLayout(group4);
+    g4->addWidget(label(group4, tr("Степень полинома"), "title_polinom"), 0, 0);
+    comboBox_polinom = new QComboBox(group4);
+    comboBox_polinom->setObjectName(QStringLiteral("comboBox_polinom"));
+    comboBox_polinom->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+    g4->addWidget(comboBox_polinom, 0, 1);
+    g4->addWidget(label(group4, tr("Цвет внешних полей"), "title_polinom_2"), 0, 2);
+    comboBox_colour = new QComboBox(group4);
+    comboBox_colour->setObjectName(QStringLiteral("comboBox_colour"));
+    comboBox_colour->addItems({tr("не заполняется"), tr("белый")});
+    g4->addWidget(comboBox_colour, 0, 3);
+    g4->addWidget(label(group4, tr("Разрешение выходное (метр/пиксел)"), "title_polinom_4"), 1, 0);
+    g4->addWidget(lineEdit_resolut_w = edit(group4, "lineEdit_resolut_w"), 1, 1);
+    g4->addWidget(label(group4, tr("Осевой меридиан"), "title_polinom_3"), 1, 2);
+    g4->addWidget(OS_m = edit(group4, "OS_m"), 1, 3);
+    auto* fileBox = new QGroupBox(tr("Выходной файл"), group4);
+    fileBox->setObjectName(QStringLiteral("groupBox"));
+    auto* fl = new QHBoxLayout(fileBox);
+    fl->addWidget(lineE_FileNameMap = edit(fileBox, "lineE_FileNameMap"));
+    fl->addWidget(pushButton_File = button(fileBox, tr("..."), "pushButton_File"));
+    fl->addWidget(pushButton_transf = button(fileBox, tr("Трансформировать"), "pushButton_transf"));
+    g4->addWidget(fileBox, 2, 0, 1, 4);
+    top->addWidget(group4);
+    top->addWidget(pushButton_Close = button(this, tr("Закрыть"), "pushButton_Close"));
+
+    connect(pushButton_File, &QPushButton::clicked, this, &QAddRepPointImg::on_pushButton_File_clicked);
+    connect(table_Point, &QTableWidget::clicked, this, &QAddRepPointImg::on_table_Point_clicked);
+    connect(table_Point, &QTableWidget::customContextMenuRequested, this,
+            &QAddRepPointImg::on_table_Point_customContextMenuRequested);
+    connect(pushButton_AddPoint_List, &QPushButton::clicked, this,
+            &QAddRepPointImg::on_pushButton_AddPoint_List_clicked);
+    // Qt 6 has no currentIndexChanged(QString): the text of the chosen item comes with currentTextChanged.
+    connect(comboBox_polinom, &QComboBox::currentTextChanged, this,
+            &QAddRepPointImg::on_comboBox_polinom_currentIndexChanged);
+    connect(pushButton_Close, &QPushButton::clicked, this, &QAddRepPointImg::on_pushButton_Close_clicked);
+    connect(pushButton_AddPoint, &QPushButton::clicked, this, &QAddRepPointImg::on_pushButton_AddPoint_clicked);
+    connect(pushButton_Load, &QPushButton::clicked, this, &QAddRepPointImg::on_pushButton_Load_clicked);
+    connect(pushButton_transf, &QPushButton::clicked, this, &QAddRepPointImg::on_pushButton_transf_clicked);
+    connect(pushButton_run, &QPushButton::clicked, this, &QAddRepPointImg::on_pushButton_run_clicked);
+}
+
+void QAddRepPointImg::Warn(const QString& text) {
+    if (prompter) {
+        prompter->Message(TUserPrompter::Icon::Warning, tr(kTitle), text);
+        return;
+    }
+    TDialogPrompter boxes(this);
+    boxes.Message(TUserPrompter::Icon::Warning, tr(kTitle), text);
+}
+
+double QAddRepPointImg::CellNumber(int row, int col) const {
+    const QTableWidgetItem* item = table_Point->item(row, col);
+    return item ? PhotoMetaNumber(item->text()) : 0.0;
+}
+
+void QAddRepPointImg::ShowMeridian() { OS_m->setText(QString::number(osMeridian, 'g', 3)); }
+
+bool QAddRepPointImg::AddRow() {
+    // The block holds 250 points: a row past them could never be fitted.
+    if (table_Point->rowCount() >= kRefMaxPoints) return false;
+    const int row = table_Point->rowCount();
+    table_Point->insertRow(row);
+    const QString cells[5] = {PixelText(pointX), PixelText(pointY), DegreeText(pointLat), DegreeText(pointLon),
+                              QStringLiteral("0.00")};
+    for (int c = 0; c < 5; ++c) table_Point->setItem(row, c, new QTableWidgetItem(cells[c]));
+    table_Point->scrollToItem(table_Point->item(row, 0));
+    table_Point->viewport()->update();
+    return true;
+}
+
+void QAddRepPointImg::UpdateRunButton(int threshold) {
+    pushButton_run->setEnabled(table_Point->rowCount() >= threshold);
+}
+
+void QAddRepPointImg::AddPickedPoint() {
+    AddRow();
+    pushButton_AddPoint->setEnabled(true);
+    pushButton_AddPoint_List->setEnabled(false);
+    UpdateRunButton(4);
+}
+
+void QAddRepPointImg::on_pushButton_AddPoint_clicked() {
+    emit SigAddPointImage(1);
+    pushButton_AddPoint_List->setEnabled(true);
+    pushButton_AddPoint->setEnabled(false);
+    if (table_Point->rowCount() > 3) pushButton_run->setEnabled(true);
+}
+
+void QAddRepPointImg::on_pushButton_AddPoint_List_clicked() {
+    auto number = [](const QLineEdit* e) { return PhotoMetaNumber(e->text()); };
+    // Degrees, minutes and seconds; a minus on the degrees signs the whole value.
+    auto dms = [&number](const QLineEdit* g, const QLineEdit* m, const QLineEdit* s) {
+        const double deg = number(g);
+        const double rest = number(m) / 60.0 + number(s) / 3600.0;
+        const bool negative = deg < 0.0 || g->text().trimmed().startsWith(QLatin1Char('-'));
+        return negative ? -(std::fabs(deg) + rest) : deg + rest;
+    };
+    switch (tabWidget_point->currentIndex()) {
+        case 0:
+            pointLat = dms(lineEdit_x_g, lineEdit_x_m, lineEdit_x_s);
+            pointLon = dms(lineEdit_y_g, lineEdit_y_m, lineEdit_y_s);
+            break;
+        case 1:
+            pointLat = number(lineEdit_lat);
+            pointLon = number(lineEdit_lon);
+            break;
+        case 2:
+            pointLat = number(lineEdit_x_r) * kRefDegPerRad;
+            pointLon = number(lineEdit_y_r) * kRefDegPerRad;
+            break;
+        default:
+            // The plane coordinates of the "Метры" tab are not read.
+            break;
+    }
+    osMeridian = std::min(osMeridian, PhotoZoneMeridian(pointLon));
+    ShowMeridian();
+    AddRow();
+    pushButton_AddPoint_List->setEnabled(false);
+    pushButton_AddPoint->setEnabled(true);
+    UpdateRunButton(3);
+    emit SigUpdateWindows(false);
+}
+
+void QAddRepPointImg::on_comboBox_polinom_currentIndexChanged(const QString& text) {
+    polinom = static_cast<int>(PhotoMetaNumber(text));
+}
+
+void QAddRepPointImg::on_table_Point_clicked(const QModelIndex& index) { curRow = index.row(); }
+
+void QAddRepPointImg::on_table_Point_customContextMenuRequested(const QPoint&) {
+    if (curRow >= 0) ShowPointMenu();
+}
+
+void QAddRepPointImg::ShowPointMenu() {
+    QMenu menu(this);
+    menu.addAction(tr("Удалить точку "), this, &QAddRepPointImg::delAct);
+    menu.addAction(tr("Очистить все "), this, &QAddRepPointImg::clrAct);
+    menu.addAction(tr("Осевой меридиан "), this, &QAddRepPointImg::osAct);
+    menu.exec(QCursor::pos());
+}
+
+void QAddRepPointImg::delAct() {
+    if (curRow >= 0 && curRow < table_Point->rowCount()) table_Point->removeRow(curRow);
+    curRow = -1;
+    pushButton_run->setEnabled(table_Point->rowCount() > 3);
+    emit SigUpdateWindows(false);
+}
+
+void QAddRepPointImg::clrAct() {
+    for (int row = table_Point->rowCount() - 1; row >= 0; --row) table_Point->removeRow(row);
+    OS_m->clear();
+    middle_o->clear();
+    middle_sq_o->clear();
+    pushButton_run->setEnabled(false);
+    emit SigUpdateWindows(false);
+}
+
+void QAddRepPointImg::osAct() {
+    const QTableWidgetItem* item = curRow >= 0 ? table_Point->item(curRow, ColLon) : nullptr;
+    if (!item) return;
+    bool ok = false;
+    const double lon = item->text().toDouble(&ok);
+    if (!ok || !std::isfinite(lon)) return;
+    osMeridian = PhotoZoneMeridian(lon);
+    ShowMeridian();
+}
+
+void QAddRepPointImg::FitFromTable() {
+    if (!block) block = std::make_unique<TRepPointBlock>();
+    *block = TRepPointBlock{};
+    const int rows = std::min(table_Point->rowCount(), kRefMaxPoints);
+    for (int i = 0; i < rows; ++i) {
+        const double lat = CellNumber(i, ColLat), lon = CellNumber(i, ColLon);
+        block->SrcX[i] = CellNumber(i, ColX);
+        block->SrcY[i] = CellNumber(i, ColY);
+        block->DstX[i] = coordOrder == '1' ? lon : lat;
+        block->DstY[i] = coordOrder == '1' ? lat : lon;
+    }
+    block->AxialMeridian = osMeridian / kRefDegPerRad;
+    block->Direction = coordKind;
+    block->GeoFlag = coordOrder;
+    block->Degree = polinom;
+    block->PointCount = rows;
+    block->ImageKind = 'S';
+    block->OuterField = colourCode;
+    block->FramePointCount = static_cast<int16_t>(rows);
+    block->Resolution = resolution;
+    {
+        QBlock_Pr fit(itcFileName);
+        fit.block = block.get();
+        if (fit.Fit() < 1)
+            Warn(tr("Не выполнено,ошибка записи "));
+        else
+            ShowResiduals(fit);
+    }
+    // A new converter from whatever the file now holds; the old one lives on with its
+    // other holders until the main window takes the new one.
+    auto converter = std::make_shared<QCoor_Pr>(itcFileName);
+    if (converter->ReadRefFile() < 0)
+        coorPr.reset();
+    else
+        coorPr = std::move(converter);
+}
+
+void QAddRepPointImg::ShowResiduals(const QBlock_Pr& fit) {
+    std::vector<double> residuals;
+    fit.Residuals(residuals);
+    middle_sq_o->setText(QString::number(block->RmsError, 'g', 5));
+    double sum = 0.0;
+    const int n = std::min<int>(block->PointCount, int(residuals.size()));
+    for (int i = 0; i < n; ++i) {
+        pointX = block->SrcX[i];
+        pointY = block->SrcY[i];
+        pointLat = block->GeoFlag == '1' ? block->DstY[i] : block->DstX[i];
+        pointLon = block->GeoFlag == '1' ? block->DstX[i] : block->DstY[i];
+        if (QTableWidgetItem* item = table_Point->item(i, ColError))
+            item->setText(QString::number(residuals[size_t(i)], 'f', 2));
+        else if (i < table_Point->rowCount())
+            table_Point->setItem(i, ColError, new QTableWidgetItem(QString::number(residuals[size_t(i)], 'f', 2)));
+        sum += residuals[size_t(i)];
+    }
+    if (block->PointCount > 0) middle_o->setText(QString::number(sum / block->PointCount, 'f', 2));
+}
+
+void QAddRepPointImg::on_pushButton_run_clicked() {
+    if (itcFileName.isEmpty()) {
+        Warn(tr("Не найден файл снимка"));
+        return;
+    }
+    FitFromTable();
+    // The value typed here reaches the block at the next fit.
+    resolution = PhotoMetaNumber(lineEdit_resolut_v->text());
+    ShowMeridian();
+    if (coorPr) emit SigUpdateWindows(false);
+}
+
+void QAddRepPointImg::FillPointsOp(std::vector<std::unique_ptr<PointOp>>* list) const {
+    if (!list) return;
+    list->clear();
+    for (int row = 0; row < table_Point->rowCount(); ++row) {
+        if (!table_Point->item(row, ColX)) break;
+        list->push_back(std::make_unique<PointOp>(0, row + 1, CellNumber(row, ColX), CellNumber(row, ColY)));
+    }
+}
+
+void QAddRepPointImg::FillMapPointsOp(std::vector<std::unique_ptr<PointOp>>* list) const {
+    if (!list) return;
+    list->clear();
+    for (int row = 0; row < table_Point->rowCount(); ++row) {
+        if (!table_Point->item(row, ColLat)) break;
+        list->push_back(std::make_unique<PointOp>(1, row + 1, CellNumber(row, ColLat) / kRefDegPerRad,
+                                                  CellNumber(row, ColLon) / kRefDegPerRad));
+    }
+}
+
+void QAddRepPointImg::FillFromRows(const TPhotoMetaState& state) {
+    table_Point->setRowCount(0);
+    for (const TPhotoMetaRow& r : state.rows) {
+        pointX = r.x;
+        pointY = r.y;
+        pointLat = r.lat;
+        pointLon = r.lon;
+        AddRow();
+    }
+    pointX = state.current.x;
+    pointY = state.current.y;
+    pointLat = state.current.lat;
+    pointLon = state.current.lon;
+    ellipsoidCode = state.ellipsoidCode;
+    resolution = state.resolution;
+}
+
+int QAddRepPointImg::ReadMetaFile(const QString& path) {
+    TPhotoMetaState state;
+    state.current = {pointX, pointY, pointLat, pointLon};
+    state.ellipsoidCode = ellipsoidCode;
+    state.resolution = resolution;
+    if (ReadMetaFileInto(path, state) < 0) return -1;
+    FillFromRows(state);
+    return 0;
+}
+
+int QAddRepPointImg::ReadDimapFile(const QString& path) {
+    TPhotoMetaState state;
+    state.current = {pointX, pointY, pointLat, pointLon};
+    state.ellipsoidCode = ellipsoidCode;
+    state.resolution = resolution;
+    if (ReadDimapFileInto(path, state) < 0) return -1;
+    FillFromRows(state);
+    return 0;
+}
+
+void QAddRepPointImg::EndBinding() {
+    if (ended) return;
+    ended = true;
+    emit SigUpdateWindows(true);
+    emit mySignalEnd();
+}
+
+void QAddRepPointImg::on_pushButton_Close_clicked() {
+    EndBinding();
+    close();
+}
+
+void QAddRepPointImg::closeEvent(QCloseEvent* event) {
+    EndBinding();
+    event->accept();
+}
+
+void QAddRepPointImg::reject() { close(); }
+
+void QAddRepPointImg::on_QAddRepPointClass_accepted() {
+    table_Point->setRowCount(0);
+    accept();
+}
+
+void QAddRepPointImg::on_tabWidget_currentChanged(int) {}
+
+// Loading from files, the output file and the transformation come with the dialog's
+// loading and transforming steps.
+void QAddRepPointImg::on_pushButton_File_clicked() {}
+void QAddRepPointImg::on_pushButton_Load_clicked() {}
+void QAddRepPointImg::on_pushButton_transf_clicked() {}

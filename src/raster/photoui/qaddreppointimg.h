@@ -1,0 +1,145 @@
+#pragma once
+// The photo binding dialog: one table of reference points (photo pixel and latitude,
+// longitude in degrees), picked, typed or read from the photo's metadata; the fit of the
+// table into the photo's reference file with each point's error; and the converter made
+// from that file, which the main window hands to its windows.
+//
+// The dialog talks to the main window only through its three signals; the main window
+// writes the current point, rastrMap and coorPr and calls AddPickedPoint, FillPointsOp and
+// FillMapPointsOp.
+
+#include <QDialog>
+#include <QModelIndex>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "raster/photometa.h"
+#include "raster/trepointblock.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class QCoor_Pr;
+class QBlock_Pr;
+class TImMap;
+class TUserPrompter;
+struct PointOp;
+struct ImImage;
+
+class QAddRepPointImg : public QDialog {
+    Q_OBJECT
+public:
+    // The columns of the point table.
+    enum Column { ColX = 0, ColY = 1, ColLat = 2, ColLon = 3, ColError = 4 };
+
+    QAddRepPointImg(const QString& photoFileName, QWidget* parent = nullptr);
+    ~QAddRepPointImg() override;
+
+    // The current point: pixel column and row of the photo, latitude and longitude in degrees.
+    double pointLat = 0.0;
+    double pointLon = 0.0;
+    double pointX = 0.0;
+    double pointY = 0.0;
+    // The reference file the dialog fits into and reads its converter from.
+    QString itcFileName;
+    TImMap* rastrMap = nullptr;  // the photo's raster map node, borrowed
+    // The photo's image, shared with its node, so that it outlives a raster window closed meanwhile.
+    std::shared_ptr<ImImage> rastrImage;
+    // The converter in use, shared with the main window and the photo window: replacing it
+    // here never frees one they still hold.
+    std::shared_ptr<QCoor_Pr> coorPr;
+    int ellipsoidCode = 1;  // datum of the metadata last read: 1 SK-42, 9 WGS-84
+    bool keepResolution = false;
+    double resolution = 30.0;  // metres per pixel of the photo
+    double osMeridian = 27.0;  // degrees
+    int polinom = 1;
+    char coordOrder = '1';  // '1': longitudes in DstX, latitudes in DstY
+    char coordKind = '1';
+    char colourCode = '1';
+    std::unique_ptr<TRepPointBlock> block;
+    int curRow = -1;
+    // Where boxes go; null: Qt's boxes over this dialog. Not owned.
+    TUserPrompter* prompter = nullptr;
+
+    // Appends the current point as a row; false when the table already holds a block's 250.
+    bool AddRow();
+    // A map point was picked for the photo point picked before: appends the pair.
+    void AddPickedPoint();
+    // Markers of the table's rows: kind 0 from the pixels, kind 1 from the latitudes and
+    // longitudes in radians; a missing cell ends the list. Nothing without a list.
+    void FillPointsOp(std::vector<std::unique_ptr<PointOp>>* list) const;
+    void FillMapPointsOp(std::vector<std::unique_ptr<PointOp>>* list) const;
+    // Fits the table's rows into the reference file, shows the errors and replaces the converter.
+    void FitFromTable();
+    // Fills the table from a metadata file: 0 read, -1 the file does not open (nothing changes).
+    int ReadMetaFile(const QString& path);
+    int ReadDimapFile(const QString& path);
+    // The point menu at the mouse cursor.
+    void ShowPointMenu();
+
+    // The form's widgets, named as the form has them.
+    QTabWidget* tabWidget_point = nullptr;
+    QLineEdit *lineEdit_x_g = nullptr, *lineEdit_x_m = nullptr, *lineEdit_x_s = nullptr;
+    QLineEdit *lineEdit_y_g = nullptr, *lineEdit_y_m = nullptr, *lineEdit_y_s = nullptr;
+    QLineEdit *lineEdit_lat = nullptr, *lineEdit_lon = nullptr;
+    QLineEdit *lineEdit_x_r = nullptr, *lineEdit_y_r = nullptr;
+    QLineEdit *lineEdit_x = nullptr, *lineEdit_y = nullptr;
+    QPushButton *pushButton_Load = nullptr, *pushButton_AddPoint = nullptr, *pushButton_AddPoint_List = nullptr;
+    QTableWidget* table_Point = nullptr;
+    QLineEdit* lineEdit_resolut_v = nullptr;
+    QLabel *middle_o = nullptr, *middle_sq_o = nullptr;
+    QPushButton* pushButton_run = nullptr;
+    QComboBox *comboBox_polinom = nullptr, *comboBox_colour = nullptr;
+    QLineEdit *lineEdit_resolut_w = nullptr, *OS_m = nullptr, *lineE_FileNameMap = nullptr;
+    QPushButton *pushButton_File = nullptr, *pushButton_transf = nullptr, *pushButton_Close = nullptr;
+
+signals:
+    void mySignalEnd();
+    void SigAddPointImage(int count = 1);
+    void SigUpdateWindows(bool pr_exit = false);
+    void RefreshAttachImgMapData();
+
+public slots:
+    void on_pushButton_File_clicked();
+    void on_tabWidget_currentChanged(int);
+    void on_table_Point_clicked(const QModelIndex& index);
+    void on_table_Point_customContextMenuRequested(const QPoint&);
+    void on_pushButton_AddPoint_List_clicked();
+    void on_comboBox_polinom_currentIndexChanged(const QString& text);
+    void on_pushButton_Close_clicked();
+    void on_pushButton_AddPoint_clicked();
+    void on_pushButton_Load_clicked();
+    void on_pushButton_transf_clicked();
+    void on_QAddRepPointClass_accepted();
+    void on_pushButton_run_clicked();
+    void clrAct();
+    void delAct();
+    void osAct();
+
+    // Escape ends the binding as "Закрыть" does.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildForm();
+    void ShowResiduals(const QBlock_Pr& fit);
+    void ShowMeridian();
+    void Warn(const QString& text);
+    void UpdateRunButton(int threshold);
+    void FillFromRows(const TPhotoMetaState& state);
+    double CellNumber(int row, int col) const;
+    // Sends SigUpdateWindows(true) and mySignalEnd() once, however the dialog is ended.
+    void EndBinding();
+    bool ended = false;
+};
+
+// The axial meridian (degrees) of the 6-degree zone of a longitude in degrees; a zone's
+// eastern boundary belongs to it (24 gives 21), 0 and -3 give 357.
+double PhotoZoneMeridian(double longitude);

@@ -1,0 +1,121 @@
+// "Привязка снимка...": the photo binding dialog opened on the photo of the raster window,
+// its refusals, one dialog at a time, and every way of ending it leaving nothing behind.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/brevane.h"
+#include "mapwindow/mapchild.h"
+#include "raster/imimage.h"
+#include "raster/photoui/qaddreppointimg.h"
+#include "raster/qcoor_pr.h"
+#include "support/fittedreference.h"
+#include "support/scriptedprompter.h"
+#include "support/testapp.h"
+
+#include "appworld.h"
+
+namespace {
+
+struct PhotoWorld : apptest::AppWorld {
+    QString photo;
+    PhotoWorld() {
+        QDir().mkpath(dir.filePath("img"));
+        photo = dir.filePath("img/scene.01.tif");
+        auto im = ImImageCreate(12, 8, kImRGB);
+        std::fill(im->data.begin(), im->data.end(), uint8_t(90));
+        ImFileSave(photo, "TIFF", *im);
+        WriteFittedReference(dir.filePath("img/scene.01.itc"), 12, 8, 37.0, 37.1, 39.0);
+    }
+};
+
+// The photo in a raster window of its own, as "Открыть снимок (растровую карту)..." makes it.
+MapChild* OpenPhoto(Brevane& w, const QString& photo) {
+    MapChild* child = w.CreateMapChild();
+    if (!child || !child->OpenRastrForBinding(photo, w.resourceStore)) return nullptr;
+    w.ShowRastrWindow(child, photo);
+    return child;
+}
+
+void DeliverDeletes() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+}  // namespace
+
+TEST(PhotoBinding, RefusedWithoutAPhotoInItsWindow) {
+    TestApp();
+    PhotoWorld world;
+    auto prompter = std::make_unique<TScriptedPrompter>();
+    TScriptedPrompter* script = prompter.get();
+    auto w = world.StartWindow(std::move(prompter));
+    ASSERT_TRUE(w);
+
+    w->bindingImage();
+    // A remembered photo whose window has gone is refused the same way.
+    w->rasterFileName = world.photo;
+    w->bindingImage();
+    ASSERT_EQ(script->shown.size(), 2u);
+    for (const auto& box : script->shown) {
+        EXPECT_EQ(box.title, QString("ТЕРВАН"));
+        EXPECT_EQ(box.text, QString("Нет открытого снимка"));
+        EXPECT_EQ(box.icon, TUserPrompter::Icon::Warning);
+    }
+    EXPECT_FALSE(w->repPointImgDialog);
+}
+
+TEST(PhotoBinding, OneDialogOnThePhotoAndEveryEndLetsItGo) {
+    TestApp();
+    PhotoWorld world;
+    auto prompter = std::make_unique<TScriptedPrompter>();
+    TScriptedPrompter* script = prompter.get();
+    auto w = world.StartWindow(std::move(prompter));
+    ASSERT_TRUE(w);
+    MapChild* raster = OpenPhoto(*w, world.photo);
+    ASSERT_TRUE(raster);
+    w->coorPr = std::make_shared<QCoor_Pr>(QDir(world.dir.filePath("img")).filePath("scene.01.itc"));
+    ASSERT_EQ(w->coorPr->ReadRefFile(), 1);
+
+    enum Way { Button, TitleBar, Escape };
+    for (Way way : {Button, TitleBar, Escape}) {
+        SCOPED_TRACE(int(way));
+        w->ui.bindingImageAct->setChecked(true);
+        w->bindingImage();
+        QPointer<QAddRepPointImg> dialog = w->repPointImgDialog;
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->windowTitle(), QString("Привязка по опорным точкам"));
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->coorPr, w->coorPr);
+        EXPECT_TRUE(dialog->rastrMap);
+        EXPECT_TRUE(dialog->rastrImage);
+        EXPECT_EQ(dialog->itcFileName, world.dir.filePath("img/scene.01.itc"));
+        EXPECT_TRUE(dialog->windowFlags() & Qt::WindowMinimizeButtonHint);
+        // No second dialog while one is open.
+        w->bindingImage();
+        EXPECT_EQ(w->repPointImgDialog, dialog);
+
+        if (way == Button)
+            dialog->pushButton_Close->click();
+        else if (way == TitleBar)
+            dialog->close();
+        else
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        DeliverDeletes();
+        EXPECT_FALSE(dialog);
+        EXPECT_FALSE(w->repPointImgDialog);
+        EXPECT_FALSE(w->ui.bindingImageAct->isChecked());
+    }
+    EXPECT_TRUE(script->shown.empty());
+    // The converter handed to the dialogs is still the window's.
+    double in[2] = {6, 4}, out[2] = {0, 0};
+    w->coorPr->PixelToGeo(in, out);
+    EXPECT_NEAR(out[0], 37.05, 1e-3);
+}
