@@ -438,7 +438,7 @@ public:
     // When set (not owned), the raster commands warn and ask for files through it
     // instead of Qt's boxes over this window.
     TUserPrompter* prompter = nullptr;
-    TMapSignPreview* specSign = nullptr;  // drawer of the tactical sign being entered, not owned
+    TMapSignPreview* specSign = nullptr;  // drawer of the tactical sign being entered, owned
 
     // Counted for the benchmark and the tests: maps drawn into render images.
     int renderCount = 0;
