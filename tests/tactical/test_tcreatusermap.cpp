@@ -353,6 +353,25 @@ TEST(UserMapFileSet, EmptyFilesBesideAMapOpen) {
         EXPECT_NEAR(map.SheetRect.x2, 11000.0, 1e-6);
     }
 
+    // A region source gives its region record's set: the region's name in the header.
+    {
+        RegionSetup r;
+        auto store = tactest::EmptyStore();
+        FILE* f = std::fopen(r.rag.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        TReg loaded(f, store.get(), r.rag);
+        std::fclose(f);
+        ASSERT_EQ(loaded.Size(), 1);
+        const std::string path = r.dir.Path() + "/fromregion.ppc";
+        ASSERT_TRUE(creator.CreateEmptyFiles(Q(path), &loaded, true));
+        const auto rec = ReadAll(r.dir.Path() + "/fromregion.spc");
+        ASSERT_EQ(rec.size(), 240u);
+        EXPECT_NE(Text(rec, 0, 16), "0000S00000000000");
+        EXPECT_EQ(GetI32(&rec[32]), 25000);
+        EXPECT_EQ(GetI32(&rec[120]), 1) << "the frame object";
+        EXPECT_EQ(fixtures::SizeOf(r.dir.Path() + "/fromregion.mpc"), 80);
+    }
+
     // A region whose first sheet has no file name.
     TReg region;
     auto* sheet = new TF20Map;
