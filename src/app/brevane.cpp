@@ -46,6 +46,7 @@
 #include "model/treg.h"
 #include "model/tresfstore.h"
 #include "tactical/labelfonts.h"
+#include "tactical/myswichspec.h"
 #include "tactical/ui/qcreateoto.h"
 
 namespace {
@@ -449,8 +450,6 @@ void Brevane::showEvent(QShowEvent* event) { QMainWindow::showEvent(event); }
 namespace {
 
 const char* const kNameMap = "NameMap";
-const char* const kNameUser = "NameUser";
-const char* const kNameAddUserMap = "NameAddUserMap";
 // Set on a load thread once its finish handler has restored the wait cursor.
 const char* const kCursorRestored = "cursorRestored";
 
@@ -458,10 +457,6 @@ QString MapFileFilter() {
     return Brevane::tr("Районы в формате F20S") + QStringLiteral("(*.rag *.RAG)") + QStringLiteral(";;") +
            Brevane::tr("Топографические карты ") + QStringLiteral("(*.p06 *.P06)") + QStringLiteral(";;") +
            Brevane::tr("Карты формата F20S ") + QStringLiteral("(*.p** *.P**)");
-}
-
-QString UserMapFileFilter() {
-    return Brevane::tr("Пользовательские карты ") + QStringLiteral("(*.ppc *.pvc *.PPC *.PVC)");
 }
 
 void Warn(Brevane* window, const QString& text) {
@@ -496,6 +491,7 @@ MapChild* Brevane::CreateMapChild() {
     auto* child = new MapChild(resourceStore, GetOptionsPath());
     if (!printInput) printInput = std::make_unique<TPrintInput>();
     child->SetPrintInput(printInput.get());
+    child->specSign = new MyswichSpec(resourceStore);
     auto* sub = new QMdiSubWindow;
     sub->setWidget(child);
     child->progressBar = progressBar;
@@ -767,30 +763,6 @@ void Brevane::addMap() {
     StartMapLoad(fileName, QStringList(), false, true);
 }
 
-void Brevane::openUserMap() {
-    MapChild* child = activeMapChild();
-    if (!child) return;
-    const QString fileName = GetRememberedFileName(settingsPath, kNameUser, UserMapFileFilter(), true, true);
-    if (fileName.isEmpty()) {
-        QMessageBox::information(this, tr("ТЕРВАН"), tr("Не выбрана пользовательская карта"), QMessageBox::Ok);
-        return;
-    }
-    const int rc = child->OpenUserMap(fileName, resourceStore, progressBar);
-    if (rc < 0) QMessageBox::critical(this, tr("ТЕРВАН"), GetErrorText(rc), QMessageBox::Ok);
-    updateTask();
-    // The layers dock lists the user map just opened.
-    if (rc >= 0 && layersDock->isVisible())
-        if (TObj* user = child->adminMaps->GetUserMap()) FillLayersDock(user);
-    updateMenus();
-}
-
-void Brevane::addUserMap() {
-    if (!activeMapChild()) return;
-    const QString fileName = GetRememberedFileName(settingsPath, kNameAddUserMap, UserMapFileFilter(), true, true);
-    if (fileName.isEmpty()) return;
-    StartMapLoad(fileName, QStringList(), false, true);
-}
-
 void Brevane::updateMenus() {
     const bool anyWindow = mdiArea->activeSubWindow() != nullptr;
     MapChild* child = activeMapChild();
@@ -1019,7 +991,6 @@ void Brevane::LoadObjectPlaneNetwork(TObj*) {}
 void Brevane::DocumentSlot() {}
 void Brevane::bindingRastrMap() {}
 void Brevane::copy() {}
-void Brevane::createUserMap() {}
 void Brevane::cut() {}
 void Brevane::editTextItem() {}
 void Brevane::edmapDuplicatingObj() {}

@@ -59,6 +59,12 @@ public:
                                   bool forceDialog, bool remember);
     QString GetOptionsPath() const { return optionsPath; }
 
+    // Opens a user map file into a map window: the tactical sign set is loaded first for
+    // a ".ppc" name, failures are told in boxes, and on success the layers dock lists the
+    // window's user map. The result of MapChild::OpenUserMap, or the store's code when
+    // the tactical sign set is missing.
+    int OpenUserMapInWindow(QString fileName, MapChild* window);
+
     // Map windows. The active sub window's map window, or null.
     MapChild* activeMapChild() const;
     // Sets the coordinate read-out system of the active map window, when there is one.
@@ -320,7 +326,11 @@ public slots:
     void openGraphicReport();
     void openMap();
     void openRastr();
-    void openUserMap();
+    // Opens a user map into the active map window in place of the one it shows; asks
+    // for the file when no name is given.
+    void openUserMap(QString fileName = QString());
+    // Reserved for the shared user map of the exchange server; nothing connects it.
+    void loadNetworkUserMap(QString fname);
     void paste();
     void pointObjectDistance();
     void printPreview();

@@ -11,7 +11,6 @@
 #include "editengine/tmapeditor.h"
 #include "editengine/worktext.h"
 #include "geodesy/projections.h"
-#include "inspect/tcreatusermap.h"
 #include "model/bytecodec.h"
 #include "model/cp1251.h"
 #include "model/errortext.h"
@@ -27,6 +26,7 @@
 #include "model/tplane.h"
 #include "model/tuserprompter.h"
 #include "model/tvobj.h"
+#include "tactical/tcreatusermap.h"
 
 namespace {
 
@@ -376,8 +376,8 @@ int TLayerExchange::SaveLayerTo(TObj* map, TPlane* plane, std::string path) {
                            Tr("Ошибка записи в файл \n %1").arg(shown));
         return code;
     };
-    TCreatUserMap creator;
-    if (!creator.CreateEmptyFiles(path, source, true)) return failed(kErrWriteFile);
+    TCreatUserMap creator(prompter_);
+    if (!creator.CreateEmptyFiles(FromPath(path), source, true)) return failed(kErrWriteFile);
     TOtoMap scratch;
     TFileF20S_v6 reader;
     if (reader.Open(path, scratch) < 0) return failed(kErrOpenFile);

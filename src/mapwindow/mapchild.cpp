@@ -14,6 +14,7 @@
 
 #include "editengine/tmapeditor.h"
 #include "mapwindow/editnotifier.h"
+#include "mapwindow/mapinput.h"
 #include "mapwindow/maprenderer.h"
 #include "mapwindow/qadminmaps.h"
 #include "model/tmtr.h"
@@ -78,6 +79,8 @@ MapChild::MapChild(TResFStore* store, QString path) : QGraphicsView(static_cast<
 
 MapChild::~MapChild() {
     ClosePrintPreview();
+    delete specSign;
+    specSign = nullptr;
     // Items of the scene may point into the maps: the scene goes first.
     setScene(nullptr);
     delete scene;
@@ -105,6 +108,7 @@ void MapChild::SetCurrentFile(const QString& path) { currentFile = QFileInfo(pat
 
 void MapChild::ReloadOptions() {
     if (editEngine) editEngine->ReadOptions();
+    if (specSign) specSign->ReadParam();
 }
 
 void MapChild::SetRegionInteres(bool on) {

@@ -43,6 +43,8 @@ class TMtr;
 class TObj;
 class MapEditNotifier;
 class TMapEditor;
+class TF20Map;
+class TOtoMap;
 class TResFStore;
 class TMapEditInput;
 class TMapObjectChooser;
@@ -230,6 +232,16 @@ public:
     int OpenUserMap(QString fileName, TResFStore* store, QProgressBar* bar);
     // Whether a user map (of either kind) of exactly this path is in the window.
     bool HasOpenUserMap(const QString& fileName) const;
+    // User maps the window makes (the tactical library implements them). A user map
+    // file set beside `source` (a region, vector or user map), opened memory-only and
+    // shown; null on failure.
+    TF20Map* CreateUserMapFile(TObj* source, bool tactical);
+    // The memory-only operational map over the area of `source` (a vector map or a
+    // region), shown; null for another source or on failure.
+    TOtoMap* CreateVirtMap(TObj* source, bool reloadSet);
+    // A user-map file set over the region of the window's main map; `name` is asked for
+    // when empty and becomes the created path. False when nothing was made.
+    bool CreateUserMapFromWindow(QString& name);
     // A sheet or region from the load thread over the window's active region, which is
     // hidden: 1 (the window owns the map), or -1 (message shown; the map stays the
     // caller's) or LoadMap's failure.
@@ -438,7 +450,7 @@ public:
     // When set (not owned), the raster commands warn and ask for files through it
     // instead of Qt's boxes over this window.
     TUserPrompter* prompter = nullptr;
-    TMapSignPreview* specSign = nullptr;  // drawer of the tactical sign being entered, not owned
+    TMapSignPreview* specSign = nullptr;  // drawer of the tactical sign being entered, owned
 
     // Counted for the benchmark and the tests: maps drawn into render images.
     int renderCount = 0;

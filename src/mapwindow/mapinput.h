@@ -73,6 +73,8 @@ class TMapSignPreview {
 public:
     virtual ~TMapSignPreview() = default;
     virtual void Draw(QPainter* painter, int specInputKind) = 0;
+    // Reads its option values again after the options file was edited.
+    virtual void ReadParam() {}
 };
 
 // The dialog of accumulation areas (task 27): while it waits for an outline the window

@@ -9,13 +9,13 @@
 #include "editengine/tmapeditor.h"
 #include "editengine/worktext.h"
 #include "fixtures/classifierfixture.h"
-#include "inspect/tcreatusermap.h"
 #include "model/bytecodec.h"
 #include "model/tfilef20s_v6.h"
 #include "model/tparammap.h"
 #include "model/tplane.h"
 #include "model/treg.h"
 #include "model/tvobj.h"
+#include "tactical/tcreatusermap.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ std::unique_ptr<TOtoMap> EmptyUserMap(const std::string& path, double meridian,
     TOtoMap source;
     source.Param->AxialMeridian = meridian;
     TCreatUserMap creator;
-    EXPECT_TRUE(creator.CreateEmptyFiles(path, &source, true)) << path;
+    EXPECT_TRUE(creator.CreateEmptyFiles(QString::fromStdString(path), &source, true)) << path;
     auto map = std::make_unique<TOtoMap>();
     TFileF20S_v6 reader;
     EXPECT_EQ(reader.Open(path, *map), 1) << path;

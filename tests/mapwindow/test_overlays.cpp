@@ -402,12 +402,12 @@ public:
 TEST(ForegroundOverlays, SignBeingEnteredIsDrawnForItsInputKinds) {
     for (int kind = 0; kind <= 12; ++kind) {
         OverlayWindow o;
-        SignRecorder sign;
-        o.v().specSign = &sign;
+        auto* sign = new SignRecorder;  // the window owns its drawer
+        o.v().specSign = sign;
         o.v().specInputKind = kind;
         o.Grab();
         const bool drawn = kind == 2 || kind == 4 || kind == 8 || kind == 9 || kind == 10 || kind == 11;
-        EXPECT_EQ(sign.kinds, drawn ? std::vector<int>{kind} : std::vector<int>{}) << "kind " << kind;
+        EXPECT_EQ(sign->kinds, drawn ? std::vector<int>{kind} : std::vector<int>{}) << "kind " << kind;
     }
 }
 

@@ -1,0 +1,137 @@
+// The main window's user-map commands: opening a user map into the active map window in
+// place of the one it shows, adding one beside those it shows, and creating a new user
+// map file set from a region passport or from the window's main map.
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "app/brevane.h"
+#include "inspect/dialoglayer.h"
+#include "mapwindow/mapchild.h"
+#include "mapwindow/qadminmaps.h"
+#include "model/errortext.h"
+#include "model/tf20map.h"
+#include "model/tresfstore.h"
+#include "model/tuserprompter.h"
+#include "tactical/tcreatusermap.h"
+
+namespace {
+
+const char* const kNameUser = "NameUser";
+const char* const kNameAddUserMap = "NameAddUserMap";
+
+QString UserMapFileFilter() {
+    return Brevane::tr("Пользовательские карты ОТО ") + QStringLiteral("(*.ppc *.PPC)") + QStringLiteral(";;") +
+           Brevane::tr("Карты пользовательских данных ") + QStringLiteral("(*.pvc *.PVC)");
+}
+
+QString NewUserMapFilter() {
+    return Brevane::tr("Пользовательские карты ОТО ") + QStringLiteral("(*.ppc);;") +
+           Brevane::tr("Карты пользовательских данных ") + QStringLiteral("(*.pvc)");
+}
+
+// Whether opening the file needs the tactical sign set. The pattern is taken as it was
+// always written, its dots matching any character: "map_ppc.pvc" counts too.
+bool NeedsTacticalSet(const QString& fileName) {
+    static const QRegularExpression pattern(QStringLiteral(".PPC|.ppc"));
+    const QRegularExpressionMatch m = pattern.match(fileName);
+    return m.hasMatch() && m.capturedStart() > 0;
+}
+
+}  // namespace
+
+int Brevane::OpenUserMapInWindow(QString fileName, MapChild* window) {
+    if (!window) return kErrOpenFile;
+    auto critical = [this](const QString& text) { Prompter()->Message(TUserPrompter::Icon::Critical, QString(), text); };
+    if (NeedsTacticalSet(fileName) && resourceStore) {
+        if (resourceStore->Count("LIBQOR") == 0) {
+            const int rc = resourceStore->LoadOtoLibs();
+            if (rc < 0) {
+                critical(tr("Не  найдена библиотека знаков ОТО  ") + QString::fromStdString(TResFStore::KindName(rc)));
+                return rc;
+            }
+        }
+        if (resourceStore->Count("TABLIBQOR") == 0) {
+            const int rc = resourceStore->LoadOtoTexts();
+            if (rc < 0) {
+                critical(tr("Не  найдена таблица соответствия знаков ОТО  ") +
+                         QString::fromStdString(TResFStore::KindName(rc)));
+                return rc;
+            }
+        }
+    }
+    const int rc = window->OpenUserMap(fileName, resourceStore, progressBar);
+    if (rc < 0) {
+        critical(GetErrorText(rc));
+        return rc;
+    }
+    if (TObj* user = window->adminMaps->GetUserMap()) FillLayersDock(user);
+    return rc;
+}
+
+void Brevane::openUserMap(QString fileName) {
+    MapChild* child = activeMapChild();
+    if (!child) return;
+    if (fileName.isEmpty()) fileName = GetRememberedFileName(settingsPath, kNameUser, UserMapFileFilter(), true, true);
+    if (fileName.isEmpty()) {
+        Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"), tr("Нет пользовательских данных "));
+        return;
+    }
+
+    // The new map is opened first; the one it replaces goes only once the new one is
+    // shown, so a failed open loses nothing. While it is opened the old map answers to
+    // no file name, so the same file can be opened again in its place.
+    auto* old = dynamic_cast<TF20Map*>(child->adminMaps->GetUserMap());
+    const std::string oldName = old ? old->GetFileName() : std::string();
+    if (old) old->SetFileName(std::string());
+    const int rc = OpenUserMapInWindow(fileName, child);
+    if (old) old->SetFileName(oldName);
+    if (old && rc > 0) {
+        child->DropEntriesOf({old});
+        if (layerDialog) layerDialog->RemoveMapEntries(old);
+        const int index = child->adminMaps->IndexOfMap(old);
+        if (index >= 0) child->adminMaps->RemoveMap(index);
+        child->adminMaps->RecalcExtents();
+        if (TObj* user = child->adminMaps->GetUserMap()) FillLayersDock(user);
+        child->RefreshMap();
+    }
+    updateTask();
+    updateMenus();
+}
+
+void Brevane::addUserMap() {
+    MapChild* child = activeMapChild();
+    if (!child) return;
+    const QString fileName = GetRememberedFileName(settingsPath, kNameAddUserMap, UserMapFileFilter(), true, true);
+    if (fileName.isEmpty()) {
+        Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"), tr("Нет пользовательских данных "));
+        return;
+    }
+    OpenUserMapInWindow(fileName, child);
+    updateTask();
+    updateMenus();
+}
+
+void Brevane::createUserMap() {
+    QString name;
+    bool made = false;
+    if (MapChild* child = activeMapChild()) {
+        // The window asks through the main window's prompter for this command.
+        TUserPrompter* own = child->prompter;
+        if (!own) child->prompter = Prompter();
+        made = child->CreateUserMapFromWindow(name);
+        child->prompter = own;
+    } else {
+        const QString passport = Prompter()->OpenFileName(tr("Открыть паспорт района топоосновы "), appDir,
+                                                          tr("Файл паспорта района ") + QStringLiteral(" (*.rag)"));
+        if (passport.isEmpty()) return;
+        name = Prompter()->SaveFileName(tr("Сохранить пользовательскую карту как..."), QFileInfo(passport).path(),
+                                        NewUserMapFilter());
+        if (name.isEmpty()) return;
+        TCreatUserMap creator(Prompter());
+        made = creator.CreateFiles(passport, name, 5, 1, 3);
+    }
+    if (made) openUserMap(name);
+}
+
+void Brevane::loadNetworkUserMap(QString fname) { openUserMap(fname); }

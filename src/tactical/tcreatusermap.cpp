@@ -1,0 +1,408 @@
+#include "tactical/tcreatusermap.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "geodesy/nomenclature.h"
+#include "geodesy/projections.h"
+#include "model/bytecodec.h"
+#include "model/f20sfiles.h"
+#include "model/geometry.h"
+#include "model/tf20spassportrec.h"
+#include "model/tmap.h"
+#include "model/tparammap.h"
+#include "model/tpasportreg0.h"
+#include "model/tpasportreg1.h"
+#include "model/treg.h"
+#include "model/tuserprompter.h"
+
+namespace {
+
+constexpr int kRecordSize = kF20SRecordSize;
+constexpr int32_t kFrameCode = 14000000;
+constexpr int32_t kFrameSecondCode = 10000000;
+
+struct FileCloser {
+    void operator()(FILE* f) const {
+        if (f) std::fclose(f);
+    }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+std::string Bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+QString Text(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+// The three companions a set is read through, in the order they are made.
+const char* const kCompanions[] = {"s", "h", "m"};
+
+void RemoveSet(const std::string& path, bool passportToo) {
+    for (const char* letter : kCompanions) {
+        const std::string c = CompanionName(path, letter[0]);
+        if (!c.empty()) std::remove(c.c_str());
+    }
+    if (passportToo) {
+        const std::string p = CompanionName(path, 'p');
+        if (!p.empty()) std::remove(p.c_str());
+    }
+}
+
+// Opens the records, semantics and metric companions "w+b"; on failure those made here
+// are closed and removed, and false returned.
+bool CreateCompanions(const std::string& path, FilePtr& s, FilePtr& h, FilePtr& m) {
+    FilePtr* files[] = {&s, &h, &m};
+    for (int i = 0; i < 3; ++i) {
+        files[i]->reset(OpenMapFile(path, kCompanions[i], "w"));
+        if (*files[i]) continue;
+        for (int k = 0; k < i; ++k) {
+            files[k]->reset();
+            std::remove(CompanionName(path, kCompanions[k][0]).c_str());
+        }
+        return false;
+    }
+    return true;
+}
+
+// Two decimal digits of a small code, as headers keep ellipsoid and projection.
+void PutTwoDigits(FixedField<2>& field, int value) {
+    field[0] = char('0' + (value / 10) % 10);
+    field[1] = char('0' + value % 10);
+}
+
+// The ellipsoid and projection the frame is projected with, from the record's codes.
+int EllipsoidOfRecord(const TPasportReg0& r) { return r.Ellipsoid[1] == '9' ? 9 : 1; }
+int ProjectionOfRecord(const TPasportReg0& r) { return r.Projection[0] == '1' && r.Projection[1] == '5' ? 15 : 1; }
+
+// The corner text of four geodetic corners (B, L pairs): "17:" with the zoned plane
+// coordinates, "19:" with the geodetic ones.
+std::string CornerText(const double geo[8], int ellipsoid, int projection) {
+    double plane[8] = {};
+    for (int i = 0; i < 4; ++i) {
+        double x = 0, y = 0;
+        if (GeoToGaussZoned(geo[2 * i], geo[2 * i + 1], x, y, ellipsoid, projection) == 0) {
+            plane[2 * i] = x;
+            plane[2 * i + 1] = y;
+        }
+    }
+    std::string text;
+    FormatCornerSemantics(geo, plane, 8, text);
+    return text;
+}
+
+bool AllFinite(const double* v, int n) {
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(v[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+void TCreatUserMap::Warn(const QString& text) {
+    if (prompter_) prompter_->Message(TUserPrompter::Icon::Warning, QStringLiteral("Сообщение"), text);
+}
+
+QString TCreatUserMap::DerivedName(const QString& chosen, const QString& fallbackExtension) {
+    const QFileInfo info(chosen);
+    const QString suffix = info.suffix();
+    return info.path() + QLatin1Char('/') + info.baseName() + QLatin1Char('.') +
+           (suffix.isEmpty() ? fallbackExtension : suffix);
+}
+
+bool TCreatUserMap::IsPlainFileName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return name.find('/') == std::string::npos && name.find('\\') == std::string::npos;
+}
+
+bool TCreatUserMap::WriteHeader(FILE* records, const TPasportReg0& region) {
+    using namespace bytecodec;
+    unsigned char h[kRecordSize] = {};
+    std::memset(h, '0', 16);
+    h[4] = 'S';
+    std::memcpy(h + 16, "vc", 2);
+    std::memcpy(h + 18, "F20S", 4);
+    const QByteArray date = QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd ")).remove('.').left(8).toLatin1();
+    std::memcpy(h + 22, date.constData(), size_t(std::min<qsizetype>(8, date.size())));
+    std::memcpy(h + 30, "06", 2);
+    PutI32(h + 32, region.Scale);
+    PutU8(h + 52, 3);
+    h[53] = '3';
+    std::memcpy(h + 56, "3201", 4);
+    PutFixed(h + 70, region.Ellipsoid);
+    PutFixed(h + 72, region.Projection);
+    PutU8(h + 75, 1);
+    PutF64(h + 80, region.AxialMeridian);
+    return WriteFileAt(records, 0, h, kRecordSize);
+}
+
+bool TCreatUserMap::WriteFrameRecord(FILE* records, FILE* metric, FILE* semantics, const double p[10],
+                                     const std::string& cornerText) {
+    using namespace bytecodec;
+    if (!AllFinite(p, 10)) return false;
+    double x1 = p[0], y1 = p[1], x2 = p[0], y2 = p[1];
+    for (int i = 1; i < 4; ++i) {
+        x1 = std::min(x1, p[2 * i]);
+        x2 = std::max(x2, p[2 * i]);
+        y1 = std::min(y1, p[2 * i + 1]);
+        y2 = std::max(y2, p[2 * i + 1]);
+    }
+
+    unsigned char pts[80];
+    for (int i = 0; i < 10; ++i) PutF64(pts + 8 * i, p[i]);
+    uint32_t metricOffset = 0, metricEnd = 0;
+    if (!AppendToFile(metric, pts, sizeof pts, &metricOffset, &metricEnd)) return false;
+    // The corner text is written as it is, not filled up to a multiple of 4.
+    const long semEnd = FileSizeOf(semantics);
+    if (semEnd < 0) return false;
+    uint32_t semOffset = uint32_t(semEnd), semAfter = 0;
+    if (!cornerText.empty() && !AppendToFile(semantics, cornerText.data(), cornerText.size(), &semOffset, &semAfter))
+        return false;
+
+    unsigned char r[kRecordSize] = {};
+    PutI32(r + 0, 1);
+    PutI32(r + 4, kFrameCode);
+    PutI32(r + 8, kFrameSecondCode);
+    r[12] = '2';
+    r[13] = uint8_t(PolygonOrientation(p, 10));
+    r[14] = p[0] == p[8] && p[1] == p[9] ? '1' : '0';
+    PutU8(r + 30, 1);
+    PutU8(r + 31, 2);
+    PutF64(r + 32, x1);
+    PutF64(r + 40, y1);
+    PutF64(r + 48, x2);
+    PutF64(r + 56, y2);
+    PutU32(r + 64, metricOffset);
+    PutI32(r + 68, 80);
+    PutU32(r + 72, semOffset);
+    PutI32(r + 76, int32_t(cornerText.size()));
+    PutF64(r + 80, p[0]);
+    PutF64(r + 88, p[1]);
+    PutF64(r + 96, p[8]);
+    PutF64(r + 104, p[9]);
+    PutI16(r + 112, 1);
+    PutU8(r + 114, 2);
+    return WriteFileAt(records, kRecordSize, r, kRecordSize);
+}
+
+bool TCreatUserMap::WriteFrameObject(FILE* records, FILE* metric, FILE* semantics, const TPasportReg0& region) {
+    const int ellipsoid = EllipsoidOfRecord(region);
+    const int projection = ProjectionOfRecord(region);
+    double p[10] = {};
+    for (int i = 0; i < 4; ++i) {
+        double u = 0, v = 0;
+        if (GeoToMapFrame(region.Corners[2 * i], region.Corners[2 * i + 1], region.AxialMeridian, projection,
+                          ellipsoid, 0.0, 0.0, 0.0, 1.0, u, v) != 0)
+            return false;
+        p[2 * i] = u;
+        p[2 * i + 1] = v;
+    }
+    p[8] = p[0];
+    p[9] = p[1];
+    return WriteFrameRecord(records, metric, semantics, p, CornerText(region.Corners, ellipsoid, projection));
+}
+
+bool TCreatUserMap::FinishHeader(FILE* records, FILE* metric, FILE* semantics, const std::string& name,
+                                 int lastNumber, int value1, int value2) {
+    using namespace bytecodec;
+    unsigned char h[kRecordSize];
+    if (!ReadFileAt(records, 0, h, kRecordSize)) return false;
+    const long recSize = FileSizeOf(records), metSize = FileSizeOf(metric), semSize = FileSizeOf(semantics);
+    if (recSize < 0 || metSize < 0 || semSize < 0) return false;
+    if (!name.empty()) std::memcpy(h, name.data(), std::min<size_t>(16, name.size()));
+    PutI32(h + 36, lastNumber);
+    PutI32(h + 40, int32_t(recSize));
+    PutI32(h + 44, int32_t(metSize));
+    PutI32(h + 48, int32_t(semSize));
+    PutI32(h + 112, value1);
+    PutI32(h + 116, value2);
+    return WriteFileAt(records, 0, h, kRecordSize);
+}
+
+bool TCreatUserMap::WriteRegionSet(FILE* records, FILE* metric, FILE* semantics, const TPasportReg0& stored,
+                                   int value1, int value2) {
+    if (!WriteHeader(records, stored)) return false;
+    // The region's name and common meridian come from its south-west and north-east
+    // sheets, taken just inside the corners; the frame is projected on that meridian
+    // while the header keeps the stored one.
+    TPasportReg0 region = stored;
+    const double b1 = region.Corners[0] + 0.001, l1 = region.Corners[1] + 0.001;
+    const double b3 = region.Corners[4] - 0.001, l3 = region.Corners[5] - 0.001;
+    char sw[kSheetCodeSize] = {}, ne[kSheetCodeSize] = {}, name[kSheetCodeSize] = {};
+    std::string regionName;
+    if (NomenclatureFromGeo(b1, l1, region.Scale, sw) == 0 && NomenclatureFromGeo(b3, l3, region.Scale, ne) == 0) {
+        double meridian = region.AxialMeridian;
+        RegionNameFromSheets(sw, ne, meridian, name);
+        region.AxialMeridian = meridian;
+        regionName.assign(name, 16);
+    }
+    if (!WriteFrameObject(records, metric, semantics, region)) return false;
+    return FinishHeader(records, metric, semantics, regionName, 1, value1, value2);
+}
+
+bool TCreatUserMap::CreateFiles(QString passport, QString& name, int kind, int value1, int value2) {
+    if (passport.isEmpty() || !passport.contains(QLatin1String("rag"))) return false;
+    const QString derived = DerivedName(name, kind == 5 ? QStringLiteral("ppc") : QStringLiteral("pvc"));
+
+    TPasportReg0 region;
+    TPasportReg1 sheet;
+    {
+        FilePtr rag(std::fopen(Bytes(passport).c_str(), "rb"));
+        if (!rag) return false;
+        if (!region.Read(rag.get()) || !sheet.Read(rag.get(), 1)) {
+            Warn(QStringLiteral("Ошибка при создании модели карты"));
+            return false;
+        }
+    }
+
+    // The passport companion comes from the passport's own folder: a sheet name that
+    // reaches elsewhere is refused before anything is written.
+    const std::string sheetFile = sheet.GetFileName();
+    const std::string folder = Bytes(QFileInfo(passport).path());
+    const std::string source = IsPlainFileName(sheetFile) ? FindCompanion(folder + "/" + sheetFile, 'p') : std::string();
+    const std::string path = Bytes(derived);
+    const std::string target = CompanionName(path, 'p');
+    if (source.empty() || target.empty()) {
+        Warn(QStringLiteral("Не создан файл паспорта"));
+        return false;
+    }
+
+    // The derived name may differ from the one the save dialog confirmed ("my.map.ppc"
+    // becomes "my.ppc"): a set there is emptied only when the user agrees.
+    const bool sameName = QFileInfo(derived).absoluteFilePath() == QFileInfo(name).absoluteFilePath();
+    if (!sameName) {
+        bool exists = QFileInfo::exists(Text(target));
+        for (const char* letter : kCompanions) exists = exists || QFileInfo::exists(Text(CompanionName(path, letter[0])));
+        if (exists) {
+            const bool replace =
+                prompter_ && prompter_->Ask(QStringLiteral("Подтвердите"),
+                                            QStringLiteral("Файл %1 уже существует, заменить?").arg(derived));
+            if (!replace) return false;
+        }
+    }
+
+    FilePtr s, h, m;
+    if (!CreateCompanions(path, s, h, m)) return false;
+    if (source != target) {
+        const QString from = Text(source), to = Text(target);
+        QFile::remove(to);
+        if (!QFile::copy(from, to)) {
+            s.reset();
+            h.reset();
+            m.reset();
+            RemoveSet(path, false);
+            Warn(QStringLiteral("Не создан файл паспорта"));
+            return false;
+        }
+    }
+    const bool written = WriteRegionSet(s.get(), m.get(), h.get(), region, value1, value2);
+    s.reset();
+    h.reset();
+    m.reset();
+    if (!written) {
+        // A set without a whole header and frame is of no use to any reader.
+        RemoveSet(path, source != target);
+        return false;
+    }
+    name = derived;
+    return true;
+}
+
+bool TCreatUserMap::CreateEmptyFiles(QString pathText, TObj* source, bool) {
+    if (!source) {
+        Warn(QStringLiteral("Ошибка при создании модели карты"));
+        return false;
+    }
+    const TPasportReg0* regionRecord = nullptr;
+    const TMap* map = nullptr;
+    if (auto* region = dynamic_cast<TReg*>(source)) {
+        auto* first = dynamic_cast<TMap*>(region->At(0));
+        if (!first || !first->Passport || first->Passport->GetFileName().empty()) return false;
+        regionRecord = region->Passport;
+        if (!regionRecord) return false;
+    } else {
+        map = dynamic_cast<TMap*>(source);
+        if (!map) return false;
+    }
+    if (!QFileInfo(pathText).fileName().contains(QLatin1Char('.'))) return false;
+    const std::string path = Bytes(pathText);
+    const std::string passport = CompanionName(path, 'p');
+    if (passport.empty()) return false;
+
+    FilePtr s, h, m;
+    if (!CreateCompanions(path, s, h, m)) return false;
+
+    bool written = false;
+    std::string sheetName;
+    int32_t scale = 0;
+    int ellipsoid = 1, projection = 1;
+    if (regionRecord) {
+        written = WriteRegionSet(s.get(), m.get(), h.get(), *regionRecord, 1, 3);
+        scale = regionRecord->Scale;
+        ellipsoid = regionRecord->GetEllipsoid();
+        projection = regionRecord->GetProjection();
+    } else {
+        // A map gives the header its scale and coordinate system, and the frame object
+        // its bounds with its geodetic corners as the corner text.
+        TPasportReg0 record;
+        scale = map->Scale;
+        if (map->Param) {
+            if (scale <= 0) scale = map->Param->NominalScale;
+            ellipsoid = map->Param->Ellipsoid;
+            projection = map->Param->Projection;
+            record.AxialMeridian = map->Param->AxialMeridian;
+        }
+        record.Scale = scale;
+        PutTwoDigits(record.Ellipsoid, ellipsoid);
+        PutTwoDigits(record.Projection, projection);
+        std::copy(map->Corners, map->Corners + 8, record.Corners);
+        written = WriteHeader(s.get(), record);
+        if (written) {
+            // The frame origin and rotation the map's coordinates are given in.
+            unsigned char frame[24];
+            bytecodec::PutF64(frame, map->Frame.X0);
+            bytecodec::PutF64(frame + 8, map->Frame.Y0);
+            bytecodec::PutF64(frame + 16, map->Frame.Angle);
+            written = WriteFileAt(s.get(), 88, frame, sizeof frame);
+        }
+        TRectD b = map->SheetRect;
+        if (b.IsEmpty() || b.IsDegenerate()) b = map->Bounds;
+        int last = 0;
+        if (written && !b.IsEmpty() && !b.IsDegenerate()) {
+            const double p[10] = {b.x1, b.y1, b.x1, b.y2, b.x2, b.y2, b.x2, b.y1, b.x1, b.y1};
+            bool corners = false;
+            for (double c : map->Corners) corners = corners || c != 0.0;
+            const int e = ellipsoid == 9 ? 9 : 1, pr = projection == 15 ? 15 : 1;
+            written = WriteFrameRecord(s.get(), m.get(), h.get(), p, corners ? CornerText(map->Corners, e, pr) : "");
+            last = 1;
+        }
+        sheetName = map->GetName();
+        if (written) written = FinishHeader(s.get(), m.get(), h.get(), sheetName.substr(0, 16), last, 1, 3);
+    }
+    s.reset();
+    h.reset();
+    m.reset();
+
+    // The passport companion the user opens the set by (unless `path` names another
+    // member of the set).
+    const bool makePassport = written && passport == path;
+    if (makePassport) {
+        TF20SPassportRec rec;
+        SetFixed(rec.SheetName, sheetName, '\0');
+        rec.SetScale(scale);
+        PutTwoDigits(rec.Ellipsoid, ellipsoid);
+        PutTwoDigits(rec.Projection, projection);
+        FilePtr p(std::fopen(path.c_str(), "w+b"));
+        unsigned char second[TF20SPassportRec::kSize];
+        EncodeSecondPassportRecord(second, sheetName, scale, "F20S");
+        written = p && rec.Write(p.get()) == 1 && WriteFileAt(p.get(), TF20SPassportRec::kSize, second, sizeof second);
+    }
+    if (!written) {
+        RemoveSet(path, makePassport);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The writer of new, empty user-map file sets: the records, metric and semantics files
+// with a header record (record 0) and the frame object (record 1) outlining the area,
+// and the passport companion the user sees (x.ppc, x.pvc).
+//
+// A set is made over the area of a region passport (CreateFiles) or beside a map shown
+// in a window (CreateEmptyFiles: from a region's region record, else from the map's
+// bounds, geodetic corners and scale). The records are written field by field in
+// little-endian order at fixed offsets. Boxes go through the prompter given at
+// construction; without one nothing is shown and a question counts as "no".
+
+#include <QString>
+#include <cstdio>
+#include <string>
+
+class TObj;
+class TPasportReg0;
+class TUserPrompter;
+
+class TCreatUserMap {
+public:
+    explicit TCreatUserMap(TUserPrompter* prompter = nullptr) : prompter_(prompter) {}
+    virtual ~TCreatUserMap() = default;
+
+    // The set of a new user map over the region of `passport` (a ".rag" file); `name`
+    // is the chosen file name on entry and the created map's path on return (folder,
+    // base name up to the first dot, the chosen name's last extension). `kind` gives
+    // the extension when the chosen name has none (5: ".ppc", else ".pvc"); value1 and
+    // value2 go to header bytes 112 and 116. False, with nothing left behind, when the
+    // passport is not a region passport or cannot be read, the user declines to empty
+    // a set of the derived name that exists already, the passport companion cannot be
+    // copied, or a record cannot be written.
+    bool CreateFiles(QString passport, QString& name, int kind, int value1, int value2);
+
+    // Record 0 from a region record, at offset 0; false when the write fails.
+    bool WriteHeader(FILE* records, const TPasportReg0& region);
+    // The frame object (record 1) with its metric and corner text, projected from the
+    // region record's geodetic corners; false when a write fails.
+    bool WriteFrameObject(FILE* records, FILE* metric, FILE* semantics, const TPasportReg0& region);
+
+    // The records, metric and semantics files of a new user map at `path` (and its
+    // passport companion when `path` is not one of those), with header and frame object
+    // taken from `source`: a region (its region record) or a vector or user map (its
+    // bounds, geodetic corners, scale and coordinate system). A source without bounds
+    // gets a header only. False without a source (with a message), for a region whose
+    // first sheet has no file name, a path without a dot, or a failed write (the
+    // partial set is removed). `tactical` changes nothing.
+    bool CreateEmptyFiles(QString path, TObj* source, bool tactical);
+
+    // The path a chosen name becomes: its folder, "/", its base name up to the first
+    // dot, "." and its last extension (`fallbackExtension` when it has none).
+    static QString DerivedName(const QString& chosen, const QString& fallbackExtension);
+    // A sheet file name read from a passport names a file in the passport's own folder
+    // only: not empty, no "/" or "\", and not "." or "..".
+    static bool IsPlainFileName(const std::string& name);
+
+private:
+    // The header, the frame object over the region and the final header fields.
+    bool WriteRegionSet(FILE* records, FILE* metric, FILE* semantics, const TPasportReg0& region, int value1,
+                        int value2);
+    // The frame object from five map points (x east, y north) and its corner text.
+    bool WriteFrameRecord(FILE* records, FILE* metric, FILE* semantics, const double points[10],
+                          const std::string& cornerText);
+    // Record 0 read back and completed: name, highest number, file sizes, caller values.
+    bool FinishHeader(FILE* records, FILE* metric, FILE* semantics, const std::string& name, int lastNumber,
+                      int value1, int value2);
+    void Warn(const QString& text);
+
+    TUserPrompter* prompter_ = nullptr;
+};

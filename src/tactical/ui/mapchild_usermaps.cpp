@@ -1,0 +1,213 @@
+// User maps that did not exist before, made by a map window: a user-map file set beside
+// a shown map, opened as a memory-only map (the landing-site search writes there); the
+// memory-only operational map over the main map's area (the network slots use it); and
+// a file set over the region of the window's main map (the main window's command).
+
+#include <QFileInfo>
+#include <QGraphicsScene>
+#include <QProgressBar>
+#include <memory>
+
+#include "mapwindow/mapchild.h"
+#include "mapwindow/qadminmaps.h"
+#include "mapwindow/tdialogprompter.h"
+#include "model/cp1251.h"
+#include "model/f20sfiles.h"
+#include "model/tf20map.h"
+#include "model/tfilef20s_v6.h"
+#include "model/tmapstyle.h"
+#include "model/totomap.h"
+#include "model/totoobj.h"
+#include "model/tparammap.h"
+#include "model/tpasportreg0.h"
+#include "model/tplane.h"
+#include "model/treg.h"
+#include "model/tresfstore.h"
+#include "tactical/tcreatusermap.h"
+
+namespace {
+
+// The window's prompter, or Qt's boxes over the window (kept in `boxes`).
+TUserPrompter* PrompterOf(MapChild* window, std::unique_ptr<TDialogPrompter>& boxes) {
+    if (window->prompter) return window->prompter;
+    boxes = std::make_unique<TDialogPrompter>(window);
+    return boxes.get();
+}
+
+QString FileOf(TObj* source) {
+    if (auto* region = dynamic_cast<TReg*>(source)) return QFile::decodeName(QByteArray::fromStdString(region->FileName));
+    if (auto* map = dynamic_cast<TMap*>(source)) return QFile::decodeName(QByteArray::fromStdString(map->GetFileName()));
+    return QString();
+}
+
+QString BesidePath(const QString& file, const QString& extension) {
+    const QFileInfo info(file);
+    return info.path() + QLatin1Char('/') + info.baseName() + extension;
+}
+
+// The tactical sign set a tactical map is drawn with; false (with the message) when
+// it cannot be had. The store is shared by every window and only grows, so what is
+// there stays and what is missing is read.
+bool LoadTacticalSet(TUserPrompter* ask, TResFStore* store) {
+    if (store) {
+        store->LoadOtoLibs();
+        store->LoadOtoTexts();
+    }
+    if (store && store->Count("LIBQOR") > 0 && store->Count("TABLIBQOR") > 0) return true;
+    ask->Message(TUserPrompter::Icon::Critical, QString(), QStringLiteral("Не  найдена библиотека знаков ОТО  "));
+    return false;
+}
+
+// A copy of the main map's parameters for a map shown over it.
+void TakeMainParam(TMap& map, const TParamMap& main) {
+    *map.Param = main;
+    map.Param->Flags &= uint8_t(~(kParamMainMap | kParamActiveMap));
+}
+
+}  // namespace
+
+TF20Map* MapChild::CreateUserMapFile(TObj* source, bool tactical) {
+    std::unique_ptr<TDialogPrompter> boxes;
+    TUserPrompter* ask = PrompterOf(this, boxes);
+    const QString sourceFile = FileOf(source);
+    if (sourceFile.isEmpty()) return nullptr;
+    QString path = BesidePath(sourceFile, tactical ? QStringLiteral(".ppc") : QStringLiteral(".pvc"));
+
+    if (QFileInfo::exists(path)) {
+        const int answer = ask->Choose(QStringLiteral("Подтвердите"),
+                                       QStringLiteral("Файл %1 уже существует, заменить?").arg(path),
+                                       {QStringLiteral("Да"), QStringLiteral("Нет")});
+        if (answer != 0) {
+            const QString filter = tactical ? tr("Пользовательские карты ОТО") + QStringLiteral("(*.ppc)")
+                                            : tr("Карты пользовательских данных") + QStringLiteral("(*.pvc)");
+            path = ask->SaveFileName(tr("Сохранить карту как..."), QFileInfo(sourceFile).path(), filter);
+        }
+        if (path.isEmpty()) return nullptr;
+    }
+
+    TCreatUserMap creator(ask);
+    if (!creator.CreateEmptyFiles(path, source, tactical)) return nullptr;
+
+    TResFStore* store = adminMaps->GetMainMapResources();
+    const TParamMap* mainParam = adminMaps->GetMainParamMap();
+    if (tactical && !LoadTacticalSet(ask, store)) return nullptr;
+    if (!store || !mainParam) return nullptr;
+
+    std::unique_ptr<TF20Map> map = tactical ? std::make_unique<TOtoMap>() : std::make_unique<TF20Map>();
+    const std::string file = QFile::encodeName(path).toStdString();
+    map->SetFileName(file);
+    TFileF20S_v6 reader(file);
+    if (reader.Open(file, *map) < 0) return nullptr;
+    map->Style->Init(store);
+    TakeMainParam(*map, *mainParam);
+    map->Store = store;
+    double meridian = mainParam->AxialMeridian;
+    if (progressBar) progressBar->show();
+    const int read = reader.ReadMap(file, *map, &meridian, true);
+    map->CloseFiles(true, false, false);
+
+    TF20Map* shown = nullptr;
+    if (read >= 1) {
+        TF20Map* candidate = map.get();
+        if (LoadMap(path, candidate, progressBar, QString(), QString(), true, 2) == 1) {
+            map.release();
+            // From now on the map lives in memory only.
+            candidate->StorageFlags = MemoryOnlyMask;
+            shown = candidate;
+        }
+    }
+    if (progressBar) progressBar->hide();
+    scene->update();
+    return shown;
+}
+
+TOtoMap* MapChild::CreateVirtMap(TObj* source, bool reloadSet) {
+    const QString path = BesidePath(FileOf(source), QStringLiteral(".ppc"));
+    TResFStore* store = adminMaps->GetMainMapResources();
+    std::unique_ptr<TDialogPrompter> boxes;
+    if (reloadSet && !LoadTacticalSet(PrompterOf(this, boxes), store)) return nullptr;
+
+    TRectD bounds;
+    double corners[8] = {};
+    int32_t scale = 0;
+    if (auto* region = dynamic_cast<TReg*>(source); region && region->Type == kObjRegion && region->Passport) {
+        const TPasportReg0& r = *region->Passport;
+        bounds = TRectD(r.Rect[0], r.Rect[1], r.Rect[2], r.Rect[3]);
+        std::copy(r.Corners, r.Corners + 8, corners);
+        scale = r.Scale;
+    } else if (auto* vector = dynamic_cast<TMap*>(source); vector && vector->Type == kObjVectorMap) {
+        bounds = vector->Bounds;
+        std::copy(vector->Corners, vector->Corners + 8, corners);
+        scale = vector->Scale;
+    } else {
+        return nullptr;
+    }
+    const TParamMap* mainParam = adminMaps->GetMainParamMap();
+    if (!mainParam || !store) return nullptr;
+
+    auto map = std::make_unique<TOtoMap>();
+    map->StorageFlags = MemoryOnlyMask;
+    map->Title = Cp1251("Оперативная карта");
+    map->SetFileName("VirtMap");
+    map->SheetName = "0N35000000000000";
+    map->Frame = TMapFrame();
+    map->SheetRect = bounds;
+    std::copy(corners, corners + 8, map->Corners);
+    map->Scale = scale;
+    map->Style->Init(store);
+    TakeMainParam(*map, *mainParam);
+    map->Store = store;
+
+    auto addPlane = [&map](const char* name, const char* code, bool active) {
+        auto* plane = new TPlane;
+        plane->SetName(Cp1251(name));
+        plane->SetCode(code);
+        plane->SetActive(active);
+        plane->Style.PlaneFlags() |= TPlaneStyle::kAntialias;
+        map->Insert(plane, -1);
+        return plane;
+    };
+    TPlane* system = addPlane("Системный", "00000000", false);
+    addPlane("Обстановка", "T0000000", true);
+
+    auto* frame = new TOtoObj;
+    frame->Code = "14000000";
+    frame->Code2 = "00000000";
+    frame->Kind = '2';
+    frame->LinkStatus = '0';
+    frame->Flag = '0';
+    frame->LinkNumber = 0;
+    frame->SetSignStyle(13, 1, 0, 2);
+    system->Insert(frame, -1);
+    const double ring[10] = {bounds.x1, bounds.y1, bounds.x2, bounds.y1, bounds.x2,
+                             bounds.y2, bounds.x1, bounds.y2, bounds.x1, bounds.y1};
+    frame->WriteMetric(ring, int(sizeof ring));
+    frame->Extent = bounds;
+    frame->FirstPnt = TPnt(bounds.x1, bounds.y1);
+    frame->LastPnt = TPnt(bounds.x1, bounds.y1);
+    frame->ExtendBounds(bounds, true);
+    system->ExtendBounds(bounds, true);
+    map->RecalcBounds();
+
+    TOtoMap* shown = map.get();
+    if (LoadMap(path, shown, progressBar, QString(), QString(), true, 2) != 1) shown = nullptr;
+    else map.release();
+    if (progressBar) progressBar->hide();
+    scene->update();
+    return shown;
+}
+
+bool MapChild::CreateUserMapFromWindow(QString& name) {
+    TObj* main = adminMaps->GetMainMap();
+    if (!main) return false;
+    const QString passport = FileOf(main);
+    std::unique_ptr<TDialogPrompter> boxes;
+    TUserPrompter* ask = PrompterOf(this, boxes);
+    if (name.isEmpty())
+        name = ask->SaveFileName(tr("Сохранить файл как..."), QFileInfo(passport).path(),
+                                 tr("Пользовательские карты ОТО ") + QStringLiteral("(*.ppc);;") +
+                                     tr("Карты пользовательских данных ") + QStringLiteral("(*.pvc)"));
+    if (name.isEmpty()) return false;
+    TCreatUserMap creator(ask);
+    return creator.CreateFiles(passport, name, 5, 1, 3);
+}
