@@ -1018,7 +1018,6 @@ void Brevane::LoadObjectPlaneNetwork(TObj*) {}
 // Commands whose subsystems are not in the program yet do nothing.
 void Brevane::DocumentSlot() {}
 void Brevane::bindingImage() {}
-void Brevane::bindingRastrMap() {}
 void Brevane::copy() {}
 void Brevane::createUserMap() {}
 void Brevane::cut() {}
