@@ -105,6 +105,8 @@ int QRastr_Map::Prepare(const ImImage& source) {
     const int32_t n = block->PointCount;
     const int32_t frame = block->FramePointCount;
     if (frame < 3 || frame > n) return -9;
+    // A meridian beyond a full turn is no meridian (and has no zone).
+    if (!(std::fabs(block->AxialMeridian) <= 2.0 * 3.141592653589793)) return -9;
     if (source.data_type != kImByte || source.width <= 0 || source.height <= 0 ||
         source.data.size() < source.PlaneSize() * static_cast<size_t>(source.ColorPlanes()))
         return -9;
@@ -125,6 +127,9 @@ int QRastr_Map::Prepare(const ImImage& source) {
 
     // The frame's extremes on the ground (the first point reaching one keeps it) and in
     // whole pixels.
+    // Frame pixels far beyond any image are no frame (and would not round to whole pixels).
+    for (int32_t i = 0; i < frame; ++i)
+        if (!(std::fabs(pixel[0][i]) < 1e9) || !(std::fabs(pixel[1][i]) < 1e9)) return -9;
     std::fill(std::begin(extreme), std::end(extreme), 0);
     long long pxMin = std::llround(pixel[0][0]), pxMax = pxMin;
     long long pyMin = std::llround(pixel[1][0]), pyMax = pyMin;
@@ -133,7 +138,6 @@ int QRastr_Map::Prepare(const ImImage& source) {
         if (plane[0][i] > plane[0][extreme[1]]) extreme[1] = i;
         if (plane[1][i] < plane[1][extreme[2]]) extreme[2] = i;
         if (plane[1][i] > plane[1][extreme[3]]) extreme[3] = i;
-        if (!std::isfinite(pixel[0][i]) || !std::isfinite(pixel[1][i])) return -9;
         pxMin = std::min(pxMin, std::llround(pixel[0][i]));
         pxMax = std::max(pxMax, std::llround(pixel[0][i]));
         pyMin = std::min(pyMin, std::llround(pixel[1][i]));

@@ -28,7 +28,7 @@ public:
     // Transforms source into a new image handed to result and writes it under outName
     // with its ".itt" and ".tfw". 1 written; -1 not written (also when the reference
     // file does not open or is short); -4 out of memory; -9 the reference cannot serve:
-    // counts or indices out of range, a frame with no extent, or a frame whose corners
+    // counts or indices out of range, an axial meridian beyond a full turn, a frame with no extent, or a frame whose corners
     // are not found, or a source that is not an 8-bit image holding its planes. Nothing
     // is written unless the result is 1 or a write failed.
     int Transform(const ImImage& source, std::shared_ptr<ImImage>& result, const QString& outName);

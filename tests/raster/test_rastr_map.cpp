@@ -381,6 +381,13 @@ TEST_F(RastrMapTest, UnsoundReferencesAreRefusedAndNothingIsWritten) {
          -9},
         {"three frame points", [&] { return BuildItc(parts(good, 3)); }, -9},
         {"more frame points than points", [&] { return BuildItc(parts(good, 6)); }, -9},
+        {"axial meridian beyond a turn",
+         [&] {
+             ItcParts p = parts(good, 4);
+             p.block.AxialMeridian = -7.6e153;
+             return BuildItc(p);
+         },
+         -9},
         {"251 points",
          [&] {
              ItcParts p = parts(good, 4);
