@@ -989,7 +989,6 @@ void Brevane::LoadObjectPlaneNetwork(TObj*) {}
 
 // Commands whose subsystems are not in the program yet do nothing.
 void Brevane::DocumentSlot() {}
-void Brevane::bindingRastrMap() {}
 void Brevane::copy() {}
 void Brevane::cut() {}
 void Brevane::editTextItem() {}

@@ -20,6 +20,7 @@
 
 class QCoor_Pr;
 class QAddRepPointImg;
+class QAddRepPoint;
 class QDockWidget;
 class QCreateOTO;
 class QLabel;
@@ -155,6 +156,8 @@ public:
     // The converter of the last raster window opened with its reference file; shared
     // with that window and the binding dialogs, so no holder frees one another uses.
     std::shared_ptr<QCoor_Pr> coorPr;
+    // The open raster-map binding dialog, empty once it has ended or gone.
+    QPointer<QAddRepPoint> repPointDialog;
     // A raster window newly made and showing its image: the status message, its name and
     // title, the raster read-out, rasterFileName and the tiled windows.
     void ShowRastrWindow(MapChild* child, const QString& fileName);
@@ -253,6 +256,8 @@ public slots:
     void area();
     void bindingImage();
     void bindingRastrMap();
+    // Ends a binding: the binding actions unchecked and the binding dialog released.
+    void CloseImageDialog();
     void computeParam();
     void copy();
     void copyKoordinates();

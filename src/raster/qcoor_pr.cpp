@@ -6,6 +6,7 @@
 #include <new>
 
 #include "geodesy/projections.h"
+#include "raster/refsections.h"
 
 QCoor_Pr::QCoor_Pr(const QString& refPath) : path(refPath) {}
 
@@ -30,71 +31,18 @@ int QCoor_Pr::ReadSections() {
     dstFit.clear();
     block.reset(new (std::nothrow) TRepPointBlock{});
     if (!block) return -4;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return -1;
-
-    // Reads exactly `size` bytes into `buf`; false on a short read.
-    auto readExact = [&file](std::vector<unsigned char>& buf, qint64 size) {
-        buf.resize(static_cast<size_t>(size));
-        return size == 0 || file.read(reinterpret_cast<char*>(buf.data()), size) == size;
-    };
-    auto remaining = [&file]() { return file.size() - file.pos(); };
-
-    std::vector<unsigned char> buf;
-    if (!readExact(buf, kRefBlockSize)) return -1;
-    DecodeRepPointBlock(buf.data(), *block);
+    TRefSections sections;
+    const int read = ReadRefSections(path, 1, *block, sections);
+    if (read != 1) return read;
+    // A cubic fit whose coefficients are missing cannot convert anything.
+    if (sections.cubic.empty() && block->Degree == 3) return -9;
+    triangles = std::move(sections.triangles);
+    fitPoints = std::move(sections.fitPoints);
+    bands = std::move(sections.bands);
+    bandLists = std::move(sections.bandLists);
+    cubic = std::move(sections.cubic);
 
     const int32_t n = block->PointCount;
-    const int32_t triangleCount = block->TriangleCount;
-    const int32_t bandCount = block->BandCount;
-    if (n < 0 || n > kRefMaxPoints) return -9;
-    if (triangleCount < 1 || triangleCount > 3 * n) return -9;
-    if (bandCount < 0) return -9;
-    // Every count is checked against the bytes really there before anything is sized by it.
-    const qint64 fixedSections = static_cast<qint64>(kRefTriangleSize) * triangleCount +
-                                 static_cast<qint64>(kRefFitPointSize) * n +
-                                 static_cast<qint64>(kRefBandSize) * bandCount;
-    if (fixedSections > remaining()) return -9;
-
-    if (!readExact(buf, static_cast<qint64>(kRefTriangleSize) * triangleCount)) return -1;
-    triangles.resize(static_cast<size_t>(3) * triangleCount);
-    for (size_t i = 0; i < triangles.size(); ++i) {
-        triangles[i] = GetInt32LE(buf.data() + 4 * i);
-        if (triangles[i] < 0 || triangles[i] >= n) return -9;
-    }
-
-    if (!readExact(buf, static_cast<qint64>(kRefFitPointSize) * n)) return -1;
-    fitPoints.resize(static_cast<size_t>(2) * n);
-    for (size_t i = 0; i < fitPoints.size(); ++i) fitPoints[i] = GetDoubleLE(buf.data() + 8 * i);
-
-    bands.resize(static_cast<size_t>(bandCount));
-    bandLists.resize(static_cast<size_t>(bandCount));
-    for (int32_t j = 0; j < bandCount; ++j) {
-        if (!readExact(buf, kRefBandSize)) return -1;
-        DecodeRefBand(buf.data(), bands[j]);
-        const int32_t count = bands[j].count;
-        const qint64 bandsAfter = static_cast<qint64>(kRefBandSize) * (bandCount - 1 - j);
-        if (count < 0 || count > triangleCount || 4 * static_cast<qint64>(count) > remaining() - bandsAfter) {
-            return -9;
-        }
-        if (!readExact(buf, 4 * static_cast<qint64>(count))) return -1;
-        bandLists[j].resize(static_cast<size_t>(count));
-        for (int32_t i = 0; i < count; ++i) {
-            const int32_t t = GetInt32LE(buf.data() + 4 * i);
-            if (t < 0 || t >= triangleCount) return -9;
-            bandLists[j][i] = t;
-        }
-    }
-
-    if (remaining() > 0) {
-        if (!readExact(buf, kRefCubicSize)) return -1;
-        cubic.resize(kRefCubicCount);
-        for (int k = 0; k < kRefCubicCount; ++k) cubic[k] = GetDoubleLE(buf.data() + 8 * k);
-    } else if (block->Degree == 3) {
-        // A cubic fit whose coefficients are missing cannot convert anything.
-        return -9;
-    }
-
     srcFit.resize(static_cast<size_t>(2) * n);
     dstFit.resize(static_cast<size_t>(2) * n);
     for (int32_t i = 0; i < n; ++i) {

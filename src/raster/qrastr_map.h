@@ -1,0 +1,92 @@
+#pragma once
+// The transformation of a scanned raster map sheet into a north-up raster on the
+// Gauss-Kruger plane of the block's axial meridian, with its ".itt" and ".tfw" files.
+//
+// Every output pixel is taken back to the ground, from the ground into the source by a
+// first-degree least-squares fit of the reference points made exact at them by an
+// affine correction per reference triangle, and interpolated there; pixels outside the
+// sheet frame are transparent.
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "raster/qsolvem.h"
+#include "raster/refsections.h"
+#include "raster/trepointblock.h"
+
+struct ImImage;
+
+class QRastr_Map : public QSolveM {
+public:
+    explicit QRastr_Map(const QString& refPath);
+    ~QRastr_Map() override;
+    QRastr_Map(const QRastr_Map&) = delete;
+    QRastr_Map& operator=(const QRastr_Map&) = delete;
+
+    // Transforms source into a new image handed to result and writes it under outName
+    // with its ".itt" and ".tfw". 1 written; -1 not written (also when the reference
+    // file does not open or is short); -4 out of memory; -9 the reference cannot serve:
+    // counts or indices out of range, an axial meridian beyond a full turn, a frame with no extent, or a frame whose corners
+    // are not found, or a source that is not an 8-bit image holding its planes. Nothing
+    // is written unless the result is 1 or a write failed.
+    int Transform(const ImImage& source, std::shared_ptr<ImImage>& result, const QString& outName);
+
+    // Reads the reference file (a file without triangles is accepted). 1, -1, -4 or -9 as
+    // ReadRefSections.
+    int ReadRefFile();
+    // Plane (Gauss-Kruger easting, northing) and pixel coordinates of every point.
+    void FillPointMatrices();
+    // Replaces the predicted source position (px, py) of the ground point by the affine
+    // value of the first reference triangle (in the scan order: bands from the last,
+    // lists from their last entry) that holds it; true when one holds it. A triangle
+    // whose predicted corners make no triangle leaves the prediction as it is.
+    bool CorrectByTriangle(double easting, double northing, double& px, double& py) const;
+    // The fitted source position of a ground point, before the correction.
+    void Predict(double easting, double northing, double& px, double& py) const;
+
+    // Steps before the resampling: reads the reference, measures the frame, finds its
+    // corners, sizes the output and fits. 1, or the failure Transform returns. Public so
+    // that the correction can be looked at without writing anything.
+    int Prepare(const ImImage& source);
+
+    // What the last Prepare found.
+    double PixelSize() const { return pixelSize; }
+    int32_t OutWidth() const { return outWidth; }
+    int32_t OutHeight() const { return outHeight; }
+    const TRepPointBlock& OutputBlock() const { return outBlock; }
+    const int32_t* FrameCorners() const { return corners; }
+
+private:
+    struct TriangleMap {
+        bool usable = false;
+        double q0x = 0, q0y = 0, p0x = 0, p0y = 0;  // predicted and measured first corner
+        double ax = 0, bx = 0, ay = 0, by = 0;      // P = P0 + M (S - Q0)
+        double e0, n0, e1, n1, e2, n2;              // the corners on the plane
+        double minE, maxE, minN, maxN;              // their bounds, widened a little
+    };
+    int ResampleAndSave(const ImImage& source, const QString& outName);
+    void Resample(const ImImage& source, ImImage& out) const;
+    bool FindCorners();
+    void FillOutputPoints();
+    void Release();
+
+    QString path;
+    std::unique_ptr<TRepPointBlock> block;
+    TRepPointBlock outBlock{};
+    TRefSections sections;
+    double** plane = nullptr;  // 2 x n: easting, northing
+    double** pixel = nullptr;  // 2 x n: column, row from the top
+    std::vector<double> planeFrame, pixelFrame;  // closed polygons x, y, x, y
+    double centre[4] = {};  // easting, northing, pixel x, pixel y
+    double scalePlane = 1.0, scalePixel = 1.0;
+    double c[4] = {}, d[4] = {};  // 1-based fit coefficients
+    double minE = 0, minN = 0, maxE = 0, maxN = 0;
+    int32_t extreme[4] = {};  // indices of smallest/largest easting, smallest/largest northing
+    int32_t corners[4] = {};
+    double pixelSize = 0.0;
+    int32_t outWidth = 0, outHeight = 0;
+    std::vector<TriangleMap> triangleMaps;
+    std::vector<int32_t> scanOrder;  // triangle indices in the correction's search order
+};

@@ -1,0 +1,420 @@
+#include "raster/ui/qaddreppoint.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCursor>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <cmath>
+#include <new>
+
+#include "mapwindow/tdialogprompter.h"
+#include "model/timmap.h"
+#include "raster/imimage.h"
+#include "raster/qrastr_map.h"
+#include "raster/refpointinput.h"
+
+namespace {
+
+const QString kTitle = QStringLiteral("ТЕРВАН");
+
+// The reference file of a raster: everything from the last dot of its file name replaced
+// by ".itc", or ".itc" appended when the name has no dot.
+QString ReferenceNameOf(const QString& rasterPath) {
+    const int dot = rasterPath.lastIndexOf(QLatin1Char('.'));
+    const int slash = std::max(rasterPath.lastIndexOf(QLatin1Char('/')), rasterPath.lastIndexOf(QLatin1Char('\\')));
+    return (dot > slash ? rasterPath.left(dot) : rasterPath) + QStringLiteral(".itc");
+}
+
+// Whether the block can be a reference block the dialog wrote: counts and codes in range.
+bool IsSoundBlock(const TRepPointBlock& b) {
+    if (b.PointCount < 0 || b.PointCount > kRefMaxPoints) return false;
+    if (b.FramePointCount < 0 || b.FramePointCount > b.PointCount) return false;
+    if (b.Degree < 0 || b.Degree > 3) return false;
+    if (b.Direction != '1' && b.Direction != '2') return false;
+    if (b.OuterField != '0' && b.OuterField != '1') return false;
+    if (b.ImageKind != 'R' && b.ImageKind != 'S') return false;
+    if (!std::isfinite(b.AxialMeridian)) return false;
+    for (int i = 0; i < b.PointCount; ++i)
+        if (!std::isfinite(b.SrcX[i]) || !std::isfinite(b.SrcY[i]) || !std::isfinite(b.DstX[i]) ||
+            !std::isfinite(b.DstY[i]))
+            return false;
+    return true;
+}
+
+QString CellText(const QTableWidget* table, int row, int column) {
+    const QTableWidgetItem* item = table->item(row, column);
+    return item ? item->text() : QString();
+}
+
+}  // namespace
+
+QAddRepPoint::QAddRepPoint(const QString& rasterPath, QWidget* parent) : QDialog(parent) {
+    ui.setupUi(this);
+    const int widths[5] = {70, 70, 90, 90, 70};
+    for (QTableWidget* table : {ui.table_Point_2, ui.table_Point})
+        for (int c = 0; c < 5; ++c) table->setColumnWidth(c, widths[c]);
+    ui.pushButton_AddPoint->setEnabled(true);
+    ui.pushButton_run->setEnabled(false);
+    ui.pushButton_transf->setEnabled(false);
+    itcFileName = ReferenceNameOf(rasterPath);
+    curTable = ui.table_Point_2;
+    ui.lineEdit_x->setText(QStringLiteral("0"));
+    ui.lineEdit_y->setText(QStringLiteral("0"));
+    ui.tabWidget->setCurrentIndex(0);
+    ui.tabWidget_point->setCurrentIndex(1);
+
+    connect(ui.pushButton_File, &QPushButton::clicked, this, &QAddRepPoint::on_pushButton_File_clicked);
+    connect(ui.tabWidget, &QTabWidget::currentChanged, this, &QAddRepPoint::on_tabWidget_currentChanged);
+    connect(ui.table_Point_2, &QWidget::customContextMenuRequested, this,
+            &QAddRepPoint::on_table_Point_2_customContextMenuRequested);
+    connect(ui.table_Point_2, &QAbstractItemView::clicked, this, &QAddRepPoint::on_table_Point_2_clicked);
+    connect(ui.table_Point, &QAbstractItemView::clicked, this, &QAddRepPoint::on_table_Point_clicked);
+    connect(ui.table_Point, &QWidget::customContextMenuRequested, this,
+            &QAddRepPoint::on_table_Point_customContextMenuRequested);
+    connect(ui.pushButton_AddPoint_List, &QPushButton::clicked, this,
+            &QAddRepPoint::on_pushButton_AddPoint_List_clicked);
+    // Qt 6 has no currentIndexChanged(QString): the item's text comes with its own signal.
+    connect(ui.comboBox_polinom, &QComboBox::currentTextChanged, this,
+            &QAddRepPoint::on_comboBox_polinom_currentIndexChanged);
+    connect(ui.pushButton_Close, &QPushButton::clicked, this, &QAddRepPoint::on_pushButton_Close_clicked);
+    connect(ui.pushButton_AddPoint, &QPushButton::clicked, this, &QAddRepPoint::on_pushButton_AddPoint_clicked);
+    connect(ui.pushButton_Load, &QPushButton::clicked, this, &QAddRepPoint::on_pushButton_Load_clicked);
+    connect(ui.pushButton_transf, &QPushButton::clicked, this, &QAddRepPoint::on_pushButton_transf_clicked);
+    connect(this, &QDialog::accepted, this, &QAddRepPoint::on_QAddRepPointClass_accepted);
+    connect(ui.pushButton_run, &QPushButton::clicked, this, &QAddRepPoint::on_pushButton_run_clicked);
+}
+
+QAddRepPoint::~QAddRepPoint() {
+    ui.table_Point_2->setRowCount(0);
+    ui.table_Point->setRowCount(0);
+}
+
+void QAddRepPoint::SetRastrMap(TImMap* map) {
+    rastrMap = map;
+    if (map) rastrImage = map->Raster;
+}
+
+TUserPrompter* QAddRepPoint::Prompter() {
+    if (prompter) return prompter;
+    if (!ownPrompter) ownPrompter = std::make_unique<TDialogPrompter>(this);
+    return ownPrompter.get();
+}
+
+int QAddRepPoint::RowCount() const { return ui.table_Point_2->rowCount() + ui.table_Point->rowCount(); }
+
+bool QAddRepPoint::AddRow(QTableWidget* table) {
+    // The block holds kMaxRows points: more rows could never be written.
+    if (RowCount() >= kMaxRows) return false;
+    const int row = table->rowCount();
+    table->insertRow(row);
+    const QString cells[5] = {QString::number(pointX, 'f', 2), QString::number(pointY, 'f', 2),
+                              QString::number(pointLat, 'f', 12), QString::number(pointLon, 'f', 12),
+                              QStringLiteral("0")};
+    for (int c = 0; c < 5; ++c) table->setItem(row, c, new QTableWidgetItem(cells[c]));
+    table->scrollToItem(table->item(row, 0));
+    table->viewport()->update();
+    return true;
+}
+
+void QAddRepPoint::ShowMeridian() { ui.OS_m->setText(QString::number(osMeridian, 'g', 3)); }
+
+void QAddRepPoint::UpdateRunButton(bool frameRowsCount) {
+    ui.pushButton_run->setEnabled(RowCount() > 3 || (frameRowsCount && frameRows > 3));
+}
+
+void QAddRepPoint::AddPickedPoint() {
+    const int tab = ui.tabWidget->currentIndex();
+    if (tab == 0)
+        AddRow(ui.table_Point_2);
+    else if (tab == 1)
+        AddRow(ui.table_Point);
+    ui.pushButton_AddPoint->setEnabled(true);
+    UpdateRunButton(false);
+}
+
+void QAddRepPoint::FillPointsOp(std::vector<std::unique_ptr<PointOp>>& list) const {
+    list.clear();
+    int number = 1;
+    for (const QTableWidget* table : {ui.table_Point_2, ui.table_Point}) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (!table->item(row, 0)) return;
+            list.push_back(std::make_unique<PointOp>(0, number++, ReadNumber(CellText(table, row, 0)),
+                                                     ReadNumber(CellText(table, row, 1))));
+        }
+    }
+}
+
+void QAddRepPoint::on_pushButton_AddPoint_clicked() {
+    emit SigAddPointImage(1);
+    ui.pushButton_AddPoint->setEnabled(false);
+}
+
+void QAddRepPoint::on_pushButton_AddPoint_List_clicked() {
+    switch (ui.tabWidget_point->currentIndex()) {
+    case 0:
+        pointLat = ReadNumber(ui.lineEdit_lat->text());
+        pointLon = ReadNumber(ui.lineEdit_lon->text());
+        break;
+    case 1:
+        pointLat = DmsToDegrees(ui.lineEdit_x_g->text(), ui.lineEdit_x_m->text(), ui.lineEdit_x_s->text());
+        pointLon = DmsToDegrees(ui.lineEdit_y_g->text(), ui.lineEdit_y_m->text(), ui.lineEdit_y_s->text());
+        break;
+    case 2:
+        pointLat = ReadNumber(ui.lineEdit_x_r->text()) * kRefDegPerRad;
+        pointLon = ReadNumber(ui.lineEdit_y_r->text()) * kRefDegPerRad;
+        break;
+    default:
+        break;  // plane metres are shown but not read
+    }
+    if (RowCount() >= kMaxRows) return;
+    osMeridian = std::min(osMeridian, AxialMeridianOfLongitude(pointLon));
+    ShowMeridian();
+    AddRow(ui.tabWidget->currentIndex() == 0 ? ui.table_Point_2 : ui.table_Point);
+    ui.pushButton_AddPoint->setEnabled(true);
+    UpdateRunButton(true);
+    emit SigUpdateWindows(false);
+}
+
+void QAddRepPoint::on_comboBox_polinom_currentIndexChanged(QString text) {
+    polinom = static_cast<int32_t>(ReadNumber(text));
+}
+
+void QAddRepPoint::on_tabWidget_currentChanged(int) {}
+
+void QAddRepPoint::on_table_Point_2_clicked(QModelIndex index) {
+    curTable = ui.table_Point_2;
+    curRow = index.row();
+}
+
+void QAddRepPoint::on_table_Point_clicked(QModelIndex index) {
+    curTable = ui.table_Point;
+    curRow = index.row();
+}
+
+void QAddRepPoint::on_table_Point_2_customContextMenuRequested(QPoint) {
+    if (curRow >= 0) ShowPointMenu();
+}
+
+void QAddRepPoint::on_table_Point_customContextMenuRequested(QPoint) {
+    if (curRow >= 0) ShowPointMenu();
+}
+
+void QAddRepPoint::ShowPointMenu() {
+    // Shown without waiting: the choice arrives through the actions' slots.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    connect(menu->addAction(tr("Удалить точку ")), &QAction::triggered, this, &QAddRepPoint::delAct);
+    connect(menu->addAction(tr("Очистить все ")), &QAction::triggered, this, &QAddRepPoint::clrAct);
+    connect(menu->addAction(tr("Осевой меридиан ")), &QAction::triggered, this, &QAddRepPoint::osAct);
+    pointMenu = menu;
+    menu->popup(QCursor::pos());
+}
+
+void QAddRepPoint::delAct() {
+    if (curTable && curRow >= 0 && curRow < curTable->rowCount()) curTable->removeRow(curRow);
+    curRow = -1;
+    emit SigUpdateWindows(false);
+}
+
+void QAddRepPoint::clrAct() {
+    if (curTable)
+        for (int row = curTable->rowCount() - 1; row >= 0; --row) curTable->removeRow(row);
+    ui.OS_m->clear();
+    ui.middle_o->clear();
+    ui.middle_sq_o->clear();
+    emit SigUpdateWindows(false);
+}
+
+void QAddRepPoint::osAct() {
+    if (!curTable || curRow < 0) return;
+    const QTableWidgetItem* cell = curTable->item(curRow, 3);
+    double longitude = 0.0;
+    if (!cell || !ReadNumber(cell->text(), longitude)) return;
+    osMeridian = AxialMeridianOfLongitude(longitude);
+    ShowMeridian();
+}
+
+int QAddRepPoint::LoadRefFile(const QString& name) {
+    if (!block) block.reset(new TRepPointBlock{});
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray bytes = file.read(kRefBlockSize);
+    if (bytes.size() < kRefBlockSize) {
+        block.reset();
+        return -2;
+    }
+    auto read = std::make_unique<TRepPointBlock>();
+    DecodeRepPointBlock(reinterpret_cast<const unsigned char*>(bytes.constData()), *read);
+    // A file that is no reference block is neither shown nor refitted (the fit would
+    // write over it).
+    if (!IsSoundBlock(*read)) return -2;
+    *block = *read;
+
+    ui.table_Point_2->setRowCount(0);
+    ui.table_Point->setRowCount(0);
+    blockPr = std::make_unique<QBlock_Pr>(name);
+    blockPr->block = block.get();
+
+    frameRows = block->FramePointCount;
+    osMeridian = block->AxialMeridian * kRefDegPerRad;
+    coordKind = block->Direction;
+    coordOrder = block->GeoFlag;
+    polinom = block->Degree;
+    imageType = block->ImageKind;
+    colourCode = block->OuterField;
+
+    blockPr->Fit();
+    std::vector<double> residuals;
+    blockPr->Residuals(residuals);
+    ui.middle_sq_o->setText(QString::number(block->RmsError, 'g', 5));
+    double sum = 0.0;
+    for (int i = 0; i < block->PointCount; ++i) {
+        pointX = block->SrcX[i];
+        pointY = block->SrcY[i];
+        pointLon = coordOrder == '1' ? block->DstX[i] : block->DstY[i];
+        pointLat = coordOrder == '1' ? block->DstY[i] : block->DstX[i];
+        QTableWidget* table = i < frameRows ? ui.table_Point_2 : ui.table_Point;
+        AddRow(table);
+        const double r = i < static_cast<int>(residuals.size()) ? residuals[i] : 0.0;
+        sum += r;
+        table->item(table->rowCount() - 1, 4)->setText(QString::number(r, 'g', 5));
+    }
+    ui.middle_o->setText(QString::number(block->PointCount > 0 ? sum / block->PointCount : 0.0, 'g', 5));
+    if (frameRows > 3) ui.pushButton_run->setEnabled(true);
+    ShowMeridian();
+    ui.comboBox_polinom->setCurrentIndex(ui.comboBox_polinom->findText(QString::number(polinom)));
+    ui.comboBox_colour->setCurrentIndex(colourCode - '0');
+    ui.comboBox_type_image->setCurrentIndex(imageType == 'R' ? 0 : 1);
+    return 0;
+}
+
+void QAddRepPoint::on_pushButton_Load_clicked() {
+    const QString name = Prompter()->OpenFileName(tr("Открыть файл опоры "), QFileInfo(itcFileName).absolutePath(),
+                                                  tr("itc-file (*.itc *.ITC);;All Files(*.*)"));
+    if (name.isEmpty()) return;
+    if (LoadRefFile(name) != 0) return;
+    itcFileName = name;
+    if (rastrMap) rastrMap->Text = QFile::encodeName(name).toStdString();
+    emit SigUpdateWindows(false);
+}
+
+void QAddRepPoint::on_pushButton_run_clicked() {
+    if (itcFileName.isEmpty()) {
+        Prompter()->Message(TUserPrompter::Icon::Warning, kTitle, tr("Не найден файл растра"));
+        return;
+    }
+    if (!block) block.reset(new TRepPointBlock{});
+    *block = TRepPointBlock{};
+    blockPr = std::make_unique<QBlock_Pr>(itcFileName);
+    blockPr->block = block.get();
+    frameRows = ui.table_Point_2->rowCount();
+
+    int i = 0;
+    for (const QTableWidget* table : {ui.table_Point_2, ui.table_Point}) {
+        for (int row = 0; row < table->rowCount() && i < kRefMaxPoints; ++row, ++i) {
+            const double lat = ReadNumber(CellText(table, row, 2));
+            const double lon = ReadNumber(CellText(table, row, 3));
+            block->SrcX[i] = ReadNumber(CellText(table, row, 0));
+            block->SrcY[i] = ReadNumber(CellText(table, row, 1));
+            block->DstX[i] = coordOrder == '1' ? lon : lat;
+            block->DstY[i] = coordOrder == '1' ? lat : lon;
+        }
+    }
+    block->AxialMeridian = osMeridian / kRefDegPerRad;
+    block->Direction = coordKind;
+    block->GeoFlag = coordOrder;
+    block->Degree = polinom;
+    block->PointCount = i;
+    block->ImageKind = imageType;
+    block->OuterField = colourCode;
+    block->FramePointCount = static_cast<int16_t>(frameRows);
+    block->Resolution = 70.0;
+
+    if (blockPr->Fit() <= 0) {
+        Prompter()->Message(TUserPrompter::Icon::Warning, kTitle, tr("Не выполнено,ошибка при записи "));
+        return;
+    }
+    ShowResiduals();
+}
+
+void QAddRepPoint::ShowResiduals() {
+    if (!blockPr || !block) return;
+    std::vector<double> residuals;
+    blockPr->Residuals(residuals);
+    ui.middle_sq_o->setText(QString::number(block->RmsError, 'g', 5));
+    double sum = 0.0;
+    for (int i = 0; i < block->PointCount; ++i) {
+        pointX = block->SrcX[i];
+        pointY = block->SrcY[i];
+        pointLon = coordOrder == '1' ? block->DstX[i] : block->DstY[i];
+        pointLat = coordOrder == '1' ? block->DstY[i] : block->DstX[i];
+        QTableWidget* table = i < frameRows ? ui.table_Point_2 : ui.table_Point;
+        const int row = i < frameRows ? i : i - frameRows;
+        const double r = i < static_cast<int>(residuals.size()) ? residuals[i] : 0.0;
+        sum += r;
+        if (QTableWidgetItem* cell = table->item(row, 4)) cell->setText(QString::number(r, 'f', 2));
+    }
+    ui.middle_o->setText(QString::number(block->PointCount > 0 ? sum / block->PointCount : 0.0, 'f', 2));
+}
+
+void QAddRepPoint::on_pushButton_File_clicked() {
+    const QFileInfo itc(itcFileName);
+    const QString proposed = itc.absolutePath() + QStringLiteral("/T") + itc.fileName().section(QLatin1Char('.'), 0, 0);
+    const QString filter = tr("TIF файлы ") + QStringLiteral("(*.tif);;") + tr("BMP файлы ") +
+                           QStringLiteral("(*.bmp);;") + tr("JPG файлы ") + QStringLiteral("(*.jpg);;") +
+                           tr("PNG файлы ") + QStringLiteral("(*.png)");
+    const QString chosen = Prompter()->SaveFileName(tr("Сохранить файл"), proposed, filter);
+    // A cancelled choice leaves the output as it was.
+    if (chosen.isEmpty()) return;
+    if (!itcFileName.isEmpty()) ui.pushButton_transf->setEnabled(true);
+    ui.lineE_FileNameMap->setText(QFileInfo(chosen).absoluteFilePath());
+}
+
+void QAddRepPoint::on_pushButton_transf_clicked() {
+    const QString outName = ui.lineE_FileNameMap->text();
+    int result = -1;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    if (rastrImage) {
+        QRastr_Map transform(itcFileName);
+        std::shared_ptr<ImImage> image;
+        result = transform.Transform(*rastrImage, image, outName);
+    }
+    QGuiApplication::restoreOverrideCursor();
+    if (result > 0)
+        Prompter()->Message(TUserPrompter::Icon::Information, kTitle, tr("Трансформирование выполнено "));
+    else
+        Prompter()->Message(TUserPrompter::Icon::Warning, kTitle, tr("Трансформирование не выполнено,ошибка! "));
+}
+
+void QAddRepPoint::on_QAddRepPointClass_accepted() { ui.table_Point->setRowCount(0); }
+
+void QAddRepPoint::EndBinding() {
+    if (ended) return;
+    ended = true;
+    blockPr.reset();
+    emit SigUpdateWindows(true);
+    emit mySignalEnd();
+}
+
+void QAddRepPoint::on_pushButton_Close_clicked() {
+    EndBinding();
+    close();
+}
+
+void QAddRepPoint::reject() {
+    EndBinding();
+    QDialog::reject();
+}
+
+void QAddRepPoint::closeEvent(QCloseEvent* event) {
+    EndBinding();
+    QDialog::closeEvent(event);
+}

@@ -1,0 +1,124 @@
+#pragma once
+// The raster-map binding dialog: frame points and control points, each a raster pixel
+// paired with a latitude and longitude, fitted into the reference file ".itc" beside the
+// raster, loaded from one, and the raster transformed into a north-up image.
+//
+// The dialog answers the main window only through its three signals; the main window
+// writes the picked point into pointX, pointY, pointLat and pointLon.
+
+#include <QDialog>
+#include <QModelIndex>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "raster/pointop.h"
+#include "raster/qblock_pr.h"
+#include "raster/trepointblock.h"
+#include "raster/ui/qaddreppointclass.h"
+
+class QMenu;
+class QTableWidget;
+class TImMap;
+class TUserPrompter;
+struct ImImage;
+
+class QAddRepPoint : public QDialog {
+    Q_OBJECT
+public:
+    // The most rows the two tables hold together: the points of one reference block.
+    static constexpr int kMaxRows = kRefMaxPoints;
+
+    explicit QAddRepPoint(const QString& rasterPath, QWidget* parent = nullptr);
+    ~QAddRepPoint() override;
+
+    // The raster map of the raster window. The dialog keeps a share of its image, so the
+    // transformation has its source even after the window is gone; the node itself is
+    // borrowed and must be set to none (SetRastrMap(nullptr)) when the window goes.
+    void SetRastrMap(TImMap* map);
+
+    // Adds the current point as a row of the table the shown tab names (none while the
+    // parameters are shown, or when the tables are full).
+    void AddPickedPoint();
+    // Markers of kind 0 from the pixels of both tables, numbered from 1; a row without
+    // its first cell ends the list.
+    void FillPointsOp(std::vector<std::unique_ptr<PointOp>>& list) const;
+    // Loads a reference file into the tables: 0; -1 it does not open; -2 it does not read
+    // as a reference block (short, or counts and codes out of range), and nothing changes.
+    int LoadRefFile(const QString& name);
+    // The residuals of the last fit into the tables, with 2 decimals.
+    void ShowResiduals();
+
+    // Boxes and file choosers go through the prompter (Qt dialogs unless one is set; not
+    // owned).
+    void SetPrompter(TUserPrompter* p) { prompter = p; }
+
+    QAddRepPointClass ui;
+    double pointLat = 0.0;
+    double pointLon = 0.0;
+    double pointX = 0.0;
+    double pointY = 0.0;
+    QString itcFileName;
+    TImMap* rastrMap = nullptr;  // borrowed; see SetRastrMap
+    double osMeridian = 27.0;
+    int32_t polinom = 1;
+    int32_t frameRows = 0;
+    char coordOrder = '1';
+    char coordKind = '1';
+    char imageType = 'R';
+    char colourCode = '1';
+    std::unique_ptr<QBlock_Pr> blockPr;
+    std::unique_ptr<TRepPointBlock> block;
+    int32_t curRow = -1;
+    QTableWidget* curTable = nullptr;
+    // The point menu last opened (it deletes itself when closed).
+    QPointer<QMenu> pointMenu;
+
+signals:
+    void SigAddPointImage(int count = 1);
+    void SigUpdateWindows(bool pr_exit = false);
+    void mySignalEnd();
+
+public slots:
+    void on_pushButton_File_clicked();
+    void on_tabWidget_currentChanged(int index);
+    void on_table_Point_2_customContextMenuRequested(QPoint pos);
+    void on_table_Point_2_clicked(QModelIndex index);
+    void on_table_Point_clicked(QModelIndex index);
+    void on_table_Point_customContextMenuRequested(QPoint pos);
+    void on_pushButton_AddPoint_List_clicked();
+    void on_comboBox_polinom_currentIndexChanged(QString text);
+    void on_pushButton_Close_clicked();
+    void on_pushButton_AddPoint_clicked();
+    void on_pushButton_Load_clicked();
+    void on_pushButton_transf_clicked();
+    void on_QAddRepPointClass_accepted();
+    void on_pushButton_run_clicked();
+    void clrAct();
+    void delAct();
+    void osAct();
+
+    // Escape ends the binding as "Закрыть" does.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Appends the current point to the table; false when the tables are full.
+    bool AddRow(QTableWidget* table);
+    int RowCount() const;
+    void ShowPointMenu();
+    void ShowMeridian();
+    void UpdateRunButton(bool frameRowsCount);
+    // "Закрыть", the title bar and Escape: the markers hidden, then the end, once.
+    void EndBinding();
+    TUserPrompter* Prompter();
+
+    std::shared_ptr<ImImage> rastrImage;
+    TUserPrompter* prompter = nullptr;
+    std::unique_ptr<TUserPrompter> ownPrompter;
+    bool ended = false;
+};
