@@ -254,10 +254,11 @@ TEST_F(SceneItemsTest, CopyPutsSelectedItemsOnTheClipboard) {
     pix->setSelected(true);
     const QList<QGraphicsItem*> selected = window->scene->selectedItems();
     window->Copy();
-    if (selected.last() == pix)
+    if (selected.last() == pix) {
         EXPECT_FALSE(clipboard->image().isNull());
-    else
+    } else {
         EXPECT_EQ(clipboard->text(), QStringLiteral("простой"));
+    }
     window->PasteItem();
     EXPECT_EQ(TDocumentInput::SceneItems(window.get()).size(), 4);
 }
