@@ -29,6 +29,7 @@
 #include "app/startup.h"
 #include "mapwindow/tdialogprompter.h"
 #include "app/thelpassistant.h"
+#include "documents/documentinput.h"
 #include "documents/printinput.h"
 #include "inspect/dialoglayer.h"
 #include "inspect/navigator.h"
@@ -492,6 +493,8 @@ MapChild* Brevane::CreateMapChild() {
     if (!printInput) printInput = std::make_unique<TPrintInput>();
     child->SetPrintInput(printInput.get());
     child->specSign = new MyswichSpec(resourceStore);
+    if (!documentInput) documentInput = std::make_unique<TDocumentInput>();
+    child->SetDocumentInput(documentInput.get());
     auto* sub = new QMdiSubWindow;
     sub->setWidget(child);
     child->progressBar = progressBar;
@@ -988,26 +991,16 @@ void Brevane::LoadPlaneNetwork(TPlane*) {}
 void Brevane::LoadObjectPlaneNetwork(TObj*) {}
 
 // Commands whose subsystems are not in the program yet do nothing.
-void Brevane::DocumentSlot() {}
-void Brevane::copy() {}
-void Brevane::cut() {}
-void Brevane::editTextItem() {}
 void Brevane::edmapDuplicatingObj() {}
 void Brevane::edmapObjFromFile() {}
 void Brevane::findName() {}
 void Brevane::find_key() {}
-void Brevane::loadPixFromFile() {}
 void Brevane::loadZone() {}
 void Brevane::markerslot() {}
-void Brevane::openGraphicReport() {}
-void Brevane::paste() {}
-void Brevane::rotateItem(bool) {}
 void Brevane::routeCalc() {}
 void Brevane::saveAs() {
     if (MapChild* child = activeMapChild()) child->saveFragtoFile();
 }
-void Brevane::saveGraphicReport() {}
-void Brevane::scaleItem(bool) {}
 void Brevane::specSituation(bool on) {
     if (!on || !ShowTacticalDock(activeMapChild(), createOTO, resourceStore, specSituationDock))
         specSituationDock->hide();

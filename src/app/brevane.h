@@ -37,6 +37,7 @@ class TResFStore;
 class THelpAssistant;
 class TPlane;
 class TObj;
+class TDocumentInput;
 class TPrintInput;
 class DialogLayer;
 class windowlayer;
@@ -375,6 +376,7 @@ protected:
 private:
     // Print preview and fragment images of every map window.
     std::unique_ptr<TPrintInput> printInput;
+    std::unique_ptr<TDocumentInput> documentInput;
     void createActions();
     void createDockWindows();
     // Connects the map-list dock and the navigator to the main window's slots.

@@ -9,6 +9,7 @@
 #include <QDockWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSignalBlocker>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -165,6 +166,10 @@ void Brevane::ToggleObjectEditorToolBar(bool visibile) { ui.objectEditorAct->set
 void Brevane::ToggleEditItemsToolBar(bool visibile) { ui.editItemsAct->setChecked(visibile); }
 
 void Brevane::scaleRotateModeChanged(bool scale_mode) {
+    // Only the check marks follow: a mode an item took from its own menu is not passed
+    // on to the other items through the actions' toggles.
+    const QSignalBlocker blockScale(ui.scaleItemAct);
+    const QSignalBlocker blockRotate(ui.rotateItemAct);
     ui.scaleItemAct->setChecked(scale_mode);
     ui.rotateItemAct->setChecked(!scale_mode);
 }

@@ -91,6 +91,7 @@ WorkspaceState& StateOf(std::shared_ptr<WorkspaceState>& state) {
 // The same map in two windows gets images of its own in each.
 QStringList WorkspaceMapList(MapChild* child, int window, const QString& folder, WorkspaceFile& save) {
     QStringList list;
+    bool legendDone = false;
     QAdminMaps* maps = child->adminMaps;
     for (int i = 0; i < maps->Count(); ++i) {
         TObj* map = maps->GetMap(i);
@@ -143,8 +144,14 @@ QStringList WorkspaceMapList(MapChild* child, int window, const QString& folder,
         if (image && image->image) save.AddImage(prefix + QStringLiteral(".png"), *image->image);
         list << prefix + QStringLiteral("_nav.png");
         if (image && image->navImage) save.AddImage(prefix + QStringLiteral("_nav.png"), *image->navImage);
-        // The window's text and picture items are not kept by the map window yet.
-        list << QString::fromLatin1(WorkspaceFile::kUnName);
+        // The window's text and picture items: one legend file per window, named in the
+        // main map's group; "UnName" where none is written (no items, or another map).
+        QString legend = QString::fromLatin1(WorkspaceFile::kUnName);
+        if (kind == QLatin1String("main_map") && !legendDone) {
+            legendDone = true;
+            if (child->SaveGraphicReport(prefix + QStringLiteral(".lgd"))) legend = prefix + QStringLiteral(".lgd");
+        }
+        list << legend;
     }
     return list;
 }
@@ -406,6 +413,12 @@ void Brevane::threadLoad_save() {
         const RestoreJob& job = st.current;
         MapChild* child = RestoreMapWindow(job.child, job.list[job.mainEntry + 2], job.list[job.mainEntry + 3], file,
                                            matrices, map.release());
+        // The text and picture items from the window's legend file.
+        const QString legend = job.list[job.mainEntry + 4];
+        if (child && !legend.isEmpty() && legend != QLatin1String(WorkspaceFile::kUnName)) {
+            child->prompter = Prompter();
+            child->OpenGraphicReport(legend);
+        }
         // The rasters and photos that lay over the map, by their world or transform files.
         for (int at = 0; child && at + WorkspaceFile::kGroupSize <= job.list.size(); at += WorkspaceFile::kGroupSize) {
             if (job.list[at] != QLatin1String("img_map") || job.list[at + 1].isEmpty()) continue;

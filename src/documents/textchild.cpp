@@ -5,6 +5,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
+#include <QImage>
+#include <QMimeData>
+#include <QTextCursor>
+#include <QUrl>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -12,6 +16,7 @@
 #include <QTextDocument>
 #include <QTextDocumentWriter>
 
+#include "mapwindow/tdialogprompter.h"
 #include "model/cp1251.h"
 
 namespace {
@@ -28,6 +33,10 @@ QString DecodeDocument(const QByteArray& bytes) {
 
 QByteArray EncodeDocument(const QString& text) { return text.toUtf8(); }
 
+bool IsHtmlName(const QString& fileName) {
+    return QFileInfo(fileName).suffix().compare(QLatin1String("html"), Qt::CaseInsensitive) == 0;
+}
+
 }  // namespace
 
 TextChild::TextChild() { setAttribute(Qt::WA_DeleteOnClose); }
@@ -40,14 +49,15 @@ bool TextChild::LoadFile(const QString& fileName) {
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QString text = DecodeDocument(file.readAll());
-    const QString suffix = QFileInfo(fileName).suffix();
-    if (suffix == QLatin1String("txt")) {
+    // Every file shows its text: a window left empty would write nothing back over the
+    // file at the next workspace save.
+    if (IsHtmlName(fileName)) {
+        setHtml(text);
+    } else {
         QFont font(QStringLiteral("Courier New"), 10);
         font.setFixedPitch(true);
         setFont(font);
         setPlainText(text);
-    } else if (suffix == QLatin1String("html")) {
-        setHtml(text);
     }
     QApplication::restoreOverrideCursor();
     SetCurrentFile(fileName);
@@ -57,7 +67,7 @@ bool TextChild::LoadFile(const QString& fileName) {
 }
 
 bool TextChild::SaveFile(const QString& fileName) {
-    const bool html = QFileInfo(fileName).suffix() == QLatin1String("html");
+    const bool html = IsHtmlName(fileName);
     QByteArray bytes;
     if (html) {
         bytes = EncodeDocument(toHtml());
@@ -81,11 +91,33 @@ bool TextChild::SaveFile(const QString& fileName) {
 }
 
 bool TextChild::SaveAs() {
-    const bool html = QFileInfo(curFile).suffix() == QLatin1String("html");
-    const QString filter = tr("Текстовые файлы ") + (html ? QStringLiteral("(*.html)") : QStringLiteral("(*.txt)"));
-    const QString name = QFileDialog::getSaveFileName(this, tr("Сохранить как"), curFile, filter);
+    const QString filter =
+        tr("Текстовые файлы") + (IsHtmlName(curFile) ? QStringLiteral("(*.html)") : QStringLiteral("(*.txt)"));
+    QString name;
+    if (prompter) {
+        name = prompter->SaveFileName(tr("Сохранить файл "), curFile, filter);
+    } else {
+        TDialogPrompter dialogs(this);
+        name = dialogs.SaveFileName(tr("Сохранить файл "), curFile, filter);
+    }
     if (name.isEmpty()) return false;
+    const QString suffix = QFileInfo(curFile).completeSuffix();
+    if (QFileInfo(name).suffix().isEmpty() && !suffix.isEmpty()) name += QLatin1Char('.') + suffix;
     return SaveFile(name);
+}
+
+bool TextChild::canInsertFromMimeData(const QMimeData* source) const {
+    return source->hasImage() || QTextEdit::canInsertFromMimeData(source);
+}
+
+void TextChild::insertFromMimeData(const QMimeData* source) {
+    if (!source->hasImage()) {
+        QTextEdit::insertFromMimeData(source);
+        return;
+    }
+    const QImage image = qvariant_cast<QImage>(source->imageData());
+    document()->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("image")), image);
+    textCursor().insertImage(QStringLiteral("image"));
 }
 
 void TextChild::print() {

@@ -5,27 +5,37 @@
 #include <QString>
 #include <QTextEdit>
 
+class TUserPrompter;
+
 class TextChild : public QTextEdit {
     Q_OBJECT
 public:
     TextChild();
 
-    // Reads the file: a suffix exactly "txt" as plain text in a fixed-pitch font,
-    // exactly "html" as HTML, any other suffix leaves the document empty. false (after
-    // a message box) when the file cannot be read.
+    // Reads the file: the suffix "html" (in any case) as HTML, any other as plain text
+    // in a fixed-pitch font. false (after a message box) when the file cannot be read.
     bool LoadFile(const QString& fileName);
     // Writes the document (HTML for the suffix "html"); true when all of it was written,
     // else false after a message box. The file becomes the window's file.
     bool SaveFile(const QString& fileName);
-    // Asks for a file name and saves the document under it.
+    // Asks for a file name and saves the document under it; a name typed without a
+    // suffix gets the suffix of the document's file.
     bool SaveAs();
     QString CurrentFile() const { return curFile; }
+
+    // When set (not owned), SaveAs asks through it instead of Qt's file dialog.
+    TUserPrompter* prompter = nullptr;
 
 public slots:
     void print();
 
 private slots:
     void documentWasModified();
+
+protected:
+    // Pasted images go into the document as the image resource "image".
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     void SetCurrentFile(const QString& fileName);

@@ -46,6 +46,7 @@ class TMapEditor;
 class TF20Map;
 class TOtoMap;
 class TResFStore;
+class TMapDocumentInput;
 class TMapEditInput;
 class TMapObjectChooser;
 class TMapPrintInput;
@@ -135,6 +136,7 @@ public:
     void SetPrintInput(TMapPrintInput* handler) { printInput_ = handler; }
     void SetObjectChooser(TMapObjectChooser* chooser) { objectChooser_ = chooser; }
     void SetRegionOutlineInput(TMapRegionOutline* handler) { regionOutline_ = handler; }
+    void SetDocumentInput(TMapDocumentInput* handler) { documentInput_ = handler; }
     // Ends the outline of task 27: a polygon is closed, the points go to the dialog with
     // the main map's parameters, and the window leaves the outline input.
     void FinishRegionOutline();
@@ -329,6 +331,22 @@ signals:
     void SendPointTransf(int mod, QPointF pnt);
 
 public slots:
+    // Text and picture items, legend files and the task log, served by the installed
+    // document input (nothing happens without one). The scale and rotate modes go to
+    // every item through the signals scaleItem and rotateItem.
+    void Cut_Item();
+    void Copy();
+    void PasteItem();
+    void SetScaleItemMode(bool on);
+    void SetRotateItemMode(bool on);
+    void EditTextItem();
+    void LoadPixFromFile();
+    bool SaveGraphicReport(QString fileName);
+    void OpenGraphicReport(QString fileName);
+    bool OpenReportData(bool on);
+    void slotSaveReport(QStringList* lines);
+
+public slots:
     // Printing and fragment images, served by the installed print input.
     void printPreview();
     void saveFragtoFile();
@@ -480,6 +498,7 @@ private:
     TMapPrintInput* printInput_ = nullptr;
     TMapObjectChooser* objectChooser_ = nullptr;
     TMapRegionOutline* regionOutline_ = nullptr;
+    TMapDocumentInput* documentInput_ = nullptr;
     // The outline input of task 27; true when the event was taken.
     bool RegionOutlinePress(QMouseEvent* event, bool right);
     bool RegionOutlineMove(QMouseEvent* event);

@@ -9,6 +9,8 @@
 
 #include <QPoint>
 #include <QRectF>
+#include <QString>
+#include <QStringList>
 #include <QVector>
 
 class MapChild;
@@ -89,4 +91,28 @@ public:
     // The finished outline in scene coordinates and the main map's parameters; the
     // dialog shows itself, reckons and clears its wait.
     virtual void FinishReg(const QVector<QPointF>& points, const TParamMap& mainMap) = 0;
+};
+
+// The text and picture items of the window's scene, its legend files (".lgd") and its
+// task log ("report_execute.txt"): the documents library serves them.
+class TMapDocumentInput {
+public:
+    virtual ~TMapDocumentInput() = default;
+    // A new item from the clipboard at the window's pressPoint.
+    virtual void PasteItem(MapChild* window) = 0;
+    // The selected items to the clipboard; the selected items off the scene.
+    virtual void CopyItems(MapChild* window) = 0;
+    virtual void CutItems(MapChild* window) = 0;
+    // The rich-text editor on every selected text item.
+    virtual void EditTextItems(MapChild* window) = 0;
+    // A picture item from an image file at pressPoint.
+    virtual void LoadPixFromFile(MapChild* window) = 0;
+    // The legend file of the window's items; an empty name asks for one. False when
+    // nothing was written.
+    virtual bool SaveGraphicReport(MapChild* window, const QString& fileName) = 0;
+    virtual void OpenGraphicReport(MapChild* window, const QString& fileName) = 0;
+    // Switches the task log on (true when it is open) or off.
+    virtual bool OpenReportData(MapChild* window, bool on) = 0;
+    // Appends report lines of the object information dialog to the task log.
+    virtual void SaveReport(MapChild* window, const QStringList& lines) = 0;
 };

@@ -10,6 +10,9 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
+#include <QClipboard>
+#include <QGraphicsScene>
+#include <QMimeData>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -25,6 +28,8 @@
 
 #include "app/brevane.h"
 #include "app/qeditoptions.h"
+#include "documents/documentinput.h"
+#include "documents/mytextitem.h"
 #include "documents/textchild.h"
 #include "editengine/tmapeditor.h"
 #include "mapwindow/mapchild.h"
@@ -32,6 +37,8 @@
 #include "model/tf20map.h"
 #include "model/tparammap.h"
 #include "model/tresfstore.h"
+#include "fixtures/f20sfixture.h"
+#include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
 namespace {
@@ -716,4 +723,55 @@ TEST(Commands, NothingHappensToAMapWindowBehindADocument) {
     EXPECT_EQ(cw.child->modeCoord, ModeCoord::GeoSK42);
     EXPECT_EQ(cw.child->regionInteresState, 0);
     EXPECT_TRUE(spies.None());
+}
+
+// The item commands reach the active map window's items; an item's own mode change
+// moves the check marks only; "Ведение протокола" switches the window's task log.
+TEST(Commands, SceneItemCommandsAndTheTaskLog) {
+    CommandWindow cw;
+    TDocumentInput input;
+    TScriptedPrompter prompter;
+    cw.child->SetDocumentInput(&input);
+    cw.child->prompter = &prompter;
+    QObject::connect(cw.child, &MapChild::scaleRotateModeChanged, cw.w.get(), &Brevane::scaleRotateModeChanged);
+
+    QApplication::clipboard()->setText(QStringLiteral("метка"));
+    cw.child->pressPoint = QPointF(12, 34);
+    cw.Act("pasteAct")->trigger();
+    QList<QGraphicsItem*> items = TDocumentInput::SceneItems(cw.child);
+    ASSERT_EQ(items.size(), 1);
+    auto* first = static_cast<MyTextItem*>(items[0]);
+    EXPECT_EQ(first->toPlainText(), QStringLiteral("метка"));
+    EXPECT_EQ(first->pos(), QPointF(12, 34));
+    cw.Act("pasteAct")->trigger();
+    ASSERT_EQ(TDocumentInput::SceneItems(cw.child).size(), 2);
+    auto* second = static_cast<MyTextItem*>(TDocumentInput::SceneItems(cw.child)[0]);
+
+    // The rotate command sets every item; an item's own change only the check marks.
+    cw.Act("rotateItemAct")->setChecked(true);
+    EXPECT_FALSE(first->IsScaleMode());
+    EXPECT_FALSE(second->IsScaleMode());
+    second->ScaleMode(true);
+    EXPECT_TRUE(cw.Act("scaleItemAct")->isChecked());
+    EXPECT_FALSE(cw.Act("rotateItemAct")->isChecked());
+    EXPECT_FALSE(first->IsScaleMode());
+
+    // Cut takes off the selected item (the last pasted).
+    cw.Act("cutAct")->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(TDocumentInput::SceneItems(cw.child), QList<QGraphicsItem*>{first});
+
+    // The task log beside the window's file; a folder that cannot be written unchecks it.
+    fixtures::ScratchDir dir("commands_tasklog");
+    cw.child->setAccessibleName(QString::fromStdString(dir.Path()) + "/map.p06");
+    cw.Act("DocumentAct")->setChecked(false);
+    cw.Act("DocumentAct")->trigger();
+    EXPECT_TRUE(cw.Act("DocumentAct")->isChecked());
+    EXPECT_NE(TDocumentInput::TaskLog(cw.child), nullptr);
+    cw.Act("DocumentAct")->trigger();
+    EXPECT_EQ(TDocumentInput::TaskLog(cw.child), nullptr);
+    cw.child->setAccessibleName(QStringLiteral("/nonexistent/folder/map.p06"));
+    cw.Act("DocumentAct")->trigger();
+    EXPECT_FALSE(cw.Act("DocumentAct")->isChecked());
+    EXPECT_EQ(prompter.Texts(TUserPrompter::Icon::Warning).size(), 1);
 }

@@ -24,6 +24,9 @@
 #include "app/brevane.h"
 #include "app/startup.h"
 #include "app/workspacefile.h"
+#include "documents/documentinput.h"
+#include "documents/mypixmapitem.h"
+#include "documents/mytextitem.h"
 #include "documents/textchild.h"
 #include "fixtures/classifierfixture.h"
 #include "fixtures/f20sfixture.h"
@@ -277,6 +280,52 @@ TEST(Workspace, SavesAndRestoresMapAndDocumentWindows) {
     EXPECT_TRUE(w->ui.navigatorAct->isChecked());
     EXPECT_TRUE(w->ui.objectEditorAct->isChecked());
     EXPECT_FALSE(w->ui.layersAct->isChecked());
+}
+
+TEST(Workspace, TextAndPictureItemsComeBackFromTheLegendFile) {
+    TestApp();
+    World world;
+    {
+        auto w = world.Window();
+        ASSERT_NE(w, nullptr);
+        MapChild* a = OpenMap(*w, world.regionA);
+        MapChild* s = OpenMap(*w, world.sheet);
+        ASSERT_TRUE(a && s);
+        TDocumentInput::CreateTextItem(a, {40, 50}, QStringLiteral("Высота 210"), true);
+        QImage image(2, 2, QImage::Format_ARGB32);
+        image.fill(QColor(1, 2, 3));
+        TDocumentInput::CreatePixItem(a, {70, 80}, QPixmap::fromImage(image))->setTransform(QTransform().rotate(10));
+        w->SaveWorkspace();
+        EXPECT_EQ(w->WaitWorkspaceSaved(), 1);
+    }
+    QStringList entries;
+    ASSERT_EQ(WorkspaceFile::ReadMapList(world.UserFile("reg1.adm"), &entries), 5);
+    EXPECT_EQ(entries[4], world.UserFile("reg1_tmp.lgd"));
+    EXPECT_TRUE(QFile::exists(world.UserFile("reg1_tmp.lgd")));
+    // A window without items keeps "UnName".
+    ASSERT_EQ(WorkspaceFile::ReadMapList(world.UserFile("N3701.adm"), &entries), 5);
+    EXPECT_EQ(entries[4], "UnName");
+
+    auto w = world.Window();
+    ASSERT_NE(w, nullptr);
+    Restore(*w);
+    const QList<QWidget*> widgets = Widgets(*w);
+    ASSERT_EQ(widgets.size(), 2);
+    auto* a = qobject_cast<MapChild*>(widgets[0]);
+    auto* s = qobject_cast<MapChild*>(widgets[1]);
+    ASSERT_TRUE(a && s);
+    const QList<QGraphicsItem*> items = TDocumentInput::SceneItems(a);
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_TRUE(TDocumentInput::SceneItems(s).isEmpty());
+    for (QGraphicsItem* item : items) {
+        if (item->type() == kTextItemType) {
+            EXPECT_EQ(static_cast<MyTextItem*>(item)->toPlainText(), QStringLiteral("Высота 210"));
+            EXPECT_EQ(item->pos(), QPointF(40, 50));
+        } else {
+            EXPECT_EQ(item->pos(), QPointF(70, 80));
+            EXPECT_EQ(item->transform(), QTransform().rotate(10));
+        }
+    }
 }
 
 TEST(Workspace, TheSameMapInTwoWindowsComesBackTwiceWithItsOwnViews) {

@@ -5,11 +5,15 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QMimeData>
+#include <QTextDocument>
+#include <QUrl>
 #include <QMessageBox>
 #include <QTimer>
 
 #include "documents/textchild.h"
 #include "fixtures/f20sfixture.h"
+#include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
 namespace {
@@ -51,8 +55,10 @@ TEST(TextChild, LoadsBySuffix) {
     } cases[] = {
         {"txt: plain text", "a.txt", "<b>Отчет</b>\nстрока", QString::fromUtf8("<b>Отчет</b>\nстрока"), true},
         {"html: markup", "b.html", "<html><body><b>Отчет</b></body></html>", QString::fromUtf8("Отчет"), false},
-        {"upper-case TXT: empty", "c.TXT", "text", QString(), false},
-        {"htm: empty", "d.htm", "<b>x</b>", QString(), false},
+        {"upper-case TXT: plain text", "c.TXT", "text", QStringLiteral("text"), true},
+        {"htm: plain text", "d.htm", "<b>x</b>", QStringLiteral("<b>x</b>"), true},
+        {"no suffix: plain text", "noext", "abc", QStringLiteral("abc"), true},
+        {"upper-case HTML: markup", "f.HTML", "<i>x</i>", QStringLiteral("x"), false},
         {"Windows code page", "e.txt", QByteArray("\xce\xf2\xf7\xe5\xf2"), QString::fromUtf8("Отчет"), true},
     };
     for (const auto& c : cases) {
@@ -108,4 +114,75 @@ TEST(TextChild, EditsMarkTheWindowAndSaveWritesThemBack) {
     EXPECT_FALSE(child.SaveFile("/nonexistent/folder/r.txt"));
     EXPECT_TRUE(box.text.startsWith("Cannot write file")) << box.text.toStdString();
     EXPECT_EQ(child.windowTitle(), html + "[*]");
+}
+
+TEST(TextChild, SaveAsAppendsTheDocumentSuffix) {
+    TestApp();
+    fixtures::ScratchDir dir("textchild_saveas");
+    const QString folder = QString::fromStdString(dir.Path());
+    struct Case {
+        const char* name;
+        const char* loaded;
+        QByteArray bytes;
+        const char* typed;
+        const char* saved;
+        bool html;
+    } cases[] = {
+        {"html without suffix", "a.html", "<b>x</b>", "b", "b.html", true},
+        {"txt without suffix", "c.txt", "x", "d", "d.txt", false},
+        {"suffix typed", "e.txt", "x", "f.html", "f.html", true},
+        {"two-part suffix", "g.log.txt", "x", "h", "h.log.txt", false},
+    };
+    for (const Case& c : cases) {
+        TextChild child;
+        child.setAttribute(Qt::WA_DeleteOnClose, false);
+        ASSERT_TRUE(child.LoadFile(Write(dir.Path(), c.loaded, c.bytes))) << c.name;
+        TScriptedPrompter prompter;
+        prompter.names = {folder + "/" + c.typed};
+        child.prompter = &prompter;
+        ASSERT_TRUE(child.SaveAs()) << c.name;
+        const QString saved = folder + "/" + c.saved;
+        EXPECT_EQ(child.CurrentFile(), saved) << c.name;
+        QFile f(saved);
+        ASSERT_TRUE(f.open(QFile::ReadOnly)) << c.name;
+        EXPECT_EQ(f.readAll().contains("<html"), c.html) << c.name;
+        ASSERT_EQ(prompter.shown.size(), 1u) << c.name;
+        EXPECT_EQ(prompter.shown[0].title, QStringLiteral("Сохранить файл ")) << c.name;
+        // Cancelled: nothing saved.
+        EXPECT_FALSE(child.SaveAs()) << c.name;
+    }
+}
+
+namespace {
+// The paste overrides, as the text edit's own paste reaches them.
+struct PasteChild : TextChild {
+    using TextChild::canInsertFromMimeData;
+    using TextChild::insertFromMimeData;
+};
+}  // namespace
+
+TEST(TextChild, PastedImagesShareTheResourceImage) {
+    TestApp();
+    PasteChild child;
+    child.setAttribute(Qt::WA_DeleteOnClose, false);
+    QImage red(3, 3, QImage::Format_ARGB32), blue(5, 5, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    blue.fill(Qt::blue);
+    for (const QImage& image : {red, blue}) {
+        QMimeData data;
+        data.setImageData(image);
+        EXPECT_TRUE(child.canInsertFromMimeData(&data));
+        child.insertFromMimeData(&data);
+    }
+    const QString html = child.toHtml();
+    EXPECT_EQ(html.count(QStringLiteral("src=\"image\"")), 2) << html.toStdString();
+    const QImage shown = child.document()->resource(QTextDocument::ImageResource, QUrl("image")).value<QImage>();
+    EXPECT_EQ(shown.size(), QSize(5, 5));
+
+    // Text is pasted as the text edit pastes it.
+    QMimeData text;
+    text.setText(QStringLiteral("строка"));
+    EXPECT_TRUE(child.canInsertFromMimeData(&text));
+    child.insertFromMimeData(&text);
+    EXPECT_TRUE(child.toPlainText().contains(QStringLiteral("строка")));
 }

@@ -26,7 +26,7 @@
 #include "support/testapp.h"
 #include "tactical/otorequest.h"
 #include "tactical/ui/qcreateoto.h"
-#include "tactical/ui/ttextedit.h"
+#include "documents/ttextedit.h"
 #include "tacticaltest.h"
 
 namespace {

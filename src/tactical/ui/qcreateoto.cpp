@@ -7,7 +7,7 @@
 #include "model/tobjinfo.h"
 #include "model/tresfstore.h"
 #include "tactical/otorequest.h"
-#include "tactical/ui/ttextedit.h"
+#include "documents/ttextedit.h"
 #include "ui_qcreateoto.h"
 
 QCreateOTO::QCreateOTO(QWidget* parent)
@@ -255,7 +255,8 @@ void QCreateOTO::on_Button_OK_Podp_clicked() {
 
 void QCreateOTO::on_Button_Text_clicked() {
     if (textEditor_ == nullptr) {
-        textEditor_ = new TTextEdit(labelFormat, labelText, this);
+        // The editor takes HTML: the plain label is escaped so that it shows as typed.
+        textEditor_ = new TTextEdit(labelFormat, labelText.toHtmlEscaped(), this);
         textEditor_->resize(550, 150);
         connect(textEditor_, &TTextEdit::SetParamFontP, this, &QCreateOTO::GetParamFont);
     }

@@ -1,0 +1,37 @@
+#pragma once
+// The legend file (".lgd") of a map window's text and picture items, without any
+// window: a Qt 4.8 data stream (big-endian, doubles as 64-bit IEEE 754) of an int32
+// count N and N records, each an int32 kind (1 plain text, 2 HTML, 3 picture), the text
+// or the image (a PNG behind a non-null marker), the scene position (two doubles), the
+// transform (nine doubles) and the display-scale ratio at saving time (a double, -1.0
+// when the window had no main map).
+
+#include <QByteArray>
+#include <QImage>
+#include <QPointF>
+#include <QString>
+#include <QTransform>
+#include <QVector>
+
+struct TLegendRecord {
+    enum Kind { PlainText = 1, HtmlText = 2, Picture = 3 };
+    int kind = PlainText;
+    QString text;  // kinds 1 and 2
+    QImage image;  // kind 3
+    QPointF pos;
+    QTransform transform;
+    double ratio = -1.0;
+};
+
+namespace legendfile {
+
+constexpr int kMalformed = -9;
+
+QByteArray Encode(const QVector<TLegendRecord>& records);
+// The records of a whole legend file: their number, or kMalformed when the bytes are not
+// one (a field cut short, a negative count, fewer records than the count, a kind other
+// than 1, 2 and 3, an unreadable image, a position, transform or ratio that is not a
+// finite number). Nothing is given back from a malformed file.
+int Decode(const QByteArray& bytes, QVector<TLegendRecord>* records);
+
+}  // namespace legendfile
