@@ -1033,7 +1033,6 @@ void Brevane::markerslot() {}
 void Brevane::openGraphicReport() {}
 void Brevane::paste() {}
 void Brevane::rotateItem(bool) {}
-void Brevane::routeCalc() {}
 void Brevane::saveAs() {
     if (MapChild* child = activeMapChild()) child->saveFragtoFile();
 }

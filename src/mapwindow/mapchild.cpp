@@ -16,6 +16,7 @@
 #include "mapwindow/editnotifier.h"
 #include "mapwindow/maprenderer.h"
 #include "mapwindow/qadminmaps.h"
+#include "route/ui/qcalcshortway.h"
 #include "model/tmtr.h"
 #include "model/tobj.h"
 #include "model/tresfstore.h"
@@ -78,6 +79,8 @@ MapChild::MapChild(TResFStore* store, QString path) : QGraphicsView(static_cast<
 
 MapChild::~MapChild() {
     ClosePrintPreview();
+    // The route dialog's builds read this window's maps: they end before the maps go.
+    delete routeDialog.data();
     // Items of the scene may point into the maps: the scene goes first.
     setScene(nullptr);
     delete scene;
