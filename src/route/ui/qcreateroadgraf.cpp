@@ -153,7 +153,7 @@ void QCreateRoadGraf::timerEvent(QTimerEvent* event) {
         // A build with nothing to read ends without raising the progress: it failed.
         if (!calc_->isFinished()) return;
     } else {
-        progressBar->setValue(int(std::min(progress, 101.0)));
+        progressBar->setValue(100);
     }
     // After its last store the thread only returns; the wait makes everything it wrote
     // visible here before the record is read.
