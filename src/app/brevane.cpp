@@ -997,7 +997,6 @@ void Brevane::findName() {}
 void Brevane::find_key() {}
 void Brevane::loadZone() {}
 void Brevane::markerslot() {}
-void Brevane::routeCalc() {}
 void Brevane::saveAs() {
     if (MapChild* child = activeMapChild()) child->saveFragtoFile();
 }

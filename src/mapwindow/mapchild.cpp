@@ -17,6 +17,7 @@
 #include "mapwindow/mapinput.h"
 #include "mapwindow/maprenderer.h"
 #include "mapwindow/qadminmaps.h"
+#include "route/ui/qcalcshortway.h"
 #include "model/tmtr.h"
 #include "model/tobj.h"
 #include "model/tresfstore.h"
@@ -79,6 +80,8 @@ MapChild::MapChild(TResFStore* store, QString path) : QGraphicsView(static_cast<
 
 MapChild::~MapChild() {
     ClosePrintPreview();
+    // The route dialog's builds read this window's maps: they end before the maps go.
+    delete routeDialog.data();
     delete specSign;
     specSign = nullptr;
     // Items of the scene may point into the maps: the scene goes first.

@@ -32,6 +32,7 @@
 
 class QAdminMaps;
 class QBrush;
+class QCalcShortWay;
 class QCopyKoord;
 class QGraphicsItem;
 class QGraphicsScene;
@@ -265,6 +266,13 @@ public:
 
     // The coordinate pick-up window of the latest copyKoordinate (null once closed).
     QPointer<QCopyKoord> copyDialog;
+
+    // The window's shortest-route dialog, made by the first ShowCalcShortWay; it is a
+    // child of the window and goes before the window's maps do.
+    QPointer<QCalcShortWay> routeDialog;
+    // Shows the route dialog for the active region or vector map: 1; -1 (warned) when
+    // the active map is none of them.
+    int ShowCalcShortWay();
 
 public slots:
     // Opens a new coordinate pick-up window fed by SendKoordinates.
@@ -502,6 +510,8 @@ private:
     // The outline input of task 27; true when the event was taken.
     bool RegionOutlinePress(QMouseEvent* event, bool right);
     bool RegionOutlineMove(QMouseEvent* event);
+    // The clicks of task 43 for the route dialog; true when the event was taken.
+    bool RouteTaskPress(QMouseEvent* event, bool right);
     ObjectListDrawer objectListDrawer_;
     double pendingWheelFactor_ = 1.0;
     QPointF pendingWheelPoint_;

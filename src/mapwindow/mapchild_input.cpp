@@ -52,10 +52,12 @@ QRectF SquareAbout(const QRectF& rect, double d) {
 
 void MapChild::TaskMousePress(QMouseEvent* event) {
     if (RegionOutlinePress(event, false)) return;
+    if (RouteTaskPress(event, false)) return;
     if (taskInput_) taskInput_->TaskMousePress(this, event);
 }
 void MapChild::TaskMouseRightPress(QMouseEvent* event) {
     if (RegionOutlinePress(event, true)) return;
+    if (RouteTaskPress(event, true)) return;
     if (taskInput_) taskInput_->TaskMouseRightPress(this, event);
 }
 void MapChild::TaskMouseMove(QMouseEvent* event) {

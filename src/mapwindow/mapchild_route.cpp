@@ -4,19 +4,28 @@
 // parameters on every paint, so both follow zoom and scrolling.
 
 #include <QFont>
+#include <QGraphicsScene>
 #include <QImage>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPolygonF>
 #include <algorithm>
+#include <memory>
 
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
+#include "mapwindow/tdialogprompter.h"
 #include "mapwindow/timage.h"
 #include "model/timmap.h"
+#include "model/tmap.h"
 #include "model/tparammap.h"
+#include "model/treg.h"
 #include "raster/imimage.h"
 #include "raster/trastrimage.h"
 #include "route/troadgraph.h"
+#include "route/ui/qcalcshortway.h"
+#include "route/ui/qtypeobject.h"
 
 namespace {
 
@@ -219,4 +228,87 @@ void MapChild::DrawRefPointMark(QPainter* painter, QPointF point, QColor colour,
     painter->drawLine(QPointF(x, y - 7), QPointF(x, y + 7));
     painter->setFont(QFont(QStringLiteral("Arial Cyr"), 18, 87));
     painter->drawText(QPoint(int(x + 15), int(y)), label);
+}
+
+int MapChild::ShowCalcShortWay() {
+    TObj* active = adminMaps ? adminMaps->GetActiveMap() : nullptr;
+    if (!active || (active->Type != kObjRegion && active->Type != kObjVectorMap)) {
+        const QString text = tr("Сделайте активной топографическую карту");
+        if (prompter)
+            prompter->Message(TUserPrompter::Icon::Warning, tr("Ошибка"), text);
+        else
+            QMessageBox::warning(this, tr("Ошибка"), text, QMessageBox::Ok);
+        return -1;
+    }
+    if (!routeDialog) {
+        // The window's prompter (when set) is not the dialog's to delete.
+        std::shared_ptr<TUserPrompter> dialogPrompter =
+            prompter ? std::shared_ptr<TUserPrompter>(prompter, [](TUserPrompter*) {})
+                     : std::shared_ptr<TUserPrompter>(std::make_shared<TDialogPrompter>(this));
+        auto* dialog = new QCalcShortWay(dialogPrompter, this);
+        dialog->setWindowFlags(dialog->windowFlags() | Qt::Dialog);
+        dialog->routeObject = active;
+        if (active->Type == kObjRegion) {
+            const auto* region = static_cast<const TReg*>(active);
+            for (int i = 0; i < region->Size(); ++i) {
+                TObj* sheet = region->At(i);
+                if (sheet && sheet->Type == kObjVectorMap) dialog->routeMaps.append(static_cast<TMap*>(sheet));
+            }
+        } else {
+            dialog->routeMaps.append(static_cast<TMap*>(active));
+        }
+        connect(dialog, SIGNAL(Update()), scene, SLOT(update()));
+        connect(dialog, &QCalcShortWay::endReg, this, &MapChild::slotCloseDialog);
+        routeDialog = dialog;
+    }
+    routeDialog->show();
+    return 1;
+}
+
+bool MapChild::RouteTaskPress(QMouseEvent* event, bool right) {
+    if (modeFunTask != ModeFunTask::RouteCalc || !routeDialog) return false;
+    QCalcShortWay* dialog = routeDialog;
+    TRoadGraph& g = TRoadGraph::Instance();
+    if (!right) {
+        const QPointF p = mapToScene(event->position().toPoint());
+        if (dialog->inputMode == 1 || dialog->inputMode == 2) {
+            double x = 0.0, y = 0.0;
+            SceneToMap(p.x(), p.y(), &x, &y);
+            if (dialog->inputMode == 1) {
+                g.startX = x;
+                g.startY = y;
+                g.startSet = 1;
+            } else {
+                g.endX = x;
+                g.endY = y;
+                g.endSet = 1;
+            }
+            dialog->inputMode = 0;
+        } else if (dialog->inputMode == 3) {
+            inputPoints.append(p);
+        } else {
+            dialog->inputMode = 0;
+        }
+        scene->update();
+        return true;
+    }
+    if (dialog->inputMode == 3 && !inputPoints.isEmpty()) {
+        auto* ask = new QTypeObject(int(inputPoints.size()), nullptr);
+        const bool accepted = ask->exec() == QDialog::Accepted;
+        const int type = ask->result;
+        delete ask;
+        if (accepted && type >= 0 && type <= 2 && routeDialog) {
+            QVector<QPointF> points;
+            for (const QPointF& s : inputPoints) {
+                double x = 0.0, y = 0.0;
+                SceneToMap(s.x(), s.y(), &x, &y);
+                points.append(QPointF(x, y));
+            }
+            routeDialog->AddObstacle(points, type);
+        }
+        inputPoints.clear();
+        scene->update();
+    }
+    if (routeDialog) routeDialog->inputMode = 0;
+    return true;
 }

@@ -38,6 +38,7 @@ enum class ModeFunTask : int {
     Frag3DView = 36,
     Map3DView = 37,
     FloodZone = 38,
+    RouteCalc = 43,  // clicks for the shortest-route dialog
     SaveFragment = 49,
     IdentObjs = 53,
     RegionInteres = 54,

@@ -180,6 +180,13 @@ public:
     // build stores graphReady and lastOk before it releases 101.0 here.
     std::atomic<double> progress{0.0};
     int32_t lastOk = 0;
+    // One build at a time: set by the GUI thread before it starts a build's thread and
+    // cleared once it has seen that thread end; while set, nothing else may read or
+    // change the graph or the maps the build reads.
+    std::atomic<int32_t> buildRunning{0};
+    // Asks a running build to stop soon (its maps are about to go away). A stopped build
+    // leaves the stored graph as it was, with lastOk 0 and progress 101.
+    std::atomic<bool> stopRequested{false};
     QVector<TRoadObstacle> obstacles;
     std::vector<TRoadSubGraph> sheetGraphs;
 

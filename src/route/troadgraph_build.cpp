@@ -334,6 +334,7 @@ std::vector<TRoadSubGraph> TRoadGraph::BuildTiles(const TMap& map, const TRoadCo
         TRoadSubGraph& tile = tiles[size_t(k)];
         tile.Begin();
         for (int i = 0; i < int(tile.pointLists.size()); ++i) {
+            if (stopRequested.load(std::memory_order_relaxed)) break;
             tile.AddObject(i);
 #pragma omp critical
             progress.store(progress.load(std::memory_order_relaxed) + step, std::memory_order_relaxed);
@@ -394,8 +395,15 @@ int TRoadGraph::Build(const std::vector<TMap*>& maps, const TRoadCodeList& codes
     sheetGraphs.clear();
     const int mapCount = int(maps.size());
     for (TMap* map : maps) {
+        if (stopRequested.load(std::memory_order_relaxed)) break;
         if (map == nullptr) continue;
         sheetGraphs.push_back(JoinSheetTiles(BuildTiles(*map, codes, mapCount)));
+    }
+    if (stopRequested.load(std::memory_order_relaxed)) {
+        // The stored graph has not been touched yet: it stays as it was.
+        std::vector<TRoadSubGraph>().swap(sheetGraphs);
+        progress.store(101.0, std::memory_order_release);
+        return 0;
     }
     MergeSheets();
     std::vector<TRoadSubGraph>().swap(sheetGraphs);

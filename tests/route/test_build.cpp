@@ -72,6 +72,34 @@ TEST(RoadBuild, EmptyMapListChangesNothing) {
     EXPECT_EQ(g->graphReady, 1);
 }
 
+// A stop asked for before or during a build (its maps are about to go) leaves the stored
+// graph as it was and ends as a failure.
+TEST(RoadBuild, StoppedBuildKeepsTheStoredGraph) {
+    MemoryMap m({0, 0, 1000, 1000});
+    m.Add("61210000", {100, 100, 100, 900});
+    m.Add("61210000", {300, 100, 300, 900});
+    m.Finish();
+    auto g = NewGraph(5);
+    ASSERT_EQ(g->Build({&m.map}, g->roadCodes), 4);
+    const std::vector<unsigned char> before = GrfBytes(*g);
+
+    MemoryMap other({0, 0, 1000, 1000});
+    other.Add("61210000", {500, 100, 500, 900});
+    other.Finish();
+    g->stopRequested.store(true);
+    EXPECT_EQ(g->Build({&other.map, &other.map}, g->roadCodes), 0);
+    EXPECT_EQ(g->lastOk, 0);
+    EXPECT_EQ(g->graphReady, 1);
+    EXPECT_EQ(g->progress.load(), 101.0);
+    EXPECT_TRUE(g->sheetGraphs.empty());
+    EXPECT_EQ(GrfBytes(*g), before);
+
+    // The flag belongs to whoever asked; cleared, the next build runs whole.
+    g->stopRequested.store(false);
+    EXPECT_EQ(g->Build({&other.map}, g->roadCodes), 2);
+    EXPECT_EQ(g->lastOk, 1);
+}
+
 TEST(RoadBuild, CrossingRecordsFromMapObjects) {
     MemoryMap m({0, 0, 1000, 1000});
     m.Add("61210000", {100, 500, 900, 500});

@@ -321,13 +321,15 @@ DemoData WriteDemoData(const std::string& base) {
             if (!terrain.hills.empty() && inside(terrain.hills[0].c))
                 s.Add("21100000", '1', {{terrain.hills[0].c.x - 400, terrain.hills[0].c.y - 300}});
             lines(railway, "62100000", '2');
-            lines(highway, "61100000", '2');
-            lines(road2, "61100000", '2');
+            // Roads and bridges carry codes the road-graph tables admit, so that the
+            // route dialog builds its graph from them.
+            lines(highway, "61230000", '2');
+            lines(road2, "61230000", '2');
             lines(boundary, "81100000", '2');
             for (const Line* road : {&highway, &road2}) {
                 P cross{}, dir{};
                 if (Crossing(*road, terrain.river, cross, dir) && inside(cross))
-                    s.Add("63100000", 'U',
+                    s.Add("62311000", 'U',
                           {{cross.x - dir.x * 180, cross.y - dir.y * 180}, {cross.x + dir.x * 180, cross.y + dir.y * 180}});
             }
             for (const Place& pl : places) {

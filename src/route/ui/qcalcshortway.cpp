@@ -1,0 +1,472 @@
+#include "route/ui/qcalcshortway.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "model/errortext.h"
+#include "model/tmap.h"
+#include "model/tobj.h"
+#include "model/tuserprompter.h"
+#include "route/troadgraph.h"
+#include "route/ui/qcreateroadgraf.h"
+#include "route/ui/troadbuildstate.h"
+
+namespace {
+
+constexpr int kWideWidth = 700;
+constexpr int kNarrowWidth = 157;
+constexpr int kHeight = 412;
+
+// A stored speed as the integer box shows it: truncated, within the box's range.
+int SpeedShown(double speed) {
+    if (!std::isfinite(speed) || speed <= 0.0) return 0;
+    return int(std::min(speed, 300.0));
+}
+
+QDoubleSpinBox* RealBox(const QString& name, double max, int decimals, bool enabled, double value, QWidget* parent) {
+    auto* box = new QDoubleSpinBox(parent);
+    box->setObjectName(name);
+    box->setDecimals(decimals);
+    box->setRange(0.0, max);
+    box->setSingleStep(0.1);
+    box->setEnabled(enabled);
+    box->setValue(std::isfinite(value) ? value : 0.0);
+    return box;
+}
+
+QSpinBox* SpeedBox(const QString& name, double value, QWidget* parent) {
+    auto* box = new QSpinBox(parent);
+    box->setObjectName(name);
+    box->setRange(0, 300);
+    box->setSingleStep(1);
+    box->setValue(SpeedShown(value));
+    return box;
+}
+
+}  // namespace
+
+QCalcShortWay::QCalcShortWay(std::shared_ptr<TUserPrompter> prompter, QWidget* parent)
+    : QDialog(parent), prompter_(std::move(prompter)) {
+    SetupForm();
+    const TRoadGraph& g = TRoadGraph::Instance();
+    roadTree = FillTypeTree(tree1, tr("Типы дорог"), RoadTypeTable(), true);
+    objectTree = FillTypeTree(tree2, tr("Типы объектов"), ObjectTypeTable(), false);
+
+    SizeStr->hide();
+    TimeStr->hide();
+    graphButtons_ = g.graphReady != 0;
+    if (g.byTime)
+        radioButton_2->setChecked(true);
+    else
+        radioButton->setChecked(true);
+    flModeFindObject->setChecked(g.markHindering != 0);
+    inputMode = 0;
+    SetupObstacleTable();
+    SetupRouteTable();
+    checkBox->setChecked(true);
+    checkBox_2->setChecked(true);
+
+    connect(&TRoadBuildState::Instance(), &TRoadBuildState::runningChanged, this, &QCalcShortWay::UpdateButtons);
+    UpdateButtons();
+    QMetaObject::connectSlotsByName(this);
+}
+
+QCalcShortWay::~QCalcShortWay() {
+    // The builds read this window's maps: they end before the maps can go.
+    for (const QPointer<QCreateRoadGraf>& dialog : buildDialogs) delete dialog.data();
+    buildDialogs.clear();
+}
+
+void QCalcShortWay::SetupForm() {
+    const TRoadGraph& g = TRoadGraph::Instance();
+    setObjectName(QStringLiteral("QCalcShortWayClass"));
+    setWindowTitle(tr("Рассчитать кратчайший путь"));
+    setFixedSize(kWideWidth, kHeight);
+    auto* outer = new QHBoxLayout(this);
+
+    auto* left = new QVBoxLayout();
+    auto button = [this, left](QPushButton*& b, const char* name, const QString& text) {
+        b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        left->addWidget(b);
+    };
+    button(CreateRGButton, "CreateRGButton", tr("Создать граф дорог"));
+    button(LoadRGButton, "LoadRGButton", tr("Загрузить граф дорог"));
+    button(SaveRGButton, "SaveRGButton", tr("Сохранить граф дорог"));
+    button(setP1Button, "setP1Button", tr("Задать начало пути"));
+    button(setP2Button, "setP2Button", tr("Задать конец пути"));
+    button(calcButton, "calcButton", tr("Рассчитать"));
+    button(AddPointPushButton, "AddPointPushButton", tr("Нанести препятствие"));
+    button(AddObjPushButton, "AddObjPushButton", tr("Объект как препятствие"));
+    checkBox = new QCheckBox(tr("Отрисовка пути"), this);
+    checkBox->setObjectName(QStringLiteral("checkBox"));
+    left->addWidget(checkBox);
+    checkBox_2 = new QCheckBox(tr("Отрисовка объектов"), this);
+    checkBox_2->setObjectName(QStringLiteral("checkBox_2"));
+    left->addWidget(checkBox_2);
+    SizeStr = new QLabel(tr("Длина пути: "), this);
+    SizeStr->setObjectName(QStringLiteral("SizeStr"));
+    left->addWidget(SizeStr);
+    TimeStr = new QLabel(tr("Время в пути"), this);
+    TimeStr->setObjectName(QStringLiteral("TimeStr"));
+    left->addWidget(TimeStr);
+    left->addStretch();
+    button(resize, "resize", tr("Свернуть"));
+    outer->addLayout(left);
+
+    tabWidget = new QTabWidget(this);
+    tabWidget->setObjectName(QStringLiteral("tabWidget"));
+    tabWidget->setMinimumWidth(459);
+    outer->addWidget(tabWidget, 1);
+
+    // "Типы дорог и объектов"
+    auto* types = new QWidget();
+    auto* typesLayout = new QVBoxLayout(types);
+    typesLayout->addWidget(new QLabel(tr("Типы дорог, по которым \nразрешено движение"), types));
+    tree1 = new QTreeWidget(types);
+    tree1->setObjectName(QStringLiteral("tree1"));
+    typesLayout->addWidget(tree1);
+    typesLayout->addWidget(new QLabel(tr("Типы объектов, пересечение \nс которыми нежелательно"), types));
+    tree2 = new QTreeWidget(types);
+    tree2->setObjectName(QStringLiteral("tree2"));
+    typesLayout->addWidget(tree2);
+    roadObjectCheckBox = new QCheckBox(tr("Учитывать нанесенные препятствия"), types);
+    roadObjectCheckBox->setObjectName(QStringLiteral("roadObjectCheckBox"));
+    typesLayout->addWidget(roadObjectCheckBox);
+    tabWidget->addTab(types, tr("Типы дорог и объектов"));
+
+    // "Доп. параметры расчета"
+    auto* params = new QWidget();
+    auto* paramsLayout = new QVBoxLayout(params);
+    auto* speeds = new QGroupBox(tr("Скорость движения по дорогам (км/ч)"), params);
+    auto* speedGrid = new QGridLayout(speeds);
+    speed1 = SpeedBox(QStringLiteral("speed1"), g.speedMotorway, speeds);
+    speed2 = SpeedBox(QStringLiteral("speed2"), g.speedPaved, speeds);
+    speed3 = SpeedBox(QStringLiteral("speed3"), g.speedDirt, speeds);
+    speedGrid->addWidget(new QLabel(tr("автострада"), speeds), 0, 0);
+    speedGrid->addWidget(speed1, 0, 1);
+    speedGrid->addWidget(new QLabel(tr("дорога с твердым покрытием"), speeds), 1, 0);
+    speedGrid->addWidget(speed2, 1, 1);
+    speedGrid->addWidget(new QLabel(tr("проселочная дорога"), speeds), 2, 0);
+    speedGrid->addWidget(speed3, 2, 1);
+    paramsLayout->addWidget(speeds);
+    auto* criterion = new QGroupBox(tr("Критерий расчета кратчайшего пути"), params);
+    auto* criterionLayout = new QHBoxLayout(criterion);
+    radioButton = new QRadioButton(tr("по расстоянию"), criterion);
+    radioButton->setObjectName(QStringLiteral("radioButton"));
+    radioButton_2 = new QRadioButton(tr("по времени"), criterion);
+    radioButton_2->setObjectName(QStringLiteral("radioButton_2"));
+    criterionLayout->addWidget(radioButton);
+    criterionLayout->addWidget(radioButton_2);
+    paramsLayout->addWidget(criterion);
+    auto* realGrid = new QGridLayout();
+    angle = RealBox(QStringLiteral("angle"), 10.0, 2, false, g.maxSlope, params);
+    massa = RealBox(QStringLiteral("massa"), 200.0, 1, true, g.vehicleMass, params);
+    wide = RealBox(QStringLiteral("wide"), 10.0, 2, false, g.vehicleWidth, params);
+    high = RealBox(QStringLiteral("high"), 10.0, 2, false, g.vehicleHeight, params);
+    realGrid->addWidget(new QLabel(tr("Макс. доп. уклон дороги (град)"), params), 0, 0);
+    realGrid->addWidget(angle, 0, 1);
+    realGrid->addWidget(new QLabel(tr("Масса транспортного средства (тонны)"), params), 1, 0);
+    realGrid->addWidget(massa, 1, 1);
+    realGrid->addWidget(new QLabel(tr("Ширина транспортного средства (м)"), params), 2, 0);
+    realGrid->addWidget(wide, 2, 1);
+    realGrid->addWidget(new QLabel(tr("Высота транспортного средства (м)"), params), 3, 0);
+    realGrid->addWidget(high, 3, 1);
+    paramsLayout->addLayout(realGrid);
+    paramsLayout->addStretch();
+    tabWidget->addTab(params, tr("Доп. параметры расчета"));
+
+    // "Доп. режим расчета"
+    auto* extra = new QWidget();
+    auto* extraLayout = new QVBoxLayout(extra);
+    flModeFindObject = new QCheckBox(tr("Помечать объекты, которые мешают расчету кратчайшего пути"), extra);
+    flModeFindObject->setObjectName(QStringLiteral("flModeFindObject"));
+    extraLayout->addWidget(flModeFindObject);
+    auto* drawn = new QGroupBox(tr("Объекты нанесенные пользователем"), extra);
+    auto* drawnLayout = new QVBoxLayout(drawn);
+    tableWidget = new QTableWidget(drawn);
+    tableWidget->setObjectName(QStringLiteral("tableWidget"));
+    drawnLayout->addWidget(tableWidget);
+    auto* drawnButtons = new QHBoxLayout();
+    delButton = new QPushButton(tr("Удалить"), drawn);
+    delButton->setObjectName(QStringLiteral("delButton"));
+    delAllButton = new QPushButton(tr("Удалить все"), drawn);
+    delAllButton->setObjectName(QStringLiteral("delAllButton"));
+    drawnButtons->addWidget(delButton);
+    drawnButtons->addWidget(delAllButton);
+    drawnLayout->addLayout(drawnButtons);
+    extraLayout->addWidget(drawn);
+    tabWidget->addTab(extra, tr("Доп. режим расчета"));
+
+    // "Результаты"
+    auto* results = new QWidget();
+    auto* resultsLayout = new QVBoxLayout(results);
+    tableView = new QTableView(results);
+    tableView->setObjectName(QStringLiteral("tableView"));
+    resultsLayout->addWidget(tableView);
+    auto* resultButtons = new QHBoxLayout();
+    auto resultButton = [results, resultButtons](QPushButton*& b, const char* name, const QString& text) {
+        b = new QPushButton(text, results);
+        b->setObjectName(QString::fromLatin1(name));
+        resultButtons->addWidget(b);
+    };
+    resultButton(addRoad, "addRoad", tr("Добавить"));
+    resultButton(delRoad, "delRoad", tr("Удалить"));
+    resultButton(paintRoad, "paintRoad", tr("Показать"));
+    resultButton(getPoint, "getPoint", tr("Взять точки"));
+    resultsLayout->addLayout(resultButtons);
+    tabWidget->addTab(results, tr("Результаты"));
+    tabWidget->setCurrentIndex(0);
+}
+
+void QCalcShortWay::SetupObstacleTable() {
+    tableWidget->setColumnCount(1);
+    tableWidget->setRowCount(0);
+    tableWidget->setHorizontalHeaderLabels(QStringList(tr("Тип объекта")));
+}
+
+void QCalcShortWay::SetupRouteTable() {
+    routeModel = new QStandardItemModel(0, 6, this);
+    routeModel->setHorizontalHeaderLabels({tr(" Протяженность \nпути, км"), tr(" Время в пути, \n чч:мин"),
+                                           tr("Начало\nX"), tr("Начало\nY"), tr("Конец\nX"), tr("Конец\nY")});
+    tableView->setModel(routeModel);
+    tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tableView->setSelectionMode(QAbstractItemView::MultiSelection);
+    const int widths[6] = {110, 90, 65, 65, 65, 65};
+    for (int c = 0; c < 6; ++c) tableView->setColumnWidth(c, widths[c]);
+}
+
+void QCalcShortWay::UpdateButtons() {
+    const bool running = TRoadBuildState::Running();
+    LoadRGButton->setEnabled(!running);
+    SaveRGButton->setEnabled(graphButtons_ && !running);
+    calcButton->setEnabled(graphButtons_ && !running);
+    setP1Button->setEnabled(graphButtons_);
+    setP2Button->setEnabled(graphButtons_);
+}
+
+void QCalcShortWay::Warn(const QString& text) { prompter_->Message(TUserPrompter::Icon::Warning, tr("Ошибка"), text); }
+
+void QCalcShortWay::EndCreateRoadGraf(bool ok) {
+    if (!ok) return;
+    graphButtons_ = true;
+    UpdateButtons();
+}
+
+void QCalcShortWay::on_CreateRGButton_clicked() {
+    // Build dialogs closed with no build of theirs left go now; one whose build still
+    // runs stays to handle its end.
+    for (auto it = buildDialogs.begin(); it != buildDialogs.end();) {
+        if (!*it) {
+            it = buildDialogs.erase(it);
+        } else if ((*it)->isHidden() && !(*it)->BuildPending()) {
+            delete it->data();
+            it = buildDialogs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    auto* dialog = new QCreateRoadGraf(routeMaps, routeObject, prompter_, nullptr);
+    connect(dialog, &QCreateRoadGraf::endWork, this, &QCalcShortWay::EndCreateRoadGraf);
+    buildDialogs.append(dialog);
+    dialog->show();
+}
+
+void QCalcShortWay::on_LoadRGButton_clicked() {
+    if (TRoadBuildState::Running()) return;
+    if (routeMaps.isEmpty() || !routeMaps[0]) return;
+    const QFileInfo map(QFile::decodeName(QByteArray::fromStdString(routeMaps[0]->GetFileName())));
+    const QString proposed = map.absolutePath() + QStringLiteral("/") + map.baseName() + QStringLiteral(".grf");
+    const QString name = prompter_->OpenFileName(tr("Открыть файл графа дорожной сети"), proposed,
+                                                 tr("Файл графа (*.grf)") + QStringLiteral(";;") +
+                                                     tr("Все файлы (*)"));
+    if (name.isEmpty()) return;
+    const int result = TRoadGraph::Instance().ReadGrf(QFile::encodeName(name).toStdString());
+    if (result == 0) {
+        Warn(tr("Не удалось открыть файл графа дорожной "));
+    } else if (result == 1) {
+        Warn(tr("Не совпадает версия файла. Текущая версия 01.00"));
+    } else {
+        graphButtons_ = true;
+        UpdateButtons();
+    }
+}
+
+void QCalcShortWay::on_SaveRGButton_clicked() {
+    if (TRoadBuildState::Running()) return;
+    if (TRoadGraph::Instance().graphReady == 0) {
+        Warn(tr("Отсутствует файл графа дорожной сети"));
+        return;
+    }
+    if (routeMaps.isEmpty() || !routeObject ||
+        (routeObject->Type != kObjVectorMap && routeObject->Type != kObjRegion))
+        return;
+    const QString name = prompter_->SaveFileName(tr("Сохранить файл графа дорожной сети"),
+                                                 QCreateRoadGraf::DefaultGraphName(routeObject),
+                                                 tr("Граф дорожной сети ") + QStringLiteral("(*.grf)"));
+    if (name.isEmpty()) return;
+    if (TRoadGraph::Instance().WriteGrf(QFile::encodeName(name).toStdString()) == 0)
+        Warn(GetErrorText(kErrOpenFile) + name);
+}
+
+void QCalcShortWay::on_setP1Button_clicked() { inputMode = 1; }
+void QCalcShortWay::on_setP2Button_clicked() { inputMode = 2; }
+void QCalcShortWay::on_AddPointPushButton_clicked() { inputMode = 3; }
+
+void QCalcShortWay::on_tree1_itemClicked(QTreeWidgetItem* item, int) { PropagateCheckState(item); }
+void QCalcShortWay::on_tree2_itemClicked(QTreeWidgetItem* item, int) { PropagateCheckState(item); }
+
+QString QCalcShortWay::LengthText(double metres) {
+    if (!std::isfinite(metres)) return tr("Длина пути: ");
+    return tr("Длина пути: ") + QString::number(metres / 1000.0, 'f', 3) + tr(" км");
+}
+
+QString QCalcShortWay::TravelTimeText(double seconds) {
+    const QString head = tr("Время в пути: ");
+    // Beyond a thousand years no clock reading means anything; and an infinite time (a
+    // speed of 0) has no integer at all.
+    if (!std::isfinite(seconds) || seconds < 0.0 || seconds > 3.2e10) return head;
+    const int64_t s = int64_t(seconds);
+    if (seconds < 60.0) return head + tr("%1 сек").arg(s);
+    if (seconds < 3600.0) return head + tr("%1 мин %2 сек").arg(s / 60).arg(s % 60);
+    return head + tr("%1 ч %2 мин %3 сек").arg(s / 3600).arg((s % 3600) / 60).arg(s % 60);
+}
+
+void QCalcShortWay::on_calcButton_clicked() {
+    if (TRoadBuildState::Running()) return;
+    TRoadGraph& g = TRoadGraph::Instance();
+    CollectCheckedCodes(roadTree, RoadTypeTable(), g.allowedCodes);
+    CollectCheckedCodes(objectTree, ObjectTypeTable(), g.undesiredCodes);
+    g.maxSlope = angle->value();
+    g.vehicleMass = massa->value();
+    g.vehicleWidth = wide->value();
+    g.vehicleHeight = high->value();
+    g.speedMotorway = speed1->value();
+    g.speedPaved = speed2->value();
+    g.speedDirt = speed3->value();
+    g.byTime = radioButton->isChecked() ? 0 : 1;
+    g.markHindering = flModeFindObject->isChecked() ? 1 : 0;
+    g.useObstacles = roadObjectCheckBox->isChecked() ? 1 : 0;
+
+    if (g.startSet == 0) {
+        Warn(tr("Не задана точка начала пути"));
+        return;
+    }
+    if (g.endSet == 0) {
+        Warn(tr("Не задана точка конца пути"));
+        return;
+    }
+    if (g.useObstacles) g.ApplyObstacles(100.0);
+    g.PrepareSearch();
+    // Without a road-graph map no hindering object can be marked: the search gets none.
+    TMap* first = routeMaps.isEmpty() ? nullptr : routeMaps[0];
+    const int found = g.FindPath(first);
+    if (found == 0) {
+        Warn(tr("По заданным параметрам рассчитать путь не удалось."));
+        // The record still holds the previous route's figures; they are not this search's.
+        SizeStr->setText(LengthText(NAN));
+        TimeStr->setText(TravelTimeText(NAN));
+    } else {
+        SizeStr->setText(LengthText(g.pathLength));
+        TimeStr->setText(TravelTimeText(g.pathTime));
+    }
+    SizeStr->show();
+    TimeStr->show();
+    emit Update();
+}
+
+void QCalcShortWay::on_checkBox_clicked(bool checked) {
+    TRoadGraph::Instance().drawPath = checked ? 1 : 0;
+    emit Update();
+}
+
+void QCalcShortWay::on_checkBox_2_clicked(bool checked) {
+    TRoadGraph::Instance().drawPathObjects = checked ? 1 : 0;
+    emit Update();
+}
+
+void QCalcShortWay::on_resize_clicked() {
+    // isHidden, not isVisible: the state is the tab widget's own, shown dialog or not.
+    if (!tabWidget->isHidden()) {
+        tabWidget->hide();
+        tabWidget->setEnabled(false);
+        resize->setText(tr("Развернуть"));
+        setMinimumWidth(kNarrowWidth);
+        QDialog::resize(kNarrowWidth, kHeight);
+        setMaximumWidth(kNarrowWidth);
+    } else {
+        tabWidget->show();
+        tabWidget->setEnabled(true);
+        resize->setText(tr("Свернуть"));
+        setMaximumWidth(kWideWidth);
+        QDialog::resize(kWideWidth, kHeight);
+        setMinimumWidth(kWideWidth);
+    }
+}
+
+void QCalcShortWay::AddObstacle(const QVector<QPointF>& points, int type) {
+    TRoadObstacle obstacle;
+    QString text;
+    if (type == 0 && !points.isEmpty()) {
+        obstacle.type = 1;
+        obstacle.points.append(points.first());
+        text = tr("Точечный");
+    } else if (type == 1 && points.size() >= 2) {
+        obstacle.type = 2;
+        obstacle.points = points;
+        text = tr("Линейный");
+    } else if (type == 2 && points.size() >= 3) {
+        obstacle.type = 3;
+        obstacle.points = points;
+        obstacle.points.append(points.first());
+        text = tr("Площадной");
+    } else {
+        return;
+    }
+    TRoadGraph::Instance().obstacles.append(obstacle);
+    const int row = tableWidget->rowCount();
+    tableWidget->insertRow(row);
+    tableWidget->setItem(row, 0, new QTableWidgetItem(text));
+}
+
+void QCalcShortWay::on_delButton_clicked() {
+    const int r = tableWidget->currentRow();
+    if (r >= 0) {
+        if (r < tableWidget->rowCount()) tableWidget->removeRow(r);
+        QVector<TRoadObstacle>& obstacles = TRoadGraph::Instance().obstacles;
+        if (obstacles.size() > r) obstacles.remove(r);
+    }
+    emit Update();
+}
+
+void QCalcShortWay::on_delAllButton_clicked() {
+    while (tableWidget->rowCount() > 0) tableWidget->removeRow(0);
+    TRoadGraph::Instance().obstacles.clear();
+    emit Update();
+}
+
+void QCalcShortWay::closeEvent(QCloseEvent* event) {
+    emit endReg();
+    emit Update();
+    QDialog::closeEvent(event);
+}

@@ -1,0 +1,136 @@
+#pragma once
+// The shortest-route dialog "Рассчитать кратчайший путь" of a map window: a view on the
+// process's road-graph record. It opens the build dialog, loads and saves ".grf" files,
+// tells the window what the next click sets (inputMode), takes the search parameters
+// and runs the search, and keeps the obstacles the user draws.
+//
+// While a road-graph build runs anywhere in the process, "Загрузить граф дорог",
+// "Сохранить граф дорог" and "Рассчитать" are disabled. The build dialogs it opens are
+// its own: destroying the route dialog stops and waits for their builds first, since
+// those read the window's maps.
+
+#include <QDialog>
+#include <QPointF>
+#include <QPointer>
+#include <QVector>
+#include <memory>
+
+#include "route/ui/roadtypetrees.h"
+
+class QCheckBox;
+class QCreateRoadGraf;
+class QDoubleSpinBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QStandardItemModel;
+class QTabWidget;
+class QTableView;
+class QTableWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TMap;
+class TObj;
+class TUserPrompter;
+
+class QCalcShortWay : public QDialog {
+    Q_OBJECT
+
+public:
+    QCalcShortWay(std::shared_ptr<TUserPrompter> prompter, QWidget* parent = nullptr);
+    ~QCalcShortWay() override;
+
+    // Called by the map window: the obstacle just drawn (map points) as type 0 point,
+    // 1 line (2 points at least) or 2 area (3 points at least, closed on its first).
+    void AddObstacle(const QVector<QPointF>& points, int type);
+
+    // The labels' texts for a path length in metres and a travel time in seconds; a
+    // length or time that is not a finite figure shows none.
+    static QString LengthText(double metres);
+    static QString TravelTimeText(double seconds);
+
+    // 0 nothing, 1 the next click sets the start, 2 the end, 3 it adds an obstacle point.
+    int inputMode = 0;
+    QVector<TMap*> routeMaps;  // not owned; element 0 is the first road-graph map
+    TObj* routeObject = nullptr;
+
+    // The form.
+    QPushButton* CreateRGButton = nullptr;
+    QPushButton* LoadRGButton = nullptr;
+    QPushButton* SaveRGButton = nullptr;
+    QPushButton* setP1Button = nullptr;
+    QPushButton* setP2Button = nullptr;
+    QPushButton* calcButton = nullptr;
+    QPushButton* AddPointPushButton = nullptr;
+    QPushButton* AddObjPushButton = nullptr;
+    QCheckBox* checkBox = nullptr;
+    QCheckBox* checkBox_2 = nullptr;
+    QLabel* SizeStr = nullptr;
+    QLabel* TimeStr = nullptr;
+    QPushButton* resize = nullptr;
+    QTabWidget* tabWidget = nullptr;
+    QTreeWidget* tree1 = nullptr;
+    QTreeWidget* tree2 = nullptr;
+    QCheckBox* roadObjectCheckBox = nullptr;
+    QSpinBox* speed1 = nullptr;
+    QSpinBox* speed2 = nullptr;
+    QSpinBox* speed3 = nullptr;
+    QRadioButton* radioButton = nullptr;
+    QRadioButton* radioButton_2 = nullptr;
+    QDoubleSpinBox* angle = nullptr;
+    QDoubleSpinBox* massa = nullptr;
+    QDoubleSpinBox* wide = nullptr;
+    QDoubleSpinBox* high = nullptr;
+    QCheckBox* flModeFindObject = nullptr;
+    QTableWidget* tableWidget = nullptr;
+    QPushButton* delButton = nullptr;
+    QPushButton* delAllButton = nullptr;
+    QTableView* tableView = nullptr;
+    QStandardItemModel* routeModel = nullptr;
+    QPushButton* addRoad = nullptr;
+    QPushButton* delRoad = nullptr;
+    QPushButton* paintRoad = nullptr;
+    QPushButton* getPoint = nullptr;
+    TRoadTypeTree roadTree, objectTree;
+
+    // The build dialogs opened from here that still exist.
+    QVector<QPointer<QCreateRoadGraf>> buildDialogs;
+
+signals:
+    void Update();
+    void endReg();
+
+public slots:
+    void EndCreateRoadGraf(bool ok);
+
+    void on_CreateRGButton_clicked();
+    void on_LoadRGButton_clicked();
+    void on_SaveRGButton_clicked();
+    void on_setP1Button_clicked();
+    void on_setP2Button_clicked();
+    void on_calcButton_clicked();
+    void on_AddPointPushButton_clicked();
+    void on_checkBox_clicked(bool checked);
+    void on_checkBox_2_clicked(bool checked);
+    void on_resize_clicked();
+    void on_tree1_itemClicked(QTreeWidgetItem* item, int column);
+    void on_tree2_itemClicked(QTreeWidgetItem* item, int column);
+    void on_delButton_clicked();
+    void on_delAllButton_clicked();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void SetupForm();
+    void SetupObstacleTable();
+    void SetupRouteTable();
+    void UpdateButtons();
+    void Warn(const QString& text);
+
+    std::shared_ptr<TUserPrompter> prompter_;
+    // Whether the graph buttons are on: from graphReady at construction, then after a
+    // successful build or load.
+    bool graphButtons_ = false;
+};

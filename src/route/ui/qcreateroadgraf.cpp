@@ -1,0 +1,224 @@
+#include "route/ui/qcreateroadgraf.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QSpinBox>
+#include <QTimerEvent>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "model/errortext.h"
+#include "model/tmap.h"
+#include "model/tobj.h"
+#include "model/treg.h"
+#include "model/tuserprompter.h"
+#include "route/troadgraph.h"
+#include "route/ui/qcalc.h"
+#include "route/ui/troadbuildstate.h"
+
+namespace {
+
+constexpr int kPollMs = 200;
+
+QLabel* SmallLabel(const QString& text, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setTextFormat(Qt::RichText);
+    l->setText(QStringLiteral("<span style=\"font-size:8pt;\">%1</span>").arg(text.toHtmlEscaped()));
+    return l;
+}
+
+}  // namespace
+
+QCreateRoadGraf::QCreateRoadGraf(QVector<TMap*> maps, TObj* object, std::shared_ptr<TUserPrompter> prompter,
+                                 QWidget* parent)
+    : QDialog(parent), buildMaps(std::move(maps)), buildObject(object), prompter_(std::move(prompter)) {
+    SetupForm();
+    roadTree = FillTypeTree(tree1, tr("Типы дорог"), RoadTypeTable(), true);
+    objectTree = FillTypeTree(tree2, tr("Типы объектов"), ObjectTypeTable(), true);
+    progressBar->hide();
+    connect(&TRoadBuildState::Instance(), &TRoadBuildState::runningChanged, this, &QCreateRoadGraf::UpdateButtons);
+    UpdateButtons();
+    QMetaObject::connectSlotsByName(this);
+}
+
+QCreateRoadGraf::~QCreateRoadGraf() { StopBuild(); }
+
+void QCreateRoadGraf::SetupForm() {
+    setObjectName(QStringLiteral("QCreateRoadGrafClass"));
+    setWindowTitle(tr("Создание графа дорожной сети"));
+    resize(374, 470);
+    auto* grid = new QGridLayout(this);
+    grid->setSpacing(6);
+    grid->setContentsMargins(11, 11, 11, 11);
+    auto* column = new QVBoxLayout();
+    grid->addLayout(column, 0, 0);
+
+    auto* row3 = new QHBoxLayout();
+    label_3 = SmallLabel(tr("Типы дорог для построения графа "), this);
+    label_3->setObjectName(QStringLiteral("label_3"));
+    row3->addWidget(label_3);
+    row3->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    column->addLayout(row3);
+    tree1 = new QTreeWidget(this);
+    tree1->setObjectName(QStringLiteral("tree1"));
+    column->addWidget(tree1);
+
+    auto* row4 = new QHBoxLayout();
+    label_4 = SmallLabel(tr("Объекты пересекающие дорожную сеть"), this);
+    label_4->setObjectName(QStringLiteral("label_4"));
+    row4->addWidget(label_4);
+    row4->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    column->addLayout(row4);
+    tree2 = new QTreeWidget(this);
+    tree2->setObjectName(QStringLiteral("tree2"));
+    column->addWidget(tree2);
+
+    auto* last = new QHBoxLayout();
+    auto* left = new QVBoxLayout();
+    auto* spinRow = new QHBoxLayout();
+    label = SmallLabel(tr("Допустимый ценз слияния"), this);
+    label->setObjectName(QStringLiteral("label"));
+    Delta = new QSpinBox(this);
+    Delta->setObjectName(QStringLiteral("Delta"));
+    Delta->setRange(0, 99);
+    Delta->setValue(5);
+    label_2 = new QLabel(tr("м"), this);
+    label_2->setObjectName(QStringLiteral("label_2"));
+    spinRow->addWidget(label);
+    spinRow->addWidget(Delta);
+    spinRow->addWidget(label_2);
+    left->addLayout(spinRow);
+    progressBar = new QProgressBar(this);
+    progressBar->setObjectName(QStringLiteral("progressBar"));
+    left->addWidget(progressBar);
+    last->addLayout(left);
+    auto* buttons = new QVBoxLayout();
+    CreateRoad = new QPushButton(tr("Создать"), this);
+    CreateRoad->setObjectName(QStringLiteral("CreateRoad"));
+    pushButton_2 = new QPushButton(tr("Отменить"), this);
+    pushButton_2->setObjectName(QStringLiteral("pushButton_2"));
+    buttons->addWidget(CreateRoad);
+    buttons->addWidget(pushButton_2);
+    last->addLayout(buttons);
+    column->addLayout(last);
+}
+
+void QCreateRoadGraf::UpdateButtons() { CreateRoad->setEnabled(!TRoadBuildState::Running()); }
+
+void QCreateRoadGraf::on_tree1_itemClicked(QTreeWidgetItem* item, int) { PropagateCheckState(item); }
+void QCreateRoadGraf::on_tree2_itemClicked(QTreeWidgetItem* item, int) { PropagateCheckState(item); }
+
+void QCreateRoadGraf::on_pushButton_2_clicked() { reject(); }
+
+void QCreateRoadGraf::on_CreateRoad_clicked() {
+    // The button is disabled while a build runs; a queued click must not start a second.
+    if (TRoadBuildState::Running()) return;
+    TRoadGraph& g = TRoadGraph::Instance();
+    CollectCheckedCodes(roadTree, RoadTypeTable(), g.roadCodes);
+    CollectCheckedCodes(objectTree, ObjectTypeTable(), g.crossCodes);
+    g.mergeTolerance = Delta->value();
+
+    auto* calc = new QCalc(this);
+    calc->buildMaps.assign(buildMaps.begin(), buildMaps.end());
+    calc_ = calc;
+    pending_ = true;
+    g.stopRequested.store(false);
+    g.progress.store(0.0);
+    TRoadBuildState::Instance().SetRunning(true);
+    calc->start(QThread::InheritPriority);
+
+    progressBar->setRange(0, 100);
+    progressBar->setValue(0);
+    progressBar->show();
+    if (timerId) killTimer(timerId);
+    timerId = startTimer(kPollMs);
+}
+
+void QCreateRoadGraf::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != timerId) {
+        QDialog::timerEvent(event);
+        return;
+    }
+    if (!pending_ || !calc_) return;
+    TRoadGraph& g = TRoadGraph::Instance();
+    const double progress = g.progress.load(std::memory_order_acquire);
+    if (progress < 100.5) {
+        progressBar->setValue(int(progress < 0.0 ? 0.0 : progress));
+        // A build with nothing to read ends without raising the progress: it failed.
+        if (!calc_->isFinished()) return;
+    } else {
+        progressBar->setValue(100);
+    }
+    // After its last store the thread only returns; the wait makes everything it wrote
+    // visible here before the record is read.
+    calc_->wait();
+    killTimer(timerId);
+    timerId = 0;
+    const bool ok = progress >= 100.5 && g.lastOk != 0;
+    FinishBuild(ok);
+}
+
+void QCreateRoadGraf::FinishBuild(bool ok) {
+    pending_ = false;
+    TRoadBuildState::Instance().SetRunning(false);
+    const QPointer<QCreateRoadGraf> self(this);
+    emit endWork(ok);
+    if (!self) return;
+    if (!ok) {
+        prompter_->Message(TUserPrompter::Icon::Warning, tr("Предупреждение"),
+                           tr("По данной карте, с заданными параметрами\nсоздать граф дорожной сети не удалось"));
+        close();
+        return;
+    }
+    if (TRoadGraph::Instance().graphReady == 0) {
+        prompter_->Message(TUserPrompter::Icon::Warning, tr("Ошибка"), tr("Отсутствует граф дорожной сети"));
+        return;
+    }
+    OfferSave();
+}
+
+QString QCreateRoadGraf::DefaultGraphName(const TObj* object) {
+    std::string file;
+    if (!object) return QString();
+    if (object->Type == kObjVectorMap)
+        file = static_cast<const TMap*>(object)->GetFileName();
+    else if (object->Type == kObjRegion)
+        file = static_cast<const TReg*>(object)->GetFileName();
+    else
+        return QString();
+    const QFileInfo info(QFile::decodeName(QByteArray::fromStdString(file)));
+    return info.absolutePath() + QStringLiteral("/") + info.baseName();
+}
+
+void QCreateRoadGraf::OfferSave() {
+    if (!buildObject || (buildObject->Type != kObjVectorMap && buildObject->Type != kObjRegion)) return;
+    const QString name = prompter_->SaveFileName(tr("Сохранить файл графа дорожной сети"),
+                                                 DefaultGraphName(buildObject),
+                                                 tr("Граф дорожной сети ") + QStringLiteral("(*.grf)"));
+    if (name.isEmpty()) return;
+    if (TRoadGraph::Instance().WriteGrf(QFile::encodeName(name).toStdString()) == 0) {
+        prompter_->Message(TUserPrompter::Icon::Warning, tr("Ошибка"), GetErrorText(kErrOpenFile) + name);
+        return;
+    }
+    close();
+}
+
+void QCreateRoadGraf::StopBuild() {
+    if (!pending_) return;
+    if (timerId) killTimer(timerId);
+    timerId = 0;
+    TRoadGraph& g = TRoadGraph::Instance();
+    if (calc_) {
+        g.stopRequested.store(true);
+        calc_->wait();
+        g.stopRequested.store(false);
+    }
+    pending_ = false;
+    TRoadBuildState::Instance().SetRunning(false);
+}

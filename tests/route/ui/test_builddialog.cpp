@@ -1,0 +1,287 @@
+// The build dialog: its poll of the worker thread's record, the end of a build in all its
+// forms, saving the graph, one build at a time, and the dialog or the window going away
+// while a build runs.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+
+#include "mapwindow/mapchild.h"
+#include "model/errortext.h"
+#include "model/tmap.h"
+#include "route/troadgraph.h"
+#include "route/ui/qcalc.h"
+#include "route/ui/qcalcshortway.h"
+#include "route/ui/qcreateroadgraf.h"
+#include "route/ui/routeuitest.h"
+#include "route/ui/troadbuildstate.h"
+
+using routeui::RouteUiTest;
+using routeui::Spin;
+using Icon = TUserPrompter::Icon;
+
+namespace {
+
+class BuildDialog : public RouteUiTest {};
+
+std::vector<std::string> Titles(const TScriptedPrompter& p) {
+    std::vector<std::string> out;
+    for (const auto& s : p.shown) out.push_back(s.title.toStdString());
+    return out;
+}
+
+}  // namespace
+
+// The end of a build as the poll sees it in the record: the signal, the box and whether
+// the dialog stays. The record is set by hand once the (empty) build's thread is done,
+// for the states a real build cannot make on demand.
+TEST_F(BuildDialog, PollEndsOnTheRecordsState) {
+    struct Case {
+        const char* name;
+        double progress;
+        int lastOk, graphReady;
+        bool signal;
+        const char* title;
+        const char* text;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"built, graph ready, save cancelled", 101.0, 1, 1, true, "Сохранить файл графа дорожной сети", "", true},
+        {"built but no graph", 101.0, 1, 0, true, "Ошибка", "Отсутствует граф дорожной сети", true},
+        {"failed", 101.0, 0, 1, false, "Предупреждение",
+         "По данной карте, с заданными параметрами\nсоздать граф дорожной сети не удалось", false},
+        {"thread ended below 100.5 (no maps)", 0.0, 0, 0, false, "Предупреждение",
+         "По данной карте, с заданными параметрами\nсоздать граф дорожной сети не удалось", false},
+    };
+    auto map = std::make_unique<TMap>();
+    map->Type = kObjVectorMap;
+    map->SetFileName(folder + "/N1.p06");
+    for (const Case& c : cases) {
+        prompter.shown.clear();
+        auto p = std::shared_ptr<TUserPrompter>(&prompter, [](TUserPrompter*) {});
+        QCreateRoadGraf build({}, map.get(), p);
+        build.show();
+        QSignalSpy ended(&build, &QCreateRoadGraf::endWork);
+        // Hold the poll off until the record is set.
+        build.CreateRoad->click();
+        ASSERT_TRUE(TRoadBuildState::Running());
+        QCalc* calc = build.findChild<QCalc*>();
+        ASSERT_TRUE(calc);
+        ASSERT_TRUE(calc->wait(60000));
+        TRoadGraph& g = TRoadGraph::Instance();
+        g.progress.store(c.progress);
+        g.lastOk = c.lastOk;
+        g.graphReady = c.graphReady;
+        ASSERT_TRUE(Spin([&] { return ended.count() > 0; })) << c.name;
+        EXPECT_EQ(ended.first().first().toBool(), c.signal) << c.name;
+        EXPECT_FALSE(TRoadBuildState::Running()) << c.name;
+        EXPECT_TRUE(build.CreateRoad->isEnabled()) << c.name;
+        ASSERT_EQ(prompter.shown.size(), 1u) << c.name;
+        EXPECT_EQ(prompter.shown[0].title, c.title) << c.name;
+        EXPECT_EQ(prompter.shown[0].text, c.text) << c.name;
+        EXPECT_EQ(build.isVisible(), c.stays) << c.name;
+        EXPECT_EQ(build.timerId, 0) << c.name;
+    }
+}
+
+// A real build over the window's sheet, saved under the proposed name, then loaded back.
+TEST_F(BuildDialog, BuildSavesUnderTheMapsNameAndCloses) {
+    MapChild* child = Open(WriteSheet("N1", 0, 0));
+    ASSERT_TRUE(child);
+    QCalcShortWay* route = RouteDialog(child);
+    ASSERT_TRUE(route);
+    EXPECT_FALSE(route->calcButton->isEnabled());
+    QCreateRoadGraf* build = OpenBuildDialog(route);
+    ASSERT_TRUE(build);
+    EXPECT_EQ(QCreateRoadGraf::DefaultGraphName(route->routeObject),
+              QDir(QString::fromStdString(folder)).canonicalPath() + "/N1");
+    const QString grf = QString::fromStdString(folder) + "/roads.grf";
+    prompter.names.push_back(grf);
+    ASSERT_TRUE(BuildAndWait(build));
+    EXPECT_EQ(prompter.lastProposed, QCreateRoadGraf::DefaultGraphName(route->routeObject));
+    EXPECT_TRUE(QFileInfo::exists(grf));
+    EXPECT_FALSE(build->isVisible());
+    EXPECT_EQ(build->progressBar->value(), 100);
+    const TRoadGraph& g = TRoadGraph::Instance();
+    EXPECT_GT(g.nodeCount, 0);
+    EXPECT_EQ(g.crossCodes.count, 7);
+    EXPECT_EQ(g.mergeTolerance, 5);
+    // The route dialog that opened it has its graph buttons now.
+    EXPECT_TRUE(route->calcButton->isEnabled());
+    EXPECT_TRUE(route->SaveRGButton->isEnabled());
+    EXPECT_TRUE(route->setP1Button->isEnabled());
+    EXPECT_TRUE(prompter.Texts(Icon::Warning).isEmpty());
+}
+
+TEST_F(BuildDialog, RegionProposesTheRegionsName) {
+    const fixtures::F20SSheetSpec a = routeui::RoadSheet(folder, "A1", 0, 0);
+    const fixtures::F20SSheetSpec b = routeui::RoadSheet(folder, "B1", 10000, 0, 0);
+    fixtures::WriteF20SSheet(a);
+    fixtures::WriteF20SSheet(b);
+    const std::string rag = folder + "/area.v1.rag";
+    fixtures::WriteRegionPassport(rag, {a, b});
+    MapChild* child = Open(QString::fromStdString(rag));
+    ASSERT_TRUE(child);
+    QCalcShortWay* route = RouteDialog(child);
+    ASSERT_TRUE(route);
+    ASSERT_EQ(route->routeMaps.size(), 2);
+    EXPECT_EQ(route->routeObject->Type, kObjRegion);
+    // The base name runs up to the first dot.
+    EXPECT_EQ(QCreateRoadGraf::DefaultGraphName(route->routeObject),
+              QDir(QString::fromStdString(folder)).canonicalPath() + "/area");
+}
+
+TEST_F(BuildDialog, CancelledSaveKeepsGraphAndDialog) {
+    MapChild* child = Open(WriteSheet("N1", 0, 0));
+    QCalcShortWay* route = RouteDialog(child);
+    ASSERT_TRUE(route);
+    QCreateRoadGraf* build = OpenBuildDialog(route);
+    ASSERT_TRUE(BuildAndWait(build));  // no name scripted: the chooser is cancelled
+    EXPECT_TRUE(build->isVisible());
+    EXPECT_EQ(TRoadGraph::Instance().graphReady, 1);
+    EXPECT_GT(TRoadGraph::Instance().nodeCount, 0);
+    // The route dialog can still save it.
+    const QString grf = QString::fromStdString(folder) + "/later.grf";
+    prompter.names.push_back(grf);
+    route->SaveRGButton->click();
+    EXPECT_TRUE(QFileInfo::exists(grf));
+}
+
+TEST_F(BuildDialog, UnwritableFolderWarnsAndKeepsTheDialog) {
+    MapChild* child = Open(WriteSheet("N1", 0, 0));
+    QCalcShortWay* route = RouteDialog(child);
+    ASSERT_TRUE(route);
+    QCreateRoadGraf* build = OpenBuildDialog(route);
+    const QString bad = QString::fromStdString(folder) + "/no such folder/roads.grf";
+    prompter.names.push_back(bad);
+    ASSERT_TRUE(BuildAndWait(build));
+    EXPECT_TRUE(build->isVisible());
+    EXPECT_EQ(Titles(prompter).back(), "Ошибка");
+    EXPECT_EQ(prompter.shown.back().text, GetErrorText(-1) + bad);
+    // The same from the route dialog's "Сохранить граф дорог".
+    prompter.names.push_back(bad);
+    route->SaveRGButton->click();
+    EXPECT_EQ(prompter.shown.back().title, "Ошибка");
+    EXPECT_EQ(prompter.shown.back().text, GetErrorText(-1) + bad);
+}
+
+// The progress of a build over two sheets reaches about half after the first sheet.
+TEST_F(BuildDialog, ProgressIsAboutHalfAfterTheFirstOfTwoSheets) {
+    MapChild* a = Open(WriteSheet("A1", 0, 0));
+    ASSERT_TRUE(a);
+    QCalcShortWay* route = RouteDialog(a);
+    ASSERT_TRUE(route);
+    TRoadGraph& g = TRoadGraph::Instance();
+    g.roadCodes.Clear();
+    g.roadCodes.Add("61200000");
+    g.roadCodes.Add("61300000");
+    g.progress.store(0.0);
+    g.BuildTiles(*route->routeMaps[0], g.roadCodes, 2);
+    EXPECT_NEAR(g.progress.load(), 50.0, 0.5);
+}
+
+// While one build runs, every dialog refuses what would touch the record or start another
+// build; once its end is handled they all take it again.
+TEST_F(BuildDialog, RunningBuildRefusesActionsInEveryWindow) {
+    MapChild* a = Open(WriteSheet("A1", 0, 0));
+    MapChild* b = Open(WriteSheet("B1", 20000, 0));
+    ASSERT_TRUE(a && b);
+    QCalcShortWay* routeA = RouteDialog(a);
+    QCalcShortWay* routeB = RouteDialog(b);
+    ASSERT_TRUE(routeA && routeB);
+    routeA->EndCreateRoadGraf(true);
+    routeB->EndCreateRoadGraf(true);
+    QCreateRoadGraf* buildA = OpenBuildDialog(routeA);
+    QCreateRoadGraf* buildB = OpenBuildDialog(routeB);
+    ASSERT_TRUE(buildA && buildB);
+    QSignalSpy ended(buildA, &QCreateRoadGraf::endWork);
+    buildA->CreateRoad->click();
+    for (QCalcShortWay* r : {routeA, routeB}) {
+        EXPECT_FALSE(r->LoadRGButton->isEnabled());
+        EXPECT_FALSE(r->SaveRGButton->isEnabled());
+        EXPECT_FALSE(r->calcButton->isEnabled());
+        EXPECT_TRUE(r->setP1Button->isEnabled());
+    }
+    EXPECT_FALSE(buildA->CreateRoad->isEnabled());
+    EXPECT_FALSE(buildB->CreateRoad->isEnabled());
+    // A click that reaches the slot anyway does nothing: no chooser, no second thread.
+    buildB->on_CreateRoad_clicked();
+    routeB->on_LoadRGButton_clicked();
+    routeB->on_SaveRGButton_clicked();
+    routeB->on_calcButton_clicked();
+    EXPECT_TRUE(prompter.shown.empty());
+    EXPECT_EQ(buildB->findChildren<QCalc*>().size(), 0);
+    // A route dialog made meanwhile starts refusing too.
+    MapChild* c = Open(WriteSheet("C1", 40000, 0));
+    if (TRoadBuildState::Running()) {
+        QCalcShortWay* routeC = RouteDialog(c);
+        ASSERT_TRUE(routeC);
+        EXPECT_FALSE(routeC->LoadRGButton->isEnabled());
+    }
+    ASSERT_TRUE(Spin([&] { return ended.count() > 0; }));
+    for (QCalcShortWay* r : {routeA, routeB}) {
+        EXPECT_TRUE(r->LoadRGButton->isEnabled());
+        EXPECT_TRUE(r->calcButton->isEnabled());
+    }
+    EXPECT_TRUE(buildB->CreateRoad->isEnabled());
+}
+
+// "Отменить" while the build runs only hides the dialog: the end is still handled.
+TEST_F(BuildDialog, CancelWhileRunningStillHandlesTheEnd) {
+    MapChild* child = Open(WriteSheet("N1", 0, 0));
+    QCalcShortWay* route = RouteDialog(child);
+    QCreateRoadGraf* build = OpenBuildDialog(route);
+    QSignalSpy ended(build, &QCreateRoadGraf::endWork);
+    const QString grf = QString::fromStdString(folder) + "/hidden.grf";
+    prompter.names.push_back(grf);
+    build->CreateRoad->click();
+    build->pushButton_2->click();
+    EXPECT_FALSE(build->isVisible());
+    ASSERT_TRUE(Spin([&] { return ended.count() > 0; }));
+    EXPECT_TRUE(ended.first().first().toBool());
+    EXPECT_TRUE(QFileInfo::exists(grf));
+}
+
+// Closing the map window while its build runs: the build stops, the window's maps go
+// only after its thread has ended, the graph loaded before stays, and another build can
+// start.
+TEST_F(BuildDialog, ClosingTheWindowWhileItsBuildRuns) {
+    MapChild* keep = Open(WriteSheet("K1", 50000, 0));
+    ASSERT_TRUE(keep);
+    QCalcShortWay* keepRoute = RouteDialog(keep);
+    QCreateRoadGraf* first = OpenBuildDialog(keepRoute);
+    ASSERT_TRUE(BuildAndWait(first));
+    TRoadGraph& g = TRoadGraph::Instance();
+    const int nodesBefore = g.nodeCount;
+    ASSERT_GT(nodesBefore, 0);
+
+    MapChild* child = Open(WriteSheet("N1", 0, 0, 2000));
+    QCalcShortWay* route = RouteDialog(child);
+    QCreateRoadGraf* build = OpenBuildDialog(route);
+    const QPointer<QCreateRoadGraf> watch(build);
+    build->CreateRoad->click();
+    ASSERT_TRUE(TRoadBuildState::Running());
+    QElapsedTimer closing;
+    closing.start();
+    for (QMdiSubWindow* sub : window->mdiArea->subWindowList())
+        if (sub->widget() == child) sub->close();
+    // The closed sub window goes by a deferred delete, which only the event loop's own
+    // run would carry out.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(Spin([&] { return watch.isNull(); }, 60000));
+    // The build was asked to stop: no whole build of the big sheet is waited for.
+    EXPECT_LT(closing.elapsed(), 20000);
+    EXPECT_FALSE(TRoadBuildState::Running());
+    EXPECT_FALSE(g.stopRequested.load());
+    // The other window builds again.
+    QCreateRoadGraf* again = OpenBuildDialog(keepRoute);
+    EXPECT_TRUE(again->CreateRoad->isEnabled());
+    ASSERT_TRUE(BuildAndWait(again));
+    EXPECT_EQ(g.nodeCount, nodesBefore);
+}

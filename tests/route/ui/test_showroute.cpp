@@ -1,0 +1,334 @@
+// Opening the route dialog from a map window and the main window's command, the window's
+// clicks in task 43, the two obstacle dialogs, and a whole route from the menu command to
+// the drawn path.
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QGraphicsScene>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "mapwindow/mapchild.h"
+#include "mapwindow/qadminmaps.h"
+#include "model/timmap.h"
+#include "model/tparammap.h"
+#include "model/totomap.h"
+#include "model/treg.h"
+#include "route/troadgraph.h"
+#include "route/ui/qcalcshortway.h"
+#include "route/ui/qcreateroadgraf.h"
+#include "route/ui/qselectroadobject.h"
+#include "route/ui/qtypeobject.h"
+#include "route/ui/routeuitest.h"
+#include "support/testapp.h"
+
+using routeui::RouteUiTest;
+using routeui::Spin;
+using Icon = TUserPrompter::Icon;
+
+namespace {
+
+class ShowRoute : public RouteUiTest {
+protected:
+    // The viewport position of a map point, the view centred on it first when asked.
+    QPoint ViewAt(MapChild* child, double x, double y) {
+        double sx = 0.0, sy = 0.0;
+        child->MapToScene(x, y, &sx, &sy);
+        return child->mapFromScene(QPointF(sx, sy));
+    }
+    void Centre(MapChild* child, double x, double y) {
+        double sx = 0.0, sy = 0.0;
+        child->MapToScene(x, y, &sx, &sy);
+        child->centerOn(QPointF(sx, sy));
+        QApplication::processEvents();
+    }
+    QPointF MapOf(MapChild* child, QPoint view) {
+        const QPointF s = child->mapToScene(view);
+        double x = 0.0, y = 0.0;
+        child->SceneToMap(s.x(), s.y(), &x, &y);
+        return {x, y};
+    }
+};
+
+// Answers the next QTypeObject: checks the given type (-1 keeps the preset) and presses
+// OK, or Cancel; reports the preset it found.
+struct TypeAnswer {
+    explicit TypeAnswer(int choose, bool ok = true) {
+        QTimer::singleShot(0, [this, choose, ok] {
+            auto* d = qobject_cast<QTypeObject*>(QApplication::activeModalWidget());
+            if (!d) return;
+            seen = true;
+            preset = d->radioButton->isChecked() ? 1 : d->radioButton_2->isChecked() ? 2
+                                                 : d->radioButton_3->isChecked() ? 3 : 0;
+            if (choose == 0) d->radioButton->setChecked(true);
+            if (choose == 1) d->radioButton_2->setChecked(true);
+            if (choose == 2) d->radioButton_3->setChecked(true);
+            (ok ? d->OKPushButton : d->CancelPushButton)->click();
+        });
+    }
+    bool seen = false;
+    int preset = -1;
+};
+
+}  // namespace
+
+TEST(ObstacleDialogs, TypePresetsAndResults) {
+    TestApp();
+    const struct {
+        int preset;
+        int checked;  // 0 none, 1..3 the radio button
+    } presets[] = {{1, 1}, {2, 2}, {5, 3}, {3, 3}, {0, 0}, {-4, 0}};
+    for (const auto& p : presets) {
+        QTypeObject d(p.preset);
+        const int checked = d.radioButton->isChecked() ? 1 : d.radioButton_2->isChecked() ? 2
+                                                         : d.radioButton_3->isChecked() ? 3 : 0;
+        EXPECT_EQ(checked, p.checked) << p.preset;
+        EXPECT_EQ(d.result, -1);
+        EXPECT_EQ(d.objectName(), "QTypeObjectClass");
+        EXPECT_EQ(d.windowTitle(), "Тип объекта препятствия");
+        d.OKPushButton->click();
+        EXPECT_EQ(d.result, p.checked - 1) << p.preset;
+        EXPECT_EQ(d.QDialog::result(), QDialog::Accepted);
+    }
+    QTypeObject two(2);
+    two.radioButton_3->setChecked(true);  // the user may choose another type
+    two.OKPushButton->click();
+    EXPECT_EQ(two.result, 2);
+    QTypeObject cancelled(1);
+    cancelled.CancelPushButton->click();
+    EXPECT_EQ(cancelled.result, -1);
+    EXPECT_EQ(cancelled.QDialog::result(), QDialog::Rejected);
+}
+
+TEST(ObstacleDialogs, SelectionRowsToggle) {
+    TestApp();
+    QSelectRoadObject d;
+    EXPECT_EQ(d.windowTitle(), "Выбор объектов как препятствия");
+    for (const char* row : {"Мост", "Объект не определен", "Путепровод"}) d.listWidget->addItem(row);
+    d.show();
+    auto click = [&](int row) {
+        const QRect r = d.listWidget->visualItemRect(d.listWidget->item(row));
+        QTest::mouseClick(d.listWidget->viewport(), Qt::LeftButton, {}, r.center());
+    };
+    click(0);
+    click(2);
+    EXPECT_EQ(d.listWidget->selectedItems().size(), 2);
+    click(0);
+    ASSERT_EQ(d.listWidget->selectedItems().size(), 1);
+    EXPECT_EQ(d.listWidget->selectedItems()[0]->text(), "Путепровод");
+    d.OKPushButton->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+}
+
+TEST_F(ShowRoute, RegionGivesItsVectorSheetsInOrderAndOneDialog) {
+    std::vector<fixtures::F20SSheetSpec> sheets;
+    for (int i = 0; i < 3; ++i) {
+        sheets.push_back(routeui::RoadSheet(folder, "S" + std::to_string(i), 10000.0 * i, 0));
+        fixtures::WriteF20SSheet(sheets.back());
+    }
+    const std::string rag = folder + "/three.rag";
+    fixtures::WriteRegionPassport(rag, sheets);
+    MapChild* child = Open(QString::fromStdString(rag));
+    ASSERT_TRUE(child);
+    auto* region = dynamic_cast<TReg*>(child->adminMaps->GetActiveMap());
+    ASSERT_TRUE(region);
+    ASSERT_EQ(region->Size(), 3);
+    std::vector<TObj*> vector;
+    for (int i = 0; i < 3; ++i) vector.push_back(region->At(i));
+    // Children of other kinds between the sheets are left out.
+    auto* user = new TOtoMap();
+    ASSERT_TRUE(region->Insert(user, 1));
+    region->CObjContainer::Insert(new TImMap(nullptr), 3);
+
+    EXPECT_EQ(child->ShowCalcShortWay(), 1);
+    QCalcShortWay* route = child->routeDialog;
+    ASSERT_TRUE(route);
+    EXPECT_TRUE(route->isVisible());
+    EXPECT_EQ(route->parent(), child);
+    EXPECT_EQ(route->routeObject, region);
+    ASSERT_EQ(route->routeMaps.size(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(route->routeMaps[i], vector[size_t(i)]) << i;
+
+    route->hide();
+    EXPECT_EQ(child->ShowCalcShortWay(), 1);
+    EXPECT_EQ(child->routeDialog, route);
+    EXPECT_EQ(child->findChildren<QCalcShortWay*>().size(), 1);
+    EXPECT_TRUE(route->isVisible());
+}
+
+TEST_F(ShowRoute, CommandOnAUserMapWarnsAndEndsTheTask) {
+    MapChild* child = Open(WriteSheet("N1", 0, 0));
+    ASSERT_TRUE(child);
+    // A user map over the sheet, made the active map as opening one makes it.
+    auto* sheet = static_cast<TMap*>(child->adminMaps->GetActiveMap());
+    auto user = std::make_unique<TOtoMap>();
+    *user->Param = *sheet->Param;
+    user->Bounds = sheet->Bounds;
+    ASSERT_EQ(child->LoadMap(QString(), user.get(), nullptr, QString(), QString(), false, 2), 1);
+    TOtoMap* shown = user.release();
+    sheet->Param->Flags &= uint8_t(~2);
+    shown->Param->Flags = uint8_t((shown->Param->Flags | 2) & ~1);
+    ASSERT_EQ(child->adminMaps->GetActiveMap(), shown);
+    ASSERT_EQ(shown->Type, kObjUserMap);
+
+    window->ui.routeCalkAct->trigger();
+    EXPECT_EQ(prompter.Texts(Icon::Warning), QStringList("Сделайте активной топографическую карту"));
+    EXPECT_EQ(prompter.shown.back().title, "Ошибка");
+    EXPECT_EQ(child->modeFunTask, ModeFunTask::NoTask);
+    EXPECT_TRUE(child->routeDialog.isNull());
+    EXPECT_EQ(child->ShowCalcShortWay(), -1);
+}
+
+TEST_F(ShowRoute, CommandStartsTheTaskEveryTime) {
+    MapChild* child = Open(WriteSheet("N1", 0, 0));
+    ASSERT_TRUE(child);
+    EXPECT_FALSE(window->ui.routeCalkAct->isCheckable());
+    for (int i = 0; i < 2; ++i) {
+        window->ui.routeCalkAct->trigger();
+        EXPECT_EQ(child->modeFunTask, ModeFunTask::RouteCalc) << i;
+        ASSERT_TRUE(child->routeDialog);
+        EXPECT_TRUE(child->routeDialog->isVisible());
+    }
+    EXPECT_EQ(child->findChildren<QCalcShortWay*>().size(), 1);
+    // Closing the dialog ends the task in the window; the dialog stays for the next time.
+    child->inputPoints.append(QPointF(1, 1));
+    child->routeDialog->close();
+    EXPECT_EQ(child->modeFunTask, ModeFunTask::NoTask);
+    EXPECT_TRUE(child->inputPoints.isEmpty());
+    EXPECT_FALSE(child->routeDialog.isNull());
+}
+
+// The window's clicks in task 43 by the dialog's input mode.
+TEST_F(ShowRoute, ClicksSetPointsAndObstacles) {
+    MapChild* child = Open(WriteSheet("N1", 0, 0));
+    ASSERT_TRUE(child);
+    window->ui.routeCalkAct->trigger();
+    QCalcShortWay* route = child->routeDialog;
+    ASSERT_TRUE(route);
+    TRoadGraph& g = TRoadGraph::Instance();
+    QWidget* vp = child->viewport();
+    const QPoint a(100, 120), b(300, 200), c(200, 300);
+
+    QTest::mouseClick(vp, Qt::LeftButton, {}, a);  // mode 0: nothing set
+    EXPECT_EQ(g.startSet, 0);
+    route->inputMode = 1;
+    QTest::mouseClick(vp, Qt::LeftButton, {}, a);
+    EXPECT_EQ(g.startSet, 1);
+    EXPECT_EQ(route->inputMode, 0);
+    const QPointF ma = MapOf(child, a);
+    EXPECT_NEAR(g.startX, ma.x(), 1e-6);
+    EXPECT_NEAR(g.startY, ma.y(), 1e-6);
+    route->inputMode = 2;
+    QTest::mouseClick(vp, Qt::LeftButton, {}, b);
+    EXPECT_EQ(g.endSet, 1);
+    EXPECT_NEAR(g.endX, MapOf(child, b).x(), 1e-6);
+    route->inputMode = 7;
+    QTest::mouseClick(vp, Qt::LeftButton, {}, c);
+    EXPECT_EQ(route->inputMode, 0);
+    EXPECT_TRUE(child->inputPoints.isEmpty());
+
+    // Three points, confirmed as an area with the preset.
+    route->AddPointPushButton->click();
+    for (const QPoint& p : {a, b, c}) QTest::mouseClick(vp, Qt::LeftButton, {}, p);
+    EXPECT_EQ(child->inputPoints.size(), 3);
+    EXPECT_EQ(route->inputMode, 3);
+    {
+        TypeAnswer answer(-1);
+        QTest::mouseClick(vp, Qt::RightButton, {}, c);
+        EXPECT_TRUE(answer.seen);
+        EXPECT_EQ(answer.preset, 3);
+    }
+    ASSERT_EQ(g.obstacles.size(), 1);
+    EXPECT_EQ(g.obstacles[0].type, 3);
+    ASSERT_EQ(g.obstacles[0].points.size(), 4);
+    EXPECT_NEAR(g.obstacles[0].points[1].x(), MapOf(child, b).x(), 1e-6);
+    EXPECT_EQ(route->tableWidget->rowCount(), 1);
+    EXPECT_TRUE(child->inputPoints.isEmpty());
+    EXPECT_EQ(route->inputMode, 0);
+    EXPECT_EQ(child->modeFunTask, ModeFunTask::RouteCalc);
+
+    // Three clicks kept as a point: only the first.
+    route->AddPointPushButton->click();
+    for (const QPoint& p : {a, b, c}) QTest::mouseClick(vp, Qt::LeftButton, {}, p);
+    {
+        TypeAnswer answer(0);
+        QTest::mouseClick(vp, Qt::RightButton, {}, c);
+    }
+    ASSERT_EQ(g.obstacles.size(), 2);
+    EXPECT_EQ(g.obstacles[1].points.size(), 1);
+    EXPECT_NEAR(g.obstacles[1].points[0].x(), ma.x(), 1e-6);
+
+    // Two points preset as a line; cancelled: nothing added, the points dropped.
+    route->AddPointPushButton->click();
+    for (const QPoint& p : {a, b}) QTest::mouseClick(vp, Qt::LeftButton, {}, p);
+    {
+        TypeAnswer answer(-1, false);
+        QTest::mouseClick(vp, Qt::RightButton, {}, c);
+        EXPECT_EQ(answer.preset, 2);
+    }
+    EXPECT_EQ(g.obstacles.size(), 2);
+    EXPECT_TRUE(child->inputPoints.isEmpty());
+    EXPECT_EQ(route->inputMode, 0);
+
+    // A right click in another mode only resets the mode; no question.
+    route->inputMode = 2;
+    QTest::mouseClick(vp, Qt::RightButton, {}, c);
+    EXPECT_EQ(route->inputMode, 0);
+}
+
+// From the menu command to the drawn route: build with a progress bar, save, start and
+// end clicked on the roads, "Рассчитать", the path in its colour on the screen.
+TEST_F(ShowRoute, WholeRouteThroughTheMainWindow) {
+    MapChild* child = Open(WriteSheet("N1", 0, 0));
+    ASSERT_TRUE(child);
+    window->ui.routeCalkAct->trigger();
+    QCalcShortWay* route = child->routeDialog;
+    ASSERT_TRUE(route);
+    QCreateRoadGraf* build = OpenBuildDialog(route);
+    ASSERT_TRUE(build);
+    const QString grf = QString::fromStdString(folder) + "/N1.grf";
+    prompter.names.push_back(grf);
+    ASSERT_TRUE(BuildAndWait(build));
+    EXPECT_TRUE(QFileInfo::exists(grf));
+    EXPECT_TRUE(route->setP1Button->isEnabled());
+
+    // Start on the motorway, end on the dirt road, both near the crossing at (5000, 5000).
+    Centre(child, 5000, 5000);
+    QWidget* vp = child->viewport();
+    const QPoint start = ViewAt(child, 4300, 5000), end = ViewAt(child, 5000, 5700);
+    ASSERT_TRUE(vp->rect().contains(start) && vp->rect().contains(end));
+    route->setP1Button->click();
+    QTest::mouseClick(vp, Qt::LeftButton, {}, start);
+    route->setP2Button->click();
+    QTest::mouseClick(vp, Qt::LeftButton, {}, end);
+    TRoadGraph& g = TRoadGraph::Instance();
+    ASSERT_EQ(g.startSet + g.endSet, 2);
+    route->calcButton->click();
+    EXPECT_TRUE(prompter.Texts(Icon::Warning).isEmpty());
+    ASSERT_EQ(g.pathReady, 1);
+    EXPECT_NEAR(g.pathLength, 1400.0, 30.0);
+    EXPECT_TRUE(route->SizeStr->text().startsWith("Длина пути: 1.4"));
+
+    // The path's inner colour halfway along the motorway part and along the dirt road.
+    QApplication::processEvents();
+    const QImage shot = vp->grab().toImage();
+    auto nearColour = [&](QPoint p) {
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx) {
+                const QPoint q = p + QPoint(dx, dy);
+                if (shot.rect().contains(q) && shot.pixelColor(q) == QColor(255, 224, 64)) return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(nearColour(ViewAt(child, 4650, 5000)));
+    EXPECT_TRUE(nearColour(ViewAt(child, 5000, 5350)));
+    EXPECT_FALSE(nearColour(ViewAt(child, 4650, 5400)));
+}
