@@ -32,6 +32,7 @@
 #include "documents/printinput.h"
 #include "inspect/dialoglayer.h"
 #include "inspect/navigator.h"
+#include "inspect/qdialogobjinfo.h"
 #include "inspect/windowlayer.h"
 #include "documents/textchild.h"
 #include "mapwindow/mapchild.h"
@@ -496,6 +497,7 @@ MapChild* Brevane::CreateMapChild() {
     auto* child = new MapChild(resourceStore, GetOptionsPath());
     if (!printInput) printInput = std::make_unique<TPrintInput>();
     child->SetPrintInput(printInput.get());
+    child->SetObjectChooser(ObjInfoChooser());
     auto* sub = new QMdiSubWindow;
     sub->setWidget(child);
     child->progressBar = progressBar;
@@ -1025,8 +1027,6 @@ void Brevane::cut() {}
 void Brevane::editTextItem() {}
 void Brevane::edmapDuplicatingObj() {}
 void Brevane::edmapObjFromFile() {}
-void Brevane::findName() {}
-void Brevane::find_key() {}
 void Brevane::loadPixFromFile() {}
 void Brevane::loadZone() {}
 void Brevane::markerslot() {}
