@@ -12,7 +12,7 @@ std::unique_ptr<TF20Map> Map(bool user) {
     map->Store = &layertest::Store();
     map->Param->AxialMeridian = kMeridian39;
     map->Frame.Y0 = kFrameY0;
-    map->Bounds = TRectD(0.0, 0.0, 400000.0, 20000.0);
+    map->Bounds = TRectD(0.0, 0.0, 400000.0, 400000.0);
     map->Param->Extent = map->Bounds;
     map->Param->VisibleRect = map->Bounds;
     map->Scale = 25000;
@@ -22,7 +22,12 @@ std::unique_ptr<TF20Map> Map(bool user) {
 
 TVObj* Add(TPlane& plane, const std::string& code, char kind, const std::string& semUtf8,
            std::vector<double> points) {
-    TVObj* obj = layertest::AddObj(plane, code, kind, std::move(points));
+    TVObj* obj = layertest::AddObj(plane, code, kind, points);
+    // The two stored end points, as a record carries them.
+    if (points.size() >= 2) {
+        obj->FirstPnt = TPnt(points[0], points[1]);
+        obj->LastPnt = TPnt(points[points.size() - 2], points[points.size() - 1]);
+    }
     obj->SemText = Cp1251(semUtf8.c_str());
     obj->SemLength = uint32_t(obj->SemText.str().size());
     return obj;
