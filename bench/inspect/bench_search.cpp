@@ -6,7 +6,8 @@
 //  - FillTable of 100k found entries;
 //  - the statistics of a layer of 100k lines of 50 vertices.
 // Each search reports "vs_floor", its time over reading the sheet's semantics file
-// once in the same run, and "reads" the semantics reads per examined object; the
+// once in the same run, and "sem_reads" the reads of semantics files it made (one per
+// sheet: the search reads a sheet's semantics file at once); the
 // statistics report their time over reading the metric file once.
 
 #include <benchmark/benchmark.h>
@@ -153,8 +154,8 @@ void Search(benchmark::State& state, TObj* node, const QString& pattern, int obj
     const double per = seconds / double(state.iterations());
     state.counters["found"] = double(found);
     state.counters["objects"] = objects;
-    // One semantics read per examined (live) object.
-    state.counters["reads"] = 1.0;
+    // The search reads each sheet's semantics file once.
+    state.counters["sem_reads"] = double(semFiles.size());
     state.counters["vs_floor"] = floor > 0.0 ? per / floor : 0.0;
 }
 

@@ -4,6 +4,8 @@
 
 #include "model/cobjcontainer.h"
 #include "model/cp1251.h"
+#include "model/f20sfiles.h"
+#include "model/tf20map.h"
 #include "model/semantics.h"
 #include "model/tobj.h"
 #include "model/tvobj.h"
@@ -44,6 +46,26 @@ bool IsNameCandidate(const TVObj& obj, int mapType, const std::string& semantics
     }
 }
 
+namespace {
+
+// Above this a sheet's semantics file is read object by object instead of at once.
+constexpr long kWholeSemFileLimit = 256L << 20;
+
+// The whole semantics file of a file-backed map, read at once: a search then costs one
+// read per sheet instead of one per object. Empty when the map is memory-only, the file
+// is not open, too large or does not read.
+std::string WholeSemFile(TObj* node) {
+    auto* map = dynamic_cast<TF20Map*>(node);
+    if (!map || map->IsMemoryOnly() || !map->SemFile) return {};
+    const long size = map->SemFileSize(true);
+    if (size <= 0 || size > kWholeSemFileLimit) return {};
+    std::string bytes(size_t(size), '\0');
+    if (!ReadFileAt(map->SemFile, 0, bytes.data(), bytes.size())) return {};
+    return bytes;
+}
+
+}  // namespace
+
 void SearchByName(TObj* node, const QString& pattern, QVector<TObj*>* found) {
     if (!node || !found) return;
     if (node->Type == kObjRegion) {
@@ -53,6 +75,7 @@ void SearchByName(TObj* node, const QString& pattern, QVector<TObj*>* found) {
     }
     if (node->Type != kObjVectorMap && node->Type != kObjUserMap) return;
     auto* map = static_cast<CObjContainer*>(node);
+    const std::string whole = WholeSemFile(node);
     std::string sem;
     for (int i = 0; i < int(map->Children->size()); ++i) {
         auto* plane = dynamic_cast<CObjContainer*>(map->At(i));
@@ -62,7 +85,10 @@ void SearchByName(TObj* node, const QString& pattern, QVector<TObj*>* found) {
             // Deleted objects are neither read nor listed.
             if (!obj || obj->Deleted != 0 || obj->Number == 0) continue;
             sem.clear();
-            obj->ReadSem(sem);
+            if (!whole.empty() && obj->SemLength > 0 && uint64_t(obj->SemOffset) + obj->SemLength <= whole.size())
+                sem.assign(whole, obj->SemOffset, obj->SemLength);
+            else
+                obj->ReadSem(sem);
             if (sem.empty()) continue;
             if (!IsNameCandidate(*obj, node->Type, sem)) continue;
             if (MatchName(sem, pattern)) found->append(obj->Clone());
