@@ -33,6 +33,7 @@
 #include "documents/printinput.h"
 #include "inspect/dialoglayer.h"
 #include "inspect/navigator.h"
+#include "inspect/qdialogobjinfo.h"
 #include "inspect/windowlayer.h"
 #include "documents/textchild.h"
 #include "mapwindow/mapchild.h"
@@ -495,6 +496,7 @@ MapChild* Brevane::CreateMapChild() {
     child->specSign = new MyswichSpec(resourceStore);
     if (!documentInput) documentInput = std::make_unique<TDocumentInput>();
     child->SetDocumentInput(documentInput.get());
+    child->SetObjectChooser(ObjInfoChooser());
     auto* sub = new QMdiSubWindow;
     sub->setWidget(child);
     child->progressBar = progressBar;
@@ -993,8 +995,6 @@ void Brevane::LoadObjectPlaneNetwork(TObj*) {}
 // Commands whose subsystems are not in the program yet do nothing.
 void Brevane::edmapDuplicatingObj() {}
 void Brevane::edmapObjFromFile() {}
-void Brevane::findName() {}
-void Brevane::find_key() {}
 void Brevane::loadZone() {}
 void Brevane::markerslot() {}
 void Brevane::saveAs() {

@@ -90,6 +90,8 @@ MapChild::~MapChild() {
     scene = nullptr;
     markerItem = nullptr;
     ClearSelection();
+    qDeleteAll(foundObjs);
+    foundObjs.clear();
     delete adminMaps;
     adminMaps = nullptr;
     delete editEngine;

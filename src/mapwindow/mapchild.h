@@ -57,6 +57,8 @@ class TMapTaskInput;
 class TUserPrompter;
 class QCoor_Pr;
 class windowlayer;
+class QSearchNameDialog;
+class QSearchResult;
 struct PointOp;
 
 class MapChild : public QGraphicsView {
@@ -300,6 +302,24 @@ public:
     // maps in it (the map-inspection library implements it).
     void InitWindowLayers(windowlayer* dock);
 
+    // The search by name and its results window (the map-inspection library implements
+    // these; the windows connect to them). find_key only records task 13 and makes the
+    // results window; its two paths are not used.
+    void find_key(QString m_patchtexnKti, QString m_patchUser);
+    void findByName();
+    void slotFormSearchByName();
+    void slotCloseSearchNameDialog();
+    // 0 from "Показать": restarts the blink on the results window's show list; the
+    // selection takes copies of the shown objects, and a single one is brought into view.
+    void slotFindShow(int flag);
+    void slotCloseSearchResult();
+    void CenterOnFoundObject(TObj* obj);
+    // Appends a line of one blank, then each line followed by a blank, to
+    // "report_execute.txt" beside the active map's file.
+    void slotSaveReport(QStringList* lines);
+    QSearchNameDialog* searchNameDialog = nullptr;  // child window, made on first use
+    QSearchResult* searchResult = nullptr;          // child window, made on first use
+
 public slots:
     // The reference points of the window's converter as numbered pixel markers; shown
     // unless pr_exit. Without a converter nothing changes.
@@ -337,6 +357,8 @@ signals:
     void viewDocReg(QStringList);
     void vvodspecUZ();
     void SendPointTransf(int mod, QPointF pnt);
+    // Found-list entries were dropped (their layer or map went away).
+    void FoundListDropped();
 
 public slots:
     // Text and picture items, legend files and the task log, served by the installed

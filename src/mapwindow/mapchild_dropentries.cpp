@@ -26,10 +26,12 @@ void MapChild::DropEntriesOf(const QVector<TObj*>& nodes) {
         // Edit list i + 1 holds the points of selected object i.
         if (i + 1 < editObjs.size()) editObjs.remove(i + 1);
     }
+    bool foundDropped = false;
     for (int i = int(foundObjs.size()) - 1; i >= 0; --i) {
         if (!Under(foundObjs[i], nodes)) continue;
         delete foundObjs[i];
         foundObjs.remove(i);
+        foundDropped = true;
     }
     if (currentObj && Under(currentObj, nodes)) currentObj = nullptr;
     if (adminMaps) {
@@ -38,5 +40,6 @@ void MapChild::DropEntriesOf(const QVector<TObj*>& nodes) {
                                   [&nodes](const std::shared_ptr<TObj>& hit) { return Under(hit.get(), nodes); }),
                    hits.end());
     }
+    if (foundDropped) emit FoundListDropped();
     if (scene) scene->update();
 }

@@ -26,6 +26,8 @@ enum class ModeFunTask : int {
     ObjectLenght = 10,
     PointObjectDistance = 11,
     Area = 12,
+    FindKey = 13,     // search by keys: only recorded
+    FindByName = 14,  // the search by name dialog is open
     HorizontAngle = 15,
     FindPointfromAngle = 16,
     SlopAngle = 20,
