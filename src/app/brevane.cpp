@@ -30,6 +30,7 @@
 #include "mapwindow/tdialogprompter.h"
 #include "app/thelpassistant.h"
 #include "documents/printinput.h"
+#include "terrain/taskinput.h"
 #include "inspect/dialoglayer.h"
 #include "inspect/navigator.h"
 #include "inspect/windowlayer.h"
@@ -496,6 +497,8 @@ MapChild* Brevane::CreateMapChild() {
     auto* child = new MapChild(resourceStore, GetOptionsPath());
     if (!printInput) printInput = std::make_unique<TPrintInput>();
     child->SetPrintInput(printInput.get());
+    if (!taskInput) taskInput = std::make_unique<TTaskInput>();
+    child->SetTaskInput(taskInput.get());
     auto* sub = new QMdiSubWindow;
     sub->setWidget(child);
     child->progressBar = progressBar;

@@ -36,6 +36,7 @@ class THelpAssistant;
 class TPlane;
 class TObj;
 class TPrintInput;
+class TTaskInput;
 class DialogLayer;
 class windowlayer;
 class qNavigator;
@@ -354,6 +355,8 @@ protected:
 private:
     // Print preview and fragment images of every map window.
     std::unique_ptr<TPrintInput> printInput;
+    // The task mouse handling of every map window.
+    std::unique_ptr<TTaskInput> taskInput;
     void createActions();
     void createDockWindows();
     // Connects the map-list dock and the navigator to the main window's slots.

@@ -26,8 +26,11 @@ enum class ModeFunTask : int {
     ObjectLenght = 10,
     PointObjectDistance = 11,
     Area = 12,
+    FindKey = 13,     // stored by the search slot itself
+    FindByName = 14,  // stored by the search slot itself
     HorizontAngle = 15,
     FindPointfromAngle = 16,
+    SpecSituation = 17,
     SlopAngle = 20,
     PrintFragment = 21,
     RelfProfile = 24,
@@ -38,6 +41,7 @@ enum class ModeFunTask : int {
     Frag3DView = 36,
     Map3DView = 37,
     FloodZone = 38,
+    RouteCalc = 43,
     SaveFragment = 49,
     IdentObjs = 53,
     RegionInteres = 54,
