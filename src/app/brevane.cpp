@@ -31,6 +31,7 @@
 #include "app/thelpassistant.h"
 #include "documents/documentinput.h"
 #include "documents/printinput.h"
+#include "terrain/taskinput.h"
 #include "inspect/dialoglayer.h"
 #include "inspect/navigator.h"
 #include "inspect/qdialogobjinfo.h"
@@ -497,6 +498,8 @@ MapChild* Brevane::CreateMapChild() {
     if (!documentInput) documentInput = std::make_unique<TDocumentInput>();
     child->SetDocumentInput(documentInput.get());
     child->SetObjectChooser(ObjInfoChooser());
+    if (!taskInput) taskInput = std::make_unique<TTaskInput>();
+    child->SetTaskInput(taskInput.get());
     auto* sub = new QMdiSubWindow;
     sub->setWidget(child);
     child->progressBar = progressBar;

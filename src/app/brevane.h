@@ -39,6 +39,7 @@ class TPlane;
 class TObj;
 class TDocumentInput;
 class TPrintInput;
+class TTaskInput;
 class DialogLayer;
 class windowlayer;
 class qNavigator;
@@ -377,6 +378,8 @@ private:
     // Print preview and fragment images of every map window.
     std::unique_ptr<TPrintInput> printInput;
     std::unique_ptr<TDocumentInput> documentInput;
+    // The task mouse handling of every map window.
+    std::unique_ptr<TTaskInput> taskInput;
     void createActions();
     void createDockWindows();
     // Connects the map-list dock and the navigator to the main window's slots.

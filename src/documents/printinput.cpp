@@ -72,4 +72,18 @@ void TPrintInput::CreateSaveFragDialog(MapChild* window) {
     window->slotSetMode(ModeFun::None);
 }
 
+int TPrintInput::PrintAreaMode(MapChild* window) {
+    PreviewDialog* dialog = PreviewOf(window);
+    return dialog ? dialog->areaMode : -1;
+}
+
+int TPrintInput::PrintGrip(MapChild* window) {
+    PreviewDialog* dialog = PreviewOf(window);
+    return dialog ? dialog->gripIndex : -1;
+}
+
+void TPrintInput::SetPrintGrip(MapChild* window, int grip) {
+    if (PreviewDialog* dialog = PreviewOf(window)) dialog->gripIndex = grip;
+}
+
 void TPrintInput::RunSaveFrag(QSaveFrag* dialog) { dialog->exec(); }

@@ -16,6 +16,9 @@ public:
     void SetPrintRect(MapChild* window, const QRectF& rect) override;
     void CreateSaveFragDialog(MapChild* window) override;
     void PrintPreview(MapChild* window) override;
+    int PrintAreaMode(MapChild* window) override;
+    int PrintGrip(MapChild* window) override;
+    void SetPrintGrip(MapChild* window, int grip) override;
 
     // The window's preview, null before the first print preview.
     static PreviewDialog* PreviewOf(MapChild* window);

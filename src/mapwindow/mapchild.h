@@ -42,6 +42,7 @@ class QProgressBar;
 class TMapRenderer;
 class TMtr;
 class TObj;
+class TRectD;
 class MapEditNotifier;
 class TMapEditor;
 class TF20Map;
@@ -140,6 +141,8 @@ public:
     void SetObjectChooser(TMapObjectChooser* chooser) { objectChooser_ = chooser; }
     void SetRegionOutlineInput(TMapRegionOutline* handler) { regionOutline_ = handler; }
     void SetDocumentInput(TMapDocumentInput* handler) { documentInput_ = handler; }
+    // The installed print input (null when none), for the task handlers of task 21.
+    TMapPrintInput* PrintInput() const { return printInput_; }
     // Ends the outline of task 27: a polygon is closed, the points go to the dialog with
     // the main map's parameters, and the window leaves the outline input.
     void FinishRegionOutline();
@@ -319,6 +322,26 @@ public:
     void slotSaveReport(QStringList* lines);
     QSearchNameDialog* searchNameDialog = nullptr;  // child window, made on first use
     QSearchResult* searchResult = nullptr;          // child window, made on first use
+public:
+    // What the analysis tasks hand over when their input is complete: the landing-site
+    // search over a map rectangle (task 35), the 3D views of the dragged fragment in
+    // selRect (36) and around a scene point (37), and the identification of user-map
+    // objects in a map rectangle (53). Rectangles: x1 west, y1 south, x2 east, y2 north.
+    void SearchSites(const TRectD& mapRect);
+    void Show3DFragment();
+    void Show3DAtPoint(QPointF scenePoint);
+    void IdentObjsInRect(const TRectD& mapRect);
+    // Set when a pick for the binding dialogs has been delivered (SendPoint).
+    bool bindPointSent = false;
+
+public slots:
+    // The azimuth dialogs' edits: zoned plane points (X north, Y zoned easting) in,
+    // updateAzim (distance, degrees, minutes, seconds) out; pr_task 1 solves the
+    // inverse geodetic problem on the active vector map's ellipsoid, any other the
+    // directional angle in the plane. Nothing without an active vector map.
+    void SlotPointFromAngle(QPointF pt1, QPointF pt2, int pr_task);
+    // Point 2 from point 1, a distance and a geodetic azimuth: updatePoint2 (X, Y).
+    void SlotPointFromAngleU(QPointF pt1, double geoLine, int g, int m, double s);
 
 public slots:
     // The reference points of the window's converter as numbered pixel markers; shown

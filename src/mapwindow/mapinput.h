@@ -60,6 +60,12 @@ public:
     virtual void CreateSaveFragDialog(MapChild* window) = 0;
     // Creates the window's print preview on first use and shows it for the window.
     virtual void PrintPreview(MapChild* window) { (void)window; }
+    // The preview's area mode (4: the fragment is adjusted in the window, task 21) and
+    // its grip: -1 none, 0 to 8 the part under the cursor, 10 to 18 the part dragged.
+    // -1 for both without a preview.
+    virtual int PrintAreaMode(MapChild* window) { (void)window; return -1; }
+    virtual int PrintGrip(MapChild* window) { (void)window; return -1; }
+    virtual void SetPrintGrip(MapChild* window, int grip) { (void)window; (void)grip; }
 };
 
 // The object information dialog: shows the objects, starting at the first, and answers

@@ -30,6 +30,7 @@ enum class ModeFunTask : int {
     FindByName = 14,  // the search by name dialog is open
     HorizontAngle = 15,
     FindPointfromAngle = 16,
+    SpecSituation = 17,
     SlopAngle = 20,
     PrintFragment = 21,
     RelfProfile = 24,

@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -774,4 +775,21 @@ TEST(Commands, SceneItemCommandsAndTheTaskLog) {
     cw.Act("DocumentAct")->trigger();
     EXPECT_FALSE(cw.Act("DocumentAct")->isChecked());
     EXPECT_EQ(prompter.Texts(TUserPrompter::Icon::Warning).size(), 1);
+// Every map window the main window makes hands its mouse to the task handling: a click
+// in the distance task enters the point and its moving copy.
+TEST(Commands, MapWindowsTakeTheTaskHandling) {
+    TestApp();
+    Brevane w;
+    w.show();
+    MapChild* child = w.CreateMapChild();
+    BlankRenderer renderer;
+    child->SetRenderer(&renderer);
+    child->setTaskMode(ModeFunTask::Distance);
+    const QPoint at(40, 30);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(child->viewport()->mapToGlobal(at)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(child->viewport(), &press);
+    EXPECT_EQ(child->inputPoints.size(), 2);
+    EXPECT_TRUE(child->measureLineDrag);
+    w.mdiArea->closeAllSubWindows();
 }
