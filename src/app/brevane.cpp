@@ -30,6 +30,8 @@
 #include "mapwindow/tdialogprompter.h"
 #include "app/thelpassistant.h"
 #include "documents/printinput.h"
+#include "editing/editmodesetup.h"
+#include "editing/teditinput.h"
 #include "inspect/dialoglayer.h"
 #include "inspect/navigator.h"
 #include "inspect/windowlayer.h"
@@ -496,6 +498,9 @@ MapChild* Brevane::CreateMapChild() {
     auto* child = new MapChild(resourceStore, GetOptionsPath());
     if (!printInput) printInput = std::make_unique<TPrintInput>();
     child->SetPrintInput(printInput.get());
+    if (!editInput) editInput = std::make_unique<TEditInput>();
+    child->SetEditInput(editInput.get());
+    child->SetEditModeSetup([child](int mode) { return SetupEditMode(child, mode); });
     auto* sub = new QMdiSubWindow;
     sub->setWidget(child);
     child->progressBar = progressBar;

@@ -36,6 +36,7 @@ class THelpAssistant;
 class TPlane;
 class TObj;
 class TPrintInput;
+class TEditInput;
 class DialogLayer;
 class windowlayer;
 class qNavigator;
@@ -354,6 +355,7 @@ protected:
 private:
     // Print preview and fragment images of every map window.
     std::unique_ptr<TPrintInput> printInput;
+    std::unique_ptr<TEditInput> editInput;  // the edit mouse of every map window
     void createActions();
     void createDockWindows();
     // Connects the map-list dock and the navigator to the main window's slots.
