@@ -356,15 +356,18 @@ void TEditInput::PressJoin(MapChild* w) {
         asAreas = firstClosed;
         if (!asAreas && EndsMeet(first, second)) {
             const int result = w->editEngine->JoinLines(w->selectedObjs, w->inputPoints);
+            // The view tool's reset blanks the prompt: it goes first, the message after.
+            ResetViewTool(w);
             Done(w, result);
-            EndAfterReset(w, result);
+            w->FinishEditOp(result);
             return;
         }
     }
     if (asAreas && Cross(first, second)) {
         const int result = w->editEngine->UniteAreas(w->selectedObjs, w->inputPoints);
+        ResetViewTool(w);
         if (result >= 0) Prompt(w, QObject::tr("Операция  выполнена"));
-        EndAfterReset(w, result);
+        w->FinishEditOp(result);
         return;
     }
     // The two do not meet: a connecting trajectory is entered.

@@ -175,10 +175,10 @@ QStringList EditWindow::Boxes() const {
     return out;
 }
 
-::testing::AssertionResult EditWindow::FilesMatchMemory() {
+::testing::AssertionResult EditWindow::FilesMatchMemory(bool withPlanes) {
     std::unique_ptr<TF20Map> again = edittest::LoadFixtureMap(files.Passport);
     if (!again) return ::testing::AssertionFailure() << "the sheet does not load again";
-    const edittest::MapState mem = edittest::StateOf(*map), disk = edittest::StateOf(*again);
+    const edittest::MapState mem = edittest::StateOf(*map, withPlanes), disk = edittest::StateOf(*again, withPlanes);
     if (mem == disk) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "memory:\n"
                                          << edittest::Describe(mem) << "files:\n"

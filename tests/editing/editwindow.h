@@ -75,8 +75,10 @@ public:
     // The texts sent to status field 0, and the boxes shown, since the window was made.
     QStringList Prompts() const;
     QStringList Boxes() const;
-    // Whether the sheet read again from its files holds what memory holds.
-    ::testing::AssertionResult FilesMatchMemory();
+    // Whether the sheet read again from its files holds what memory holds. The reader
+    // files a sheet's objects into planes by their classifier code, so objects created in
+    // the active plane are compared without planes.
+    ::testing::AssertionResult FilesMatchMemory(bool withPlanes = true);
 
     std::unique_ptr<fixtures::ScratchDir> dir;
     fixtures::F20SSheetFiles files;
