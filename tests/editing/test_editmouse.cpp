@@ -7,10 +7,14 @@
 #include <cmath>
 
 #include "editengine/tmapeditor.h"
+#include "editing/editmodesetup.h"
 #include "editing/editwindow.h"
 #include "mapwindow/qadminmaps.h"
 #include "model/errortext.h"
+#include "model/tparammap.h"
+#include "model/tpasportreg1.h"
 #include "model/tplane.h"
+#include "model/treg.h"
 #include "model/tvobj.h"
 
 using namespace edtest;
@@ -342,4 +346,74 @@ TEST(EditUndo, RecordOfAMapThatLeftTheWindowIsRefusedOnce) {
     EXPECT_EQ(Ints(*w.editModes).last(), 0);
     EXPECT_EQ(edittest::StateOf(*userMap), userBefore);
     EXPECT_EQ(v.editEngine->JournalSize(), 0);
+}
+
+namespace {
+
+// A line of a memory-only map, in a plane of its own.
+TVObj* AddMemoryLine(TMap* map, int number, double x1, double y1, double x2, double y2) {
+    auto* plane = new TPlane;
+    plane->Code = "USER";
+    map->Insert(plane, -1);
+    auto* line = new TVObj;
+    plane->Insert(line, -1);
+    line->Number = number;
+    line->Kind = kKindLine;
+    const double xy[] = {x1, y1, x2, y2};
+    line->SetPoints(2, xy);
+    return line;
+}
+
+}  // namespace
+
+TEST(EditUndo, UserMapAndRegionSheetRecords) {
+    struct Case {
+        const char* name;
+        bool region;
+        QString prompt;
+    };
+    const Case cases[] = {
+        {"a user map's record", false, kDone},
+        {"a region sheet's record", true, QString::fromUtf8("Операция  восстановления выполнена")},
+    };
+    for (const Case& c : cases) {
+        mwtest::Window w;
+        MapChild& v = *w.view;
+        TScriptedPrompter prompter;
+        v.prompter = &prompter;
+        v.SetEditModeSetup([&v](int mode) { return SetupEditMode(&v, mode); });
+        TMap* target = nullptr;
+        if (c.region) {
+            auto region = mwtest::MakeRegion({TRectD(0, 0, 10000, 10000), TRectD(10000, 0, 20000, 10000)});
+            for (int i = 0; i < region->Count; ++i) {
+                auto* sheet = static_cast<TF20Map*>(region->At(i));
+                sheet->StorageFlags = kMemoryOnlyFlags;
+                sheet->Passport = new TPasportReg1;
+                sheet->Passport->Position = i + 1;
+            }
+            target = static_cast<TMap*>(region->At(1));
+            TReg* reg = region.get();
+            ASSERT_EQ(mwtest::Show(v, region.release()), 1) << c.name;
+            reg->Param.Flags |= kParamActiveMap;
+        } else {
+            auto main = mwtest::MakeMap(0, 0, 20000, 10000);
+            auto user = mwtest::MakeMap(0, 0, 20000, 10000, 25000, true);
+            target = user.get();
+            ASSERT_EQ(mwtest::Show(v, main.release()), 1) << c.name;
+            ASSERT_EQ(mwtest::Show(v, user.release()), 1) << c.name;
+        }
+        TVObj* line = AddMemoryLine(target, 1, 12000, 5000, 13000, 5000);
+        const edittest::MapState before = edittest::StateOf(*target);
+        QVector<TObj*> selection{line->Clone()};
+        const int moved = v.editEngine->MoveObjs(selection, {QPointF(0, 0), QPointF(10, 0)});
+        qDeleteAll(selection);
+        ASSERT_EQ(moved, 1) << c.name;
+        ASSERT_NE(edittest::StateOf(*target), before) << c.name;
+        QSignalSpy status(&v, &MapChild::SendStatusBar);
+        v.setEditMode(ModeEditTask::OtkatObj);
+        EXPECT_EQ(status.last().at(0).toString(), c.prompt) << c.name;
+        EXPECT_TRUE(prompter.shown.empty()) << c.name;
+        EXPECT_EQ(edittest::StateOf(*target), before) << c.name;
+        v.prompter = nullptr;
+    }
 }

@@ -93,6 +93,8 @@ TEST(EditJoin, ThroughATrajectory) {
         EXPECT_TRUE(w.Prompts().contains(kDone)) << c.name << " " << w.Boxes().join("|").toStdString();
         EXPECT_FALSE(w.Live(c.first)) << c.name;
         EXPECT_FALSE(w.Live(c.second)) << c.name;
+        // One record undoes the whole join.
+        EXPECT_EQ(w.Engine().JournalSize(), 1) << c.name;
         EXPECT_TRUE(w.FilesMatchMemory()) << c.name;
     }
 }
