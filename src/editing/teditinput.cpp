@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "editengine/tmapeditor.h"
@@ -77,14 +78,15 @@ QVector<TObj*> Live(const MapChild* w) {
 
 void AddCopy(MapChild* w, const TObj* obj) { w->selectedObjs.append(obj->Clone()); }
 
-// Leaves the view tool. Its reset frees the identify hits; a current object that was
-// one of them is then the selection's copy of it (codes that test it later need it).
+// Leaves the view tool. Its reset empties the identify hits; the hit that is the current
+// object is kept among them, so the current object stays valid for the codes that test
+// it later (and is dropped with its map like any hit).
 void ResetViewTool(MapChild* w) {
-    bool wasHit = false;
+    std::shared_ptr<TObj> current;
     for (const auto& hit : w->adminMaps->hits)
-        if (hit.get() == w->currentObj) wasHit = true;
+        if (hit.get() == w->currentObj) current = hit;
     w->slotSetMode(ModeFun::None);
-    if (wasHit) w->currentObj = w->selectedObjs.isEmpty() ? nullptr : w->selectedObjs.last();
+    if (current) w->adminMaps->hits.push_back(current);
 }
 
 void EndAfterReset(MapChild* w, int result) {
