@@ -32,6 +32,8 @@
 #include "documents/documentinput.h"
 #include "documents/printinput.h"
 #include "terrain/taskinput.h"
+#include "editing/editmodesetup.h"
+#include "editing/teditinput.h"
 #include "inspect/dialoglayer.h"
 #include "inspect/navigator.h"
 #include "inspect/qdialogobjinfo.h"
@@ -500,6 +502,9 @@ MapChild* Brevane::CreateMapChild() {
     child->SetObjectChooser(ObjInfoChooser());
     if (!taskInput) taskInput = std::make_unique<TTaskInput>();
     child->SetTaskInput(taskInput.get());
+    if (!editInput) editInput = std::make_unique<TEditInput>();
+    child->SetEditInput(editInput.get());
+    child->SetEditModeSetup([child](int mode) { return SetupEditMode(child, mode); });
     auto* sub = new QMdiSubWindow;
     sub->setWidget(child);
     child->progressBar = progressBar;

@@ -40,6 +40,7 @@ class TObj;
 class TDocumentInput;
 class TPrintInput;
 class TTaskInput;
+class TEditInput;
 class DialogLayer;
 class windowlayer;
 class qNavigator;
@@ -380,6 +381,7 @@ private:
     std::unique_ptr<TDocumentInput> documentInput;
     // The task mouse handling of every map window.
     std::unique_ptr<TTaskInput> taskInput;
+    std::unique_ptr<TEditInput> editInput;  // the edit mouse of every map window
     void createActions();
     void createDockWindows();
     // Connects the map-list dock and the navigator to the main window's slots.

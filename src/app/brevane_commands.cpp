@@ -23,30 +23,6 @@
 
 namespace {
 
-// Edit-mode codes of the editing tools that the commands start.
-enum EditCommand : int {
-    kModifPoint = 1,
-    kMoveTurnObj = 2,
-    kManualInput = 3,
-    kDelObj = 7,
-    kMoveObj = 8,
-    kOtkatObj = 9,
-    kClipLine = 12,
-    kConLine = 13,
-    kQwicEditObj = 15,
-    kQwicScaleObj = 16,
-    kFilterObj = 17,
-    kFilterSplnObj = 18,
-    kGroupingObj = 20,
-    kNoGroupingObj = 21,
-    kRepTr1_2 = 22,
-    kRepNewTraject = 23,
-    kPointInput = 24,
-    kChangeSemObj = 25,
-    kLongLine = 29,
-    kCutLine = 30,
-};
-
 // Option groups of the options file.
 constexpr int kEditingOptions = 1;
 constexpr int kDisplayOptions = 2;
@@ -79,10 +55,10 @@ void ToggleOverlay(MapChild* child, const QAction* action, ModeVid bit) {
 
 // An editing command: the tool button (when named) shows and repeats the action, then
 // the window enters the edit mode.
-void StartEditMode(MapChild* child, int mode, QToolButton* button = nullptr, QAction* action = nullptr) {
+void StartEditMode(MapChild* child, ModeEditTask mode, QToolButton* button = nullptr, QAction* action = nullptr) {
     if (!child) return;
     if (button) button->setDefaultAction(action);
-    child->setEditMode(static_cast<ModeEditTask>(mode));
+    child->setEditMode(mode);
 }
 
 // The dock commands, called by the menu action and by the dock's own toggle action
@@ -283,65 +259,69 @@ void Brevane::computeParam() { RunOptionsEditor(this, kEditingOptions); }
 // Editing commands: each enters an edit mode of the active map window; the tool
 // button named shows and repeats the command last chosen.
 
-void Brevane::edmapModifPoint() { StartEditMode(activeMapChild(), kModifPoint); }
+void Brevane::edmapModifPoint() { StartEditMode(activeMapChild(), ModeEditTask::ModifPoint); }
 
 void Brevane::edmapMoveTurnObj() {
-    StartEditMode(activeMapChild(), kMoveTurnObj, objOperationsButton, ui.moveTurnObjAct);
+    StartEditMode(activeMapChild(), ModeEditTask::MoveTurnObj, objOperationsButton, ui.moveTurnObjAct);
 }
 
-void Brevane::edmapMoveObj() { StartEditMode(activeMapChild(), kMoveObj, objOperationsButton, ui.moveObjAct); }
+void Brevane::edmapMoveObj() {
+    StartEditMode(activeMapChild(), ModeEditTask::MoveObj, objOperationsButton, ui.moveObjAct);
+}
 
-void Brevane::edmapDelObj() { StartEditMode(activeMapChild(), kDelObj, objOperationsButton, ui.delObjAct); }
+void Brevane::edmapDelObj() {
+    StartEditMode(activeMapChild(), ModeEditTask::DelObj, objOperationsButton, ui.delObjAct);
+}
 
 void Brevane::edmapFilterObj() {
-    StartEditMode(activeMapChild(), kFilterObj, objOperationsButton, ui.edmapFilterObjAct);
+    StartEditMode(activeMapChild(), ModeEditTask::FilterObj, objOperationsButton, ui.edmapFilterObjAct);
 }
 
 void Brevane::edmapFilterSplnObj() {
-    StartEditMode(activeMapChild(), kFilterSplnObj, objOperationsButton, ui.edmapFilterSplnObjAct);
+    StartEditMode(activeMapChild(), ModeEditTask::FilterSplnObj, objOperationsButton, ui.edmapFilterSplnObjAct);
 }
 
-void Brevane::edmapLongLine() { StartEditMode(activeMapChild(), kLongLine); }
+void Brevane::edmapLongLine() { StartEditMode(activeMapChild(), ModeEditTask::LongLine); }
 
-void Brevane::edmapCutLine() { StartEditMode(activeMapChild(), kCutLine); }
+void Brevane::edmapCutLine() { StartEditMode(activeMapChild(), ModeEditTask::CutLine); }
 
 void Brevane::edmapConLine() {
-    StartEditMode(activeMapChild(), kConLine, objsOperationsButton, ui.edmapConLineAct);
+    StartEditMode(activeMapChild(), ModeEditTask::ConLine, objsOperationsButton, ui.edmapConLineAct);
 }
 
 void Brevane::edmapClipLine() {
-    StartEditMode(activeMapChild(), kClipLine, objsOperationsButton, ui.edmapClipLineAct);
+    StartEditMode(activeMapChild(), ModeEditTask::ClipLine, objsOperationsButton, ui.edmapClipLineAct);
 }
 
 void Brevane::edmapRepTr1_2() {
-    StartEditMode(activeMapChild(), kRepTr1_2, objsOperationsButton, ui.edmapRepTr1_2Act);
+    StartEditMode(activeMapChild(), ModeEditTask::RepTr1_2, objsOperationsButton, ui.edmapRepTr1_2Act);
 }
 
 void Brevane::edmapRepNewTraject() {
-    StartEditMode(activeMapChild(), kRepNewTraject, repTrajectButton, ui.edmapRepNewTrajectAct);
+    StartEditMode(activeMapChild(), ModeEditTask::RepNewTraject, repTrajectButton, ui.edmapRepNewTrajectAct);
 }
 
-void Brevane::edmapQwicEditObj() { StartEditMode(activeMapChild(), kQwicEditObj); }
+void Brevane::edmapQwicEditObj() { StartEditMode(activeMapChild(), ModeEditTask::QwicEditObj); }
 
-void Brevane::edmapQwicScaleObj() { StartEditMode(activeMapChild(), kQwicScaleObj); }
+void Brevane::edmapQwicScaleObj() { StartEditMode(activeMapChild(), ModeEditTask::QwicScaleObj); }
 
-void Brevane::edmapChangeSemObj() { StartEditMode(activeMapChild(), kChangeSemObj); }
+void Brevane::edmapChangeSemObj() { StartEditMode(activeMapChild(), ModeEditTask::ChangeSemObj); }
 
-void Brevane::edmapOtkatObj() { StartEditMode(activeMapChild(), kOtkatObj); }
+void Brevane::edmapOtkatObj() { StartEditMode(activeMapChild(), ModeEditTask::OtkatObj); }
 
-void Brevane::edmapManualInput() { StartEditMode(activeMapChild(), kManualInput); }
+void Brevane::edmapManualInput() { StartEditMode(activeMapChild(), ModeEditTask::ManualInput); }
 
 // Called by two actions; the button always takes the one of the editing menu.
 void Brevane::edmapPointInput() {
-    StartEditMode(activeMapChild(), kPointInput, newObjInputButton, ui.edmapPointInputAct);
+    StartEditMode(activeMapChild(), ModeEditTask::PointInput, newObjInputButton, ui.edmapPointInputAct);
 }
 
 void Brevane::edmapGroupingObj() {
-    StartEditMode(activeMapChild(), kGroupingObj, objsOperationsButton, ui.edmapGroupingObjAct);
+    StartEditMode(activeMapChild(), ModeEditTask::GroupingObj, objsOperationsButton, ui.edmapGroupingObjAct);
 }
 
 void Brevane::edmapNoGroupingObj() {
-    StartEditMode(activeMapChild(), kNoGroupingObj, objsOperationsButton, ui.edmapNoGroupingObjAct);
+    StartEditMode(activeMapChild(), ModeEditTask::NoGroupingObj, objsOperationsButton, ui.edmapNoGroupingObjAct);
 }
 
 // These only choose what the tool button shows and repeats.

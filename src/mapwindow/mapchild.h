@@ -126,6 +126,17 @@ public:
     // negative answer is shown with its error text and leaves no edit mode.
     void ApplyEditMode(int mode);
     void SetEditModeSetup(std::function<int(int)> setup) { editModeSetup = std::move(setup); }
+    // The common end of every edit operation with the engine's answer: a negative one
+    // is shown with its error text; then the edit state is emptied, the active map
+    // re-rendered and the window leaves its edit mode.
+    void FinishEditOp(int code);
+    // Fills editObjs with the scene points of the objects; with priz the ten-point grip
+    // frame around their joint bounds comes first. False at an empty entry.
+    bool ObjMetrToVec(QVector<TObj*>* objs, bool priz = false);
+    // The boxes of the edit modes: through the prompter when one is set, else Qt's
+    // message box (title "ТЕРВАН" unless given) or error-message dialog.
+    void EditCriticalBox(const QString& text, const QString& title);
+    void EditErrorDialog(const QString& text);
     // The renderer the window draws with (not owned); null restores the library's.
     void SetRenderer(TMapRenderer* renderer);
     // How render buffers are allocated; empty restores plain allocation.
@@ -492,6 +503,8 @@ public:
     QBrush* backgroundBrush = nullptr;     // owned
     bool scrollPending = false;
     bool multiPick = false;
+    // Set by every edit set-up: in code 8 presses pick while it is set and drag after.
+    bool moveNeedsPick = false;
     QLine measureLine;
     QRectF selRect;
     bool inputRectDrag = false;

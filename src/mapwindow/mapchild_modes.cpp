@@ -159,9 +159,13 @@ void MapChild::setEditMode(ModeEditTask mode) {
 void MapChild::ApplyEditMode(int mode) {
     if (!editModeSetup) return;
     const int rc = editModeSetup(mode);
-    if (rc >= 0) return;
+    if (rc == 1) return;
     modeEditTask = ModeEditTask::NoEdit;
-    QMessageBox::critical(this, tr("ТЕРВАН"), GetErrorText(rc));
+    // The undo has ended through FinishEditOp, which has already reported its answer.
+    if (mode == int(ModeEditTask::OtkatObj)) return;
+    emit changeMode(0);
+    EditCriticalBox(GetErrorText(rc), tr("ТЕРВАН"));
+    SendPrompt(tr("Операция  не выполнена"));
 }
 
 void MapChild::setCoordMode(ModeCoord mode) {

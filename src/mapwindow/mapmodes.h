@@ -47,9 +47,35 @@ enum class ModeFunTask : int {
     RegionInteres = 54,
 };
 
-// The edit mode; every code but NoEdit belongs to the editing tools.
+// The edit mode; every code but NoEdit belongs to the editing tools. Codes 4, 5, 6,
+// 10, 11 and 27 are reserved: nothing sets them.
 enum class ModeEditTask : int {
     NoEdit = 0,
+    ModifPoint = 1,
+    MoveTurnObj = 2,
+    ManualInput = 3,
+    DelObj = 7,
+    MoveObj = 8,
+    OtkatObj = 9,
+    ClipLine = 12,
+    ConLine = 13,
+    ConLineTraject = 14,
+    QwicEditObj = 15,
+    QwicScaleObj = 16,
+    FilterObj = 17,
+    FilterSplnObj = 18,
+    ClipLineTraject = 19,
+    GroupingObj = 20,
+    NoGroupingObj = 21,
+    RepTr1_2 = 22,
+    RepNewTraject = 23,
+    PointInput = 24,
+    ChangeSemObj = 25,
+    InsObjInGroup = 26,
+    PasteObjPoint = 28,
+    LongLine = 29,
+    CutLine = 30,
+    InsShablonObj = 31,
 };
 
 // The coordinate read-out system.
