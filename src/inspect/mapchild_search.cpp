@@ -120,23 +120,3 @@ void MapChild::CenterOnFoundObject(TObj* obj) {
     QPointF corner(sx - w / 2.0, sy - h / 2.0);
     ScrollToPoint(&corner);
 }
-
-void MapChild::slotSaveReport(QStringList* lines) {
-    if (!lines || !adminMaps) return;
-    const TObj* active = adminMaps->GetActiveMap();
-    std::string file;
-    if (const auto* map = dynamic_cast<const TMap*>(active))
-        file = map->FileName;
-    else if (const auto* region = dynamic_cast<const TReg*>(active))
-        file = region->FileName;
-    if (file.empty()) return;
-    QFile log(QFileInfo(QString::fromStdString(file)).absolutePath() + QStringLiteral("/report_execute.txt"));
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        emit SendStatusBar(tr("Ошибка записи в файл"), 0);
-        return;
-    }
-    QTextStream out(&log);
-    out.setEncoding(QStringConverter::Utf8);
-    out << ' ' << '\n';
-    for (const QString& line : *lines) out << line << ' ' << '\n';
-}

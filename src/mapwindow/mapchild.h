@@ -328,9 +328,6 @@ public:
     void slotFindShow(int flag);
     void slotCloseSearchResult();
     void CenterOnFoundObject(TObj* obj);
-    // Appends a line of one blank, then each line followed by a blank, to
-    // "report_execute.txt" beside the active map's file.
-    void slotSaveReport(QStringList* lines);
     QSearchNameDialog* searchNameDialog = nullptr;  // child window, made on first use
     QSearchResult* searchResult = nullptr;          // child window, made on first use
 public:
@@ -408,6 +405,9 @@ public slots:
     bool SaveGraphicReport(QString fileName);
     void OpenGraphicReport(QString fileName);
     bool OpenReportData(bool on);
+    // Appends a line of one blank, then each line followed by a blank, to
+    // "report_execute.txt" beside the main map's file (the object information dialog's
+    // reports).
     void slotSaveReport(QStringList* lines);
 
 public slots:

@@ -775,6 +775,8 @@ TEST(Commands, SceneItemCommandsAndTheTaskLog) {
     cw.Act("DocumentAct")->trigger();
     EXPECT_FALSE(cw.Act("DocumentAct")->isChecked());
     EXPECT_EQ(prompter.Texts(TUserPrompter::Icon::Warning).size(), 1);
+}
+
 // Every map window the main window makes hands its mouse to the task handling: a click
 // in the distance task enters the point and its moving copy.
 TEST(Commands, MapWindowsTakeTheTaskHandling) {

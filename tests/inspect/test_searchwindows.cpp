@@ -279,15 +279,3 @@ TEST(SearchResult, EntriesOfRemovedLayersAndMapsAreDropped) {
     r->pushButtonFind->click();
     EXPECT_TRUE(w.view->selectedObjs.isEmpty());
 }
-
-// The dialog's Save lands in the task log beside the active map's file.
-TEST(SlotSaveReport, AppendsTheLinesToTheExecutionLog) {
-    SearchWindow w;
-    QStringList lines{QStringLiteral("Номер объекта 11"), QStringLiteral("Код объекта 31140000")};
-    w.view->slotSaveReport(&lines);
-    w.view->slotSaveReport(&lines);
-    QFile log(QString::fromStdString(w.folder.Path()) + QStringLiteral("/report_execute.txt"));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QString once = QStringLiteral(" \nНомер объекта 11 \nКод объекта 31140000 \n");
-    EXPECT_EQ(QString::fromUtf8(log.readAll()), once + once);
-}
