@@ -155,6 +155,10 @@ std::vector<Sheet> Sheets() {
         {"RGB, eight frame points, outer field 0", EightFramePoints(), Controls(), SheetAffine(-0.02), 110, 115,
          kImRGB, '0', {0, 2, 4, 6}},
         WholeImageSheet(),
+        // Along the north side first: the corner search would find no corner 1, the four
+        // points are the corners as they stand.
+        {"four frame points from the north side", {{27.0, 54.1666667}, {27.25, 54.1666667}, {27.25, 54.0}, {27.0, 54.0}},
+         Controls(), SheetAffine(0.01), 110, 115, kImGray, '1', {0, 1, 2, 3}},
     };
 }
 

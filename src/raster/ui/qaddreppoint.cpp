@@ -247,10 +247,7 @@ int QAddRepPoint::LoadRefFile(const QString& name) {
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly)) return -1;
     const QByteArray bytes = file.read(kRefBlockSize);
-    if (bytes.size() < kRefBlockSize) {
-        block.reset();
-        return -2;
-    }
+    if (bytes.size() < kRefBlockSize) return -2;
     auto read = std::make_unique<TRepPointBlock>();
     DecodeRepPointBlock(reinterpret_cast<const unsigned char*>(bytes.constData()), *read);
     // A file that is no reference block is neither shown nor refitted (the fit would
