@@ -30,6 +30,11 @@ void MyPixMapItem::Paste() {
 }
 
 void MyPixMapItem::wheelEvent(QGraphicsSceneWheelEvent* event) {
+    // The vertical wheel only; a sideways turn scrolls the window.
+    if (event->orientation() != Qt::Vertical) {
+        event->ignore();
+        return;
+    }
     ApplyItemWheel(this, scaleMode, event->delta(), event->modifiers());
     event->accept();
 }

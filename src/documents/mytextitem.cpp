@@ -114,6 +114,11 @@ void MyTextItem::focusOutEvent(QFocusEvent* event) {
 }
 
 void MyTextItem::wheelEvent(QGraphicsSceneWheelEvent* event) {
+    // The vertical wheel only; a sideways turn scrolls the window.
+    if (event->orientation() != Qt::Vertical) {
+        event->ignore();
+        return;
+    }
     ApplyItemWheel(this, scaleMode, event->delta(), event->modifiers());
     event->accept();
 }

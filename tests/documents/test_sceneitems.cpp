@@ -34,10 +34,11 @@ QPixmap Pixmap(QColor colour, int size = 2) {
     return QPixmap::fromImage(image);
 }
 
-void Wheel(QGraphicsItem* item, int delta, Qt::KeyboardModifiers modifiers) {
+void Wheel(QGraphicsItem* item, int delta, Qt::KeyboardModifiers modifiers,
+           Qt::Orientation orientation = Qt::Vertical) {
     QGraphicsSceneWheelEvent event(QEvent::GraphicsSceneWheel);
     event.setDelta(delta);
-    event.setOrientation(Qt::Vertical);
+    event.setOrientation(orientation);
     event.setModifiers(modifiers);
     item->scene()->sendEvent(item, &event);
 }
@@ -135,6 +136,10 @@ TEST_F(SceneItemsTest, WheelScalesOrRotates) {
         EXPECT_NEAR(t.m21(), c.expected.m21(), 1e-9) << c.name;
         EXPECT_NEAR(t.m22(), c.expected.m22(), 1e-9) << c.name;
     }
+    // A sideways turn leaves the item to the window.
+    MyTextItem* item = TDocumentInput::CreateTextItem(window.get(), {0, 0}, QStringLiteral("t"), true);
+    Wheel(item, 120, Qt::NoModifier, Qt::Horizontal);
+    EXPECT_TRUE(item->transform().isIdentity());
 }
 
 TEST_F(SceneItemsTest, ContextMenuActsOnItsItemAlone) {
