@@ -77,7 +77,10 @@ void MapChild::DrawRouteOverlay(QPainter* painter) {
         DrawRouteEndMark(painter, last.x(), last.y(), kRed, QString::fromUtf8("к"));
     }
 
-    if (g.nodeCount >= 1 && g.pathReady && g.drawPath) {
+    // While a build runs, its thread writes the graph's counts: the path found before is
+    // drawn without reading them.
+    const bool hasGraph = g.buildRunning.load() != 0 || g.nodeCount >= 1;
+    if (hasGraph && g.pathReady && g.drawPath) {
         drawRoute(PointsHeld(g.pathPointCount, g.pathX, g.pathY), g.pathX, g.pathY, kFoundRoute);
         painter->setPen(RoutePen(kBlack, 3));
         if (g.drawPathObjects) {
@@ -246,7 +249,6 @@ int MapChild::ShowCalcShortWay() {
             prompter ? std::shared_ptr<TUserPrompter>(prompter, [](TUserPrompter*) {})
                      : std::shared_ptr<TUserPrompter>(std::make_shared<TDialogPrompter>(this));
         auto* dialog = new QCalcShortWay(dialogPrompter, this);
-        dialog->setWindowFlags(dialog->windowFlags() | Qt::Dialog);
         dialog->routeObject = active;
         if (active->Type == kObjRegion) {
             const auto* region = static_cast<const TReg*>(active);

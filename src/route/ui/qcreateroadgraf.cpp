@@ -160,7 +160,9 @@ void QCreateRoadGraf::timerEvent(QTimerEvent* event) {
     calc_->wait();
     killTimer(timerId);
     timerId = 0;
-    const bool ok = progress >= 100.5 && g.lastOk != 0;
+    // Read again: the thread may have reached 101 between the first read and its end.
+    const bool ok = g.progress.load(std::memory_order_acquire) >= 100.5 && g.lastOk != 0;
+    if (ok) progressBar->setValue(100);
     FinishBuild(ok);
 }
 
