@@ -330,3 +330,26 @@ TEST(PrintInput, DraggedFragmentOpensTheModalImageDialog) {
     closer.stop();
     EXPECT_FALSE(ran);
 }
+
+// The fragment adjustment of task 21 reads and sets the preview's area mode and grip
+// through the print input; without a preview both read -1.
+TEST(PrintInput, AreaModeAndGripOfTheAdjustment) {
+    TestApp();
+    auto store = fixtures::MakeRenderStore();
+    auto window = MakeWindow(store.get());
+    RecordingInput input;
+    window->SetPrintInput(&input);
+    EXPECT_EQ(input.PrintAreaMode(window.get()), -1);
+    EXPECT_EQ(input.PrintGrip(window.get()), -1);
+    input.SetPrintGrip(window.get(), 3);  // nothing to set
+    window->printPreview();
+    PreviewDialog* dialog = TPrintInput::PreviewOf(window.get());
+    ASSERT_NE(dialog, nullptr);
+    dialog->on_FragmentResize_clicked();
+    EXPECT_EQ(input.PrintAreaMode(window.get()), int(FragmentResize));
+    EXPECT_EQ(input.PrintGrip(window.get()), -1);
+    input.SetPrintGrip(window.get(), 13);
+    EXPECT_EQ(dialog->gripIndex, 13);
+    EXPECT_EQ(input.PrintGrip(window.get()), 13);
+    dialog->on_Cancel_clicked();
+}
