@@ -388,7 +388,6 @@ TEST(EditUndo, UserMapAndRegionSheetRecords) {
             for (int i = 0; i < region->Count; ++i) {
                 auto* sheet = static_cast<TF20Map*>(region->At(i));
                 sheet->StorageFlags = kMemoryOnlyFlags;
-                sheet->Passport = new TPasportReg1;
                 sheet->Passport->Position = i + 1;
             }
             target = static_cast<TMap*>(region->At(1));
