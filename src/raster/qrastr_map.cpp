@@ -164,62 +164,9 @@ int QRastr_Map::Prepare(const ImImage& source) {
     outWidth = static_cast<int32_t>(w);
     outHeight = static_cast<int32_t>(h);
 
-    // The centre: of the points other than the four extremes, the one nearest to them on
-    // average (the scan from the top keeps the highest index among equals).
-    int32_t centreIndex = -1;
-    double best = 0.0;
-    for (int32_t k = n - 1; k >= 0; --k) {
-        if (std::find(std::begin(extreme), std::end(extreme), k) != std::end(extreme)) continue;
-        double sum = 0.0;
-        for (const int32_t j : extreme) sum += Hypot(plane[0][k] - plane[0][j], plane[1][k] - plane[1][j]);
-        const double dk = sum / n;
-        if (centreIndex < 0 || dk < best) {
-            centreIndex = k;
-            best = dk;
-        }
-    }
-    if (centreIndex < 0) centreIndex = 0;
-    centre[0] = plane[0][centreIndex];
-    centre[1] = plane[1][centreIndex];
-    centre[2] = pixel[0][centreIndex];
-    centre[3] = pixel[1][centreIndex];
-    double sumPlane = 0.0, sumPixel = 0.0;
-    for (int32_t i = 0; i < n; ++i) {
-        plane[0][i] -= centre[0];
-        plane[1][i] -= centre[1];
-        pixel[0][i] -= centre[2];
-        pixel[1][i] -= centre[3];
-        sumPlane += Hypot(plane[0][i], plane[1][i]);
-        sumPixel += Hypot(pixel[0][i], pixel[1][i]);
-    }
-    if (!(sumPlane > 0.0) || !(sumPixel > 0.0)) return -9;
-    scalePlane = 1.0 / std::sqrt(sumPlane);
-    scalePixel = 1.0 / std::sqrt(sumPixel);
-    for (int32_t i = 0; i < n; ++i) {
-        plane[0][i] *= scalePlane;
-        plane[1][i] *= scalePlane;
-        pixel[0][i] *= scalePixel;
-        pixel[1][i] *= scalePixel;
-    }
-
-    // First-degree fit of pixel x and pixel y over the terms 1, v, u.
-    double** terms = nullptr;
-    double** design = nullptr;
-    const bool haveTerms = NewMatrix(terms, n, 15);
-    const bool haveDesign = NewMatrix(design, n + 1, 17);
-    if (!haveTerms || !haveDesign) {
-        FreeMatrix(terms);
-        FreeMatrix(design);
-        return -4;
-    }
-    std::vector<double> rhsX(static_cast<size_t>(n)), rhsY(static_cast<size_t>(n));
-    FillTerms(n, 3, plane, pixel, terms, rhsX.data(), rhsY.data());
-    FillDesignMatrix(n, terms, design, 1, rhsX.data());
-    SolveSvd(design, n, 3, c);
-    FillDesignMatrix(n, terms, design, 1, rhsY.data());
-    SolveSvd(design, n, 3, d);
-    FreeMatrix(terms);
-    FreeMatrix(design);
+    // The first-degree fit about the centre point.
+    if (const int fit = FitFirstDegree(plane, pixel, n, extreme, centre, scalePlane, scalePixel, c, d); fit != 1)
+        return fit;
     FillPointMatrices();
 
     planeFrame.resize(static_cast<size_t>(2) * (frame + 1));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 bool QSolveM::NewMatrix(double**& m, int32_t rows, int32_t cols) const {
     m = nullptr;
@@ -85,6 +86,70 @@ bool QSolveM::SolveSvd(double** a, int32_t m, int32_t n, double* x) const {
     const Eigen::VectorXd solution = svd.matrixV() * coef;
     for (int32_t k = 0; k < n; ++k) x[k + 1] = solution(k);
     return allUsed;
+}
+
+int QSolveM::FitFirstDegree(double* const plane[2], double* const pixel[2], int32_t n, const int32_t extreme[4],
+                            double centre[4], double& scalePlane, double& scalePixel, double cx[4],
+                            double cy[4]) const {
+    int32_t centreIndex = -1;
+    double best = 0.0;
+    for (int32_t k = n - 1; k >= 0; --k) {
+        if (std::find(extreme, extreme + 4, k) != extreme + 4) continue;
+        double sum = 0.0;
+        for (int e = 0; e < 4; ++e) {
+            const int32_t j = extreme[e];
+            sum += Hypot(plane[0][k] - plane[0][j], plane[1][k] - plane[1][j]);
+        }
+        const double dk = sum / n;
+        if (centreIndex < 0 || dk < best) {
+            centreIndex = k;
+            best = dk;
+        }
+    }
+    if (centreIndex < 0) centreIndex = 0;
+    centre[0] = plane[0][centreIndex];
+    centre[1] = plane[1][centreIndex];
+    centre[2] = pixel[0][centreIndex];
+    centre[3] = pixel[1][centreIndex];
+    double sumPlane = 0.0, sumPixel = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+        plane[0][i] -= centre[0];
+        plane[1][i] -= centre[1];
+        pixel[0][i] -= centre[2];
+        pixel[1][i] -= centre[3];
+        sumPlane += Hypot(plane[0][i], plane[1][i]);
+        sumPixel += Hypot(pixel[0][i], pixel[1][i]);
+    }
+    if (!(sumPlane > 0.0) || !(sumPixel > 0.0)) return -9;
+    scalePlane = 1.0 / std::sqrt(sumPlane);
+    scalePixel = 1.0 / std::sqrt(sumPixel);
+    for (int32_t i = 0; i < n; ++i) {
+        plane[0][i] *= scalePlane;
+        plane[1][i] *= scalePlane;
+        pixel[0][i] *= scalePixel;
+        pixel[1][i] *= scalePixel;
+    }
+
+    double** terms = nullptr;
+    double** design = nullptr;
+    const bool haveTerms = NewMatrix(terms, n, 15);
+    const bool haveDesign = NewMatrix(design, n + 1, 17);
+    if (!haveTerms || !haveDesign) {
+        FreeMatrix(terms);
+        FreeMatrix(design);
+        return -4;
+    }
+    std::vector<double> rhsX(static_cast<size_t>(n)), rhsY(static_cast<size_t>(n));
+    double* src[2] = {plane[0], plane[1]};
+    double* dst[2] = {pixel[0], pixel[1]};
+    FillTerms(n, 3, src, dst, terms, rhsX.data(), rhsY.data());
+    FillDesignMatrix(n, terms, design, 1, rhsX.data());
+    SolveSvd(design, n, 3, cx);
+    FillDesignMatrix(n, terms, design, 1, rhsY.data());
+    SolveSvd(design, n, 3, cy);
+    FreeMatrix(terms);
+    FreeMatrix(design);
+    return 1;
 }
 
 double QSolveM::Hypot(double a, double b) const {

@@ -37,6 +37,15 @@ public:
     // for m < n). `a` may be overwritten.
     bool SolveSvd(double** a, int32_t m, int32_t n, double* x) const;
 
+    // The first-degree fit of pixel on plane points that both transformations start from.
+    // The centre is the point, other than the four extremes, nearest to them on average
+    // (the scan from the last index keeps the highest among equals); both point sets are
+    // moved to it and scaled by one over the root of their summed distances from it, in
+    // place; pixel x and pixel y are then fitted over the terms 1, v, u into cx[1..3] and
+    // cy[1..3]. 1; -9 when either set has no extent; -4 when the matrices cannot be had.
+    int FitFirstDegree(double* const plane[2], double* const pixel[2], int32_t n, const int32_t extreme[4],
+                       double centre[4], double& scalePlane, double& scalePixel, double cx[4], double cy[4]) const;
+
     double Hypot(double a, double b) const;
     // Signed angle turning the direction of (x1, y1) into that of (x2, y2), counter-clockwise positive, in
     // [-pi, pi].

@@ -296,63 +296,15 @@ void QTransfrm::Predict(double e, double n, double& px, double& py) const {
 }
 
 int QTransfrm::FitGroundToPixel() {
-    const size_t n = size_t(pointCount);
-    // The centre: the point (not one of the four extremes) closest on average to the extremes.
-    int32_t centreIndex = -1;
-    double bestD = 0.0;
-    for (int32_t k = pointCount - 1; k >= 0; --k) {
-        if (std::find(extreme, extreme + 4, k) != extreme + 4) continue;
-        double sum = 0.0;
-        for (int32_t idx : extreme)
-            sum += Hypot(plane[0][size_t(k)] - plane[0][size_t(idx)], plane[1][size_t(k)] - plane[1][size_t(idx)]);
-        const double D = sum / pointCount;
-        if (centreIndex < 0 || D < bestD) {
-            centreIndex = k;
-            bestD = D;
-        }
-    }
-    if (centreIndex < 0) centreIndex = 0;
-    centre[0] = plane[0][size_t(centreIndex)];
-    centre[1] = plane[1][size_t(centreIndex)];
-    centre[2] = pixel[0][size_t(centreIndex)];
-    centre[3] = pixel[1][size_t(centreIndex)];
-    double sumPlane = 0.0, sumPixel = 0.0;
-    for (size_t i = 0; i < n; ++i) {
-        plane[0][i] -= centre[0];
-        plane[1][i] -= centre[1];
-        pixel[0][i] -= centre[2];
-        pixel[1][i] -= centre[3];
-        sumPlane += Hypot(plane[0][i], plane[1][i]);
-        sumPixel += Hypot(pixel[0][i], pixel[1][i]);
-    }
-    // Distinct points (the triangle found had an area) make both sums positive.
-    scalePlane = 1.0 / std::sqrt(sumPlane);
-    scalePixel = sumPixel > 0.0 ? 1.0 / std::sqrt(sumPixel) : 1.0;
-    for (size_t i = 0; i < n; ++i) {
-        plane[0][i] *= scalePlane;
-        plane[1][i] *= scalePlane;
-        pixel[0][i] *= scalePixel;
-        pixel[1][i] *= scalePixel;
-    }
-    double** terms = nullptr;
-    double** design = nullptr;
-    if (!NewMatrix(terms, pointCount, 15) || !NewMatrix(design, pointCount + 1, 17)) {
-        FreeMatrix(terms);
-        FreeMatrix(design);
-        return -4;
-    }
-    std::vector<double> rhsX(n), rhsY(n);
-    double x[4];
+    // The first-degree fit about the centre point; distinct points (the triangle found had
+    // an area) give both sets an extent.
+    double x[4], y[4];
     Rows s(plane), t(pixel);
-    FillTerms(pointCount, 3, s.get(), t.get(), terms, rhsX.data(), rhsY.data());
-    FillDesignMatrix(pointCount, terms, design, 1, rhsX.data());
-    SolveSvd(design, pointCount, 3, x);
+    if (const int fit = FitFirstDegree(s.get(), t.get(), pointCount, extreme, centre, scalePlane, scalePixel, x, y);
+        fit != 1)
+        return fit;
     std::copy(x + 1, x + 4, c);
-    FillDesignMatrix(pointCount, terms, design, 1, rhsY.data());
-    SolveSvd(design, pointCount, 3, x);
-    std::copy(x + 1, x + 4, d);
-    FreeMatrix(terms);
-    FreeMatrix(design);
+    std::copy(y + 1, y + 4, d);
     FillPointMatrices();
     return 1;
 }

@@ -1,5 +1,5 @@
-// The main window's raster-map binding command: the binding dialog opened on the raster of
-// the raster window, and the end of a binding.
+// The main window's binding commands: the raster-map binding dialog opened on the raster
+// of the raster window, the photo binding dialog on its photo, and the end of each.
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -8,6 +8,7 @@
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
 #include "model/timmap.h"
+#include "raster/photoui/qaddreppointimg.h"
 #include "raster/ui/qaddreppoint.h"
 
 namespace {
@@ -61,5 +62,41 @@ void Brevane::CloseImageDialog() {
     if (QAddRepPoint* dialog = repPointDialog.data()) {
         repPointDialog.clear();
         dialog->deleteLater();
+    }
+}
+
+void Brevane::bindingImage() {
+    QMdiSubWindow* sub = rasterFileName.isEmpty() ? nullptr : FindMapWindow(rasterFileName);
+    auto* child = sub ? qobject_cast<MapChild*>(sub->widget()) : nullptr;
+    auto* raster = child ? dynamic_cast<TImMap*>(child->adminMaps->GetActiveRasterMap()) : nullptr;
+    if (!raster) {
+        // Both refusals say the same: there is no photo to bind.
+        Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"), tr("Нет открытого снимка"));
+        UncheckBindingActions(*this);
+        return;
+    }
+    mdiArea->setActiveSubWindow(sub);
+    if (repPointImgDialog) return;
+
+    auto* dialog = new QAddRepPointImg(rasterFileName, this);
+    repPointImgDialog = dialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowFlags(dialog->windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+    dialog->setWindowTitle(tr("Привязка по опорным точкам"));
+    dialog->prompter = Prompter();
+    connect(dialog, &QAddRepPointImg::mySignalEnd, this, &Brevane::ClosePhotoDialog);
+    dialog->rastrMap = raster;
+    dialog->rastrImage = raster->Raster;
+    dialog->coorPr = coorPr;
+    dialog->show();
+}
+
+void Brevane::ClosePhotoDialog() {
+    UncheckBindingActions(*this);
+    if (repPointImgDialog) {
+        // Let go after the signal that got here has been delivered; closing it by its title
+        // bar or Escape deletes it too, and the guarded pointer forgets it then.
+        repPointImgDialog->deleteLater();
+        repPointImgDialog.clear();
     }
 }
