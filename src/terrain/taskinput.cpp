@@ -15,7 +15,6 @@
 #include "model/trectd.h"
 #include "model/tvobj.h"
 #include "raster/trastrimage.h"
-#include "route/troadgraph.h"
 #include "terrain/qanglepoint.h"
 
 namespace {
@@ -119,11 +118,6 @@ TTaskInput::WindowState& TTaskInput::StateOf(MapChild* window) {
 // ---------------------------------------------------------------------------------------
 // Steps to other tools.
 
-void TTaskInput::SetRouteDialogs(std::function<TRouteTaskDialog*(MapChild*)> find) { routeDialogs_ = std::move(find); }
-
-TRouteTaskDialog* TTaskInput::RouteDialogOf(MapChild* window) {
-    return routeDialogs_ ? routeDialogs_(window) : nullptr;
-}
 void TTaskInput::SearchSites(MapChild* window, const TRectD& mapRect) { window->SearchSites(mapRect); }
 void TTaskInput::Show3DFragment(MapChild* window) { window->Show3DFragment(); }
 void TTaskInput::Show3DAtPoint(MapChild* window, QPointF scenePoint) { window->Show3DAtPoint(scenePoint); }
@@ -255,7 +249,7 @@ void TTaskInput::TaskMousePress(MapChild* w, QMouseEvent* event) {
             w->modeFunTask = ModeFunTask::NoTask;
             break;
         case 43:
-            RoutePress(w, p);
+            // The window's route dialog takes the clicks of task 43 before they get here.
             return;
         default:
             break;
@@ -333,36 +327,6 @@ void TTaskInput::PointByAzimuthPress(MapChild* w, QPointF p) {
     delete dialog;
     Status(w, QStringLiteral("  "), 4);
     w->setTaskMode(ModeFunTask::NoTask);
-}
-
-void TTaskInput::RoutePress(MapChild* w, QPointF p) {
-    TRouteTaskDialog* dialog = RouteDialogOf(w);
-    const int state = dialog ? dialog->InputState() : 0;
-    TRoadGraph& graph = TRoadGraph::Instance();
-    const QPointF m = MapPointOf(w, p);
-    switch (state) {
-        case 1:
-            graph.startX = m.x();
-            graph.startY = m.y();
-            graph.startSet = 1;
-            dialog->SetInputState(0);
-            w->scene->update();
-            break;
-        case 2:
-            graph.endX = m.x();
-            graph.endY = m.y();
-            graph.endSet = 1;
-            dialog->SetInputState(0);
-            w->scene->update();
-            break;
-        case 3:
-            w->inputPoints.append(p);
-            w->scene->update();
-            break;
-        default:
-            if (dialog) dialog->SetInputState(0);
-            break;
-    }
 }
 
 void TTaskInput::HeightsReadout(MapChild* w, QPointF p) {
@@ -532,22 +496,6 @@ void TTaskInput::TaskMouseRightPress(MapChild* w, QMouseEvent* event) {
             w->tipText.clear();
             w->setTaskMode(ModeFunTask::NoTask);
             break;
-        case 43: {
-            TRouteTaskDialog* dialog = RouteDialogOf(w);
-            if (!dialog) break;
-            if (dialog->InputState() == 3 && !w->inputPoints.isEmpty()) {
-                const int type = dialog->AskObstacleType(int(w->inputPoints.size()));
-                if (type >= 0 && type <= 2) {
-                    QVector<QPointF> points;
-                    for (const QPointF& p : w->inputPoints) points.append(MapPointOf(w, p));
-                    dialog->AddObstacle(points, type);
-                }
-                w->inputPoints.clear();
-                w->scene->update();
-            }
-            dialog->SetInputState(0);
-            break;
-        }
         default:
             break;
     }

@@ -5,9 +5,10 @@
 // and the parts that run in every task: the heights and kilometre-square read-outs and
 // the picks for the binding dialogs. One object serves every window of the main window.
 //
-// Everything the tasks hand over to tools that live elsewhere (the route dialog, the
-// site search, the 3D views, the identification of user-map objects, the modal runs of
-// the dialogs) goes through a virtual step, so tests put recording stand-ins there.
+// Everything the tasks hand over to tools that live elsewhere (the site search, the 3D
+// views, the identification of user-map objects, the modal runs of the dialogs) goes
+// through a virtual step, so tests put recording stand-ins there. The clicks of task 43
+// are taken by the window's route dialog (MapChild::RouteTaskPress) before they get here.
 
 #include <QMetaObject>
 #include <QPointF>
@@ -23,20 +24,6 @@ class QAnglePoint;
 class TRectD;
 class TUserPrompter;
 
-// The route dialog of task 43 as the task handling sees it.
-class TRouteTaskDialog {
-public:
-    virtual ~TRouteTaskDialog() = default;
-    // 0 none, 1 start point, 2 end point, 3 obstacle outline.
-    virtual int InputState() const = 0;
-    virtual void SetInputState(int state) = 0;
-    // The obstacle type dialog for an outline of count points: 0 point, 1 line, 2 area,
-    // -1 when cancelled.
-    virtual int AskObstacleType(int count) = 0;
-    // An obstacle outline in map points of the given type (0 to 2).
-    virtual void AddObstacle(const QVector<QPointF>& mapPoints, int type) = 0;
-};
-
 class TTaskInput : public TMapTaskInput {
 public:
     ~TTaskInput() override;
@@ -47,8 +34,6 @@ public:
     void TaskMouseRelease(MapChild* window, QMouseEvent* event) override;
     void TaskMouseDoubleClick(MapChild* window, QMouseEvent* event) override;
 
-    // Where task 43 finds a window's route dialog (none: clicks only reset nothing).
-    void SetRouteDialogs(std::function<TRouteTaskDialog*(MapChild*)> find);
 
     // The live read-out of task 15 between two scene points: "Азимут= ..." or, with
     // directional, "Дирекционный угол = ...", then " Длина линии(км) ...". False (and
@@ -69,7 +54,6 @@ public:
 
 protected:
     // Steps to other tools; each default calls the real one.
-    virtual TRouteTaskDialog* RouteDialogOf(MapChild* window);
     virtual void SearchSites(MapChild* window, const TRectD& mapRect);
     virtual void Show3DFragment(MapChild* window);
     virtual void Show3DAtPoint(MapChild* window, QPointF scenePoint);
@@ -97,7 +81,6 @@ private:
     void PointEntryPress(MapChild* window, QPointF p, bool distance);
     void AzimuthPress(MapChild* window, QPointF p, bool ctrl);
     void PointByAzimuthPress(MapChild* window, QPointF p);
-    void RoutePress(MapChild* window, QPointF p);
     bool KmSquarePress(MapChild* window, QPointF p);
     void BindingPicks(MapChild* window, QPointF p);
     void HeightsReadout(MapChild* window, QPointF p);
@@ -111,5 +94,4 @@ private:
     void PrintDoubleClick(MapChild* window);
 
     std::map<const MapChild*, WindowState> states_;
-    std::function<TRouteTaskDialog*(MapChild*)> routeDialogs_;
 };

@@ -20,28 +20,10 @@
 
 namespace tasktest {
 
-// The route dialog of task 43 as far as the task handling sees it.
-struct RouteStandIn : TRouteTaskDialog {
-    int InputState() const override { return state; }
-    void SetInputState(int s) override { state = s; }
-    int AskObstacleType(int count) override {
-        askedCount = count;
-        return typeAnswer;
-    }
-    void AddObstacle(const QVector<QPointF>& mapPoints, int type) override {
-        obstacles.push_back({mapPoints, type});
-    }
-    int state = 0;
-    int typeAnswer = -1;
-    int askedCount = -1;
-    std::vector<std::pair<QVector<QPointF>, int>> obstacles;
-};
-
 class StandInInput : public TTaskInput {
 public:
     std::vector<std::string> log;
     TScriptedPrompter prompter;
-    RouteStandIn* route = nullptr;
     TRectD rect;
     QPointF point;
     // The slope answer; realSlope uses the window's matrices.
@@ -54,7 +36,6 @@ public:
     int dialogMode = 0;
 
 protected:
-    TRouteTaskDialog* RouteDialogOf(MapChild*) override { return route; }
     void SearchSites(MapChild*, const TRectD& r) override {
         log.push_back("sites");
         rect = r;

@@ -486,64 +486,6 @@ TEST(TaskInput, SlopeIndicatorShownWhileTheButtonIsHeld) {
     EXPECT_FALSE(v.tipText.isEmpty());
 }
 
-TEST(TaskInput, RouteInputStates) {
-    TaskWindow w;
-    MapChild& v = w.v();
-    RouteStandIn route;
-    w.input.route = &route;
-    v.setTaskMode(ModeFunTask::RouteCalc);
-    TRoadGraph& g = TRoadGraph::Instance();
-    g.startSet = g.endSet = 0;
-
-    // State 0: nothing changes.
-    w.Click(QPoint(100, 100));
-    EXPECT_EQ(g.startSet, 0);
-    EXPECT_TRUE(v.inputPoints.isEmpty());
-
-    route.state = 1;
-    w.Click(QPoint(100, 100));
-    const TPnt start = w.MapAt(QPoint(100, 100));
-    EXPECT_EQ(g.startSet, 1);
-    EXPECT_NEAR(g.startX, start.X, 1e-6);
-    EXPECT_NEAR(g.startY, start.Y, 1e-6);
-    EXPECT_EQ(route.state, 0);
-
-    route.state = 2;
-    w.Click(QPoint(500, 400));
-    EXPECT_EQ(g.endSet, 1);
-    EXPECT_NEAR(g.endX, w.MapAt(QPoint(500, 400)).X, 1e-6);
-    EXPECT_EQ(route.state, 0);
-
-    // An obstacle outline: points until the right button, then its type.
-    route.state = 3;
-    route.typeAnswer = 2;
-    for (QPoint p : {QPoint(200, 200), QPoint(300, 200), QPoint(300, 300)}) w.Click(p);
-    EXPECT_EQ(v.inputPoints.size(), 3);
-    EXPECT_EQ(route.state, 3);
-    w.Click(QPoint(300, 300), Qt::RightButton);
-    EXPECT_EQ(route.askedCount, 3);
-    ASSERT_EQ(route.obstacles.size(), 1u);
-    EXPECT_EQ(route.obstacles[0].second, 2);
-    EXPECT_NEAR(route.obstacles[0].first[1].x(), w.MapAt(QPoint(300, 200)).X, 1e-6);
-    EXPECT_TRUE(v.inputPoints.isEmpty());
-    EXPECT_EQ(route.state, 0);
-    EXPECT_EQ(v.modeFunTask, ModeFunTask::RouteCalc);
-
-    // A cancelled type adds nothing; the outline is dropped all the same.
-    route.state = 3;
-    route.typeAnswer = -1;
-    w.Click(QPoint(200, 200));
-    w.Click(QPoint(200, 200), Qt::RightButton);
-    EXPECT_EQ(route.obstacles.size(), 1u);
-    EXPECT_TRUE(v.inputPoints.isEmpty());
-
-    // Any other state only goes back to 0.
-    route.state = 7;
-    w.Click(QPoint(200, 200));
-    EXPECT_EQ(route.state, 0);
-    g.startSet = g.endSet = 0;
-}
-
 TEST(TaskInput, HeightAndGridSquareOnOnePress) {
     TaskWindow w;
     MapChild& v = w.v();
