@@ -1,6 +1,6 @@
 // The task modes and the task mouse handling of a map window: the set-up table of
 // setTaskMode, and event scripts for the point, object and rectangle tasks, the live
-// azimuth read-out, the slope tool tip, the route picks, the height and grid-square
+// azimuth read-out, the slope tool tip, the height and grid-square
 // read-outs and the picks for the binding dialogs.
 
 #include <gtest/gtest.h>
@@ -18,7 +18,6 @@
 #include "model/tparammap.h"
 #include "model/tplane.h"
 #include "model/tvobj.h"
-#include "route/troadgraph.h"
 #include "tasktest.h"
 
 using namespace tasktest;
