@@ -22,8 +22,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geodesy/projections.h"
 #include "model/errortext.h"
 #include "model/tmap.h"
+#include "model/tparammap.h"
 #include "model/tobj.h"
 #include "model/tuserprompter.h"
 #include "route/troadgraph.h"
@@ -462,6 +464,143 @@ void QCalcShortWay::on_delButton_clicked() {
 void QCalcShortWay::on_delAllButton_clicked() {
     while (tableWidget->rowCount() > 0) tableWidget->removeRow(0);
     TRoadGraph::Instance().obstacles.clear();
+    emit Update();
+}
+
+QString QCalcShortWay::RouteLengthCell(double metres) {
+    if (!std::isfinite(metres)) return QString();
+    return QStringLiteral("%1").arg(metres / 1000.0, 10, 'f', 1);
+}
+
+QString QCalcShortWay::RouteTimeCell(double seconds) {
+    // An infinite time (a speed of 0) or one beyond any clock has no hours to show.
+    if (!std::isfinite(seconds) || seconds < 0.0 || seconds > 3.2e10) return QString();
+    const int64_t s = int64_t(seconds);
+    return QStringLiteral("%1:%2").arg(s / 3600, 2, 10, QLatin1Char('0')).arg((s / 60) % 60, 2, 10, QLatin1Char('0'));
+}
+
+bool QCalcShortWay::MapToZoned(double x, double y, double& X, double& Y) const {
+    const TMap* map = routeMaps.isEmpty() ? nullptr : routeMaps[0];
+    if (!map) return false;
+    const double meridian = map->Param ? map->Param->AxialMeridian : 0.0;
+    const TMapFrame& f = map->Frame;
+    MapFrameToGaussZoned(x, y, meridian, f.X0, f.Y0, f.Sin, f.Cos, X, Y);
+    return true;
+}
+
+void QCalcShortWay::FillRouteTable() {
+    routeModel->removeRows(0, routeModel->rowCount());
+    const QVector<TRoadRoute>& routes = TRoadGraph::Instance().savedRoutes;
+    for (const TRoadRoute& route : routes) {
+        QList<QStandardItem*> row;
+        row << new QStandardItem(RouteLengthCell(route.length)) << new QStandardItem(RouteTimeCell(route.time));
+        // Without a map to convert with (or without points) the coordinate cells stay empty.
+        QString cells[4];
+        const size_t n = std::min({size_t(std::max(route.pointCount, 0)), route.x.size(), route.y.size()});
+        double X = 0.0, Y = 0.0;
+        if (n > 0 && MapToZoned(route.x[0], route.y[0], X, Y)) {
+            cells[0] = QString::number(X, 'f', 0);
+            cells[1] = QString::number(Y, 'f', 0);
+            MapToZoned(route.x[n - 1], route.y[n - 1], X, Y);
+            cells[2] = QString::number(X, 'f', 0);
+            cells[3] = QString::number(Y, 'f', 0);
+        }
+        for (const QString& cell : cells) row << new QStandardItem(cell);
+        routeModel->appendRow(row);
+    }
+    QItemSelectionModel* selection = tableView->selectionModel();
+    selection->clearSelection();
+    for (int r = 0; r < routes.size(); ++r)
+        if (routes[r].shown)
+            selection->select(routeModel->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void QCalcShortWay::SyncShownRoutes() {
+    QVector<TRoadRoute>& routes = TRoadGraph::Instance().savedRoutes;
+    const int n = std::min(routeModel->rowCount(), int(routes.size()));
+    for (TRoadRoute& route : routes) route.shown = 0;
+    for (const QModelIndex& index : tableView->selectionModel()->selectedRows())
+        if (index.row() < n) routes[index.row()].shown = 1;
+}
+
+void QCalcShortWay::on_addRoad_clicked() {
+    TRoadGraph& g = TRoadGraph::Instance();
+    if (g.pathReady == 0) return;
+    // A path without points (start and end on one node) could be neither drawn nor
+    // taken as start and end: it is not kept.
+    const size_t points = std::min({size_t(std::max(g.pathPointCount, 0)), g.pathX.size(), g.pathY.size()});
+    if (points == 0) return;
+    SyncShownRoutes();
+    for (const TRoadRoute& route : std::as_const(g.savedRoutes)) {
+        if (route.number == g.pathNumber) return;
+        if (route.pointCount != g.pathPointCount) continue;
+        if (route.pointCount <= 0) return;
+        bool same = route.x.size() >= points && route.y.size() >= points;
+        for (size_t i = 0; same && i < points; ++i) same = route.x[i] == g.pathX[i] && route.y[i] == g.pathY[i];
+        if (same) return;
+    }
+    TRoadRoute route;
+    route.pointCount = int32_t(points);
+    route.x.assign(g.pathX.begin(), g.pathX.begin() + std::ptrdiff_t(points));
+    route.y.assign(g.pathY.begin(), g.pathY.begin() + std::ptrdiff_t(points));
+    route.length = g.pathLength;
+    route.time = g.pathTime;
+    route.shown = 1;
+    route.number = g.pathNumber;
+    const size_t crosses =
+        std::min({size_t(std::max(g.pathCrossCount, 0)), g.pathCrossX.size(), g.pathCrossY.size()});
+    route.crossCount = int32_t(crosses);
+    route.crossX.assign(g.pathCrossX.begin(), g.pathCrossX.begin() + std::ptrdiff_t(crosses));
+    route.crossY.assign(g.pathCrossY.begin(), g.pathCrossY.begin() + std::ptrdiff_t(crosses));
+    g.savedRoutes.append(std::move(route));
+    FillRouteTable();
+    emit Update();
+}
+
+void QCalcShortWay::on_delRoad_clicked() {
+    SyncShownRoutes();
+    if (!prompter_->Ask(tr("Подтвердите"), tr("Вы действительно хотитет удалить эти маршруты?"))) return;
+    QVector<TRoadRoute>& routes = TRoadGraph::Instance().savedRoutes;
+    for (int r = int(routes.size()) - 1; r >= 0; --r) {
+        if (!routes[r].shown) continue;
+        routes.remove(r);
+        if (r < routeModel->rowCount()) routeModel->removeRow(r);
+    }
+    QItemSelectionModel* selection = tableView->selectionModel();
+    selection->clearSelection();
+    for (int r = 0; r < routes.size() && r < routeModel->rowCount(); ++r)
+        if (routes[r].shown)
+            selection->select(routeModel->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    emit Update();
+}
+
+void QCalcShortWay::on_paintRoad_clicked() {
+    SyncShownRoutes();
+    emit Update();
+}
+
+void QCalcShortWay::on_getPoint_clicked() {
+    SyncShownRoutes();
+    TRoadGraph& g = TRoadGraph::Instance();
+    int chosen = -1;
+    for (int r = int(g.savedRoutes.size()) - 1; r >= 0 && chosen < 0; --r)
+        if (g.savedRoutes[r].shown) chosen = r;
+    if (chosen < 0) {
+        Warn(tr("Не выбран маршрут"));
+        return;
+    }
+    const TRoadRoute& route = g.savedRoutes[chosen];
+    const size_t n = std::min({size_t(std::max(route.pointCount, 0)), route.x.size(), route.y.size()});
+    if (route.pointCount <= 0 || n == 0) {
+        Warn(tr("Выбранный маршрут некорректен"));
+        return;
+    }
+    g.startX = route.x[0];
+    g.startY = route.y[0];
+    g.startSet = 1;
+    g.endX = route.x[n - 1];
+    g.endY = route.y[n - 1];
+    g.endSet = 1;
     emit Update();
 }
 
