@@ -10,6 +10,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
+#include <QDebug>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -23,13 +26,19 @@
 #include <cmath>
 
 #include "geodesy/projections.h"
+#include "model/cp1251.h"
 #include "model/errortext.h"
 #include "model/tmap.h"
 #include "model/tparammap.h"
+#include "model/tplane.h"
+#include "model/tresfstore.h"
+#include "model/tvobj.h"
+#include "route/roadgeometry.h"
 #include "model/tobj.h"
 #include "model/tuserprompter.h"
 #include "route/troadgraph.h"
 #include "route/ui/qcreateroadgraf.h"
+#include "route/ui/qselectroadobject.h"
 #include "route/ui/troadbuildstate.h"
 
 namespace {
@@ -426,29 +435,30 @@ void QCalcShortWay::on_resize_clicked() {
     }
 }
 
+void QCalcShortWay::AppendObstacleRow(int type) {
+    const QString text = type == 2 ? tr("Линейный") : type == 3 ? tr("Площадной") : tr("Точечный");
+    const int row = tableWidget->rowCount();
+    tableWidget->insertRow(row);
+    tableWidget->setItem(row, 0, new QTableWidgetItem(text));
+}
+
 void QCalcShortWay::AddObstacle(const QVector<QPointF>& points, int type) {
     TRoadObstacle obstacle;
-    QString text;
     if (type == 0 && !points.isEmpty()) {
         obstacle.type = 1;
         obstacle.points.append(points.first());
-        text = tr("Точечный");
     } else if (type == 1 && points.size() >= 2) {
         obstacle.type = 2;
         obstacle.points = points;
-        text = tr("Линейный");
     } else if (type == 2 && points.size() >= 3) {
         obstacle.type = 3;
         obstacle.points = points;
         obstacle.points.append(points.first());
-        text = tr("Площадной");
     } else {
         return;
     }
     TRoadGraph::Instance().obstacles.append(obstacle);
-    const int row = tableWidget->rowCount();
-    tableWidget->insertRow(row);
-    tableWidget->setItem(row, 0, new QTableWidgetItem(text));
+    AppendObstacleRow(obstacle.type);
 }
 
 void QCalcShortWay::on_delButton_clicked() {
@@ -601,6 +611,108 @@ void QCalcShortWay::on_getPoint_clicked() {
     g.endX = route.x[n - 1];
     g.endY = route.y[n - 1];
     g.endSet = 1;
+    emit Update();
+}
+
+namespace {
+
+const char kMarkPlaneCode[] = "I0000000";
+
+// The names of the classifier text for the codes of the marked objects: pieces between
+// ':' and line feeds, codes those with seven digits in a row, names those with three
+// Cyrillic letters, '^' or '/' in a row; code i is named by name i.
+struct ClassNames {
+    QStringList codes, names;
+
+    explicit ClassNames(const TResF& text) {
+        int size = std::max(text.Size, 0);
+        // A text resource ends in a zero byte of its own.
+        while (size > 0 && text.Data[size - 1] == '\0') --size;
+        const QString decoded = FromCp1251(text.Data, size);
+        static const QRegularExpression cut(QStringLiteral(":|\n"));
+        static const QRegularExpression code(QStringLiteral("[0-9]{7}"));
+        static const QRegularExpression name(QStringLiteral("[А-Яа-я^/]{3}"));
+        for (const QString& piece : decoded.split(cut)) {
+            if (code.match(piece).hasMatch()) codes.append(piece);
+            if (name.match(piece).hasMatch()) names.append(piece);
+        }
+    }
+
+    QString Line(const QString& objectCode) const {
+        const qsizetype i = codes.indexOf(objectCode);
+        if (i <= 0 || i >= names.size()) return QCalcShortWay::tr("Объект не определен");
+        QString line = names[i];
+        const qsizetype slash = line.indexOf(QLatin1Char('/'));
+        if (slash >= 0) line.remove(slash, 2);
+        return line;
+    }
+};
+
+// The object's points in map coordinates: from its map's metric, or its loaded points.
+QVector<QPointF> ObjectPoints(const TVObj& object) {
+    std::vector<double> xy = ReadObjectPoints(object);
+    if (xy.empty() && object.Size() > 0) {
+        xy.resize(size_t(object.Size()) * 2);
+        xy.resize(size_t(std::max(object.GetPoints(xy.data()), 0)) * 2);
+    }
+    QVector<QPointF> points;
+    points.reserve(qsizetype(xy.size() / 2));
+    for (size_t i = 0; i + 1 < xy.size(); i += 2) points.append(QPointF(xy[i], xy[i + 1]));
+    return points;
+}
+
+}  // namespace
+
+void QCalcShortWay::on_AddObjPushButton_clicked() {
+    QSelectRoadObject select(nullptr);
+    TMap* map = routeMaps.isEmpty() ? nullptr : routeMaps[0];
+    // Without a road-graph map there is nothing to name and nothing to offer.
+    TPlane* marks = nullptr;
+    if (map) {
+        const TResF* text = map->Store ? map->Store->Find("SPRAV", "Class TextFile") : nullptr;
+        if (!text || !text->Data) {
+            qDebug().noquote() << tr("Не назначен текстовый ресурс Class_F20s.txt");
+            return;
+        }
+        const ClassNames names(*text);
+        marks = map->FindPlaneByCode(kMarkPlaneCode);
+        if (marks) {
+            for (const auto& child : *marks->Children) {
+                const auto* object = dynamic_cast<const TVObj*>(child.get());
+                if (!object) continue;
+                select.listWidget->addItem(names.Line(FromCp1251(object->Code.str())));
+            }
+        }
+    }
+    const int answer = runObjectSelection ? runObjectSelection(select) : select.exec();
+    if (answer == QDialog::Accepted && marks) {
+        QVector<TRoadObstacle>& obstacles = TRoadGraph::Instance().obstacles;
+        int k = 0;
+        for (const auto& child : *marks->Children) {
+            const auto* object = dynamic_cast<const TVObj*>(child.get());
+            if (!object) continue;
+            const QListWidgetItem* item = select.listWidget->item(k++);
+            if (!item || !item->isSelected()) continue;
+            TRoadObstacle obstacle;
+            obstacle.points = ObjectPoints(*object);
+            // An object without points marks no place.
+            if (obstacle.points.isEmpty()) continue;
+            switch (object->Kind) {
+                case '1':
+                case 'u': obstacle.type = 1; break;
+                case '2': obstacle.type = 2; break;
+                case '3': obstacle.type = 3; break;
+                default:
+                    // Any other kind marks the place of its first point.
+                    obstacle.type = 1;
+                    obstacle.points.resize(1);
+                    break;
+            }
+            obstacles.append(obstacle);
+            AppendObstacleRow(obstacle.type);
+        }
+        marks->Clear();
+    }
     emit Update();
 }
 

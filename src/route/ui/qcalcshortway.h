@@ -139,6 +139,7 @@ public slots:
     void on_tree2_itemClicked(QTreeWidgetItem* item, int column);
     void on_delButton_clicked();
     void on_delAllButton_clicked();
+    void on_AddObjPushButton_clicked();
     void on_addRoad_clicked();
     void on_delRoad_clicked();
     void on_paintRoad_clicked();
@@ -153,6 +154,8 @@ private:
     void SetupRouteTable();
     void UpdateButtons();
     void Warn(const QString& text);
+    // Appends obstacle rows to the table: "Точечный", "Линейный" or "Площадной" by type.
+    void AppendObstacleRow(int type);
 
     std::shared_ptr<TUserPrompter> prompter_;
     // Whether the graph buttons are on: from graphReady at construction, then after a
