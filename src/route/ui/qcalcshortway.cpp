@@ -10,6 +10,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
+#include <QDebug>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -22,12 +25,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geodesy/projections.h"
+#include "model/cp1251.h"
 #include "model/errortext.h"
 #include "model/tmap.h"
+#include "model/tparammap.h"
+#include "model/tplane.h"
+#include "model/tresfstore.h"
+#include "model/tvobj.h"
+#include "route/roadgeometry.h"
 #include "model/tobj.h"
 #include "model/tuserprompter.h"
 #include "route/troadgraph.h"
 #include "route/ui/qcreateroadgraf.h"
+#include "route/ui/qselectroadobject.h"
 #include "route/ui/troadbuildstate.h"
 
 namespace {
@@ -424,29 +435,30 @@ void QCalcShortWay::on_resize_clicked() {
     }
 }
 
+void QCalcShortWay::AppendObstacleRow(int type) {
+    const QString text = type == 2 ? tr("Линейный") : type == 3 ? tr("Площадной") : tr("Точечный");
+    const int row = tableWidget->rowCount();
+    tableWidget->insertRow(row);
+    tableWidget->setItem(row, 0, new QTableWidgetItem(text));
+}
+
 void QCalcShortWay::AddObstacle(const QVector<QPointF>& points, int type) {
     TRoadObstacle obstacle;
-    QString text;
     if (type == 0 && !points.isEmpty()) {
         obstacle.type = 1;
         obstacle.points.append(points.first());
-        text = tr("Точечный");
     } else if (type == 1 && points.size() >= 2) {
         obstacle.type = 2;
         obstacle.points = points;
-        text = tr("Линейный");
     } else if (type == 2 && points.size() >= 3) {
         obstacle.type = 3;
         obstacle.points = points;
         obstacle.points.append(points.first());
-        text = tr("Площадной");
     } else {
         return;
     }
     TRoadGraph::Instance().obstacles.append(obstacle);
-    const int row = tableWidget->rowCount();
-    tableWidget->insertRow(row);
-    tableWidget->setItem(row, 0, new QTableWidgetItem(text));
+    AppendObstacleRow(obstacle.type);
 }
 
 void QCalcShortWay::on_delButton_clicked() {
@@ -462,6 +474,245 @@ void QCalcShortWay::on_delButton_clicked() {
 void QCalcShortWay::on_delAllButton_clicked() {
     while (tableWidget->rowCount() > 0) tableWidget->removeRow(0);
     TRoadGraph::Instance().obstacles.clear();
+    emit Update();
+}
+
+QString QCalcShortWay::RouteLengthCell(double metres) {
+    if (!std::isfinite(metres)) return QString();
+    return QStringLiteral("%1").arg(metres / 1000.0, 10, 'f', 1);
+}
+
+QString QCalcShortWay::RouteTimeCell(double seconds) {
+    // An infinite time (a speed of 0) or one beyond any clock has no hours to show.
+    if (!std::isfinite(seconds) || seconds < 0.0 || seconds > 3.2e10) return QString();
+    const int64_t s = int64_t(seconds);
+    return QStringLiteral("%1:%2").arg(s / 3600, 2, 10, QLatin1Char('0')).arg((s / 60) % 60, 2, 10, QLatin1Char('0'));
+}
+
+bool QCalcShortWay::MapToZoned(double x, double y, double& X, double& Y) const {
+    const TMap* map = routeMaps.isEmpty() ? nullptr : routeMaps[0];
+    if (!map) return false;
+    const double meridian = map->Param ? map->Param->AxialMeridian : 0.0;
+    const TMapFrame& f = map->Frame;
+    MapFrameToGaussZoned(x, y, meridian, f.X0, f.Y0, f.Sin, f.Cos, X, Y);
+    return true;
+}
+
+void QCalcShortWay::FillRouteTable() {
+    routeModel->removeRows(0, routeModel->rowCount());
+    const QVector<TRoadRoute>& routes = TRoadGraph::Instance().savedRoutes;
+    for (const TRoadRoute& route : routes) {
+        QList<QStandardItem*> row;
+        row << new QStandardItem(RouteLengthCell(route.length)) << new QStandardItem(RouteTimeCell(route.time));
+        // Without a map to convert with (or without points) the coordinate cells stay empty.
+        QString cells[4];
+        const size_t n = std::min({size_t(std::max(route.pointCount, 0)), route.x.size(), route.y.size()});
+        double X = 0.0, Y = 0.0;
+        if (n > 0 && MapToZoned(route.x[0], route.y[0], X, Y)) {
+            cells[0] = QString::number(X, 'f', 0);
+            cells[1] = QString::number(Y, 'f', 0);
+            MapToZoned(route.x[n - 1], route.y[n - 1], X, Y);
+            cells[2] = QString::number(X, 'f', 0);
+            cells[3] = QString::number(Y, 'f', 0);
+        }
+        for (const QString& cell : cells) row << new QStandardItem(cell);
+        routeModel->appendRow(row);
+    }
+    QItemSelectionModel* selection = tableView->selectionModel();
+    selection->clearSelection();
+    for (int r = 0; r < routes.size(); ++r)
+        if (routes[r].shown)
+            selection->select(routeModel->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void QCalcShortWay::SyncShownRoutes() {
+    QVector<TRoadRoute>& routes = TRoadGraph::Instance().savedRoutes;
+    const int n = std::min(routeModel->rowCount(), int(routes.size()));
+    for (TRoadRoute& route : routes) route.shown = 0;
+    for (const QModelIndex& index : tableView->selectionModel()->selectedRows())
+        if (index.row() < n) routes[index.row()].shown = 1;
+}
+
+void QCalcShortWay::on_addRoad_clicked() {
+    TRoadGraph& g = TRoadGraph::Instance();
+    if (g.pathReady == 0) return;
+    // A path without points (start and end on one node) could be neither drawn nor
+    // taken as start and end: it is not kept.
+    const size_t points = std::min({size_t(std::max(g.pathPointCount, 0)), g.pathX.size(), g.pathY.size()});
+    if (points == 0) return;
+    SyncShownRoutes();
+    for (const TRoadRoute& route : std::as_const(g.savedRoutes)) {
+        if (route.number == g.pathNumber) return;
+        if (route.pointCount != g.pathPointCount) continue;
+        if (route.pointCount <= 0) return;
+        bool same = route.x.size() >= points && route.y.size() >= points;
+        for (size_t i = 0; same && i < points; ++i) same = route.x[i] == g.pathX[i] && route.y[i] == g.pathY[i];
+        if (same) return;
+    }
+    TRoadRoute route;
+    route.pointCount = int32_t(points);
+    route.x.assign(g.pathX.begin(), g.pathX.begin() + std::ptrdiff_t(points));
+    route.y.assign(g.pathY.begin(), g.pathY.begin() + std::ptrdiff_t(points));
+    route.length = g.pathLength;
+    route.time = g.pathTime;
+    route.shown = 1;
+    route.number = g.pathNumber;
+    const size_t crosses =
+        std::min({size_t(std::max(g.pathCrossCount, 0)), g.pathCrossX.size(), g.pathCrossY.size()});
+    route.crossCount = int32_t(crosses);
+    route.crossX.assign(g.pathCrossX.begin(), g.pathCrossX.begin() + std::ptrdiff_t(crosses));
+    route.crossY.assign(g.pathCrossY.begin(), g.pathCrossY.begin() + std::ptrdiff_t(crosses));
+    g.savedRoutes.append(std::move(route));
+    FillRouteTable();
+    emit Update();
+}
+
+void QCalcShortWay::on_delRoad_clicked() {
+    SyncShownRoutes();
+    if (!prompter_->Ask(tr("Подтвердите"), tr("Вы действительно хотитет удалить эти маршруты?"))) return;
+    QVector<TRoadRoute>& routes = TRoadGraph::Instance().savedRoutes;
+    for (int r = int(routes.size()) - 1; r >= 0; --r) {
+        if (!routes[r].shown) continue;
+        routes.remove(r);
+        if (r < routeModel->rowCount()) routeModel->removeRow(r);
+    }
+    QItemSelectionModel* selection = tableView->selectionModel();
+    selection->clearSelection();
+    for (int r = 0; r < routes.size() && r < routeModel->rowCount(); ++r)
+        if (routes[r].shown)
+            selection->select(routeModel->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    emit Update();
+}
+
+void QCalcShortWay::on_paintRoad_clicked() {
+    SyncShownRoutes();
+    emit Update();
+}
+
+void QCalcShortWay::on_getPoint_clicked() {
+    SyncShownRoutes();
+    TRoadGraph& g = TRoadGraph::Instance();
+    int chosen = -1;
+    for (int r = int(g.savedRoutes.size()) - 1; r >= 0 && chosen < 0; --r)
+        if (g.savedRoutes[r].shown) chosen = r;
+    if (chosen < 0) {
+        Warn(tr("Не выбран маршрут"));
+        return;
+    }
+    const TRoadRoute& route = g.savedRoutes[chosen];
+    const size_t n = std::min({size_t(std::max(route.pointCount, 0)), route.x.size(), route.y.size()});
+    if (route.pointCount <= 0 || n == 0) {
+        Warn(tr("Выбранный маршрут некорректен"));
+        return;
+    }
+    g.startX = route.x[0];
+    g.startY = route.y[0];
+    g.startSet = 1;
+    g.endX = route.x[n - 1];
+    g.endY = route.y[n - 1];
+    g.endSet = 1;
+    emit Update();
+}
+
+namespace {
+
+const char kMarkPlaneCode[] = "I0000000";
+
+// The names of the classifier text for the codes of the marked objects: pieces between
+// ':' and line feeds, codes those with seven digits in a row, names those with three
+// Cyrillic letters, '^' or '/' in a row; code i is named by name i.
+struct ClassNames {
+    QStringList codes, names;
+
+    explicit ClassNames(const TResF& text) {
+        int size = std::max(text.Size, 0);
+        // A text resource ends in a zero byte of its own.
+        while (size > 0 && text.Data[size - 1] == '\0') --size;
+        const QString decoded = FromCp1251(text.Data, size);
+        static const QRegularExpression cut(QStringLiteral(":|\n"));
+        static const QRegularExpression code(QStringLiteral("[0-9]{7}"));
+        static const QRegularExpression name(QStringLiteral("[А-Яа-я^/]{3}"));
+        for (const QString& piece : decoded.split(cut)) {
+            if (code.match(piece).hasMatch()) codes.append(piece);
+            if (name.match(piece).hasMatch()) names.append(piece);
+        }
+    }
+
+    QString Line(const QString& objectCode) const {
+        const qsizetype i = codes.indexOf(objectCode);
+        if (i <= 0 || i >= names.size()) return QCalcShortWay::tr("Объект не определен");
+        QString line = names[i];
+        const qsizetype slash = line.indexOf(QLatin1Char('/'));
+        if (slash >= 0) line.remove(slash, 2);
+        return line;
+    }
+};
+
+// The object's points in map coordinates: from its map's metric, or its loaded points.
+QVector<QPointF> ObjectPoints(const TVObj& object) {
+    std::vector<double> xy = ReadObjectPoints(object);
+    if (xy.empty() && object.Size() > 0) {
+        xy.resize(size_t(object.Size()) * 2);
+        xy.resize(size_t(std::max(object.GetPoints(xy.data()), 0)) * 2);
+    }
+    QVector<QPointF> points;
+    points.reserve(qsizetype(xy.size() / 2));
+    for (size_t i = 0; i + 1 < xy.size(); i += 2) points.append(QPointF(xy[i], xy[i + 1]));
+    return points;
+}
+
+}  // namespace
+
+void QCalcShortWay::on_AddObjPushButton_clicked() {
+    QSelectRoadObject select(nullptr);
+    TMap* map = routeMaps.isEmpty() ? nullptr : routeMaps[0];
+    // Without a road-graph map there is nothing to name and nothing to offer.
+    TPlane* marks = nullptr;
+    if (map) {
+        const TResF* text = map->Store ? map->Store->Find("SPRAV", "Class TextFile") : nullptr;
+        if (!text || !text->Data) {
+            qDebug().noquote() << tr("Не назначен текстовый ресурс Class_F20s.txt");
+            return;
+        }
+        const ClassNames names(*text);
+        marks = map->FindPlaneByCode(kMarkPlaneCode);
+        if (marks) {
+            for (const auto& child : *marks->Children) {
+                const auto* object = dynamic_cast<const TVObj*>(child.get());
+                if (!object) continue;
+                select.listWidget->addItem(names.Line(FromCp1251(object->Code.str())));
+            }
+        }
+    }
+    const int answer = runObjectSelection ? runObjectSelection(select) : select.exec();
+    if (answer == QDialog::Accepted && marks) {
+        QVector<TRoadObstacle>& obstacles = TRoadGraph::Instance().obstacles;
+        int k = 0;
+        for (const auto& child : *marks->Children) {
+            const auto* object = dynamic_cast<const TVObj*>(child.get());
+            if (!object) continue;
+            const QListWidgetItem* item = select.listWidget->item(k++);
+            if (!item || !item->isSelected()) continue;
+            TRoadObstacle obstacle;
+            obstacle.points = ObjectPoints(*object);
+            // An object without points marks no place.
+            if (obstacle.points.isEmpty()) continue;
+            switch (object->Kind) {
+                case '1':
+                case 'u': obstacle.type = 1; break;
+                case '2': obstacle.type = 2; break;
+                case '3': obstacle.type = 3; break;
+                default:
+                    // Any other kind marks the place of its first point.
+                    obstacle.type = 1;
+                    obstacle.points.resize(1);
+                    break;
+            }
+            obstacles.append(obstacle);
+            AppendObstacleRow(obstacle.type);
+        }
+        marks->Clear();
+    }
     emit Update();
 }
 

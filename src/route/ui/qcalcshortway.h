@@ -13,6 +13,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 #include "route/ui/roadtypetrees.h"
@@ -23,6 +24,7 @@ class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QSelectRoadObject;
 class QSpinBox;
 class QStandardItemModel;
 class QTabWidget;
@@ -49,6 +51,25 @@ public:
     // length or time that is not a finite figure shows none.
     static QString LengthText(double metres);
     static QString TravelTimeText(double seconds);
+
+    // The results table's cells of a kept route: the length in km with one decimal
+    // right-aligned in ten characters, and the time as hours:minutes (empty for a time
+    // that is no number of seconds).
+    static QString RouteLengthCell(double metres);
+    static QString RouteTimeCell(double seconds);
+
+    // A map point as northing X and zoned easting Y through the first road-graph map's
+    // frame and axial meridian; false (X, Y untouched) without such a map.
+    bool MapToZoned(double x, double y, double& X, double& Y) const;
+
+    // Rebuilds the results table from the kept routes, selecting the shown ones.
+    void FillRouteTable();
+    // Every kept route is shown exactly when its row is selected.
+    void SyncShownRoutes();
+
+    // Runs "Выбор объектов как препятствия" modally; QDialog::exec when unset (tests
+    // answer through it).
+    std::function<int(QSelectRoadObject&)> runObjectSelection;
 
     // 0 nothing, 1 the next click sets the start, 2 the end, 3 it adds an obstacle point.
     int inputMode = 0;
@@ -118,6 +139,11 @@ public slots:
     void on_tree2_itemClicked(QTreeWidgetItem* item, int column);
     void on_delButton_clicked();
     void on_delAllButton_clicked();
+    void on_AddObjPushButton_clicked();
+    void on_addRoad_clicked();
+    void on_delRoad_clicked();
+    void on_paintRoad_clicked();
+    void on_getPoint_clicked();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -128,6 +154,8 @@ private:
     void SetupRouteTable();
     void UpdateButtons();
     void Warn(const QString& text);
+    // Appends obstacle rows to the table: "Точечный", "Линейный" or "Площадной" by type.
+    void AppendObstacleRow(int type);
 
     std::shared_ptr<TUserPrompter> prompter_;
     // Whether the graph buttons are on: from graphReady at construction, then after a
