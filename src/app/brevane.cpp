@@ -919,8 +919,6 @@ void Brevane::RefreshRect(QRectF rect) {
     UpdateNavigator();
 }
 
-void Brevane::GetRepPoint(int, QPointF) {}
-void Brevane::TransfRepPoint(int, QPointF) {}
 void Brevane::slotShowDialogOto() {
     ShowTacticalDock(activeMapChild(), createOTO, resourceStore, specSituationDock);
 }
@@ -1004,7 +1002,6 @@ void Brevane::LoadObjectPlaneNetwork(TObj*) {}
 void Brevane::edmapDuplicatingObj() {}
 void Brevane::edmapObjFromFile() {}
 void Brevane::loadZone() {}
-void Brevane::markerslot() {}
 void Brevane::saveAs() {
     if (MapChild* child = activeMapChild()) child->saveFragtoFile();
 }

@@ -365,6 +365,13 @@ public slots:
     // The photo binding dialog has ended: the binding actions are unchecked and the dialog
     // is let go once its signal has been delivered.
     void ClosePhotoDialog();
+    // A binding dialog asks for a point: cou > 0 a pixel in the raster window (mode 3),
+    // else a point on the map window (mode 4).
+    void AddRepPoint(int cou);
+    // Redraw the reference markers of the raster-map dialog (raster window) and of the photo
+    // dialog (map window and raster window); pr_exit hides them.
+    void UpdatePointsRastrOp(bool pr_exit = false);
+    void UpdateWindowsPointsOp(bool pr_exit = false);
 
 public:
     // Installed on the status bar: mouse presses there are consumed; a left press on

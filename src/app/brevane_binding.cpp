@@ -5,6 +5,8 @@
 #include <QMdiSubWindow>
 
 #include "app/brevane.h"
+#include "geodesy/geodetic.h"
+#include "raster/qcoor_pr.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
 #include "model/timmap.h"
@@ -14,6 +16,28 @@
 namespace {
 
 // The binding actions unchecked, so that the menu shows no binding in progress.
+// The map window showing a remembered file; null when the name is empty or no sub window shows it.
+MapChild* WindowShowing(const Brevane& w, const QString& fileName, QMdiSubWindow** sub = nullptr) {
+    if (fileName.isEmpty()) return nullptr;
+    QMdiSubWindow* found = w.FindMapWindow(fileName);
+    if (sub) *sub = found;
+    return found ? qobject_cast<MapChild*>(found->widget()) : nullptr;
+}
+
+// "Lat= 55° 30' 0''": whole degrees, minutes and whole seconds of an angle in degrees.
+QString DmsText(const QString& label, double degrees) {
+    int d = 0, m = 0, s = 0, ms = 0;
+    RadToDms(degrees / 57.29577951308238, d, m, s, ms);
+    return label + QStringLiteral("%1%2 %3%4 %5%6%7")
+                       .arg(d)
+                       .arg(QChar(0x00B0))
+                       .arg(m)
+                       .arg(QLatin1Char('\''))
+                       .arg(s)
+                       .arg(QLatin1Char('\''))
+                       .arg(QLatin1Char('\''));
+}
+
 void UncheckBindingActions(Brevane& w) {
     if (!w.activeMapChild()) return;
     w.ui.bindingImageAct->setChecked(false);
@@ -49,6 +73,8 @@ void Brevane::bindingRastrMap() {
     dialog->setWindowTitle(tr("Привязка по рамке карты"));
     dialog->SetPrompter(Prompter());
     connect(dialog, &QAddRepPoint::mySignalEnd, this, &Brevane::CloseImageDialog);
+    connect(dialog, &QAddRepPoint::SigAddPointImage, this, &Brevane::AddRepPoint);
+    connect(dialog, &QAddRepPoint::SigUpdateWindows, this, &Brevane::UpdatePointsRastrOp);
     dialog->SetRastrMap(raster);
     // The node goes with its window; the dialog keeps its share of the image.
     connect(child, &QObject::destroyed, dialog, [dialog] { dialog->SetRastrMap(nullptr); });
@@ -85,6 +111,8 @@ void Brevane::bindingImage() {
     dialog->setWindowTitle(tr("Привязка по опорным точкам"));
     dialog->prompter = Prompter();
     connect(dialog, &QAddRepPointImg::mySignalEnd, this, &Brevane::ClosePhotoDialog);
+    connect(dialog, &QAddRepPointImg::SigAddPointImage, this, &Brevane::AddRepPoint);
+    connect(dialog, &QAddRepPointImg::SigUpdateWindows, this, &Brevane::UpdateWindowsPointsOp);
     dialog->rastrMap = raster;
     dialog->rastrImage = raster->Raster;
     dialog->coorPr = coorPr;
@@ -98,5 +126,133 @@ void Brevane::ClosePhotoDialog() {
         // bar or Escape deletes it too, and the guarded pointer forgets it then.
         repPointImgDialog->deleteLater();
         repPointImgDialog.clear();
+    }
+}
+
+void Brevane::AddRepPoint(int cou) {
+    const QString& target = cou > 0 ? rasterFileName : mapFileName;
+    const int mode = cou > 0 ? 3 : 4;
+    if (cou > 0) updateStatusBar(tr("Вводите точку на снимке"), 0);
+    QMdiSubWindow* sub = nullptr;
+    MapChild* child = WindowShowing(*this, target, &sub);
+    if (!child) return;
+    mdiArea->setActiveSubWindow(sub);
+    child->SetImageMode(mode);
+    child->viewport()->setCursor(child->pointCrossCursor);
+}
+
+void Brevane::GetRepPoint(int mode, QPointF pnt) {
+    if (mode == 3) {
+        // Each dialog through its guard: one closed meanwhile gets nothing.
+        if (QAddRepPoint* d = repPointDialog.data()) {
+            d->pointX = pnt.x();
+            d->pointY = pnt.y();
+        }
+        if (QAddRepPointImg* d = repPointImgDialog.data()) {
+            d->pointX = pnt.x();
+            d->pointY = pnt.y();
+        }
+        QMdiSubWindow* sub = nullptr;
+        if (MapChild* child = WindowShowing(*this, mapFileName, &sub)) {
+            mdiArea->setActiveSubWindow(sub);
+            child->SetImageMode(4);
+            child->viewport()->setCursor(child->pointCrossCursor);
+        }
+    } else if (mode == 4) {
+        if (QAddRepPointImg* d = repPointImgDialog.data()) {
+            d->pointLat = pnt.x();
+            d->pointLon = pnt.y();
+            d->AddPickedPoint();
+            updateStatusBar(QStringLiteral(" "), 0);
+            UpdateWindowsPointsOp(false);
+        }
+        if (QAddRepPoint* d = repPointDialog.data()) {
+            d->pointLat = pnt.x();
+            d->pointLon = pnt.y();
+            d->AddPickedPoint();
+            UpdatePointsRastrOp(false);
+        }
+    }
+}
+
+void Brevane::UpdateWindowsPointsOp(bool pr_exit) {
+    QAddRepPointImg* dialog = repPointImgDialog.data();
+    if (!dialog) return;
+    QMdiSubWindow* sub = nullptr;
+    if (MapChild* map = WindowShowing(*this, mapFileName, &sub)) {
+        mdiArea->setActiveSubWindow(sub);
+        dialog->FillMapPointsOp(&map->refPoints);
+        map->EndPointMode(pr_exit);
+    }
+    if (MapChild* raster = WindowShowing(*this, rasterFileName, &sub)) {
+        mdiArea->setActiveSubWindow(sub);
+        // The converters are shared: the one replaced here lives on while anyone holds it.
+        raster->coorPr = dialog->coorPr;
+        coorPr = dialog->coorPr;
+        dialog->FillPointsOp(&raster->refPoints);
+        raster->EndPointMode(pr_exit);
+    }
+}
+
+void Brevane::UpdatePointsRastrOp(bool pr_exit) {
+    QAddRepPoint* dialog = repPointDialog.data();
+    if (!dialog) return;
+    QMdiSubWindow* sub = nullptr;
+    if (MapChild* raster = WindowShowing(*this, rasterFileName, &sub)) {
+        mdiArea->setActiveSubWindow(sub);
+        dialog->FillPointsOp(raster->refPoints);
+        raster->EndPointMode(pr_exit);
+    }
+}
+
+void Brevane::markerslot() {
+    MapChild* child = activeMapChild();
+    if (!child) return;
+    child->SetMarkerMode(ui.dynamicMarkAct->isChecked() ? 1 : 0);
+}
+
+void Brevane::TransfRepPoint(int mode, QPointF pnt) {
+    QMdiSubWindow* sub = nullptr;
+    switch (mode) {
+        case 0:
+            // The switch-off ends at the map window: nothing is sent back.
+            if (MapChild* map = WindowShowing(*this, mapFileName)) {
+                map->markerMode = 0;
+                emit map->changeMarkerMode(0);
+                emit map->SendStatusBar(QStringLiteral("  "), 0);
+                map->RemoveTransfMarker();
+            }
+            break;
+        case 1: {
+            MapChild* raster = WindowShowing(*this, rasterFileName, &sub);
+            if (!raster) break;
+            mdiArea->setActiveSubWindow(sub);
+            raster->markerMode = 2;
+            coorPr = raster->coorPr;
+            if (MapChild* map = WindowShowing(*this, mapFileName)) {
+                map->markerMode = 3;
+                map->coorPr = coorPr;
+                map->ShowTransfMarker(0, 0);
+            }
+            break;
+        }
+        case 2: {
+            // A local share: the converter stays alive through this transfer whatever is replaced.
+            const std::shared_ptr<QCoor_Pr> converter = coorPr;
+            if (!converter) break;
+            const double in[2] = {pnt.x(), pnt.y()};
+            double out[2] = {0.0, 0.0};
+            converter->PixelToGeo(in, out);
+            const double lon = out[0], lat = out[1];
+            updateStatusBar(DmsText(QStringLiteral("Lat= "), lat), 1);
+            updateStatusBar(DmsText(QStringLiteral("Lon= "), lon), 2);
+            if (MapChild* map = WindowShowing(*this, mapFileName)) {
+                if (map->markerMode < 1) map->markerMode = 1;
+                if (!map->ShowTransfMarker(lat, lon)) updateStatusBar(tr("За пределами карты"), 2);
+            }
+            break;
+        }
+        default:
+            break;
     }
 }

@@ -311,6 +311,16 @@ public:
     // Transfer-marker mode: 0 off (the marker leaves the scene), 1 on, 2 image side,
     // 3 map side.
     void SetMarkerMode(int mode);
+    // Binding pick mode: 3 a pixel of the raster window, 4 a point on the map.
+    void SetImageMode(int mode);
+    // A pick or refresh is over: markers shown unless pr_exit, arrow cursor, prompt cleared.
+    void EndPointMode(bool pr_exit);
+    // Places the transfer cross at latitude, longitude (degrees), scrolling to it when it
+    // is out of view; false when the window is not the map side, has no map or the point
+    // lies outside the main map.
+    bool ShowTransfMarker(double latitude, double longitude);
+    // Takes the transfer cross off the scene; false when there was none.
+    bool RemoveTransfMarker();
 
     // Shows the map-list dock's widget and, when it is visible, lists this window's
     // maps in it (the map-inspection library implements it).
@@ -355,6 +365,9 @@ public slots:
     // The reference points of the window's converter as numbered pixel markers; shown
     // unless pr_exit. Without a converter nothing changes.
     void RefreshVecPointsImage(bool pr_exit = false);
+    // The same for the map side: kind 1 markers from the converter's latitudes and
+    // longitudes (radians).
+    void RefreshVecPointsMap(bool pr_exit = false);
 
 signals:
     void scaleItem(bool scale_mode);

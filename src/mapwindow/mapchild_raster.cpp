@@ -254,30 +254,3 @@ void MapChild::LoadGeoOverlay(const QString& fileName, bool photo) {
     scene->update();
 }
 
-void MapChild::RefreshVecPointsImage(bool pr_exit) {
-    if (!coorPr || !coorPr->Block()) return;
-    const TRepPointBlock& block = *coorPr->Block();
-    refPoints.clear();
-    const int count = std::clamp(block.PointCount, 0, kRefMaxPoints);
-    for (int i = 0; i < count; ++i)
-        refPoints.push_back(std::make_unique<PointOp>(0, i + 1, block.SrcX[i], block.SrcY[i]));
-    showRefPoints = !pr_exit;
-    scene->update();
-}
-
-void MapChild::SetMarkerMode(int mode) {
-    markerMode = mode;
-    emit changeMarkerMode(mode);
-    if (mode != 0) {
-        emit SendPointTransf(mode, QPointF(0, 0));
-        return;
-    }
-    emit SendStatusBar(QStringLiteral("  "), 0);
-    if (markerItem) {
-        scene->removeItem(markerItem);
-        delete markerItem;
-        markerItem = nullptr;
-    } else {
-        emit SendPointTransf(0, QPointF(0, 0));
-    }
-}

@@ -1,6 +1,9 @@
 #include "raster/photoui/qaddreppointimg.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QCursor>
 #include <QFrame>
@@ -20,6 +23,9 @@
 #include <cstdint>
 
 #include "mapwindow/tdialogprompter.h"
+#include "raster/qtransfrm.h"
+#include "raster/refpointinput.h"
+#include "model/timmap.h"
 #include "raster/imimage.h"
 #include "raster/pointop.h"
 #include "raster/qblock_pr.h"
@@ -42,6 +48,22 @@ const char* const kTitle = "ТЕРВАН";
 
 QString PixelText(double v) { return QString::number(v, 'f', 2); }
 QString DegreeText(double v) { return QString::number(v, 'f', 12); }
+
+// Whether a block read from a file can be one the binding dialogs wrote: counts and codes in range.
+bool IsSoundPhotoBlock(const TRepPointBlock& b) {
+    if (b.PointCount < 0 || b.PointCount > kRefMaxPoints) return false;
+    if (b.FramePointCount < 0 || b.FramePointCount > b.PointCount) return false;
+    if (b.Degree < 0 || b.Degree > 3) return false;
+    if (b.Direction != '1' && b.Direction != '2') return false;
+    if (b.OuterField != '0' && b.OuterField != '1') return false;
+    if (b.ImageKind != 'R' && b.ImageKind != 'S') return false;
+    if (!std::isfinite(b.AxialMeridian) || !std::isfinite(b.Resolution)) return false;
+    for (int i = 0; i < b.PointCount; ++i)
+        if (!std::isfinite(b.SrcX[i]) || !std::isfinite(b.SrcY[i]) || !std::isfinite(b.DstX[i]) ||
+            !std::isfinite(b.DstY[i]))
+            return false;
+    return true;
+}
 
 }  // namespace
 
@@ -497,8 +519,157 @@ void QAddRepPointImg::on_QAddRepPointClass_accepted() {
 
 void QAddRepPointImg::on_tabWidget_currentChanged(int) {}
 
-// Loading from files, the output file and the transformation come with the dialog's
-// loading and transforming steps.
-void QAddRepPointImg::on_pushButton_File_clicked() {}
-void QAddRepPointImg::on_pushButton_Load_clicked() {}
-void QAddRepPointImg::on_pushButton_transf_clicked() {}
+void QAddRepPointImg::on_pushButton_Load_clicked() {
+    const QString name = Prompter(this).OpenFileName(
+        tr("Открыть файл опорных точек "), QFileInfo(itcFileName).absolutePath(),
+        tr("текущий файл опоры (*.itc *.ITC);;Meta-файл (*.Meta);;DIM-файл (*.DIM *.dim);;All Files(*.*)"));
+    if (name.isEmpty()) return;
+    // The reference file written from metadata sits beside it: the name up to and
+    // including the dot of its extension, then "itc".
+    const QString beside = name.left(name.lastIndexOf(QLatin1Char('.')) + 1) + QStringLiteral("itc");
+    int result = 0;
+    QString refPath;
+    if (name.endsWith(QLatin1String(".itc")) || name.endsWith(QLatin1String(".ITC"))) {
+        result = LoadRefFile(name);
+        refPath = name;
+    } else if (name.endsWith(QLatin1String(".Meta"))) {
+        result = ReadMetaFile(name);
+        refPath = beside;
+    } else if (name.endsWith(QLatin1String(".DIM")) || name.endsWith(QLatin1String(".dim"))) {
+        result = ReadDimapFile(name);
+        refPath = beside;
+    } else {
+        return;
+    }
+    if (result >= 0) {
+        osMeridian = AxialMeridianOfLongitude(pointLon);
+        ShowMeridian();
+        itcFileName = refPath;
+        FitFromTable();
+        if (rastrMap) rastrMap->Text = QFile::encodeName(itcFileName).toStdString();
+    }
+    pushButton_run->setEnabled(table_Point->rowCount() > 3);
+    if (coorPr) emit SigUpdateWindows(false);
+}
+
+int QAddRepPointImg::LoadRefFile(const QString& name) {
+    if (!block) block = std::make_unique<TRepPointBlock>();
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray bytes = file.read(kRefBlockSize);
+    file.close();
+    TRepPointBlock read{};
+    if (bytes.size() == kRefBlockSize)
+        DecodeRepPointBlock(reinterpret_cast<const unsigned char*>(bytes.constData()), read);
+    // A block whose counts or codes are out of range is treated as a short file: nothing
+    // is shown and nothing is refitted (the fit would write over it).
+    if (bytes.size() < kRefBlockSize || !IsSoundPhotoBlock(read)) {
+        block.reset();
+        return -2;
+    }
+    *block = read;
+    table_Point->setRowCount(0);
+    auto fit = std::make_unique<QBlock_Pr>(name);
+    fit->block = block.get();
+    osMeridian = block->AxialMeridian * kRefDegPerRad;
+    coordKind = block->Direction;
+    coordOrder = block->GeoFlag;
+    polinom = block->Degree;
+    colourCode = block->OuterField;
+    if (block->Resolution > 0.0) resolution = block->Resolution;
+    // The fit's result does not stop the load: the table shows the file's points anyway.
+    fit->Fit();
+    std::vector<double> residuals;
+    fit->Residuals(residuals);
+    middle_sq_o->setText(QString::number(block->RmsError, 'g', 5));
+    lineEdit_resolut_v->setText(QString::number(resolution, 'f', 2));
+    double sum = 0.0;
+    for (int i = 0; i < block->PointCount; ++i) {
+        pointX = block->SrcX[i];
+        pointY = block->SrcY[i];
+        pointLat = coordOrder == '1' ? block->DstY[i] : block->DstX[i];
+        pointLon = coordOrder == '1' ? block->DstX[i] : block->DstY[i];
+        if (!AddRow()) break;
+        const double r = i < int(residuals.size()) ? residuals[size_t(i)] : 0.0;
+        sum += r;
+        table_Point->item(table_Point->rowCount() - 1, ColError)->setText(QString::number(r, 'g', 5));
+    }
+    if (block->PointCount > 0) middle_o->setText(QString::number(sum / block->PointCount, 'g', 5));
+    if (block->PointCount > 3) pushButton_run->setEnabled(true);
+    ShowMeridian();
+    const int degree = polinom;
+    comboBox_polinom->setCurrentIndex(comboBox_polinom->findText(QString::number(degree)));
+    polinom = comboBox_polinom->currentIndex() < 0 ? 0 : degree;
+    comboBox_colour->setCurrentIndex(colourCode - '0');
+    return 0;
+}
+
+void QAddRepPointImg::on_pushButton_File_clicked() {
+    const QFileInfo itc(itcFileName);
+    const QString proposed = itc.absolutePath() + QStringLiteral("/T") + itc.fileName().section(QLatin1Char('.'), 0, 0);
+    const QString filter = tr("TIF файлы ") + QStringLiteral("(*.tif);;") + tr("BMP файлы ") +
+                           QStringLiteral("(*.bmp);;") + tr("JPG файлы ") + QStringLiteral("(*.jpg);;") +
+                           tr("PNG файлы ") + QStringLiteral("(*.png)");
+    const QString name = Prompter(this).SaveFileName(tr("Сохранить трансформированный файл"), proposed, filter);
+    // A cancelled chooser leaves the field as it was.
+    if (name.isEmpty()) return;
+    if (!itcFileName.isEmpty()) pushButton_transf->setEnabled(true);
+    lineE_FileNameMap->setText(QFileInfo(name).absoluteFilePath());
+}
+
+void QAddRepPointImg::on_pushButton_transf_clicked() {
+    const QString outName = lineE_FileNameMap->text();
+    if (outName.isEmpty()) return;
+    QTransfrm transformer(itcFileName);
+    QString t = lineEdit_resolut_w->text();
+    bool ok = false;
+    double r = t.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(r)) r = 0.0;
+    std::shared_ptr<ImImage> image = rastrImage;
+    double proposal = 0.0;
+    // Without a prepared grid nothing can be transformed: a failed proposal, like a
+    // resolution of 0 or less, ends the press as a failed transformation.
+    const int proposed = image ? transformer.ProposeResolution(*image, proposal) : -1;
+    if (proposed < 1) {
+        Warn(tr("Не выполнено,ошибка! "));
+        return;
+    }
+    if (!keepResolution) {
+        t = QString::number(proposal, 'f', 2);
+        lineEdit_resolut_w->setText(t);
+        r = proposal;
+    }
+    if (!(r > 0.0)) {
+        Warn(tr("Не выполнено,ошибка! "));
+        return;
+    }
+    std::shared_ptr<ImImage> result;
+    TUserPrompter& ask = Prompter(nullptr);
+    if (transformer.TryOutputSize(*image, result, r) < 0) {
+        const int button = ask.Choose(tr("Трансформирование"),
+                                      tr(" Не выполнено") + QLatin1Char('\n') + tr(" при  разрешения %1").arg(t) +
+                                          QLatin1Char('\n') + tr(" Увеличьте значение разрешения результир.снимка"),
+                                      {tr("Продолжить"), tr("Отменить")});
+        if (button == 0) keepResolution = true;
+        return;
+    }
+    if (ask.Choose(tr("Трансформирование"), tr(" Разрешение результир.снимка %1\n ").arg(t),
+                   {tr("Изменить"), tr("Продолжить")}) == 0) {
+        keepResolution = true;
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int done = transformer.Transform(*image, result, outName, r);
+    QApplication::restoreOverrideCursor();
+    if (done > 0)
+        Prompter(this).Message(TUserPrompter::Icon::Information, tr(kTitle), tr("Трансформирование выполнено "));
+    else
+        Warn(tr("Не выполнено,ошибка! "));
+    keepResolution = false;
+}
+
+TUserPrompter& QAddRepPointImg::Prompter(QWidget* parent) {
+    if (prompter) return *prompter;
+    ownBoxes = std::make_unique<TDialogPrompter>(parent);
+    return *ownBoxes;
+}

@@ -79,6 +79,9 @@ public:
     // Fills the table from a metadata file: 0 read, -1 the file does not open (nothing changes).
     int ReadMetaFile(const QString& path);
     int ReadDimapFile(const QString& path);
+    // Reads a reference file into the block and the table and refits it: 0 read, -1 the
+    // file does not open, -2 it is short or no sound reference block (nothing changes).
+    int LoadRefFile(const QString& name);
     // The point menu at the mouse cursor.
     void ShowPointMenu();
 
@@ -137,6 +140,9 @@ private:
     double CellNumber(int row, int col) const;
     // Sends SigUpdateWindows(true) and mySignalEnd() once, however the dialog is ended.
     void EndBinding();
+    // The prompter set, else Qt's boxes over `parent`.
+    TUserPrompter& Prompter(QWidget* parent);
+    std::unique_ptr<TUserPrompter> ownBoxes;
     bool ended = false;
 };
 
