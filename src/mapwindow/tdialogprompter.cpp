@@ -1,6 +1,8 @@
 #include "mapwindow/tdialogprompter.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -17,7 +19,17 @@ QStringList TDialogPrompter::OpenFileNames(const QString& title, const QString& 
 
 QString TDialogPrompter::SaveFileName(const QString& title, const QString& proposed, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(parent_, title, proposed, filter);
+    QString selected;
+    const QString name = QFileDialog::getSaveFileName(parent_, title, proposed, filter, &selected);
+    return WithFilterSuffix(name, selected.isEmpty() ? filter : selected);
+}
+
+QString TDialogPrompter::WithFilterSuffix(const QString& name, const QString& selectedFilter)
+{
+    if (name.isEmpty() || !QFileInfo(name).suffix().isEmpty()) return name;
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9_]+)"));
+    const QRegularExpressionMatch m = pattern.match(selectedFilter);
+    return m.hasMatch() ? name + QLatin1Char('.') + m.captured(1) : name;
 }
 
 QString TDialogPrompter::ExistingFolder(const QString& title, const QString& folder)
