@@ -50,6 +50,7 @@ class TOtoMap;
 class TResFStore;
 class TMapDocumentInput;
 class TMapEditInput;
+class TNetworkLink;
 class TMapObjectChooser;
 class TMapPrintInput;
 class TMapRegionOutline;
@@ -152,6 +153,9 @@ public:
     void SetObjectChooser(TMapObjectChooser* chooser) { objectChooser_ = chooser; }
     void SetRegionOutlineInput(TMapRegionOutline* handler) { regionOutline_ = handler; }
     void SetDocumentInput(TMapDocumentInput* handler) { documentInput_ = handler; }
+    // The link to the exchange server (not owned); null sends nothing.
+    void SetNetworkLink(TNetworkLink* link) { networkLink_ = link; }
+    TNetworkLink* NetworkLink() const { return networkLink_; }
     // The installed print input (null when none), for the task handlers of task 21.
     TMapPrintInput* PrintInput() const { return printInput_; }
     // Ends the outline of task 27: a polygon is closed, the points go to the dialog with
@@ -360,6 +364,15 @@ public slots:
     void SlotPointFromAngle(QPointF pt1, QPointF pt2, int pr_task);
     // Point 2 from point 1, a distance and a geodetic azimuth: updatePoint2 (X, Y).
     void SlotPointFromAngleU(QPointF pt1, double geoLine, int g, int m, double s);
+
+public slots:
+    // To the exchange server through the network link: a new tactical object (kind 6),
+    // the local numbers of deleted objects (kind 10, shared ones only), and the points
+    // entered for the pending geometry request in map coordinates, which also clears
+    // networkRequest.
+    void sendInsertObjectNetwork(TObj* obj);
+    void sendDeleteObjectNetwork(QVector<uint> numbers);
+    void sendMetricsNetwork(QVector<QPointF> mapPoints, int geometryType);
 
 public slots:
     // The reference points of the window's converter as numbered pixel markers; shown
@@ -574,6 +587,7 @@ private:
     TWheelZoom wheelZoom_;
     TMapTaskInput* taskInput_ = nullptr;
     TMapEditInput* editInput_ = nullptr;
+    TNetworkLink* networkLink_ = nullptr;
     TMapPrintInput* printInput_ = nullptr;
     TMapObjectChooser* objectChooser_ = nullptr;
     TMapRegionOutline* regionOutline_ = nullptr;

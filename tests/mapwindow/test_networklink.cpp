@@ -1,0 +1,38 @@
+// The window's calls to the exchange server reach the installed link, and only it.
+
+#include <gtest/gtest.h>
+
+#include "mapwindow/mapchild.h"
+#include "mapwindowtest.h"
+#include "model/tvobj.h"
+#include "support/recordingnetworklink.h"
+
+using namespace mwtest;
+
+TEST(MapChildNetwork, CallsGoToTheLinkAndTheReplyEndsTheRequest) {
+    Window w;
+    MapChild& v = *w.view;
+    // Without a link nothing is sent, and a reply still ends the request.
+    v.networkRequest = true;
+    v.sendMetricsNetwork({QPointF(1, 2)}, 1);
+    EXPECT_FALSE(v.networkRequest);
+
+    TRecordingNetworkLink link;
+    v.SetNetworkLink(&link);
+    TVObj obj;
+    v.sendInsertObjectNetwork(&obj);
+    v.sendInsertObjectNetwork(nullptr);
+    v.sendDeleteObjectNetwork({});
+    v.sendDeleteObjectNetwork({7, 9});
+    v.networkRequest = true;
+    v.sendMetricsNetwork({QPointF(1, 2), QPointF(3, 4)}, 2);
+
+    ASSERT_EQ(link.inserted.size(), 1u);
+    EXPECT_EQ(link.inserted[0], &obj);
+    ASSERT_EQ(link.deleted.size(), 1u);  // an empty list is not sent
+    EXPECT_EQ(link.deleted[0], (QVector<uint>{7, 9}));
+    ASSERT_EQ(link.replies.size(), 1u);
+    EXPECT_EQ(link.replies[0].geometryType, 2);
+    EXPECT_EQ(link.replies[0].points.size(), 2);
+    EXPECT_FALSE(v.networkRequest);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// A network link that records what a map window would send to the exchange server.
+
+#include <QPointF>
+#include <QVector>
+#include <vector>
+
+#include "mapwindow/networklink.h"
+
+class TRecordingNetworkLink : public TNetworkLink {
+public:
+    struct MetricsReply {
+        QVector<QPointF> points;
+        int geometryType = 0;
+    };
+    void InsertObject(TObj* obj) override { inserted.push_back(obj); }
+    void DeleteObjects(const QVector<uint>& numbers) override { deleted.push_back(numbers); }
+    void Metrics(const QVector<QPointF>& mapPoints, int geometryType) override {
+        replies.push_back({mapPoints, geometryType});
+    }
+
+    std::vector<TObj*> inserted;            // as handed over; may be freed afterwards
+    std::vector<QVector<uint>> deleted;     // one entry per call
+    std::vector<MetricsReply> replies;
+};
