@@ -51,6 +51,7 @@ class TResFStore;
 class TMapDocumentInput;
 class TMapEditInput;
 class TNetworkLink;
+class TTacticalBuilder;
 class TMapObjectChooser;
 class TMapPrintInput;
 class TMapRegionOutline;
@@ -561,6 +562,9 @@ public:
     // instead of Qt's boxes over this window.
     TUserPrompter* prompter = nullptr;
     TMapSignPreview* specSign = nullptr;  // drawer of the tactical sign being entered, owned
+    // The window's tactical-object builder, made on first use by the tactical tools and
+    // deleted with the window (a child QObject of it); null until then.
+    TTacticalBuilder* otoBuilder = nullptr;
 
     // Counted for the benchmark and the tests: maps drawn into render images.
     int renderCount = 0;
