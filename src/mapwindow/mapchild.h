@@ -52,6 +52,7 @@ class TMapDocumentInput;
 class TMapEditInput;
 class TNetworkLink;
 class TTacticalBuilder;
+class QAddPoint;
 class TMapObjectChooser;
 class TMapPrintInput;
 class TMapRegionOutline;
@@ -565,6 +566,8 @@ public:
     // The window's tactical-object builder, made on first use by the tactical tools and
     // deleted with the window (a child QObject of it); null until then.
     TTacticalBuilder* otoBuilder = nullptr;
+    // The open keyboard point-input dialog (at most one; owned), null when none.
+    QAddPoint* addPointDialog = nullptr;
 
     // Counted for the benchmark and the tests: maps drawn into render images.
     int renderCount = 0;
