@@ -141,6 +141,48 @@ std::vector<Line> Clip(const Line& line, double x1, double y1, double x2, double
     return runs;
 }
 
+// The runs of a line inside a convex ring (closed, either orientation), cut where the
+// line crosses the ring's sides. Two sheets sharing a side cut a line at the same point,
+// so a road leaving one sheet goes on from that point in the next.
+std::vector<Line> ClipConvex(const Line& line, const Line& ring) {
+    double area = 0;
+    for (size_t i = 1; i < ring.size(); ++i) area += ring[i - 1].x * ring[i].y - ring[i].x * ring[i - 1].y;
+    const double orient = area > 0 ? 1.0 : -1.0;
+    std::vector<Line> runs;
+    Line cur;
+    for (size_t i = 1; i < line.size(); ++i) {
+        const P p = line[i - 1], q = line[i];
+        double tIn = 0, tOut = 1;
+        for (size_t k = 1; k < ring.size() && tIn <= tOut; ++k) {
+            const P a = ring[k - 1], b = ring[k];
+            // Inward normal of side a-b.
+            const double nx = -(b.y - a.y) * orient, ny = (b.x - a.x) * orient;
+            const double num = nx * (p.x - a.x) + ny * (p.y - a.y);
+            const double den = nx * (q.x - p.x) + ny * (q.y - p.y);
+            if (den == 0) {
+                if (num < 0) tOut = -1;
+            } else if (den > 0) {
+                tIn = std::max(tIn, -num / den);
+            } else {
+                tOut = std::min(tOut, -num / den);
+            }
+        }
+        auto at = [&](double t) { return P{p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t}; };
+        if (tIn > tOut) continue;
+        if (cur.empty() || tIn > 0) {
+            if (cur.size() > 1) runs.push_back(cur);
+            cur = {tIn > 0 ? at(tIn) : p};
+        }
+        cur.push_back(tOut < 1 ? at(tOut) : q);
+        if (tOut < 1) {
+            runs.push_back(cur);
+            cur.clear();
+        }
+    }
+    if (cur.size() > 1) runs.push_back(cur);
+    return runs;
+}
+
 // Where two lines cross: the point and the direction of the first line there.
 bool Crossing(const Line& a, const Line& b, P& at, P& dir) {
     for (size_t i = 1; i < a.size(); ++i)
@@ -158,6 +200,32 @@ bool Crossing(const Line& a, const Line& b, P& at, P& dir) {
             return true;
         }
     return false;
+}
+
+// Adds the first crossing of two lines to both as a shared point.
+void InsertCrossing(Line& a, Line& b) {
+    for (size_t i = 1; i < a.size(); ++i)
+        for (size_t j = 1; j < b.size(); ++j) {
+            const P p = a[i - 1], r = {a[i].x - p.x, a[i].y - p.y};
+            const P q = b[j - 1], s = {b[j].x - q.x, b[j].y - q.y};
+            const double den = r.x * s.y - r.y * s.x;
+            if (std::fabs(den) < 1e-9) continue;
+            const double t = ((q.x - p.x) * s.y - (q.y - p.y) * s.x) / den;
+            const double u = ((q.x - p.x) * r.y - (q.y - p.y) * r.x) / den;
+            if (t <= 0 || t >= 1 || u <= 0 || u >= 1) continue;
+            const P x = {p.x + t * r.x, p.y + t * r.y};
+            a.insert(a.begin() + long(i), x);
+            b.insert(b.begin() + long(j), x);
+            return;
+        }
+}
+
+// The point of a line nearest to c.
+P NearestPoint(const Line& line, const P& c) {
+    P best = line.front();
+    for (const P& p : line)
+        if (std::hypot(p.x - c.x, p.y - c.y) < std::hypot(best.x - c.x, best.y - c.y)) best = p;
+    return best;
 }
 
 struct SheetBuilder {
@@ -218,8 +286,10 @@ DemoData WriteDemoData(const std::string& base) {
         if (terrain.Height(c.x, c.y) < 160) continue;
         terrain.hills.push_back({c, rnd.Range(40, 110), rnd.Range(2500, 5000)});
     }
-    const Line highway = Wavy({at(-0.02, 0.45), at(0.35, 0.5), at(0.7, 0.55), at(1.02, 0.6)}, 300, 9000, 250);
-    const Line road2 = Wavy({at(0.42, -0.02), at(0.45, 0.4), at(0.4, 0.8), at(0.48, 1.02)}, 250, 8000, 250);
+    Line highway = Wavy({at(-0.02, 0.45), at(0.35, 0.5), at(0.7, 0.55), at(1.02, 0.6)}, 300, 9000, 250);
+    Line road2 = Wavy({at(0.42, -0.02), at(0.45, 0.4), at(0.4, 0.8), at(0.48, 1.02)}, 250, 8000, 250);
+    // The two roads meet at a junction: their crossing becomes a point of both lines.
+    InsertCrossing(highway, road2);
     const Line railway = Wavy({at(-0.02, 0.15), at(0.5, 0.35), at(1.02, 0.85)}, 80, 20000, 300);
     const Line boundary = Wavy({at(0.75, -0.02), at(0.7, 0.5), at(0.78, 1.02)}, 600, 7000, 300);
 
@@ -323,8 +393,9 @@ DemoData WriteDemoData(const std::string& base) {
             lines(railway, "62100000", '2');
             // Roads and bridges carry codes the road-graph tables admit, so that the
             // route dialog builds its graph from them.
-            lines(highway, "61230000", '2');
-            lines(road2, "61230000", '2');
+            // Roads are cut on the frame itself, so the graph joins them across sheets.
+            for (const Line* road : {&highway, &road2})
+                for (const Line& run : ClipConvex(*road, frame)) s.Add("61230000", '2', run);
             lines(boundary, "81100000", '2');
             for (const Line* road : {&highway, &road2}) {
                 P cross{}, dir{};
@@ -339,7 +410,13 @@ DemoData WriteDemoData(const std::string& base) {
                 s.Add("41200000", '1', {pl.c});
                 s.Add("91100000", '4', {{pl.c.x - 600, pl.c.y + pl.size + 200}, {pl.c.x + 900, pl.c.y + pl.size + 200}},
                       "9:" + Text(pl.name) + "/");
-                s.Add("61200000", '2', Wavy({pl.c, {pl.c.x + 2500, pl.c.y - 1800}}, 150, 1500, 100));
+                // The local road leaves from the nearest point of a main road within 8 km, so
+                // the settlement is reachable by road.
+                const P h = NearestPoint(highway, pl.c), r = NearestPoint(road2, pl.c);
+                const P join = std::hypot(h.x - pl.c.x, h.y - pl.c.y) < std::hypot(r.x - pl.c.x, r.y - pl.c.y) ? h : r;
+                Line local = std::hypot(join.x - pl.c.x, join.y - pl.c.y) < 8000 ? Line{join} : Line{};
+                for (const P& p : Wavy({pl.c, {pl.c.x + 2500, pl.c.y - 1800}}, 150, 1500, 100)) local.push_back(p);
+                for (const Line& run : ClipConvex(local, frame)) s.Add("61200000", '2', run);
                 s.Add("44100000", '1', {{pl.c.x + 200, pl.c.y - 150}});
                 s.Add("31420000", '1', {{pl.c.x - 250, pl.c.y + 100}});
             }

@@ -74,3 +74,34 @@ TEST_F(DemoRoute, RegionBuildsAGraphAndARoute) {
     EXPECT_GE(g.pathLength, distance);
     EXPECT_TRUE(route->SizeStr->text().endsWith(" км"));
 }
+
+// Roads run on across the sheets and the two main roads meet, so two points picked on
+// the demo's roads almost always have a route: one network holds nearly every junction.
+TEST_F(DemoRoute, RoadsFormOneNetworkAcrossTheSheets) {
+    const DemoData demo = WriteDemoData(folder + "/base");
+    ASSERT_TRUE(demo.ok);
+    MapChild* child = Open(QString::fromStdString(demo.regionPassport));
+    ASSERT_TRUE(child);
+    QCreateRoadGraf* build = OpenBuildDialog(RouteDialog(child));
+    ASSERT_TRUE(BuildAndWait(build));
+    const TRoadGraph& g = TRoadGraph::Instance();
+    std::vector<int> component(size_t(g.nodeCount), -1);
+    int largest = 0;
+    for (int start = 0; start < g.nodeCount; ++start) {
+        if (component[size_t(start)] >= 0) continue;
+        std::vector<int> queue{start};
+        component[size_t(start)] = start;
+        for (size_t k = 0; k < queue.size(); ++k) {
+            const TRoadNode& n = g.nodes[size_t(queue[k])];
+            for (int64_t e = n.edges; e >= 0 && e < n.edges + n.edgeCount; ++e) {
+                const int to = g.edges[size_t(e)].to;
+                if (to >= 0 && to < g.nodeCount && component[size_t(to)] < 0) {
+                    component[size_t(to)] = start;
+                    queue.push_back(to);
+                }
+            }
+        }
+        largest = std::max(largest, int(queue.size()));
+    }
+    EXPECT_GE(largest, g.nodeCount * 9 / 10) << g.nodeCount;
+}
