@@ -136,7 +136,7 @@ TEST(ObjTextParse, DmsFieldTable) {
         SCOPED_TRACE(c.field);
         double d = 0;
         EXPECT_EQ(ParseDmsField(QString::fromUtf8(c.field), d), c.result);
-        if (c.result == 1) EXPECT_NEAR(d, c.degrees, 1e-12);
+        if (c.result == 1) { EXPECT_NEAR(d, c.degrees, 1e-12); }
     }
 }
 

@@ -109,7 +109,7 @@ TEST(EditSetup, EveryCode) {
         EXPECT_EQ(v.multiPick, c.multiPick) << c.code;
         EXPECT_EQ(v.editStep, c.editStep) << c.code;
         EXPECT_FALSE(v.editDrag) << c.code;
-        if (c.code != 9 && c.code != 24) EXPECT_TRUE(v.moveNeedsPick) << c.code;
+        if (c.code != 9 && c.code != 24) { EXPECT_TRUE(v.moveNeedsPick) << c.code; }
         if (c.code == 24)
             EXPECT_EQ(w.Boxes(), QStringList{QString::fromUtf8("Нет матрицы высот рельефа")});
         else

@@ -59,7 +59,7 @@ TEST(EditJoin, PairsOfObjects) {
         } else {
             EXPECT_EQ(edittest::StateOf(w.Map()), before) << c.name;
         }
-        if (c.modeAfter == 14) EXPECT_EQ(w.Prompts().last(), QString::fromUtf8("Введите траекторию")) << c.name;
+        if (c.modeAfter == 14) { EXPECT_EQ(w.Prompts().last(), QString::fromUtf8("Введите траекторию")) << c.name; }
         EXPECT_TRUE(w.FilesMatchMemory()) << c.name;
     }
 }

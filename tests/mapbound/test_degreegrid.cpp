@@ -208,7 +208,7 @@ TEST(DegreeGrid, UnreachableResumePointEnds) {
     EXPECT_EQ(pic.Circles.size(), 8u);
     for (const TGridLine& l : pic.Lines) {
         const bool labelStroke = std::abs(l.X2 - l.X1) < 1e-9 && std::abs(l.Y2 - l.Y1) <= 4.0 + 1e-6;
-        if (!labelStroke) EXPECT_LT(std::abs(l.Y2 - l.Y1), std::abs(l.X2 - l.X1)) << "a meridian was drawn";
+        if (!labelStroke) { EXPECT_LT(std::abs(l.Y2 - l.Y1), std::abs(l.X2 - l.X1)) << "a meridian was drawn"; }
     }
 }
 

@@ -164,7 +164,7 @@ TEST(KmGrid, RegionAcrossTwoZones) {
     EXPECT_EQ(zones, std::set<long>({7, 8}));
     ASSERT_FALSE(labels.Northings.empty());
     for (const TGridText& t : pic.Texts)
-        if (t.Text.size() == 4) EXPECT_GT(t.X, borderX) << t.Text;  // northings: east piece only
+        if (t.Text.size() == 4) { EXPECT_GT(t.X, borderX) << t.Text; }  // northings: east piece only
     for (const TGridLine& l : pic.Lines) {
         if (l.Y1 != l.Y2 && std::abs(l.Y1 - l.Y2) < std::abs(l.X1 - l.X2) / 4) {
             // a northing line: wholly on one side of the border (within a pixel)

@@ -314,7 +314,7 @@ TEST(MapChildModes, EditModeSetUp) {
         EXPECT_EQ(Ints(edit), QList<int>{c.emitted}) << c.name;
         EXPECT_EQ(int(v.modeEditTask), c.emitted) << c.name;
         EXPECT_EQ(closer.seen, c.message) << c.name;
-        if (c.message) EXPECT_EQ(closer.seenText, QString::fromUtf8("Не указан  активный слой ")) << c.name;
+        if (c.message) { EXPECT_EQ(closer.seenText, QString::fromUtf8("Не указан  активный слой ")) << c.name; }
         EXPECT_TRUE(v.selectedObjs.isEmpty());
         EXPECT_TRUE(v.inputPoints.isEmpty());
         // An edit mode leaves the view tool and the task alone.

@@ -212,9 +212,9 @@ TEST(LoadMap, SavedImages) {
             f.write("not an image");
         }
         // The navigator image saved beside the map, except when the saved pair is incomplete.
-        if (c.renderFile && c.readable)
-            ASSERT_TRUE(saved.scaled(200, 150).save(MapChild::NavImageFileName(sheet.file)));
-        if (!c.readable) ASSERT_TRUE(saved.scaled(200, 150).save(MapChild::NavImageFileName(sheet.file)));
+        if (c.renderFile && c.readable) {
+            ASSERT_TRUE(saved.scaled(200, 150).save(MapChild::NavImageFileName(sheet.file))); }
+        if (!c.readable) { ASSERT_TRUE(saved.scaled(200, 150).save(MapChild::NavImageFileName(sheet.file))); }
         TF20Map* map = sheet.map.get();
         ASSERT_EQ(v.LoadMap(sheet.file, sheet.map.release(), nullptr, c.renderFile ? renderFile : QString(),
                             {}, false, 1),

@@ -444,7 +444,7 @@ TEST(WheelZoom, CtrlNotchesTouchpadsAndScrolling) {
         for (int d : c.deltas) Wheel(v, d, c.mods);
         QApplication::processEvents();
         EXPECT_DOUBLE_EQ(v.displayScale, c.display) << c.name;
-        if (c.scrolled >= 0) EXPECT_EQ(v.verticalScrollBar()->value() != before, c.scrolled == 1) << c.name;
+        if (c.scrolled >= 0) { EXPECT_EQ(v.verticalScrollBar()->value() != before, c.scrolled == 1) << c.name; }
     }
 }
 
@@ -575,7 +575,7 @@ TEST(KeepInside, ZoomPanAndJumpKeepTheViewOnTheMaps) {
         c.act(z);
         ExpectKeptInside(z.v(), c.name);
         // What the view shows is drawn map, not the empty space beyond it.
-        if (c.viewMoves)
-            EXPECT_EQ(PixelAt(z.v(), z.v().GetVisibleSceneRect().center()), QColor(Qt::red)) << c.name;
+        if (c.viewMoves) {
+            EXPECT_EQ(PixelAt(z.v(), z.v().GetVisibleSceneRect().center()), QColor(Qt::red)) << c.name; }
     }
 }

@@ -61,6 +61,6 @@ TEST(LoadInterrupt, SheetsAfterTheRequestAreNotRead) {
         TReg* out = LoadRegion(host, region.get(), r.rag, r.store.get(), result);
         EXPECT_EQ(out != nullptr, c.loaded) << c.name;
         EXPECT_EQ(asked.load(), 4) << c.name;
-        if (!c.loaded) EXPECT_LT(result, 0) << c.name;
+        if (!c.loaded) { EXPECT_LT(result, 0) << c.name; }
     }
 }

@@ -149,7 +149,7 @@ TEST_F(MatrixTest, NoDataDigit) {
         ASSERT_EQ(m.Open(WriteSmall("n.mvr", f), true), 0);
         EXPECT_EQ(m.NoDataValue, c.noData) << c.digit;
         EXPECT_EQ(m.HeightAtMap(-1e6, 0), c.noData) << c.digit;
-        if (c.noData == 0) EXPECT_TRUE(m.IsNoData(m.CellValue(1, 1))) << "a zero cell reads as no data";
+        if (c.noData == 0) { EXPECT_TRUE(m.IsNoData(m.CellValue(1, 1))) << "a zero cell reads as no data"; }
     }
 }
 

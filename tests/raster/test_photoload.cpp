@@ -206,7 +206,7 @@ TEST(PhotoLoad, FilesThatLoadNothingChangeNothing) {
         EXPECT_EQ(d.itcFileName, itc);
         EXPECT_TRUE(t.node->Text.empty());
         EXPECT_DOUBLE_EQ(d.osMeridian, 27.0);
-        if (!before.empty()) EXPECT_EQ(ReadBytes(path), before);  // nothing rewritten
+        if (!before.empty()) { EXPECT_EQ(ReadBytes(path), before); }  // nothing rewritten
         EXPECT_TRUE(t.script.Texts(TUserPrompter::Icon::Warning).isEmpty());
     }
     Dialog t;

@@ -144,8 +144,8 @@ TEST(PhotoTransform, TurnFollowsTheParallelsAwayFromTheAxialMeridian) {
         EXPECT_GE(std::fabs(t.Turn()), c.lowest);
         EXPECT_LE(std::fabs(t.Turn()), c.highest);
         // East of the meridian the parallels rise eastwards in the plane, west of it they fall.
-        if (c.e0 > 0) EXPECT_GT(t.Turn(), 0.0);
-        if (c.e0 < -1000) EXPECT_LT(t.Turn(), 0.0);
+        if (c.e0 > 0) { EXPECT_GT(t.Turn(), 0.0); }
+        if (c.e0 < -1000) { EXPECT_LT(t.Turn(), 0.0); }
     }
 }
 
@@ -241,7 +241,7 @@ TEST(PhotoTransform, OutputSamplesWorldFileAndCorners) {
                 }
             }
             EXPECT_GT(inside, out->PlaneSize() / 3);
-            if (c.g.f != 0.0) EXPECT_GT(outside, out->PlaneSize() / 10);
+            if (c.g.f != 0.0) { EXPECT_GT(outside, out->PlaneSize() / 10); }
         }
 
         // Every inner output pixel has the ramp's value at the photo position of its ground point.

@@ -201,8 +201,8 @@ TEST(SaveTransformed, TiffAndBmpReopenWithTheirAlpha) {
         EXPECT_EQ(ReadBytes(base + ".itt").size(), size_t(kRefBlockSize));
         EXPECT_EQ(ReadAll(base + ".tfw"), WorldFileText(block->CoefLin));
         EXPECT_TRUE(QDir(dir.path()).entryList({"*~"}).isEmpty()) << "no temporary file is left";
-        if (k.info)
-            EXPECT_TRUE(GdalInfo(path).contains(QString::fromLatin1(k.info))) << GdalInfo(path).toStdString();
+        if (k.info) {
+            EXPECT_TRUE(GdalInfo(path).contains(QString::fromLatin1(k.info))) << GdalInfo(path).toStdString(); }
 
         TRastrImage loader;
         ASSERT_EQ(loader.Load(path), 1);

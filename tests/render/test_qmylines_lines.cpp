@@ -451,7 +451,7 @@ TEST(QMyLinesShapes, BarLineDashesFitTheSegment) {
     EXPECT_EQ(calls[0].pen.widthF(), 4);
     for (const PaintCall& call : calls) {
         const QLineF line = call.ScreenLine();
-        if (std::fabs(line.dx()) < 1e-9) EXPECT_EQ(std::fabs(line.dy()), 20);  // bars of 10a
+        if (std::fabs(line.dx()) < 1e-9) { EXPECT_EQ(std::fabs(line.dy()), 20); }  // bars of 10a
     }
     QMyLines solid;
     const auto solidDevice = Record(solid, {{{10, 50}, {110, 50}}, 371});

@@ -226,7 +226,7 @@ TEST(FindPath, MarkingNeedsAMapAndItsPlane) {
         ASSERT_EQ(m.marks->Size(), 1);
         const auto* mark = dynamic_cast<const TVObj*>(m.marks->At(0));
         EXPECT_EQ(mark->Style.SignNumber, r.marked ? 195 : 0);
-        if (r.marked) EXPECT_EQ(PointsCentre(*mark).X, 1500.0);
+        if (r.marked) { EXPECT_EQ(PointsCentre(*mark).X, 1500.0); }
     }
     // A map without the marking plane: the route is found all the same.
     roadtest::MemoryMap plain({0, 0, 10, 10});

@@ -115,7 +115,7 @@ TEST(RoadJoins, RepointedEdgesTakeTheirNewLength) {
     j.Renumber();
     ASSERT_EQ(j.nodeCount, 3);
     for (const TRoadEdge& e : j.edges)
-        if (e.from == 2 || e.to == 2) EXPECT_DOUBLE_EQ(e.length, 45.0);
+        if (e.from == 2 || e.to == 2) { EXPECT_DOUBLE_EQ(e.length, 45.0); }
     EXPECT_EQ(CheckInvariants(j.nodes, j.edges, j.crosses), "");
 }
 

@@ -80,7 +80,7 @@ TEST(Slope, SteepnessAndAspectOfSurfaces) {
         Slope s(&m.list, GeoOf(row.x, row.y), nullptr);
         EXPECT_EQ(s.status, row.status);
         if (row.status != 0) continue;
-        if (row.steepness >= 0) EXPECT_NEAR(s.steepness, row.steepness, 1e-3);
+        if (row.steepness >= 0) { EXPECT_NEAR(s.steepness, row.steepness, 1e-3); }
         // Points are projected to whole centimetres: a hundredth of a degree.
         EXPECT_NEAR(s.aspect, row.aspect, 1e-2);
     }

@@ -598,7 +598,7 @@ TEST(TaskInput, RectangleTasksNeedALeftDrag) {
             EXPECT_NEAR(w.input.rect.y2, ne.Y, 1e-6);
         }
         EXPECT_EQ(int(v.modeFunTask), c.task == 36 ? 0 : c.task);
-        if (c.task == 53) EXPECT_TRUE(v.selRect.isNull());
+        if (c.task == 53) { EXPECT_TRUE(v.selRect.isNull()); }
     }
 }
 

@@ -297,9 +297,9 @@ TEST(SxfConvertFile, HostileFilesEndWithTheirCode) {
         EXPECT_EQ(run.Convert({src}), 1);
         EXPECT_EQ(run.Boxes().last(),
                   QStringLiteral("Прерван процесс конвертирования файла SXF - %1!").arg(QFileInfo(src).absoluteFilePath()));
-        if (!c.protocol.isEmpty())
+        if (!c.protocol.isEmpty()) {
             EXPECT_TRUE(run.Text(run.dir.filePath(QStringLiteral("h.txt"))).contains(c.protocol))
-                << run.Text(run.dir.filePath(QStringLiteral("h.txt"))).toStdString();
+                << run.Text(run.dir.filePath(QStringLiteral("h.txt"))).toStdString(); }
         EXPECT_FALSE(QFile::exists(run.dir.filePath(QStringLiteral("WorkCopy.sxf"))));
         EXPECT_TRUE(QFile::exists(src)) << "the source is never removed";
     }

@@ -91,8 +91,8 @@ TEST(SxfHead, EditionFromTheHead) {
             EXPECT_TRUE(h.Boxes().isEmpty());
         else
             EXPECT_EQ(h.Boxes(), QStringList{c.box});
-        if (!c.protocol.isEmpty()) EXPECT_TRUE(h.Protocol().contains(c.protocol + QLatin1Char('\n')));
-        if (c.result < 0) EXPECT_FALSE(h.k.fileSxf) << "the work files are released";
+        if (!c.protocol.isEmpty()) { EXPECT_TRUE(h.Protocol().contains(c.protocol + QLatin1Char('\n'))); }
+        if (c.result < 0) { EXPECT_FALSE(h.k.fileSxf) << "the work files are released"; }
     }
 }
 

@@ -400,7 +400,9 @@ TEST(SxfCharacteristics, ValuesAndProtocolTable) {
         ASSERT_EQ(k.ConvertCharacteristics(), 0);
         EXPECT_EQ(k.semOut, r.expected);
         EXPECT_EQ(k.recOut.ColourIndex, r.colour);
-        if (r.protocol) EXPECT_TRUE(out.Protocol().contains(QString::fromUtf8(r.protocol))) << out.Protocol().toStdString();
+        if (r.protocol) {
+            EXPECT_TRUE(out.Protocol().contains(QString::fromUtf8(r.protocol))) << out.Protocol().toStdString();
+        }
     }
 }
 
