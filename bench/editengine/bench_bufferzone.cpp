@@ -1,9 +1,16 @@
 // Buffer zones against GEOS on the same input in the same run. Each case reports the time of
 // one zone and "vs_geos", the ratio of that time to GEOS's buffer (3 segments a quadrant,
 // round caps, mitre joins of limit 10) of the same points.
+//
+// Both sides allocate blocks of hundreds of kilobytes per zone. With glibc's default
+// settings whether such a block comes from fresh pages of the system (a page fault per
+// 4 KiB) or from memory freed before depends on what ran earlier in the process, which
+// moved either side's time by a factor of up to 4 between runs; the program therefore
+// keeps freed memory in the heap for both (mallopt below) and times what the code does.
 
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdint>
@@ -17,6 +24,13 @@
 #include "../support/threadclock.h"
 
 namespace {
+
+// Blocks below 256 MiB come from the heap, and the heap is not given back to the system.
+[[maybe_unused]] const bool kHeapKept = [] {
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    return true;
+}();
 
 using Pts = std::vector<double>;
 // A power line: pylons about 300 apart, zigzagging 40 to either side of its way east.

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "../support/threadclock.h"
 #include "geodesy/projections.h"
 #include "raster/qblock_pr.h"
 #include "raster/qcoor_pr.h"
@@ -54,7 +55,7 @@ constexpr int kConversions = 1000000;
 
 // One million conversions; the counter "x_polynomial" is their time over that of evaluating the fitted
 // polynomial alone at the same pixels, measured in the same run; "x_polynomial_batch" the same for the
-// conversion of all the pixels in one call.
+// conversion of all the pixels in one call. All three are timed by the thread's CPU time.
 void BM_PixelToGeo250(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = dir.filePath("bench.itc");
@@ -73,7 +74,6 @@ void BM_PixelToGeo250(benchmark::State& state) {
         return;
     }
     const std::vector<double> pixels = QueryPixels(kConversions);
-    using Clock = std::chrono::steady_clock;
     double convertSeconds = 0.0, polySeconds = 0.0, batchSeconds = 0.0;
     std::vector<double> converted(pixels.size());
     for (auto _ : state) {

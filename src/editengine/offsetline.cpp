@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "editengine/polyline.h"
@@ -87,6 +90,10 @@ bool ApplyRight(double* pts, int* count, int i, const TPnt& x, bool final, bool 
 // only against the segments near it. A cell may still hold a segment that a cut shortened
 // (it only shrank) or removed; every candidate is tested exactly on the current points,
 // in index order, so the crossing found is the one the plain scan finds.
+//
+// A cell's segments are a list through one pool, the latest first; the cells' heads are
+// one array allocated zeroed, whose pages the system provides only where the offsets
+// pass, so cells a few segments wide cost little even when there are a million of them.
 class SegmentGrid {
 public:
     // Cells of the given size over the rectangle (x1, y1)-(x2, y2) where the offsets lie;
@@ -105,7 +112,8 @@ public:
             }
             cell_ *= 2.0;
         }
-        cells_.assign(size_t(nx_ * ny_), {});
+        head_.reset(static_cast<int32_t*>(std::calloc(size_t(nx_ * ny_), sizeof(int32_t))));
+        if (!head_) throw std::bad_alloc();
     }
 
     int FirstCrossing(const double* pts, int count) {
@@ -131,16 +139,19 @@ public:
         Local(cx0, cy0, cx1, cy1, &lx0, &ly0, &lx1, &ly1);
         for (int64_t cx = lx0; cx <= lx1; ++cx) {
             for (int64_t cy = ly0; cy <= ly1; ++cy) {
-                for (int i : cells_[size_t(cy * nx_ + cx)]) {
-                    if (i >= count - 2) break;
-                    candidates_.push_back(i);
+                // Latest first: entries from count - 2 on (left from before a cut) lead.
+                for (int32_t e = head_[cy * nx_ + cx]; e != 0; e = pool_[size_t(e - 1)].next) {
+                    const int i = pool_[size_t(e - 1)].segment;
+                    if (i < count - 2) candidates_.push_back(i);
                 }
             }
         }
-        // One cell's list is increasing and free of repeats already.
+        // One cell's list is decreasing and free of repeats already.
         if (!big_.empty() || lx0 != lx1 || ly0 != ly1) {
             std::sort(candidates_.begin(), candidates_.end());
             candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
+        } else {
+            std::reverse(candidates_.begin(), candidates_.end());
         }
         for (int i : candidates_) {
             if (SegmentIntersection(a, b, At(pts, i - 2), At(pts, i), &x_) == 1) return i;
@@ -153,6 +164,14 @@ public:
     const TPnt& Crossing() const { return x_; }
 
 private:
+    struct Entry {
+        int32_t segment;
+        int32_t next;  // the pool index + 1 of the cell's previous entry; 0 none
+    };
+    struct Free {
+        void operator()(int32_t* p) const { std::free(p); }
+    };
+
     // False for coordinates that no cell index can hold (not finite, or astronomically far).
     bool Range(double x1, double y1, double x2, double y2, int64_t* cx0, int64_t* cy0, int64_t* cx1,
                int64_t* cy1) const {
@@ -170,10 +189,17 @@ private:
         return true;
     }
     // Entries at or above i are left from before a cut and stale: dropping them from the
-    // back keeps every list increasing and free of repeats.
+    // big list's back keeps it increasing and free of repeats.
     static void Append(std::vector<int>& list, int i) {
         while (!list.empty() && list.back() >= i) list.pop_back();
         list.push_back(i);
+    }
+    // The same for a cell's list, whose latest entries come first.
+    void Prepend(int64_t cell, int i) {
+        int32_t& head = head_[cell];
+        while (head != 0 && pool_[size_t(head - 1)].segment >= i) head = pool_[size_t(head - 1)].next;
+        pool_.push_back({i, head});
+        head = int32_t(pool_.size());
     }
     void Insert(const double* pts, int i) {
         if (pts[i - 2] == pts[i] && pts[i - 1] == pts[i + 1]) return;  // never crossed properly
@@ -187,7 +213,7 @@ private:
         int64_t lx0, ly0, lx1, ly1;
         Local(cx0, cy0, cx1, cy1, &lx0, &ly0, &lx1, &ly1);
         for (int64_t cx = lx0; cx <= lx1; ++cx)
-            for (int64_t cy = ly0; cy <= ly1; ++cy) Append(cells_[size_t(cy * nx_ + cx)], i);
+            for (int64_t cy = ly0; cy <= ly1; ++cy) Prepend(cy * nx_ + cx, i);
     }
     // Cell indices of the grid's store, clamped to its border.
     void Local(int64_t cx0, int64_t cy0, int64_t cx1, int64_t cy1, int64_t* lx0, int64_t* ly0, int64_t* lx1,
@@ -202,7 +228,8 @@ private:
     double cell_;
     int64_t ox_ = 0, oy_ = 0, nx_ = 1, ny_ = 1;
     int indexedUpTo_ = 0;
-    std::vector<std::vector<int>> cells_;
+    std::unique_ptr<int32_t[], Free> head_;
+    std::vector<Entry> pool_;
     std::vector<int> big_;  // segments over too many cells, tested every time
     std::vector<int> candidates_;
     TPnt x_;
@@ -244,7 +271,11 @@ void ThinSharpVertices(double* points, int* count) {
         TPnt cur = At(points, 2);
         for (int v = 2; v < n; ++v) {
             const TPnt next = At(points, 2 * v);
-            if (VertexAngleCos(At(points, 2 * (kept - 1)), cur, next) >= 0.4) {
+            const TPnt prev = At(points, 2 * (kept - 1));
+            // A vertex whose sides do not turn back (their dot product is not positive)
+            // has a cosine of at most 0 and stays; only the others need the lengths.
+            const double dot = (prev.X - cur.X) * (next.X - cur.X) + (prev.Y - cur.Y) * (next.Y - cur.Y);
+            if (!(dot <= 0.0) && VertexAngleCos(prev, cur, next) >= 0.4) {
                 removed = true;
             } else {
                 points[2 * kept] = cur.X;
@@ -285,11 +316,14 @@ int OffsetPolyline(const double* points, int lastIndex, double d, double* left, 
         TRectD box;
         PointsBounds(box, points, n);
         const double area = (box.x2 - box.x1 + 2 * d) * (box.y2 - box.y1 + 2 * d);
-        // About one source vertex a cell over the area the offsets can reach, but no cell so
-        // small that a segment of average length covers more than a few dozen.
-        const double cell = std::max({std::sqrt(area / (n / 2)), length / (n / 2) / 16.0, 1e-6});
+        // A contour is a line through the area: cells as large as the area per vertex
+        // hold dozens of segments of every pass. Smaller cells, of about two average
+        // segments, but no more than 65536 of them over the area: the cells' heads then
+        // stay in the processor's cache, and a long segment's rectangle spans few cells.
+        const double cell = std::max({2.0 * length / (n / 2), std::sqrt(area / 65536.0), 1e-6});
         const double reach = 2.0 * d;
-        grids.assign(2, SegmentGrid(cell, box.x1 - reach, box.y1 - reach, box.x2 + reach, box.y2 + reach));
+        grids.reserve(2);
+        for (int k = 0; k < 2; ++k) grids.emplace_back(cell, box.x1 - reach, box.y1 - reach, box.x2 + reach, box.y2 + reach);
     }
 
     // Writes the side's pending point and runs its loop cut.

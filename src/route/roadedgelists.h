@@ -63,6 +63,21 @@ public:
         for (size_t m = k + 1; m < size_t(count_[i]); ++m) list[m - 1] = list[m];
         --count_[i];
     }
+    // Puts list i back as the slice [first, first + edges.size()) holding edges; the
+    // slice must lie within the array.
+    void Restore(size_t i, int64_t first, std::span<const Edge> edges) {
+        std::copy(edges.begin(), edges.end(), edges_.begin() + first);
+        first_[i] = first;
+        count_[i] = int32_t(edges.size());
+    }
+    // Keeps the first `lists` lists, empties those from `from` on, and cuts the array to
+    // its first `room` edges (no kept list may reach beyond them).
+    void CutBack(size_t lists, size_t from, size_t room) {
+        edges_.resize(std::min(room, edges_.size()));
+        first_.resize(lists, int64_t(edges_.size()));
+        count_.resize(lists, 0);
+        for (size_t i = from; i < lists; ++i) first_[i] = int64_t(edges_.size()), count_[i] = 0;
+    }
     // Frees the arrays.
     void Release() {
         std::vector<Edge>().swap(edges_);

@@ -57,12 +57,33 @@ void TRoadGraph::ClearGraph() {
     std::vector<TRoadCross>().swap(crosses);
     nodeCount = edgeCount = crossCount = 0;
     graphReady = 0;
+    GraphChanged();
+}
+
+void TRoadGraph::GraphChanged() {
+    ++graphVersion_;
+    kept_.valid = false;
+    keptObstacles_.valid = false;
+}
+
+TRoadGraph::GraphStamp TRoadGraph::Stamp() const {
+    GraphStamp s;
+    s.version = graphVersion_;
+    s.nodes = nodes.data();
+    s.edges = edges.data();
+    s.crosses = crosses.data();
+    s.nodeSize = nodes.size();
+    s.edgeSize = edges.size();
+    s.crossSize = crosses.size();
+    s.nodeCount = nodeCount;
+    return s;
 }
 
 void TRoadGraph::ClearSearchCopy() {
     std::vector<TRoadNode>().swap(searchNodes);
     searchEdges.Release();
     searchNodeCount = 0;
+    kept_.valid = false;
 }
 
 void TRoadGraph::ClearJunctions() {

@@ -81,6 +81,11 @@ public:
     int WriteGrf(QIODevice& device) const;
 
     void ClearGraph();
+    // The search copy and the obstacle marks are kept between searches while the stored
+    // graph and the parameters they depend on stay the same. A change to nodes, edges or
+    // crosses made in place, not through this class's methods, must be followed by this
+    // call so that the next search makes them anew.
+    void GraphChanged();
     void ClearSearchCopy();
     void ClearJunctions();
     void ClearPath();
@@ -211,6 +216,63 @@ private:
         std::vector<uint64_t> dirty;
     };
     SearchScratch scratch_;
+
+    // What the stored graph is: a count bumped by every change made through this class,
+    // and where its arrays lie and how long they are.
+    struct GraphStamp {
+        uint64_t version = 0;
+        const void* nodes = nullptr;
+        const void* edges = nullptr;
+        const void* crosses = nullptr;
+        size_t nodeSize = 0, edgeSize = 0, crossSize = 0;
+        int32_t nodeCount = 0;
+        bool operator==(const GraphStamp&) const = default;
+    };
+    GraphStamp Stamp() const;
+    uint64_t graphVersion_ = 0;
+
+    // The search copy of the stored nodes as PrepareSearch made it, before the start and
+    // end were attached, and what it was made from. Attaching changes the lists of a few
+    // stored nodes; they are saved first, and the next search with the same key puts them
+    // back instead of copying every stored edge again.
+    struct CopyKey {
+        GraphStamp graph;
+        std::string allowed, undesired;  // the code lists' entries
+        // The doubles' bits: -0.0 and 0.0 weigh differently, and NaN never matches.
+        uint64_t vehicleMass = 0, speedMotorway = 0, speedPaved = 0, speedDirt = 0;
+        int32_t byTime = 0, useObstacles = 0, markHindering = 0;
+        bool operator==(const CopyKey&) const = default;
+    };
+    CopyKey CurrentCopyKey() const;
+    struct SavedList {
+        int32_t node = 0;
+        TRoadNode copy;
+        int64_t first = 0;
+        std::vector<TSearchEdge> edges;
+    };
+    struct KeptCopy {
+        bool valid = false;
+        CopyKey key;
+        int32_t stored = 0;
+        size_t edgeRoom = 0;  // the edge array's length before anything was attached
+        std::vector<SavedList> saved;
+    };
+    KeptCopy kept_;
+    // Saves stored node i's search-copy list before an attachment changes it.
+    void SaveKeptList(int32_t i);
+    // Puts the kept copy back as it was before the last attachments; false (and the copy
+    // dropped) when the arrays no longer have its shape.
+    bool RestoreKeptCopy();
+
+    // The obstacles, threshold and graph of the last ApplyObstacles: the same again
+    // leaves the marks as they are.
+    struct KeptObstacles {
+        bool valid = false;
+        GraphStamp graph;
+        double threshold = 0.0;
+        QVector<TRoadObstacle> obstacles;
+    };
+    KeptObstacles keptObstacles_;
 
     TRoadSubGraph Combine(TRoadSubGraph& a, TRoadSubGraph& b, const std::vector<int32_t>& partnerA,
                           const std::vector<int32_t>& partnerB) const;

@@ -354,6 +354,7 @@ void TRoadGraph::MergeSheets() {
         std::vector<TRoadEdge>().swap(edges);
         std::vector<TRoadCross>().swap(crosses);
         nodeCount = edgeCount = crossCount = 0;
+        GraphChanged();
         return;
     }
     const double t2 = double(int64_t(mergeTolerance) * 2);
@@ -384,6 +385,7 @@ void TRoadGraph::MergeSheets() {
     edgeCount = int32_t(edges.size());
     crossCount = int32_t(crosses.size());
     sheetRects = QVector<TRectD>(rects.begin(), rects.end());
+    GraphChanged();
 }
 
 int TRoadGraph::Build(const std::vector<TMap*>& maps, const TRoadCodeList& codes) {

@@ -9,6 +9,7 @@
 // it meets. Every test that can block is the same as in a scan of all obstacles.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "model/tpnt.h"
@@ -102,9 +103,37 @@ struct Item {
     double y1, y2;     // kPoint: y range of the reach
 };
 
+// The same obstacles point for point (QPointF's own comparison is fuzzy).
+bool SameObstacles(const QVector<TRoadObstacle>& a, const QVector<TRoadObstacle>& b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype k = 0; k < a.size(); ++k) {
+        if (a[k].type != b[k].type || a[k].points.size() != b[k].points.size()) return false;
+        for (qsizetype m = 0; m < a[k].points.size(); ++m) {
+            const QPointF& p = a[k].points[m];
+            const QPointF& q = b[k].points[m];
+            if (std::bit_cast<uint64_t>(p.x()) != std::bit_cast<uint64_t>(q.x()) ||
+                std::bit_cast<uint64_t>(p.y()) != std::bit_cast<uint64_t>(q.y()))
+                return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void TRoadGraph::ApplyObstacles(double threshold) {
+    // The marks of the same obstacles on the same graph are already there.
+    if (keptObstacles_.valid && keptObstacles_.graph == Stamp() &&
+        std::bit_cast<uint64_t>(keptObstacles_.threshold) == std::bit_cast<uint64_t>(threshold) &&
+        SameObstacles(keptObstacles_.obstacles, obstacles))
+        return;
+    // The marks change: a kept search copy that left blocked edges out is stale.
+    GraphChanged();
+    keptObstacles_.valid = true;
+    keptObstacles_.graph = Stamp();
+    keptObstacles_.threshold = threshold;
+    keptObstacles_.obstacles = obstacles;
+
     for (TRoadEdge& e : edges) e.blocked = 0;
 
     const int32_t stored = int32_t(std::clamp<int64_t>(nodeCount, 0, int64_t(nodes.size())));

@@ -3,6 +3,7 @@
 // contracted into single edges.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <span>
 #include <unordered_map>
@@ -97,43 +98,59 @@ void TRoadGraph::PrepareSearch() {
         return true;
     };
 
-    // The start and the end point look for their nearest node or segment while the copy
-    // is made. The end's look-up comes after the start is attached, which takes the
-    // segment the start splits away from it; only when the end found that very segment
-    // does it look again.
+    // The start and the end point look for their nearest node or segment in the copy of
+    // the stored nodes. The end's look-up comes after the start is attached, which takes
+    // the segment the start splits away from it; only when the end found that very
+    // segment does it look again.
     NearestCandidate nearStart(startX, startY), nearEnd(endX, endY);
-    // Every stored node's entry is overwritten below; only the room for temporary
-    // nodes needs clearing.
-    searchNodes.resize(size_t(stored + kTemporaryRoom));
-    std::fill(searchNodes.begin() + stored, searchNodes.end(), TRoadNode{});
-    // Room for every stored edge and for the lists the temporary nodes move.
-    searchEdges.Reset(size_t(stored + kTemporaryRoom), size_t(edgeTotal) + 64);
-    for (int32_t i = 0; i < stored; ++i) {
-        const TRoadNode& source = nodes[size_t(i)];
-        TRoadNode& copy = searchNodes[size_t(i)];
-        copy = source;
-        copy.id = i;
-        copy.fixed = 0;
-        if (source.edgeCount > 0 && source.edges >= 0 && source.edges + source.edgeCount <= edgeTotal) {
-            for (int32_t k = 0; k < source.edgeCount; ++k) {
-                const int64_t index = source.edges + k;
-                const TRoadEdge& e = edges[size_t(index)];
-                if (admitted(e)) {
-                    TSearchEdge copyEdge;
-                    copyEdge.from = e.from;
-                    copyEdge.to = e.to;
-                    copyEdge.source = int32_t(index);
-                    copyEdge.length = e.length;
-                    copyEdge.weight = weightOf(e);
-                    searchEdges.Append(size_t(i), copyEdge);
+    const CopyKey key = CurrentCopyKey();
+    if (kept_.valid && kept_.stored == stored && kept_.key == key && RestoreKeptCopy()) {
+        for (int32_t i = 0; i < stored; ++i) {
+            const TRoadNode& n = nodes[size_t(i)];
+            const std::span<const TSearchEdge> list = std::as_const(searchEdges)[size_t(i)];
+            nearStart.Offer(i, n.x, n.y, list, stored, nodes.data());
+            nearEnd.Offer(i, n.x, n.y, list, stored, nodes.data());
+        }
+    } else {
+        kept_.valid = false;
+        // Every stored node's entry is overwritten below; only the room for temporary
+        // nodes needs clearing.
+        searchNodes.resize(size_t(stored + kTemporaryRoom));
+        std::fill(searchNodes.begin() + stored, searchNodes.end(), TRoadNode{});
+        // Room for every stored edge and for the lists the temporary nodes move.
+        searchEdges.Reset(size_t(stored + kTemporaryRoom), size_t(edgeTotal) + 64);
+        for (int32_t i = 0; i < stored; ++i) {
+            const TRoadNode& source = nodes[size_t(i)];
+            TRoadNode& copy = searchNodes[size_t(i)];
+            copy = source;
+            copy.id = i;
+            copy.fixed = 0;
+            if (source.edgeCount > 0 && source.edges >= 0 && source.edges + source.edgeCount <= edgeTotal) {
+                for (int32_t k = 0; k < source.edgeCount; ++k) {
+                    const int64_t index = source.edges + k;
+                    const TRoadEdge& e = edges[size_t(index)];
+                    if (admitted(e)) {
+                        TSearchEdge copyEdge;
+                        copyEdge.from = e.from;
+                        copyEdge.to = e.to;
+                        copyEdge.source = int32_t(index);
+                        copyEdge.length = e.length;
+                        copyEdge.weight = weightOf(e);
+                        searchEdges.Append(size_t(i), copyEdge);
+                    }
                 }
             }
+            SetEdgeCount(copy, searchEdges, i);
+            const std::span<const TSearchEdge> list = std::as_const(searchEdges)[size_t(i)];
+            // The copy's positions are the stored ones, also of the nodes not copied yet.
+            nearStart.Offer(i, copy.x, copy.y, list, stored, nodes.data());
+            nearEnd.Offer(i, copy.x, copy.y, list, stored, nodes.data());
         }
-        SetEdgeCount(copy, searchEdges, i);
-        const std::span<const TSearchEdge> list = std::as_const(searchEdges)[size_t(i)];
-        // The copy's positions are the stored ones, also of the nodes not copied yet.
-        nearStart.Offer(i, copy.x, copy.y, list, stored, nodes.data());
-        nearEnd.Offer(i, copy.x, copy.y, list, stored, nodes.data());
+        kept_.valid = true;
+        kept_.key = key;
+        kept_.stored = stored;
+        kept_.edgeRoom = searchEdges.EdgeRoom();
+        kept_.saved.clear();
     }
 
     searchNodeCount = stored;
@@ -238,7 +255,63 @@ void TRoadGraph::PrepareSearch() {
     endJunction = endNode >= 0 && endNode < searchNodeCount ? junctionOf[size_t(endNode)] : -1;
 }
 
+TRoadGraph::CopyKey TRoadGraph::CurrentCopyKey() const {
+    CopyKey k;
+    k.graph = Stamp();
+    auto entries = [](const TRoadCodeList& list) {
+        const int32_t n = std::clamp<int32_t>(list.count, 0, TRoadCodeList::kMaxCodes);
+        return std::string(&list.entries[0][0], size_t(n) * TRoadCodeList::kEntrySize) + std::to_string(list.count);
+    };
+    k.allowed = entries(allowedCodes);
+    k.undesired = entries(undesiredCodes);
+    k.vehicleMass = std::bit_cast<uint64_t>(vehicleMass);
+    k.speedMotorway = std::bit_cast<uint64_t>(speedMotorway);
+    k.speedPaved = std::bit_cast<uint64_t>(speedPaved);
+    k.speedDirt = std::bit_cast<uint64_t>(speedDirt);
+    k.byTime = byTime;
+    k.useObstacles = useObstacles;
+    k.markHindering = markHindering;
+    return k;
+}
+
+void TRoadGraph::SaveKeptList(int32_t i) {
+    if (!kept_.valid || i < 0 || i >= kept_.stored || size_t(i) >= searchEdges.size()) return;
+    for (const SavedList& s : kept_.saved)
+        if (s.node == i) return;
+    SavedList s;
+    s.node = i;
+    s.copy = searchNodes[size_t(i)];
+    s.first = searchEdges.First(size_t(i));
+    const std::span<const TSearchEdge> list = std::as_const(searchEdges)[size_t(i)];
+    s.edges.assign(list.begin(), list.end());
+    kept_.saved.push_back(std::move(s));
+}
+
+bool TRoadGraph::RestoreKeptCopy() {
+    const size_t stored = size_t(kept_.stored);
+    const size_t lists = stored + size_t(kTemporaryRoom);
+    bool whole = searchNodes.size() >= stored && searchEdges.size() >= stored && searchEdges.EdgeRoom() >= kept_.edgeRoom;
+    for (const SavedList& s : kept_.saved)
+        whole = whole && s.first >= 0 && size_t(s.first) + s.edges.size() <= kept_.edgeRoom;
+    if (!whole) {
+        kept_.valid = false;
+        return false;
+    }
+    // Later saves come from states the earlier ones already changed: put back in reverse.
+    for (auto it = kept_.saved.rbegin(); it != kept_.saved.rend(); ++it) {
+        searchNodes[size_t(it->node)] = it->copy;
+        searchEdges.Restore(size_t(it->node), it->first, it->edges);
+    }
+    kept_.saved.clear();
+    searchEdges.CutBack(lists, stored, kept_.edgeRoom);
+    searchNodes.resize(lists);
+    std::fill(searchNodes.begin() + std::ptrdiff_t(stored), searchNodes.end(), TRoadNode{});
+    return true;
+}
+
 void TRoadGraph::LinkNodes(int32_t a, int32_t b) {
+    SaveKeptList(a);
+    SaveKeptList(b);
     auto link = [this](int32_t from, int32_t to) {
         for (const TSearchEdge& e : std::as_const(searchEdges)[size_t(from)])
             if (e.to == to) return;
@@ -324,6 +397,8 @@ int TRoadGraph::AttachTemporary(const NearestCandidate& c) {
     searchEdges.Clear(size_t(tn));
     SetEdgeCount(node, searchEdges, tn);
 
+    SaveKeptList(d);
+    SaveKeptList(t);
     auto removeFirst = [this](int32_t from, int32_t to) {
         const std::span<const TSearchEdge> list = std::as_const(searchEdges)[size_t(from)];
         auto it = std::find_if(list.begin(), list.end(), [to](const TSearchEdge& e) { return e.to == to; });

@@ -323,6 +323,32 @@ TEST(OffsetPolylineOracle, GridFindsTheSameCrossingsAsTheScan) {
     EXPECT_GT(cut, 30);  // the lines do make loops
 }
 
+// A closed wavy contour of many short sides, whose inner offset cuts a loop in every bay
+// it cannot follow: cells a few sides wide, lists emptied by cuts and refilled, against
+// the plain scan.
+TEST(OffsetPolylineOracle, GridCutsTheLoopsOfAWavyContourAsTheScan) {
+    for (const double d : {150.0, 300.0, 450.0, -300.0}) {
+        SCOPED_TRACE(d);
+        Pts contour;
+        const int vertices = 3000;
+        for (int k = 0; k < vertices; ++k) {
+            const double a = 2 * M_PI * k / vertices;
+            const double r = 10000.0 + 500.0 * std::sin(25 * a) + 40.0 * std::sin(310 * a);
+            contour.push_back(500000.0 + r * std::cos(a));
+            contour.push_back(6000000.0 + r * std::sin(a));
+        }
+        contour.push_back(contour[0]);
+        contour.push_back(contour[1]);
+        const Offsets scan = Offset(contour, d, INT_MAX);
+        const Offsets grid = Offset(contour, d, 0);
+        ASSERT_EQ(scan.result, 1);
+        EXPECT_EQ(grid.left, scan.left);
+        EXPECT_EQ(grid.right, scan.right);
+        // Loops were cut on one side.
+        EXPECT_LT(std::min(scan.left.size(), scan.right.size()), contour.size() - 200);
+    }
+}
+
 }  // namespace
 
 namespace {
