@@ -129,7 +129,7 @@ bool AskContinue(MapChild* w) {
 void TEditInput::PointMenu(MapChild*, QPoint) {}
 void TEditInput::QuickEditMenu(MapChild*, QPoint) {}
 void TEditInput::EditCharacteristics(MapChild*, TObj*) {}
-void TEditInput::PasteAtPoint(MapChild*, QPointF) {}
+void TEditInput::PasteAtPoint(MapChild* window, QPointF point) { window->PasteAtPoint(point); }
 void TEditInput::InsertShablonAt(MapChild* window, QPointF) { EndAfterReset(window, 0); }
 void TEditInput::EditKeyPress(MapChild*, QKeyEvent*) {}
 void TEditInput::ContextMenuEdit(MapChild*, QPoint) {}
