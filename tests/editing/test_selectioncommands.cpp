@@ -393,6 +393,10 @@ TEST(SelectionCommands, MoveToATypedPoint) {
     // The read-out of a press reaches the dialog.
     emit w.v().SendKoordinates("X= 6000123.0 m", "Y= 7500456.0 m", 9);
     EXPECT_EQ(dialog->findChild<QLineEdit*>("lineEdit_x")->text(), "6000123.0 ");
+    w.v().modeCoord = ModeCoord::GeoSK42;
+    w.Press(w.At(5000, 5000));
+    w.Release(w.At(5000, 5000));
+    EXPECT_FALSE(dialog->findChild<QLineEdit*>("lineEdit_x_g")->text().isEmpty()) << "a left press fills the degrees";
 
     // The head's first point goes to the typed point; the members go along.
     const std::vector<double> head = w.Points(11), member = w.Points(15);
