@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QGraphicsScene>
 #include <QLineEdit>
+#include <QPushButton>
 #include <algorithm>
 
 #include "editing/editwindow.h"
@@ -403,7 +404,11 @@ TEST(SelectionCommands, MoveToATypedPoint) {
     const QPointF target(edittest::kX0 + 2000, edittest::kY0 + 2000);
     dialog->points.append(target);
     dialog->pointCount = 1;
-    dialog->on_pushButton_end();
+    // "Выполнить" itself: the dialog goes once its button has finished the click.
+    auto* execute = dialog->findChild<QPushButton*>("pushButton");
+    ASSERT_NE(execute, nullptr);
+    execute->setEnabled(true);
+    execute->click();
     EXPECT_EQ(w.v().addPointDialog, nullptr);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(w.Live(11));
