@@ -126,14 +126,11 @@ bool AskContinue(MapChild* w) {
 // ---------------------------------------------------------------------------------------
 // Hooks of later tools
 
-void TEditInput::PointMenu(MapChild*, QPoint) {}
 void TEditInput::QuickEditMenu(MapChild*, QPoint) {}
 void TEditInput::EditCharacteristics(MapChild*, TObj*) {}
-void TEditInput::PasteAtPoint(MapChild*, QPointF) {}
+void TEditInput::PasteAtPoint(MapChild* window, QPointF point) { window->PasteAtPoint(point); }
 void TEditInput::InsertShablonAt(MapChild* window, QPointF) { EndAfterReset(window, 0); }
 void TEditInput::EditKeyPress(MapChild*, QKeyEvent*) {}
-void TEditInput::ContextMenuEdit(MapChild*, QPoint) {}
-void TEditInput::ContextMenuGroupObj(MapChild*, QPoint) {}
 
 // ---------------------------------------------------------------------------------------
 // Press

@@ -4,20 +4,35 @@
 // operation of the window's edit engine runs and the operation ends in the window's
 // FinishEditOp.
 //
-// The quick-edit menu, the point menu, the characteristics editing, the paste at points
-// and the template insertion are hooks that later tools fill in; here they do nothing
-// (the template insertion ends its mode) so every mode can still be left.
+// The quick-edit menu, the characteristics editing and the template insertion are hooks
+// that later tools fill in; here they do nothing (the template insertion ends its mode)
+// so every mode can still be left. The selection, group and point menus and the paste
+// at points run the window's selection commands.
 
 #include <QPoint>
 #include <QPointF>
+#include <QString>
+#include <functional>
+#include <map>
 
 #include "mapwindow/mapinput.h"
 
 class MapChild;
+class QAction;
+class QMenu;
 class TObj;
 
 class TEditInput : public TMapEditInput {
 public:
+    // The menus and their commands are in editmenus.cpp.
+    TEditInput();
+    // The window commands of the context menus by slot name. An item whose command is
+    // not here does nothing; the tools that serve it add theirs.
+    std::map<QString, std::function<void(MapChild*)>> menuCommands;
+    // Shows a built menu at the position and answers the chosen action (null when
+    // closed without a choice); the chosen command has run by then.
+    virtual QAction* RunMenu(QMenu* menu, QPoint globalPos);
+
     void EditMousePress(MapChild* window, QMouseEvent* event, bool* editDrag, bool* selRectDrag) override;
     void EditMouseRightPress(MapChild* window, QMouseEvent* event, bool* editDrag) override;
     void EditMouseMove(MapChild* window, QMouseEvent* event, bool selRectDrag, bool editDrag) override;

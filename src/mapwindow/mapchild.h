@@ -568,6 +568,41 @@ public:
     TTacticalBuilder* otoBuilder = nullptr;
     // The open keyboard point-input dialog (at most one; owned), null when none.
     QAddPoint* addPointDialog = nullptr;
+    // A point entry of the running edit operation has begun.
+    bool pointEntryStarted = false;
+    // The installed object information chooser (null when none).
+    TMapObjectChooser* ObjectChooser() const { return objectChooser_; }
+
+    // The commands of the selection and group menus on the current object and the
+    // selection, and the point menu of code 1 (the editing library implements them).
+    void editcutobjs();
+    void editcopyobjs();
+    void editpasteobjspoint();
+    void editpasteobjs();
+    void editdel();
+    void editduplicat();
+    void editmove();
+    void editmovetoPoint();
+    void slotmovetoPoin();
+    void editSelectObjOfOneType();
+    void editchangeroute();
+    void editscalePlus();
+    void editscaleMinus();
+    void editsprav();
+    void editmodif();
+    void editcansel();
+    void insAct();
+    void delAct();
+    void contAct();
+    void canselAct();
+    void endAct();
+    // Pastes the clipboard at a scene point (the null point: in place, into the active
+    // vector or user map).
+    void PasteAtPoint(QPointF point);
+    // Steps the size of the current caption or sign up (direction > 0) or down.
+    void ScaleCaption(int direction);
+    // The entries that are not null.
+    static QVector<TObj*> NonNullObjs(const QVector<TObj*>& objs);
 
     // Counted for the benchmark and the tests: maps drawn into render images.
     int renderCount = 0;

@@ -2,11 +2,26 @@
 
 #include <algorithm>
 
+#include "editengine/tmapeditor.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
+#include "model/tmap.h"
 #include "model/tobj.h"
+#include "model/tplane.h"
 
 namespace {
+
+// Whether a clipboard entry names an object of one of the nodes: a map, a region's
+// sheet, or a plane (by its map and code).
+bool NamesObjectOf(const TBufObj& entry, const QVector<TObj*>& nodes) {
+    const std::vector<TObj*> list(nodes.begin(), nodes.end());
+    for (const TMap* map : ExpandMaps(list))
+        if (entry.source.map.Matches(map)) return true;
+    for (const TObj* node : nodes)
+        if (const auto* plane = dynamic_cast<const TPlane*>(node))
+            if (entry.source.map.Matches(MapOfPlane(plane)) && entry.source.planeCode == plane->Code) return true;
+    return false;
+}
 
 // Whether the node lies under (or is) one of the nodes: its plane, map or region.
 bool Under(const TObj* node, const QVector<TObj*>& nodes) {
@@ -39,6 +54,14 @@ void MapChild::DropEntriesOf(const QVector<TObj*>& nodes) {
         hits.erase(std::remove_if(hits.begin(), hits.end(),
                                   [&nodes](const std::shared_ptr<TObj>& hit) { return Under(hit.get(), nodes); }),
                    hits.end());
+    }
+    // A map that goes may be followed by another at the same address under the same
+    // file name (a user map replaced): entries naming it must not find objects there.
+    if (editEngine) {
+        auto& clipboard = editEngine->clipboard;
+        clipboard.erase(std::remove_if(clipboard.begin(), clipboard.end(),
+                                       [&nodes](const TBufObj& e) { return NamesObjectOf(e, nodes); }),
+                        clipboard.end());
     }
     if (foundDropped) emit FoundListDropped();
     if (scene) scene->update();

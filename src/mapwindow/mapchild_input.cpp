@@ -173,6 +173,8 @@ void MapChild::mousePressEvent(QMouseEvent* event) {
                 ReportKoordinates(p, modeCoord, true);
                 break;
             default:
+                // The keyboard point input takes the pressed point into its fields.
+                if (addPointDialog) ReportKoordinates(p, modeCoord, true);
                 break;
         }
         TaskMousePress(event);

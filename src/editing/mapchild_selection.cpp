@@ -1,0 +1,468 @@
+// The map window's commands on the current object and the selection: clipboard, paste,
+// deletion, transfer into the active layer, moves, one-type selection, reversal,
+// caption size, object information, point modification and cancel. Each gathers its
+// objects from the window, calls one operation of the edit engine and reports.
+
+#include <QGraphicsScene>
+#include <QMessageBox>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editengine/tmapeditor.h"
+#include "editengine/worktext.h"
+#include "editing/qaddpoint.h"
+#include "editing/selectioncommands.h"
+#include "mapwindow/mapchild.h"
+#include "mapwindow/mapinput.h"
+#include "mapwindow/qadminmaps.h"
+#include "model/errortext.h"
+#include "model/semantics.h"
+#include "model/tf20map.h"
+#include "model/tmap.h"
+#include "model/tplane.h"
+#include "model/tresfstore.h"
+#include "model/tuserprompter.h"
+#include "model/tvobj.h"
+
+namespace {
+
+void Prompt(MapChild* w, const QString& text) { emit w->SendStatusBar(text, 0); }
+QString Title() { return MapChild::tr("ТЕРВАН"); }
+void CrossCursor(MapChild* w) { w->viewport()->setCursor(w->pointCrossCursor); }
+
+TMap* AsMap(TObj* node) { return dynamic_cast<TMap*>(node); }
+TPlane* PlaneOf(const TObj* obj) { return obj ? dynamic_cast<TPlane*>(obj->Parent) : nullptr; }
+
+std::vector<TObj*> WindowMaps(const MapChild* w) {
+    return std::vector<TObj*>(w->adminMaps->maps.begin(), w->adminMaps->maps.end());
+}
+
+void RecalcScene(MapChild* w) {
+    w->adminMaps->RecalcExtents();
+    w->scene->setSceneRect(w->adminMaps->sceneRect);
+}
+
+// The points of the object's metric as scene points.
+QVector<QPointF> ScenePoints(MapChild* w, const TVObj& obj) {
+    const std::vector<double> xy = ReadAllMetric(obj);
+    QVector<QPointF> out;
+    for (size_t i = 0; i + 1 < xy.size(); i += 2) {
+        double x = 0, y = 0;
+        w->MapToScene(xy[i], xy[i + 1], &x, &y);
+        out.append(QPointF(x, y));
+    }
+    return out;
+}
+
+void CutOrCopy(MapChild* w, bool copy) {
+    TMapEditor* engine = w->editEngine;
+    engine->clipboard.clear();
+    GroupFill(w);
+    bool complete = true;
+    for (TObj* obj : w->selectedObjs)
+        if (!PlaneOf(obj)) {
+            complete = false;
+            break;
+        }
+    engine->FillClipboard(w->selectedObjs, copy);
+    // An object without a layer stops the command where it stands.
+    if (!complete) return;
+    LeaveViewToolKeepingCurrent(w);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Shared helpers
+
+TPlane* ActiveLayerFallback(MapChild* w, TMap* map) {
+    if (!map) return nullptr;
+    if (TPlane* active = map->GetActivePlane()) return active;
+    CommandWarning(w, MapChild::tr("Не указан активный слой"));
+    TPlane* plane = map->FindPlaneByCodeLetter("1");
+    if (plane) plane->SetActive(true);
+    return plane;
+}
+
+void GroupFill(MapChild* w) {
+    if (!w->selectedObjs.isEmpty() || !w->currentObj) return;
+    // The engine replaces the list's entries without freeing them; the current object
+    // is an identify hit and must never end up among the owned copies.
+    QVector<TObj*> group{w->currentObj};
+    w->editEngine->ExpandToGroups(group);
+    group.removeAll(w->currentObj);
+    w->selectedObjs += group;
+    if (w->selectedObjs.isEmpty()) w->selectedObjs.append(w->currentObj->Clone());
+}
+
+void SingleFill(MapChild* w) {
+    if (w->selectedObjs.isEmpty() && w->currentObj) w->selectedObjs.append(w->currentObj->Clone());
+}
+
+void LeaveViewToolKeepingCurrent(MapChild* w) {
+    std::shared_ptr<TObj> current;
+    for (const auto& hit : w->adminMaps->hits)
+        if (hit.get() == w->currentObj) current = hit;
+    w->slotSetMode(ModeFun::None);
+    if (current && w->adminMaps->hits.empty()) w->adminMaps->hits.push_back(current);
+}
+
+void CommandWarning(MapChild* w, const QString& text) {
+    if (w->prompter) {
+        w->prompter->Message(TUserPrompter::Icon::Warning, Title(), text);
+        return;
+    }
+    QMessageBox::warning(w, Title(), text, QMessageBox::Ok);
+}
+
+void CommandInformation(MapChild* w, const QString& text) {
+    if (w->prompter) {
+        w->prompter->Message(TUserPrompter::Icon::Information, Title(), text);
+        return;
+    }
+    QMessageBox::information(w, Title(), text, QMessageBox::Ok);
+}
+
+QVector<TObj*> MapChild::NonNullObjs(const QVector<TObj*>& objs) {
+    QVector<TObj*> out;
+    for (TObj* obj : objs)
+        if (obj) out.append(obj);
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------
+// Clipboard and paste
+
+void MapChild::editcutobjs() { CutOrCopy(this, false); }
+
+void MapChild::editcopyobjs() { CutOrCopy(this, true); }
+
+void MapChild::editpasteobjspoint() {
+    modeEditTask = ModeEditTask::PasteObjPoint;
+    Prompt(this, tr("Укажите точку для вставки объекта"));
+    CrossCursor(this);
+}
+
+void MapChild::editpasteobjs() {
+    editcopyobjs();
+    PasteAtPoint(QPointF());
+}
+
+void MapChild::PasteAtPoint(QPointF point) {
+    TMap* map = AsMap(point.isNull() ? adminMaps->GetActiveVectorMap() : adminMaps->GetActiveMapAt(point));
+    if (!map) return;
+    if (!ActiveLayerFallback(this, map)) return;
+    if (editEngine->clipboard.empty()) return;
+    // The sources are looked up among the maps the window holds now: an entry whose
+    // map was closed or replaced since the copy resolves to nothing.
+    const std::vector<TBufObj> entries = editEngine->clipboard;
+    const int r = editEngine->PasteObjs(map, entries, point, WindowMaps(this));
+    RecalcScene(this);
+    if (r != 0) {
+        // The paste mode stays, so the next press pastes the same objects again.
+        if (r < 0) EditCriticalBox(GetErrorText(r), Title());
+        RefreshActiveMap(adminMaps->GetActiveMap());
+        return;
+    }
+    editEngine->clipboard.clear();
+    slotSetMode(ModeFun::None);
+    FinishEditOp(0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Deletion and transfer
+
+void MapChild::editdel() {
+    if (!currentObj) return;
+    SingleFill(this);
+    const QVector<TObj*> objs = NonNullObjs(selectedObjs);
+    int code = 0;
+    if (!objs.isEmpty()) {
+        code = editEngine->DeleteObjs(objs);
+        if (code >= 0) {
+            QVector<uint> numbers;
+            for (int32_t n : editEngine->touchedNumbers) numbers.append(uint(n));
+            sendDeleteObjectNetwork(numbers);
+            if (code == 1) {
+                if (objs.size() < selectedObjs.size()) EditCriticalBox(tr("Удалены не все объекты"), Title());
+                Prompt(this, tr("Операция  выполнена"));
+            } else {
+                EditCriticalBox(tr("Удалены не все объекты"), Title());
+            }
+        }
+    }
+    RecalcScene(this);
+    slotSetMode(ModeFun::None);
+    FinishEditOp(code);
+}
+
+void MapChild::editduplicat() {
+    TMap* map = AsMap(adminMaps->GetActiveMapAt(pressPoint));
+    int code = 1;
+    if (map) {
+        if (currentObj) SingleFill(this);
+        TPlane* active = map->GetActivePlane();
+        if (!active) {
+            // The operation stays open: the user sets a layer and chooses again.
+            CommandInformation(this, tr("Укажите активный слой"));
+            return;
+        }
+        code = editEngine->MoveToActiveLayer(map, selectedObjs, active);
+        if (code > 0) map->RecalcBounds();
+    }
+    slotSetMode(ModeFun::None);
+    FinishEditOp(code);
+    Prompt(this, tr("  "));
+}
+
+// ---------------------------------------------------------------------------------------
+// Moves
+
+void MapChild::editmove() {
+    if (!currentObj) {
+        pointEntryStarted = false;
+        return;
+    }
+    modeEditTask = ModeEditTask::MoveObj;
+    GroupFill(this);
+    inputPoints.clear();
+    editObjs.clear();
+    if (!ObjMetrToVec(&selectedObjs, false)) {
+        FinishEditOp(0);
+        return;
+    }
+    moveNeedsPick = false;
+    slotSetMode(ModeFun::None);
+    currentObj = nullptr;
+    CrossCursor(this);
+    Prompt(this, tr("Укажите точку и перемещайте мышь с нажатой левой кнопкой"));
+    pointEntryStarted = false;
+}
+
+void MapChild::editmovetoPoint() {
+    if (!currentObj) return;
+    GroupFill(this);
+    inputPoints.clear();
+    editObjs.clear();
+    if (!ObjMetrToVec(&selectedObjs, false)) {
+        FinishEditOp(0);
+        return;
+    }
+    slotSetMode(ModeFun::None);
+    currentObj = nullptr;
+    Prompt(this, tr("Укажите точку"));
+    TMap* map = AsMap(adminMaps->GetActiveVectorMap());
+    if (!map) {
+        CommandWarning(this, tr("Не выбрана активная карта"));
+        FinishEditOp(0);
+        return;
+    }
+    if (!addPointDialog) {
+        auto* dialog = new QAddPoint(map, this);
+        addPointDialog = dialog;
+        dialog->setWindowTitle(tr("Ввод координат с клавиатуры"));
+        dialog->show();
+        dialog->points.clear();
+        connect(this, &MapChild::SendKoordinates, dialog, &QAddPoint::mouseKoordinates);
+        connect(dialog, &QAddPoint::SigEndAddPoint, this, &MapChild::slotmovetoPoin);
+    }
+    inputPoints.clear();
+}
+
+void MapChild::slotmovetoPoin() {
+    QAddPoint* dialog = addPointDialog;
+    if (!dialog) return;
+    int code = 1;
+    const auto* first = selectedObjs.isEmpty() ? nullptr : dynamic_cast<const TVObj*>(selectedObjs.first());
+    if (!selectedObjs.isEmpty() && !dialog->points.isEmpty()) {
+        const QVector<QPointF> from = first ? ScenePoints(this, *first) : QVector<QPointF>();
+        const QVector<TObj*> objs = NonNullObjs(selectedObjs);
+        if (objs.isEmpty() || from.isEmpty()) {
+            EditErrorDialog(tr("Операция не выполнена"));
+            code = 0;
+        } else {
+            double x = 0, y = 0;
+            MapToScene(dialog->points.first().x(), dialog->points.first().y(), &x, &y);
+            inputPoints = {from.first(), QPointF(x, y)};
+            code = editEngine->MoveObjs(objs, inputPoints);
+            if (code <= 0) {
+                EditErrorDialog(tr("Операция не выполнена"));
+            } else {
+                Prompt(this, tr("Операция  выполнена"));
+                if (objs.size() < selectedObjs.size()) EditErrorDialog(tr("Перемещены не все объекты"));
+            }
+        }
+        dialog->points.clear();
+        // The dialog's own button is still delivering the signal that brought us here:
+        // it goes once that has returned.
+        dialog->hide();
+        dialog->deleteLater();
+        addPointDialog = nullptr;
+    }
+    inputPoints.clear();
+    FinishEditOp(code);
+}
+
+// ---------------------------------------------------------------------------------------
+// One-type selection, reversal, caption size
+
+void MapChild::editSelectObjOfOneType() {
+    TMap* map = AsMap(adminMaps->GetActiveMapAt(pressPoint));
+    const auto* current = dynamic_cast<const TVObj*>(currentObj);
+    if (!current || !map) return;
+    const std::string code = current->Code;
+    const char kind = current->Kind;
+    ClearSelection();
+    editEngine->SelectObjsOfOneType(map, code, kind, selectedObjs);
+    scene->update();
+}
+
+void MapChild::editchangeroute() {
+    if (!currentObj || !MapOfPlane(PlaneOf(currentObj))) return;
+    inputPoints.clear();
+    selectedObjs.append(currentObj->Clone());
+    editEngine->ReverseDirection(selectedObjs);
+    slotSetMode(ModeFun::None);
+    currentObj = nullptr;
+    ClearSelection();
+    RefreshActiveMap(adminMaps->GetActiveMap());
+}
+
+void MapChild::editscalePlus() { ScaleCaption(1); }
+
+void MapChild::editscaleMinus() { ScaleCaption(-1); }
+
+void MapChild::ScaleCaption(int direction) {
+    const auto* current = dynamic_cast<const TVObj*>(currentObj);
+    TPlane* plane = PlaneOf(currentObj);
+    TMap* map = MapOfPlane(plane);
+    if (!current || !plane || !map) return;
+    TVObj* live = plane->FindObjectByNumber(current->Number);
+    if (!live) return;
+    TSignStyle& style = live->Style;
+    const std::string code = live->Code;
+    bool changed = false;
+    if (!code.empty() && code[0] == '9') {
+        const TResFStore* store = editEngine->resStore ? editEngine->resStore : map->Store;
+        const int maximum = int(store ? store->ReadOption("FontHeightMax", 96) : 96);
+        const int step = int(store ? store->ReadOption("FontHeightMin", 48) : 48);
+        const char k = live->Kind;
+        if (k != kKindText && k != kKindCompactText && k != kKindSpacedText) return;
+        const int height = style.PenWidth;
+        if (direction > 0 && height < maximum) {
+            style.PenWidth = int16_t(height + step);
+            changed = true;
+        } else if (direction <= 0 && height > step) {
+            style.PenWidth = int16_t(height - step);
+            changed = true;
+        }
+        if (changed && SemLengthOf(*live) > 0) {
+            // Item 214 carries the caption's height in its semantics.
+            std::string text = WorkingText(*live);
+            ReplaceSemValue(text, "/214:", std::string(), "/214:", std::to_string(style.PenWidth));
+            std::string back = StoredText(text);
+            live->WriteSem(back, int(back.size()));
+        }
+    } else {
+        const char k = live->Kind;
+        if ((style.AuxCode >= 6 && style.AuxCode <= 8) || k == kKindPoint || k == kKindArea) {
+            EditCriticalBox(tr("Объект данного типа не обрабатывается"), Title());
+            return;
+        }
+        if (k == kKindLine && (style.LibraryKind == 2 || style.LibraryKind == 12)) {
+            if (direction > 0 && style.SignNumber < 10) {
+                ++style.SignNumber;
+                changed = true;
+            } else if (direction < 0 && style.SignNumber > 1) {
+                --style.SignNumber;
+                changed = true;
+            }
+        } else if (k == kKindCondLine && style.LibraryKind == 11) {
+            if (direction > 0 && style.SizeStep <= 4) {
+                ++style.SizeStep;
+                changed = true;
+            } else if (direction < 0 && style.SizeStep > 1) {
+                --style.SizeStep;
+                changed = true;
+            }
+        }
+    }
+    if (!changed) return;
+    style.ChangeMark = kStyleChanged;
+    if (auto* f20 = dynamic_cast<TF20Map*>(map)) f20->StorageFlags |= 5;
+    RefreshActiveMap(map);
+}
+
+// ---------------------------------------------------------------------------------------
+// Information, modification, cancel
+
+void MapChild::editsprav() {
+    if (!currentObj) return;
+    TMapObjectChooser* chooser = ObjectChooser();
+    if (!chooser) return;
+    TObj* chosen = nullptr;
+    if (chooser->ChooseObject(this, QVector<TObj*>{currentObj}, &chosen) && chosen) currentObj = chosen;
+}
+
+void MapChild::editmodif() {
+    modeEditTask = ModeEditTask::ModifPoint;
+    ClearSelection();
+    if (!currentObj) return;
+    inputPoints.clear();
+    selectedObjs.append(currentObj->Clone());
+    if (auto* v = dynamic_cast<TVObj*>(currentObj)) inputPoints = ScenePoints(this, *v);
+    LeaveViewToolKeepingCurrent(this);
+    pointEntryStarted = false;
+    editStep = 2;
+    editEngine->gripIndex = -1;
+    editEngine->vertexIndex = -1;
+    CrossCursor(this);
+    Prompt(this, tr("Укажите точку метрики,и перемещайте мышь с нажатой левой клавишей"));
+    scene->update();
+}
+
+void MapChild::editcansel() {
+    viewport()->setCursor(Qt::ArrowCursor);
+    currentObj = nullptr;
+    ClearSelection();
+    editObjs.clear();
+    editEngine->clipboard.clear();
+    inputPoints.clear();
+    if (modeFun == ModeFun::PickObjects) {
+        adminMaps->ClearHits();
+        slotSetMode(ModeFun::None);
+    }
+    RefreshActiveMap(adminMaps->GetActiveMap());
+    modeEditTask = ModeEditTask::NoEdit;
+    emit changeEditMode(0);
+}
+
+// ---------------------------------------------------------------------------------------
+// The point menu's items: they set the sub-step of code 1 that the mouse then serves.
+
+void MapChild::insAct() {
+    editStep = 4;
+    CrossCursor(this);
+    Prompt(this, tr("Вставьте точку "));
+}
+
+void MapChild::delAct() {
+    editStep = 3;
+    CrossCursor(this);
+    Prompt(this, tr("Удалите точку "));
+}
+
+void MapChild::contAct() {
+    editStep = 2;
+    editEngine->gripIndex = -1;
+    CrossCursor(this);
+    Prompt(this, tr("Укажите точку,и перемещайте мышь с нажатой левой кнопкой"));
+}
+
+void MapChild::canselAct() {
+    editStep = 1;
+    Prompt(this, tr("  "));
+}
+
+void MapChild::endAct() { editStep = 5; }
