@@ -13,7 +13,7 @@
 
 namespace sitestest {
 
-struct ObjSpec {
+struct SiteObj {
     std::string code;
     char kind;
     std::vector<double> points;
@@ -21,14 +21,14 @@ struct ObjSpec {
 };
 
 // A memory-only vector map with one plane of the given code holding the objects.
-inline std::unique_ptr<TF20Map> MapOf(const std::vector<ObjSpec>& objects, const std::string& planeCode = "10000000") {
+inline std::unique_ptr<TF20Map> MapOf(const std::vector<SiteObj>& objects, const std::string& planeCode = "10000000") {
     auto map = std::make_unique<TF20Map>();
     map->StorageFlags = kMemoryOnlyFlags;
     map->Bounds = TRectD(-1e6, -1e6, 1e6, 1e6);
     auto* plane = new TPlane;
     plane->SetCode(planeCode);
     map->Insert(plane, -1);
-    for (const ObjSpec& s : objects) {
+    for (const SiteObj& s : objects) {
         auto* o = new TVObj;
         plane->Insert(o, -1);
         o->Code = s.code;
@@ -40,11 +40,11 @@ inline std::unique_ptr<TF20Map> MapOf(const std::vector<ObjSpec>& objects, const
 }
 
 // Adds a plane with the objects to the map; the plane.
-inline TPlane* AddPlane(TF20Map& map, const std::string& code, const std::vector<ObjSpec>& objects) {
+inline TPlane* AddPlane(TF20Map& map, const std::string& code, const std::vector<SiteObj>& objects) {
     auto* plane = new TPlane;
     plane->SetCode(code);
     map.Insert(plane, -1);
-    for (const ObjSpec& s : objects) {
+    for (const SiteObj& s : objects) {
         auto* o = new TVObj;
         plane->Insert(o, -1);
         o->Code = s.code;

@@ -181,7 +181,7 @@ TEST(SiteBlocking, EdgeCasesAndMends) {
     const std::vector<double> squareInCell1 = {250, 550, 350, 550, 350, 650, 250, 650, 250, 550};
     struct Case {
         const char* name;
-        std::vector<ObjSpec> objects;
+        std::vector<SiteObj> objects;
         std::vector<std::string> picture;
         int ticked = kSiteClassesTicked;
         double distance = 100;
@@ -236,7 +236,7 @@ TEST(SiteBlocking, EdgeCasesAndMends) {
 // Which planes and maps are examined: hidden planes are, planes whose code begins above
 // '8' are not, the tenth and later planes are; a hidden map blocks nothing.
 TEST(SiteBlocking, PlanesAndMaps) {
-    const ObjSpec point = {"52000000", '1', {100, 100}};
+    const SiteObj point = {"52000000", '1', {100, 100}};
     struct Case {
         const char* name;
         int planesBefore;        // empty planes before the one with the point
@@ -307,7 +307,7 @@ TEST(SiteBlocking, RandomMapsAgreeWithBoostGeometry) {
     const double distance = 60.0;
     for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE(round);
-        std::vector<ObjSpec> objects;
+        std::vector<SiteObj> objects;
         std::vector<BgPoint> points;
         std::vector<BgLine> lines, powerLines;
         std::vector<BgPolygon> areas;
