@@ -464,6 +464,9 @@ int Tppoisk_set::SlopeCheck(double x, double y, double* slope) {
 
 TVObj* Tppoisk_set::MakeSite(const double* points, int count, TPlane* plane) {
     auto* o = new TVObj;
+    // Bounds first: a plane takes in an object with bounds by extending its own, while
+    // one without makes it recompute them over every object it holds.
+    SetObjBoundsFromPoints(points, count, o);
     if (!plane->Insert(o, -1)) {
         delete o;
         return nullptr;
@@ -473,13 +476,11 @@ TVObj* Tppoisk_set::MakeSite(const double* points, int count, TPlane* plane) {
     o->Code = "81180000";
     o->Kind = kKindArea;
     o->FontName = ToCp1251(QCoreApplication::translate("Tppoisk_set", "Площадки"));
-    SetObjBoundsFromPoints(points, count, o);
     o->SetSignStyle(11, 30, 2, 2);
     o->Style.MinDetail = 3;
     o->Style.PenWidth = 1;
     o->Order = 0;
     o->Visible = 1;
-    o->ExtendBounds(TRectD(), true);
     o->WriteNew(points, count * 8, std::string(), 0);
     plane->ExtendBounds(o->Bounds, true);
     return o;
