@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editengine/tmapeditor.h"
+#include "editing/quickedit.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
 #include "model/errortext.h"
@@ -127,10 +128,10 @@ bool AskContinue(MapChild* w) {
 // Hooks of later tools
 
 void TEditInput::PointMenu(MapChild*, QPoint) {}
-void TEditInput::QuickEditMenu(MapChild*, QPoint) {}
+void TEditInput::QuickEditMenu(MapChild* window, QPoint globalPos) { window->ContextMenuQwicEditObj(globalPos); }
 void TEditInput::EditCharacteristics(MapChild*, TObj*) {}
 void TEditInput::PasteAtPoint(MapChild*, QPointF) {}
-void TEditInput::InsertShablonAt(MapChild* window, QPointF) { EndAfterReset(window, 0); }
+void TEditInput::InsertShablonAt(MapChild* window, QPointF point) { window->InsertShablonAt(point); }
 void TEditInput::EditKeyPress(MapChild*, QKeyEvent*) {}
 void TEditInput::ContextMenuEdit(MapChild*, QPoint) {}
 void TEditInput::ContextMenuGroupObj(MapChild*, QPoint) {}
@@ -157,6 +158,10 @@ void TEditInput::EditMousePress(MapChild* w, QMouseEvent* event, bool* editDrag,
             break;
         case 8:
             PressMove(w, p, editDrag);
+            break;
+        case 15:
+        case 16:
+            QuickEditPress(w, p, editDrag);
             break;
         case 17:
         case 18:
@@ -564,6 +569,10 @@ void TEditInput::EditMouseMove(MapChild* w, QMouseEvent* event, bool, bool editD
             Update(w);
             break;
         }
+        case 15:
+        case 16:
+            QuickEditMove(w, p);
+            break;
         case 8: {
             const QPointF d = p - w->pressPoint;
             for (QVector<QPointF>& list : w->editObjs)
@@ -619,6 +628,10 @@ void TEditInput::EditMouseRelease(MapChild* w, QMouseEvent* event, bool* editDra
             w->FinishEditOp(result);
             break;
         }
+        case 15:
+        case 16:
+            if (*editDrag) QuickEditRelease(w, p, editDrag);
+            break;
         case 8: {
             if (!*editDrag) return;
             *editDrag = false;

@@ -4,9 +4,9 @@
 // operation of the window's edit engine runs and the operation ends in the window's
 // FinishEditOp.
 //
-// The quick-edit menu, the point menu, the characteristics editing, the paste at points
-// and the template insertion are hooks that later tools fill in; here they do nothing
-// (the template insertion ends its mode) so every mode can still be left.
+// The point menu, the characteristics editing and the paste at points are hooks that
+// later tools fill in; here they do nothing so every mode can still be left. The
+// quick-edit menu and the template insertion go to the window's own commands.
 
 #include <QPoint>
 #include <QPointF>
