@@ -825,8 +825,9 @@ TEST(Commands, TemplateCommandNeedsItsFolder) {
                   r.offered ? cw.Act("edmapDuplicatingObjAct") : before) << r.name;
         // The window has no user map: it refuses and leaves edit mode 31 again.
         EXPECT_EQ(prompter.shown.size(), r.offered ? 1u : 0u) << r.name;
-        if (r.offered)
+        if (r.offered) {
             EXPECT_EQ(prompter.shown[0].text, QString::fromUtf8("Операция только для пользовательской карты")) << r.name;
+        }
         EXPECT_EQ(Ints(spies.edit), r.offered ? QList<int>({0}) : QList<int>()) << r.name;
         EXPECT_EQ(int(cw.child->modeEditTask), 0) << r.name;
         cw.child->prompter = nullptr;

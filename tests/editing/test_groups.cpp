@@ -82,7 +82,9 @@ TEST(GroupCommands, Grouping) {
         v.editcreatgrop();
         EXPECT_EQ(w.Boxes(), c.boxes) << c.name;
         EXPECT_EQ(Flags(w, c.picks[0]), c.firstFlags) << c.name;
-        if (c.picks.size() > 1) EXPECT_EQ(Flags(w, c.picks[1]), c.secondFlags) << c.name;
+        if (c.picks.size() > 1) {
+            EXPECT_EQ(Flags(w, c.picks[1]), c.secondFlags) << c.name;
+        }
         const bool ran = !c.boxes.isEmpty();
         EXPECT_EQ(w.editModes->size(), modesBefore + (ran ? 1 : 0)) << c.name;
         EXPECT_EQ(int(v.modeEditTask), 0) << c.name;
@@ -241,7 +243,9 @@ TEST(Templates, ChoosingAndPlacing) {
         v.CreatNewObjOfShablon(QString::fromStdString(out.Path()) + "/any");
         const bool chosen = c.created > 0 || c.box == GetErrorText(kErrOpenFile);
         EXPECT_EQ(int(v.modeEditTask), chosen ? 31 : 0) << c.name;
-        if (!chosen) EXPECT_EQ(edtest::Ints(*w.editModes).last(), 0) << c.name;
+        if (!chosen) {
+            EXPECT_EQ(edtest::Ints(*w.editModes).last(), 0) << c.name;
+        }
         // The first press inserts and ends the mode; a press afterwards does nothing.
         w.Click(at);
         w.Click(at);

@@ -443,16 +443,23 @@ TEST(QuickEditFinish, FilterSmoothGroupAndInsert) {
         if (grouping) w.Pick(22);
         v.funcendAct();
         EXPECT_EQ(int(v.modeEditTask), 0) << c.name;
-        if (!c.box.isEmpty()) EXPECT_EQ(w.Boxes(), QStringList{c.box}) << c.name;
-        if (!c.prompt.isEmpty()) EXPECT_EQ(w.Prompts().last(), c.prompt) << c.name;
+        if (!c.box.isEmpty()) {
+            EXPECT_EQ(w.Boxes(), QStringList{c.box}) << c.name;
+        }
+        if (!c.prompt.isEmpty()) {
+            EXPECT_EQ(w.Prompts().last(), c.prompt) << c.name;
+        }
         if (grouping) {
             EXPECT_EQ(w.Map().FindObjectByNumber(20)->LinkFlags & kGroupHead, kGroupHead) << c.name;
             EXPECT_EQ(w.Map().FindObjectByNumber(22)->LinkFlags & kGroupMember, kGroupMember) << c.name;
         } else {
             EXPECT_FALSE(w.Live(n)) << c.name;
             const size_t after = ReadAllMetric(*Newest(w.Map())).size();
-            if (c.mode == ModeEditTask::FilterObj) EXPECT_LT(after, 12u) << c.name;
-            else EXPECT_GT(after, 12u) << c.name;
+            if (c.mode == ModeEditTask::FilterObj) {
+                EXPECT_LT(after, 12u) << c.name;
+            } else {
+                EXPECT_GT(after, 12u) << c.name;
+            }
         }
         EXPECT_TRUE(w.FilesMatchMemory(false)) << c.name;
     }

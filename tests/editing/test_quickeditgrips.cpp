@@ -66,8 +66,12 @@ TEST(QuickEditGrips, EveryGripScalesAboutItsAnchor) {
     for (const Case& c : cases) {
         PointLists lists = {GripFrame(kBox, kLift), {{150, 210}, {250, 250}}};
         const QPointF anchor = GripAnchor(lists[0], c.grip);
-        if (c.x) EXPECT_DOUBLE_EQ(anchor.x(), c.anchor.x()) << c.grip;
-        if (c.y) EXPECT_DOUBLE_EQ(anchor.y(), c.anchor.y()) << c.grip;
+        if (c.x) {
+            EXPECT_DOUBLE_EQ(anchor.x(), c.anchor.x()) << c.grip;
+        }
+        if (c.y) {
+            EXPECT_DOUBLE_EQ(anchor.y(), c.anchor.y()) << c.grip;
+        }
         const QPointF f = GripFactors(lists[0], c.grip, anchor, c.pointer);
         EXPECT_NEAR(f.x(), c.factors.x(), 1e-12) << c.grip;
         EXPECT_NEAR(f.y(), c.factors.y(), 1e-12) << c.grip;
@@ -75,8 +79,12 @@ TEST(QuickEditGrips, EveryGripScalesAboutItsAnchor) {
         ScaleLists(lists, anchor, f, kLift);
         // The dragged grip follows the pointer on its axes, the opposite grip stays.
         const int opposite = (c.grip + 3) % 8 + 1;
-        if (c.x) EXPECT_NEAR(lists[0][c.grip].x(), c.pointer.x(), 1e-9) << c.grip;
-        if (c.y) EXPECT_NEAR(lists[0][c.grip].y(), c.pointer.y(), 1e-9) << c.grip;
+        if (c.x) {
+            EXPECT_NEAR(lists[0][c.grip].x(), c.pointer.x(), 1e-9) << c.grip;
+        }
+        if (c.y) {
+            EXPECT_NEAR(lists[0][c.grip].y(), c.pointer.y(), 1e-9) << c.grip;
+        }
         EXPECT_NEAR(lists[0][opposite].x(), before[opposite].x(), 1e-9) << c.grip;
         EXPECT_NEAR(lists[0][opposite].y(), before[opposite].y(), 1e-9) << c.grip;
         // The object's points scale per axis; the rotation grip sits above the top edge.
