@@ -999,7 +999,6 @@ void Brevane::LoadPlaneNetwork(TPlane*) {}
 void Brevane::LoadObjectPlaneNetwork(TObj*) {}
 
 // Commands whose subsystems are not in the program yet do nothing.
-void Brevane::edmapDuplicatingObj() {}
 void Brevane::edmapObjFromFile() {}
 void Brevane::loadZone() {}
 void Brevane::saveAs() {

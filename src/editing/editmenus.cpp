@@ -165,6 +165,12 @@ TEditInput::TEditInput()
           {"contAct", Run<&MapChild::contAct>},
           {"canselAct", Run<&MapChild::canselAct>},
           {"endAct", Run<&MapChild::endAct>},
+          {"editcreatgrop", Run<&MapChild::editcreatgrop>},
+          {"editnocreatgrop", Run<&MapChild::editnocreatgrop>},
+          {"visualObjGroup", Run<&MapChild::visualObjGroup>},
+          {"insObjInGroup", Run<&MapChild::insObjInGroup>},
+          {"delObjOfGroupObj", Run<&MapChild::delObjOfGroupObj>},
+          {"editsaveScablon", Run<&MapChild::editsaveScablon>},
       } {}
 
 QAction* TEditInput::RunMenu(QMenu* menu, QPoint globalPos) { return menu->exec(globalPos); }

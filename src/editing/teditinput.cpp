@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editengine/tmapeditor.h"
+#include "editing/quickedit.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
 #include "model/errortext.h"
@@ -126,10 +127,10 @@ bool AskContinue(MapChild* w) {
 // ---------------------------------------------------------------------------------------
 // Hooks of later tools
 
-void TEditInput::QuickEditMenu(MapChild*, QPoint) {}
+void TEditInput::QuickEditMenu(MapChild* window, QPoint globalPos) { window->ContextMenuQwicEditObj(globalPos); }
 void TEditInput::EditCharacteristics(MapChild*, TObj*) {}
 void TEditInput::PasteAtPoint(MapChild* window, QPointF point) { window->PasteAtPoint(point); }
-void TEditInput::InsertShablonAt(MapChild* window, QPointF) { EndAfterReset(window, 0); }
+void TEditInput::InsertShablonAt(MapChild* window, QPointF point) { window->InsertShablonAt(point); }
 void TEditInput::EditKeyPress(MapChild*, QKeyEvent*) {}
 
 // ---------------------------------------------------------------------------------------
@@ -154,6 +155,10 @@ void TEditInput::EditMousePress(MapChild* w, QMouseEvent* event, bool* editDrag,
             break;
         case 8:
             PressMove(w, p, editDrag);
+            break;
+        case 15:
+        case 16:
+            QuickEditPress(w, p, editDrag);
             break;
         case 17:
         case 18:
@@ -561,6 +566,10 @@ void TEditInput::EditMouseMove(MapChild* w, QMouseEvent* event, bool, bool editD
             Update(w);
             break;
         }
+        case 15:
+        case 16:
+            QuickEditMove(w, p);
+            break;
         case 8: {
             const QPointF d = p - w->pressPoint;
             for (QVector<QPointF>& list : w->editObjs)
@@ -616,6 +625,10 @@ void TEditInput::EditMouseRelease(MapChild* w, QMouseEvent* event, bool* editDra
             w->FinishEditOp(result);
             break;
         }
+        case 15:
+        case 16:
+            if (*editDrag) QuickEditRelease(w, p, editDrag);
+            break;
         case 8: {
             if (!*editDrag) return;
             *editDrag = false;

@@ -4,10 +4,9 @@
 // operation of the window's edit engine runs and the operation ends in the window's
 // FinishEditOp.
 //
-// The quick-edit menu, the characteristics editing and the template insertion are hooks
-// that later tools fill in; here they do nothing (the template insertion ends its mode)
-// so every mode can still be left. The selection, group and point menus and the paste
-// at points run the window's selection commands.
+// The characteristics editing is a hook that a later tool fills in; here it does nothing
+// so every mode can still be left. The selection, group, point and quick-edit menus, the
+// paste at points and the template insertion run the window's own commands.
 
 #include <QPoint>
 #include <QPointF>

@@ -604,6 +604,31 @@ public:
     // The entries that are not null.
     static QVector<TObj*> NonNullObjs(const QVector<TObj*>& objs);
 
+    // Quick edit and the group and template commands (the editing library implements
+    // them). The quick-edit menu, at a global position, finishes codes 7, 8, 15 to 18,
+    // 20 and 26; its actions call the func... methods.
+    void ContextMenuQwicEditObj(QPoint globalPos);
+    void funcendAct();
+    void funccanselAct();
+    void funcinsAct();
+    void funcdelAct();
+    void funccontAct();
+    void funcfilterlAct();
+    void funcfilterSplnAct();
+    void funcscaleplusAct();
+    void funcscaleminusActAct();
+    void editcreatgrop();
+    void editnocreatgrop();
+    void visualObjGroup();
+    void insObjInGroup();
+    void delObjOfGroupObj();
+    void editsaveScablon();
+    // Chooses a template file below the folder for edit mode 31; InsertShablonAt places
+    // it at a press of that mode.
+    void CreatNewObjOfShablon(QString folder);
+    void InsertShablonAt(QPointF point);
+    QString shablonFile;
+
     // Counted for the benchmark and the tests: maps drawn into render images.
     int renderCount = 0;
 

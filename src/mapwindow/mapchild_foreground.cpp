@@ -237,10 +237,37 @@ void MapChild::DrawGrips(QPainter* painter) {
     painter->setPen(OverlayPen(kMagenta, 3));
     int n = 10;
     double a = 5.0;
-    for (const QVector<QPointF>& list : editObjs) {
+    // The mark of the objects' points, drawn once and stamped at every point: an outline
+    // of many thousand points then still follows a drag smoothly.
+    QImage stamp;
+    for (int i = 0; i < editObjs.size(); ++i) {
+        const QVector<QPointF>& list = editObjs[i];
         painter->drawPolyline(Polyline(list));
-        for (const QPointF& p : list) DrawCircleMark(painter, p, n, a);
-        painter->setPen(OverlayPen(kBlue, 1));
+        // Consecutive points in one pixel box give the same mark: it is drawn once.
+        QRect last;
+        for (const QPointF& p : list) {
+            const QRect box(int(p.x() - a), int(p.y() - a), n, n);
+            if (box == last) continue;
+            last = box;
+            if (i == 0) {
+                painter->drawEllipse(box);
+                continue;
+            }
+            if (stamp.isNull()) {
+                stamp = QImage(n + 2, n + 2, QImage::Format_ARGB32_Premultiplied);
+                stamp.fill(Qt::transparent);
+                QPainter marks(&stamp);
+                marks.setPen(painter->pen());
+                marks.setBrush(painter->brush());
+                marks.drawEllipse(QRect(0, 0, n, n));
+            }
+            painter->drawImage(box.topLeft(), stamp);
+        }
+        // The points of the objects in one-pixel lines: a cosmetic pen takes the raster
+        // engine's direct line path (the view is never scaled, so it draws the same).
+        QPen thin = OverlayPen(kBlue, 1);
+        thin.setCosmetic(true);
+        painter->setPen(thin);
         n = 5;
         a = 2.5;
     }

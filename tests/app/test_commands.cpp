@@ -795,3 +795,41 @@ TEST(Commands, MapWindowsTakeTheTaskHandling) {
     EXPECT_TRUE(child->measureLineDrag);
     w.mdiArea->closeAllSubWindows();
 }
+
+// The template command acts only with a template folder in the technological ini file;
+// then it asks the active map window for a template, which needs a user map there.
+TEST(Commands, TemplateCommandNeedsItsFolder) {
+    struct Row {
+        const char* name;
+        QByteArray ini;
+        bool offered;
+    } rows[] = {
+        {"no template folder", "[SHABLON]\nOther=1\n", false},
+        {"a template folder", "[SHABLON]\nDirShablon=/tmp/templates\n", true},
+    };
+    for (const Row& r : rows) {
+        CommandWindow cw;
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("tech.ini"));
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(r.ini);
+        file.close();
+        cw.w->resourceStore = new TResFStore(QFile::encodeName(ini).toStdString(), "");
+        TScriptedPrompter prompter;
+        cw.child->prompter = &prompter;
+        QAction* before = cw.w->newObjInputButton->defaultAction();
+        ModeSpies spies(cw.child);
+        cw.w->edmapDuplicatingObj();
+        EXPECT_EQ(cw.w->newObjInputButton->defaultAction(),
+                  r.offered ? cw.Act("edmapDuplicatingObjAct") : before) << r.name;
+        // The window has no user map: it refuses and leaves edit mode 31 again.
+        EXPECT_EQ(prompter.shown.size(), r.offered ? 1u : 0u) << r.name;
+        if (r.offered) {
+            EXPECT_EQ(prompter.shown[0].text, QString::fromUtf8("Операция только для пользовательской карты")) << r.name;
+        }
+        EXPECT_EQ(Ints(spies.edit), r.offered ? QList<int>({0}) : QList<int>()) << r.name;
+        EXPECT_EQ(int(cw.child->modeEditTask), 0) << r.name;
+        cw.child->prompter = nullptr;
+    }
+}

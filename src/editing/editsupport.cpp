@@ -1,0 +1,73 @@
+#include "editing/editsupport.h"
+
+#include <QMessageBox>
+#include <memory>
+
+#include "editengine/tmapeditor.h"
+#include "mapwindow/mapchild.h"
+#include "mapwindow/qadminmaps.h"
+#include "model/tobj.h"
+#include "model/tuserprompter.h"
+
+namespace editsupport {
+
+void Prompt(MapChild* w, const QString& text) { emit w->SendStatusBar(text, 0); }
+
+void ResetViewTool(MapChild* w) {
+    std::shared_ptr<TObj> current;
+    for (const auto& hit : w->adminMaps->hits)
+        if (hit.get() == w->currentObj) current = hit;
+    w->slotSetMode(ModeFun::None);
+    if (current) w->adminMaps->hits.push_back(current);
+}
+
+void EndAfterReset(MapChild* w, int result) {
+    ResetViewTool(w);
+    w->FinishEditOp(result);
+}
+
+namespace {
+
+void Box(MapChild* w, TUserPrompter::Icon icon, const QString& text) {
+    const QString title = QObject::tr("ТЕРВАН");
+    if (w->prompter) {
+        w->prompter->Message(icon, title, text);
+        return;
+    }
+    if (icon == TUserPrompter::Icon::Warning)
+        QMessageBox::warning(w, title, text, QMessageBox::Ok);
+    else
+        QMessageBox::information(w, title, text, QMessageBox::Ok);
+}
+
+}  // namespace
+
+void InformationBox(MapChild* w, const QString& text) { Box(w, TUserPrompter::Icon::Information, text); }
+void WarningBox(MapChild* w, const QString& text) { Box(w, TUserPrompter::Icon::Warning, text); }
+
+QVector<TObj*> NonNullObjs(const QVector<TObj*>& objs) {
+    QVector<TObj*> out;
+    for (TObj* obj : objs)
+        if (obj) out.append(obj);
+    return out;
+}
+
+void ExpandSelection(MapChild* w) {
+    const QVector<TObj*> before = w->selectedObjs;
+    w->editEngine->ExpandToGroups(w->selectedObjs);
+    if (w->selectedObjs.isEmpty()) {
+        w->selectedObjs = before;
+        return;
+    }
+    // The engine put in copies of its own; the copies it replaced are the window's.
+    qDeleteAll(before);
+}
+
+void GroupFill(MapChild* w, const TObj* current) {
+    if (!current) current = w->currentObj;
+    if (!w->selectedObjs.isEmpty() || !current) return;
+    w->selectedObjs.append(current->Clone());
+    ExpandSelection(w);
+}
+
+}  // namespace editsupport
