@@ -8,8 +8,4 @@
 
 void MapChild::SearchSites(const TRectD& mapRect) { Q_UNUSED(mapRect); }
 
-void MapChild::Show3DFragment() {}
-
-void MapChild::Show3DAtPoint(QPointF scenePoint) { Q_UNUSED(scenePoint); }
-
 void MapChild::IdentObjsInRect(const TRectD& mapRect) { Q_UNUSED(mapRect); }
