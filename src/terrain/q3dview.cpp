@@ -11,10 +11,12 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_2_1>
 #include <QOpenGLVersionFunctionsFactory>
-#include <QPainter>
 #include <QSurfaceFormat>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -160,19 +162,38 @@ void q3DView::initializeGL() {
     initError = DrainErrors(gl);
 }
 
-unsigned q3DView::UploadTexture(const QImage& source) {
+unsigned UploadTextureImage(QOpenGLFunctions_2_1* gl, const QImage& source, int maxSide) {
     if (source.isNull() || !gl) return 0;
-    // Transparent parts show white; the rows go bottom first, as the texture
-    // coordinates of the surface expect.
-    QImage img(source.size(), QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::white);
-    {
-        QPainter p(&img);
-        p.drawImage(0, 0, source);
+    QImage src = source;
+    if (maxSide > 0 && (src.width() > maxSide || src.height() > maxSide))
+        src = src.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (src.format() != QImage::Format_ARGB32 && src.format() != QImage::Format_ARGB32_Premultiplied)
+        src.convertTo(QImage::Format_ARGB32_Premultiplied);
+    if (src.isNull()) return 0;
+    // One pass: over opaque white (transparent parts show white), bottom row first as
+    // the texture coordinates of the surface expect, as RGBA bytes.
+    const int w = src.width(), h = src.height();
+    const bool premultiplied = src.format() == QImage::Format_ARGB32_Premultiplied;
+    std::unique_ptr<uchar[]> img(new (std::nothrow) uchar[size_t(w) * size_t(h) * 4]);
+    if (!img) return 0;
+    for (int y = 0; y < h; ++y) {
+        const QRgb* in = reinterpret_cast<const QRgb*>(src.constScanLine(h - 1 - y));
+        uchar* out = img.get() + size_t(y) * size_t(w) * 4;
+        for (int x = 0; x < w; ++x, out += 4) {
+            const QRgb p = in[x];
+            const int a = qAlpha(p);
+            if (premultiplied) {
+                out[0] = uchar(std::min(255, qRed(p) + 255 - a));
+                out[1] = uchar(std::min(255, qGreen(p) + 255 - a));
+                out[2] = uchar(std::min(255, qBlue(p) + 255 - a));
+            } else {
+                out[0] = uchar((qRed(p) * a + 127) / 255 + 255 - a);
+                out[1] = uchar((qGreen(p) * a + 127) / 255 + 255 - a);
+                out[2] = uchar((qBlue(p) * a + 127) / 255 + 255 - a);
+            }
+            out[3] = 255;
+        }
     }
-    if (maxTextureSide > 0 && (img.width() > maxTextureSide || img.height() > maxTextureSide))
-        img = img.scaled(maxTextureSide, maxTextureSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    img = img.mirrored(false, true).convertToFormat(QImage::Format_RGBA8888);
     GLuint name = 0;
     gl->glGenTextures(1, &name);
     gl->glBindTexture(GL_TEXTURE_2D, name);
@@ -181,28 +202,13 @@ unsigned q3DView::UploadTexture(const QImage& source) {
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width(), img.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     img.constBits());
+    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.get());
     gl->glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     return name;
 }
 
-void q3DView::LoadTexture(const QString& fileName) {
-    textureFile = fileName;
-    if (!gl) return;
-    if (texture) gl->glDeleteTextures(1, &texture);
-    texture = 0;
-    if (fileName.isEmpty()) {
-        texture = UploadTexture(texImage);
-    } else {
-        const QImage file(fileName);
-        texture = UploadTexture(file);
-    }
-    if (texture) gl->glBindTexture(GL_TEXTURE_2D, texture);
-}
-
-unsigned q3DView::BuildSurface(int listMode) {
-    const TSurfaceStrips strips = FillSurface(grid, listMode, palette);
+unsigned CompileSurfaceList(QOpenGLFunctions_2_1* gl, const TSurfaceStrips& strips) {
+    if (!gl) return 0;
     const GLuint list = gl->glGenLists(1);
     if (!list) return 0;
     gl->glNewList(list, GL_COMPILE);
@@ -221,6 +227,24 @@ unsigned q3DView::BuildSurface(int listMode) {
     gl->glEndList();
     return list;
 }
+
+unsigned q3DView::UploadTexture(const QImage& source) { return UploadTextureImage(gl, source, maxTextureSide); }
+
+void q3DView::LoadTexture(const QString& fileName) {
+    textureFile = fileName;
+    if (!gl) return;
+    if (texture) gl->glDeleteTextures(1, &texture);
+    texture = 0;
+    if (fileName.isEmpty()) {
+        texture = UploadTexture(texImage);
+    } else {
+        const QImage file(fileName);
+        texture = UploadTexture(file);
+    }
+    if (texture) gl->glBindTexture(GL_TEXTURE_2D, texture);
+}
+
+unsigned q3DView::BuildSurface(int listMode) { return CompileSurfaceList(gl, FillSurface(grid, listMode, palette)); }
 
 void q3DView::resizeGL(int w, int h) {
     if (!gl) return;

@@ -21,6 +21,12 @@ class QOpenGLFunctions_2_1;
 // alpha channel. Set before the application object is created.
 void SetDefault3DSurfaceFormat();
 
+// Draws an image over opaque white, scales it down to maxSide a side when larger,
+// and uploads it bottom row first as an RGBA texture; its name, 0 for a null image.
+unsigned UploadTextureImage(QOpenGLFunctions_2_1* gl, const QImage& source, int maxSide);
+// Compiles the strips into a new display list; its name, 0 when none can be made.
+unsigned CompileSurfaceList(QOpenGLFunctions_2_1* gl, const TSurfaceStrips& strips);
+
 class q3DView : public QOpenGLWidget {
     Q_OBJECT
 public:

@@ -282,3 +282,25 @@ TEST(View3DOpeners, ViewsOutliveTheMatricesTheyWereOpenedOn) {
     }
     EXPECT_TRUE(w.Messages().isEmpty());
 }
+
+TEST(View3DOpeners, PointOutsideEverySheetOfTheRegion) {
+    mwtest::Window w;
+    TScriptedPrompter prompter;
+    w.view->prompter = &prompter;
+    ASSERT_EQ(mwtest::Show(*w.view, mwtest::MakeRegion({TRectD(0, 6090000, 10000, 6110000)}).release()), 1);
+    ASSERT_EQ(w.view->LoadMatrices({Matrix("region.mvr", 41, 201, 0)}), 1);  // x 0 .. 20000
+    double sx = 0, sy = 0;
+    w.view->MapToScene(15000, 6098000, &sx, &sy);
+    w.view->modeFunTask = ModeFunTask::Map3DView;
+    w.view->Show3DAtPoint(QPointF(sx, sy));
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].text, "Задача не выполнена,отсутствует карта в указанной точке");
+    EXPECT_EQ(int(w.view->modeFunTask), 0);
+    EXPECT_TRUE(OpenViews().isEmpty());
+    // Inside the sheet the view opens.
+    w.view->MapToScene(5000, 6098000, &sx, &sy);
+    w.view->Show3DAtPoint(QPointF(sx, sy));
+    EXPECT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(OpenViews().size(), 1);
+    CloseViews();
+}
