@@ -18,11 +18,11 @@
 #include "model/tmap.h"
 #include "model/tmtr.h"
 #include "model/tparammap.h"
-#include "model/tviewtransform.h"
 #include "model/tplane.h"
 #include "model/tresf.h"
 #include "model/tresfstore.h"
 #include "model/tuserprompter.h"
+#include "model/tviewtransform.h"
 #include "model/tvobj.h"
 #include "render/drawobject.h"
 #include "render/signlibrary.h"
@@ -80,7 +80,8 @@ std::vector<SignSource> FindSignObjects(TMap* userMap, const TRectD& box) {
         if (!plane || plane->Visible != 1 || plane->Deleted != 0) continue;
         for (const auto& node : *plane->Children) {
             auto* object = dynamic_cast<TVObj*>(node.get());
-            if (!object || object->Deleted != 0 || object->Number == 0 || object->Kind != kKindCondLine) continue;
+            if (!object || object->Deleted != 0 || object->Number == 0 || object->Kind != kKindCondLine)
+                continue;
             const int code = object->Style.AuxCode;
             if (code != 1 && code != 9 && code != 10) continue;
             const TPnt p = object->GetFirstPnt();
@@ -129,13 +130,14 @@ TBillboard* MakeSign(const SignSource& src, TMap* userMap, const TSignLibrary& l
         // first point has a zero coordinate gives no such mirror and is drawn unturned.
         const double fx = points >= 2 ? std::fabs(m[0] / w) : 0.0;
         const double fy = points >= 2 ? std::fabs(m[1] / h) : 0.0;
-        if (code == 10 && angle != 0.0 && !(fx > 0.0 && fy > 0.0 && std::isfinite(m[2] / fx) &&
-                                             std::isfinite(m[3] / fy)))
+        if (code == 10 && angle != 0.0 &&
+            !(fx > 0.0 && fy > 0.0 && std::isfinite(m[2] / fx) && std::isfinite(m[3] / fy)))
             angle = 0.0;
         if (code == 1 || code == 9)
             DrawPointSign(&painter, QPointF(w / 2, h / 2), style, palette, library, 1.0, semantics, 5.0);
         else if (angle == 0.0)
-            DrawPointSign(&painter, QPointF(w / 12, h - h / 12), style, palette, library, 1.0, semantics, 5.0);
+            DrawPointSign(&painter, QPointF(w / 12, h - h / 12), style, palette, library, 1.0, semantics,
+                          5.0);
         else
             DrawVectorSign(&painter, QPointF(w, h), QPointF(m[2] / fx, m[3] / fy), style, palette, library,
                            semantics, 1.0, 1.0, 5.0);

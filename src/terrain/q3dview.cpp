@@ -228,7 +228,9 @@ unsigned CompileSurfaceList(QOpenGLFunctions_2_1* gl, const TSurfaceStrips& stri
     return list;
 }
 
-unsigned q3DView::UploadTexture(const QImage& source) { return UploadTextureImage(gl, source, maxTextureSide); }
+unsigned q3DView::UploadTexture(const QImage& source) {
+    return UploadTextureImage(gl, source, maxTextureSide);
+}
 
 void q3DView::LoadTexture(const QString& fileName) {
     textureFile = fileName;
@@ -244,7 +246,9 @@ void q3DView::LoadTexture(const QString& fileName) {
     if (texture) gl->glBindTexture(GL_TEXTURE_2D, texture);
 }
 
-unsigned q3DView::BuildSurface(int listMode) { return CompileSurfaceList(gl, FillSurface(grid, listMode, palette)); }
+unsigned q3DView::BuildSurface(int listMode) {
+    return CompileSurfaceList(gl, FillSurface(grid, listMode, palette));
+}
 
 void q3DView::resizeGL(int w, int h) {
     if (!gl) return;
@@ -279,23 +283,23 @@ void q3DView::paintGL() {
     gl->glEnable(GL_LIGHTING);
     gl->glEnable(GL_BLEND);
     switch (mode) {
-    case kSurfaceGrid:
-        gl->glDisable(GL_TEXTURE_2D);
-        gl->glPolygonMode(GL_FRONT, GL_LINE);
-        gl->glLineWidth(1.0f);
-        gl->glCallList(surfaceList);
-        break;
-    case kSurfacePalette:
-        gl->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        gl->glDisable(GL_TEXTURE_2D);
-        gl->glCallList(paletteList);
-        break;
-    default:
-        gl->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        gl->glEnable(GL_TEXTURE_2D);
-        gl->glBindTexture(GL_TEXTURE_2D, texture);
-        gl->glCallList(surfaceList);
-        break;
+        case kSurfaceGrid:
+            gl->glDisable(GL_TEXTURE_2D);
+            gl->glPolygonMode(GL_FRONT, GL_LINE);
+            gl->glLineWidth(1.0f);
+            gl->glCallList(surfaceList);
+            break;
+        case kSurfacePalette:
+            gl->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+            gl->glDisable(GL_TEXTURE_2D);
+            gl->glCallList(paletteList);
+            break;
+        default:
+            gl->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+            gl->glEnable(GL_TEXTURE_2D);
+            gl->glBindTexture(GL_TEXTURE_2D, texture);
+            gl->glCallList(surfaceList);
+            break;
     }
     gl->glDisable(GL_BLEND);
     gl->glDisable(GL_LIGHT0);
@@ -333,7 +337,9 @@ void q3DView::paintGL() {
     paintError = DrainErrors(gl);
 }
 
-void q3DView::mousePressEvent(QMouseEvent* event) { lastPos = event->position().toPoint(); }
+void q3DView::mousePressEvent(QMouseEvent* event) {
+    lastPos = event->position().toPoint();
+}
 
 void q3DView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();

@@ -93,7 +93,8 @@ bool MakeSurfaceGrid(const TMtr& matrix, int row0, int row1, int col0, int col1,
 
 QVector3D VertexNormal(const TSurfaceGrid& grid, int i, int j, QVector3D p) {
     // S, SE, E, NE, N, NW, W, SW and S again: cell offset (row, column) = scene (dz, dx).
-    static const int ring[9][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
+    static const int ring[9][2] = {{1, 0},   {1, 1},  {0, 1},  {-1, 1}, {-1, 0},
+                                   {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
     QVector3D prev(0, 0, 0), n(0, 0, 0);
     double sx = 0.0, sz = 0.0;
     for (int visit = 0; visit < 9; ++visit) {
@@ -201,29 +202,34 @@ void TCamera3D::Drag(QPoint from, QPoint to, int w, int h, bool leftHeld) {
 bool TCamera3D::Key(int key) {
     double a = 0.0;
     switch (key) {
-    case Qt::Key_Plus: vScale *= 1.1f; return true;
-    case Qt::Key_Minus: vScale /= 1.1f; return true;
-    case Qt::Key_Up:
-        a = qDegreesToRadians(double(yaw));
-        camX -= float(std::sin(a));
-        camZ += float(std::cos(a));
-        return true;
-    case Qt::Key_Down:
-        a = qDegreesToRadians(double(yaw));
-        camX += float(std::sin(a));
-        camZ -= float(std::cos(a));
-        return true;
-    case Qt::Key_Left:
-        a = qDegreesToRadians(double(yaw) - 90.0);
-        camX -= float(std::sin(a));
-        camZ += float(std::cos(a));
-        return true;
-    case Qt::Key_Right:
-        a = qDegreesToRadians(double(yaw) - 90.0);
-        camX += float(std::sin(a));
-        camZ -= float(std::cos(a));
-        return true;
-    default: return false;
+        case Qt::Key_Plus:
+            vScale *= 1.1f;
+            return true;
+        case Qt::Key_Minus:
+            vScale /= 1.1f;
+            return true;
+        case Qt::Key_Up:
+            a = qDegreesToRadians(double(yaw));
+            camX -= float(std::sin(a));
+            camZ += float(std::cos(a));
+            return true;
+        case Qt::Key_Down:
+            a = qDegreesToRadians(double(yaw));
+            camX += float(std::sin(a));
+            camZ -= float(std::cos(a));
+            return true;
+        case Qt::Key_Left:
+            a = qDegreesToRadians(double(yaw) - 90.0);
+            camX -= float(std::sin(a));
+            camZ += float(std::cos(a));
+            return true;
+        case Qt::Key_Right:
+            a = qDegreesToRadians(double(yaw) - 90.0);
+            camX += float(std::sin(a));
+            camZ -= float(std::cos(a));
+            return true;
+        default:
+            return false;
     }
 }
 

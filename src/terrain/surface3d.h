@@ -57,8 +57,8 @@ QVector3D VertexNormal(const TSurfaceGrid& grid, int i, int j, QVector3D p);
 
 struct TSurfaceVertex {
     QVector3D position;
-    QVector3D normal;         // as handed to OpenGL (y already negated)
-    bool hasNormal = false;   // a vertex without data keeps the previous normal
+    QVector3D normal;        // as handed to OpenGL (y already negated)
+    bool hasNormal = false;  // a vertex without data keeps the previous normal
     float colour[4] = {1, 1, 1, 1};
     float s = 0.0f, t = 0.0f;
 };

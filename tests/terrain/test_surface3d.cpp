@@ -70,7 +70,8 @@ void ExpectNear(QVector3D a, QVector3D b, const std::string& what) {
 
 TEST(Surface3D, ThreeByThreeWindowGivesTwoStripsOfSixAgainstTheReference) {
     // Heights rising to the east and south, one hole in the middle of the last row.
-    Matrix m(3, 3, [](int r, int c) { return r == 2 && c == 1 ? -32768.0 : 100 + 10 * c + 5 * r * r; }, 100, 160);
+    Matrix m(
+        3, 3, [](int r, int c) { return r == 2 && c == 1 ? -32768.0 : 100 + 10 * c + 5 * r * r; }, 100, 160);
     TSurfaceGrid g;
     ASSERT_TRUE(MakeSurfaceGrid(m.mtr, 0, 3, 0, 3, g));
     EXPECT_EQ(g.z0, -1);
@@ -89,8 +90,8 @@ TEST(Surface3D, ThreeByThreeWindowGivesTwoStripsOfSixAgainstTheReference) {
             for (int k = 0; k < 6; ++k) {
                 const TSurfaceVertex& v = s.vertices[size_t(strip * 6 + k)];
                 const int i = strip + k % 2, j = k / 2;
-                const std::string what = "mode " + std::to_string(mode) + " row " + std::to_string(i) + " column " +
-                                         std::to_string(j);
+                const std::string what = "mode " + std::to_string(mode) + " row " + std::to_string(i) +
+                                         " column " + std::to_string(j);
                 EXPECT_FLOAT_EQ(v.s, j / 3.0f) << what;
                 EXPECT_FLOAT_EQ(v.t, (3 - i) / 3.0f) << what;
                 EXPECT_FLOAT_EQ(v.position.x(), -1 + j) << what;
@@ -123,7 +124,8 @@ TEST(Surface3D, ThreeByThreeWindowGivesTwoStripsOfSixAgainstTheReference) {
 
 TEST(Surface3D, NormalsAtEdgesHolesAndOnTheFlat) {
     // A flat window: every counting pair gives k.x = k.z = 0, the normal is (0, 2 k.y, 0).
-    Matrix flat(4, 5, [](int, int) { return 50.0; }, 0, 100);
+    Matrix flat(
+        4, 5, [](int, int) { return 50.0; }, 0, 100);
     TSurfaceGrid g;
     ASSERT_TRUE(MakeSurfaceGrid(flat.mtr, 0, 4, 0, 5, g));
     for (auto [i, j] : {std::pair{0, 0}, {1, 2}, {3, 4}, {0, 2}}) {
@@ -138,7 +140,8 @@ TEST(Surface3D, NormalsAtEdgesHolesAndOnTheFlat) {
 
     // A hole beside a vertex leaves it out, as does the window's edge: a slope to the
     // east with a hole north-east of (1, 1).
-    Matrix slope(3, 4, [](int r, int c) { return r == 0 && c == 2 ? -32768.0 : 10.0 * c; }, 0, 30);
+    Matrix slope(
+        3, 4, [](int r, int c) { return r == 0 && c == 2 ? -32768.0 : 10.0 * c; }, 0, 30);
     ASSERT_TRUE(MakeSurfaceGrid(slope.mtr, 0, 3, 0, 4, g));
     for (auto [i, j] : {std::pair{1, 1}, {0, 0}, {2, 3}, {0, 3}, {1, 3}}) {
         const QVector3D n = VertexNormal(g, i, j, QVector3D(0, g.Height(g.At(i, j)), 0));
@@ -203,7 +206,8 @@ TEST(Surface3D, WindowCopyClampsSamplesAndRefuses) {
         EXPECT_FLOAT_EQ(g.minHeight, 20);
         EXPECT_FLOAT_EQ(g.maxHeight, 24);
     }
-    Matrix m(6, 8, [](int r, int c) { return r * 100 + c; }, 0, 1000);
+    Matrix m(
+        6, 8, [](int r, int c) { return r * 100 + c; }, 0, 1000);
     struct Case {
         int row0, row1, col0, col1;
         bool ok;
@@ -233,7 +237,8 @@ TEST(Surface3D, WindowCopyClampsSamplesAndRefuses) {
 }
 
 TEST(Surface3D, LargeWindowsAreSampledToFit) {
-    Matrix m(1030, 2100, [](int r, int c) { return r + c * 0.001; }, 0, 2000, '3', 5);
+    Matrix m(
+        1030, 2100, [](int r, int c) { return r + c * 0.001; }, 0, 2000, '3', 5);
     TSurfaceGrid g;
     ASSERT_TRUE(MakeSurfaceGrid(m.mtr, 0, 1030, 0, 2100, g));
     EXPECT_EQ(g.step, 3);
@@ -249,7 +254,8 @@ TEST(Surface3D, LargeWindowsAreSampledToFit) {
 }
 
 TEST(Surface3D, CameraOfAFourHundredSquareWindowAndSigns) {
-    Matrix m(400, 400, [](int r, int c) { return 300 + (r + c) % 7; }, 300, 310);
+    Matrix m(
+        400, 400, [](int r, int c) { return 300 + (r + c) % 7; }, 300, 310);
     TSurfaceGrid g;
     ASSERT_TRUE(MakeSurfaceGrid(m.mtr, 0, 400, 0, 400, g));
     EXPECT_EQ(g.z0, -199);
@@ -316,27 +322,55 @@ TEST(Surface3D, Navigation) {
         return c;
     };
     const Step steps[] = {
-        {"wheel away many notches stops at -1500", [](TCamera3D& c) { for (int k = 0; k < 3000; ++k) c.Wheel(120); },
+        {"wheel away many notches stops at -1500",
+         [](TCamera3D& c) {
+             for (int k = 0; k < 3000; ++k) c.Wheel(120);
+         },
          cam(0, -1500, 0, 0, 0, 3)},
-        {"wheel towards many notches stops at -0.5", [](TCamera3D& c) { for (int k = 0; k < 100; ++k) c.Wheel(-120); },
+        {"wheel towards many notches stops at -0.5",
+         [](TCamera3D& c) {
+             for (int k = 0; k < 100; ++k) c.Wheel(-120);
+         },
          cam(0, -0.5f, 0, 0, 0, 3)},
         {"one notch away moves one unit", [](TCamera3D& c) { c.Wheel(120); }, cam(0, -31, 0, 0, 0, 3)},
         {"a drag over the whole width turns yaw by 180 with one wrap",
-         [](TCamera3D& c) { c.Drag({0, 50}, {200, 50}, 200, 100, true); }, cam(0, -30, 0, 0, 180, 3)},
+         [](TCamera3D& c) {
+             c.Drag({0, 50}, {200, 50}, 200, 100, true);
+         },
+         cam(0, -30, 0, 0, 180, 3)},
         {"a drag without the left button only clamps",
-         [](TCamera3D& c) { c.pitch = 500; c.yaw = -10; c.Drag({0, 0}, {200, 100}, 200, 100, false); },
+         [](TCamera3D& c) {
+             c.pitch = 500;
+             c.yaw = -10;
+             c.Drag({0, 0}, {200, 100}, 200, 100, false);
+         },
          cam(0, -30, 0, 180, 350, 3)},
         {"pitch stays within -180 .. 180",
-         [](TCamera3D& c) { for (int k = 0; k < 5; ++k) c.Drag({0, 0}, {0, 100}, 100, 100, true); },
+         [](TCamera3D& c) {
+             for (int k = 0; k < 5; ++k) c.Drag({0, 0}, {0, 100}, 100, 100, true);
+         },
          cam(0, -30, 0, -180, 0, 3)},
-        {"yaw of 360 wraps to 0", [](TCamera3D& c) { c.Drag({100, 0}, {0, 0}, 50, 50, true); },
+        {"yaw of 360 wraps to 0",
+         [](TCamera3D& c) {
+             c.Drag({100, 0}, {0, 0}, 50, 50, true);
+         },
          cam(0, -30, 0, 0, 0, 3)},
         {"up with yaw 0", [](TCamera3D& c) { c.Key(Qt::Key_Up); }, cam(0, -30, 1, 0, 0, 3)},
         {"down with yaw 0", [](TCamera3D& c) { c.Key(Qt::Key_Down); }, cam(0, -30, -1, 0, 0, 3)},
         {"left with yaw 0", [](TCamera3D& c) { c.Key(Qt::Key_Left); }, cam(1, -30, 0, 0, 0, 3)},
         {"right with yaw 0", [](TCamera3D& c) { c.Key(Qt::Key_Right); }, cam(-1, -30, 0, 0, 0, 3)},
-        {"up with yaw 90", [](TCamera3D& c) { c.yaw = 90; c.Key(Qt::Key_Up); }, cam(-1, -30, 0, 0, 90, 3)},
-        {"plus twice", [](TCamera3D& c) { c.Key(Qt::Key_Plus); c.Key(Qt::Key_Plus); }, cam(0, -30, 0, 0, 0, 3 * 1.21f)},
+        {"up with yaw 90",
+         [](TCamera3D& c) {
+             c.yaw = 90;
+             c.Key(Qt::Key_Up);
+         },
+         cam(-1, -30, 0, 0, 90, 3)},
+        {"plus twice",
+         [](TCamera3D& c) {
+             c.Key(Qt::Key_Plus);
+             c.Key(Qt::Key_Plus);
+         },
+         cam(0, -30, 0, 0, 0, 3 * 1.21f)},
         {"minus", [](TCamera3D& c) { c.Key(Qt::Key_Minus); }, cam(0, -30, 0, 0, 0, 3 / 1.1f)},
         {"another key", [](TCamera3D& c) { EXPECT_FALSE(c.Key(Qt::Key_A)); }, cam(0, -30, 0, 0, 0, 3)},
     };

@@ -82,12 +82,19 @@ TEST(View3DOpeners, EveryRefusalIsToldAndEndsTheTaskAsItShould) {
         QString message;
         bool taskEnded;
     };
-    const QString a = Matrix("left.mvr", 41, 41, 0);         // x 0 .. 4000
-    const QString b = Matrix("right.mvr", 41, 51, 4000);     // x 4000 .. 9000
+    const QString a = Matrix("left.mvr", 41, 41, 0);      // x 0 .. 4000
+    const QString b = Matrix("right.mvr", 41, 51, 4000);  // x 4000 .. 9000
     const QString empty = Matrix("empty.mvr", 41, 41, 0, true);
     const Case cases[] = {
         {"fragment without matrices", {}, true, 1000, 6097000, 2000, 6098000, kNoMatrices, true},
-        {"fragment over two matrices but in neither", {a, b}, true, 3000, 6097000, 5000, 6098000, kNoMatrixForArea,
+        {"fragment over two matrices but in neither",
+         {a, b},
+         true,
+         3000,
+         6097000,
+         5000,
+         6098000,
+         kNoMatrixForArea,
          true},
         {"fragment beyond every matrix", {a}, true, 12000, 6097000, 13000, 6098000, kNoMatrixForArea, true},
         {"fragment under one row of cells", {a}, true, 1000, 6097000, 2000, 6097030, kNoMatrixForArea, true},
@@ -190,7 +197,8 @@ TEST(View3DOpeners, FragmentViewShowsItsWindowWithTheUserMapsSigns) {
     q3DView* view = views.front();
     EXPECT_EQ(view->windowTitle(), "3D изображение фрагмента");
     EXPECT_TRUE(view->testAttribute(Qt::WA_DeleteOnClose));
-    const QRect px(w.v().mapFromScene(w.v().selRect.topLeft()), w.v().mapFromScene(w.v().selRect.bottomRight()));
+    const QRect px(w.v().mapFromScene(w.v().selRect.topLeft()),
+                   w.v().mapFromScene(w.v().selRect.bottomRight()));
     EXPECT_EQ(view->size(), QSize(px.right() - px.left(), px.bottom() - px.top()));
     EXPECT_FALSE(view->TextureImage().isNull());
 
@@ -214,11 +222,12 @@ TEST(View3DOpeners, FragmentViewShowsItsWindowWithTheUserMapsSigns) {
         const TBillboard* b = view->Signs()[k++];
         EXPECT_EQ(b->auxCode, s.aux) << s.what;
         EXPECT_NEAR(b->angle, s.angle, 1e-3) << s.what;
-        EXPECT_FLOAT_EQ(b->width, 10) << s.what;   // the library frame 60 x 72, a sixth
+        EXPECT_FLOAT_EQ(b->width, 10) << s.what;  // the library frame 60 x 72, a sixth
         EXPECT_FLOAT_EQ(b->height, 12) << s.what;
         EXPECT_FLOAT_EQ(b->scale, 0.5f) << s.what;
         EXPECT_EQ(b->image.size(), QSize(60, 72)) << s.what;
-        const int column = int(std::lround(s.points[0] / 100)), row = int(std::lround((kTop - s.points[1]) / 100));
+        const int column = int(std::lround(s.points[0] / 100)),
+                  row = int(std::lround((kTop - s.points[1]) / 100));
         EXPECT_FLOAT_EQ(b->x, float(column - g.col0 + g.x0)) << s.what;
         EXPECT_FLOAT_EQ(b->z, float(row - g.row0 + g.z0)) << s.what;
         EXPECT_NEAR(b->y, g.Height(float(column)), 1e-4) << s.what;

@@ -51,9 +51,15 @@ QImage NorthRed() {
     return img;
 }
 
-bool IsRed(Rgba p) { return p.r > 150 && p.g < 80 && p.b < 80 && p.a == 255; }
-bool IsLight(Rgba p) { return p.r > 150 && p.g > 150 && p.b > 150 && p.a == 255; }
-bool IsBackground(Rgba p) { return p.a == 0; }
+bool IsRed(Rgba p) {
+    return p.r > 150 && p.g < 80 && p.b < 80 && p.a == 255;
+}
+bool IsLight(Rgba p) {
+    return p.r > 150 && p.g > 150 && p.b > 150 && p.a == 255;
+}
+bool IsBackground(Rgba p) {
+    return p.a == 0;
+}
 
 class FileView : public q3DView {
 public:
@@ -137,7 +143,8 @@ TEST(View3D, TextureChoiceWithoutTextureAndFromAFile) {
     }
     const QString file = dir.filePath("ground.png");
     ASSERT_TRUE(png.save(file));
-    auto m = OpenMatrix(16, 16, [](int, int) { return 50.0; }, 0, 100);
+    auto m = OpenMatrix(
+        16, 16, [](int, int) { return 50.0; }, 0, 100);
     TSurfaceGrid g;
     ASSERT_TRUE(MakeSurfaceGrid(*m, 0, 16, 0, 16, g));
     FileView v(std::move(g), NorthRed(), {});

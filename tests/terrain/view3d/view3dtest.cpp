@@ -1,9 +1,9 @@
 #include "view3dtest.h"
 
+#include <dlfcn.h>
 #include <QApplication>
 #include <QTest>
 #include <cstdlib>
-#include <dlfcn.h>
 
 #include "terraintest.h"
 
@@ -16,8 +16,9 @@ namespace {
     SetDefault3DSurfaceFormat();
     // Mesa's driver is unloaded at exit, leaving what it keeps for the process without
     // a module name the leak check could suppress: keep it loaded.
-    for (const char* path : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so",
-                             "/usr/lib64/dri/swrast_dri.so", "/usr/lib/dri/swrast_dri.so"})
+    for (const char* path :
+         {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so",
+          "/usr/lib64/dri/swrast_dri.so", "/usr/lib/dri/swrast_dri.so"})
         if (dlopen(path, RTLD_NOW | RTLD_NODELETE)) break;
     return true;
 }();
@@ -50,13 +51,14 @@ QImage ShowAndGrab(q3DView& view, int w, int h) {
 Rgba PixelOf(const QImage& frame, int x, int y) {
     const uchar* p = frame.constScanLine(y) + 4 * x;
     switch (frame.format()) {
-    case QImage::Format_RGBA8888:
-    case QImage::Format_RGBA8888_Premultiplied:
-    case QImage::Format_RGBX8888: return {p[0], p[1], p[2], p[3]};
-    default: {
-        const QRgb v = reinterpret_cast<const QRgb*>(frame.constScanLine(y))[x];
-        return {qRed(v), qGreen(v), qBlue(v), qAlpha(v)};
-    }
+        case QImage::Format_RGBA8888:
+        case QImage::Format_RGBA8888_Premultiplied:
+        case QImage::Format_RGBX8888:
+            return {p[0], p[1], p[2], p[3]};
+        default: {
+            const QRgb v = reinterpret_cast<const QRgb*>(frame.constScanLine(y))[x];
+            return {qRed(v), qGreen(v), qBlue(v), qAlpha(v)};
+        }
     }
 }
 
