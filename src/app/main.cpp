@@ -10,6 +10,7 @@
 #include "app/brevane.h"
 #include "app/startup.h"
 #include "app/tlistpersons.h"
+#include "terrain/q3dview.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ void InstallTranslation(const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The 3D views draw with OpenGL's fixed pipeline; the format must be set first.
+    SetDefault3DSurfaceFormat();
     QApplication app(argc, argv);
     const QString programDir = QCoreApplication::applicationDirPath();
     InstallTranslation(programDir + QStringLiteral("/qt_zh_CN.qm"));

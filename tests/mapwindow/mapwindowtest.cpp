@@ -36,7 +36,10 @@ public:
             {"name": "right", "x": 1920, "y": 0, "width": 1280, "height": 1024,
              "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
         f.close();
-        const QByteArray platform = "offscreen:configfile=" + config.toLocal8Bit();
+        // A program whose tests need a real display (OpenGL under Xvfb) names its
+        // platform in TERVAN_TEST_PLATFORM.
+        const QByteArray chosen = qgetenv("TERVAN_TEST_PLATFORM");
+        const QByteArray platform = chosen.isEmpty() ? "offscreen:configfile=" + config.toLocal8Bit() : chosen;
         setenv("QT_QPA_PLATFORM", platform.constData(), 1);
         static int argc = 1;
         static char name[] = "test_mapwindow";
