@@ -67,10 +67,16 @@ public:
     }
     // The n-th received message of a kind (counting from 0), waiting for it.
     const QJsonObject* WaitRecv(int kind, int n = 0) {
-        int seen = 0;
-        return WaitFor([&](const QJsonObject& e) {
-            return e["event"] == "recv" && e["kind"].toInt() == kind && seen++ == n;
-        });
+        QDeadlineTimer deadline(10000);
+        for (;;) {
+            ReadEvents();
+            int seen = 0;
+            for (const QJsonObject& e : events_)
+                if (e["event"] == "recv" && e["kind"].toInt() == kind && seen++ == n) return &e;
+            if (deadline.hasExpired() || proc_.state() == QProcess::NotRunning) return nullptr;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            proc_.waitForReadyRead(5);
+        }
     }
     int CountRecv(int kind) {
         ReadEvents();
