@@ -52,9 +52,10 @@ void NetworkModule::SendMessage(const QByteArray& message) {
 
 void NetworkModule::CloseConnection() {
     if (socket) {
+        // Deleted later: this may run inside a slot reached from the socket's own signal.
         socket->disconnect(this);
         socket->abort();
-        delete socket;
+        socket->deleteLater();
         socket = nullptr;
         buffer.Clear();
     } else if (server) {
@@ -66,7 +67,7 @@ void NetworkModule::CloseConnection() {
         clients.clear();
         clientBuffers.clear();
         server->close();
-        delete server;
+        server->deleteLater();
         server = nullptr;
     }
     mode = -1;

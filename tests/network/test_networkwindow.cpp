@@ -415,3 +415,38 @@ TEST(NetworkWindow, LoadZoneBuildsTheOperationalMap) {
     EXPECT_EQ(w.Layer()->GetCode(), "T0000000");
     EXPECT_TRUE(w.prompter.shown.empty());
 }
+
+// Two stations (two modules) share an object through the server's user map: what one
+// sends with kind 6 the other gets when it asks for the shared user map.
+TEST_F(Conversation, TwoStationsShareThroughTheServer) {
+    auto* obj = new TOtoObj;
+    a->Layer()->Insert(obj, -1);
+    obj->Code = std::string("10110000");
+    obj->Kind = '1';
+    obj->Form = 1;
+    obj->Number = 2;
+    const double xy[2] = {1200, 1300};
+    obj->WriteMetric(xy, int(sizeof xy));
+    a->view->sendInsertObjectNetwork(obj);
+    const QJsonObject* sent = server.WaitRecv(NetInsertObject);
+    ASSERT_TRUE(sent);
+    const int id = (*sent)["assigned"].toInt();
+
+    NetworkModule other;
+    other.port = server.Port();
+    other.ConnectToServer(QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(SpinUntil([&] { return other.GetMode() == 1; }));
+    NetWindow c(store.get(), dir.Path(), &other);
+    other.RequestNetworkUserMap();
+    ASSERT_TRUE(SpinUntil([&] { return c.LayerSize() == 1; }));
+    ASSERT_EQ(c.link->networkObjects.Size(), 1);
+    EXPECT_EQ(c.link->networkObjects.objects[0].header.id, id);
+    auto* copy = dynamic_cast<TOtoObj*>(c.Layer()->At(0));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Code.str(), "10110000");
+    ASSERT_EQ(copy->Count, 1);
+    EXPECT_EQ(copy->At(0)->X, 1200.0);
+    EXPECT_EQ(copy->At(0)->Y, 1300.0);
+    // The first station's window did not hear the other's request.
+    EXPECT_EQ(a->link->networkObjects.Size(), 1);
+}
