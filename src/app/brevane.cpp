@@ -31,6 +31,8 @@
 #include "app/thelpassistant.h"
 #include "documents/documentinput.h"
 #include "documents/printinput.h"
+#include "network/networkmodule.h"
+#include "network/ui/networkwindowlink.h"
 #include "terrain/taskinput.h"
 #include "editing/editmodesetup.h"
 #include "editing/teditinput.h"
@@ -505,6 +507,7 @@ MapChild* Brevane::CreateMapChild() {
     if (!editInput) editInput = std::make_unique<TEditInput>();
     child->SetEditInput(editInput.get());
     child->SetEditModeSetup([child](int mode) { return SetupEditMode(child, mode); });
+    TNetworkWindowLink::Attach(child, NetworkModule::Instance());
     auto* sub = new QMdiSubWindow;
     sub->setWidget(child);
     child->progressBar = progressBar;
@@ -573,8 +576,8 @@ MapChild* Brevane::OpenLoadedMap(const QString& fileName, const QStringList& mat
         ui.statusBar->showMessage(tr("Матрица не загружена"), 2000);
     child->show();
     progressBar->hide();
-    // The exchange server's shared user map is asked for once the network module is in
-    // the program.
+    // The exchange server's shared user map, into the window's network layer.
+    if (NetworkModule::Instance()->GetMode() == 1) NetworkModule::Instance()->RequestNetworkUserMap();
     return child;
 }
 
@@ -1000,7 +1003,6 @@ void Brevane::LoadObjectPlaneNetwork(TObj*) {}
 
 // Commands whose subsystems are not in the program yet do nothing.
 void Brevane::edmapObjFromFile() {}
-void Brevane::loadZone() {}
 void Brevane::saveAs() {
     if (MapChild* child = activeMapChild()) child->saveFragtoFile();
 }

@@ -41,6 +41,7 @@
 #include "model/tparammap.h"
 #include "model/treg.h"
 #include "model/tresfstore.h"
+#include "network/networkmodule.h"
 
 namespace {
 
@@ -535,6 +536,11 @@ void Brevane::FinishRestore() {
         child->verticalScrollBar()->setValue(scroll.y());
     }
     st.scrolls.clear();
+    // A restore that made a map window asks the exchange server for the shared user map.
+    bool mapWindow = false;
+    for (QMdiSubWindow* w : mdiArea->subWindowList())
+        if (qobject_cast<MapChild*>(w->widget())) mapWindow = true;
+    if (mapWindow && NetworkModule::Instance()->GetMode() == 1) NetworkModule::Instance()->RequestNetworkUserMap();
     if (sub) {
         const WorkspaceDocks& d = st.docks;
         bool raise[4] = {};  // layers, map list, navigator, tactical situation

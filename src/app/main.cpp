@@ -2,6 +2,7 @@
 // event loop.
 
 #include <QApplication>
+#include <QHostAddress>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QTimer>
@@ -10,6 +11,7 @@
 #include "app/brevane.h"
 #include "app/startup.h"
 #include "app/tlistpersons.h"
+#include "network/networkmodule.h"
 #include "terrain/q3dview.h"
 
 namespace {
@@ -45,6 +47,8 @@ int main(int argc, char** argv) {
     window.currentUser.pass.clear();
     window.currentUser.positions = 0;
     TListPersons persons(folders.baseDir, folders.baseDir);
+    // The exchange server on this machine; the connection comes up (or not) later.
+    NetworkModule::Instance()->ConnectToServer(QHostAddress(QHostAddress::LocalHost).toString());
 
     window.userDir = folders.userDir;
     if (!PrepareUserFolder(folders)) {

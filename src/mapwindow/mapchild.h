@@ -375,6 +375,21 @@ public slots:
     void sendInsertObjectNetwork(TObj* obj);
     void sendDeleteObjectNetwork(QVector<uint> numbers);
     void sendMetricsNetwork(QVector<QPointF> mapPoints, int geometryType);
+    // A geometry request of the exchange server (kind 20): the sign input state for
+    // the requested shape (3 line, 4 rectangle, 5 circle, else one point) with its
+    // prompt, the entered points and input rectangle emptied, the cross cursor, and
+    // networkRequest set until sendMetricsNetwork.
+    void receiveMetricsNetworkReq(quint32 type);
+
+public:
+    // The operational map for the network layer (the network library implements
+    // these): createNetworkUserMap empties the layer "T0000000" of the virtual map and
+    // builds a further operational map from the active map, which then becomes the
+    // active one in place of a region; load_Zone builds it for the buffer-zone command
+    // (its argument is not used). A failure is told with "Не выполнено,не создана
+    // виртуальная карта".
+    void createNetworkUserMap();
+    void load_Zone(QString pachfile);
 
 public slots:
     // The reference points of the window's converter as numbered pixel markers; shown

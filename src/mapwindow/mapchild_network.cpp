@@ -16,3 +16,32 @@ void MapChild::sendMetricsNetwork(QVector<QPointF> mapPoints, int geometryType) 
     if (networkLink_) networkLink_->Metrics(mapPoints, geometryType);
     networkRequest = false;
 }
+
+void MapChild::receiveMetricsNetworkReq(quint32 type) {
+    QString prompt;
+    switch (type) {
+        case 3:
+            specInputKind = 4;
+            prompt = tr("Вводите точки линии");
+            break;
+        case 4:
+            specInputKind = 7;
+            prompt = tr("Введите точки прямоугольника");
+            break;
+        case 5:
+            specInputKind = 5;
+            prompt = tr("Введите точку и радиус круга");
+            break;
+        default:
+            specInputKind = 1;
+            prompt = tr("Введите 1 точку");
+            break;
+    }
+    inputPoints.clear();
+    inputRect = QRectF();
+    pressPoint = QPointF();
+    movePoint = QPointF();
+    SetViewCursor(pointCrossCursor);
+    networkRequest = true;
+    SendPrompt(prompt);
+}

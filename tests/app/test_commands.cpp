@@ -183,6 +183,9 @@ TEST(Commands, ModeCommandsOnTheActiveMapWindow) {
         {"IdentObjsAct", true, {.task = 53}, {}, {0}, {0, 0}},
         {"areaAct", false, {}, {.task = 12}, {0}, {12}},
         {"areaAct", true, {.task = 12}, {}, {0}, {0, 0}},
+        // The buffer-zone task; its operational map needs a shown map.
+        {"zoneAct", false, {}, {.fun = 3, .task = 1}, {0, 3}, {1}},
+        {"zoneAct", true, {.fun = 3, .task = 1}, {}, {0}, {0, 0}},
         // Heights and distance drop the view tool first, checked or not.
         {"hightAct", false, {.fun = 2}, {.vid = 256}, {0}, {}},
         {"hightAct", true, {.fun = 2, .vid = 257}, {.vid = 1}, {0}, {}},

@@ -1,0 +1,268 @@
+#include "network/ui/networkwindowlink.h"
+
+#include <QMessageBox>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "geodesy/projections.h"
+#include "mapwindow/mapchild.h"
+#include "mapwindow/qadminmaps.h"
+#include "model/cp1251.h"
+#include "model/tmap.h"
+#include "model/totoobj.h"
+#include "model/tparammap.h"
+#include "model/tplane.h"
+#include "model/tresf.h"
+#include "model/tresfstore.h"
+#include "model/tuserprompter.h"
+#include "network/netframe.h"
+#include "network/networkmodule.h"
+#include "tactical/tacticaltable.h"
+
+namespace {
+
+// Codes are eight decimal digits.
+constexpr int64_t kMaxCode = 99999999;
+
+int GeomTypeOfForm(uint8_t form) {
+    switch (form) {
+        case 2:
+            return NetGeomTwoPoints;
+        case 6:
+            return NetGeomCircle;
+        case 7:
+        case 11:
+            return NetGeomRectangle;
+        default:
+            return NetGeomPolyline;
+    }
+}
+
+// Removes an object from its layer again (it is destroyed with it).
+void DropFromLayer(TPlane* layer, TObj* obj) {
+    const int index = layer->IndexOf(obj);
+    if (index >= 0) layer->Remove(index, true);
+}
+
+void AddToBounds(TPlane* layer, TObj* map, TVObj* obj) {
+    obj->RecalcBounds();
+    layer->ExtendBounds(obj->Bounds, true);
+    map->ExtendBounds(obj->Bounds, true);
+    layer->MaxMetric = std::max<int32_t>(layer->MaxMetric, int32_t(obj->MetricLength));
+}
+
+QByteArray SerialOf(const TObj* obj) {
+    QByteArray bytes(obj->GetSerialSize(), '\0');
+    bytes.truncate(obj->Serialize(bytes.data(), int(bytes.size())));
+    return bytes;
+}
+
+}  // namespace
+
+TNetworkWindowLink::TNetworkWindowLink(MapChild* window, NetworkModule* module)
+    : QObject(window), window_(window), module_(module) {}
+
+TNetworkWindowLink* TNetworkWindowLink::Attach(MapChild* window, NetworkModule* module) {
+    auto* link = new TNetworkWindowLink(window, module);
+    window->SetNetworkLink(link);
+    if (module && module->GetMode() != -1) {
+        const auto direct = Qt::DirectConnection;
+        connect(module, &NetworkModule::createNetworkUserMap, window, &MapChild::createNetworkUserMap, direct);
+        connect(module, &NetworkModule::receiveNetworkUserMap, link, &TNetworkWindowLink::receiveNetworkUserMap, direct);
+        connect(module, &NetworkModule::receiveInsertObjectNetworkFromDB, link,
+                &TNetworkWindowLink::receiveInsertObjectNetworkFromDB, direct);
+        connect(module, &NetworkModule::receiveInsertObjectNetworkSetID, link,
+                &TNetworkWindowLink::receiveInsertObjectNetworkSetID, direct);
+        connect(module, &NetworkModule::receiveDeleteObjectNetwork, link,
+                &TNetworkWindowLink::receiveDeleteObjectNetwork, direct);
+        connect(module, &NetworkModule::receiveMetricsNetworkReq, window, &MapChild::receiveMetricsNetworkReq, direct);
+        connect(module, &NetworkModule::Update, window->scene, [window] { window->scene->update(); });
+    }
+    return link;
+}
+
+bool TNetworkWindowLink::Connected() const { return module_ && module_->GetMode() != -1; }
+
+void TNetworkWindowLink::Send(int32_t kind, const QByteArray& payload) {
+    if (module_) module_->Send(kind, payload);
+}
+
+TNetGeoConversion TNetworkWindowLink::Conversion() const {
+    TNetGeoConversion c;
+    MapChild* w = window_;
+    c.mapToGeo = [w](double x, double y, double* B, double* L) { return w->MapToGeo(x, y, B, L); };
+    c.geoToMap = [w](double B, double L, double* x, double* y) { return w->GeoToMap(B, L, x, y); };
+    c.heightAt = [w](double B, double L) {
+        double h = 0.0;
+        return w->GetHeightAtGeo(B, L, &h) ? h : 0.0;
+    };
+    if (TObj* virt = w->adminMaps->GetVirtualMap())
+        if (const TParamMap* p = QAdminMaps::GetParamMap(virt)) c.ellipsoid = p->Ellipsoid;
+    return c;
+}
+
+NetworkObject TNetworkWindowLink::FormMetricsNetwork(const QVector<QPointF>& mapPoints, quint32 type) {
+    QString status;
+    NetworkObject rec = ::FormMetricsNetwork(mapPoints, type, Conversion(), &status);
+    if (!status.isEmpty()) emit window_->SendStatusBar(status, 0);
+    return rec;
+}
+
+TPlane* TNetworkWindowLink::NetworkLayer(TObj* virtualMap) {
+    auto* map = dynamic_cast<TMap*>(virtualMap);
+    if (!map) return nullptr;
+    if (TPlane* active = map->GetActivePlane()) return active;
+    return map->FindPlaneByCode("T0000000");
+}
+
+QVector<tagDataPoint> TNetworkWindowLink::GeoPointsOf(TObj* obj) const {
+    QVector<tagDataPoint> out;
+    auto* v = dynamic_cast<TVObj*>(obj);
+    if (!v) return out;
+    for (int i = 0; i < v->Count; ++i) {
+        const TPnt* p = v->At(i);
+        double B = 0.0, L = 0.0, h = 0.0;
+        if (!p || !window_->MapToGeo(p->X, p->Y, &B, &L)) return {};
+        if (!window_->GetHeightAtGeo(B, L, &h)) h = 0.0;
+        out.push_back(tagDataPoint(B * kDegPerRad, L * kDegPerRad, h));
+    }
+    return out;
+}
+
+void TNetworkWindowLink::InsertObject(TObj* obj) {
+    if (!Connected() || !obj) return;
+    auto* v = dynamic_cast<TVObj*>(obj);
+    if (!v) return;
+    NetworkObject rec;
+    rec.payload = SerialOf(obj);
+    if (v->Count <= 0) return;
+    QVector<QPointF> points;
+    for (int i = 0; i < v->Count; ++i)
+        if (const TPnt* p = v->At(i)) points << QPointF(p->X, p->Y);
+    auto* oto = dynamic_cast<TOtoObj*>(obj);
+    const NetworkObject geom = FormMetricsNetwork(points, quint32(GeomTypeOfForm(oto ? oto->Form : 0)));
+    rec.header = geom.header;
+    rec.type = geom.type;
+    rec.points = geom.points;
+    rec.number = v->Number;
+    rec.header.name = FromCp1251(v->FontName.str());
+    bool ok = false;
+    const qint64 code = QString::fromStdString(v->Code.str()).trimmed().toLongLong(&ok);
+    rec.code = ok && code >= 0 && code <= kMaxCode ? code : 0;
+    networkObjects.Append(rec);
+    Send(NetInsertObject, rec.ToBytes());
+}
+
+void TNetworkWindowLink::DeleteObjects(const QVector<uint>& numbers) {
+    if (!Connected()) return;
+    const QVector<int32_t> ids = networkObjects.TakeIdsOf(numbers);
+    Send(NetDeleteObject, netframe::DeletePayload(ids));
+}
+
+void TNetworkWindowLink::Metrics(const QVector<QPointF>& mapPoints, int geometryType) {
+    const NetworkObject rec = FormMetricsNetwork(mapPoints, quint32(geometryType));
+    Send(NetMetrics, rec.ToBytes());
+}
+
+void TNetworkWindowLink::receiveNetworkUserMap(QByteArray& block) {
+    networkObjects.objects = netframe::ReadUserMapPayload(netframe::BlockPayload(block));
+    TObj* virt = window_->adminMaps->GetVirtualMap();
+    TPlane* layer = NetworkLayer(virt);
+    if (!virt || !layer) return;
+    window_->DropEntriesOf({layer});
+    layer->Clear();
+    QVector<NetworkObject> kept;
+    for (NetworkObject& entry : networkObjects.objects) {
+        auto* obj = new TOtoObj;
+        layer->Insert(obj, -1);
+        // The payload is read by the model's checked reader; an object it refuses
+        // leaves nothing behind.
+        if (entry.payload.isEmpty() || obj->Deserialize(entry.payload.constData(), int(entry.payload.size())) < 0) {
+            DropFromLayer(layer, obj);
+            continue;
+        }
+        entry.number = obj->Number;
+        AddToBounds(layer, virt, obj);
+        kept.push_back(entry);
+    }
+    networkObjects.objects = kept;
+    window_->RefreshActiveMap(virt);
+}
+
+void TNetworkWindowLink::receiveInsertObjectNetworkFromDB(QByteArray& block) {
+    const QByteArray payload = netframe::BlockPayload(block);
+    NetworkObject rec;
+    if (!rec.FromBytes(payload.constData(), int(payload.size()))) return;
+    if (rec.code < 0 || rec.code > kMaxCode) return;
+    TObj* virt = window_->adminMaps->GetVirtualMap();
+    const TParamMap* param = virt ? QAdminMaps::GetParamMap(virt) : nullptr;
+    if (!virt || !param || param->Ellipsoid == 0) return;
+    TPlane* layer = NetworkLayer(virt);
+    if (!layer) return;
+    const TNetMetric metric = DecodeMetricsNetwork(rec, Conversion());
+
+    auto* obj = new TOtoObj;
+    layer->Insert(obj, -1);
+    obj->Style.Init(1);
+    obj->FontName = ToCp1251(rec.header.name);
+    obj->Code = QStringLiteral("%1").arg(rec.code, 8, 10, QLatin1Char('0')).toStdString();
+    obj->Visible = rec.header.flag != 0 ? 1 : 0;
+    if (metric.kind != 0) obj->Kind = metric.kind;
+    std::vector<double> xy;
+    xy.reserve(size_t(metric.points.size()) * 2);
+    for (const QPointF& p : metric.points) {
+        xy.push_back(p.x());
+        xy.push_back(p.y());
+    }
+    obj->WriteMetric(xy.data(), int(xy.size() * sizeof(double)));
+    obj->SetMetricInfo(xy.data(), int(xy.size()));
+
+    auto* map = dynamic_cast<TMap*>(virt);
+    TResFStore* store = map ? map->Store : nullptr;
+    TResF* table = store ? store->GetTextResource(obj->Kind, true) : nullptr;
+    if (!table || !table->Data) {
+        DropFromLayer(layer, obj);
+        return;
+    }
+    if (!SetOtoObjFromTable(table->Data, *obj)) {
+        // Not in the table: nothing is shown, listed or answered.
+        DropFromLayer(layer, obj);
+        return;
+    }
+    AddToBounds(layer, virt, obj);
+    window_->RefreshActiveMap(virt);
+    rec.number = obj->Number;
+    rec.payload = SerialOf(obj);
+    if (obj->Count >= 1) {
+        const QVector<tagDataPoint> geo = GeoPointsOf(obj);
+        if (!geo.isEmpty()) rec.points = geo;
+    }
+    networkObjects.Append(rec);
+    Send(NetInsertObjectFromDB, rec.ToBytes());
+
+    // Told without a modal loop, so the receive loop goes on.
+    const QString title = QStringLiteral("NetworkModule");
+    const QString text = tr("Объект создан успешно");
+    if (window_->prompter) {
+        window_->prompter->Message(TUserPrompter::Icon::Information, title, text);
+    } else {
+        auto* box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, window_);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setModal(false);
+        box->show();
+    }
+}
+
+void TNetworkWindowLink::receiveInsertObjectNetworkSetID(QByteArray& block) {
+    const QByteArray payload = netframe::BlockPayload(block);
+    NetworkObject rec;
+    if (!rec.FromBytes(payload.constData(), int(payload.size()))) return;
+    networkObjects.SetIdByPayload(rec);
+}
+
+void TNetworkWindowLink::receiveDeleteObjectNetwork(QByteArray& block) {
+    // Read and checked; what a station does with another's deletions is not settled,
+    // so nothing changes.
+    (void)netframe::ReadDeletePayload(netframe::BlockPayload(block));
+}

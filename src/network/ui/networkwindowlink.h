@@ -1,0 +1,60 @@
+#pragma once
+// A map window's side of the exchange with the server: its shared-object list, what it
+// sends (new tactical objects, deletions, entered geometries) and what it does with the
+// messages the network module hands on (the shared user map, objects to create, server
+// ids). One link per window, a child of it; the window reaches it through TNetworkLink.
+
+#include <QObject>
+#include <QPointer>
+
+#include "mapwindow/networklink.h"
+#include "network/netgeometry.h"
+#include "network/networkobjlist.h"
+
+class MapChild;
+class NetworkModule;
+class TObj;
+class TOtoMap;
+class TPlane;
+
+class TNetworkWindowLink : public QObject, public TNetworkLink {
+    Q_OBJECT
+
+public:
+    TNetworkWindowLink(MapChild* window, NetworkModule* module);
+
+    // Gives the window its link. When the module is connected at that moment, the
+    // module's signals reach the window (directly, so every window has handled a
+    // message before the next is cut out); a window made before the connection came up
+    // only sends.
+    static TNetworkWindowLink* Attach(MapChild* window, NetworkModule* module);
+
+    void InsertObject(TObj* obj) override;
+    void DeleteObjects(const QVector<uint>& numbers) override;
+    void Metrics(const QVector<QPointF>& mapPoints, int geometryType) override;
+
+    // The geometry record of map points in this window (id -1, flag 1, code 0).
+    NetworkObject FormMetricsNetwork(const QVector<QPointF>& mapPoints, quint32 type);
+    // The window's conversions and the ellipsoid of its virtual map.
+    TNetGeoConversion Conversion() const;
+    // The network layer of a virtual map: its active plane, else its plane "T0000000".
+    static TPlane* NetworkLayer(TObj* virtualMap);
+
+    TNetworkObjList networkObjects;
+
+public slots:
+    void receiveNetworkUserMap(QByteArray& block);
+    void receiveInsertObjectNetworkFromDB(QByteArray& block);
+    void receiveInsertObjectNetworkSetID(QByteArray& block);
+    void receiveDeleteObjectNetwork(QByteArray& block);
+
+private:
+    // The module's mode is not -1.
+    bool Connected() const;
+    void Send(int32_t kind, const QByteArray& payload);
+    // Geodetic points with heights of an object's points.
+    QVector<tagDataPoint> GeoPointsOf(TObj* obj) const;
+
+    MapChild* window_;
+    QPointer<NetworkModule> module_;
+};

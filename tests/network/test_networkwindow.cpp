@@ -1,0 +1,452 @@
+// Map windows in conversation with the stand-in exchange server: the shared user map,
+// objects created from the server's database, server ids, deletions, and geometry
+// requests answered by the window.
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <memory>
+
+#include "fixtures/classifierfixture.h"
+#include "fixtures/f20sfixture.h"
+#include "mapwindow/mapchild.h"
+#include "mapwindow/qadminmaps.h"
+#include "model/cp1251.h"
+#include "model/tf20map.h"
+#include "model/tmapstyle.h"
+#include "model/totomap.h"
+#include "model/totoobj.h"
+#include "model/tparammap.h"
+#include "model/tplane.h"
+#include "model/tresfstore.h"
+#include "network/netframe.h"
+#include "network/networkmodule.h"
+#include "network/standin.h"
+#include "network/ui/networkwindowlink.h"
+#include "support/scriptedprompter.h"
+#include "support/testapp.h"
+
+namespace {
+
+constexpr double kDeg = 1.0 / 57.29577951308238;
+
+// A window over the sample sheet "N37" (55 N, 37 E), with its operational map.
+struct NetWindow {
+    std::unique_ptr<MapChild> view;
+    TF20Map* main = nullptr;
+    TNetworkWindowLink* link = nullptr;
+    TScriptedPrompter prompter;
+
+    NetWindow(TResFStore* store, const std::string& folder, NetworkModule* module) {
+        view = std::make_unique<MapChild>(store, QString());
+        view->resize(400, 300);
+        view->prompter = &prompter;
+        auto map = std::make_unique<TF20Map>();
+        map->SetFileName(folder + "/N37.p06");
+        map->SheetName = "0N37001131000000";
+        map->Scale = 25000;
+        map->Bounds = TRectD(0.0, 0.0, 10000.0, 10000.0);
+        map->SheetRect = map->Bounds;
+        const double corners[8] = {55 * kDeg, 37 * kDeg, 55.08 * kDeg, 37 * kDeg,
+                                   55.08 * kDeg, 37.125 * kDeg, 55 * kDeg, 37.125 * kDeg};
+        std::copy(corners, corners + 8, map->Corners);
+        map->Store = store;
+        map->Style->Init(store);
+        map->Param->NominalScale = 25000;
+        map->Param->AxialMeridian = 39 * kDeg;
+        map->Param->Extent = map->Bounds;
+        map->Param->VisibleRect = map->Bounds;
+        map->Param->Flags = kParamMainMap | kParamActiveMap;
+        main = map.get();
+        EXPECT_EQ(view->LoadMap(QString(), map.release(), nullptr, {}, {}, false, 0), 1);
+        link = TNetworkWindowLink::Attach(view.get(), module);
+    }
+    TObj* Virt() const { return view->adminMaps->GetVirtualMap(); }
+    TPlane* Layer() const { return TNetworkWindowLink::NetworkLayer(Virt()); }
+    int LayerSize() const { return Layer() ? Layer()->Size() : -1; }
+    int Notices() const {
+        int n = 0;
+        for (const auto& s : prompter.shown)
+            if (s.title == "NetworkModule" && s.text == QString::fromUtf8("Объект создан успешно")) ++n;
+        return n;
+    }
+};
+
+// A tactical object as another station serialised it: a point of code 10110000.
+QByteArray TacticalPayload(double x, double y, int number) {
+    TOtoObj obj;
+    obj.Code = std::string("10110000");
+    obj.Kind = '1';
+    obj.Number = number;
+    const double xy[2] = {x, y};
+    obj.SetPoints(1, xy);
+    QByteArray bytes(obj.GetSerialSize(), '\0');
+    bytes.truncate(obj.Serialize(bytes.data(), int(bytes.size())));
+    return bytes;
+}
+
+NetworkObject Shared(int id, const QByteArray& payload) {
+    NetworkObject r;
+    r.header.id = id;
+    r.payload = payload;
+    return r;
+}
+
+QByteArray UserMapBlock(const QVector<NetworkObject>& records) {
+    return netframe::BuildMessage(NetUserMap, netframe::UserMapPayload(records)).mid(netframe::kMarkerSize);
+}
+
+// Two windows beside a connected module and the stand-in.
+struct Conversation : ::testing::Test {
+    void SetUp() override {
+        TestApp();
+        const fixtures::ClassifierSet set = fixtures::WriteClassifierSet(dir.Path() + "/classif", {});
+        store = std::make_unique<TResFStore>(set.iniPath, set.optionsPath);
+        ASSERT_EQ(store->LoadMain(), 0);
+        fixtures::WriteF20SSheet(fixtures::SampleSheet(dir.Path(), "N37", 0, 0, 55.0, 37.0));
+        ASSERT_TRUE(server.Start(0));
+        module.port = server.Port();
+        module.ConnectToServer(QStringLiteral("127.0.0.1"));
+        ASSERT_TRUE(SpinUntil([&] { return module.GetMode() == 1; }));
+        a = std::make_unique<NetWindow>(store.get(), dir.Path(), &module);
+        b = std::make_unique<NetWindow>(store.get(), dir.Path(), &module);
+        int replies = 0;
+        QObject::connect(&module, &NetworkModule::receiveNetworkUserMap, context.get(), [&](QByteArray&) { ++replies; });
+        module.RequestNetworkUserMap();
+        ASSERT_TRUE(server.WaitRecv(NetUserMap));
+        ASSERT_TRUE(SpinUntil([&] { return replies == 1; }));
+        delete context.release();
+        ASSERT_TRUE(a->Layer() && b->Layer());
+    }
+    void TearDown() override {
+        a.reset();
+        b.reset();
+    }
+    fixtures::ScratchDir dir{"networkwindow"};
+    std::unique_ptr<TResFStore> store;
+    TStandIn server;
+    NetworkModule module;
+    std::unique_ptr<NetWindow> a, b;
+    std::unique_ptr<QObject> context = std::make_unique<QObject>();
+};
+
+}  // namespace
+
+TEST_F(Conversation, UserMapRepliesFillBothWindows) {
+    // The first reply (empty store) gave each window its operational map.
+    EXPECT_EQ(a->view->adminMaps->GetVirtualMap()->Type, kObjUserMap);
+    EXPECT_EQ(a->LayerSize(), 0);
+    EXPECT_EQ(a->Layer()->GetCode(), "T0000000");
+    EXPECT_NE(a->Virt(), b->Virt());
+
+    const QByteArray p1 = TacticalPayload(500, 600, 3), p2 = TacticalPayload(700, 800, 4);
+    struct Row {
+        const char* name;
+        QVector<NetworkObject> records;
+        int listed;
+    };
+    const Row rows[] = {
+        {"none", {}, 0},
+        {"one", {Shared(10, p1)}, 1},
+        {"many", {Shared(10, p1), Shared(11, p2), Shared(12, p1)}, 3},
+        {"bad payload skipped", {Shared(10, p1), Shared(13, QByteArray("\x05garbage", 8))}, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(server.Command("clear"));
+        for (const NetworkObject& r : row.records) ASSERT_TRUE(server.Command("store " + TStandIn::Json(r)));
+        const int before = server.CountRecv(NetUserMap);
+        module.RequestNetworkUserMap();
+        ASSERT_TRUE(server.WaitRecv(NetUserMap, before));
+        ASSERT_TRUE(SpinUntil([&] {
+            return a->link->networkObjects.Size() == row.listed && b->link->networkObjects.Size() == row.listed &&
+                   a->LayerSize() == row.listed;
+        }));
+        for (NetWindow* w : {a.get(), b.get()}) {
+            EXPECT_EQ(w->LayerSize(), row.listed);
+            // Each request adds an operational map; the layer stays that of the first.
+            EXPECT_EQ(w->Layer(), TNetworkWindowLink::NetworkLayer(w->Virt()));
+            if (row.listed > 0) {
+                EXPECT_EQ(w->link->networkObjects.objects[0].header.id, 10);
+                EXPECT_EQ(w->link->networkObjects.objects[0].number, 3);
+                auto* obj = dynamic_cast<TOtoObj*>(w->Layer()->At(0));
+                ASSERT_NE(obj, nullptr);
+                EXPECT_EQ(obj->Code.str(), "10110000");
+            }
+        }
+    }
+    // The first operational map is still the virtual one.
+    EXPECT_GE(a->view->adminMaps->Count(), 5);
+}
+
+TEST_F(Conversation, KindSevenAnsweredByBothWindows) {
+    NetworkObject order;
+    order.header.flag = 1;
+    order.header.name = QString::fromUtf8("КП");
+    order.code = 10110000;
+    order.type = NetGeomPoint;
+    order.points = {{55.04, 37.06, 0.0}};
+    ASSERT_TRUE(server.Command("send 7 " + TStandIn::Json(order)));
+    ASSERT_TRUE(server.WaitRecv(NetInsertObjectFromDB, 1));
+    for (NetWindow* w : {a.get(), b.get()}) {
+        ASSERT_EQ(w->LayerSize(), 1);
+        auto* obj = dynamic_cast<TOtoObj*>(w->Layer()->At(0));
+        ASSERT_NE(obj, nullptr);
+        EXPECT_EQ(obj->Code.str(), "10110000");
+        EXPECT_EQ(obj->Kind, '1');
+        EXPECT_EQ(obj->Visible, 1);
+        EXPECT_EQ(obj->Count, 1);
+        EXPECT_EQ(w->link->networkObjects.Size(), 1);
+        EXPECT_EQ(w->Notices(), 1);
+    }
+    for (int n = 0; n < 2; ++n) {
+        const QJsonObject answer = (*server.WaitRecv(NetInsertObjectFromDB, n))["record"].toObject();
+        EXPECT_EQ(answer["code"].toInteger(), 10110000);
+        EXPECT_EQ(answer["name"].toString(), QString::fromUtf8("КП"));
+        EXPECT_FALSE(answer["payload"].toString().isEmpty());
+        const QJsonArray pts = answer["points"].toArray();
+        ASSERT_EQ(pts.size(), 1);
+        EXPECT_NEAR(pts[0].toArray()[0].toDouble(), 55.04, 1e-6);
+        EXPECT_NEAR(pts[0].toArray()[1].toDouble(), 37.06, 1e-6);
+    }
+    // The server's ids come back as kind 8 with the same payloads.
+    ASSERT_TRUE(SpinUntil([&] {
+        return a->link->networkObjects.objects[0].header.id > 0 && b->link->networkObjects.objects[0].header.id > 0;
+    }));
+
+    // Refused: a code outside eight digits, a code not in the table, a broken record.
+    order.code = 100000000;
+    ASSERT_TRUE(server.Command("send 7 " + TStandIn::Json(order)));
+    order.code = 12345678;
+    ASSERT_TRUE(server.Command("send 7 " + TStandIn::Json(order)));
+    ASSERT_TRUE(server.Command("sendraw 7 0102"));
+    ASSERT_TRUE(server.Command("send20 1"));  // a marker that the earlier ones were handled
+    ASSERT_TRUE(SpinUntil([&] { return a->view->networkRequest && b->view->networkRequest; }));
+    for (NetWindow* w : {a.get(), b.get()}) {
+        EXPECT_EQ(w->LayerSize(), 1);
+        EXPECT_EQ(w->link->networkObjects.Size(), 1);
+        EXPECT_EQ(w->Notices(), 1);
+    }
+    EXPECT_EQ(server.CountRecv(NetInsertObjectFromDB), 2);
+}
+
+TEST_F(Conversation, SharedObjectGetsAnIdAndIsDeletedOnce) {
+    // A tactical object made on this station in window a's layer.
+    auto* obj = new TOtoObj;
+    a->Layer()->Insert(obj, -1);
+    obj->Code = std::string("10120000");
+    obj->FontName = Cp1251("Рубеж");
+    obj->Kind = '2';
+    obj->Form = 3;
+    obj->Number = 7;
+    const double xy[6] = {1000, 1000, 1500, 1200, 2000, 1000};
+    obj->WriteMetric(xy, int(sizeof xy));
+    a->view->sendInsertObjectNetwork(obj);
+    const QJsonObject* sent = server.WaitRecv(NetInsertObject);
+    ASSERT_TRUE(sent);
+    const QJsonObject rec = (*sent)["record"].toObject();
+    EXPECT_EQ(rec["code"].toInteger(), 10120000);
+    EXPECT_EQ(rec["name"].toString(), QString::fromUtf8("Рубеж"));
+    EXPECT_EQ(rec["type"].toInt(), 3);
+    EXPECT_EQ(rec["number"].toInt(), 7);
+    EXPECT_EQ(rec["flag"].toInt(), 1);
+    EXPECT_EQ(rec["points"].toArray().size(), 3);
+    EXPECT_EQ(rec["id"].toInt(), -1);
+    const int id = (*sent)["assigned"].toInt();
+    ASSERT_TRUE(SpinUntil([&] { return a->link->networkObjects.Size() == 1 &&
+                                       a->link->networkObjects.objects[0].header.id == id; }))
+        << a->link->networkObjects.Size() << " " << id << " "
+        << (a->link->networkObjects.Size() ? a->link->networkObjects.objects[0].header.id : 0);
+    EXPECT_EQ(b->link->networkObjects.Size(), 0);
+
+    struct Row {
+        const char* name;
+        QVector<uint> numbers;
+        QJsonArray ids;
+    };
+    const Row rows[] = {
+        {"shared object", {7}, QJsonArray{id}},
+        {"second time", {7}, QJsonArray{}},
+        {"never shared", {1, 2}, QJsonArray{}},
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(rows[i].name);
+        a->view->sendDeleteObjectNetwork(rows[i].numbers);
+        const QJsonObject* del = server.WaitRecv(NetDeleteObject, i);
+        ASSERT_TRUE(del);
+        EXPECT_EQ((*del)["ids"].toArray(), rows[i].ids);
+        EXPECT_EQ((*del)["count"].toInt(), rows[i].ids.size());
+    }
+    EXPECT_EQ(a->link->networkObjects.Size(), 0);
+
+    // An object without points is not shared.
+    auto* empty = new TOtoObj;
+    a->Layer()->Insert(empty, -1);
+    a->view->sendInsertObjectNetwork(empty);
+    a->view->sendDeleteObjectNetwork({99});
+    ASSERT_TRUE(server.WaitRecv(NetDeleteObject, 3));
+    EXPECT_EQ(server.CountRecv(NetInsertObject), 1);
+}
+
+TEST_F(Conversation, KindEightForDuplicatePayloads) {
+    const QByteArray p = TacticalPayload(500, 600, 3);
+    for (NetworkObject r : {Shared(-1, p), Shared(-1, TacticalPayload(1, 2, 4)), Shared(-1, p)}) {
+        r.number = int(a->link->networkObjects.Size());
+        a->link->networkObjects.Append(r);
+    }
+    ASSERT_TRUE(server.Command("send 8 " + TStandIn::Json(Shared(42, p))));
+    ASSERT_TRUE(SpinUntil([&] { return a->link->networkObjects.objects[0].header.id == 42; }));
+    EXPECT_EQ(a->link->networkObjects.objects[1].header.id, -1);
+    EXPECT_EQ(a->link->networkObjects.objects[2].header.id, 42);
+    // Kind 10 from the server is read and changes nothing.
+    ASSERT_TRUE(server.Command("send10 42"));
+    ASSERT_TRUE(server.Command("send20 1"));
+    ASSERT_TRUE(SpinUntil([&] { return a->view->networkRequest; }));
+    EXPECT_EQ(a->link->networkObjects.Size(), 3);
+}
+
+TEST_F(Conversation, GeometryRequestAndReply) {
+    struct Row {
+        quint32 type;
+        int kind;
+        const char* prompt;
+    };
+    const Row rows[] = {
+        {1, 1, "Введите 1 точку"},       {2, 1, "Введите 1 точку"},
+        {3, 4, "Вводите точки линии"},    {4, 7, "Введите точки прямоугольника"},
+        {5, 5, "Введите точку и радиус круга"}, {77, 1, "Введите 1 точку"},
+    };
+    QString prompt;
+    QObject::connect(a->view.get(), &MapChild::SendStatusBar, a->view.get(), [&](QString text, int pos) {
+        if (pos == 0) prompt = text;
+    });
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.type);
+        a->view->specInputKind = 0;
+        a->view->networkRequest = false;
+        a->view->inputPoints = {QPointF(1, 1)};
+        ASSERT_TRUE(server.Command(QStringLiteral("send20 %1").arg(row.type)));
+        ASSERT_TRUE(SpinUntil([&] { return a->view->networkRequest && b->view->networkRequest; }));
+        EXPECT_EQ(a->view->specInputKind, row.kind);
+        EXPECT_EQ(b->view->specInputKind, row.kind);
+        EXPECT_EQ(prompt, QString::fromUtf8(row.prompt));
+        EXPECT_TRUE(a->view->inputPoints.isEmpty());
+    }
+    // The entered points go back as kind 21 and end the request.
+    double x = 0, y = 0;
+    ASSERT_TRUE(a->view->GeoToMap(55.02 * kDeg, 37.05 * kDeg, &x, &y));
+    a->view->sendMetricsNetwork({QPointF(x, y)}, 1);
+    EXPECT_FALSE(a->view->networkRequest);
+    const QJsonObject* reply = server.WaitRecv(NetMetrics);
+    ASSERT_TRUE(reply);
+    const QJsonObject rec = (*reply)["record"].toObject();
+    EXPECT_EQ(rec["type"].toInt(), 1);
+    EXPECT_EQ(rec["code"].toInteger(), 0);
+    EXPECT_EQ(rec["payload"].toString(), QString());
+    const QJsonArray pt = rec["points"].toArray()[0].toArray();
+    EXPECT_NEAR(pt[0].toDouble(), 55.02, 1e-6);
+    EXPECT_NEAR(pt[1].toDouble(), 37.05, 1e-6);
+    EXPECT_EQ(pt[2].toDouble(), 0.0);  // no height matrix
+}
+
+// A window made while the module was not connected only sends; it gets no messages.
+TEST(NetworkWindow, WindowBeforeTheConnectionGetsNothing) {
+    TestApp();
+    fixtures::ScratchDir dir{"networkearly"};
+    const fixtures::ClassifierSet set = fixtures::WriteClassifierSet(dir.Path() + "/classif", {});
+    TResFStore store(set.iniPath, set.optionsPath);
+    ASSERT_EQ(store.LoadMain(), 0);
+    TStandIn server;
+    ASSERT_TRUE(server.Start(0));
+    NetworkModule module;
+    module.port = server.Port();
+    NetWindow early(&store, dir.Path(), &module);
+    module.ConnectToServer(QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(SpinUntil([&] { return module.GetMode() == 1; }));
+    NetWindow late(&store, dir.Path(), &module);
+    ASSERT_TRUE(server.Command("send20 3"));
+    ASSERT_TRUE(SpinUntil([&] { return late.view->networkRequest; }));
+    EXPECT_FALSE(early.view->networkRequest);
+    EXPECT_EQ(early.view->specInputKind, 0);
+}
+
+TEST(NetworkWindow, OperationalMapFailureIsTold) {
+    TestApp();
+    fixtures::ScratchDir dir{"networkzone"};
+    fixtures::ClassifierSetOptions options;
+    options.omitKeys = {"LIBQOR/SignQor LibFile"};
+    const fixtures::ClassifierSet set = fixtures::WriteClassifierSet(dir.Path() + "/classif", options);
+    TResFStore store(set.iniPath, set.optionsPath);
+    ASSERT_EQ(store.LoadMain(), 0);
+    NetworkModule module;
+    NetWindow w(&store, dir.Path(), &module);
+    w.view->load_Zone(QStringLiteral("/unused"));
+    w.view->createNetworkUserMap();
+    int told = 0;
+    for (const auto& s : w.prompter.shown)
+        if (s.title == QString::fromUtf8("ТЕРВАН") &&
+            s.text == QString::fromUtf8("Не выполнено,не создана виртуальная карта")) {
+            EXPECT_EQ(s.icon, TUserPrompter::Icon::Warning);
+            ++told;
+        }
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(w.Virt(), nullptr);
+    // Without a connection nothing is listed or sent.
+    auto* obj = new TOtoObj;
+    const double xy[2] = {1, 2};
+    obj->SetPoints(1, xy);
+    w.view->sendInsertObjectNetwork(obj);
+    EXPECT_EQ(w.link->networkObjects.Size(), 0);
+    delete obj;
+}
+
+TEST(NetworkWindow, LoadZoneBuildsTheOperationalMap) {
+    TestApp();
+    fixtures::ScratchDir dir{"networkzone2"};
+    const fixtures::ClassifierSet set = fixtures::WriteClassifierSet(dir.Path() + "/classif", {});
+    TResFStore store(set.iniPath, set.optionsPath);
+    ASSERT_EQ(store.LoadMain(), 0);
+    NetworkModule module;
+    NetWindow w(&store, dir.Path(), &module);
+    w.view->load_Zone(QString());
+    ASSERT_NE(w.Virt(), nullptr);
+    EXPECT_EQ(w.Layer()->GetCode(), "T0000000");
+    EXPECT_TRUE(w.prompter.shown.empty());
+}
+
+// Two stations (two modules) share an object through the server's user map: what one
+// sends with kind 6 the other gets when it asks for the shared user map.
+TEST_F(Conversation, TwoStationsShareThroughTheServer) {
+    auto* obj = new TOtoObj;
+    a->Layer()->Insert(obj, -1);
+    obj->Code = std::string("10110000");
+    obj->Kind = '1';
+    obj->Form = 1;
+    obj->Number = 2;
+    const double xy[2] = {1200, 1300};
+    obj->WriteMetric(xy, int(sizeof xy));
+    a->view->sendInsertObjectNetwork(obj);
+    const QJsonObject* sent = server.WaitRecv(NetInsertObject);
+    ASSERT_TRUE(sent);
+    const int id = (*sent)["assigned"].toInt();
+
+    NetworkModule other;
+    other.port = server.Port();
+    other.ConnectToServer(QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(SpinUntil([&] { return other.GetMode() == 1; }));
+    NetWindow c(store.get(), dir.Path(), &other);
+    other.RequestNetworkUserMap();
+    ASSERT_TRUE(SpinUntil([&] { return c.LayerSize() == 1; }));
+    ASSERT_EQ(c.link->networkObjects.Size(), 1);
+    EXPECT_EQ(c.link->networkObjects.objects[0].header.id, id);
+    auto* copy = dynamic_cast<TOtoObj*>(c.Layer()->At(0));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Code.str(), "10110000");
+    ASSERT_EQ(copy->Count, 1);
+    EXPECT_EQ(copy->At(0)->X, 1200.0);
+    EXPECT_EQ(copy->At(0)->Y, 1300.0);
+    // The first station's window did not hear the other's request.
+    EXPECT_EQ(a->link->networkObjects.Size(), 1);
+}
