@@ -131,7 +131,6 @@ void TEditInput::QuickEditMenu(MapChild*, QPoint) {}
 void TEditInput::EditCharacteristics(MapChild*, TObj*) {}
 void TEditInput::PasteAtPoint(MapChild*, QPointF) {}
 void TEditInput::InsertShablonAt(MapChild* window, QPointF) { EndAfterReset(window, 0); }
-void TEditInput::EditKeyPress(MapChild*, QKeyEvent*) {}
 void TEditInput::ContextMenuEdit(MapChild*, QPoint) {}
 void TEditInput::ContextMenuGroupObj(MapChild*, QPoint) {}
 
