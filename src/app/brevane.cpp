@@ -1000,7 +1000,6 @@ void Brevane::LoadObjectPlaneNetwork(TObj*) {}
 
 // Commands whose subsystems are not in the program yet do nothing.
 void Brevane::edmapDuplicatingObj() {}
-void Brevane::edmapObjFromFile() {}
 void Brevane::loadZone() {}
 void Brevane::saveAs() {
     if (MapChild* child = activeMapChild()) child->saveFragtoFile();

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "editengine/tmapeditor.h"
-#include "recordingbuilder.h"
+#include "support/recordingbuilder.h"
 #include "support/recordingnetworklink.h"
 #include "tactical/myswichspec.h"
 #include "tasktest.h"
