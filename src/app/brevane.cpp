@@ -1002,7 +1002,6 @@ void Brevane::LoadPlaneNetwork(TPlane*) {}
 void Brevane::LoadObjectPlaneNetwork(TObj*) {}
 
 // Commands whose subsystems are not in the program yet do nothing.
-void Brevane::edmapObjFromFile() {}
 void Brevane::saveAs() {
     if (MapChild* child = activeMapChild()) child->saveFragtoFile();
 }

@@ -171,6 +171,7 @@ TEditInput::TEditInput()
           {"insObjInGroup", Run<&MapChild::insObjInGroup>},
           {"delObjOfGroupObj", Run<&MapChild::delObjOfGroupObj>},
           {"editsaveScablon", Run<&MapChild::editsaveScablon>},
+          {"editreplaceSign", Run<&MapChild::editreplaceSign>},
       } {}
 
 QAction* TEditInput::RunMenu(QMenu* menu, QPoint globalPos) { return menu->exec(globalPos); }

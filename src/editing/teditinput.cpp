@@ -131,7 +131,6 @@ void TEditInput::QuickEditMenu(MapChild* window, QPoint globalPos) { window->Con
 void TEditInput::EditCharacteristics(MapChild*, TObj*) {}
 void TEditInput::PasteAtPoint(MapChild* window, QPointF point) { window->PasteAtPoint(point); }
 void TEditInput::InsertShablonAt(MapChild* window, QPointF point) { window->InsertShablonAt(point); }
-void TEditInput::EditKeyPress(MapChild*, QKeyEvent*) {}
 
 // ---------------------------------------------------------------------------------------
 // Press

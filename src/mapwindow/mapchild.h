@@ -47,6 +47,7 @@ class MapEditNotifier;
 class TMapEditor;
 class TF20Map;
 class TOtoMap;
+class TOtoObj;
 class TResFStore;
 class TMapDocumentInput;
 class TMapEditInput;
@@ -391,6 +392,22 @@ public:
     void createNetworkUserMap();
     void load_Zone(QString pachfile);
 
+public:
+    // Objects outside the drawing modes (the editing library implements these; they
+    // are connected by function pointer, not as slots). CreatNewObjOfFile reads objects
+    // from a text file chosen by the user into the active layer of the active user map,
+    // the chooser starting in the folder remembered under NameMap of the settings file.
+    // AddPointOfFile hands each point list of a chosen text file to the tactical-object
+    // builder.
+    void CreatNewObjOfFile(QString settingsFile);
+    void AddPointOfFile();
+    // The sign replacement: editreplaceSign starts it on the current object (the
+    // tactical dock then chooses the new type); slotObjOTOReplace replaces every
+    // selected tactical object by a copy with the new sign, adapting its points to the
+    // new kind, with an undo record each.
+    void editreplaceSign();
+    void slotObjOTOReplace(TOtoObj* newSign, QString semNew, bool replaceSemantics);
+
 public slots:
     // The reference points of the window's converter as numbered pixel markers; shown
     // unless pr_exit. Without a converter nothing changes.
@@ -643,6 +660,9 @@ public:
     void CreatNewObjOfShablon(QString folder);
     void InsertShablonAt(QPointF point);
     QString shablonFile;
+    // The copy of the object whose sign is being replaced, held from editreplaceSign
+    // until the replacement (the current object points at it meanwhile).
+    std::shared_ptr<TObj> replaceCopy;
 
     // Counted for the benchmark and the tests: maps drawn into render images.
     int renderCount = 0;

@@ -8,6 +8,7 @@
 // (rubber bands, entered points, selection) directly.
 
 #include <QPoint>
+#include <QPointF>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -83,6 +84,9 @@ public:
     virtual void Draw(QPainter* painter, int specInputKind) = 0;
     // Reads its option values again after the options file was edited.
     virtual void ReadParam() {}
+    // The scene points of the sign entered so far (the keys drop the last one); null
+    // for a drawer without points.
+    virtual QVector<QPointF>* EnteredPoints() { return nullptr; }
 };
 
 // The dialog of accumulation areas (task 27): while it waits for an outline the window

@@ -42,6 +42,7 @@ public:
     void Draw(QPainter* painter);
     // The window's foreground painting: the sign in input states 2, 4, 8, 9, 10, 11.
     void Draw(QPainter* painter, int specInputKind) override;
+    QVector<QPointF>* EnteredPoints() override { return &points; }
 
     QMyLines* lines = nullptr;  // owned
     QVector<QPointF> points;    // scene points of the sign

@@ -16,6 +16,7 @@
 #include "model/tvobj.h"
 #include "raster/trastrimage.h"
 #include "terrain/qanglepoint.h"
+#include "terrain/signinput.h"
 
 namespace {
 
@@ -126,10 +127,10 @@ int TTaskInput::ShowSlope(MapChild* window, QPointF scenePoint, double* steepnes
     return ShowSlopeAt(window, scenePoint, steepness, aspect, show, Prompter());
 }
 void TTaskInput::RunAngleDialog(QAnglePoint* dialog) { dialog->exec(); }
-void TTaskInput::SignInputPress(MapChild*, QMouseEvent*) {}
-void TTaskInput::SignInputMove(MapChild*, QMouseEvent*) {}
-void TTaskInput::SignInputRightPress(MapChild*, QMouseEvent*) {}
-void TTaskInput::SignInputDoubleClick(MapChild*, QMouseEvent*) {}
+bool TTaskInput::SignInputPress(MapChild* window, QMouseEvent* event) { return TSignInput::Press(window, event); }
+void TTaskInput::SignInputMove(MapChild* window, QMouseEvent* event) { TSignInput::Move(window, event); }
+void TTaskInput::SignInputRightPress(MapChild* window, QMouseEvent* event) { TSignInput::RightPress(window, event); }
+void TTaskInput::SignInputDoubleClick(MapChild* window, QMouseEvent* event) { TSignInput::DoubleClick(window, event); }
 
 // ---------------------------------------------------------------------------------------
 // Texts.
@@ -257,7 +258,7 @@ void TTaskInput::TaskMousePress(MapChild* w, QMouseEvent* event) {
 
     HeightsReadout(w, p);
     if (!KmSquarePress(w, p)) return;
-    SignInputPress(w, event);
+    if (!SignInputPress(w, event)) return;
     BindingPicks(w, p);
 }
 

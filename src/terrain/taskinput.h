@@ -63,9 +63,9 @@ protected:
     virtual void RunAngleDialog(QAnglePoint* dialog);
     // The boxes of the measurements (null: Qt's boxes).
     virtual TUserPrompter* Prompter() { return nullptr; }
-    // The tactical-sign input by the window's specInputKind, served by the tactical
-    // tools; nothing here.
-    virtual void SignInputPress(MapChild* window, QMouseEvent* event);
+    // The tactical-sign input by the window's specInputKind (TSignInput). The press
+    // answers false when it ends the press handling.
+    virtual bool SignInputPress(MapChild* window, QMouseEvent* event);
     virtual void SignInputMove(MapChild* window, QMouseEvent* event);
     virtual void SignInputRightPress(MapChild* window, QMouseEvent* event);
     virtual void SignInputDoubleClick(MapChild* window, QMouseEvent* event);
