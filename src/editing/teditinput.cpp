@@ -128,7 +128,7 @@ bool AskContinue(MapChild* w) {
 
 void TEditInput::PointMenu(MapChild*, QPoint) {}
 void TEditInput::QuickEditMenu(MapChild*, QPoint) {}
-void TEditInput::EditCharacteristics(MapChild*, TObj*) {}
+void TEditInput::EditCharacteristics(MapChild* window, TObj* object) { window->EditObjSemantics(object); }
 void TEditInput::PasteAtPoint(MapChild*, QPointF) {}
 void TEditInput::InsertShablonAt(MapChild* window, QPointF) { EndAfterReset(window, 0); }
 void TEditInput::EditKeyPress(MapChild*, QKeyEvent*) {}

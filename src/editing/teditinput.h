@@ -4,9 +4,10 @@
 // operation of the window's edit engine runs and the operation ends in the window's
 // FinishEditOp.
 //
-// The quick-edit menu, the point menu, the characteristics editing, the paste at points
-// and the template insertion are hooks that later tools fill in; here they do nothing
-// (the template insertion ends its mode) so every mode can still be left.
+// The characteristics editing runs the window's EditObjSemantics. The quick-edit menu,
+// the point menu, the paste at points and the template insertion are hooks that later
+// tools fill in; here they do nothing (the template insertion ends its mode) so every
+// mode can still be left.
 
 #include <QPoint>
 #include <QPointF>
