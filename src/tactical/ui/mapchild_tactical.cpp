@@ -6,15 +6,28 @@
 
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
-#include "model/totomap.h"
+#include "model/tf20map.h"
 #include "model/tuserprompter.h"
 #include "render/drawmap.h"
 #include "tactical/myswichspec.h"
 #include "tactical/ui/qcreateoto.h"
 #include "tactical/ui/qcreateototreel.h"
 
+namespace {
+
+// The user map tactical objects go into: the window's user map, else its first
+// memory-only map (a user-data map opened beside the main map), as the main window
+// counts user maps when it enables "Спецобстановка".
+TF20Map* TacticalUserMap(const QAdminMaps& maps) {
+    TObj* user = maps.GetUserMap();
+    if (user == nullptr) user = maps.GetVirtualMap();
+    return dynamic_cast<TF20Map*>(user);
+}
+
+}  // namespace
+
 bool MapChild::InitOTOTreel(QCreateOTO* dialog) {
-    auto* user = dynamic_cast<TOtoMap*>(adminMaps->GetUserMap());
+    TF20Map* user = TacticalUserMap(*adminMaps);
     if (user == nullptr) {
         const QString text = QStringLiteral("Нет открытой пользовательской карты");
         if (prompter)
@@ -37,11 +50,11 @@ bool MapChild::InitOTOTreel(QCreateOTO* dialog) {
 
 void MapChild::slotIdentOtoMap() {
     if (auto* builder = dynamic_cast<QCreateOTOTreel*>(otoBuilder))
-        builder->userMap = dynamic_cast<TOtoMap*>(adminMaps->GetUserMap());
+        builder->userMap = TacticalUserMap(*adminMaps);
 }
 
 void MapChild::slotSpecSituationPoint(int oper, int typesh, int num) {
-    auto* user = dynamic_cast<TMap*>(adminMaps->GetUserMap());
+    TF20Map* user = TacticalUserMap(*adminMaps);
     if (user == nullptr) return;
     QString prompt = QStringLiteral(" ");
     const double sizeFactor = GetSignSizeFactor(*user, 1.0);

@@ -52,7 +52,7 @@ void ApplyWidthCodes(const std::string& sem, TSignStyle& style) {
 
 }  // namespace
 
-QCreateOTOTreel::QCreateOTOTreel(TOtoMap* map, QCreateOTO* dockDialog, QWidget* parentWindow)
+QCreateOTOTreel::QCreateOTOTreel(TF20Map* map, QCreateOTO* dockDialog, QWidget* parentWindow)
     : QObject(parentWindow), userMap(map), window(parentWindow), dialog(dockDialog) {
     if (userMap == nullptr) return;
     store = userMap->Store;

@@ -22,7 +22,7 @@
 class QCreateOTO;
 class QWidget;
 class TObj;
-class TOtoMap;
+class TF20Map;
 class TOtoObj;
 class TPlane;
 class TResFStore;
@@ -33,7 +33,7 @@ class QCreateOTOTreel : public QObject, public TTacticalBuilder {
 public:
     // Loads the tactical sign library and text set into the user map's store when they
     // are missing, reads the tactical characteristic definitions and fills the dialog.
-    QCreateOTOTreel(TOtoMap* userMap, QCreateOTO* dialog, QWidget* window);
+    QCreateOTOTreel(TF20Map* userMap, QCreateOTO* dialog, QWidget* window);
     ~QCreateOTOTreel() override;
 
     void CreateObject(QVector<QPointF> points) override;
@@ -46,7 +46,7 @@ public:
     // 101 for any other.
     static int ColourCode(int paletteColour);
 
-    TOtoMap* userMap = nullptr;  // not owned; re-pointed by IdentOtoMap
+    TF20Map* userMap = nullptr;  // not owned; re-pointed by IdentOtoMap
     TResFStore* store = nullptr;  // not owned
     QWidget* window = nullptr;
     QCreateOTO* dialog = nullptr;
