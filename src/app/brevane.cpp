@@ -64,20 +64,6 @@ QLabel* StatusLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
-// Fills the tactical object dialog for the user map of a map window (its first user map,
-// else its memory-only map) and shows the dock; false when the window has none.
-bool ShowTacticalDock(MapChild* child, QCreateOTO* dialog, TResFStore* store, QDockWidget* dock) {
-    if (child == nullptr || dialog == nullptr) return false;
-    TObj* user = child->adminMaps->GetUserMap();
-    if (user == nullptr) user = child->adminMaps->GetVirtualMap();
-    auto* map = dynamic_cast<TMap*>(user);
-    if (map == nullptr) return false;
-    dialog->Init(store, map);
-    dock->show();
-    dock->raise();
-    return true;
-}
-
 }  // namespace
 
 Brevane::Brevane(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags) {
@@ -922,10 +908,6 @@ void Brevane::RefreshRect(QRectF rect) {
     UpdateNavigator();
 }
 
-void Brevane::slotShowDialogOto() {
-    ShowTacticalDock(activeMapChild(), createOTO, resourceStore, specSituationDock);
-}
-
 // The read-out system of the active map window.
 void Brevane::SetActiveCoordMode(ModeCoord mode) {
     if (MapChild* child = activeMapChild()) child->setCoordMode(mode);
@@ -1004,8 +986,4 @@ void Brevane::LoadObjectPlaneNetwork(TObj*) {}
 // Commands whose subsystems are not in the program yet do nothing.
 void Brevane::saveAs() {
     if (MapChild* child = activeMapChild()) child->saveFragtoFile();
-}
-void Brevane::specSituation(bool on) {
-    if (!on || !ShowTacticalDock(activeMapChild(), createOTO, resourceStore, specSituationDock))
-        specSituationDock->hide();
 }

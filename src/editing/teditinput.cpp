@@ -128,7 +128,7 @@ bool AskContinue(MapChild* w) {
 // Hooks of later tools
 
 void TEditInput::QuickEditMenu(MapChild* window, QPoint globalPos) { window->ContextMenuQwicEditObj(globalPos); }
-void TEditInput::EditCharacteristics(MapChild*, TObj*) {}
+void TEditInput::EditCharacteristics(MapChild* window, TObj* object) { window->EditObjSemantics(object); }
 void TEditInput::PasteAtPoint(MapChild* window, QPointF point) { window->PasteAtPoint(point); }
 void TEditInput::InsertShablonAt(MapChild* window, QPointF point) { window->InsertShablonAt(point); }
 

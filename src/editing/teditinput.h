@@ -4,8 +4,7 @@
 // operation of the window's edit engine runs and the operation ends in the window's
 // FinishEditOp.
 //
-// The characteristics editing is a hook that a later tool fills in; here it does nothing
-// so every mode can still be left. The selection, group, point and quick-edit menus, the
+// The selection, group, point and quick-edit menus, the characteristics editing, the
 // paste at points and the template insertion run the window's own commands.
 
 #include <QPoint>

@@ -54,6 +54,7 @@ class TMapEditInput;
 class TNetworkLink;
 class TTacticalBuilder;
 class QAddPoint;
+class QCreateOTO;
 class TMapObjectChooser;
 class TMapPrintInput;
 class TMapRegionOutline;
@@ -358,6 +359,22 @@ public:
     void IdentObjsInRect(const TRectD& mapRect);
     // Set when a pick for the binding dialogs has been delivered (SendPoint).
     bool bindPointSent = false;
+
+public:
+    // The characteristics of a picked object (edit code 25), edited in the
+    // characteristics dialog against the classifier of the object's map; always ends the
+    // edit operation once the dialog has run (the editing library implements it).
+    void EditObjSemantics(TObj* obj);
+    // Tactical input (the tactical library implements these). InitOTOTreel makes the
+    // window's builder for the dock's dialog on first use: false, with a message, when
+    // the window shows no user map. slotSpecSituationPoint enters the input state of a
+    // drawing method and sign shape; slotIdentOtoMap points the builder at the window's
+    // current user map. They are connected by function pointer, not as slots.
+    bool InitOTOTreel(QCreateOTO* dialog);
+    void slotSpecSituationPoint(int oper, int typesh, int num = 0);
+    void slotIdentOtoMap();
+    // Opens (or shows again) the keyboard point-input dialog for tactical input.
+    void OpenKeyboardPointInput();
 
 public slots:
     // The azimuth dialogs' edits: zoned plane points (X north, Y zoned easting) in,

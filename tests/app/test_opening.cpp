@@ -571,14 +571,23 @@ TEST(Menus, SpecSituationShowsTheFilledTacticalDock) {
     EXPECT_FALSE(dialog->isWindow());  // inside the dock, not a window of its own
     MapChild* child = m.Load(TheFiles().sheets[0]);
     ASSERT_NE(child, nullptr);
-    // Without a user map the dock stays hidden.
+    // Without a user map the dock stays hidden, and the window says why.
+    TScriptedPrompter* script = m.Script();
+    child->prompter = script;
     m.w->specSituation(true);
     EXPECT_FALSE(m.w->specSituationDock->isVisible());
     EXPECT_EQ(dialog->ShownModel(), nullptr);
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text, QString::fromUtf8("Нет открытой пользовательской карты"));
+    EXPECT_EQ(child->otoBuilder, nullptr);
+    EXPECT_NE(child->modeFunTask, ModeFunTask::SpecSituation);
 
     ASSERT_GT(child->OpenUserMap(TheFiles().userMap, m.w->resourceStore, nullptr), 0);
     m.w->specSituation(true);
+    EXPECT_EQ(script->shown.size(), 1u) << "no further message";
     EXPECT_TRUE(m.w->specSituationDock->isVisible());
+    EXPECT_NE(child->otoBuilder, nullptr);
+    EXPECT_EQ(child->modeFunTask, ModeFunTask::SpecSituation) << "task 17";
     ASSERT_NE(dialog->LayerModel(), nullptr);
     EXPECT_EQ(dialog->LayerModel()->rowCount(), 4);
     ASSERT_NE(dialog->ShownModel(), nullptr);
@@ -590,6 +599,13 @@ TEST(Menus, SpecSituationShowsTheFilledTacticalDock) {
     EXPECT_TRUE(m.w->specSituationDock->isVisible());
     m.w->specSituation(false);
     EXPECT_FALSE(m.w->specSituationDock->isVisible());
+    EXPECT_EQ(child->modeFunTask, ModeFunTask::NoTask);
+
+    // The window's own request for the dock does the same.
+    emit child->vvodspecUZ();
+    EXPECT_TRUE(m.w->specSituationDock->isVisible());
+    EXPECT_EQ(child->modeFunTask, ModeFunTask::SpecSituation);
+    child->prompter = nullptr;
 }
 
 TEST(Menus, CoordinateSystemAndCopyCommands) {

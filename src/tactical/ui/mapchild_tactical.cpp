@@ -1,0 +1,123 @@
+// Tactical input of a map window: the builder made for the dock's dialog, the input
+// states a chosen type switches the window into, and the builder kept on the window's
+// current user map.
+
+#include <QMessageBox>
+
+#include "mapwindow/mapchild.h"
+#include "mapwindow/qadminmaps.h"
+#include "model/tf20map.h"
+#include "model/tuserprompter.h"
+#include "render/drawmap.h"
+#include "tactical/myswichspec.h"
+#include "tactical/ui/qcreateoto.h"
+#include "tactical/ui/qcreateototreel.h"
+
+namespace {
+
+// The user map tactical objects go into: the window's user map, else its first
+// memory-only map (a user-data map opened beside the main map), as the main window
+// counts user maps when it enables "Спецобстановка".
+TF20Map* TacticalUserMap(const QAdminMaps& maps) {
+    TObj* user = maps.GetUserMap();
+    if (user == nullptr) user = maps.GetVirtualMap();
+    return dynamic_cast<TF20Map*>(user);
+}
+
+}  // namespace
+
+bool MapChild::InitOTOTreel(QCreateOTO* dialog) {
+    TF20Map* user = TacticalUserMap(*adminMaps);
+    if (user == nullptr) {
+        const QString text = QStringLiteral("Нет открытой пользовательской карты");
+        if (prompter)
+            prompter->Message(TUserPrompter::Icon::Information, QStringLiteral("ТЕРВАН"), text);
+        else
+            QMessageBox::information(this, QStringLiteral("ТЕРВАН"), text);
+        return false;
+    }
+    if (otoBuilder) return true;
+    auto* builder = new QCreateOTOTreel(user, dialog, this);
+    otoBuilder = builder;
+    connect(builder, &QCreateOTOTreel::GoPointMap, this, &MapChild::slotSpecSituationPoint);
+    if (dialog) connect(dialog, &QCreateOTO::ReturnObjInfo, builder, &QCreateOTOTreel::GetObjInfo);
+    connect(builder, &QCreateOTOTreel::GoMapOTORefresh, this, &MapChild::RefreshActiveMap);
+    connect(builder, &QCreateOTOTreel::IdentOtoMap, this, &MapChild::slotIdentOtoMap);
+    connect(builder, &QCreateOTOTreel::CreateObjectNetwork, this, &MapChild::sendInsertObjectNetwork);
+    connect(this, &MapChild::sigObjOTOReplace, builder, &QCreateOTOTreel::GetObjReplace);
+    return true;
+}
+
+void MapChild::slotIdentOtoMap() {
+    if (auto* builder = dynamic_cast<QCreateOTOTreel*>(otoBuilder))
+        builder->userMap = TacticalUserMap(*adminMaps);
+}
+
+void MapChild::slotSpecSituationPoint(int oper, int typesh, int num) {
+    TF20Map* user = TacticalUserMap(*adminMaps);
+    if (user == nullptr) return;
+    QString prompt = QStringLiteral(" ");
+    const double sizeFactor = GetSignSizeFactor(*user, 1.0);
+    const double scaleFactor = GetNominalScaleFactor(*user, -1.0);
+    auto* drawer = dynamic_cast<MyswichSpec*>(specSign);
+    auto prime = [&](int kind, int shape) {
+        if (drawer) drawer->Init(num, kind, shape, sizeFactor, scaleFactor);
+    };
+    auto enter = [&](int state, const char* text) {
+        specInputKind = state;
+        prompt = QString::fromUtf8(text);
+    };
+
+    if (typesh == 5) {
+        enter(3, "Вводите 2 точки подписи");
+    } else {
+        if (oper == 1) enter(1, "Вводите 1 точку ");
+        if (oper == 4) enter(4, "Вводите точки области");
+        if (oper == 3) {
+            if (typesh == 1 || typesh == 2 || typesh == 9 || typesh == 10 || typesh == 11 || typesh == 12) {
+                enter(2, "Вводите 2 точки ");
+                prime(2, typesh);
+            } else if (typesh == 3 || typesh == 4) {
+                enter(4, "Вводите точки линии");
+            }
+        }
+        if (typesh == 6) {
+            enter(8, "Вводите точки линии");
+            prime(8, 6);
+        } else if (typesh == 8) {
+            enter(10, "Вводите 3 точки ");
+            prime(10, 8);
+        } else if (typesh == 7) {
+            enter(9, "Вводите 2 точки ");
+            prime(9, 7);
+        }
+        switch (oper) {
+            case 6:
+                enter(5, "Введите точку и радиус круга");
+                inputRect = QRectF();
+                break;
+            case 7:
+                enter(6, "Введите квадрат");
+                inputRect = QRectF();
+                break;
+            case 11: enter(7, "Введите точки прямоугольника"); break;
+            case 8: enter(11, "Вводите точки линии"); break;
+            case 9:
+                specInputKind = 12;
+                prime(12, typesh);
+                inputPoints.clear();
+                OpenKeyboardPointInput();
+                return;
+            case 10:
+                // The points are read from a file by the objects-from-text-files
+                // command (AddPointOfFile), which hands them to the builder.
+                specInputKind = 12;
+                return;
+            default: break;
+        }
+    }
+    inputPoints.clear();
+    emit SendStatusBar(prompt, 0);
+    measureLine = QLine();
+    viewport()->setCursor(pointCrossCursor);
+}
