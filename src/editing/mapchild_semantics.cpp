@@ -103,11 +103,3 @@ void MapChild::EditObjSemantics(TObj* obj) {
     currentObj = nullptr;
     FinishEditOp(1);
 }
-
-void MapChild::OpenKeyboardPointInput() {
-    // The keyboard point-input dialog (QAddPoint) joins the program with the point
-    // commands. Once it is there this opens addPointDialog when the window has none
-    // (titled "Ввод координат с клавиатуры", its point list the window's emptied input
-    // points, SendKoordinates -> mouseKoordinates and SigEndAddPoint -> slotEndAddPoint)
-    // and shows an existing one again, also after its own "Закрыть" hid it.
-}

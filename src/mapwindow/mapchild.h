@@ -375,6 +375,9 @@ public:
     void slotIdentOtoMap();
     // Opens (or shows again) the keyboard point-input dialog for tactical input.
     void OpenKeyboardPointInput();
+    // The points typed in the keyboard dialog become one tactical object; the dialog goes.
+    // A dialog without points stays open and nothing happens.
+    void slotEndAddPoint();
 
 public slots:
     // The azimuth dialogs' edits: zoned plane points (X north, Y zoned easting) in,

@@ -7,7 +7,9 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 
+#include "editing/qaddpoint.h"
 #include "model/tobjinfo.h"
+#include "support/recordingbuilder.h"
 #include "tacticalwindow.h"
 #include "tactical/myswichspec.h"
 #include "tactical/ui/qcreateoto.h"
@@ -142,4 +144,43 @@ TEST(TacticalInput, MissingTacticalLibrary) {
     ASSERT_NE(builder, nullptr);
     EXPECT_TRUE(builder->prizns.isEmpty());
     w.user->Store = w.store.get();
+}
+
+// Keyboard input: the dialog opens once per window, comes back after its own "Закрыть",
+// and "Выполнить" with points makes one object and ends tactical input.
+TEST(TacticalInput, KeyboardPointsMakeOneObject) {
+    TacticalWindow w;
+    ASSERT_NE(w.user, nullptr);
+    TRecordingBuilder builder;
+    w.view->otoBuilder = &builder;
+    w.view->slotSpecSituationPoint(9, 3, 4);
+    QPointer<QAddPoint> dialog = w.view->addPointDialog;
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("Ввод координат с клавиатуры"));
+    EXPECT_EQ(w.view->specInputKind, 12);
+
+    dialog->on_pushButton_Close_clicked();
+    EXPECT_FALSE(dialog->isVisible());
+    w.view->slotSpecSituationPoint(9, 3, 4);
+    EXPECT_EQ(w.view->addPointDialog, dialog.data());
+    EXPECT_TRUE(dialog->isVisible());
+
+    // Without points nothing happens and the dialog stays.
+    w.view->slotEndAddPoint();
+    EXPECT_EQ(w.view->addPointDialog, dialog.data());
+    EXPECT_TRUE(builder.created.empty());
+
+    dialog->points = {QPointF(100, 200), QPointF(300, 400)};
+    QSignalSpy status(w.view.get(), &MapChild::SendStatusBar);
+    w.view->slotEndAddPoint();
+    ASSERT_EQ(builder.created.size(), 1u);
+    EXPECT_EQ(builder.created[0], (QVector<QPointF>{QPointF(100, 200), QPointF(300, 400)}));
+    EXPECT_EQ(w.view->specInputKind, 0);
+    EXPECT_EQ(w.view->addPointDialog, nullptr);
+    ASSERT_GE(status.count(), 1);
+    EXPECT_EQ(status.last()[0].toString(), QString::fromUtf8("Операция  выполнена"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(dialog);
+    w.view->otoBuilder = nullptr;
 }

@@ -4,9 +4,11 @@
 
 #include <QMessageBox>
 
+#include "editing/qaddpoint.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
 #include "model/tf20map.h"
+#include "model/totoobj.h"
 #include "model/tuserprompter.h"
 #include "render/drawmap.h"
 #include "tactical/myswichspec.h"
@@ -45,6 +47,7 @@ bool MapChild::InitOTOTreel(QCreateOTO* dialog) {
     connect(builder, &QCreateOTOTreel::IdentOtoMap, this, &MapChild::slotIdentOtoMap);
     connect(builder, &QCreateOTOTreel::CreateObjectNetwork, this, &MapChild::sendInsertObjectNetwork);
     connect(this, &MapChild::sigObjOTOReplace, builder, &QCreateOTOTreel::GetObjReplace);
+    connect(builder, &QCreateOTOTreel::ObjOTOReplace, this, &MapChild::slotObjOTOReplace);
     return true;
 }
 
@@ -109,9 +112,9 @@ void MapChild::slotSpecSituationPoint(int oper, int typesh, int num) {
                 OpenKeyboardPointInput();
                 return;
             case 10:
-                // The points are read from a file by the objects-from-text-files
-                // command (AddPointOfFile), which hands them to the builder.
+                // The point lists of a chosen text file go to the builder.
                 specInputKind = 12;
+                AddPointOfFile();
                 return;
             default: break;
         }
@@ -120,4 +123,33 @@ void MapChild::slotSpecSituationPoint(int oper, int typesh, int num) {
     emit SendStatusBar(prompt, 0);
     measureLine = QLine();
     viewport()->setCursor(pointCrossCursor);
+}
+
+void MapChild::OpenKeyboardPointInput() {
+    if (addPointDialog) {
+        // A dialog hidden by its own "Закрыть" comes back, so keyboard input is not lost.
+        addPointDialog->show();
+        addPointDialog->raise();
+        return;
+    }
+    auto* dialog = new QAddPoint(TacticalUserMap(*adminMaps), this);
+    addPointDialog = dialog;
+    dialog->setWindowTitle(QStringLiteral("Ввод координат с клавиатуры"));
+    dialog->points = inputPoints;
+    connect(this, &MapChild::SendKoordinates, dialog, &QAddPoint::mouseKoordinates);
+    connect(dialog, &QAddPoint::SigEndAddPoint, this, &MapChild::slotEndAddPoint);
+    dialog->show();
+}
+
+void MapChild::slotEndAddPoint() {
+    QAddPoint* dialog = addPointDialog;
+    if (!dialog || dialog->points.isEmpty()) return;
+    if (otoBuilder) otoBuilder->CreateObject(dialog->points);
+    dialog->points.clear();
+    specInputKind = 0;
+    emit SendStatusBar(QStringLiteral("Операция  выполнена"), 0);
+    addPointDialog = nullptr;
+    // Freed later: this runs inside the click of the dialog's own button.
+    dialog->hide();
+    dialog->deleteLater();
 }
