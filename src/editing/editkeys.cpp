@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "editengine/tmapeditor.h"
+#include "editing/editsupport.h"
 #include "editing/teditinput.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/mapinput.h"
@@ -31,15 +32,7 @@ void TakeCurrent(MapChild* w) {
     w->currentObj = nullptr;
 }
 
-// Leaves the view tool; the identify hit that is the current object stays, so the
-// current object stays valid.
-void ResetViewTool(MapChild* w) {
-    std::shared_ptr<TObj> current;
-    for (const auto& hit : w->adminMaps->hits)
-        if (hit.get() == w->currentObj) current = hit;
-    w->slotSetMode(ModeFun::None);
-    if (current) w->adminMaps->hits.push_back(current);
-}
+using editsupport::ResetViewTool;
 
 // Fills editObjs with the selection's points; false when that fails.
 bool FillEditObjs(MapChild* w) {

@@ -18,7 +18,10 @@ void ResetViewTool(MapChild* w) {
     for (const auto& hit : w->adminMaps->hits)
         if (hit.get() == w->currentObj) current = hit;
     w->slotSetMode(ModeFun::None);
-    if (current) w->adminMaps->hits.push_back(current);
+    if (!current) return;
+    for (const auto& hit : w->adminMaps->hits)
+        if (hit == current) return;
+    w->adminMaps->hits.push_back(current);
 }
 
 void EndAfterReset(MapChild* w, int result) {
@@ -45,12 +48,7 @@ void Box(MapChild* w, TUserPrompter::Icon icon, const QString& text) {
 void InformationBox(MapChild* w, const QString& text) { Box(w, TUserPrompter::Icon::Information, text); }
 void WarningBox(MapChild* w, const QString& text) { Box(w, TUserPrompter::Icon::Warning, text); }
 
-QVector<TObj*> NonNullObjs(const QVector<TObj*>& objs) {
-    QVector<TObj*> out;
-    for (TObj* obj : objs)
-        if (obj) out.append(obj);
-    return out;
-}
+QVector<TObj*> NonNullObjs(const QVector<TObj*>& objs) { return MapChild::NonNullObjs(objs); }
 
 void ExpandSelection(MapChild* w) {
     const QVector<TObj*> before = w->selectedObjs;

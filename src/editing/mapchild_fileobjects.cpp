@@ -11,6 +11,7 @@
 
 #include "editengine/polyline.h"
 #include "editengine/tmapeditor.h"
+#include "editing/selectioncommands.h"
 #include "editing/signreplace.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
@@ -62,15 +63,6 @@ TF20Map* ActiveUserMap(MapChild* w) {
     return map && map->Type == kObjUserMap ? dynamic_cast<TF20Map*>(map) : nullptr;
 }
 
-// The map's active layer; without one, after a warning, the first layer whose code
-// begins with "1" becomes active. Null when there is none.
-TPlane* ActiveLayerFallback(MapChild* w, TMap* map) {
-    if (TPlane* active = map->GetActivePlane()) return active;
-    ShowBox(w, TUserPrompter::Icon::Warning, QObject::tr("Не указан активный слой"));
-    TPlane* layer = map->FindPlaneByCodeLetter("1");
-    if (layer) layer->SetActive(true);
-    return layer;
-}
 
 bool InGroup(const TVObj* obj) { return (obj->LinkFlags & (kGroupHead | kGroupMember)) != 0; }
 

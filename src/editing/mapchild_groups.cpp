@@ -9,6 +9,7 @@
 
 #include "editengine/tmapeditor.h"
 #include "editing/editsupport.h"
+#include "editing/selectioncommands.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
 #include "model/errortext.h"
@@ -18,7 +19,6 @@
 #include "model/tuserprompter.h"
 #include "model/tvobj.h"
 
-using editsupport::GroupFill;
 using editsupport::InformationBox;
 using editsupport::NonNullObjs;
 using editsupport::Prompt;
@@ -49,16 +49,6 @@ bool IsGroupHead(const TObj* obj) {
     return v && (v->LinkFlags & kGroupHead) != 0;
 }
 
-// The active layer of a map that is to receive new objects: without one the user is
-// told and the first layer whose code begins with "1" becomes active; null when there
-// is none.
-TPlane* ActiveLayer(MapChild* w, TMap* map) {
-    if (TPlane* plane = map->GetActivePlane()) return plane;
-    WarningBox(w, QObject::tr("Не указан активный слой"));
-    TPlane* plane = map->FindPlaneByCodeLetter("1");
-    if (plane) plane->SetActive(true);
-    return plane;
-}
 
 }  // namespace
 
@@ -103,7 +93,7 @@ void MapChild::visualObjGroup() {
 void MapChild::insObjInGroup() {
     modeEditTask = ModeEditTask::InsObjInGroup;
     editEngine->clipboard.clear();
-    GroupFill(this);
+    editsupport::GroupFill(this);
     if (!selectedObjs.isEmpty()) {
         TBufObj entry;
         entry.source = TObjRef::Of(dynamic_cast<const TVObj*>(selectedObjs.front()));
@@ -136,7 +126,7 @@ void MapChild::editsaveScablon() {
         head.reset(selectedObjs.front()->Clone());
         ClearSelection();
     }
-    GroupFill(this, head.get());
+    editsupport::GroupFill(this, head.get());
     auto* map = dynamic_cast<TMap*>(adminMaps->GetUserMap());
     if (!map) {
         ResetViewTool(this);
@@ -183,7 +173,7 @@ void MapChild::InsertShablonAt(QPointF point) {
     TObj* target = point.isNull() ? adminMaps->GetActiveVectorMap() : adminMaps->GetActiveMapAt(point);
     auto* map = dynamic_cast<TMap*>(target);
     if (!map) return;
-    if (!ActiveLayer(this, map)) return;
+    if (!ActiveLayerFallback(this, map)) return;
     const int code = editEngine->CreateObjFromShablon(map, pressPoint, shablonFile);
     adminMaps->RecalcExtents();
     scene->setSceneRect(adminMaps->sceneRect);

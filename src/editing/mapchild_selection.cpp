@@ -11,6 +11,7 @@
 
 #include "editengine/tmapeditor.h"
 #include "editengine/worktext.h"
+#include "editing/editsupport.h"
 #include "editing/qaddpoint.h"
 #include "editing/selectioncommands.h"
 #include "mapwindow/mapchild.h"
@@ -85,44 +86,17 @@ TPlane* ActiveLayerFallback(MapChild* w, TMap* map) {
     return plane;
 }
 
-void GroupFill(MapChild* w) {
-    if (!w->selectedObjs.isEmpty() || !w->currentObj) return;
-    // The engine replaces the list's entries without freeing them; the current object
-    // is an identify hit and must never end up among the owned copies.
-    QVector<TObj*> group{w->currentObj};
-    w->editEngine->ExpandToGroups(group);
-    group.removeAll(w->currentObj);
-    w->selectedObjs += group;
-    if (w->selectedObjs.isEmpty()) w->selectedObjs.append(w->currentObj->Clone());
-}
+void GroupFill(MapChild* w) { editsupport::GroupFill(w); }
 
 void SingleFill(MapChild* w) {
     if (w->selectedObjs.isEmpty() && w->currentObj) w->selectedObjs.append(w->currentObj->Clone());
 }
 
-void LeaveViewToolKeepingCurrent(MapChild* w) {
-    std::shared_ptr<TObj> current;
-    for (const auto& hit : w->adminMaps->hits)
-        if (hit.get() == w->currentObj) current = hit;
-    w->slotSetMode(ModeFun::None);
-    if (current && w->adminMaps->hits.empty()) w->adminMaps->hits.push_back(current);
-}
+void LeaveViewToolKeepingCurrent(MapChild* w) { editsupport::ResetViewTool(w); }
 
-void CommandWarning(MapChild* w, const QString& text) {
-    if (w->prompter) {
-        w->prompter->Message(TUserPrompter::Icon::Warning, Title(), text);
-        return;
-    }
-    QMessageBox::warning(w, Title(), text, QMessageBox::Ok);
-}
+void CommandWarning(MapChild* w, const QString& text) { editsupport::WarningBox(w, text); }
 
-void CommandInformation(MapChild* w, const QString& text) {
-    if (w->prompter) {
-        w->prompter->Message(TUserPrompter::Icon::Information, Title(), text);
-        return;
-    }
-    QMessageBox::information(w, Title(), text, QMessageBox::Ok);
-}
+void CommandInformation(MapChild* w, const QString& text) { editsupport::InformationBox(w, text); }
 
 QVector<TObj*> MapChild::NonNullObjs(const QVector<TObj*>& objs) {
     QVector<TObj*> out;

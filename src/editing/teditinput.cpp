@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editengine/tmapeditor.h"
+#include "editing/editsupport.h"
 #include "editing/quickedit.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
@@ -79,21 +80,9 @@ QVector<TObj*> Live(const MapChild* w) {
 
 void AddCopy(MapChild* w, const TObj* obj) { w->selectedObjs.append(obj->Clone()); }
 
-// Leaves the view tool. Its reset empties the identify hits; the hit that is the current
-// object is kept among them, so the current object stays valid for the codes that test
-// it later (and is dropped with its map like any hit).
-void ResetViewTool(MapChild* w) {
-    std::shared_ptr<TObj> current;
-    for (const auto& hit : w->adminMaps->hits)
-        if (hit.get() == w->currentObj) current = hit;
-    w->slotSetMode(ModeFun::None);
-    if (current) w->adminMaps->hits.push_back(current);
-}
+using editsupport::ResetViewTool;
 
-void EndAfterReset(MapChild* w, int result) {
-    ResetViewTool(w);
-    w->FinishEditOp(result);
-}
+using editsupport::EndAfterReset;
 
 // "Operation done": the success text for an answer above 0.
 void Done(MapChild* w, int result) {
