@@ -836,3 +836,22 @@ TEST(Commands, TemplateCommandNeedsItsFolder) {
         cw.child->prompter = nullptr;
     }
 }
+
+// A click in the point 3D task reaches the 3D opener: without relief matrices it says so.
+TEST(Commands, PointThreeDTaskClickReachesTheOpener) {
+    TestApp();
+    Brevane w;
+    w.show();
+    MapChild* child = w.CreateMapChild();
+    BlankRenderer renderer;
+    child->SetRenderer(&renderer);
+    TScriptedPrompter prompter;
+    child->prompter = &prompter;
+    child->setTaskMode(ModeFunTask::Map3DView);
+    const QPoint at(40, 30);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(child->viewport()->mapToGlobal(at)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(child->viewport(), &press);
+    EXPECT_EQ(prompter.shown.size(), 1u);
+    w.mdiArea->closeAllSubWindows();
+}
