@@ -6,8 +6,10 @@
 // load against the one-worker load, and the ratio of the load to merely reading the
 // files the load reads (records and semantics) with as many threads (the floor). The
 // memory figure is the growth of the resident set over one load per loaded object and
-// against the bytes the load read. A second pair compares styling one sheet's objects
-// with one plain table search per object against the shared table index.
+// against the bytes the load read. Beside the read floor the load is set against merely
+// making as many objects with as many threads (the object floor). A second pair
+// compares styling one sheet's objects with one plain table search per object against
+// the shared table index.
 
 #include <benchmark/benchmark.h>
 
@@ -29,6 +31,7 @@
 #include "fixtures/regionfixture.h"
 #include "model/loadmap.h"
 #include "model/tclassstyleindex.h"
+#include "model/tnoderef.h"
 #include "model/tobjarena.h"
 #include "model/tf20map.h"
 #include "model/tplane.h"
@@ -101,6 +104,26 @@ double ReadFloorSeconds(const Setup& s, int threads) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
+// Making as many empty map objects as a load makes, in the object blocks, held in
+// plane-like slots, with `threads` threads, and freeing them again; the seconds of the
+// making alone. A load must write every object's bytes into fresh memory, more bytes
+// than it reads, so this bounds the load from below beside the read floor.
+double ObjectFloorSeconds(long long objects, int threads) {
+    const int sheets = kSide * kSide;
+    const long long perSheet = objects / sheets;
+    std::vector<std::vector<TNodeRef>> held(static_cast<std::size_t>(sheets));
+    const auto t0 = Clock::now();
+#pragma omp parallel for num_threads(threads) schedule(dynamic)
+    for (int i = 0; i < sheets; ++i) {
+        auto& v = held[std::size_t(i)];
+        v.reserve(std::size_t(perSheet));
+        for (long long k = 0; k < perSheet; ++k) v.emplace_back(objarena::New<TVObj>());
+    }
+    const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+    held.clear();
+    return t;
+}
+
 // Bytes of the files a load reads; with recordsOnly, of the records files alone (the
 // even entries: records, then semantics, sheet by sheet).
 long long BytesReadByLoad(const Setup& s, bool recordsOnly) {
@@ -169,8 +192,8 @@ void BM_LoadRegionMemory(benchmark::State& state) {
         state.counters["x_bytes_read"] = perObject / readPerObject;
         state.counters["x_records_read"] = perObject / recordsPerObject;
         state.counters["sizeof_TVObj"] = double(sizeof(TVObj));
-        // Where the bytes are: the object blocks (objects with their control blocks, 2 MiB
-        // each) and the allocator's bytes in use (planes' vectors and the rest).
+        // Where the bytes are: the object blocks (the objects, 2 MiB each) and the
+        // allocator's bytes in use (planes' slots and the rest).
         state.counters["block_bytes_per_object"] = double(blocksAfter - blocksBefore) * (2 << 20) / double(objects);
         state.counters["heap_bytes_per_object"] = (double(heapAfter) - double(heapBefore)) / double(objects);
         state.PauseTiming();
@@ -247,6 +270,7 @@ void BM_LoadRegion(benchmark::State& state) {
         state.counters["per_thread"] = speedup / threads;
     }
     state.counters["x_floor"] = perLoad / ReadFloorSeconds(s, threads);
+    state.counters["x_object_floor"] = perLoad / ObjectFloorSeconds(objects / state.iterations(), threads);
     // Processor time of a load against the one-worker load: what the parallel load
     // costs over the serial one, whatever else the machine runs.
     const double cpuPerLoad = cpu / double(state.iterations());

@@ -3,7 +3,7 @@
 CObjContainer::CObjContainer(const CObjContainer& o) : TObj(o) {
     for (const auto& child : *o.Children) {
         if (!child) continue;
-        std::shared_ptr<TObj> copy(child->Clone());
+        TNodeRef copy(child->Clone());
         copy->Parent = this;
         Children->push_back(std::move(copy));
     }
@@ -12,10 +12,10 @@ CObjContainer::CObjContainer(const CObjContainer& o) : TObj(o) {
 CObjContainer& CObjContainer::operator=(const CObjContainer& o) {
     if (this == &o) return *this;
     TObj::operator=(o);
-    auto fresh = std::make_unique<std::vector<std::shared_ptr<TObj>>>();
+    auto fresh = std::make_unique<std::vector<TNodeRef>>();
     for (const auto& child : *o.Children) {
         if (!child) continue;
-        std::shared_ptr<TObj> copy(child->Clone());
+        TNodeRef copy(child->Clone());
         copy->Parent = this;
         fresh->push_back(std::move(copy));
     }
@@ -82,10 +82,10 @@ int CObjContainer::Remove(int index, bool erase) {
 
 TObj* CObjContainer::Insert(TObj* child, int index) {
     if (!child) return nullptr;
-    return InsertHeld(std::shared_ptr<TObj>(child), index);
+    return InsertHeld(TNodeRef(child), index);
 }
 
-TObj* CObjContainer::InsertHeld(std::shared_ptr<TObj> holder, int index) {
+TObj* CObjContainer::InsertHeld(TNodeRef holder, int index) {
     TObj* child = holder.get();
     if (!child) return nullptr;
     child->Parent = this;
@@ -117,5 +117,5 @@ int CObjContainer::IndexOf(const TObj* child) const {
 
 std::shared_ptr<TObj> CObjContainer::Shared(int index) const {
     if (index < 0 || index >= int(Children->size())) return nullptr;
-    return (*Children)[size_t(index)];
+    return (*Children)[size_t(index)].Shared();
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/tobj.h"
+#include "model/tnoderef.h"
 
 class CObjContainer : public TObj {
 public:
@@ -27,7 +28,7 @@ public:
     virtual TObj* Insert(TObj* child, int index);
     // Insert of a child already held by a shared pointer (one made with its control
     // block in one piece, say); the container shares its ownership.
-    TObj* InsertHeld(std::shared_ptr<TObj> child, int index);
+    TObj* InsertHeld(TNodeRef child, int index);
     virtual TObj* InsertCopy(const TObj* child, int index);
     virtual TObj* At(int index) const;
     virtual TObj* Item(int index) const { return At(index); }
@@ -37,6 +38,5 @@ public:
     // Shared ownership of a child, for callers that must keep it alive on their own.
     std::shared_ptr<TObj> Shared(int index) const;
 
-    std::unique_ptr<std::vector<std::shared_ptr<TObj>>> Children =
-        std::make_unique<std::vector<std::shared_ptr<TObj>>>();
+    std::unique_ptr<std::vector<TNodeRef>> Children = std::make_unique<std::vector<TNodeRef>>();
 };

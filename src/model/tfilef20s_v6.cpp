@@ -504,12 +504,8 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
                 if (hundred >= 400 && hundred <= 403) cls = '9';
             }
 
-            std::shared_ptr<TVObj> held;
-            if (userMap)
-                held = objarena::Make<TOtoObj>();
-            else
-                held = objarena::Make<TVObj>();
-            TVObj* obj = held.get();
+            TVObj* obj = userMap ? objarena::New<TOtoObj>() : objarena::New<TVObj>();
+            TNodeRef held(obj);
             // A non-empty placeholder: a plane recomputes its bounds over all its objects
             // for every object inserted without bounds, which would make the load
             // quadratic. The planes' bounds are recomputed once at the end.

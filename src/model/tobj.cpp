@@ -1,6 +1,7 @@
 #include "model/tobj.h"
 
 #include "model/bytecodec.h"
+#include "model/tobjarena.h"
 
 // Copies carry the node's values but never its place in a tree.
 TObj::TObj(const TObj& o)
@@ -22,6 +23,20 @@ TObj& TObj::operator=(const TObj& o) {
         Visible = o.Visible;
     }
     return *this;
+}
+
+void TObj::Release() const noexcept {
+    const int32_t before = refs_.fetch_sub(1, std::memory_order_acq_rel);
+    if ((before & kRefMask) != 1) return;
+    TObj* self = const_cast<TObj*>(this);
+    if (before & kArenaBit) {
+        // The block piece starts at the most derived object.
+        void* piece = dynamic_cast<void*>(self);
+        self->~TObj();
+        objarena::Release(piece);
+    } else {
+        delete self;
+    }
 }
 
 TObj::~TObj() {
@@ -64,7 +79,7 @@ int TObj::DeserializeHeader(const char* buf, int len) {
     r.I32(deleted);
     r.U8(order);
     r.U8(visible);
-    Type = type;
+    Type = int16_t(type);
     Bounds = b;
     Count = count;
     Deleted = deleted;

@@ -1,6 +1,7 @@
 #pragma once
 // The common base of every node of the map model: region, map, plane, object.
 
+#include <atomic>
 #include <cstdint>
 
 #include "model/trectd.h"
@@ -53,13 +54,30 @@ public:
     int SerializeHeader(char* buf, int len) const;
     int DeserializeHeader(const char* buf, int len);
 
+    // Holders of the node (TNodeRef): one more, one fewer; the node is destroyed with
+    // its last holder. A node nobody holds yet is owned by whoever made it.
+    void AddRef() const noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
+    void Release() const noexcept;
+    // Holders now (a figure for tests).
+    int RefCount() const noexcept { return refs_.load(std::memory_order_relaxed) & kRefMask; }
+    // Marks a node placed in an object block (objarena), which its last holder gives
+    // back to the block instead of deleting.
+    void MarkArenaPiece() noexcept { refs_.fetch_or(kArenaBit, std::memory_order_relaxed); }
+
     // Stored in an order that leaves no padding between the fields (every map object
-    // carries them); the serialised header keeps its own order.
+    // carries them); the serialised header keeps its own order. The type codes fit 16
+    // bits, which leaves room for the holder count without growing the node.
     TObj* Parent = nullptr;  // never owning
     TRectD Bounds;
-    int32_t Type = kObjNone;
-    int32_t Count = 0;
-    int32_t Deleted = 0;
+    int16_t Type = kObjNone;
     uint8_t Order = 1;
     uint8_t Visible = 1;
+    int32_t Count = 0;
+    int32_t Deleted = 0;
+
+private:
+    static constexpr int32_t kArenaBit = 0x40000000;
+    static constexpr int32_t kRefMask = kArenaBit - 1;
+    // The holder count, with kArenaBit for a node in an object block; never copied.
+    mutable std::atomic<int32_t> refs_{0};
 };

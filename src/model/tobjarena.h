@@ -1,6 +1,6 @@
 #pragma once
-// Blocks from which the sheet reader takes its map objects, shared-pointer control
-// block and object in one piece (std::allocate_shared), many to a block.
+// Blocks from which the sheet reader takes its map objects, many to a block; an object
+// carries its own holder count (TNodeRef), so a piece is the object alone.
 //
 // An object allocated on its own paid the allocator's header and rounding, and its
 // control block a second allocation; a region of a million objects made two million
@@ -26,33 +26,21 @@ inline constexpr std::size_t kMaxPiece = 4096;
 // Blocks held now (a figure for tests and benchmarks).
 std::size_t BlocksHeld();
 
+// A new model node T() in a piece of its own, marked so that its last holder
+// (TNodeRef) gives the piece back to its block; nobody holds it yet.
 template <class T>
-struct Allocator {
-    using value_type = T;
-    Allocator() = default;
-    template <class U>
-    Allocator(const Allocator<U>&) noexcept {}
-    T* allocate(std::size_t n) {
-        const std::size_t bytes = n * sizeof(T);
-        if (bytes > kMaxPiece || alignof(T) > 16) return static_cast<T*>(::operator new(bytes));
-        return static_cast<T*>(Allocate(bytes));
+T* New() {
+    static_assert(sizeof(T) <= kMaxPiece && alignof(T) <= 16);
+    void* piece = Allocate(sizeof(T));
+    T* node;
+    try {
+        node = new (piece) T();
+    } catch (...) {
+        Release(piece);
+        throw;
     }
-    void deallocate(T* p, std::size_t n) noexcept {
-        if (n * sizeof(T) > kMaxPiece || alignof(T) > 16)
-            ::operator delete(p);
-        else
-            Release(p);
-    }
-    template <class U>
-    bool operator==(const Allocator<U>&) const noexcept {
-        return true;
-    }
-};
-
-// A new T() held by a shared pointer whose control block shares the object's piece.
-template <class T>
-std::shared_ptr<T> Make() {
-    return std::allocate_shared<T>(Allocator<T>());
+    node->MarkArenaPiece();
+    return node;
 }
 
 }  // namespace objarena

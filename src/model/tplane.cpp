@@ -81,10 +81,10 @@ TF20Map* TPlane::OwnerF20Map() const { return dynamic_cast<TF20Map*>(Parent); }
 TObj* TPlane::Insert(TObj* obj, int index) {
     if (!obj) return nullptr;
     if ((Type == kObjPlane || Type == kObjOtoPlane) && !IsObjectType(obj->Type)) return nullptr;
-    return InsertHeld(std::shared_ptr<TObj>(obj), index);
+    return InsertHeld(TNodeRef(obj), index);
 }
 
-TObj* TPlane::InsertHeld(std::shared_ptr<TObj> held, int index) {
+TObj* TPlane::InsertHeld(TNodeRef held, int index) {
     TObj* obj = held.get();
     if (!obj) return nullptr;
     if ((Type == kObjPlane || Type == kObjOtoPlane) && !IsObjectType(obj->Type)) return nullptr;

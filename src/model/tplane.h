@@ -38,7 +38,7 @@ public:
     TObj* Insert(TObj* obj, int index) override;
     // The same for an object already held by a shared pointer (the sheet reader's,
     // made in its blocks); a refused object stays with the caller's pointer alone.
-    TObj* InsertHeld(std::shared_ptr<TObj> obj, int index);
+    TObj* InsertHeld(TNodeRef obj, int index);
     // A slot kept for the layout of the class; does nothing.
     virtual void Idle() {}
 

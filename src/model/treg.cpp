@@ -25,7 +25,7 @@ TObj* TReg::Insert(TObj* map, int index) {
     // are: recomputing them over every sheet, as the container's insert does for an
     // empty rectangle, made building a region sheet by sheet quadratic.
     map->Parent = this;
-    std::shared_ptr<TObj> holder(map);
+    TNodeRef holder(map);
     if (index < 0 || index >= int(Children->size()))
         Children->push_back(std::move(holder));
     else

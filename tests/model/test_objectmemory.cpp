@@ -23,6 +23,7 @@
 #include "model/loadmap.h"
 #include "model/tf20map.h"
 #include "model/tinternedtext.h"
+#include "model/tnoderef.h"
 #include "model/tobjarena.h"
 #include "model/toptionaltext.h"
 #include "model/totoobj.h"
@@ -43,6 +44,8 @@ TEST(ObjectMemory, SizesArePinned) {
     EXPECT_FALSE(std::is_polymorphic_v<TPnt>);
     EXPECT_EQ(sizeof(TInternedText), 4u);
     EXPECT_EQ(sizeof(TOptionalText), sizeof(void*));
+    // A container slot is one pointer: the holder count lives in the node.
+    EXPECT_EQ(sizeof(TNodeRef), sizeof(void*));
 }
 
 TEST(ObjectMemory, NewObjectKeepsItsDefaults) {
@@ -153,22 +156,61 @@ TEST(ObjectMemory, OptionalTextActsAsItsString) {
 // frees them.
 TEST(ObjectMemory, ArenaBlocksFollowTheirObjects) {
     const std::size_t before = objarena::BlocksHeld();
-    std::vector<std::shared_ptr<TVObj>> objs;
+    std::vector<TNodeRef> objs;
     for (int i = 0; i < 20000; ++i) {
-        objs.push_back(i % 3 ? objarena::Make<TVObj>() : std::static_pointer_cast<TVObj>(objarena::Make<TOtoObj>()));
-        objs.back()->Number = i;
-        objs.back()->Code = "3114" + std::to_string(1000 + i % 10);
+        TVObj* o = i % 3 ? objarena::New<TVObj>() : objarena::New<TOtoObj>();
+        objs.emplace_back(o);
+        o->Number = i;
+        o->Code = "3114" + std::to_string(1000 + i % 10);
     }
     EXPECT_GE(objarena::BlocksHeld(), before + 2);  // 4.8 MB in 2 MiB blocks
     for (int i = 0; i < 20000; ++i) {
-        ASSERT_EQ(objs[size_t(i)]->Number, i);
-        ASSERT_EQ(objs[size_t(i)]->Code, "3114" + std::to_string(1000 + i % 10));
+        const auto* o = static_cast<const TVObj*>(objs[size_t(i)].get());
+        ASSERT_EQ(o->Number, i);
+        ASSERT_EQ(o->Code, "3114" + std::to_string(1000 + i % 10));
     }
     EXPECT_EQ(dynamic_cast<TOtoObj*>(objs[0].get())->Form, 1);
     std::thread other([&objs] { objs.clear(); });
     other.join();
     // The block this thread still carves from stays.
     EXPECT_LE(objarena::BlocksHeld(), before + 1);
+}
+
+// A block object handed out as a shared pointer outlives the plane that held it, and
+// the last of its holders, on another thread, gives its piece back; the counts of the
+// holders follow copies, moves and resets.
+TEST(ObjectMemory, BlockObjectsLiveAsLongAsTheirLastHolder) {
+    const std::size_t before = objarena::BlocksHeld();
+    std::shared_ptr<TObj> kept;
+    {
+        TPlane plane;
+        std::thread loader([&plane] {
+            for (int i = 0; i < 12000; ++i) plane.InsertHeld(TNodeRef(objarena::New<TVObj>()), -1);
+        });
+        loader.join();  // the loader's thread has ended: its block is no longer carved from
+        ASSERT_EQ(plane.Size(), 12000);
+        TNodeRef a(plane.At(5));
+        EXPECT_EQ(a->RefCount(), 2);
+        TNodeRef b = a;
+        EXPECT_EQ(a->RefCount(), 3);
+        TNodeRef c = std::move(b);
+        EXPECT_FALSE(b);
+        EXPECT_EQ(a->RefCount(), 3);
+        c.reset();
+        a.reset();
+        kept = plane.Shared(7);
+        EXPECT_EQ(plane.At(7)->RefCount(), 2);
+        static_cast<TVObj*>(kept.get())->Number = 77;
+    }
+    // The plane is gone; the one object kept holds its block.
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->RefCount(), 1);
+    EXPECT_EQ(kept->Parent, nullptr);
+    EXPECT_EQ(static_cast<TVObj*>(kept.get())->Number, 77);
+    EXPECT_GE(objarena::BlocksHeld(), before + 1);
+    std::thread other([&kept] { kept.reset(); });
+    other.join();
+    EXPECT_EQ(objarena::BlocksHeld(), before);
 }
 
 // 64-bit FNV-1a.
