@@ -46,33 +46,11 @@ namespace {
 
 const char* const kTitle = "ТЕРВАН";
 
-QString PixelText(double v) { return QString::number(v, 'f', 2); }
-QString DegreeText(double v) { return QString::number(v, 'f', 12); }
-
-// Whether a block read from a file can be one the binding dialogs wrote: counts and codes in range.
-bool IsSoundPhotoBlock(const TRepPointBlock& b) {
-    if (b.PointCount < 0 || b.PointCount > kRefMaxPoints) return false;
-    if (b.FramePointCount < 0 || b.FramePointCount > b.PointCount) return false;
-    if (b.Degree < 0 || b.Degree > 3) return false;
-    if (b.Direction != '1' && b.Direction != '2') return false;
-    if (b.OuterField != '0' && b.OuterField != '1') return false;
-    if (b.ImageKind != 'R' && b.ImageKind != 'S') return false;
-    if (!std::isfinite(b.AxialMeridian) || !std::isfinite(b.Resolution)) return false;
-    for (int i = 0; i < b.PointCount; ++i)
-        if (!std::isfinite(b.SrcX[i]) || !std::isfinite(b.SrcY[i]) || !std::isfinite(b.DstX[i]) ||
-            !std::isfinite(b.DstY[i]))
-            return false;
-    return true;
-}
-
 }  // namespace
 
-QAddRepPointImg::QAddRepPointImg(const QString& photoFileName, QWidget* parent) : QDialog(parent) {
+QAddRepPointImg::QAddRepPointImg(const QString& photoFileName, QWidget* parent) : TPointBindingDialog(parent) {
     BuildForm();
-    // Everything from the last dot of the file's own name is replaced; a name without one gets ".itc".
-    const int dot = photoFileName.lastIndexOf(QLatin1Char('.'));
-    const int slash = std::max(photoFileName.lastIndexOf(QLatin1Char('/')), photoFileName.lastIndexOf(QLatin1Char('\\')));
-    itcFileName = (dot > slash ? photoFileName.left(dot) : photoFileName) + QStringLiteral(".itc");
+    itcFileName = ReferenceNameOf(photoFileName);
     pushButton_AddPoint->setEnabled(true);
     pushButton_AddPoint_List->setEnabled(false);
     pushButton_run->setEnabled(false);
@@ -261,13 +239,7 @@ void QAddRepPointImg::ShowMeridian() { OS_m->setText(QString::number(osMeridian,
 bool QAddRepPointImg::AddRow() {
     // The block holds 250 points: a row past them could never be fitted.
     if (table_Point->rowCount() >= kRefMaxPoints) return false;
-    const int row = table_Point->rowCount();
-    table_Point->insertRow(row);
-    const QString cells[5] = {PixelText(pointX), PixelText(pointY), DegreeText(pointLat), DegreeText(pointLon),
-                              QStringLiteral("0.00")};
-    for (int c = 0; c < 5; ++c) table_Point->setItem(row, c, new QTableWidgetItem(cells[c]));
-    table_Point->scrollToItem(table_Point->item(row, 0));
-    table_Point->viewport()->update();
+    AppendPointRow(table_Point, QStringLiteral("0.00"));
     return true;
 }
 
@@ -372,22 +344,9 @@ void QAddRepPointImg::FitFromTable() {
     if (!block) block = std::make_unique<TRepPointBlock>();
     *block = TRepPointBlock{};
     const int rows = std::min(table_Point->rowCount(), kRefMaxPoints);
-    for (int i = 0; i < rows; ++i) {
-        const double lat = CellNumber(i, ColLat), lon = CellNumber(i, ColLon);
-        block->SrcX[i] = CellNumber(i, ColX);
-        block->SrcY[i] = CellNumber(i, ColY);
-        block->DstX[i] = coordOrder == '1' ? lon : lat;
-        block->DstY[i] = coordOrder == '1' ? lat : lon;
-    }
-    block->AxialMeridian = osMeridian / kRefDegPerRad;
-    block->Direction = coordKind;
-    block->GeoFlag = coordOrder;
-    block->Degree = polinom;
-    block->PointCount = rows;
-    block->ImageKind = 'S';
-    block->OuterField = colourCode;
-    block->FramePointCount = static_cast<int16_t>(rows);
-    block->Resolution = resolution;
+    for (int i = 0; i < rows; ++i)
+        PutBlockPoint(i, CellNumber(i, ColX), CellNumber(i, ColY), CellNumber(i, ColLat), CellNumber(i, ColLon));
+    PutBlockSettings(rows, rows, 'S', resolution);
     {
         QBlock_Pr fit(itcFileName);
         fit.block = block.get();
@@ -412,10 +371,7 @@ void QAddRepPointImg::ShowResiduals(const QBlock_Pr& fit) {
     double sum = 0.0;
     const int n = std::min<int>(block->PointCount, int(residuals.size()));
     for (int i = 0; i < n; ++i) {
-        pointX = block->SrcX[i];
-        pointY = block->SrcY[i];
-        pointLat = block->GeoFlag == '1' ? block->DstY[i] : block->DstX[i];
-        pointLon = block->GeoFlag == '1' ? block->DstX[i] : block->DstY[i];
+        TakeBlockPoint(i, block->GeoFlag);
         if (QTableWidgetItem* item = table_Point->item(i, ColError))
             item->setText(QString::number(residuals[size_t(i)], 'f', 2));
         else if (i < table_Point->rowCount())
@@ -563,7 +519,7 @@ int QAddRepPointImg::LoadRefFile(const QString& name) {
         DecodeRepPointBlock(reinterpret_cast<const unsigned char*>(bytes.constData()), read);
     // A block whose counts or codes are out of range is treated as a short file: nothing
     // is shown and nothing is refitted (the fit would write over it).
-    if (bytes.size() < kRefBlockSize || !IsSoundPhotoBlock(read)) {
+    if (bytes.size() < kRefBlockSize || !IsSoundBlock(read, true)) {
         block.reset();
         return -2;
     }
@@ -571,11 +527,7 @@ int QAddRepPointImg::LoadRefFile(const QString& name) {
     table_Point->setRowCount(0);
     auto fit = std::make_unique<QBlock_Pr>(name);
     fit->block = block.get();
-    osMeridian = block->AxialMeridian * kRefDegPerRad;
-    coordKind = block->Direction;
-    coordOrder = block->GeoFlag;
-    polinom = block->Degree;
-    colourCode = block->OuterField;
+    TakeBlockSettings();
     if (block->Resolution > 0.0) resolution = block->Resolution;
     // The fit's result does not stop the load: the table shows the file's points anyway.
     fit->Fit();
@@ -585,10 +537,7 @@ int QAddRepPointImg::LoadRefFile(const QString& name) {
     lineEdit_resolut_v->setText(QString::number(resolution, 'f', 2));
     double sum = 0.0;
     for (int i = 0; i < block->PointCount; ++i) {
-        pointX = block->SrcX[i];
-        pointY = block->SrcY[i];
-        pointLat = coordOrder == '1' ? block->DstY[i] : block->DstX[i];
-        pointLon = coordOrder == '1' ? block->DstX[i] : block->DstY[i];
+        TakeBlockPoint(i, coordOrder);
         if (!AddRow()) break;
         const double r = i < int(residuals.size()) ? residuals[size_t(i)] : 0.0;
         sum += r;
