@@ -3,6 +3,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 #include "app/brevane.h"
 #include "geodesy/geodetic.h"
@@ -45,6 +46,18 @@ void UncheckBindingActions(Brevane& w) {
     w.ui.brightImageAct->setChecked(false);
 }
 
+// The end of either binding: the binding actions unchecked, and the dialog released later,
+// once the signal that ended it has been delivered. The guard is empty from here on,
+// whichever way the dialog was closed.
+template <typename Dialog>
+void EndBinding(Brevane& w, QPointer<Dialog>& guard) {
+    UncheckBindingActions(w);
+    if (Dialog* dialog = guard.data()) {
+        guard.clear();
+        dialog->deleteLater();
+    }
+}
+
 }  // namespace
 
 void Brevane::bindingRastrMap() {
@@ -81,15 +94,7 @@ void Brevane::bindingRastrMap() {
     dialog->show();
 }
 
-void Brevane::CloseImageDialog() {
-    UncheckBindingActions(*this);
-    // Released later, once the signal that ended it has been delivered; the guard is
-    // empty from here on, whichever way the dialog was closed.
-    if (QAddRepPoint* dialog = repPointDialog.data()) {
-        repPointDialog.clear();
-        dialog->deleteLater();
-    }
-}
+void Brevane::CloseImageDialog() { EndBinding(*this, repPointDialog); }
 
 void Brevane::bindingImage() {
     QMdiSubWindow* sub = rasterFileName.isEmpty() ? nullptr : FindMapWindow(rasterFileName);
@@ -119,15 +124,7 @@ void Brevane::bindingImage() {
     dialog->show();
 }
 
-void Brevane::ClosePhotoDialog() {
-    UncheckBindingActions(*this);
-    if (repPointImgDialog) {
-        // Let go after the signal that got here has been delivered; closing it by its title
-        // bar or Escape deletes it too, and the guarded pointer forgets it then.
-        repPointImgDialog->deleteLater();
-        repPointImgDialog.clear();
-    }
-}
+void Brevane::ClosePhotoDialog() { EndBinding(*this, repPointImgDialog); }
 
 void Brevane::AddRepPoint(int cou) {
     const QString& target = cou > 0 ? rasterFileName : mapFileName;
