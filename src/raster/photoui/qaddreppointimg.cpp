@@ -101,33 +101,24 @@ void QAddRepPointImg::BuildForm() {
         l->addWidget(lineEdit_y_s = edit(tab, "lineEdit_y_s"), 1, 3);
         tabWidget_point->addTab(tab, tr("Град мин сек"));
     }
-    {
+    // A tab of two rows, each a label and one field.
+    auto twoFieldTab = [&](const QString& title, const QString& text1, const char* label1, QLineEdit*& field1,
+                           const char* name1, const QString& text2, const char* label2, QLineEdit*& field2,
+                           const char* name2) {
         auto* tab = new QWidget;
         auto* l = new QGridLayout(tab);
-        l->addWidget(label(tab, tr("Широта"), "title_1"), 0, 0);
-        l->addWidget(lineEdit_lat = edit(tab, "lineEdit_lat"), 0, 1);
-        l->addWidget(label(tab, tr("Долгота"), "title_2"), 1, 0);
-        l->addWidget(lineEdit_lon = edit(tab, "lineEdit_lon"), 1, 1);
-        tabWidget_point->addTab(tab, tr("Градусы"));
-    }
-    {
-        auto* tab = new QWidget;
-        auto* l = new QGridLayout(tab);
-        l->addWidget(label(tab, tr("Широта"), "title_6"), 0, 0);
-        l->addWidget(lineEdit_x_r = edit(tab, "lineEdit_x_r"), 0, 1);
-        l->addWidget(label(tab, tr("Долгота"), "title_7"), 1, 0);
-        l->addWidget(lineEdit_y_r = edit(tab, "lineEdit_y_r"), 1, 1);
-        tabWidget_point->addTab(tab, tr("Радианы"));
-    }
-    {
-        auto* tab = new QWidget;
-        auto* l = new QGridLayout(tab);
-        l->addWidget(label(tab, tr("X "), "title_9"), 0, 0);
-        l->addWidget(lineEdit_x = edit(tab, "lineEdit_x"), 0, 1);
-        l->addWidget(label(tab, tr("Y"), "title_8"), 1, 0);
-        l->addWidget(lineEdit_y = edit(tab, "lineEdit_y"), 1, 1);
-        tabWidget_point->addTab(tab, tr("Метры"));
-    }
+        l->addWidget(label(tab, text1, label1), 0, 0);
+        l->addWidget(field1 = edit(tab, name1), 0, 1);
+        l->addWidget(label(tab, text2, label2), 1, 0);
+        l->addWidget(field2 = edit(tab, name2), 1, 1);
+        tabWidget_point->addTab(tab, title);
+    };
+    twoFieldTab(tr("Градусы"), tr("Широта"), "title_1", lineEdit_lat, "lineEdit_lat", tr("Долгота"), "title_2",
+                lineEdit_lon, "lineEdit_lon");
+    twoFieldTab(tr("Радианы"), tr("Широта"), "title_6", lineEdit_x_r, "lineEdit_x_r", tr("Долгота"), "title_7",
+                lineEdit_y_r, "lineEdit_y_r");
+    twoFieldTab(tr("Метры"), tr("X "), "title_9", lineEdit_x, "lineEdit_x", tr("Y"), "title_8", lineEdit_y,
+                "lineEdit_y");
     g2->addWidget(tabWidget_point, 0, 0);
     auto* buttons = new QVBoxLayout;
     auto button = [this](QWidget* parent, const QString& text, const char* name) {
