@@ -420,22 +420,16 @@ void QAddRepPointImg::FillFromRows(const TPhotoMetaState& state) {
     resolution = state.resolution;
 }
 
-int QAddRepPointImg::ReadMetaFile(const QString& path) {
-    TPhotoMetaState state;
-    state.current = {pointX, pointY, pointLat, pointLon};
-    state.ellipsoidCode = ellipsoidCode;
-    state.resolution = resolution;
-    if (ReadMetaFileInto(path, state) < 0) return -1;
-    FillFromRows(state);
-    return 0;
-}
+int QAddRepPointImg::ReadMetaFile(const QString& path) { return ReadMetadata(path, ReadMetaFileInto); }
 
-int QAddRepPointImg::ReadDimapFile(const QString& path) {
+int QAddRepPointImg::ReadDimapFile(const QString& path) { return ReadMetadata(path, ReadDimapFileInto); }
+
+int QAddRepPointImg::ReadMetadata(const QString& path, int (*reader)(const QString&, TPhotoMetaState&)) {
     TPhotoMetaState state;
     state.current = {pointX, pointY, pointLat, pointLon};
     state.ellipsoidCode = ellipsoidCode;
     state.resolution = resolution;
-    if (ReadDimapFileInto(path, state) < 0) return -1;
+    if (reader(path, state) < 0) return -1;
     FillFromRows(state);
     return 0;
 }

@@ -120,6 +120,9 @@ private:
     void Warn(const QString& text);
     void UpdateRunButton(int threshold);
     void FillFromRows(const TPhotoMetaState& state);
+    // Reads a metadata file with the reader, starting from the dialog's current state, into
+    // the table: 0, or -1 when the reader fails (nothing changes).
+    int ReadMetadata(const QString& path, int (*reader)(const QString&, TPhotoMetaState&));
     double CellNumber(int row, int col) const;
     // Sends SigUpdateWindows(true) and mySignalEnd() once, however the dialog is ended.
     void EndBinding();

@@ -234,19 +234,7 @@ int QAddRepPoint::LoadRefFile(const QString& name) {
     imageType = block->ImageKind;
 
     blockPr->Fit();
-    std::vector<double> residuals;
-    blockPr->Residuals(residuals);
-    ui.middle_sq_o->setText(QString::number(block->RmsError, 'g', 5));
-    double sum = 0.0;
-    for (int i = 0; i < block->PointCount; ++i) {
-        TakeBlockPoint(i, coordOrder);
-        QTableWidget* table = i < frameRows ? ui.table_Point_2 : ui.table_Point;
-        AddRow(table);
-        const double r = i < static_cast<int>(residuals.size()) ? residuals[i] : 0.0;
-        sum += r;
-        table->item(table->rowCount() - 1, 4)->setText(QString::number(r, 'g', 5));
-    }
-    ui.middle_o->setText(QString::number(block->PointCount > 0 ? sum / block->PointCount : 0.0, 'g', 5));
+    PutResiduals(true, 'g', 5);
     if (frameRows > 3) ui.pushButton_run->setEnabled(true);
     ShowMeridian();
     ui.comboBox_polinom->setCurrentIndex(ui.comboBox_polinom->findText(QString::number(polinom)));
@@ -294,6 +282,10 @@ void QAddRepPoint::on_pushButton_run_clicked() {
 
 void QAddRepPoint::ShowResiduals() {
     if (!blockPr || !block) return;
+    PutResiduals(false, 'f', 2);
+}
+
+void QAddRepPoint::PutResiduals(bool appendRows, char format, int precision) {
     std::vector<double> residuals;
     blockPr->Residuals(residuals);
     ui.middle_sq_o->setText(QString::number(block->RmsError, 'g', 5));
@@ -301,12 +293,14 @@ void QAddRepPoint::ShowResiduals() {
     for (int i = 0; i < block->PointCount; ++i) {
         TakeBlockPoint(i, coordOrder);
         QTableWidget* table = i < frameRows ? ui.table_Point_2 : ui.table_Point;
-        const int row = i < frameRows ? i : i - frameRows;
+        if (appendRows) AddRow(table);
+        const int row = appendRows ? table->rowCount() - 1 : (i < frameRows ? i : i - frameRows);
         const double r = i < static_cast<int>(residuals.size()) ? residuals[i] : 0.0;
         sum += r;
-        if (QTableWidgetItem* cell = table->item(row, 4)) cell->setText(QString::number(r, 'f', 2));
+        if (QTableWidgetItem* cell = table->item(row, 4)) cell->setText(QString::number(r, format, precision));
     }
-    ui.middle_o->setText(QString::number(block->PointCount > 0 ? sum / block->PointCount : 0.0, 'f', 2));
+    ui.middle_o->setText(
+        QString::number(block->PointCount > 0 ? sum / block->PointCount : 0.0, format, precision));
 }
 
 void QAddRepPoint::on_pushButton_File_clicked() {

@@ -91,6 +91,10 @@ protected:
 private:
     // Appends the current point to the table; false when the tables are full.
     bool AddRow(QTableWidget* table);
+    // The last fit's residuals into the error cells, their mean and the RMS error into the
+    // fields, the numbers in the given format; with appendRows each block point is first
+    // appended as a row (a load), else its row is the one it was fitted from.
+    void PutResiduals(bool appendRows, char format, int precision);
     int RowCount() const;
     void ShowPointMenu();
     void ShowMeridian();
