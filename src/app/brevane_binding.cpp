@@ -6,7 +6,7 @@
 #include <QPointer>
 
 #include "app/brevane.h"
-#include "geodesy/geodetic.h"
+#include "inspect/mapparamtext.h"
 #include "raster/qcoor_pr.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
@@ -25,18 +25,10 @@ MapChild* WindowShowing(const Brevane& w, const QString& fileName, QMdiSubWindow
     return found ? qobject_cast<MapChild*>(found->widget()) : nullptr;
 }
 
-// "Lat= 55° 30' 0''": whole degrees, minutes and whole seconds of an angle in degrees.
+// "Lat= 55° 30' 0''": whole degrees, minutes and whole seconds of an angle in degrees,
+// written as the map parameters write the axial meridian.
 QString DmsText(const QString& label, double degrees) {
-    int d = 0, m = 0, s = 0, ms = 0;
-    RadToDms(degrees / 57.29577951308238, d, m, s, ms);
-    return label + QStringLiteral("%1%2 %3%4 %5%6%7")
-                       .arg(d)
-                       .arg(QChar(0x00B0))
-                       .arg(m)
-                       .arg(QLatin1Char('\''))
-                       .arg(s)
-                       .arg(QLatin1Char('\''))
-                       .arg(QLatin1Char('\''));
+    return label + AxialMeridianText(degrees / 57.29577951308238);
 }
 
 void UncheckBindingActions(Brevane& w) {
