@@ -40,7 +40,7 @@ public:
     QAddRepPointImg(const QString& photoFileName, QWidget* parent = nullptr);
     ~QAddRepPointImg() override;
 
-    // The current point is the photo's pixel; the converter is read from itcFileName.
+    // The current point's pixel is one of the photo; the converter is read from itcFileName.
     // The photo's image, shared with its node, so that it outlives a raster window closed meanwhile.
     std::shared_ptr<ImImage> rastrImage;
     // The converter in use, shared with the main window and the photo window: replacing it
