@@ -3,9 +3,10 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 #include "app/brevane.h"
-#include "geodesy/geodetic.h"
+#include "inspect/mapparamtext.h"
 #include "raster/qcoor_pr.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
@@ -24,18 +25,10 @@ MapChild* WindowShowing(const Brevane& w, const QString& fileName, QMdiSubWindow
     return found ? qobject_cast<MapChild*>(found->widget()) : nullptr;
 }
 
-// "Lat= 55° 30' 0''": whole degrees, minutes and whole seconds of an angle in degrees.
+// "Lat= 55° 30' 0''": whole degrees, minutes and whole seconds of an angle in degrees,
+// written as the map parameters write the axial meridian.
 QString DmsText(const QString& label, double degrees) {
-    int d = 0, m = 0, s = 0, ms = 0;
-    RadToDms(degrees / 57.29577951308238, d, m, s, ms);
-    return label + QStringLiteral("%1%2 %3%4 %5%6%7")
-                       .arg(d)
-                       .arg(QChar(0x00B0))
-                       .arg(m)
-                       .arg(QLatin1Char('\''))
-                       .arg(s)
-                       .arg(QLatin1Char('\''))
-                       .arg(QLatin1Char('\''));
+    return label + AxialMeridianText(degrees / 57.29577951308238);
 }
 
 void UncheckBindingActions(Brevane& w) {
@@ -43,6 +36,18 @@ void UncheckBindingActions(Brevane& w) {
     w.ui.bindingImageAct->setChecked(false);
     w.ui.bindingRastrAct->setChecked(false);
     w.ui.brightImageAct->setChecked(false);
+}
+
+// The end of either binding: the binding actions unchecked, and the dialog released later,
+// once the signal that ended it has been delivered. The guard is empty from here on,
+// whichever way the dialog was closed.
+template <typename Dialog>
+void EndBinding(Brevane& w, QPointer<Dialog>& guard) {
+    UncheckBindingActions(w);
+    if (Dialog* dialog = guard.data()) {
+        guard.clear();
+        dialog->deleteLater();
+    }
 }
 
 }  // namespace
@@ -81,15 +86,7 @@ void Brevane::bindingRastrMap() {
     dialog->show();
 }
 
-void Brevane::CloseImageDialog() {
-    UncheckBindingActions(*this);
-    // Released later, once the signal that ended it has been delivered; the guard is
-    // empty from here on, whichever way the dialog was closed.
-    if (QAddRepPoint* dialog = repPointDialog.data()) {
-        repPointDialog.clear();
-        dialog->deleteLater();
-    }
-}
+void Brevane::CloseImageDialog() { EndBinding(*this, repPointDialog); }
 
 void Brevane::bindingImage() {
     QMdiSubWindow* sub = rasterFileName.isEmpty() ? nullptr : FindMapWindow(rasterFileName);
@@ -119,15 +116,7 @@ void Brevane::bindingImage() {
     dialog->show();
 }
 
-void Brevane::ClosePhotoDialog() {
-    UncheckBindingActions(*this);
-    if (repPointImgDialog) {
-        // Let go after the signal that got here has been delivered; closing it by its title
-        // bar or Escape deletes it too, and the guarded pointer forgets it then.
-        repPointImgDialog->deleteLater();
-        repPointImgDialog.clear();
-    }
-}
+void Brevane::ClosePhotoDialog() { EndBinding(*this, repPointImgDialog); }
 
 void Brevane::AddRepPoint(int cou) {
     const QString& target = cou > 0 ? rasterFileName : mapFileName;

@@ -20,6 +20,13 @@ bool ForgesItems(const QString& value) {
     return value.contains(QLatin1Char('/')) || value.contains(QLatin1Char(':'));
 }
 
+// The size, title and label every input dialog of the table editor shares.
+void SetUpInputDialog(QInputDialog& dialog, const QString& title, const QString& label) {
+    dialog.resize(400, 190);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+}
+
 }  // namespace
 
 QQorHarObj::QQorHarObj(QString code, char kind, QString name, QString required, QString possible,
@@ -195,6 +202,19 @@ QString QQorHarObj::ProtectedText(const QString& code, const QString& name, int 
            tr("Не подлежит удалению!!!");
 }
 
+bool QQorHarObj::ChooseFromList(const QString& title, const QString& label, const QStringList& items, int current,
+                                QString& chosen) {
+    if (prompter_) return prompter_->ChooseItem(title, label, items, current < 0 ? 0 : current, chosen);
+    QInputDialog dialog(this);
+    SetUpInputDialog(dialog, title, label);
+    dialog.setOption(QInputDialog::UseListViewForComboBoxItems);
+    dialog.setComboBoxItems(items);
+    if (current >= 0) dialog.setTextValue(items[current]);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    chosen = dialog.textValue();
+    return accepted;
+}
+
 int QQorHarObj::EditValue(const QString& code, const QString& name, int status, QString& valueCode,
                           QString& valueName) {
     if (FindPrizn(code) < 0) {
@@ -210,9 +230,7 @@ int QQorHarObj::EditValue(const QString& code, const QString& name, int status, 
             accepted = prompter_->InputText(title, label, t);
         } else {
             QInputDialog dialog(this);
-            dialog.resize(400, 190);
-            dialog.setWindowTitle(title);
-            dialog.setLabelText(label);
+            SetUpInputDialog(dialog, title, label);
             dialog.setInputMode(QInputDialog::TextInput);
             dialog.setTextEchoMode(QLineEdit::Normal);
             dialog.setTextValue(valueName);
@@ -234,23 +252,8 @@ int QQorHarObj::EditValue(const QString& code, const QString& name, int status, 
 
     const QString label = tr("Укажите значение:");
     const QStringList names = curPrizn.values.values();  // ascending order of the value codes
-    const int current = names.indexOf(valueName);
     QString n;
-    bool accepted;
-    if (prompter_) {
-        accepted = prompter_->ChooseItem(title, label, names, current < 0 ? 0 : current, n);
-    } else {
-        QInputDialog dialog(this);
-        dialog.resize(400, 190);
-        dialog.setWindowTitle(title);
-        dialog.setLabelText(label);
-        dialog.setOption(QInputDialog::UseListViewForComboBoxItems);
-        dialog.setComboBoxItems(names);
-        if (current >= 0) dialog.setTextValue(valueName);
-        accepted = dialog.exec() == QDialog::Accepted;
-        n = dialog.textValue();
-    }
-    if (!accepted) return -1;
+    if (!ChooseFromList(title, label, names, names.indexOf(valueName), n)) return -1;
     valueName = n;
     valueCode.clear();
     for (auto it = curPrizn.values.constBegin(); it != curPrizn.values.constEnd(); ++it) {
@@ -329,20 +332,7 @@ void QQorHarObj::on_pushButton_ADD_clicked() {
     const QString title = tr("Добавить характеристику");
     const QString label = tr("Укажите характеристику:");
     QString chosen;
-    bool accepted;
-    if (prompter_) {
-        accepted = prompter_->ChooseItem(title, label, entries, 0, chosen);
-    } else {
-        QInputDialog dialog(this);
-        dialog.resize(400, 190);
-        dialog.setWindowTitle(title);
-        dialog.setLabelText(label);
-        dialog.setOption(QInputDialog::UseListViewForComboBoxItems);
-        dialog.setComboBoxItems(entries);
-        accepted = dialog.exec() == QDialog::Accepted;
-        chosen = dialog.textValue();
-    }
-    if (!accepted) return;
+    if (!ChooseFromList(title, label, entries, -1, chosen)) return;
     const QStringList pieces = chosen.split(QStringLiteral(" - "), Qt::SkipEmptyParts);
     const QString code = pieces.value(0);
     const QString name = pieces.value(1);

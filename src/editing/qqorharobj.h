@@ -97,6 +97,10 @@ private:
     void BuildResult();
     void ShowRowsUpTo(int maxStatus);
     void Warn(const QString& text);
+    // A choice from a list through the prompter or a list dialog; current is the entry
+    // offered first (-1: none, the first is taken). False when cancelled.
+    bool ChooseFromList(const QString& title, const QString& label, const QStringList& items, int current,
+                        QString& chosen);
     QString ProtectedText(const QString& code, const QString& name, int status) const;
 
     std::unique_ptr<Ui::QQorHarObjDialog> ui;

@@ -111,6 +111,19 @@ bool AskContinue(MapChild* w) {
     return box.exec() == QMessageBox::Yes;
 }
 
+// The double-click end of codes 19 and 29: the line operation over the picked points,
+// which needs two of them at least (fewer end the operation with -1).
+void EndLineOperation(MapChild* w, int (TMapEditor::*operation)(const TMapEditor::Selection&, TMapEditor::Points)) {
+    if (w->inputPoints.size() <= 1) {
+        w->FinishEditOp(-1);
+        return;
+    }
+    TMapEditor* engine = w->editEngine;
+    const int result = (engine->*operation)(w->selectedObjs, w->inputPoints);
+    Done(w, result);
+    w->FinishEditOp(result);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -670,29 +683,15 @@ void TEditInput::EditMouseDoubleClick(MapChild* w, QMouseEvent*, bool* editDrag)
         case 1:
             EndModify(w, editDrag);
             break;
-        case 19: {
-            if (w->inputPoints.size() <= 1) {
-                w->FinishEditOp(-1);
-                break;
-            }
-            const int result = w->editEngine->SplitLine(w->selectedObjs, w->inputPoints);
-            Done(w, result);
-            w->FinishEditOp(result);
+        case 19:
+            EndLineOperation(w, &TMapEditor::SplitLine);
             break;
-        }
         case 14:
             EndJoinTrajectory(w, false);
             break;
-        case 29: {
-            if (w->inputPoints.size() <= 1) {
-                w->FinishEditOp(-1);
-                break;
-            }
-            const int result = w->editEngine->ExtendLine(w->selectedObjs, w->inputPoints);
-            Done(w, result);
-            w->FinishEditOp(result);
+        case 29:
+            EndLineOperation(w, &TMapEditor::ExtendLine);
             break;
-        }
         default:
             break;
     }

@@ -110,6 +110,20 @@ void NetworkModule::Dispatch(QByteArray& block) {
         case NetUserMap:
             emit receiveNetworkUserMap(block);
             break;
+        case NetMetricsReq:
+            // The requested geometry type; a request without one is dropped.
+            if (block.size() >= netframe::kBlockHeader + 4)
+                emit receiveMetricsNetworkReq(
+                    quint32(bytecodec::GetI32(reinterpret_cast<const unsigned char*>(block.constData()) + 8)));
+            break;
+        default:
+            EmitObjectBlock(block);
+            break;
+    }
+}
+
+void NetworkModule::EmitObjectBlock(QByteArray& block) {
+    switch (netframe::BlockKind(block)) {
         case NetInsertObject:
             emit receiveInsertObjectNetwork(block);
             break;
@@ -121,12 +135,6 @@ void NetworkModule::Dispatch(QByteArray& block) {
             break;
         case NetDeleteObject:
             emit receiveDeleteObjectNetwork(block);
-            break;
-        case NetMetricsReq:
-            // The requested geometry type; a request without one is dropped.
-            if (block.size() >= netframe::kBlockHeader + 4)
-                emit receiveMetricsNetworkReq(
-                    quint32(bytecodec::GetI32(reinterpret_cast<const unsigned char*>(block.constData()) + 8)));
             break;
         default:
             break;
@@ -160,25 +168,10 @@ void NetworkModule::slotReadServer() {
             emit sendNetworkUserMap(sender);
             continue;
         }
-        switch (kind) {
-            case NetInsertObject:
-                emit receiveInsertObjectNetwork(block);
-                break;
-            case NetInsertObjectFromDB:
-                emit receiveInsertObjectNetworkFromDB(block);
-                break;
-            case NetInsertObjectSetID:
-                emit receiveInsertObjectNetworkSetID(block);
-                break;
-            case NetDeleteObject:
-                emit receiveDeleteObjectNetwork(block);
-                break;
-            case NetMetrics:
-                emit receiveMetricsNetwork(block);
-                break;
-            default:
-                break;
-        }
+        if (kind == NetMetrics)
+            emit receiveMetricsNetwork(block);
+        else
+            EmitObjectBlock(block);
         const QByteArray message = netframe::Reframe(block);
         for (QTcpSocket* client : clients)
             if (client != sender) client->write(message);

@@ -78,6 +78,10 @@ private slots:
 private:
     // Hands one block from the server on by its kind.
     void Dispatch(QByteArray& block);
+    // Emits the signal of an object block (insert, insert from the database, insert
+    // with an id, delete), which the client and the relay hand on alike; any other
+    // kind is left alone.
+    void EmitObjectBlock(QByteArray& block);
 
     int mode = -1;
     QTcpServer* server = nullptr;

@@ -209,6 +209,9 @@ TEST(NetworkModule, RelayPassesOnAllButKindOne) {
     Counter userMapAsked(&relay, &NetworkModule::sendNetworkUserMap);
     Counter metrics(&relay, &NetworkModule::receiveMetricsNetwork);
     Counter fromDb(&relay, &NetworkModule::receiveInsertObjectNetworkFromDB);
+    Counter inserted(&relay, &NetworkModule::receiveInsertObjectNetwork);
+    Counter setId(&relay, &NetworkModule::receiveInsertObjectNetworkSetID);
+    Counter deleted(&relay, &NetworkModule::receiveDeleteObjectNetwork);
     QSignalSpy req(&relay, &NetworkModule::receiveMetricsNetworkReq);
     QSignalSpy status(&relay, &NetworkModule::serverStatusSignal);
 
@@ -235,17 +238,22 @@ TEST(NetworkModule, RelayPassesOnAllButKindOne) {
     a.write(netframe::BuildMessage(NetInsertObjectFromDB, Sample(-1, "x").ToBytes()));
     a.write(netframe::BuildMessage(NetMetrics, Sample(-1, "").ToBytes()));
     a.write(netframe::BuildMessage(NetDeleteObject, netframe::DeletePayload({1})));
-    ASSERT_TRUE(SpinUntil([&] { return kindsAtB.size() == 4; }));
-    EXPECT_EQ(kindsAtB, (QVector<int32_t>{20, 7, 21, 10}));
+    a.write(netframe::BuildMessage(NetInsertObject, Sample(2, "").ToBytes()));
+    a.write(netframe::BuildMessage(NetInsertObjectSetID, Sample(3, "").ToBytes()));
+    ASSERT_TRUE(SpinUntil([&] { return kindsAtB.size() == 6; }));
+    EXPECT_EQ(kindsAtB, (QVector<int32_t>{20, 7, 21, 10, 6, 8}));
     EXPECT_EQ(userMapAsked.count(), 1);
     EXPECT_EQ(metrics.count(), 1);
     EXPECT_EQ(fromDb.count(), 1);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(setId.count(), 1);
+    EXPECT_EQ(deleted.count(), 1);
     EXPECT_EQ(req.count(), 0);
     EXPECT_TRUE(kindsAtA.isEmpty());
 
     // The relay's own messages go to every station.
     relay.Send(NetMetricsReq, I32(1));
-    ASSERT_TRUE(SpinUntil([&] { return kindsAtA.size() == 1 && kindsAtB.size() == 5; }));
+    ASSERT_TRUE(SpinUntil([&] { return kindsAtA.size() == 1 && kindsAtB.size() == 7; }));
 
     QSignalSpy closed(&relay, &NetworkModule::closeClient);
     a.disconnectFromHost();

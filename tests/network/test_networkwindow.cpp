@@ -25,12 +25,13 @@
 #include "network/networkmodule.h"
 #include "network/standin.h"
 #include "network/ui/networkwindowlink.h"
+#include "support/samplemapwindow.h"
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
 namespace {
 
-constexpr double kDeg = 1.0 / 57.29577951308238;
+using samplewindow::kDeg;
 
 // A window over the sample sheet "N37" (55 N, 37 E), with its operational map.
 struct NetWindow {
@@ -40,27 +41,8 @@ struct NetWindow {
     TScriptedPrompter prompter;
 
     NetWindow(TResFStore* store, const std::string& folder, NetworkModule* module) {
-        view = std::make_unique<MapChild>(store, QString());
-        view->resize(400, 300);
-        view->prompter = &prompter;
-        auto map = std::make_unique<TF20Map>();
-        map->SetFileName(folder + "/N37.p06");
-        map->SheetName = "0N37001131000000";
-        map->Scale = 25000;
-        map->Bounds = TRectD(0.0, 0.0, 10000.0, 10000.0);
-        map->SheetRect = map->Bounds;
-        const double corners[8] = {55 * kDeg, 37 * kDeg, 55.08 * kDeg, 37 * kDeg,
-                                   55.08 * kDeg, 37.125 * kDeg, 55 * kDeg, 37.125 * kDeg};
-        std::copy(corners, corners + 8, map->Corners);
-        map->Store = store;
-        map->Style->Init(store);
-        map->Param->NominalScale = 25000;
-        map->Param->AxialMeridian = 39 * kDeg;
-        map->Param->Extent = map->Bounds;
-        map->Param->VisibleRect = map->Bounds;
-        map->Param->Flags = kParamMainMap | kParamActiveMap;
-        main = map.get();
-        EXPECT_EQ(view->LoadMap(QString(), map.release(), nullptr, {}, {}, false, 0), 1);
+        view = samplewindow::MakeWindow(store, &prompter);
+        main = samplewindow::LoadSampleMainMap(view.get(), store, folder);
         link = TNetworkWindowLink::Attach(view.get(), module);
     }
     TObj* Virt() const { return view->adminMaps->GetVirtualMap(); }

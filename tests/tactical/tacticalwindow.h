@@ -19,6 +19,7 @@
 #include "model/tplane.h"
 #include "model/tresfstore.h"
 #include "support/recordingnetworklink.h"
+#include "support/samplemapwindow.h"
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 #include "tacticaltest.h"
@@ -36,32 +37,12 @@ struct TacticalWindow {
 
     explicit TacticalWindow(bool withUserMap = true, const fixtures::ClassifierSetOptions& options = {}) {
         TestApp();
-        constexpr double kDeg = 1.0 / 57.29577951308238;
         const fixtures::ClassifierSet set = fixtures::WriteClassifierSet(dir.Path() + "/classif", options);
         store = std::make_unique<TResFStore>(set.iniPath, set.optionsPath);
         store->LoadMain();
-        view = std::make_unique<MapChild>(store.get(), QString());
-        view->resize(400, 300);
-        view->prompter = &prompter;
+        view = samplewindow::MakeWindow(store.get(), &prompter);
         view->SetNetworkLink(&network);
-        auto map = std::make_unique<TF20Map>();
-        map->SetFileName(dir.Path() + "/N37.p06");
-        map->SheetName = "0N37001131000000";
-        map->Scale = 25000;
-        map->Bounds = TRectD(0.0, 0.0, 10000.0, 10000.0);
-        map->SheetRect = map->Bounds;
-        const double corners[8] = {55 * kDeg, 37 * kDeg, 55.08 * kDeg, 37 * kDeg,
-                                   55.08 * kDeg, 37.125 * kDeg, 55 * kDeg, 37.125 * kDeg};
-        std::copy(corners, corners + 8, map->Corners);
-        map->Store = store.get();
-        map->Style->Init(store.get());
-        map->Param->NominalScale = 25000;
-        map->Param->AxialMeridian = 39 * kDeg;
-        map->Param->Extent = map->Bounds;
-        map->Param->VisibleRect = map->Bounds;
-        map->Param->Flags = kParamMainMap | kParamActiveMap;
-        main = map.get();
-        view->LoadMap(QString(), map.release(), nullptr, {}, {}, false, 0);
+        main = samplewindow::LoadSampleMainMap(view.get(), store.get(), dir.Path());
         if (withUserMap) user = view->CreateVirtMap(main, true);
     }
     ~TacticalWindow() { view.reset(); }

@@ -19,12 +19,11 @@
 #include "model/tplane.h"
 #include "model/tplanestyle.h"
 #include "model/tresfstore.h"
+#include "support/samplemapwindow.h"
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
 namespace {
-
-constexpr double kDeg = 1.0 / 57.29577951308238;
 
 std::unique_ptr<TResFStore> Store(const std::string& folder, const fixtures::ClassifierSetOptions& options = {}) {
     const fixtures::ClassifierSet set = fixtures::WriteClassifierSet(folder, options);
@@ -46,27 +45,8 @@ struct UserMapWindow {
         TestApp();
         store = Store(dir.Path() + "/classif", options);
         fixtures::WriteF20SSheet(fixtures::SampleSheet(dir.Path(), "N37", 0, 0, 55.0, 37.0));
-        view = std::make_unique<MapChild>(store.get(), QString());
-        view->resize(400, 300);
-        view->prompter = &prompter;
-        auto map = std::make_unique<TF20Map>();
-        map->SetFileName(dir.Path() + "/N37.p06");
-        map->SheetName = "0N37001131000000";
-        map->Scale = 25000;
-        map->Bounds = TRectD(0.0, 0.0, 10000.0, 10000.0);
-        map->SheetRect = map->Bounds;
-        const double corners[8] = {55 * kDeg, 37 * kDeg, 55.08 * kDeg, 37 * kDeg,
-                                   55.08 * kDeg, 37.125 * kDeg, 55 * kDeg, 37.125 * kDeg};
-        std::copy(corners, corners + 8, map->Corners);
-        map->Store = store.get();
-        map->Style->Init(store.get());
-        map->Param->NominalScale = 25000;
-        map->Param->AxialMeridian = 39 * kDeg;
-        map->Param->Extent = map->Bounds;
-        map->Param->VisibleRect = map->Bounds;
-        map->Param->Flags = kParamMainMap | kParamActiveMap;
-        main = map.get();
-        EXPECT_EQ(view->LoadMap(QString(), map.release(), nullptr, {}, {}, false, 0), 1);
+        view = samplewindow::MakeWindow(store.get(), &prompter);
+        main = samplewindow::LoadSampleMainMap(view.get(), store.get(), dir.Path());
     }
     ~UserMapWindow() { view.reset(); }
 

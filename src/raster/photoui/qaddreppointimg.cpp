@@ -46,33 +46,11 @@ namespace {
 
 const char* const kTitle = "ТЕРВАН";
 
-QString PixelText(double v) { return QString::number(v, 'f', 2); }
-QString DegreeText(double v) { return QString::number(v, 'f', 12); }
-
-// Whether a block read from a file can be one the binding dialogs wrote: counts and codes in range.
-bool IsSoundPhotoBlock(const TRepPointBlock& b) {
-    if (b.PointCount < 0 || b.PointCount > kRefMaxPoints) return false;
-    if (b.FramePointCount < 0 || b.FramePointCount > b.PointCount) return false;
-    if (b.Degree < 0 || b.Degree > 3) return false;
-    if (b.Direction != '1' && b.Direction != '2') return false;
-    if (b.OuterField != '0' && b.OuterField != '1') return false;
-    if (b.ImageKind != 'R' && b.ImageKind != 'S') return false;
-    if (!std::isfinite(b.AxialMeridian) || !std::isfinite(b.Resolution)) return false;
-    for (int i = 0; i < b.PointCount; ++i)
-        if (!std::isfinite(b.SrcX[i]) || !std::isfinite(b.SrcY[i]) || !std::isfinite(b.DstX[i]) ||
-            !std::isfinite(b.DstY[i]))
-            return false;
-    return true;
-}
-
 }  // namespace
 
-QAddRepPointImg::QAddRepPointImg(const QString& photoFileName, QWidget* parent) : QDialog(parent) {
+QAddRepPointImg::QAddRepPointImg(const QString& photoFileName, QWidget* parent) : TPointBindingDialog(parent) {
     BuildForm();
-    // Everything from the last dot of the file's own name is replaced; a name without one gets ".itc".
-    const int dot = photoFileName.lastIndexOf(QLatin1Char('.'));
-    const int slash = std::max(photoFileName.lastIndexOf(QLatin1Char('/')), photoFileName.lastIndexOf(QLatin1Char('\\')));
-    itcFileName = (dot > slash ? photoFileName.left(dot) : photoFileName) + QStringLiteral(".itc");
+    itcFileName = ReferenceNameOf(photoFileName);
     pushButton_AddPoint->setEnabled(true);
     pushButton_AddPoint_List->setEnabled(false);
     pushButton_run->setEnabled(false);
@@ -123,33 +101,24 @@ void QAddRepPointImg::BuildForm() {
         l->addWidget(lineEdit_y_s = edit(tab, "lineEdit_y_s"), 1, 3);
         tabWidget_point->addTab(tab, tr("Град мин сек"));
     }
-    {
+    // A tab of two rows, each a label and one field.
+    auto twoFieldTab = [&](const QString& title, const QString& text1, const char* label1, QLineEdit*& field1,
+                           const char* name1, const QString& text2, const char* label2, QLineEdit*& field2,
+                           const char* name2) {
         auto* tab = new QWidget;
         auto* l = new QGridLayout(tab);
-        l->addWidget(label(tab, tr("Широта"), "title_1"), 0, 0);
-        l->addWidget(lineEdit_lat = edit(tab, "lineEdit_lat"), 0, 1);
-        l->addWidget(label(tab, tr("Долгота"), "title_2"), 1, 0);
-        l->addWidget(lineEdit_lon = edit(tab, "lineEdit_lon"), 1, 1);
-        tabWidget_point->addTab(tab, tr("Градусы"));
-    }
-    {
-        auto* tab = new QWidget;
-        auto* l = new QGridLayout(tab);
-        l->addWidget(label(tab, tr("Широта"), "title_6"), 0, 0);
-        l->addWidget(lineEdit_x_r = edit(tab, "lineEdit_x_r"), 0, 1);
-        l->addWidget(label(tab, tr("Долгота"), "title_7"), 1, 0);
-        l->addWidget(lineEdit_y_r = edit(tab, "lineEdit_y_r"), 1, 1);
-        tabWidget_point->addTab(tab, tr("Радианы"));
-    }
-    {
-        auto* tab = new QWidget;
-        auto* l = new QGridLayout(tab);
-        l->addWidget(label(tab, tr("X "), "title_9"), 0, 0);
-        l->addWidget(lineEdit_x = edit(tab, "lineEdit_x"), 0, 1);
-        l->addWidget(label(tab, tr("Y"), "title_8"), 1, 0);
-        l->addWidget(lineEdit_y = edit(tab, "lineEdit_y"), 1, 1);
-        tabWidget_point->addTab(tab, tr("Метры"));
-    }
+        l->addWidget(label(tab, text1, label1), 0, 0);
+        l->addWidget(field1 = edit(tab, name1), 0, 1);
+        l->addWidget(label(tab, text2, label2), 1, 0);
+        l->addWidget(field2 = edit(tab, name2), 1, 1);
+        tabWidget_point->addTab(tab, title);
+    };
+    twoFieldTab(tr("Градусы"), tr("Широта"), "title_1", lineEdit_lat, "lineEdit_lat", tr("Долгота"), "title_2",
+                lineEdit_lon, "lineEdit_lon");
+    twoFieldTab(tr("Радианы"), tr("Широта"), "title_6", lineEdit_x_r, "lineEdit_x_r", tr("Долгота"), "title_7",
+                lineEdit_y_r, "lineEdit_y_r");
+    twoFieldTab(tr("Метры"), tr("X "), "title_9", lineEdit_x, "lineEdit_x", tr("Y"), "title_8", lineEdit_y,
+                "lineEdit_y");
     g2->addWidget(tabWidget_point, 0, 0);
     auto* buttons = new QVBoxLayout;
     auto button = [this](QWidget* parent, const QString& text, const char* name) {
@@ -261,13 +230,7 @@ void QAddRepPointImg::ShowMeridian() { OS_m->setText(QString::number(osMeridian,
 bool QAddRepPointImg::AddRow() {
     // The block holds 250 points: a row past them could never be fitted.
     if (table_Point->rowCount() >= kRefMaxPoints) return false;
-    const int row = table_Point->rowCount();
-    table_Point->insertRow(row);
-    const QString cells[5] = {PixelText(pointX), PixelText(pointY), DegreeText(pointLat), DegreeText(pointLon),
-                              QStringLiteral("0.00")};
-    for (int c = 0; c < 5; ++c) table_Point->setItem(row, c, new QTableWidgetItem(cells[c]));
-    table_Point->scrollToItem(table_Point->item(row, 0));
-    table_Point->viewport()->update();
+    AppendPointRow(table_Point, QStringLiteral("0.00"));
     return true;
 }
 
@@ -372,22 +335,9 @@ void QAddRepPointImg::FitFromTable() {
     if (!block) block = std::make_unique<TRepPointBlock>();
     *block = TRepPointBlock{};
     const int rows = std::min(table_Point->rowCount(), kRefMaxPoints);
-    for (int i = 0; i < rows; ++i) {
-        const double lat = CellNumber(i, ColLat), lon = CellNumber(i, ColLon);
-        block->SrcX[i] = CellNumber(i, ColX);
-        block->SrcY[i] = CellNumber(i, ColY);
-        block->DstX[i] = coordOrder == '1' ? lon : lat;
-        block->DstY[i] = coordOrder == '1' ? lat : lon;
-    }
-    block->AxialMeridian = osMeridian / kRefDegPerRad;
-    block->Direction = coordKind;
-    block->GeoFlag = coordOrder;
-    block->Degree = polinom;
-    block->PointCount = rows;
-    block->ImageKind = 'S';
-    block->OuterField = colourCode;
-    block->FramePointCount = static_cast<int16_t>(rows);
-    block->Resolution = resolution;
+    for (int i = 0; i < rows; ++i)
+        PutBlockPoint(i, CellNumber(i, ColX), CellNumber(i, ColY), CellNumber(i, ColLat), CellNumber(i, ColLon));
+    PutBlockSettings(rows, rows, 'S', resolution);
     {
         QBlock_Pr fit(itcFileName);
         fit.block = block.get();
@@ -412,10 +362,7 @@ void QAddRepPointImg::ShowResiduals(const QBlock_Pr& fit) {
     double sum = 0.0;
     const int n = std::min<int>(block->PointCount, int(residuals.size()));
     for (int i = 0; i < n; ++i) {
-        pointX = block->SrcX[i];
-        pointY = block->SrcY[i];
-        pointLat = block->GeoFlag == '1' ? block->DstY[i] : block->DstX[i];
-        pointLon = block->GeoFlag == '1' ? block->DstX[i] : block->DstY[i];
+        TakeBlockPoint(i, block->GeoFlag);
         if (QTableWidgetItem* item = table_Point->item(i, ColError))
             item->setText(QString::number(residuals[size_t(i)], 'f', 2));
         else if (i < table_Point->rowCount())
@@ -473,22 +420,16 @@ void QAddRepPointImg::FillFromRows(const TPhotoMetaState& state) {
     resolution = state.resolution;
 }
 
-int QAddRepPointImg::ReadMetaFile(const QString& path) {
-    TPhotoMetaState state;
-    state.current = {pointX, pointY, pointLat, pointLon};
-    state.ellipsoidCode = ellipsoidCode;
-    state.resolution = resolution;
-    if (ReadMetaFileInto(path, state) < 0) return -1;
-    FillFromRows(state);
-    return 0;
-}
+int QAddRepPointImg::ReadMetaFile(const QString& path) { return ReadMetadata(path, ReadMetaFileInto); }
 
-int QAddRepPointImg::ReadDimapFile(const QString& path) {
+int QAddRepPointImg::ReadDimapFile(const QString& path) { return ReadMetadata(path, ReadDimapFileInto); }
+
+int QAddRepPointImg::ReadMetadata(const QString& path, int (*reader)(const QString&, TPhotoMetaState&)) {
     TPhotoMetaState state;
     state.current = {pointX, pointY, pointLat, pointLon};
     state.ellipsoidCode = ellipsoidCode;
     state.resolution = resolution;
-    if (ReadDimapFileInto(path, state) < 0) return -1;
+    if (reader(path, state) < 0) return -1;
     FillFromRows(state);
     return 0;
 }
@@ -563,7 +504,7 @@ int QAddRepPointImg::LoadRefFile(const QString& name) {
         DecodeRepPointBlock(reinterpret_cast<const unsigned char*>(bytes.constData()), read);
     // A block whose counts or codes are out of range is treated as a short file: nothing
     // is shown and nothing is refitted (the fit would write over it).
-    if (bytes.size() < kRefBlockSize || !IsSoundPhotoBlock(read)) {
+    if (bytes.size() < kRefBlockSize || !IsSoundBlock(read, true)) {
         block.reset();
         return -2;
     }
@@ -571,11 +512,7 @@ int QAddRepPointImg::LoadRefFile(const QString& name) {
     table_Point->setRowCount(0);
     auto fit = std::make_unique<QBlock_Pr>(name);
     fit->block = block.get();
-    osMeridian = block->AxialMeridian * kRefDegPerRad;
-    coordKind = block->Direction;
-    coordOrder = block->GeoFlag;
-    polinom = block->Degree;
-    colourCode = block->OuterField;
+    TakeBlockSettings();
     if (block->Resolution > 0.0) resolution = block->Resolution;
     // The fit's result does not stop the load: the table shows the file's points anyway.
     fit->Fit();
@@ -585,10 +522,7 @@ int QAddRepPointImg::LoadRefFile(const QString& name) {
     lineEdit_resolut_v->setText(QString::number(resolution, 'f', 2));
     double sum = 0.0;
     for (int i = 0; i < block->PointCount; ++i) {
-        pointX = block->SrcX[i];
-        pointY = block->SrcY[i];
-        pointLat = coordOrder == '1' ? block->DstY[i] : block->DstX[i];
-        pointLon = coordOrder == '1' ? block->DstX[i] : block->DstY[i];
+        TakeBlockPoint(i, coordOrder);
         if (!AddRow()) break;
         const double r = i < int(residuals.size()) ? residuals[size_t(i)] : 0.0;
         sum += r;

@@ -8,7 +8,6 @@
 // writes the current point, rastrMap and coorPr and calls AddPickedPoint, FillPointsOp and
 // FillMapPointsOp.
 
-#include <QDialog>
 #include <QModelIndex>
 #include <QString>
 #include <memory>
@@ -16,6 +15,7 @@
 
 #include "raster/photometa.h"
 #include "raster/trepointblock.h"
+#include "raster/ui/tpointbindingdialog.h"
 
 class QComboBox;
 class QGroupBox;
@@ -31,7 +31,7 @@ class TUserPrompter;
 struct PointOp;
 struct ImImage;
 
-class QAddRepPointImg : public QDialog {
+class QAddRepPointImg : public TPointBindingDialog {
     Q_OBJECT
 public:
     // The columns of the point table.
@@ -40,14 +40,7 @@ public:
     QAddRepPointImg(const QString& photoFileName, QWidget* parent = nullptr);
     ~QAddRepPointImg() override;
 
-    // The current point: pixel column and row of the photo, latitude and longitude in degrees.
-    double pointLat = 0.0;
-    double pointLon = 0.0;
-    double pointX = 0.0;
-    double pointY = 0.0;
-    // The reference file the dialog fits into and reads its converter from.
-    QString itcFileName;
-    TImMap* rastrMap = nullptr;  // the photo's raster map node, borrowed
+    // The current point's pixel is one of the photo; the converter is read from itcFileName.
     // The photo's image, shared with its node, so that it outlives a raster window closed meanwhile.
     std::shared_ptr<ImImage> rastrImage;
     // The converter in use, shared with the main window and the photo window: replacing it
@@ -56,13 +49,6 @@ public:
     int ellipsoidCode = 1;  // datum of the metadata last read: 1 SK-42, 9 WGS-84
     bool keepResolution = false;
     double resolution = 30.0;  // metres per pixel of the photo
-    double osMeridian = 27.0;  // degrees
-    int polinom = 1;
-    char coordOrder = '1';  // '1': longitudes in DstX, latitudes in DstY
-    char coordKind = '1';
-    char colourCode = '1';
-    std::unique_ptr<TRepPointBlock> block;
-    int curRow = -1;
     // Where boxes go; null: Qt's boxes over this dialog. Not owned.
     TUserPrompter* prompter = nullptr;
 
@@ -102,9 +88,6 @@ public:
     QPushButton *pushButton_File = nullptr, *pushButton_transf = nullptr, *pushButton_Close = nullptr;
 
 signals:
-    void mySignalEnd();
-    void SigAddPointImage(int count = 1);
-    void SigUpdateWindows(bool pr_exit = false);
     void RefreshAttachImgMapData();
 
 public slots:
@@ -137,6 +120,9 @@ private:
     void Warn(const QString& text);
     void UpdateRunButton(int threshold);
     void FillFromRows(const TPhotoMetaState& state);
+    // Reads a metadata file with the reader, starting from the dialog's current state, into
+    // the table: 0, or -1 when the reader fails (nothing changes).
+    int ReadMetadata(const QString& path, int (*reader)(const QString&, TPhotoMetaState&));
     double CellNumber(int row, int col) const;
     // Sends SigUpdateWindows(true) and mySignalEnd() once, however the dialog is ended.
     void EndBinding();

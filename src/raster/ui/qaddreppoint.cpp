@@ -25,30 +25,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("ТЕРВАН");
 
-// The reference file of a raster: everything from the last dot of its file name replaced
-// by ".itc", or ".itc" appended when the name has no dot.
-QString ReferenceNameOf(const QString& rasterPath) {
-    const int dot = rasterPath.lastIndexOf(QLatin1Char('.'));
-    const int slash = std::max(rasterPath.lastIndexOf(QLatin1Char('/')), rasterPath.lastIndexOf(QLatin1Char('\\')));
-    return (dot > slash ? rasterPath.left(dot) : rasterPath) + QStringLiteral(".itc");
-}
-
-// Whether the block can be a reference block the dialog wrote: counts and codes in range.
-bool IsSoundBlock(const TRepPointBlock& b) {
-    if (b.PointCount < 0 || b.PointCount > kRefMaxPoints) return false;
-    if (b.FramePointCount < 0 || b.FramePointCount > b.PointCount) return false;
-    if (b.Degree < 0 || b.Degree > 3) return false;
-    if (b.Direction != '1' && b.Direction != '2') return false;
-    if (b.OuterField != '0' && b.OuterField != '1') return false;
-    if (b.ImageKind != 'R' && b.ImageKind != 'S') return false;
-    if (!std::isfinite(b.AxialMeridian)) return false;
-    for (int i = 0; i < b.PointCount; ++i)
-        if (!std::isfinite(b.SrcX[i]) || !std::isfinite(b.SrcY[i]) || !std::isfinite(b.DstX[i]) ||
-            !std::isfinite(b.DstY[i]))
-            return false;
-    return true;
-}
-
 QString CellText(const QTableWidget* table, int row, int column) {
     const QTableWidgetItem* item = table->item(row, column);
     return item ? item->text() : QString();
@@ -56,7 +32,7 @@ QString CellText(const QTableWidget* table, int row, int column) {
 
 }  // namespace
 
-QAddRepPoint::QAddRepPoint(const QString& rasterPath, QWidget* parent) : QDialog(parent) {
+QAddRepPoint::QAddRepPoint(const QString& rasterPath, QWidget* parent) : TPointBindingDialog(parent) {
     ui.setupUi(this);
     const int widths[5] = {70, 70, 90, 90, 70};
     for (QTableWidget* table : {ui.table_Point_2, ui.table_Point})
@@ -113,14 +89,7 @@ int QAddRepPoint::RowCount() const { return ui.table_Point_2->rowCount() + ui.ta
 bool QAddRepPoint::AddRow(QTableWidget* table) {
     // The block holds kMaxRows points: more rows could never be written.
     if (RowCount() >= kMaxRows) return false;
-    const int row = table->rowCount();
-    table->insertRow(row);
-    const QString cells[5] = {QString::number(pointX, 'f', 2), QString::number(pointY, 'f', 2),
-                              QString::number(pointLat, 'f', 12), QString::number(pointLon, 'f', 12),
-                              QStringLiteral("0")};
-    for (int c = 0; c < 5; ++c) table->setItem(row, c, new QTableWidgetItem(cells[c]));
-    table->scrollToItem(table->item(row, 0));
-    table->viewport()->update();
+    AppendPointRow(table, QStringLiteral("0"));
     return true;
 }
 
@@ -252,7 +221,7 @@ int QAddRepPoint::LoadRefFile(const QString& name) {
     DecodeRepPointBlock(reinterpret_cast<const unsigned char*>(bytes.constData()), *read);
     // A file that is no reference block is neither shown nor refitted (the fit would
     // write over it).
-    if (!IsSoundBlock(*read)) return -2;
+    if (!IsSoundBlock(*read, false)) return -2;
     *block = *read;
 
     ui.table_Point_2->setRowCount(0);
@@ -260,31 +229,12 @@ int QAddRepPoint::LoadRefFile(const QString& name) {
     blockPr = std::make_unique<QBlock_Pr>(name);
     blockPr->block = block.get();
 
+    TakeBlockSettings();
     frameRows = block->FramePointCount;
-    osMeridian = block->AxialMeridian * kRefDegPerRad;
-    coordKind = block->Direction;
-    coordOrder = block->GeoFlag;
-    polinom = block->Degree;
     imageType = block->ImageKind;
-    colourCode = block->OuterField;
 
     blockPr->Fit();
-    std::vector<double> residuals;
-    blockPr->Residuals(residuals);
-    ui.middle_sq_o->setText(QString::number(block->RmsError, 'g', 5));
-    double sum = 0.0;
-    for (int i = 0; i < block->PointCount; ++i) {
-        pointX = block->SrcX[i];
-        pointY = block->SrcY[i];
-        pointLon = coordOrder == '1' ? block->DstX[i] : block->DstY[i];
-        pointLat = coordOrder == '1' ? block->DstY[i] : block->DstX[i];
-        QTableWidget* table = i < frameRows ? ui.table_Point_2 : ui.table_Point;
-        AddRow(table);
-        const double r = i < static_cast<int>(residuals.size()) ? residuals[i] : 0.0;
-        sum += r;
-        table->item(table->rowCount() - 1, 4)->setText(QString::number(r, 'g', 5));
-    }
-    ui.middle_o->setText(QString::number(block->PointCount > 0 ? sum / block->PointCount : 0.0, 'g', 5));
+    PutResiduals(true, 'g', 5);
     if (frameRows > 3) ui.pushButton_run->setEnabled(true);
     ShowMeridian();
     ui.comboBox_polinom->setCurrentIndex(ui.comboBox_polinom->findText(QString::number(polinom)));
@@ -317,23 +267,11 @@ void QAddRepPoint::on_pushButton_run_clicked() {
     int i = 0;
     for (const QTableWidget* table : {ui.table_Point_2, ui.table_Point}) {
         for (int row = 0; row < table->rowCount() && i < kRefMaxPoints; ++row, ++i) {
-            const double lat = ReadNumber(CellText(table, row, 2));
-            const double lon = ReadNumber(CellText(table, row, 3));
-            block->SrcX[i] = ReadNumber(CellText(table, row, 0));
-            block->SrcY[i] = ReadNumber(CellText(table, row, 1));
-            block->DstX[i] = coordOrder == '1' ? lon : lat;
-            block->DstY[i] = coordOrder == '1' ? lat : lon;
+            PutBlockPoint(i, ReadNumber(CellText(table, row, 0)), ReadNumber(CellText(table, row, 1)),
+                          ReadNumber(CellText(table, row, 2)), ReadNumber(CellText(table, row, 3)));
         }
     }
-    block->AxialMeridian = osMeridian / kRefDegPerRad;
-    block->Direction = coordKind;
-    block->GeoFlag = coordOrder;
-    block->Degree = polinom;
-    block->PointCount = i;
-    block->ImageKind = imageType;
-    block->OuterField = colourCode;
-    block->FramePointCount = static_cast<int16_t>(frameRows);
-    block->Resolution = 70.0;
+    PutBlockSettings(i, frameRows, imageType, 70.0);
 
     if (blockPr->Fit() <= 0) {
         Prompter()->Message(TUserPrompter::Icon::Warning, kTitle, tr("Не выполнено,ошибка при записи "));
@@ -344,22 +282,25 @@ void QAddRepPoint::on_pushButton_run_clicked() {
 
 void QAddRepPoint::ShowResiduals() {
     if (!blockPr || !block) return;
+    PutResiduals(false, 'f', 2);
+}
+
+void QAddRepPoint::PutResiduals(bool appendRows, char format, int precision) {
     std::vector<double> residuals;
     blockPr->Residuals(residuals);
     ui.middle_sq_o->setText(QString::number(block->RmsError, 'g', 5));
     double sum = 0.0;
     for (int i = 0; i < block->PointCount; ++i) {
-        pointX = block->SrcX[i];
-        pointY = block->SrcY[i];
-        pointLon = coordOrder == '1' ? block->DstX[i] : block->DstY[i];
-        pointLat = coordOrder == '1' ? block->DstY[i] : block->DstX[i];
+        TakeBlockPoint(i, coordOrder);
         QTableWidget* table = i < frameRows ? ui.table_Point_2 : ui.table_Point;
-        const int row = i < frameRows ? i : i - frameRows;
+        if (appendRows) AddRow(table);
+        const int row = appendRows ? table->rowCount() - 1 : (i < frameRows ? i : i - frameRows);
         const double r = i < static_cast<int>(residuals.size()) ? residuals[i] : 0.0;
         sum += r;
-        if (QTableWidgetItem* cell = table->item(row, 4)) cell->setText(QString::number(r, 'f', 2));
+        if (QTableWidgetItem* cell = table->item(row, 4)) cell->setText(QString::number(r, format, precision));
     }
-    ui.middle_o->setText(QString::number(block->PointCount > 0 ? sum / block->PointCount : 0.0, 'f', 2));
+    ui.middle_o->setText(
+        QString::number(block->PointCount > 0 ? sum / block->PointCount : 0.0, format, precision));
 }
 
 void QAddRepPoint::on_pushButton_File_clicked() {

@@ -6,7 +6,6 @@
 // The dialog answers the main window only through its three signals; the main window
 // writes the picked point into pointX, pointY, pointLat and pointLon.
 
-#include <QDialog>
 #include <QModelIndex>
 #include <QPoint>
 #include <QPointer>
@@ -18,6 +17,7 @@
 #include "raster/qblock_pr.h"
 #include "raster/trepointblock.h"
 #include "raster/ui/qaddreppointclass.h"
+#include "raster/ui/tpointbindingdialog.h"
 
 class QMenu;
 class QTableWidget;
@@ -25,7 +25,7 @@ class TImMap;
 class TUserPrompter;
 struct ImImage;
 
-class QAddRepPoint : public QDialog {
+class QAddRepPoint : public TPointBindingDialog {
     Q_OBJECT
 public:
     // The most rows the two tables hold together: the points of one reference block.
@@ -56,30 +56,12 @@ public:
     void SetPrompter(TUserPrompter* p) { prompter = p; }
 
     QAddRepPointClass ui;
-    double pointLat = 0.0;
-    double pointLon = 0.0;
-    double pointX = 0.0;
-    double pointY = 0.0;
-    QString itcFileName;
-    TImMap* rastrMap = nullptr;  // borrowed; see SetRastrMap
-    double osMeridian = 27.0;
-    int32_t polinom = 1;
     int32_t frameRows = 0;
-    char coordOrder = '1';
-    char coordKind = '1';
     char imageType = 'R';
-    char colourCode = '1';
     std::unique_ptr<QBlock_Pr> blockPr;
-    std::unique_ptr<TRepPointBlock> block;
-    int32_t curRow = -1;
     QTableWidget* curTable = nullptr;
     // The point menu last opened (it deletes itself when closed).
     QPointer<QMenu> pointMenu;
-
-signals:
-    void SigAddPointImage(int count = 1);
-    void SigUpdateWindows(bool pr_exit = false);
-    void mySignalEnd();
 
 public slots:
     void on_pushButton_File_clicked();
@@ -109,6 +91,10 @@ protected:
 private:
     // Appends the current point to the table; false when the tables are full.
     bool AddRow(QTableWidget* table);
+    // The last fit's residuals into the error cells, their mean and the RMS error into the
+    // fields, the numbers in the given format; with appendRows each block point is first
+    // appended as a row (a load), else its row is the one it was fitted from.
+    void PutResiduals(bool appendRows, char format, int precision);
     int RowCount() const;
     void ShowPointMenu();
     void ShowMeridian();

@@ -1,0 +1,76 @@
+#include "raster/ui/tpointbindingdialog.h"
+
+#include <QTableWidget>
+#include <QTableWidgetItem>
+#include <algorithm>
+#include <cmath>
+
+TPointBindingDialog::TPointBindingDialog(QWidget* parent) : QDialog(parent) {}
+
+TPointBindingDialog::~TPointBindingDialog() = default;
+
+QString TPointBindingDialog::ReferenceNameOf(const QString& imagePath) {
+    const int dot = imagePath.lastIndexOf(QLatin1Char('.'));
+    const int slash = std::max(imagePath.lastIndexOf(QLatin1Char('/')), imagePath.lastIndexOf(QLatin1Char('\\')));
+    return (dot > slash ? imagePath.left(dot) : imagePath) + QStringLiteral(".itc");
+}
+
+bool TPointBindingDialog::IsSoundBlock(const TRepPointBlock& b, bool withResolution) {
+    if (b.PointCount < 0 || b.PointCount > kRefMaxPoints) return false;
+    if (b.FramePointCount < 0 || b.FramePointCount > b.PointCount) return false;
+    if (b.Degree < 0 || b.Degree > 3) return false;
+    if (b.Direction != '1' && b.Direction != '2') return false;
+    if (b.OuterField != '0' && b.OuterField != '1') return false;
+    if (b.ImageKind != 'R' && b.ImageKind != 'S') return false;
+    if (!std::isfinite(b.AxialMeridian)) return false;
+    if (withResolution && !std::isfinite(b.Resolution)) return false;
+    for (int i = 0; i < b.PointCount; ++i)
+        if (!std::isfinite(b.SrcX[i]) || !std::isfinite(b.SrcY[i]) || !std::isfinite(b.DstX[i]) ||
+            !std::isfinite(b.DstY[i]))
+            return false;
+    return true;
+}
+
+void TPointBindingDialog::AppendPointRow(QTableWidget* table, const QString& errorText) {
+    const int row = table->rowCount();
+    table->insertRow(row);
+    const QString cells[5] = {QString::number(pointX, 'f', 2), QString::number(pointY, 'f', 2),
+                              QString::number(pointLat, 'f', 12), QString::number(pointLon, 'f', 12), errorText};
+    for (int c = 0; c < 5; ++c) table->setItem(row, c, new QTableWidgetItem(cells[c]));
+    table->scrollToItem(table->item(row, 0));
+    table->viewport()->update();
+}
+
+void TPointBindingDialog::TakeBlockPoint(int i, char order) {
+    pointX = block->SrcX[i];
+    pointY = block->SrcY[i];
+    pointLon = order == '1' ? block->DstX[i] : block->DstY[i];
+    pointLat = order == '1' ? block->DstY[i] : block->DstX[i];
+}
+
+void TPointBindingDialog::PutBlockPoint(int i, double x, double y, double lat, double lon) {
+    block->SrcX[i] = x;
+    block->SrcY[i] = y;
+    block->DstX[i] = coordOrder == '1' ? lon : lat;
+    block->DstY[i] = coordOrder == '1' ? lat : lon;
+}
+
+void TPointBindingDialog::PutBlockSettings(int pointCount, int framePointCount, char imageKind, double resolution) {
+    block->AxialMeridian = osMeridian / kRefDegPerRad;
+    block->Direction = coordKind;
+    block->GeoFlag = coordOrder;
+    block->Degree = polinom;
+    block->PointCount = pointCount;
+    block->ImageKind = imageKind;
+    block->OuterField = colourCode;
+    block->FramePointCount = static_cast<int16_t>(framePointCount);
+    block->Resolution = resolution;
+}
+
+void TPointBindingDialog::TakeBlockSettings() {
+    osMeridian = block->AxialMeridian * kRefDegPerRad;
+    coordKind = block->Direction;
+    coordOrder = block->GeoFlag;
+    polinom = block->Degree;
+    colourCode = block->OuterField;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// What the raster-map and the photo binding dialogs have in common: the current point the
+// main window writes, the reference file with its block and the fit's settings, the three
+// signals to the main window, and the steps between the point table, the current point and
+// the block that both dialogs take alike.
+
+#include <QDialog>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "raster/trepointblock.h"
+
+class QTableWidget;
+class TImMap;
+
+class TPointBindingDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TPointBindingDialog(QWidget* parent = nullptr);
+    ~TPointBindingDialog() override;
+
+    // The current point: pixel column and row of the image, latitude and longitude in degrees.
+    double pointLat = 0.0;
+    double pointLon = 0.0;
+    double pointX = 0.0;
+    double pointY = 0.0;
+    // The reference file the dialog fits into.
+    QString itcFileName;
+    TImMap* rastrMap = nullptr;  // the image's raster map node, borrowed
+    double osMeridian = 27.0;    // degrees
+    int32_t polinom = 1;
+    char coordOrder = '1';  // '1': longitudes in DstX, latitudes in DstY
+    char coordKind = '1';
+    char colourCode = '1';
+    std::unique_ptr<TRepPointBlock> block;
+    int32_t curRow = -1;
+
+signals:
+    void SigAddPointImage(int count = 1);
+    void SigUpdateWindows(bool pr_exit = false);
+    void mySignalEnd();
+
+protected:
+    // The reference file of an image: everything from the last dot of its file name
+    // replaced by ".itc", or ".itc" appended when the name has no dot.
+    static QString ReferenceNameOf(const QString& imagePath);
+    // Whether a block read from a file can be one the binding dialogs wrote: counts and
+    // codes in range, numbers finite (the resolution too when withResolution).
+    static bool IsSoundBlock(const TRepPointBlock& b, bool withResolution);
+    // Appends the current point as the last row of the table (pixels with 2 decimals,
+    // degrees with 12) with the error cell's text, and shows the row.
+    void AppendPointRow(QTableWidget* table, const QString& errorText);
+    // Makes point i of the block the current point; order '1' reads longitudes from DstX.
+    void TakeBlockPoint(int i, char order);
+    // Stores a pixel and its latitude and longitude as point i of the block, by coordOrder.
+    void PutBlockPoint(int i, double x, double y, double lat, double lon);
+    // The block's header from the dialog's settings and the given counts and codes.
+    void PutBlockSettings(int pointCount, int framePointCount, char imageKind, double resolution);
+    // The dialog's settings from the block's header.
+    void TakeBlockSettings();
+};
