@@ -220,40 +220,78 @@ const InverseConstants* InverseConstantsOf(int ellipsoid) {
     }
 }
 
-// sin and cos of a latitude-sized angle (|x| <= 1.6) by their Taylor series to x^23
-// and x^24: the first term left out is below 2e-17, and the results lie within two
-// units of the last place of the library's, at a fraction of its cost. Other angles go
-// to the library.
+// sin and cos of a latitude-sized angle (|x| <= 1.6) from a table of both at every
+// 1/64 rad and short series in the remainder r (|r| <= 1/128), by the sum formulas:
+// sin(k + r) = sin k + (cos k sin r + sin k (cos r - 1)), and the like for cos. The terms
+// left out of the series are below 1e-21 of the result, and the table's nodes are
+// exact to the last place, so the results lie within a unit or two of the last place
+// of the library's; the chain of dependent operations is a third of that of a series
+// over the whole angle. Other angles go to the library.
+constexpr int kSinCosHalfNodes = 103;  // 103/64 > 1.6
+constexpr double kSinCosStep = 1.0 / 64.0;
+
+struct SinCosNode {
+    double s, c;
+};
+
+// The nodes' sine and cosine by their Taylor series in long double at compile time,
+// then rounded once to double.
+constexpr SinCosNode SinCosNodeOf(int k) {
+    const long double x = static_cast<long double>(k) / 64.0L;
+    long double term = x, sum = 0.0L;  // x^n / n!, n odd
+    for (int n = 1; n < 60; n += 2) {
+        sum += term;
+        term = -term * x * x / static_cast<long double>((n + 1) * (n + 2));
+    }
+    const double sinValue = static_cast<double>(sum);
+    term = 1.0L, sum = 0.0L;  // n even
+    for (int n = 0; n < 60; n += 2) {
+        sum += term;
+        term = -term * x * x / static_cast<long double>((n + 1) * (n + 2));
+    }
+    return {sinValue, static_cast<double>(sum)};
+}
+
+struct SinCosTable {
+    SinCosNode node[2 * kSinCosHalfNodes + 1];
+    constexpr SinCosTable() : node{} {
+        for (int k = -kSinCosHalfNodes; k <= kSinCosHalfNodes; ++k) node[k + kSinCosHalfNodes] = SinCosNodeOf(k);
+    }
+};
+constexpr SinCosTable kSinCosTable;
+
+// The node below or above x (index into the table) and the remainder x - node.
+inline int SinCosNodeIndex(double x) {
+    return static_cast<int>(x * 64.0 + (kSinCosHalfNodes + 0.5));
+}
+
 // The series alone, for a double or a vector of doubles (the same operations in the
 // same order, so every lane gives the bits of the scalar call).
 template <class T>
 inline void SinCosPolynomial(T x, T& s, T& c) {
-    const T x2 = x * x;
-    T ps = T{} + 1.0 / 25852016738884976640000.0;  // 1/23! (T{} + c: c in every lane)
-    ps = ps * -x2 + 1.0 / 51090942171709440000.0;  // 1/21!
-    ps = ps * -x2 + 1.0 / 121645100408832000.0;    // 1/19!
-    ps = ps * -x2 + 1.0 / 355687428096000.0;       // 1/17!
-    ps = ps * -x2 + 1.0 / 1307674368000.0;         // 1/15!
-    ps = ps * -x2 + 1.0 / 6227020800.0;            // 1/13!
-    ps = ps * -x2 + 1.0 / 39916800.0;              // 1/11!
-    ps = ps * -x2 + 1.0 / 362880.0;                // 1/9!
-    ps = ps * -x2 + 1.0 / 5040.0;                  // 1/7!
-    ps = ps * -x2 + 1.0 / 120.0;                   // 1/5!
-    ps = ps * -x2 + 1.0 / 6.0;                     // 1/3!
-    s = x - x * x2 * ps;
-    T pc = T{} + 1.0 / 620448401733239439360000.0;  // 1/24!
-    pc = pc * -x2 + 1.0 / 1124000727777607680000.0; // 1/22!
-    pc = pc * -x2 + 1.0 / 2432902008176640000.0;   // 1/20!
-    pc = pc * -x2 + 1.0 / 6402373705728000.0;      // 1/18!
-    pc = pc * -x2 + 1.0 / 20922789888000.0;        // 1/16!
-    pc = pc * -x2 + 1.0 / 87178291200.0;           // 1/14!
-    pc = pc * -x2 + 1.0 / 479001600.0;             // 1/12!
-    pc = pc * -x2 + 1.0 / 3628800.0;               // 1/10!
-    pc = pc * -x2 + 1.0 / 40320.0;                 // 1/8!
-    pc = pc * -x2 + 1.0 / 720.0;                   // 1/6!
-    pc = pc * -x2 + 1.0 / 24.0;                    // 1/4!
-    pc = pc * -x2 + 0.5;
-    c = 1.0 - x2 * pc;
+    T ns, nc, r;
+    if constexpr (sizeof(T) == sizeof(double)) {
+        const int i = SinCosNodeIndex(x);
+        ns = kSinCosTable.node[i].s;
+        nc = kSinCosTable.node[i].c;
+        r = x - (i - kSinCosHalfNodes) * kSinCosStep;
+    } else {
+        // Lanes out of range are computed too and thrown away by the caller: their index is
+        // held inside the table (NaN included) so that they read nothing beyond it.
+        for (size_t lane = 0; lane < sizeof(T) / sizeof(double); ++lane) {
+            const double xl = x[lane] >= -1.6 && x[lane] <= 1.6 ? x[lane] : 0.0;
+            const int i = SinCosNodeIndex(xl);
+            ns[lane] = kSinCosTable.node[i].s;
+            nc[lane] = kSinCosTable.node[i].c;
+            r[lane] = xl - (i - kSinCosHalfNodes) * kSinCosStep;
+        }
+    }
+    const T r2 = r * r;
+    // sin r and cos r - 1.
+    const T sr = r - r * r2 * (1.0 / 6.0 - r2 * (1.0 / 120.0 - r2 * (1.0 / 5040.0)));
+    const T cr = -r2 * (0.5 - r2 * (1.0 / 24.0 - r2 * (1.0 / 720.0)));
+    s = ns + (nc * sr + ns * cr);
+    c = nc + (nc * cr - ns * sr);
 }
 
 void SinCosSeries(double x, double& s, double& c) {

@@ -50,6 +50,28 @@ int QCoor_Pr::ReadSections() {
         RefTargetFitPoint(*block, i, dstFit[2 * i], dstFit[2 * i + 1]);
     }
     BuildSearchGrid();
+
+    const TRepPointBlock& b = *block;
+    polynomial = Polynomial{};
+    polynomial.terms = (b.Degree == 3 && cubic.empty()) ? 0 : RefTermCount(b.Degree);
+    for (int k = 0; k < polynomial.terms; ++k) {
+        if (polynomial.terms == 10) {
+            polynomial.cx[k] = cubic[k];
+            polynomial.cy[k] = cubic[10 + k];
+        } else if (k < 3) {
+            polynomial.cx[k] = b.CoefLin[k];
+            polynomial.cy[k] = b.CoefLin[3 + k];
+        } else {
+            polynomial.cx[k] = b.CoefQuad[k - 3];
+            polynomial.cy[k] = b.CoefQuad[k];
+        }
+    }
+    polynomial.centreX = b.Center[0], polynomial.centreY = b.Center[1];
+    polynomial.scaleX = b.Scale[0], polynomial.scaleY = b.Scale[1];
+    polynomial.outScaleX = b.Scale[2], polynomial.outScaleY = b.Scale[3];
+    polynomial.outCentreX = b.Center[2], polynomial.outCentreY = b.Center[3];
+    projectIn = b.GeoFlag == '1' && b.Direction != '1';
+    projectOut = b.GeoFlag == '1' && b.Direction == '1';
     ready = true;
     return 1;
 }
@@ -218,6 +240,10 @@ void QCoor_Pr::BuildSearchGrid() {
 
 int32_t QCoor_Pr::FindTriangle(double x, double y) const {
     if (!ready) return -1;
+    return SearchTriangle(x, y);
+}
+
+inline int32_t QCoor_Pr::SearchTriangle(double x, double y) const {
     // The cell's entries and the thin ones, merged in search order; the first triangle
     // of a band holding x that holds the point is the one a scan of the bands finds.
     const SearchEntry* a = nullptr;
@@ -270,7 +296,7 @@ int32_t QCoor_Pr::FindTriangle(double x, double y) const {
 // of the fitted triangle F0 F1 F2 onto the targets T0 T1 T2, so that the conversion
 // passes through the reference points and stays continuous across shared sides. False
 // when the fitted triangle is degenerate.
-bool QCoor_Pr::ApplyCorrection(int32_t triangle, double& X, double& Y) const {
+inline bool QCoor_Pr::ApplyCorrection(int32_t triangle, double& X, double& Y) const {
     const TriangleFit& f = fits[static_cast<size_t>(triangle)];
     // A degenerate fitted triangle keeps the polynomial value.
     if (!f.usable) return false;
@@ -280,16 +306,49 @@ bool QCoor_Pr::ApplyCorrection(int32_t triangle, double& X, double& Y) const {
     return true;
 }
 
-bool QCoor_Pr::FitValue(const double in[2], double& X, double& Y) const {
-    const TRepPointBlock& b = *block;
+namespace {
+
+// The polynomial's terms 1, v, u, vu, v^2, u^2, u^2 v, v^2 u, v^3, u^3 summed from the
+// first, as RefEvaluatePolynomial sums them.
+inline void EvaluatePolynomial(const auto& p, double x, double y, double& X, double& Y) {
+    if (p.terms == 0) {
+        X = p.outCentreX;
+        Y = p.outCentreY;
+        return;
+    }
+    const double u = (x - p.centreX) * p.scaleX;
+    const double v = (y - p.centreY) * p.scaleY;
+    double sx = 0.0 + p.cx[0];
+    double sy = 0.0 + p.cy[0];
+    sx += p.cx[1] * v, sy += p.cy[1] * v;
+    sx += p.cx[2] * u, sy += p.cy[2] * u;
+    if (p.terms > 3) {
+        const double vu = v * u, vv = v * v, uu = u * u;
+        sx += p.cx[3] * vu, sy += p.cy[3] * vu;
+        sx += p.cx[4] * vv, sy += p.cy[4] * vv;
+        sx += p.cx[5] * uu, sy += p.cy[5] * uu;
+        if (p.terms > 6) {
+            const double uuv = uu * v, vvu = vv * u, vvv = vv * v, uuu = uu * u;
+            sx += p.cx[6] * uuv, sy += p.cy[6] * uuv;
+            sx += p.cx[7] * vvu, sy += p.cy[7] * vvu;
+            sx += p.cx[8] * vvv, sy += p.cy[8] * vvv;
+            sx += p.cx[9] * uuu, sy += p.cy[9] * uuu;
+        }
+    }
+    X = sx / p.outScaleX + p.outCentreX;
+    Y = sy / p.outScaleY + p.outCentreY;
+}
+
+}  // namespace
+
+inline void QCoor_Pr::FitValue(const double in[2], double& X, double& Y) const {
     double x = in[0];
     double y = in[1];
-    if (b.GeoFlag == '1' && b.Direction != '1') RefProjectLonLat(b, in[0], in[1], x, y);
+    if (projectIn) RefProjectLonLat(*block, in[0], in[1], x, y);
 
-    RefEvaluatePolynomial(b, Cubic(), x, y, X, Y);
-    const int32_t t = FindTriangle(x, y);
+    EvaluatePolynomial(polynomial, x, y, X, Y);
+    const int32_t t = SearchTriangle(x, y);
     if (t >= 0) ApplyCorrection(t, X, Y);
-    return b.GeoFlag == '1' && b.Direction == '1';
 }
 
 void QCoor_Pr::PixelToGeo(const double in[2], double out[2]) const {
@@ -299,7 +358,8 @@ void QCoor_Pr::PixelToGeo(const double in[2], double out[2]) const {
         return;
     }
     double X, Y;
-    if (FitValue(in, X, Y)) {
+    FitValue(in, X, Y);
+    if (projectOut) {
         double B, L;
         GaussToGeoKras(X, Y, B, L, block->AxialMeridian);
         out[0] = L * kRefDegPerRad;
@@ -319,10 +379,9 @@ void QCoor_Pr::PixelToGeo(const double* in, double* out, size_t count) const {
     double X[kBatch], Y[kBatch], B[kBatch], L[kBatch];
     for (size_t first = 0; first < count; first += kBatch) {
         const size_t n = std::min(kBatch, count - first);
-        bool project = false;
-        for (size_t k = 0; k < n; ++k) project = FitValue(in + 2 * (first + k), X[k], Y[k]);
+        for (size_t k = 0; k < n; ++k) FitValue(in + 2 * (first + k), X[k], Y[k]);
         double* o = out + 2 * first;
-        if (!project) {
+        if (!projectOut) {
             for (size_t k = 0; k < n; ++k) o[2 * k] = X[k], o[2 * k + 1] = Y[k];
             continue;
         }
