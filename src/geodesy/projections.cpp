@@ -268,7 +268,7 @@ inline int SinCosNodeIndex(double x) {
 // The series alone, for a double or a vector of doubles (the same operations in the
 // same order, so every lane gives the bits of the scalar call).
 template <class T>
-inline void SinCosPolynomial(T x, T& s, T& c) {
+inline void SinCosPolynomial(const T& x, T& s, T& c) {
     T ns, nc, r;
     if constexpr (sizeof(T) == sizeof(double)) {
         const int i = SinCosNodeIndex(x);
@@ -305,7 +305,7 @@ void SinCosSeries(double x, double& s, double& c) {
 // sin and cos of mu + d from those of mu, for the small footpoint correction d (below
 // 0.01 rad, where the series are exact to the last bit of a double).
 template <class T>
-inline void SinCosShifted(T sm, T cm, T d, T& s, T& c) {
+inline void SinCosShifted(const T& sm, const T& cm, const T& d, T& s, T& c) {
     const T d2 = d * d;
     const T sd = d * (1.0 - d2 * (1.0 / 6.0) * (1.0 - d2 * (1.0 / 20.0) * (1.0 - d2 * (1.0 / 42.0))));
     const T cd = 1.0 - d2 * 0.5 * (1.0 - d2 * (1.0 / 12.0) * (1.0 - d2 * (1.0 / 30.0)));
@@ -317,13 +317,13 @@ inline void SinCosShifted(T sm, T cm, T d, T& s, T& c) {
 // footpoint correction d of beta, and from the footpoint latitude B1 = beta + d (its
 // sin s and cos c) the latitude and longitude.
 template <class T>
-inline T KrasFootpointCorrection(T sb, T cb) {
+inline void KrasFootpointCorrection(const T& sb, const T& cb, T& d) {
     const T cb2 = cb * cb;
-    return sb * cb * (50221747.0 + 293609.0 * cb2 + 2382.0 * cb2 * cb2) * 1e-10;
+    d = sb * cb * (50221747.0 + 293609.0 * cb2 + 2382.0 * cb2 * cb2) * 1e-10;
 }
 
 template <class T>
-inline void KrasInverseFromFootpoint(T y, T B1, T s, T c, double L0, T& B, T& L) {
+inline void KrasInverseFromFootpoint(const T& y, const T& B1, const T& s, const T& c, double L0, T& B, T& L) {
     const T c2 = c * c;
     const T c4 = c2 * c2;
     const T c6 = c4 * c2;
@@ -435,7 +435,8 @@ void GaussToGeoKras(double easting, double northing, double& B, double& L, doubl
     const double beta = northing * (1.0 / 6367558.497);
     double sb, cb;
     SinCosSeries(beta, sb, cb);
-    const double d = KrasFootpointCorrection(sb, cb);
+    double d;
+    KrasFootpointCorrection(sb, cb, d);
     const double B1 = beta + d;
 
     double s, c;
@@ -449,25 +450,28 @@ void GaussToGeoKras(double easting, double northing, double& B, double& L, doubl
 }
 
 void GaussToGeoKras(const double* easting, const double* northing, double* B, double* L, size_t count, double L0) {
-    // Two points at a time in the lanes of a vector: the operations are those of the
-    // single call, so each lane's result has its bits. Points outside the series'
-    // range (and the odd lane of an odd count) take the single call.
-    typedef double Pair __attribute__((vector_size(16)));
+    // Four points at a time in the lanes of a vector: four independent chains of
+    // dependent operations keep the processor busy where one point alone waits on its
+    // own results. The operations are those of the single call, so each lane's result
+    // has its bits. Points outside the series' range (and the last points of a count
+    // that is not a multiple of four) take the single call.
+    typedef double Quad __attribute__((vector_size(32)));
     size_t i = 0;
-    for (; i + 2 <= count; i += 2) {
-        Pair y, northingPair;
+    for (; i + 4 <= count; i += 4) {
+        Quad y, northingQuad;
         std::memcpy(&y, easting + i, sizeof y);
-        std::memcpy(&northingPair, northing + i, sizeof northingPair);
-        const Pair beta = northingPair * (1.0 / 6367558.497);
-        Pair sb, cb;
+        std::memcpy(&northingQuad, northing + i, sizeof northingQuad);
+        const Quad beta = northingQuad * (1.0 / 6367558.497);
+        Quad sb, cb;
         SinCosPolynomial(beta, sb, cb);
-        const Pair d = KrasFootpointCorrection(sb, cb);
-        const Pair B1 = beta + d;
-        Pair s, c;
+        Quad d;
+        KrasFootpointCorrection(sb, cb, d);
+        const Quad B1 = beta + d;
+        Quad s, c;
         SinCosShifted(sb, cb, d, s, c);
-        Pair b, l;
+        Quad b, l;
         KrasInverseFromFootpoint(y, B1, s, c, L0, b, l);
-        for (size_t k = 0; k < 2; ++k) {
+        for (size_t k = 0; k < 4; ++k) {
             if (std::fabs(beta[k]) <= 1.6 && std::fabs(d[k]) < 0.01) {
                 B[i + k] = b[k];
                 L[i + k] = l[k];

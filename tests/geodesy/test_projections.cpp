@@ -125,7 +125,7 @@ TEST(Projections, ZonedCoordinatesMatchProj) {
 
 // The batch inverse gives the single call's bits for every point: ordinary eastings
 // and northings, northings beyond the series' range (near and past the pole), and
-// counts that leave an odd point over.
+// counts that leave one to three points over a whole number of vectors.
 TEST(Projections, KrassowskyInverseBatchHasTheSingleCallsBits) {
     std::mt19937 rng(25);
     std::uniform_real_distribution<double> east(-400000.0, 400000.0), north(-9000000.0, 9000000.0);
@@ -140,7 +140,7 @@ TEST(Projections, KrassowskyInverseBatchHasTheSingleCallsBits) {
         e.push_back(p[0]);
         n.push_back(p[1]);
     }
-    for (size_t count : {size_t(0), size_t(1), size_t(2), size_t(3), e.size()}) {
+    for (size_t count : {size_t(0), size_t(1), size_t(2), size_t(3), size_t(4), size_t(5), size_t(8), e.size()}) {
         SCOPED_TRACE(count);
         const size_t first = e.size() - count;
         std::vector<double> B(count), L(count);
