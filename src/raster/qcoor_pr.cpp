@@ -3,6 +3,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 
 #include "geodesy/projections.h"
@@ -120,8 +121,7 @@ void QCoor_Pr::BuildSearchGrid() {
             const double* p0 = &srcFit[2 * triangles[3 * static_cast<size_t>(t)]];
             const double* p1 = &srcFit[2 * triangles[3 * static_cast<size_t>(t) + 1]];
             const double* p2 = &srcFit[2 * triangles[3 * static_cast<size_t>(t) + 2]];
-            searchOrder.push_back({bands[j].lower, bands[j].upper, p0[0], p0[1], p1[0], p1[1], p2[0], p2[1], t,
-                                   static_cast<int32_t>(searchOrder.size())});
+            searchOrder.push_back({bands[j].lower, bands[j].upper, p0[0], p0[1], p1[0], p1[1], p2[0], p2[1], t});
         }
     }
 
@@ -164,7 +164,6 @@ void QCoor_Pr::BuildSearchGrid() {
     thinEntries.clear();
     cellFirst.clear();
     cellEntries.clear();
-    cellDecided.clear();
     if (any) {
         // About four cells per triangle: most cells then list one to three triangles.
         gridNx = gridNy = std::clamp(static_cast<int>(4.0 * std::sqrt(static_cast<double>(triangleCount))), 1, 256);
@@ -186,7 +185,6 @@ void QCoor_Pr::BuildSearchGrid() {
     // Cells an entry covers whole: the search of any of their points ends there at the
     // latest, so later entries need not be listed.
     std::vector<uint8_t> covered(lists.size(), 0);
-    cellDecided.assign(lists.size(), -1);
     for (size_t k = 0; k < searchOrder.size(); ++k) {
         const Bounds& b = bounds[static_cast<size_t>(searchOrder[k].triangle)];
         if (b.thin) {
@@ -225,16 +223,21 @@ void QCoor_Pr::BuildSearchGrid() {
                     inside = inside && allIn;
                 }
                 if (outside) continue;
-                if (inside && lists[c].empty()) cellDecided[c] = e.triangle;
                 lists[c].push_back(static_cast<int32_t>(k));
                 if (inside) covered[c] = 1;
             }
     }
     cellFirst.push_back(0);
     for (const auto& l : lists) {
-        for (int32_t k : l) cellEntries.push_back(searchOrder[static_cast<size_t>(k)]);
+        cellEntries.insert(cellEntries.end(), l.begin(), l.end());
         cellFirst.push_back(static_cast<int32_t>(cellEntries.size()));
     }
+    // An empty band holds no x.
+    const int32_t none = static_cast<int32_t>(searchOrder.size());
+    searchOrder.push_back({std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), 0, 0,
+                           0, 0, 0, 0, -1});
+    cellEntries.push_back(none);
+    cellEntries.push_back(none);
     gridX1 = ex2, gridY1 = ey2;
 }
 
@@ -243,51 +246,80 @@ int32_t QCoor_Pr::FindTriangle(double x, double y) const {
     return SearchTriangle(x, y);
 }
 
+namespace {
+
+// QSolveM::InTriangle of the entry's corners, and the entry's band holding x: the
+// point lies in the closed triangle when the three side products do not differ in
+// sign. Written without branches: whether a point falls in a triangle is as good as
+// random to the processor, and a wrong guess costs more than the few operations saved.
+template <class Entry>
+inline bool EntryHolds(const Entry& e, double x, double y) {
+    const double c0 = (e.x1 - e.x0) * (y - e.y0) - (e.y1 - e.y0) * (x - e.x0);
+    const double c1 = (e.x2 - e.x1) * (y - e.y1) - (e.y2 - e.y1) * (x - e.x1);
+    const double c2 = (e.x0 - e.x2) * (y - e.y2) - (e.y0 - e.y2) * (x - e.x2);
+    const bool inBand = (e.lower <= x) & (x <= e.upper);
+    const bool anyPositive = (c0 > 0.0) | (c1 > 0.0) | (c2 > 0.0);
+    const bool anyNegative = (c0 < 0.0) | (c1 < 0.0) | (c2 < 0.0);
+    return inBand & !(anyPositive & anyNegative);
+}
+
+// The cell of a coordinate, the outermost one for coordinates beyond the grid (and
+// the first for NaN).
+inline int GridCell(double v, double v0, double inv, int n) {
+    double c = (v - v0) * inv;
+    c = c > 0.0 ? c : 0.0;
+    c = c < n - 1 ? c : n - 1;
+    return static_cast<int>(c);
+}
+
+}  // namespace
+
 inline int32_t QCoor_Pr::SearchTriangle(double x, double y) const {
-    // The cell's entries and the thin ones, merged in search order; the first triangle
-    // of a band holding x that holds the point is the one a scan of the bands finds.
-    const SearchEntry* a = nullptr;
-    const SearchEntry* aEnd = nullptr;
+    if (thinEntries.empty()) {
+        if (gridNx == 0) return -1;
+        // Most cells list one or two triangles: both are tested and the first holding
+        // the point taken without a branch; only a point in neither of a longer list
+        // goes on through the list.
+        const bool inGrid = (x >= gridX0) & (x <= gridX1) & (y >= gridY0) & (y <= gridY1);
+        const size_t c = static_cast<size_t>(GridCell(y, gridY0, cellInvH, gridNy)) * gridNx +
+                         GridCell(x, gridX0, cellInvW, gridNx);
+        const int32_t first = cellFirst[c], count = cellFirst[c + 1] - first;
+        const int32_t* k = cellEntries.data() + first;
+        const SearchEntry& e0 = searchOrder[static_cast<size_t>(k[0])];
+        const SearchEntry& e1 = searchOrder[static_cast<size_t>(k[1])];
+        // All ones where the entry holds the point, as masks, so that the choice
+        // compiles to no branch.
+        const int32_t m0 = -static_cast<int32_t>((count > 0) & EntryHolds(e0, x, y));
+        const int32_t m1 = -static_cast<int32_t>((count > 1) & EntryHolds(e1, x, y));
+        const int32_t mGrid = -static_cast<int32_t>(inGrid);
+        int32_t t = (e1.triangle & m1) | ~m1;
+        t = (e0.triangle & m0) | (t & ~m0);
+        if (inGrid & (count > 2) & !(m0 | m1)) {
+            for (const int32_t *a = k + 2, *aEnd = k + count; a != aEnd; ++a) {
+                const SearchEntry& e = searchOrder[static_cast<size_t>(*a)];
+                if (EntryHolds(e, x, y)) return e.triangle;
+            }
+        }
+        return (t & mGrid) | ~mGrid;
+    }
+
+    // With thin triangles, tested for every point: the cell's entries and the thin
+    // ones, merged in search order; the first triangle of a band holding x that holds
+    // the point is the one a scan of the bands finds.
+    const int32_t* a = nullptr;
+    const int32_t* aEnd = nullptr;
     if (gridNx > 0 && x >= gridX0 && x <= gridX1 && y >= gridY0 && y <= gridY1) {
-        // The same cells as at building.
-        auto cell = [](double v, double v0, double inv, int n) {
-            const double c = (v - v0) * inv;
-            if (!(c > 0.0)) return 0;
-            if (c >= n - 1) return n - 1;
-            return static_cast<int>(c);
-        };
         const size_t c =
-            static_cast<size_t>(cell(y, gridY0, cellInvH, gridNy)) * gridNx + cell(x, gridX0, cellInvW, gridNx);
-        // A cell its first triangle covers whole gives that triangle, unless thin
-        // triangles, tested for every point, may come first.
-        if (cellDecided[c] >= 0 && thinEntries.empty()) return cellDecided[c];
+            static_cast<size_t>(GridCell(y, gridY0, cellInvH, gridNy)) * gridNx + GridCell(x, gridX0, cellInvW, gridNx);
         a = cellEntries.data() + cellFirst[c];
         aEnd = cellEntries.data() + cellFirst[c + 1];
     }
     const int32_t* b = thinEntries.data();
     const int32_t* bEnd = b + thinEntries.size();
-    // QSolveM::InTriangle, written out here so that the loop needs no call.
-    auto holds = [x, y](const SearchEntry& e) {
-        if (!(e.lower <= x && x <= e.upper)) return false;
-        const double c0 = (e.x1 - e.x0) * (y - e.y0) - (e.y1 - e.y0) * (x - e.x0);
-        const double c1 = (e.x2 - e.x1) * (y - e.y1) - (e.y2 - e.y1) * (x - e.x1);
-        const double c2 = (e.x0 - e.x2) * (y - e.y2) - (e.y0 - e.y2) * (x - e.x2);
-        const bool anyPositive = c0 > 0.0 || c1 > 0.0 || c2 > 0.0;
-        const bool anyNegative = c0 < 0.0 || c1 < 0.0 || c2 < 0.0;
-        return !(anyPositive && anyNegative);
-    };
-    if (b == bEnd) {
-        for (; a != aEnd; ++a)
-            if (holds(*a)) return a->triangle;
-        return -1;
-    }
     while (a != aEnd || b != bEnd) {
-        const SearchEntry* e;
-        if (b == bEnd || (a != aEnd && a->order < *b))
-            e = a++;
-        else
-            e = &searchOrder[static_cast<size_t>(*b++)];
-        if (holds(*e)) return e->triangle;
+        const int32_t k = (b == bEnd || (a != aEnd && *a < *b)) ? *a++ : *b++;
+        const SearchEntry& e = searchOrder[static_cast<size_t>(k)];
+        if (EntryHolds(e, x, y)) return e.triangle;
     }
     return -1;
 }

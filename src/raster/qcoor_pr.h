@@ -78,16 +78,15 @@ private:
         double lower, upper;        // the band's bounds in x
         double x0, y0, x1, y1, x2, y2;  // the triangle's corners in source fit coordinates
         int32_t triangle;
-        int32_t order;              // place in the search order
     };
+    // In search order, then one entry that holds no point.
     std::vector<SearchEntry> searchOrder;
     std::vector<int32_t> cellFirst, thinEntries;
-    // The entries of each cell, copied in search order, so that a point reads its
-    // cell's candidates from one stretch of memory.
-    std::vector<SearchEntry> cellEntries;
-    // Per cell: the triangle of its first entry when that covers the whole cell (with
-    // the margin of the corner tests), else -1.
-    std::vector<int32_t> cellDecided;
+    // The places in searchOrder of each cell's entries, in search order, and twice the
+    // place of the entry that holds no point at the end, so that the first two of any
+    // cell can be read without a check. A cell that its first entry covers whole (with
+    // the margin of the corner tests) lists that entry alone.
+    std::vector<int32_t> cellEntries;
     double gridX0 = 0.0, gridY0 = 0.0, gridX1 = 0.0, gridY1 = 0.0, cellW = 1.0, cellH = 1.0, cellInvW = 1.0, cellInvH = 1.0;
     int gridNx = 0, gridNy = 0;
     void BuildSearchGrid();
