@@ -1,6 +1,7 @@
 #include "geodesy/projections.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -260,9 +261,18 @@ struct SinCosTable {
 };
 constexpr SinCosTable kSinCosTable;
 
-// The node below or above x (index into the table) and the remainder x - node.
-inline int SinCosNodeIndex(double x) {
-    return static_cast<int>(x * 64.0 + (kSinCosHalfNodes + 0.5));
+// The nearest node to x (its place in the table) and the remainder x - node, exact:
+// x * 64 is exact, adding and taking away 1.5 * 2^52 rounds it to the nearest whole
+// number k, whose bits then stand in the low word of the sum, and x * 64 - k is exact.
+// No conversion between integers and doubles lies on the way to the remainder.
+inline void SinCosNode(double x, int& index, double& r) {
+    constexpr double kRound = 6755399441055744.0;  // 1.5 * 2^52
+    const double x64 = x * 64.0;
+    const double t = x64 + kRound;
+    int64_t bits;
+    std::memcpy(&bits, &t, sizeof bits);
+    index = static_cast<int32_t>(bits) + kSinCosHalfNodes;
+    r = (x64 - (t - kRound)) * kSinCosStep;
 }
 
 // The series alone, for a double or a vector of doubles (the same operations in the
@@ -271,19 +281,21 @@ template <class T>
 inline void SinCosPolynomial(const T& x, T& s, T& c) {
     T ns, nc, r;
     if constexpr (sizeof(T) == sizeof(double)) {
-        const int i = SinCosNodeIndex(x);
+        int i;
+        SinCosNode(x, i, r);
         ns = kSinCosTable.node[i].s;
         nc = kSinCosTable.node[i].c;
-        r = x - (i - kSinCosHalfNodes) * kSinCosStep;
     } else {
         // Lanes out of range are computed too and thrown away by the caller: their index is
         // held inside the table (NaN included) so that they read nothing beyond it.
         for (size_t lane = 0; lane < sizeof(T) / sizeof(double); ++lane) {
             const double xl = x[lane] >= -1.6 && x[lane] <= 1.6 ? x[lane] : 0.0;
-            const int i = SinCosNodeIndex(xl);
+            int i;
+            double rl;
+            SinCosNode(xl, i, rl);
             ns[lane] = kSinCosTable.node[i].s;
             nc[lane] = kSinCosTable.node[i].c;
-            r[lane] = xl - (i - kSinCosHalfNodes) * kSinCosStep;
+            r[lane] = rl;
         }
     }
     const T r2 = r * r;

@@ -82,7 +82,7 @@ void QCoor_Pr::BuildSearchGrid() {
     // The correction's per-triangle parts (see ApplyCorrection): the affine map taking
     // the fitted corners F0 F1 F2 onto the targets T0 T1 T2, as T0 plus a matrix applied
     // to P - F0.
-    fits.assign(triangleCount, TriangleFit{});
+    std::vector<TriangleFit> fits(triangleCount);
     for (size_t t = 0; t < triangleCount; ++t) {
         const int32_t* tri = &triangles[3 * t];
         TriangleFit& f = fits[t];
@@ -121,7 +121,8 @@ void QCoor_Pr::BuildSearchGrid() {
             const double* p0 = &srcFit[2 * triangles[3 * static_cast<size_t>(t)]];
             const double* p1 = &srcFit[2 * triangles[3 * static_cast<size_t>(t) + 1]];
             const double* p2 = &srcFit[2 * triangles[3 * static_cast<size_t>(t) + 2]];
-            searchOrder.push_back({bands[j].lower, bands[j].upper, p0[0], p0[1], p1[0], p1[1], p2[0], p2[1], t});
+            searchOrder.push_back({bands[j].lower, bands[j].upper, p0[0], p0[1], p1[0], p1[1], p2[0], p2[1], t,
+                                   fits[static_cast<size_t>(t)]});
         }
     }
 
@@ -235,7 +236,7 @@ void QCoor_Pr::BuildSearchGrid() {
     // An empty band holds no x.
     const int32_t none = static_cast<int32_t>(searchOrder.size());
     searchOrder.push_back({std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), 0, 0,
-                           0, 0, 0, 0, -1});
+                           0, 0, 0, 0, -1, TriangleFit{}});
     cellEntries.push_back(none);
     cellEntries.push_back(none);
     gridX1 = ex2, gridY1 = ey2;
@@ -243,7 +244,7 @@ void QCoor_Pr::BuildSearchGrid() {
 
 int32_t QCoor_Pr::FindTriangle(double x, double y) const {
     if (!ready) return -1;
-    return SearchTriangle(x, y);
+    return SearchTriangle(x, y).triangle;
 }
 
 namespace {
@@ -274,9 +275,10 @@ inline int GridCell(double v, double v0, double inv, int n) {
 
 }  // namespace
 
-inline int32_t QCoor_Pr::SearchTriangle(double x, double y) const {
+inline const QCoor_Pr::SearchEntry& QCoor_Pr::SearchTriangle(double x, double y) const {
+    const SearchEntry& none = searchOrder.back();
     if (thinEntries.empty()) {
-        if (gridNx == 0) return -1;
+        if (gridNx == 0) return none;
         // Most cells list one or two triangles: both are tested and the first holding
         // the point taken without a branch; only a point in neither of a longer list
         // goes on through the list.
@@ -292,15 +294,16 @@ inline int32_t QCoor_Pr::SearchTriangle(double x, double y) const {
         const int32_t m0 = -static_cast<int32_t>((count > 0) & EntryHolds(e0, x, y));
         const int32_t m1 = -static_cast<int32_t>((count > 1) & EntryHolds(e1, x, y));
         const int32_t mGrid = -static_cast<int32_t>(inGrid);
-        int32_t t = (e1.triangle & m1) | ~m1;
-        t = (e0.triangle & m0) | (t & ~m0);
+        const int32_t noneAt = static_cast<int32_t>(searchOrder.size()) - 1;
+        int32_t at = (k[1] & m1) | (noneAt & ~m1);
+        at = (k[0] & m0) | (at & ~m0);
         if (inGrid & (count > 2) & !(m0 | m1)) {
             for (const int32_t *a = k + 2, *aEnd = k + count; a != aEnd; ++a) {
                 const SearchEntry& e = searchOrder[static_cast<size_t>(*a)];
-                if (EntryHolds(e, x, y)) return e.triangle;
+                if (EntryHolds(e, x, y)) return e;
             }
         }
-        return (t & mGrid) | ~mGrid;
+        return searchOrder[static_cast<size_t>((at & mGrid) | (noneAt & ~mGrid))];
     }
 
     // With thin triangles, tested for every point: the cell's entries and the thin
@@ -319,17 +322,16 @@ inline int32_t QCoor_Pr::SearchTriangle(double x, double y) const {
     while (a != aEnd || b != bEnd) {
         const int32_t k = (b == bEnd || (a != aEnd && *a < *b)) ? *a++ : *b++;
         const SearchEntry& e = searchOrder[static_cast<size_t>(k)];
-        if (EntryHolds(e, x, y)) return e.triangle;
+        if (EntryHolds(e, x, y)) return e;
     }
-    return -1;
+    return none;
 }
 
 // The correction inside the triangle carries the polynomial value P by the affine map
 // of the fitted triangle F0 F1 F2 onto the targets T0 T1 T2, so that the conversion
 // passes through the reference points and stays continuous across shared sides. False
 // when the fitted triangle is degenerate.
-inline bool QCoor_Pr::ApplyCorrection(int32_t triangle, double& X, double& Y) const {
-    const TriangleFit& f = fits[static_cast<size_t>(triangle)];
+inline bool QCoor_Pr::ApplyCorrection(const TriangleFit& f, double& X, double& Y) {
     // A degenerate fitted triangle keeps the polynomial value.
     if (!f.usable) return false;
     const double px = X - f.f0x, py = Y - f.f0y;
@@ -379,8 +381,8 @@ inline void QCoor_Pr::FitValue(const double in[2], double& X, double& Y) const {
     if (projectIn) RefProjectLonLat(*block, in[0], in[1], x, y);
 
     EvaluatePolynomial(polynomial, x, y, X, Y);
-    const int32_t t = SearchTriangle(x, y);
-    if (t >= 0) ApplyCorrection(t, X, Y);
+    // No triangle (the closing entry) keeps the polynomial value, as a degenerate one does.
+    ApplyCorrection(SearchTriangle(x, y).fit, X, Y);
 }
 
 void QCoor_Pr::PixelToGeo(const double in[2], double out[2]) const {

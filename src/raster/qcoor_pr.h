@@ -68,16 +68,18 @@ private:
         double t0x, t0y;      // T0
         double ax, bx, ay, by;  // the affine map's matrix: T = T0 + M (P - F0)
     };
-    std::vector<TriangleFit> fits;
 
     // The triangles in the order the conversion searches them (bands from the last,
     // each band's list from its last entry), in a grid of cells over their bounds: a
     // point is tested only against the triangles whose bounds hold it, and those that
     // are too thin to bound safely, in search order.
+    // Each entry carries its triangle's correction, so that a point finds what it
+    // needs in the memory its search has just read.
     struct SearchEntry {
         double lower, upper;        // the band's bounds in x
         double x0, y0, x1, y1, x2, y2;  // the triangle's corners in source fit coordinates
         int32_t triangle;
+        TriangleFit fit;
     };
     // In search order, then one entry that holds no point.
     std::vector<SearchEntry> searchOrder;
@@ -90,8 +92,9 @@ private:
     double gridX0 = 0.0, gridY0 = 0.0, gridX1 = 0.0, gridY1 = 0.0, cellW = 1.0, cellH = 1.0, cellInvW = 1.0, cellInvH = 1.0;
     int gridNx = 0, gridNy = 0;
     void BuildSearchGrid();
-    bool ApplyCorrection(int32_t triangle, double& X, double& Y) const;
-    int32_t SearchTriangle(double x, double y) const;
+    static bool ApplyCorrection(const TriangleFit& f, double& X, double& Y);
+    // The entry whose triangle holds the point, or the closing entry that holds none.
+    const SearchEntry& SearchTriangle(double x, double y) const;
     // The fit coordinates (X, Y) of the source point: the polynomial, corrected in its
     // triangle.
     void FitValue(const double in[2], double& X, double& Y) const;
