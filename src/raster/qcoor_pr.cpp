@@ -233,12 +233,9 @@ void QCoor_Pr::BuildSearchGrid() {
         cellEntries.insert(cellEntries.end(), l.begin(), l.end());
         cellFirst.push_back(static_cast<int32_t>(cellEntries.size()));
     }
-    // An empty band holds no x.
-    const int32_t none = static_cast<int32_t>(searchOrder.size());
+    // The answer for a point in no triangle: no triangle, no correction.
     searchOrder.push_back({std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), 0, 0,
                            0, 0, 0, 0, -1, TriangleFit{}});
-    cellEntries.push_back(none);
-    cellEntries.push_back(none);
     gridX1 = ex2, gridY1 = ey2;
 }
 
@@ -249,19 +246,17 @@ int32_t QCoor_Pr::FindTriangle(double x, double y) const {
 
 namespace {
 
-// QSolveM::InTriangle of the entry's corners, and the entry's band holding x: the
-// point lies in the closed triangle when the three side products do not differ in
-// sign. Written without branches: whether a point falls in a triangle is as good as
-// random to the processor, and a wrong guess costs more than the few operations saved.
+// The entry's band holds x and QSolveM::InTriangle holds for its corners: the point
+// lies in the closed triangle when the three side products do not differ in sign.
 template <class Entry>
 inline bool EntryHolds(const Entry& e, double x, double y) {
+    if (!(e.lower <= x && x <= e.upper)) return false;
     const double c0 = (e.x1 - e.x0) * (y - e.y0) - (e.y1 - e.y0) * (x - e.x0);
     const double c1 = (e.x2 - e.x1) * (y - e.y1) - (e.y2 - e.y1) * (x - e.x1);
     const double c2 = (e.x0 - e.x2) * (y - e.y2) - (e.y0 - e.y2) * (x - e.x2);
-    const bool inBand = (e.lower <= x) & (x <= e.upper);
-    const bool anyPositive = (c0 > 0.0) | (c1 > 0.0) | (c2 > 0.0);
-    const bool anyNegative = (c0 < 0.0) | (c1 < 0.0) | (c2 < 0.0);
-    return inBand & !(anyPositive & anyNegative);
+    const bool anyPositive = c0 > 0.0 || c1 > 0.0 || c2 > 0.0;
+    const bool anyNegative = c0 < 0.0 || c1 < 0.0 || c2 < 0.0;
+    return !(anyPositive && anyNegative);
 }
 
 // The cell of a coordinate, the outermost one for coordinates beyond the grid (and
@@ -278,32 +273,15 @@ inline int GridCell(double v, double v0, double inv, int n) {
 inline const QCoor_Pr::SearchEntry& QCoor_Pr::SearchTriangle(double x, double y) const {
     const SearchEntry& none = searchOrder.back();
     if (thinEntries.empty()) {
-        if (gridNx == 0) return none;
-        // Most cells list one or two triangles: both are tested and the first holding
-        // the point taken without a branch; only a point in neither of a longer list
-        // goes on through the list.
-        const bool inGrid = (x >= gridX0) & (x <= gridX1) & (y >= gridY0) & (y <= gridY1);
+        if (!(gridNx > 0 && x >= gridX0 && x <= gridX1 && y >= gridY0 && y <= gridY1)) return none;
         const size_t c = static_cast<size_t>(GridCell(y, gridY0, cellInvH, gridNy)) * gridNx +
                          GridCell(x, gridX0, cellInvW, gridNx);
-        const int32_t first = cellFirst[c], count = cellFirst[c + 1] - first;
-        const int32_t* k = cellEntries.data() + first;
-        const SearchEntry& e0 = searchOrder[static_cast<size_t>(k[0])];
-        const SearchEntry& e1 = searchOrder[static_cast<size_t>(k[1])];
-        // All ones where the entry holds the point, as masks, so that the choice
-        // compiles to no branch.
-        const int32_t m0 = -static_cast<int32_t>((count > 0) & EntryHolds(e0, x, y));
-        const int32_t m1 = -static_cast<int32_t>((count > 1) & EntryHolds(e1, x, y));
-        const int32_t mGrid = -static_cast<int32_t>(inGrid);
-        const int32_t noneAt = static_cast<int32_t>(searchOrder.size()) - 1;
-        int32_t at = (k[1] & m1) | (noneAt & ~m1);
-        at = (k[0] & m0) | (at & ~m0);
-        if (inGrid & (count > 2) & !(m0 | m1)) {
-            for (const int32_t *a = k + 2, *aEnd = k + count; a != aEnd; ++a) {
-                const SearchEntry& e = searchOrder[static_cast<size_t>(*a)];
-                if (EntryHolds(e, x, y)) return e;
-            }
+        for (const int32_t *k = cellEntries.data() + cellFirst[c], *kEnd = cellEntries.data() + cellFirst[c + 1];
+             k != kEnd; ++k) {
+            const SearchEntry& e = searchOrder[static_cast<size_t>(*k)];
+            if (EntryHolds(e, x, y)) return e;
         }
-        return searchOrder[static_cast<size_t>((at & mGrid) | (noneAt & ~mGrid))];
+        return none;
     }
 
     // With thin triangles, tested for every point: the cell's entries and the thin

@@ -81,13 +81,11 @@ private:
         int32_t triangle;
         TriangleFit fit;
     };
-    // In search order, then one entry that holds no point.
+    // In search order, then one entry that stands for no triangle.
     std::vector<SearchEntry> searchOrder;
     std::vector<int32_t> cellFirst, thinEntries;
-    // The places in searchOrder of each cell's entries, in search order, and twice the
-    // place of the entry that holds no point at the end, so that the first two of any
-    // cell can be read without a check. A cell that its first entry covers whole (with
-    // the margin of the corner tests) lists that entry alone.
+    // The places in searchOrder of each cell's entries, in search order. A cell that its
+    // first entry covers whole (with the margin of the corner tests) lists that entry alone.
     std::vector<int32_t> cellEntries;
     double gridX0 = 0.0, gridY0 = 0.0, gridX1 = 0.0, gridY1 = 0.0, cellW = 1.0, cellH = 1.0, cellInvW = 1.0, cellInvH = 1.0;
     int gridNx = 0, gridNy = 0;
