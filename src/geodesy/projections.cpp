@@ -315,14 +315,17 @@ void SinCosSeries(double x, double& s, double& c) {
 }
 
 // sin and cos of mu + d from those of mu, for the small footpoint correction d (below
-// 0.01 rad, where the series are exact to the last bit of a double).
+// 0.003 rad; it never reaches 0.0026 on these ellipsoids): the terms the series leave
+// out are below 1e-18.
+constexpr double kShiftLimit = 0.003;
+
 template <class T>
 inline void SinCosShifted(const T& sm, const T& cm, const T& d, T& s, T& c) {
     const T d2 = d * d;
-    const T sd = d * (1.0 - d2 * (1.0 / 6.0) * (1.0 - d2 * (1.0 / 20.0) * (1.0 - d2 * (1.0 / 42.0))));
-    const T cd = 1.0 - d2 * 0.5 * (1.0 - d2 * (1.0 / 12.0) * (1.0 - d2 * (1.0 / 30.0)));
-    s = sm * cd + cm * sd;
-    c = cm * cd - sm * sd;
+    const T sd = d - d * d2 * (1.0 / 6.0 - d2 * (1.0 / 120.0));  // sin d
+    const T cd = -d2 * (0.5 - d2 * (1.0 / 24.0));                // cos d - 1
+    s = sm + (cm * sd + sm * cd);
+    c = cm + (cm * cd - sm * sd);
 }
 
 // The short Krassowsky inverse from the northing's footpoint argument on: the
@@ -377,7 +380,7 @@ int GaussToGeo(double easting, double northing, double& B, double& L, double L0,
     const double d = sm * cm * (k->f0 - sm2 * (k->f2 - k->f4 * sm2));
     const double B1 = mu + d;
     double s1, c1;
-    if (std::fabs(d) < 0.01) {
+    if (std::fabs(d) < kShiftLimit) {
         SinCosShifted(sm, cm, d, s1, c1);
     } else {
         s1 = std::sin(B1);
@@ -452,7 +455,7 @@ void GaussToGeoKras(double easting, double northing, double& B, double& L, doubl
     const double B1 = beta + d;
 
     double s, c;
-    if (std::fabs(d) < 0.01) {
+    if (std::fabs(d) < kShiftLimit) {
         SinCosShifted(sb, cb, d, s, c);
     } else {
         s = std::sin(B1);
@@ -484,7 +487,7 @@ void GaussToGeoKras(const double* easting, const double* northing, double* B, do
         Quad b, l;
         KrasInverseFromFootpoint(y, B1, s, c, L0, b, l);
         for (size_t k = 0; k < 4; ++k) {
-            if (std::fabs(beta[k]) <= 1.6 && std::fabs(d[k]) < 0.01) {
+            if (std::fabs(beta[k]) <= 1.6 && std::fabs(d[k]) < kShiftLimit) {
                 B[i + k] = b[k];
                 L[i + k] = l[k];
             } else {
