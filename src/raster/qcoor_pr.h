@@ -72,9 +72,9 @@ private:
     // The triangles in the order the conversion searches them (bands from the last,
     // each band's list from its last entry), in a grid of cells over their bounds: a
     // point is tested only against the triangles whose bounds hold it, and those that
-    // are too thin to bound safely, in search order.
-    // Each entry carries its triangle's correction, so that a point finds what it
-    // needs in the memory its search has just read.
+    // are too thin to bound safely, in search order. Each entry carries its triangle's
+    // correction, so that a point finds what it needs in the memory its search has just
+    // read.
     struct SearchEntry {
         double lower, upper;        // the band's bounds in x
         double x0, y0, x1, y1, x2, y2;  // the triangle's corners in source fit coordinates
