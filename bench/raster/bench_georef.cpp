@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <random>
@@ -55,7 +56,9 @@ constexpr int kConversions = 1000000;
 
 // One million conversions; the counter "x_polynomial" is their time over that of evaluating the fitted
 // polynomial alone at the same pixels, measured in the same run; "x_polynomial_batch" the same for the
-// conversion of all the pixels in one call. All three are timed by the thread's CPU time.
+// conversion of all the pixels in one call. All three are timed by the thread's CPU time, in turns, and
+// each figure is the best of its rounds, so that a machine busy with other work slows neither side of a
+// ratio more than the other.
 void BM_PixelToGeo250(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = dir.filePath("bench.itc");
@@ -74,34 +77,36 @@ void BM_PixelToGeo250(benchmark::State& state) {
         return;
     }
     const std::vector<double> pixels = QueryPixels(kConversions);
-    double convertSeconds = 0.0, polySeconds = 0.0, batchSeconds = 0.0;
+    constexpr int kRounds = 5;
+    double convertSeconds = 1e30, polySeconds = 1e30, batchSeconds = 1e30;
     std::vector<double> converted(pixels.size());
     for (auto _ : state) {
-        double sum = 0.0;
-        const auto t0 = Clock::now();
-        for (int i = 0; i < kConversions; ++i) {
-            double out[2];
-            coor.PixelToGeo(&pixels[2 * static_cast<size_t>(i)], out);
-            sum += out[0] + out[1];
+        for (int round = 0; round < kRounds; ++round) {
+            double sum = 0.0;
+            const auto t0 = Clock::now();
+            for (int i = 0; i < kConversions; ++i) {
+                double out[2];
+                coor.PixelToGeo(&pixels[2 * static_cast<size_t>(i)], out);
+                sum += out[0] + out[1];
+            }
+            const auto t1 = Clock::now();
+            for (int i = 0; i < kConversions; ++i) {
+                double X, Y;
+                RefEvaluatePolynomial(*coor.Block(), coor.Cubic(), pixels[2 * static_cast<size_t>(i)],
+                                      pixels[2 * static_cast<size_t>(i) + 1], X, Y);
+                sum += X + Y;
+            }
+            const auto t2 = Clock::now();
+            coor.PixelToGeo(pixels.data(), converted.data(), kConversions);
+            const auto t3 = Clock::now();
+            sum += converted[0] + converted.back();
+            benchmark::DoNotOptimize(sum);
+            convertSeconds = std::min(convertSeconds, std::chrono::duration<double>(t1 - t0).count());
+            polySeconds = std::min(polySeconds, std::chrono::duration<double>(t2 - t1).count());
+            batchSeconds = std::min(batchSeconds, std::chrono::duration<double>(t3 - t2).count());
         }
-        const auto t1 = Clock::now();
-        for (int i = 0; i < kConversions; ++i) {
-            double X, Y;
-            RefEvaluatePolynomial(*coor.Block(), coor.Cubic(), pixels[2 * static_cast<size_t>(i)],
-                                  pixels[2 * static_cast<size_t>(i) + 1], X, Y);
-            sum += X + Y;
-        }
-        const auto t2 = Clock::now();
-        coor.PixelToGeo(pixels.data(), converted.data(), kConversions);
-        const auto t3 = Clock::now();
-        sum += converted[0] + converted.back();
-        benchmark::DoNotOptimize(sum);
-        batchSeconds += std::chrono::duration<double>(t3 - t2).count();
-        convertSeconds += std::chrono::duration<double>(t1 - t0).count();
-        polySeconds += std::chrono::duration<double>(t2 - t1).count();
     }
-    state.counters["conversions_per_s"] =
-        benchmark::Counter(kConversions * static_cast<double>(state.iterations()) / convertSeconds);
+    state.counters["conversions_per_s"] = benchmark::Counter(kConversions / convertSeconds);
     state.counters["x_polynomial"] = convertSeconds / polySeconds;
     state.counters["x_polynomial_batch"] = batchSeconds / polySeconds;
 }

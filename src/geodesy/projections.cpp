@@ -1,6 +1,7 @@
 #include "geodesy/projections.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -220,40 +221,89 @@ const InverseConstants* InverseConstantsOf(int ellipsoid) {
     }
 }
 
-// sin and cos of a latitude-sized angle (|x| <= 1.6) by their Taylor series to x^23
-// and x^24: the first term left out is below 2e-17, and the results lie within two
-// units of the last place of the library's, at a fraction of its cost. Other angles go
-// to the library.
+// sin and cos of a latitude-sized angle (|x| <= 1.6) from a table of both at every
+// 1/64 rad and short series in the remainder r (|r| <= 1/128), by the sum formulas:
+// sin(k + r) = sin k + (cos k sin r + sin k (cos r - 1)), and the like for cos. The terms
+// left out of the series are below 1e-21 of the result, and the table's nodes are
+// exact to the last place, so the results lie within a unit or two of the last place
+// of the library's; the chain of dependent operations is a third of that of a series
+// over the whole angle. Other angles go to the library.
+constexpr int kSinCosHalfNodes = 103;  // 103/64 > 1.6
+constexpr double kSinCosStep = 1.0 / 64.0;
+
+struct SinCosNode {
+    double s, c;
+};
+
+// The nodes' sine and cosine by their Taylor series in long double at compile time,
+// then rounded once to double.
+constexpr SinCosNode SinCosNodeOf(int k) {
+    const long double x = static_cast<long double>(k) / 64.0L;
+    long double term = x, sum = 0.0L;  // x^n / n!, n odd
+    for (int n = 1; n < 60; n += 2) {
+        sum += term;
+        term = -term * x * x / static_cast<long double>((n + 1) * (n + 2));
+    }
+    const double sinValue = static_cast<double>(sum);
+    term = 1.0L, sum = 0.0L;  // n even
+    for (int n = 0; n < 60; n += 2) {
+        sum += term;
+        term = -term * x * x / static_cast<long double>((n + 1) * (n + 2));
+    }
+    return {sinValue, static_cast<double>(sum)};
+}
+
+struct SinCosTable {
+    SinCosNode node[2 * kSinCosHalfNodes + 1];
+    constexpr SinCosTable() : node{} {
+        for (int k = -kSinCosHalfNodes; k <= kSinCosHalfNodes; ++k) node[k + kSinCosHalfNodes] = SinCosNodeOf(k);
+    }
+};
+constexpr SinCosTable kSinCosTable;
+
+// The nearest node to x (its place in the table) and the remainder x - node, exact:
+// x * 64 is exact, adding and taking away 1.5 * 2^52 rounds it to the nearest whole
+// number k, whose bits then stand in the low word of the sum, and x * 64 - k is exact.
+// No conversion between integers and doubles lies on the way to the remainder.
+inline void SinCosNode(double x, int& index, double& r) {
+    constexpr double kRound = 6755399441055744.0;  // 1.5 * 2^52
+    const double x64 = x * 64.0;
+    const double t = x64 + kRound;
+    int64_t bits;
+    std::memcpy(&bits, &t, sizeof bits);
+    index = static_cast<int32_t>(bits) + kSinCosHalfNodes;
+    r = (x64 - (t - kRound)) * kSinCosStep;
+}
+
 // The series alone, for a double or a vector of doubles (the same operations in the
 // same order, so every lane gives the bits of the scalar call).
 template <class T>
-inline void SinCosPolynomial(T x, T& s, T& c) {
-    const T x2 = x * x;
-    T ps = T{} + 1.0 / 25852016738884976640000.0;  // 1/23! (T{} + c: c in every lane)
-    ps = ps * -x2 + 1.0 / 51090942171709440000.0;  // 1/21!
-    ps = ps * -x2 + 1.0 / 121645100408832000.0;    // 1/19!
-    ps = ps * -x2 + 1.0 / 355687428096000.0;       // 1/17!
-    ps = ps * -x2 + 1.0 / 1307674368000.0;         // 1/15!
-    ps = ps * -x2 + 1.0 / 6227020800.0;            // 1/13!
-    ps = ps * -x2 + 1.0 / 39916800.0;              // 1/11!
-    ps = ps * -x2 + 1.0 / 362880.0;                // 1/9!
-    ps = ps * -x2 + 1.0 / 5040.0;                  // 1/7!
-    ps = ps * -x2 + 1.0 / 120.0;                   // 1/5!
-    ps = ps * -x2 + 1.0 / 6.0;                     // 1/3!
-    s = x - x * x2 * ps;
-    T pc = T{} + 1.0 / 620448401733239439360000.0;  // 1/24!
-    pc = pc * -x2 + 1.0 / 1124000727777607680000.0; // 1/22!
-    pc = pc * -x2 + 1.0 / 2432902008176640000.0;   // 1/20!
-    pc = pc * -x2 + 1.0 / 6402373705728000.0;      // 1/18!
-    pc = pc * -x2 + 1.0 / 20922789888000.0;        // 1/16!
-    pc = pc * -x2 + 1.0 / 87178291200.0;           // 1/14!
-    pc = pc * -x2 + 1.0 / 479001600.0;             // 1/12!
-    pc = pc * -x2 + 1.0 / 3628800.0;               // 1/10!
-    pc = pc * -x2 + 1.0 / 40320.0;                 // 1/8!
-    pc = pc * -x2 + 1.0 / 720.0;                   // 1/6!
-    pc = pc * -x2 + 1.0 / 24.0;                    // 1/4!
-    pc = pc * -x2 + 0.5;
-    c = 1.0 - x2 * pc;
+inline void SinCosPolynomial(const T& x, T& s, T& c) {
+    T ns, nc, r;
+    if constexpr (sizeof(T) == sizeof(double)) {
+        int i;
+        SinCosNode(x, i, r);
+        ns = kSinCosTable.node[i].s;
+        nc = kSinCosTable.node[i].c;
+    } else {
+        // Lanes out of range are computed too and thrown away by the caller: their index is
+        // held inside the table (NaN included) so that they read nothing beyond it.
+        for (size_t lane = 0; lane < sizeof(T) / sizeof(double); ++lane) {
+            const double xl = x[lane] >= -1.6 && x[lane] <= 1.6 ? x[lane] : 0.0;
+            int i;
+            double rl;
+            SinCosNode(xl, i, rl);
+            ns[lane] = kSinCosTable.node[i].s;
+            nc[lane] = kSinCosTable.node[i].c;
+            r[lane] = rl;
+        }
+    }
+    const T r2 = r * r;
+    // sin r and cos r - 1.
+    const T sr = r - r * r2 * (1.0 / 6.0 - r2 * (1.0 / 120.0 - r2 * (1.0 / 5040.0)));
+    const T cr = -r2 * (0.5 - r2 * (1.0 / 24.0 - r2 * (1.0 / 720.0)));
+    s = ns + (nc * sr + ns * cr);
+    c = nc + (nc * cr - ns * sr);
 }
 
 void SinCosSeries(double x, double& s, double& c) {
@@ -265,27 +315,30 @@ void SinCosSeries(double x, double& s, double& c) {
 }
 
 // sin and cos of mu + d from those of mu, for the small footpoint correction d (below
-// 0.01 rad, where the series are exact to the last bit of a double).
+// 0.003 rad; it never reaches 0.0026 on these ellipsoids): the terms the series leave
+// out are below 1e-18.
+constexpr double kShiftLimit = 0.003;
+
 template <class T>
-inline void SinCosShifted(T sm, T cm, T d, T& s, T& c) {
+inline void SinCosShifted(const T& sm, const T& cm, const T& d, T& s, T& c) {
     const T d2 = d * d;
-    const T sd = d * (1.0 - d2 * (1.0 / 6.0) * (1.0 - d2 * (1.0 / 20.0) * (1.0 - d2 * (1.0 / 42.0))));
-    const T cd = 1.0 - d2 * 0.5 * (1.0 - d2 * (1.0 / 12.0) * (1.0 - d2 * (1.0 / 30.0)));
-    s = sm * cd + cm * sd;
-    c = cm * cd - sm * sd;
+    const T sd = d - d * d2 * (1.0 / 6.0 - d2 * (1.0 / 120.0));  // sin d
+    const T cd = -d2 * (0.5 - d2 * (1.0 / 24.0));                // cos d - 1
+    s = sm + (cm * sd + sm * cd);
+    c = cm + (cm * cd - sm * sd);
 }
 
 // The short Krassowsky inverse from the northing's footpoint argument on: the
 // footpoint correction d of beta, and from the footpoint latitude B1 = beta + d (its
 // sin s and cos c) the latitude and longitude.
 template <class T>
-inline T KrasFootpointCorrection(T sb, T cb) {
+inline void KrasFootpointCorrection(const T& sb, const T& cb, T& d) {
     const T cb2 = cb * cb;
-    return sb * cb * (50221747.0 + 293609.0 * cb2 + 2382.0 * cb2 * cb2) * 1e-10;
+    d = sb * cb * (50221747.0 + 293609.0 * cb2 + 2382.0 * cb2 * cb2) * 1e-10;
 }
 
 template <class T>
-inline void KrasInverseFromFootpoint(T y, T B1, T s, T c, double L0, T& B, T& L) {
+inline void KrasInverseFromFootpoint(const T& y, const T& B1, const T& s, const T& c, double L0, T& B, T& L) {
     const T c2 = c * c;
     const T c4 = c2 * c2;
     const T c6 = c4 * c2;
@@ -327,7 +380,7 @@ int GaussToGeo(double easting, double northing, double& B, double& L, double L0,
     const double d = sm * cm * (k->f0 - sm2 * (k->f2 - k->f4 * sm2));
     const double B1 = mu + d;
     double s1, c1;
-    if (std::fabs(d) < 0.01) {
+    if (std::fabs(d) < kShiftLimit) {
         SinCosShifted(sm, cm, d, s1, c1);
     } else {
         s1 = std::sin(B1);
@@ -397,11 +450,12 @@ void GaussToGeoKras(double easting, double northing, double& B, double& L, doubl
     const double beta = northing * (1.0 / 6367558.497);
     double sb, cb;
     SinCosSeries(beta, sb, cb);
-    const double d = KrasFootpointCorrection(sb, cb);
+    double d;
+    KrasFootpointCorrection(sb, cb, d);
     const double B1 = beta + d;
 
     double s, c;
-    if (std::fabs(d) < 0.01) {
+    if (std::fabs(d) < kShiftLimit) {
         SinCosShifted(sb, cb, d, s, c);
     } else {
         s = std::sin(B1);
@@ -411,26 +465,29 @@ void GaussToGeoKras(double easting, double northing, double& B, double& L, doubl
 }
 
 void GaussToGeoKras(const double* easting, const double* northing, double* B, double* L, size_t count, double L0) {
-    // Two points at a time in the lanes of a vector: the operations are those of the
-    // single call, so each lane's result has its bits. Points outside the series'
-    // range (and the odd lane of an odd count) take the single call.
-    typedef double Pair __attribute__((vector_size(16)));
+    // Four points at a time in the lanes of a vector: four independent chains of
+    // dependent operations keep the processor busy where one point alone waits on its
+    // own results. The operations are those of the single call, so each lane's result
+    // has its bits. Points outside the series' range (and the last points of a count
+    // that is not a multiple of four) take the single call.
+    typedef double Quad __attribute__((vector_size(32)));
     size_t i = 0;
-    for (; i + 2 <= count; i += 2) {
-        Pair y, northingPair;
+    for (; i + 4 <= count; i += 4) {
+        Quad y, northingQuad;
         std::memcpy(&y, easting + i, sizeof y);
-        std::memcpy(&northingPair, northing + i, sizeof northingPair);
-        const Pair beta = northingPair * (1.0 / 6367558.497);
-        Pair sb, cb;
+        std::memcpy(&northingQuad, northing + i, sizeof northingQuad);
+        const Quad beta = northingQuad * (1.0 / 6367558.497);
+        Quad sb, cb;
         SinCosPolynomial(beta, sb, cb);
-        const Pair d = KrasFootpointCorrection(sb, cb);
-        const Pair B1 = beta + d;
-        Pair s, c;
+        Quad d;
+        KrasFootpointCorrection(sb, cb, d);
+        const Quad B1 = beta + d;
+        Quad s, c;
         SinCosShifted(sb, cb, d, s, c);
-        Pair b, l;
+        Quad b, l;
         KrasInverseFromFootpoint(y, B1, s, c, L0, b, l);
-        for (size_t k = 0; k < 2; ++k) {
-            if (std::fabs(beta[k]) <= 1.6 && std::fabs(d[k]) < 0.01) {
+        for (size_t k = 0; k < 4; ++k) {
+            if (std::fabs(beta[k]) <= 1.6 && std::fabs(d[k]) < kShiftLimit) {
                 B[i + k] = b[k];
                 L[i + k] = l[k];
             } else {

@@ -55,7 +55,7 @@ int GeoToGaussKras(double B, double L, double L0, double& easting, double& north
 
 // Inverse of GeoToGaussKras by the short fixed series.
 void GaussToGeoKras(double easting, double northing, double& B, double& L, double L0);
-// The same for count points at once (several in the lanes of a vector), each result
+// The same for count points at once (four in the lanes of a vector), each result
 // bit for bit that of the single call.
 void GaussToGeoKras(const double* easting, const double* northing, double* B, double* L, size_t count, double L0);
 

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 
 #include "geodesy/projections.h"
@@ -50,6 +51,28 @@ int QCoor_Pr::ReadSections() {
         RefTargetFitPoint(*block, i, dstFit[2 * i], dstFit[2 * i + 1]);
     }
     BuildSearchGrid();
+
+    const TRepPointBlock& b = *block;
+    polynomial = Polynomial{};
+    polynomial.terms = (b.Degree == 3 && cubic.empty()) ? 0 : RefTermCount(b.Degree);
+    for (int k = 0; k < polynomial.terms; ++k) {
+        if (polynomial.terms == 10) {
+            polynomial.cx[k] = cubic[k];
+            polynomial.cy[k] = cubic[10 + k];
+        } else if (k < 3) {
+            polynomial.cx[k] = b.CoefLin[k];
+            polynomial.cy[k] = b.CoefLin[3 + k];
+        } else {
+            polynomial.cx[k] = b.CoefQuad[k - 3];
+            polynomial.cy[k] = b.CoefQuad[k];
+        }
+    }
+    polynomial.centreX = b.Center[0], polynomial.centreY = b.Center[1];
+    polynomial.scaleX = b.Scale[0], polynomial.scaleY = b.Scale[1];
+    polynomial.outScaleX = b.Scale[2], polynomial.outScaleY = b.Scale[3];
+    polynomial.outCentreX = b.Center[2], polynomial.outCentreY = b.Center[3];
+    projectIn = b.GeoFlag == '1' && b.Direction != '1';
+    projectOut = b.GeoFlag == '1' && b.Direction == '1';
     ready = true;
     return 1;
 }
@@ -59,7 +82,7 @@ void QCoor_Pr::BuildSearchGrid() {
     // The correction's per-triangle parts (see ApplyCorrection): the affine map taking
     // the fitted corners F0 F1 F2 onto the targets T0 T1 T2, as T0 plus a matrix applied
     // to P - F0.
-    fits.assign(triangleCount, TriangleFit{});
+    std::vector<TriangleFit> fits(triangleCount);
     for (size_t t = 0; t < triangleCount; ++t) {
         const int32_t* tri = &triangles[3 * t];
         TriangleFit& f = fits[t];
@@ -99,7 +122,7 @@ void QCoor_Pr::BuildSearchGrid() {
             const double* p1 = &srcFit[2 * triangles[3 * static_cast<size_t>(t) + 1]];
             const double* p2 = &srcFit[2 * triangles[3 * static_cast<size_t>(t) + 2]];
             searchOrder.push_back({bands[j].lower, bands[j].upper, p0[0], p0[1], p1[0], p1[1], p2[0], p2[1], t,
-                                   static_cast<int32_t>(searchOrder.size())});
+                                   fits[static_cast<size_t>(t)]});
         }
     }
 
@@ -142,7 +165,6 @@ void QCoor_Pr::BuildSearchGrid() {
     thinEntries.clear();
     cellFirst.clear();
     cellEntries.clear();
-    cellDecided.clear();
     if (any) {
         // About four cells per triangle: most cells then list one to three triangles.
         gridNx = gridNy = std::clamp(static_cast<int>(4.0 * std::sqrt(static_cast<double>(triangleCount))), 1, 256);
@@ -164,7 +186,6 @@ void QCoor_Pr::BuildSearchGrid() {
     // Cells an entry covers whole: the search of any of their points ends there at the
     // latest, so later entries need not be listed.
     std::vector<uint8_t> covered(lists.size(), 0);
-    cellDecided.assign(lists.size(), -1);
     for (size_t k = 0; k < searchOrder.size(); ++k) {
         const Bounds& b = bounds[static_cast<size_t>(searchOrder[k].triangle)];
         if (b.thin) {
@@ -203,75 +224,92 @@ void QCoor_Pr::BuildSearchGrid() {
                     inside = inside && allIn;
                 }
                 if (outside) continue;
-                if (inside && lists[c].empty()) cellDecided[c] = e.triangle;
                 lists[c].push_back(static_cast<int32_t>(k));
                 if (inside) covered[c] = 1;
             }
     }
     cellFirst.push_back(0);
     for (const auto& l : lists) {
-        for (int32_t k : l) cellEntries.push_back(searchOrder[static_cast<size_t>(k)]);
+        cellEntries.insert(cellEntries.end(), l.begin(), l.end());
         cellFirst.push_back(static_cast<int32_t>(cellEntries.size()));
     }
+    // The answer for a point in no triangle: no triangle, no correction.
+    searchOrder.push_back({std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), 0, 0,
+                           0, 0, 0, 0, -1, TriangleFit{}});
     gridX1 = ex2, gridY1 = ey2;
 }
 
 int32_t QCoor_Pr::FindTriangle(double x, double y) const {
     if (!ready) return -1;
-    // The cell's entries and the thin ones, merged in search order; the first triangle
-    // of a band holding x that holds the point is the one a scan of the bands finds.
-    const SearchEntry* a = nullptr;
-    const SearchEntry* aEnd = nullptr;
+    return SearchTriangle(x, y).triangle;
+}
+
+namespace {
+
+// The entry's band holds x and QSolveM::InTriangle holds for its corners: the point
+// lies in the closed triangle when the three side products do not differ in sign.
+template <class Entry>
+inline bool EntryHolds(const Entry& e, double x, double y) {
+    if (!(e.lower <= x && x <= e.upper)) return false;
+    const double c0 = (e.x1 - e.x0) * (y - e.y0) - (e.y1 - e.y0) * (x - e.x0);
+    const double c1 = (e.x2 - e.x1) * (y - e.y1) - (e.y2 - e.y1) * (x - e.x1);
+    const double c2 = (e.x0 - e.x2) * (y - e.y2) - (e.y0 - e.y2) * (x - e.x2);
+    const bool anyPositive = c0 > 0.0 || c1 > 0.0 || c2 > 0.0;
+    const bool anyNegative = c0 < 0.0 || c1 < 0.0 || c2 < 0.0;
+    return !(anyPositive && anyNegative);
+}
+
+// The cell of a coordinate, the outermost one for coordinates beyond the grid (and
+// the first for NaN).
+inline int GridCell(double v, double v0, double inv, int n) {
+    double c = (v - v0) * inv;
+    c = c > 0.0 ? c : 0.0;
+    c = c < n - 1 ? c : n - 1;
+    return static_cast<int>(c);
+}
+
+}  // namespace
+
+inline const QCoor_Pr::SearchEntry& QCoor_Pr::SearchTriangle(double x, double y) const {
+    const SearchEntry& none = searchOrder.back();
+    if (thinEntries.empty()) {
+        if (!(gridNx > 0 && x >= gridX0 && x <= gridX1 && y >= gridY0 && y <= gridY1)) return none;
+        const size_t c = static_cast<size_t>(GridCell(y, gridY0, cellInvH, gridNy)) * gridNx +
+                         GridCell(x, gridX0, cellInvW, gridNx);
+        for (const int32_t *k = cellEntries.data() + cellFirst[c], *kEnd = cellEntries.data() + cellFirst[c + 1];
+             k != kEnd; ++k) {
+            const SearchEntry& e = searchOrder[static_cast<size_t>(*k)];
+            if (EntryHolds(e, x, y)) return e;
+        }
+        return none;
+    }
+
+    // With thin triangles, tested for every point: the cell's entries and the thin
+    // ones, merged in search order; the first triangle of a band holding x that holds
+    // the point is the one a scan of the bands finds.
+    const int32_t* a = nullptr;
+    const int32_t* aEnd = nullptr;
     if (gridNx > 0 && x >= gridX0 && x <= gridX1 && y >= gridY0 && y <= gridY1) {
-        // The same cells as at building.
-        auto cell = [](double v, double v0, double inv, int n) {
-            const double c = (v - v0) * inv;
-            if (!(c > 0.0)) return 0;
-            if (c >= n - 1) return n - 1;
-            return static_cast<int>(c);
-        };
         const size_t c =
-            static_cast<size_t>(cell(y, gridY0, cellInvH, gridNy)) * gridNx + cell(x, gridX0, cellInvW, gridNx);
-        // A cell its first triangle covers whole gives that triangle, unless thin
-        // triangles, tested for every point, may come first.
-        if (cellDecided[c] >= 0 && thinEntries.empty()) return cellDecided[c];
+            static_cast<size_t>(GridCell(y, gridY0, cellInvH, gridNy)) * gridNx + GridCell(x, gridX0, cellInvW, gridNx);
         a = cellEntries.data() + cellFirst[c];
         aEnd = cellEntries.data() + cellFirst[c + 1];
     }
     const int32_t* b = thinEntries.data();
     const int32_t* bEnd = b + thinEntries.size();
-    // QSolveM::InTriangle, written out here so that the loop needs no call.
-    auto holds = [x, y](const SearchEntry& e) {
-        if (!(e.lower <= x && x <= e.upper)) return false;
-        const double c0 = (e.x1 - e.x0) * (y - e.y0) - (e.y1 - e.y0) * (x - e.x0);
-        const double c1 = (e.x2 - e.x1) * (y - e.y1) - (e.y2 - e.y1) * (x - e.x1);
-        const double c2 = (e.x0 - e.x2) * (y - e.y2) - (e.y0 - e.y2) * (x - e.x2);
-        const bool anyPositive = c0 > 0.0 || c1 > 0.0 || c2 > 0.0;
-        const bool anyNegative = c0 < 0.0 || c1 < 0.0 || c2 < 0.0;
-        return !(anyPositive && anyNegative);
-    };
-    if (b == bEnd) {
-        for (; a != aEnd; ++a)
-            if (holds(*a)) return a->triangle;
-        return -1;
-    }
     while (a != aEnd || b != bEnd) {
-        const SearchEntry* e;
-        if (b == bEnd || (a != aEnd && a->order < *b))
-            e = a++;
-        else
-            e = &searchOrder[static_cast<size_t>(*b++)];
-        if (holds(*e)) return e->triangle;
+        const int32_t k = (b == bEnd || (a != aEnd && *a < *b)) ? *a++ : *b++;
+        const SearchEntry& e = searchOrder[static_cast<size_t>(k)];
+        if (EntryHolds(e, x, y)) return e;
     }
-    return -1;
+    return none;
 }
 
 // The correction inside the triangle carries the polynomial value P by the affine map
 // of the fitted triangle F0 F1 F2 onto the targets T0 T1 T2, so that the conversion
 // passes through the reference points and stays continuous across shared sides. False
 // when the fitted triangle is degenerate.
-bool QCoor_Pr::ApplyCorrection(int32_t triangle, double& X, double& Y) const {
-    const TriangleFit& f = fits[static_cast<size_t>(triangle)];
+inline bool QCoor_Pr::ApplyCorrection(const TriangleFit& f, double& X, double& Y) {
     // A degenerate fitted triangle keeps the polynomial value.
     if (!f.usable) return false;
     const double px = X - f.f0x, py = Y - f.f0y;
@@ -280,16 +318,49 @@ bool QCoor_Pr::ApplyCorrection(int32_t triangle, double& X, double& Y) const {
     return true;
 }
 
-bool QCoor_Pr::FitValue(const double in[2], double& X, double& Y) const {
-    const TRepPointBlock& b = *block;
+namespace {
+
+// The polynomial's terms 1, v, u, vu, v^2, u^2, u^2 v, v^2 u, v^3, u^3 summed from the
+// first, as RefEvaluatePolynomial sums them.
+inline void EvaluatePolynomial(const auto& p, double x, double y, double& X, double& Y) {
+    if (p.terms == 0) {
+        X = p.outCentreX;
+        Y = p.outCentreY;
+        return;
+    }
+    const double u = (x - p.centreX) * p.scaleX;
+    const double v = (y - p.centreY) * p.scaleY;
+    double sx = 0.0 + p.cx[0];
+    double sy = 0.0 + p.cy[0];
+    sx += p.cx[1] * v, sy += p.cy[1] * v;
+    sx += p.cx[2] * u, sy += p.cy[2] * u;
+    if (p.terms > 3) {
+        const double vu = v * u, vv = v * v, uu = u * u;
+        sx += p.cx[3] * vu, sy += p.cy[3] * vu;
+        sx += p.cx[4] * vv, sy += p.cy[4] * vv;
+        sx += p.cx[5] * uu, sy += p.cy[5] * uu;
+        if (p.terms > 6) {
+            const double uuv = uu * v, vvu = vv * u, vvv = vv * v, uuu = uu * u;
+            sx += p.cx[6] * uuv, sy += p.cy[6] * uuv;
+            sx += p.cx[7] * vvu, sy += p.cy[7] * vvu;
+            sx += p.cx[8] * vvv, sy += p.cy[8] * vvv;
+            sx += p.cx[9] * uuu, sy += p.cy[9] * uuu;
+        }
+    }
+    X = sx / p.outScaleX + p.outCentreX;
+    Y = sy / p.outScaleY + p.outCentreY;
+}
+
+}  // namespace
+
+inline void QCoor_Pr::FitValue(const double in[2], double& X, double& Y) const {
     double x = in[0];
     double y = in[1];
-    if (b.GeoFlag == '1' && b.Direction != '1') RefProjectLonLat(b, in[0], in[1], x, y);
+    if (projectIn) RefProjectLonLat(*block, in[0], in[1], x, y);
 
-    RefEvaluatePolynomial(b, Cubic(), x, y, X, Y);
-    const int32_t t = FindTriangle(x, y);
-    if (t >= 0) ApplyCorrection(t, X, Y);
-    return b.GeoFlag == '1' && b.Direction == '1';
+    EvaluatePolynomial(polynomial, x, y, X, Y);
+    // No triangle (the closing entry) keeps the polynomial value, as a degenerate one does.
+    ApplyCorrection(SearchTriangle(x, y).fit, X, Y);
 }
 
 void QCoor_Pr::PixelToGeo(const double in[2], double out[2]) const {
@@ -299,7 +370,8 @@ void QCoor_Pr::PixelToGeo(const double in[2], double out[2]) const {
         return;
     }
     double X, Y;
-    if (FitValue(in, X, Y)) {
+    FitValue(in, X, Y);
+    if (projectOut) {
         double B, L;
         GaussToGeoKras(X, Y, B, L, block->AxialMeridian);
         out[0] = L * kRefDegPerRad;
@@ -319,10 +391,9 @@ void QCoor_Pr::PixelToGeo(const double* in, double* out, size_t count) const {
     double X[kBatch], Y[kBatch], B[kBatch], L[kBatch];
     for (size_t first = 0; first < count; first += kBatch) {
         const size_t n = std::min(kBatch, count - first);
-        bool project = false;
-        for (size_t k = 0; k < n; ++k) project = FitValue(in + 2 * (first + k), X[k], Y[k]);
+        for (size_t k = 0; k < n; ++k) FitValue(in + 2 * (first + k), X[k], Y[k]);
         double* o = out + 2 * first;
-        if (!project) {
+        if (!projectOut) {
             for (size_t k = 0; k < n; ++k) o[2 * k] = X[k], o[2 * k + 1] = Y[k];
             continue;
         }

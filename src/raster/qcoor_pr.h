@@ -68,31 +68,45 @@ private:
         double t0x, t0y;      // T0
         double ax, bx, ay, by;  // the affine map's matrix: T = T0 + M (P - F0)
     };
-    std::vector<TriangleFit> fits;
 
     // The triangles in the order the conversion searches them (bands from the last,
     // each band's list from its last entry), in a grid of cells over their bounds: a
     // point is tested only against the triangles whose bounds hold it, and those that
-    // are too thin to bound safely, in search order.
+    // are too thin to bound safely, in search order. Each entry carries its triangle's
+    // correction, so that a point finds what it needs in the memory its search has just
+    // read.
     struct SearchEntry {
         double lower, upper;        // the band's bounds in x
         double x0, y0, x1, y1, x2, y2;  // the triangle's corners in source fit coordinates
         int32_t triangle;
-        int32_t order;              // place in the search order
+        TriangleFit fit;
     };
+    // In search order, then one entry that stands for no triangle.
     std::vector<SearchEntry> searchOrder;
     std::vector<int32_t> cellFirst, thinEntries;
-    // The entries of each cell, copied in search order, so that a point reads its
-    // cell's candidates from one stretch of memory.
-    std::vector<SearchEntry> cellEntries;
-    // Per cell: the triangle of its first entry when that covers the whole cell (with
-    // the margin of the corner tests), else -1.
-    std::vector<int32_t> cellDecided;
+    // The places in searchOrder of each cell's entries, in search order. A cell that its
+    // first entry covers whole (with the margin of the corner tests) lists that entry alone.
+    std::vector<int32_t> cellEntries;
     double gridX0 = 0.0, gridY0 = 0.0, gridX1 = 0.0, gridY1 = 0.0, cellW = 1.0, cellH = 1.0, cellInvW = 1.0, cellInvH = 1.0;
     int gridNx = 0, gridNy = 0;
     void BuildSearchGrid();
-    bool ApplyCorrection(int32_t triangle, double& X, double& Y) const;
+    static bool ApplyCorrection(const TriangleFit& f, double& X, double& Y);
+    // The entry whose triangle holds the point, or the closing entry that holds none.
+    const SearchEntry& SearchTriangle(double x, double y) const;
     // The fit coordinates (X, Y) of the source point: the polynomial, corrected in its
-    // triangle; true when they still need the projection back to degrees.
-    bool FitValue(const double in[2], double& X, double& Y) const;
+    // triangle.
+    void FitValue(const double in[2], double& X, double& Y) const;
+
+    // The block's polynomial with its coefficients laid out once at reading, evaluated
+    // term by term in the order RefEvaluatePolynomial takes, so that both give the same
+    // bits without the per-call copying of coefficients.
+    struct Polynomial {
+        int terms = 0;  // 3, 6 or 10; 0: the block has no usable coefficients
+        double cx[10] = {}, cy[10] = {};
+        double centreX = 0.0, centreY = 0.0, scaleX = 1.0, scaleY = 1.0;  // of the source
+        double outScaleX = 1.0, outScaleY = 1.0, outCentreX = 0.0, outCentreY = 0.0;  // of the target
+    };
+    Polynomial polynomial;
+    bool projectIn = false;   // the source is (longitude, latitude) in degrees
+    bool projectOut = false;  // the target goes back to (longitude, latitude) in degrees
 };

@@ -125,7 +125,7 @@ TEST(Projections, ZonedCoordinatesMatchProj) {
 
 // The batch inverse gives the single call's bits for every point: ordinary eastings
 // and northings, northings beyond the series' range (near and past the pole), and
-// counts that leave an odd point over.
+// counts that leave one to three points over a whole number of vectors.
 TEST(Projections, KrassowskyInverseBatchHasTheSingleCallsBits) {
     std::mt19937 rng(25);
     std::uniform_real_distribution<double> east(-400000.0, 400000.0), north(-9000000.0, 9000000.0);
@@ -140,7 +140,7 @@ TEST(Projections, KrassowskyInverseBatchHasTheSingleCallsBits) {
         e.push_back(p[0]);
         n.push_back(p[1]);
     }
-    for (size_t count : {size_t(0), size_t(1), size_t(2), size_t(3), e.size()}) {
+    for (size_t count : {size_t(0), size_t(1), size_t(2), size_t(3), size_t(4), size_t(5), size_t(8), e.size()}) {
         SCOPED_TRACE(count);
         const size_t first = e.size() - count;
         std::vector<double> B(count), L(count);
@@ -152,6 +152,90 @@ TEST(Projections, KrassowskyInverseBatchHasTheSingleCallsBits) {
             EXPECT_EQ(std::memcmp(&L[k], &l, sizeof l), 0) << e[first + k] << " " << n[first + k];
         }
     }
+}
+
+// The inverses as their formulas read, with the library's sin and cos, against which the
+// fast forms (sine and cosine from a table and short series) are checked.
+void GaussToGeoKrasPlain(double y, double x, double& B, double& L, double L0) {
+    const double beta = x / 6367558.497;
+    const double cb2 = std::cos(beta) * std::cos(beta);
+    const double B1 = beta + std::sin(beta) * std::cos(beta) * (50221747.0 + 293609.0 * cb2 + 2382.0 * cb2 * cb2) * 1e-10;
+    const double s = std::sin(B1), c = std::cos(B1), c2 = c * c, c4 = c2 * c2, c6 = c4 * c2, s2 = s * s;
+    const double N1 = 6378245.0 + 21346.142 * s2 + 107.155 * s2 * s2 + 0.605 * s2 * s2 * s2;
+    const double z = y / (N1 * c), z2 = z * z, z4 = z2 * z2, z6 = z4 * z2;
+    const double b2 = 0.25 + 0.1616128 * c2 + 0.0056154 * c4 - 0.0000151 * c6;
+    const double b4 = 0.125 - 0.00168 * c2 + 0.0431 * c4 + 0.00389 * c6;
+    const double b6 = 0.078 - 0.031 * c2 + 0.008 * c4 + 0.013 * c6;
+    B = B1 - z2 * (0.5 + 0.003369263 * c2) * s * c * (1.0 - b2 * z2 + b4 * z4 - b6 * z6);
+    const double l3 = -0.33333333 + 0.16666667 * c2 - 0.00112309 * c4;
+    const double l5 = 0.2 - 0.166667 * c2 + 0.008783 * c4 - 0.000112 * c6;
+    const double l7 = -0.1429 + 0.1667 * c2 - 0.0361 * c4;
+    L = L0 + z * (1.0 + l3 * z2 + l5 * z4 + l7 * z6);
+}
+
+void GaussToGeoPlain(double y, double x, double& B, double& L, double L0, int ellipsoid) {
+    double a, f;
+    ASSERT_TRUE(EllipsoidParams(ellipsoid, a, f));
+    const double b = a * (1.0 - f), e2 = (a * a - b * b) / (a * a), ep2 = (a * a - b * b) / (b * b);
+    const double n = (a - b) / (a + b);
+    const double mu = x / (a / (1.0 + n) * (1.0 + n * n / 4.0 + n * n * n * n / 64.0));
+    const double sm2 = std::sin(mu) * std::sin(mu);
+    const double B1 = mu + std::sin(mu) * std::cos(mu) *
+                               (0.75 * ep2 - 3.0 / 64.0 * ep2 * ep2 + 7.0 / 256.0 * ep2 * ep2 * ep2 -
+                                sm2 * (21.0 / 32.0 * ep2 * ep2 + 25.0 / 192.0 * ep2 * ep2 * ep2 -
+                                       151.0 / 192.0 * ep2 * ep2 * ep2 * sm2));
+    const double s1 = std::sin(B1), c1 = std::cos(B1), t1 = s1 / c1, t2 = t1 * t1, t4 = t2 * t2, t6 = t4 * t2;
+    const double eta2 = ep2 * c1 * c1, eta4 = eta2 * eta2;
+    const double N1 = a / std::sqrt(1.0 - e2 * s1 * s1), N2 = N1 * N1, N4 = N2 * N2, N6 = N4 * N2;
+    const double y2 = y * y, y4 = y2 * y2, y6 = y4 * y2;
+    const double V = -t1 * (1.0 + eta2) / (2.0 * N2);
+    B = B1 + V * y2 *
+                 (1.0 - y2 * (5.0 + 3.0 * t2 + eta2 - 9.0 * t2 * eta2 - 4.0 * eta4) / (12.0 * N2) +
+                  y4 * (61.0 + 90.0 * t2 + 45.0 * t4 + 46.0 * eta2 - 252.0 * t2 * eta2 - 90.0 * t4 * eta2) /
+                      (360.0 * N4) -
+                  y6 * (1385.0 + 3633.0 * t2 + 4095.0 * t4 + 1575.0 * t6) / (20160.0 * N6));
+    L = L0 + y / (N1 * c1) *
+                 (1.0 - y2 * (1.0 + 2.0 * t2 + eta2) / (6.0 * N2) +
+                  y4 * (5.0 + 28.0 * t2 + 24.0 * t4 + 6.0 * eta2 + 8.0 * t2 * eta2) / (120.0 * N4) -
+                  y6 * (61.0 + 662.0 * t2 + 1320.0 * t4 + 720.0 * t6) / (5040.0 * N6));
+}
+
+// The fast inverses give the plain formulas' values to rounding: across the zone and
+// beyond its edges, from the equator to 85 degrees both sides, and at the angles where
+// the sine table passes from one node to the next (every 1/128 rad), where a wrong
+// node or remainder would show first. (Nearer the pole the longitude's 1 / cos of the
+// footpoint latitude magnifies any rounding, so no comparison says anything there.)
+TEST(Projections, FastInversesAgreeWithThePlainFormulas) {
+    std::vector<double> northings;
+    for (double latDeg = -85.0; latDeg <= 85.0; latDeg += 2.5) northings.push_back(latDeg / kRad * 6367558.497);
+    for (int j = -95; j <= 94; j += 3) {
+        const double edge = (j + 0.5) / 64.0 * 6367558.497;  // a node switch of the footpoint argument
+        for (double off : {-1e-6, 0.0, 1e-6}) northings.push_back(edge + off);
+    }
+    const double eastings[] = {0.0, 1.0, -1.0, 5000.0, -120000.0, 250000.0, -334000.0, 400000.0};
+    const double L0 = 39.0 / kRad;
+    // 1e-12 rad is 6 micrometres on the ground: far below any tolerance of the
+    // projections, far above the rounding by which the two forms may differ.
+    constexpr double kAgree = 1e-12;
+    double worst = 0.0;
+    for (double x : northings) {
+        for (double y : eastings) {
+            double B, L, Bp, Lp;
+            GaussToGeoKras(y, x, B, L, L0);
+            GaussToGeoKrasPlain(y, x, Bp, Lp, L0);
+            worst = std::max({worst, std::fabs(B - Bp), std::fabs(L - Lp)});
+            ASSERT_NEAR(B, Bp, kAgree) << "Krassowsky short inverse at " << y << ", " << x;
+            ASSERT_NEAR(L, Lp, kAgree) << "Krassowsky short inverse at " << y << ", " << x;
+            for (int ellipsoid : {kEllipsoidKrassowsky, kEllipsoidWgs84}) {
+                ASSERT_EQ(GaussToGeo(y, x, B, L, L0, ellipsoid, kProjectionGaussKruger), 0);
+                GaussToGeoPlain(y, x, Bp, Lp, L0, ellipsoid);
+                worst = std::max({worst, std::fabs(B - Bp), std::fabs(L - Lp)});
+                ASSERT_NEAR(B, Bp, kAgree) << "ellipsoid " << ellipsoid << " at " << y << ", " << x;
+                ASSERT_NEAR(L, Lp, kAgree) << "ellipsoid " << ellipsoid << " at " << y << ", " << x;
+            }
+        }
+    }
+    RecordProperty("worst_difference_rad", std::to_string(worst));
 }
 
 TEST(Projections, OriginAndTruncation) {

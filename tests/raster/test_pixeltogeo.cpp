@@ -289,6 +289,51 @@ TEST_F(PixelToGeoTest, OutsideEveryTriangleThePolynomialHolds) {
     }
 }
 
+// Beyond every triangle the conversion is the block's polynomial to the last bit, for
+// each degree (their coefficients sit in different places of the block and the trailer),
+// and for the degree-1 photo block whose result is projected back to degrees.
+TEST_F(PixelToGeoTest, PolynomialOfEveryDegreeHasTheBlocksBits) {
+    struct Case {
+        const char* name;
+        char geoFlag;
+        int32_t degree;
+    };
+    const Case cases[] = {
+        {"linear", '0', 1},
+        {"quadratic", '0', 2},
+        {"cubic", '0', 3},
+        {"linear to degrees", '1', 1},
+    };
+    std::vector<RefPoint> points = CurvedPlanePoints();
+    std::vector<RefPoint> degrees;
+    for (const RefPoint& p : points) degrees.push_back({p.sx, p.sy, 27.3 + p.dx * 1e-5, 54.5 + p.dy * 1e-5});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRepPointBlock block = MakeBlock('S', c.geoFlag, c.degree, c.geoFlag == '1' ? degrees : points);
+        const auto coor = FitAndRead(block, "degree.itc");
+        int outside = 0;
+        for (double x = -400; x <= 1300; x += 85) {
+            for (double y = -300; y <= 1000; y += 65) {
+                if (TriangleAt(*coor, x, y) >= 0) continue;
+                ++outside;
+                const double in[2] = {x, y};
+                double out[2], X, Y;
+                coor->PixelToGeo(in, out);
+                RefEvaluatePolynomial(*coor->Block(), coor->Cubic(), x, y, X, Y);
+                if (c.geoFlag == '1') {
+                    double B, L;
+                    GaussToGeoKras(X, Y, B, L, block.AxialMeridian);
+                    X = L * kDeg;
+                    Y = B * kDeg;
+                }
+                ASSERT_EQ(std::memcmp(&out[0], &X, sizeof X), 0) << x << ", " << y;
+                ASSERT_EQ(std::memcmp(&out[1], &Y, sizeof Y), 0) << x << ", " << y;
+            }
+        }
+        EXPECT_GT(outside, 100);
+    }
+}
+
 TEST_F(PixelToGeoTest, ExactFitNeedsNoCorrection) {
     // Three points are fitted exactly by degree 1, so inside their triangle nothing changes.
     TRepPointBlock block = MakeBlock('S', '0', 1, {{0, 0, 100, 200}, {50, 5, 160, 180}, {10, 40, 90, 260}});
