@@ -86,36 +86,31 @@ bool ApplyRight(double* pts, int* count, int i, const TPnt& x, bool final, bool 
     return false;
 }
 
-// Earlier segments of one offset side in a uniform grid, so that a new segment is tested
-// only against the segments near it. A cell may still hold a segment that a cut shortened
-// (it only shrank) or removed; every candidate is tested exactly on the current points,
-// in index order, so the crossing found is the one the plain scan finds.
-//
-// A cell's segments are a list through one pool, the latest first; the cells' heads are
-// one array allocated zeroed, whose pages the system provides only where the offsets
-// pass, so cells a few segments wide cost little even when there are a million of them.
+// Earlier segments of one offset side in a grid of cells about one side long, so that a
+// new segment is tested only against the segments near it. Only the cells the offsets
+// pass hold anything, so they live in a hash table keyed by the cell's column and row.
+// A cell may still hold a segment that a cut shortened (it only shrank), or an index that
+// a cut removed and a later segment took over; every candidate is tested exactly on the
+// current points and the smallest crossing index wins, so the crossing found is the one
+// the plain scan finds.
 class SegmentGrid {
 public:
-    // Cells of the given size over the rectangle (x1, y1)-(x2, y2) where the offsets lie;
-    // anything beyond it falls into the border cells, which keeps every pair of segments
-    // whose cells meet in a shared cell.
-    SegmentGrid(double cell, double x1, double y1, double x2, double y2) : cell_(cell) {
-        // Larger cells where the rectangle would need too many.
-        for (int k = 0; k < 64; ++k) {
-            int64_t cx0, cy0, cx1, cy1;
-            if (!Range(x1, y1, x2, y2, &cx0, &cy0, &cx1, &cy1)) break;
-            if (double(cx1 - cx0 + 1) * double(cy1 - cy0 + 1) <= double(kMaxCells)) {
-                ox_ = cx0, oy_ = cy0;
-                nx_ = cx1 - cx0 + 1;
-                ny_ = cy1 - cy0 + 1;
-                break;
-            }
-            cell_ *= 2.0;
-        }
-        head_.reset(static_cast<int32_t*>(std::calloc(size_t(nx_ * ny_), sizeof(int32_t))));
-        if (!head_) throw std::bad_alloc();
+    // Cells of the given size from the corner (x0, y0); `points` is the expected number of
+    // segments, which sizes the table.
+    SegmentGrid(double cell, double x0, double y0, double x1, double y1, int points)
+        : inv_(1.0 / cell), ox_(x0), oy_(y0) {
+        // The crossing test rejects only segments whose boxes are apart; a shortened
+        // segment ends at a computed crossing, which may lie a rounding error outside
+        // its old box: a little slack keeps it in the cells it was filed under.
+        slack_ = 1e-9 * (1.0 + std::max({std::fabs(x0), std::fabs(y0), std::fabs(x1), std::fabs(y1)}));
+        int bits = 10;
+        while (bits < 30 && (size_t(1) << bits) < size_t(std::max(points, 1)) * 2) ++bits;
+        Resize(bits);
+        pool_.reserve(size_t(std::max(points, 1)) * 3);
     }
 
+    // The first earlier segment (ending at i = 2, 4, ... < count - 2) that the segment from
+    // points[count - 2] to points[count] properly crosses; -1 when there is none.
     int FirstCrossing(const double* pts, int count) {
         if (count - 2 <= 2) return -1;
         while (indexedUpTo_ + 2 < count - 2) {
@@ -124,39 +119,32 @@ public:
         }
         const TPnt a = At(pts, count - 2), b = At(pts, count);
         if (a == b) return -1;
-        int64_t cx0, cy0, cx1, cy1;
-        // A segment over very many cells is cheaper to test against everything.
-        if (!Range(std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y), &cx0, &cy0,
-                   &cx1, &cy1) ||
-            double(cx1 - cx0 + 1) * double(cy1 - cy0 + 1) > std::max(64.0, count / 2.0))
-            return ScanFirstCrossing(pts, count, &x_);
-        candidates_.clear();
-        for (int i : big_) {
-            if (i >= count - 2) break;
-            candidates_.push_back(i);
-        }
-        int64_t lx0, ly0, lx1, ly1;
-        Local(cx0, cy0, cx1, cy1, &lx0, &ly0, &lx1, &ly1);
-        for (int64_t cx = lx0; cx <= lx1; ++cx) {
-            for (int64_t cy = ly0; cy <= ly1; ++cy) {
-                // Latest first: entries from count - 2 on (left from before a cut) lead.
-                for (int32_t e = head_[cy * nx_ + cx]; e != 0; e = pool_[size_t(e - 1)].next) {
-                    const int i = pool_[size_t(e - 1)].segment;
-                    if (i < count - 2) candidates_.push_back(i);
-                }
+        const double minX = std::min(a.X, b.X), maxX = std::max(a.X, b.X);
+        const double minY = std::min(a.Y, b.Y), maxY = std::max(a.Y, b.Y);
+        int best = count - 2;  // no crossing yet: every candidate below it counts
+        // The box test is the first step of SegmentIntersection, which answers 0 for boxes
+        // apart; only the others need the call.
+        auto test = [&](int i) {
+            if (i >= best) return;
+            const double* c = pts + i - 2;
+            if ((c[0] < minX && c[2] < minX) || (c[0] > maxX && c[2] > maxX) || (c[1] < minY && c[3] < minY) ||
+                (c[1] > maxY && c[3] > maxY))
+                return;
+            TPnt x;
+            if (SegmentIntersection(a, b, TPnt(c[0], c[1]), TPnt(c[2], c[3]), &x) == 1) {
+                best = i;
+                x_ = x;
             }
-        }
-        // One cell's list is decreasing and free of repeats already.
-        if (!big_.empty() || lx0 != lx1 || ly0 != ly1) {
-            std::sort(candidates_.begin(), candidates_.end());
-            candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
-        } else {
-            std::reverse(candidates_.begin(), candidates_.end());
-        }
-        for (int i : candidates_) {
-            if (SegmentIntersection(a, b, At(pts, i - 2), At(pts, i), &x_) == 1) return i;
-        }
-        return -1;
+        };
+        // A crossing point lies on the new segment, so only the cells along it can hold
+        // the earlier segment that makes it. A segment along very many cells is cheaper to
+        // test against everything.
+        const bool covered = ForCellsAlong(a.X, a.Y, b.X, b.Y, std::max(64.0, count / 4.0), [&](uint64_t key) {
+            for (int32_t e = Find(key); e != 0; e = pool_[size_t(e - 1)].next) test(pool_[size_t(e - 1)].segment);
+        });
+        if (!covered) return ScanFirstCrossing(pts, count, &x_);
+        for (int i : big_) test(i);
+        return best < count - 2 ? best : -1;
     }
     // After an open cut at i the segments beyond i are gone; the one ending at i shrank
     // within its old cells.
@@ -168,24 +156,65 @@ private:
         int32_t segment;
         int32_t next;  // the pool index + 1 of the cell's previous entry; 0 none
     };
-    struct Free {
-        void operator()(int32_t* p) const { std::free(p); }
-    };
+    static constexpr uint64_t kEmpty = ~uint64_t(0);
+    // Cell indices stay below 2^31 - 1 so that a column and a row pack into one key.
+    static constexpr double kMaxCell = 2147483000.0;
 
-    // False for coordinates that no cell index can hold (not finite, or astronomically far).
-    bool Range(double x1, double y1, double x2, double y2, int64_t* cx0, int64_t* cy0, int64_t* cx1,
-               int64_t* cy1) const {
-        // A little slack: the crossing test accepts parameters within 1e-12 beyond the ends.
-        const double slack =
-            1e-9 * (1.0 + std::max({std::fabs(x1), std::fabs(y1), std::fabs(x2), std::fabs(y2)}));
-        const double f[4] = {std::floor((x1 - slack) / cell_), std::floor((y1 - slack) / cell_),
-                             std::floor((x2 + slack) / cell_), std::floor((y2 + slack) / cell_)};
-        for (double v : f)
-            if (!(std::fabs(v) < 1e15)) return false;
-        *cx0 = int64_t(f[0]);
-        *cy0 = int64_t(f[1]);
-        *cx1 = int64_t(f[2]);
-        *cy1 = int64_t(f[3]);
+    static uint64_t Key(int32_t cx, int32_t cy) { return (uint64_t(uint32_t(cx)) << 32) | uint32_t(cy); }
+    size_t Slot(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - bits_)); }
+    int32_t Find(uint64_t key) const {
+        for (size_t s = Slot(key);; s = (s + 1) & mask_) {
+            if (keys_[s] == key) return heads_[s];
+            if (keys_[s] == kEmpty) return 0;
+        }
+    }
+    int32_t& HeadFor(uint64_t key) {
+        for (size_t s = Slot(key);; s = (s + 1) & mask_) {
+            if (keys_[s] == key) return heads_[s];
+            if (keys_[s] == kEmpty) {
+                if (2 * (used_ + 1) > keys_.size()) {
+                    Resize(bits_ + 1);
+                    return HeadFor(key);
+                }
+                ++used_;
+                keys_[s] = key;
+                heads_[s] = 0;
+                return heads_[s];
+            }
+        }
+    }
+    void Resize(int bits) {
+        std::vector<uint64_t> oldKeys;
+        std::vector<int32_t> oldHeads;
+        oldKeys.swap(keys_);
+        oldHeads.swap(heads_);
+        bits_ = bits;
+        mask_ = (size_t(1) << bits) - 1;
+        keys_.assign(size_t(1) << bits, kEmpty);
+        heads_.resize(size_t(1) << bits);
+        for (size_t k = 0; k < oldKeys.size(); ++k) {
+            if (oldKeys[k] == kEmpty) continue;
+            size_t s = Slot(oldKeys[k]);
+            while (keys_[s] != kEmpty) s = (s + 1) & mask_;
+            keys_[s] = oldKeys[k];
+            heads_[s] = oldHeads[k];
+        }
+    }
+
+    // False for coordinates that are not numbers. Cells beyond the grid's corner or
+    // astronomically far are clamped; the mapping stays monotonic, so boxes that meet
+    // keep meeting cells.
+    bool Range(double x1, double y1, double x2, double y2, int32_t* cx0, int32_t* cy0, int32_t* cx1,
+               int32_t* cy1) const {
+        const double f[4] = {(x1 - slack_ - ox_) * inv_, (y1 - slack_ - oy_) * inv_, (x2 + slack_ - ox_) * inv_,
+                             (y2 + slack_ - oy_) * inv_};
+        int32_t c[4];
+        for (int k = 0; k < 4; ++k) {
+            if (std::isnan(f[k])) return false;
+            // Truncation is the floor for the values left after the clamp.
+            c[k] = f[k] <= 0.0 ? 0 : f[k] >= kMaxCell ? int32_t(kMaxCell) : int32_t(f[k]);
+        }
+        *cx0 = c[0], *cy0 = c[1], *cx1 = c[2], *cy1 = c[3];
         return true;
     }
     // Entries at or above i are left from before a cut and stale: dropping them from the
@@ -195,45 +224,67 @@ private:
         list.push_back(i);
     }
     // The same for a cell's list, whose latest entries come first.
-    void Prepend(int64_t cell, int i) {
-        int32_t& head = head_[cell];
+    void Prepend(uint64_t key, int i) {
+        int32_t& head = HeadFor(key);
         while (head != 0 && pool_[size_t(head - 1)].segment >= i) head = pool_[size_t(head - 1)].next;
         pool_.push_back({i, head});
         head = int32_t(pool_.size());
     }
     void Insert(const double* pts, int i) {
         if (pts[i - 2] == pts[i] && pts[i - 1] == pts[i + 1]) return;  // never crossed properly
-        int64_t cx0, cy0, cx1, cy1;
-        if (!Range(std::min(pts[i - 2], pts[i]), std::min(pts[i - 1], pts[i + 1]),
-                   std::max(pts[i - 2], pts[i]), std::max(pts[i - 1], pts[i + 1]), &cx0, &cy0, &cx1, &cy1) ||
-            double(cx1 - cx0 + 1) * double(cy1 - cy0 + 1) > 64.0) {
+        if (!ForCellsAlong(pts[i - 2], pts[i - 1], pts[i], pts[i + 1], 4096.0,
+                           [&](uint64_t key) { Prepend(key, i); }))
             Append(big_, i);
-            return;
-        }
-        int64_t lx0, ly0, lx1, ly1;
-        Local(cx0, cy0, cx1, cy1, &lx0, &ly0, &lx1, &ly1);
-        for (int64_t cx = lx0; cx <= lx1; ++cx)
-            for (int64_t cy = ly0; cy <= ly1; ++cy) Prepend(cy * nx_ + cx, i);
     }
-    // Cell indices of the grid's store, clamped to its border.
-    void Local(int64_t cx0, int64_t cy0, int64_t cx1, int64_t cy1, int64_t* lx0, int64_t* ly0, int64_t* lx1,
-               int64_t* ly1) const {
-        *lx0 = std::clamp<int64_t>(cx0 - ox_, 0, nx_ - 1);
-        *lx1 = std::clamp<int64_t>(cx1 - ox_, 0, nx_ - 1);
-        *ly0 = std::clamp<int64_t>(cy0 - oy_, 0, ny_ - 1);
-        *ly1 = std::clamp<int64_t>(cy1 - oy_, 0, ny_ - 1);
+    // Calls fn with the key of every cell that a point of the segment (x0, y0)-(x1, y1),
+    // or one within the crossing test's tolerance of it, may fall into: the cells of its
+    // box for a short segment, else column by column the cells of the part of the
+    // segment over that column, widened by the slack. False, with nothing called, for
+    // coordinates that are not numbers or when more than `most` cells would be called.
+    template <class Fn>
+    bool ForCellsAlong(double x0, double y0, double x1, double y1, double most, Fn&& fn) const {
+        if (x1 < x0) std::swap(x0, x1), std::swap(y0, y1);
+        int32_t cx0, cy0, cx1, cy1;
+        if (!Range(x0, std::min(y0, y1), x1, std::max(y0, y1), &cx0, &cy0, &cx1, &cy1)) return false;
+        const double cells = double(cx1 - cx0 + 1) * double(cy1 - cy0 + 1);
+        const double slope = cx0 == cx1 ? 0.0 : (y1 - y0) / (x1 - x0);
+        // A long slanting segment: its part over one column spans only a few rows.
+        const double strip = double(cx1 - cx0 + 1) * (std::fabs(slope) + 3.0);
+        if (cells <= 16.0 || !(strip < cells)) {
+            if (cells > most) return false;
+            for (int32_t cx = cx0; cx <= cx1; ++cx)
+                for (int32_t cy = cy0; cy <= cy1; ++cy) fn(Key(cx, cy));
+            return true;
+        }
+        if (strip > most) return false;
+        const double cell = 1.0 / inv_;
+        const double margin = slack_ + 1e-6 * cell;
+        const double pad = margin * (1.0 + std::fabs(slope));
+        for (int32_t cx = cx0; cx <= cx1; ++cx) {
+            const double xa = std::max(x0, ox_ + cx * cell - margin);
+            const double xb = std::min(x1, ox_ + (cx + 1) * cell + margin);
+            const double ya = xa <= x0 ? y0 : xa >= x1 ? y1 : y0 + (xa - x0) * slope;
+            const double yb = xb >= x1 ? y1 : xb <= x0 ? y0 : y0 + (xb - x0) * slope;
+            int32_t rx0, ry0, rx1, ry1;
+            if (!Range(xa, std::min(ya, yb) - pad, xb, std::max(ya, yb) + pad, &rx0, &ry0, &rx1, &ry1)) return false;
+            for (int32_t cy = std::max(ry0, cy0); cy <= std::min(ry1, cy1); ++cy) fn(Key(cx, cy));
+        }
+        return true;
     }
 
-    static constexpr int64_t kMaxCells = int64_t(1) << 20;
-    double cell_;
-    int64_t ox_ = 0, oy_ = 0, nx_ = 1, ny_ = 1;
+    double inv_, ox_, oy_, slack_ = 0.0;
+    int bits_ = 0;
+    size_t mask_ = 0, used_ = 0;
+    std::vector<uint64_t> keys_;
+    std::vector<int32_t> heads_;
     int indexedUpTo_ = 0;
-    std::unique_ptr<int32_t[], Free> head_;
     std::vector<Entry> pool_;
     std::vector<int> big_;  // segments over too many cells, tested every time
-    std::vector<int> candidates_;
     TPnt x_;
 };
+
+// The grid's cell size in average sides of the source line.
+constexpr double kCellSides = 2.5;
 
 struct Side {
     std::vector<double> pts;
@@ -311,19 +362,21 @@ int OffsetPolyline(const double* points, int lastIndex, double d, double* left, 
     std::vector<SegmentGrid> grids;
     if (n / 2 >= gridFrom) {
         double length = 0.0;
-        for (int k = 2; k <= last; k += 2)
-            length += std::hypot(points[k] - points[k - 2], points[k + 1] - points[k - 1]);
+        for (int k = 2; k <= last; k += 2) {
+            const double dx = points[k] - points[k - 2], dy = points[k + 1] - points[k - 1];
+            length += std::sqrt(dx * dx + dy * dy);
+        }
         TRectD box;
         PointsBounds(box, points, n);
-        const double area = (box.x2 - box.x1 + 2 * d) * (box.y2 - box.y1 + 2 * d);
-        // A contour is a line through the area: cells as large as the area per vertex
-        // hold dozens of segments of every pass. Smaller cells, of about two average
-        // segments, but no more than 65536 of them over the area: the cells' heads then
-        // stay in the processor's cache, and a long segment's rectangle spans few cells.
-        const double cell = std::max({2.0 * length / (n / 2), std::sqrt(area / 65536.0), 1e-6});
         const double reach = 2.0 * d;
+        const double extent = std::max(box.x2 - box.x1, box.y2 - box.y1) + 2 * reach;
+        // Cells of about one average side hold a side or two of every pass of the offset,
+        // and a side's box spans a few of them. Never so small that the cell indices of
+        // the area overflow.
+        const double cell = std::max({kCellSides * length / (n / 2), extent / 1e9, 1e-6});
         grids.reserve(2);
-        for (int k = 0; k < 2; ++k) grids.emplace_back(cell, box.x1 - reach, box.y1 - reach, box.x2 + reach, box.y2 + reach);
+        for (int k = 0; k < 2; ++k)
+            grids.emplace_back(cell, box.x1 - reach, box.y1 - reach, box.x2 + reach, box.y2 + reach, n / 2);
     }
 
     // Writes the side's pending point and runs its loop cut.
