@@ -287,7 +287,7 @@ private:
 constexpr double kCellSides = 2.5;
 
 struct Side {
-    std::vector<double> pts;
+    std::unique_ptr<double[]> pts;  // written before it is read
     int count = 0;
     bool finished = false;
 };
@@ -358,7 +358,7 @@ int OffsetPolyline(const double* points, int lastIndex, double d, double* left, 
     // Each side takes at most one point per vertex, the closing corner and a copy of its
     // first point, plus the pending point of the loop cut.
     Side sides[2];
-    for (Side& s : sides) s.pts.assign(n + 16, 0.0);
+    for (Side& s : sides) s.pts.reset(new double[size_t(n) + 16]);
     std::vector<SegmentGrid> grids;
     if (n / 2 >= gridFrom) {
         double length = 0.0;
@@ -389,15 +389,15 @@ int OffsetPolyline(const double* points, int lastIndex, double d, double* left, 
             TPnt x;
             int i;
             if (grids.empty()) {
-                i = ScanFirstCrossing(s.pts.data(), s.count, &x);
+                i = ScanFirstCrossing(s.pts.get(), s.count, &x);
             } else {
-                i = grids[which].FirstCrossing(s.pts.data(), s.count);
+                i = grids[which].FirstCrossing(s.pts.get(), s.count);
                 x = grids[which].Crossing();
             }
             if (i >= 0) {
                 const bool final = processed == lastIndex + 1;
-                s.finished = which == 0 ? ApplyLeft(rect, s.pts.data(), &s.count, i, x, final, closed)
-                                        : ApplyRight(s.pts.data(), &s.count, i, x, final, closed);
+                s.finished = which == 0 ? ApplyLeft(rect, s.pts.get(), &s.count, i, x, final, closed)
+                                        : ApplyRight(s.pts.get(), &s.count, i, x, final, closed);
                 if (s.finished) return;
                 if (!grids.empty()) grids[which].Truncate(i);
             }
@@ -442,10 +442,10 @@ int OffsetPolyline(const double* points, int lastIndex, double d, double* left, 
         }
     }
 
-    for (Side& s : sides) ThinSharpVertices(s.pts.data(), &s.count);
+    for (Side& s : sides) ThinSharpVertices(s.pts.get(), &s.count);
     if (sides[0].count > room || sides[1].count > room) return -1;
-    std::copy(sides[0].pts.begin(), sides[0].pts.begin() + sides[0].count, left);
-    std::copy(sides[1].pts.begin(), sides[1].pts.begin() + sides[1].count, right);
+    std::copy(sides[0].pts.get(), sides[0].pts.get() + sides[0].count, left);
+    std::copy(sides[1].pts.get(), sides[1].pts.get() + sides[1].count, right);
     *leftCount = sides[0].count;
     *rightCount = sides[1].count;
     return 1;

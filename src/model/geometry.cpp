@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -111,6 +112,7 @@ public:
     // so many columns that the index would not pay).
     bool Build(const double* polygon, int n) {
         sides_.clear();
+        sides_.reserve(size_t(n / 2));
         double x0 = polygon[0], y0 = polygon[1];
         for (int i = 2; i + 1 < n; i += 2) {
             const double x1 = polygon[i], y1 = polygon[i + 1];
@@ -134,14 +136,18 @@ public:
         if (!(width_ > 0.0) || !std::isfinite(width_)) return false;
         first_.assign(size_t(columns_) + 1, 0);
         always_.clear();
+        // The column range of every finite side, worked out once for both passes.
+        span_.resize(size_t(m));
         int64_t total = 0;
         for (int i = 0; i < m; ++i) {
             const Side& s = sides_[size_t(i)];
             if (!s.Finite()) {
                 always_.push_back(i);
+                span_[size_t(i)] = {0, -1};
                 continue;
             }
             const int c1 = Column(std::min(s.sx, s.x1) - Margin(s.sx)), c2 = Column(std::max(s.sx, s.x1) + Margin(s.x1));
+            span_[size_t(i)] = {c1, c2};
             total += c2 - c1 + 1;
             for (int c = c1; c <= c2; ++c) ++first_[size_t(c) + 1];
         }
@@ -150,9 +156,7 @@ public:
         ids_.resize(size_t(total));
         std::vector<int32_t> fill(first_.begin(), first_.end() - 1);
         for (int i = 0; i < m; ++i) {
-            const Side& s = sides_[size_t(i)];
-            if (!s.Finite()) continue;
-            const int c1 = Column(std::min(s.sx, s.x1) - Margin(s.sx)), c2 = Column(std::max(s.sx, s.x1) + Margin(s.x1));
+            const auto [c1, c2] = span_[size_t(i)];
             for (int c = c1; c <= c2; ++c) ids_[size_t(fill[size_t(c)]++)] = i;
         }
         return true;
@@ -191,6 +195,7 @@ private:
 
     std::vector<Side> sides_;
     std::vector<int32_t> first_, ids_, always_;
+    std::vector<std::pair<int32_t, int32_t>> span_;
     double lo_ = 0.0, hi_ = 0.0, width_ = 1.0;
     int columns_ = 0;
 };
@@ -230,9 +235,12 @@ int PointsInPolygonPlain(const double* polygon, int count, const double* points,
 int PointsInPolygon(const double* polygon, int count, const double* points, int pointCount, short mode) {
     // Many points against a long border: each point meets only the sides of its column.
     if (mode == 0 && polygon && count >= 64 && pointCount >= 32) {
+        // A set that leaves the polygon often does so at its first point: answer that
+        // before the index is built.
+        if (PointInPolygon(polygon, &count, points[0], points[1]) == -1) return -1;
         SideIndex index;
         if (index.Build(polygon, count)) {
-            for (int i = 0; i + 1 < pointCount; i += 2) {
+            for (int i = 2; i + 1 < pointCount; i += 2) {
                 const double px = points[i], py = points[i + 1];
                 int r;
                 if (!std::isfinite(px) || !std::isfinite(py))

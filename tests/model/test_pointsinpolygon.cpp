@@ -93,6 +93,12 @@ TEST(PointsInPolygonIndex, SameAnswersAsThePlainWalk) {
             ASSERT_EQ(PointsInPolygon(border.data(), n, same.data(), int(same.size()), 0), expected)
                 << "point " << points[i] << ", " << points[i + 1];
             ASSERT_EQ(PointsInPolygonPlain(border.data(), n, same.data(), int(same.size()), 0), expected);
+            // The same list led by a point on the border: the first point is answered
+            // before the index is built, the others by the index.
+            Pts led = {border[0], border[1]};
+            led.insert(led.end(), same.begin(), same.end());
+            ASSERT_EQ(PointsInPolygon(border.data(), n, led.data(), int(led.size()), 0), expected)
+                << "point " << points[i] << ", " << points[i + 1] << " after a border point";
             (single == 1 ? inside : single == 0 ? onBorder : outside)++;
         }
         // Every kind of point occurred.
