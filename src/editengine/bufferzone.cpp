@@ -84,16 +84,28 @@ bool RemoveSmallCorners(TPntList* list, double dist) {
             const TPnt& cur = v[i];
             const TPnt& next = v[(i + 1) % n];
             const TPnt& after = v[(i + 2) % n];
-            const double cosI = VertexAngleCos(prev, cur, next);
-            // The angle at the next vertex matters only once rule A or B applies.
+            // The angles take two square roots each: they are worked out only where the
+            // lengths leave a rule open, and the one at the next vertex only once rule A
+            // or B applies.
+            double cosIValue = 0.0;
+            bool cosIKnown = false;
+            auto cosI = [&] {
+                if (!cosIKnown) cosIValue = VertexAngleCos(prev, cur, next), cosIKnown = true;
+                return cosIValue;
+            };
             auto cosN = [&] { return VertexAngleCos(cur, next, after); };
+            // The angle's cosine is above 0 only where the sides turn back (their dot
+            // product is positive).
+            auto turnsBack = [&] {
+                return (prev.X - cur.X) * (next.X - cur.X) + (prev.Y - cur.Y) * (next.Y - cur.Y) > 0.0;
+            };
             const double curNext = PointDistance(cur, next);
-            if (cosI <= kRightishCos && curNext <= dist && PointDistance(next, after) > 2.0 * dist) {
+            if (curNext <= dist && PointDistance(next, after) > 2.0 * dist && cosI() <= kRightishCos) {
                 if (cosN() > 0.0)
                     v.erase(v.begin() + long(i));
                 else
                     ++i;
-            } else if (cosI > 0.0 && curNext <= dist && PointDistance(prev, cur) > 2.0 * dist) {
+            } else if (curNext <= dist && PointDistance(prev, cur) > 2.0 * dist && cosI() > 0.0) {
                 if (cosN() < kRightishCos) {
                     const size_t gone = (i + 1) % n;
                     v.erase(v.begin() + long(gone));
@@ -101,7 +113,7 @@ bool RemoveSmallCorners(TPntList* list, double dist) {
                 } else {
                     ++i;
                 }
-            } else if (cosI > 0.7 && PointDistance(prev, next) <= dist) {
+            } else if (PointDistance(prev, next) <= dist && turnsBack() && cosI() > 0.7) {
                 v.erase(v.begin() + long(i));
                 if (i >= 2) --i;
             } else {

@@ -103,6 +103,7 @@ public:
         // segment ends at a computed crossing, which may lie a rounding error outside
         // its old box: a little slack keeps it in the cells it was filed under.
         slack_ = 1e-9 * (1.0 + std::max({std::fabs(x0), std::fabs(y0), std::fabs(x1), std::fabs(y1)}));
+        loX_ = ox_ + slack_, loY_ = oy_ + slack_, hiX_ = ox_ - slack_, hiY_ = oy_ - slack_;
         int bits = 10;
         while (bits < 30 && (size_t(1) << bits) < size_t(std::max(points, 1)) * 2) ++bits;
         Resize(bits);
@@ -201,20 +202,18 @@ private:
         }
     }
 
-    // False for coordinates that are not numbers. Cells beyond the grid's corner or
-    // astronomically far are clamped; the mapping stays monotonic, so boxes that meet
-    // keep meeting cells.
+    // False for coordinates that are not numbers (or infinities of both signs). Cells beyond
+    // the grid's corner or astronomically far are clamped; the mapping stays monotonic, so
+    // boxes that meet keep meeting cells.
     bool Range(double x1, double y1, double x2, double y2, int32_t* cx0, int32_t* cy0, int32_t* cx1,
                int32_t* cy1) const {
-        const double f[4] = {(x1 - slack_ - ox_) * inv_, (y1 - slack_ - oy_) * inv_, (x2 + slack_ - ox_) * inv_,
-                             (y2 + slack_ - oy_) * inv_};
-        int32_t c[4];
-        for (int k = 0; k < 4; ++k) {
-            if (std::isnan(f[k])) return false;
-            // Truncation is the floor for the values left after the clamp.
-            c[k] = f[k] <= 0.0 ? 0 : f[k] >= kMaxCell ? int32_t(kMaxCell) : int32_t(f[k]);
-        }
-        *cx0 = c[0], *cy0 = c[1], *cx1 = c[2], *cy1 = c[3];
+        if (std::isnan(x1 + y1 + x2 + y2)) return false;
+        // Truncation is the floor for the values left after the clamp.
+        auto cell = [](double v) { return int32_t(std::min(std::max(v, 0.0), kMaxCell)); };
+        *cx0 = cell((x1 - loX_) * inv_);
+        *cy0 = cell((y1 - loY_) * inv_);
+        *cx1 = cell((x2 - hiX_) * inv_);
+        *cy1 = cell((y2 - hiY_) * inv_);
         return true;
     }
     // Entries at or above i are left from before a cut and stale: dropping them from the
@@ -273,6 +272,7 @@ private:
     }
 
     double inv_, ox_, oy_, slack_ = 0.0;
+    double loX_ = 0.0, loY_ = 0.0, hiX_ = 0.0, hiY_ = 0.0;  // the corner moved by the slack
     int bits_ = 0;
     size_t mask_ = 0, used_ = 0;
     std::vector<uint64_t> keys_;
