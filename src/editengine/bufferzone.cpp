@@ -239,7 +239,7 @@ bool PrepareClosedContour(double* points, int count, double d, double* out, int 
     for (int k = 0; k < m; ++k) v.emplace_back(out[2 * k], out[2 * k + 1]);
     TPntList w;
     if (d <= 700.0) {
-        w = v;
+        w = std::move(v);
     } else {
         std::vector<double> curv;
         std::vector<TCurveRun> runs;
@@ -359,6 +359,7 @@ int BuildBufferZone(double* points, int count, char kind, double d, int side, do
     if (OffsetPolyline(work, m - 1, d, left, right, &lc, &rc, sideRoom) < 0) return -1;
 
     std::vector<double> zone;
+    zone.reserve(size_t(m) + size_t(lc) + size_t(rc) + 4 * size_t(360 / step + 2) + 4);
     if (std::fabs(ax - bx) >= 1e-12 || std::fabs(ay - by) >= 1e-12) {
         switch (side) {
             case kBufferBoth: {

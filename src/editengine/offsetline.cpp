@@ -58,7 +58,12 @@ bool ApplyLeft(const TRectD& rect, double* pts, int* count, int i, const TPnt& x
         return false;
     }
     TRectD loopRect(x.X, x.Y, x.X, x.Y);
-    for (int k = i; k < *count; k += 2) loopRect.Unite(TRectD(pts[k], pts[k + 1], pts[k], pts[k + 1]));
+    for (int k = i; k < *count; k += 2) {
+        loopRect.x1 = std::min(loopRect.x1, pts[k]);
+        loopRect.y1 = std::min(loopRect.y1, pts[k + 1]);
+        loopRect.x2 = std::max(loopRect.x2, pts[k]);
+        loopRect.y2 = std::max(loopRect.y2, pts[k + 1]);
+    }
     // A loop that holds the whole source contour is the offset contour itself.
     if (rect.IsInside(loopRect) || (final && (i == 2 || i == 4))) {
         BecomeLoop(pts, count, i, *count - 2, x, true);

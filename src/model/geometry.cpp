@@ -50,11 +50,35 @@ struct RayCount {
     int crossings = 0, f = 0, g = 0;
 };
 
+// The line through a side as the ray test uses it: normalised, with k <= 0; `ok` is false
+// for a side of zero length.
+struct SideLine {
+    double a = 0.0, b = 0.0, k = 0.0;
+    bool ok = false;
+};
+
+SideLine LineOf(double sx, double sy, double x1, double y1) {
+    double a = sy - y1, b = x1 - sx;
+    double k = -a * sx - b * sy;
+    const double norm = std::sqrt(a * a + b * b);
+    if (norm == 0.0) return {};
+    a /= norm;
+    b /= norm;
+    k /= norm;
+    if (k > 0) {
+        a = -a;
+        b = -b;
+        k = -k;
+    }
+    return {a, b, k, true};
+}
+
 // One side (sx, sy)-(x1, y1) of the border against the ray from (px, py) towards -y:
 // false when the point lies on the side or on its end vertex (the answer is then 0),
 // else its share is added to c. A side whose x range, widened by kEps, misses px adds
-// nothing.
-bool CountSide(double sx, double sy, double x1, double y1, double px, double py, RayCount& c) {
+// nothing. lineOf() gives the side's line (an index works it out once per side).
+template <class LineFn>
+bool CountSideWith(double sx, double sy, double x1, double y1, double px, double py, RayCount& c, LineFn&& lineOf) {
     if (Near(x1, px, kEps) && Near(y1, py, kEps)) return false;
     if (std::min(sy, y1) - py > kEps) return true;
     if (std::min(sx, x1) - px > kEps || px - std::max(sx, x1) > kEps) return true;
@@ -80,21 +104,15 @@ bool CountSide(double sx, double sy, double x1, double y1, double px, double py,
         return true;
     }
 
-    double a = sy - y1, b = x1 - sx;
-    double k = -a * sx - b * sy;
-    const double norm = std::sqrt(a * a + b * b);
-    if (norm == 0.0) return true;
-    a /= norm;
-    b /= norm;
-    k /= norm;
-    if (k > 0) {
-        a = -a;
-        b = -b;
-        k = -k;
-    }
-    if (std::fabs(b) > kEps && py > -(a * px + k) / b) ++c.crossings;
-    if (std::fabs(a * px + b * py + k) < kEps) return false;
+    const SideLine l = lineOf();
+    if (!l.ok) return true;
+    if (std::fabs(l.b) > kEps && py > -(l.a * px + l.k) / l.b) ++c.crossings;
+    if (std::fabs(l.a * px + l.b * py + l.k) < kEps) return false;
     return true;
+}
+
+bool CountSide(double sx, double sy, double x1, double y1, double px, double py, RayCount& c) {
+    return CountSideWith(sx, sy, x1, y1, px, py, c, [&] { return LineOf(sx, sy, x1, y1); });
 }
 
 int RayAnswer(const RayCount& c) {
@@ -117,7 +135,7 @@ public:
         for (int i = 2; i + 1 < n; i += 2) {
             const double x1 = polygon[i], y1 = polygon[i + 1];
             if (Near(x1, polygon[i - 2], kEps) && Near(y1, polygon[i - 1], kEps)) continue;
-            sides_.push_back({x0, y0, x1, y1});
+            sides_.push_back({x0, y0, x1, y1, LineOf(x0, y0, x1, y1)});
             x0 = x1;
             y0 = y1;
         }
@@ -178,11 +196,12 @@ public:
 private:
     struct Side {
         double sx, sy, x1, y1;
+        SideLine line;
         bool Finite() const { return std::isfinite(sx) && std::isfinite(sy) && std::isfinite(x1) && std::isfinite(y1); }
     };
     bool Step(int32_t i, double px, double py, RayCount& c) const {
         const Side& s = sides_[size_t(i)];
-        return CountSide(s.sx, s.sy, s.x1, s.y1, px, py, c);
+        return CountSideWith(s.sx, s.sy, s.x1, s.y1, px, py, c, [&s] { return s.line; });
     }
     // Far wider than kEps and the rounding of the column arithmetic.
     static double Margin(double v) { return 4.0 * kEps + 1e-9 * std::fabs(v); }
