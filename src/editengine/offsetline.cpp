@@ -119,7 +119,8 @@ public:
     // points[count - 2] to points[count] properly crosses; -1 when there is none.
     int FirstCrossing(const double* pts, int count) {
         if (count - 2 <= 2) return -1;
-        while (indexedUpTo_ + 2 < count - 2) {
+        // Every kept segment is filed: usually each was filed right after its own query.
+        while (indexedUpTo_ + 2 <= count - 2) {
             indexedUpTo_ += 2;
             Insert(pts, indexedUpTo_);
         }
@@ -145,12 +146,21 @@ public:
         // A crossing point lies on the new segment, so only the cells along it can hold
         // the earlier segment that makes it. A segment along very many cells is cheaper to
         // test against everything.
+        visited_.clear();
         const bool covered = ForCellsAlong(a.X, a.Y, b.X, b.Y, std::max(64.0, count / 4.0), [&](uint64_t key) {
-            for (int32_t e = Find(key); e != 0; e = pool_[size_t(e - 1)].next) test(pool_[size_t(e - 1)].segment);
+            const size_t slot = FindSlot(key);
+            visited_.push_back({key, slot});
+            if (keys_[slot] != key) return;
+            for (int32_t e = heads_[slot]; e != 0; e = pool_[size_t(e - 1)].next) test(pool_[size_t(e - 1)].segment);
         });
         if (!covered) return ScanFirstCrossing(pts, count, &x_);
         for (int i : big_) test(i);
-        return best < count - 2 ? best : -1;
+        if (best < count - 2) return best;
+        // Without a crossing the new segment is kept (the caller takes the pending point):
+        // it is filed now, under the cells just visited, which are the ones Insert finds.
+        FileVisited(count);
+        indexedUpTo_ = count;
+        return -1;
     }
     // After an open cut at i the segments beyond i are gone; the one ending at i shrank
     // within its old cells.
@@ -162,16 +172,39 @@ private:
         int32_t segment;
         int32_t next;  // the pool index + 1 of the cell's previous entry; 0 none
     };
+    struct Visit {
+        uint64_t key;
+        size_t slot;
+    };
     static constexpr uint64_t kEmpty = ~uint64_t(0);
     // Cell indices stay below 2^31 - 1 so that a column and a row pack into one key.
     static constexpr double kMaxCell = 2147483000.0;
 
     static uint64_t Key(int32_t cx, int32_t cy) { return (uint64_t(uint32_t(cx)) << 32) | uint32_t(cy); }
     size_t Slot(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - bits_)); }
-    int32_t Find(uint64_t key) const {
-        for (size_t s = Slot(key);; s = (s + 1) & mask_) {
-            if (keys_[s] == key) return heads_[s];
-            if (keys_[s] == kEmpty) return 0;
+    // The slot that holds the key, or the empty slot where the search for it ends.
+    size_t FindSlot(uint64_t key) const {
+        size_t s = Slot(key);
+        while (keys_[s] != key && keys_[s] != kEmpty) s = (s + 1) & mask_;
+        return s;
+    }
+    // Files segment i under the cells of the last query. Two absent keys may have ended
+    // their search at the same empty slot: the second one searches again.
+    void FileVisited(int i) {
+        if (2 * (used_ + visited_.size()) > keys_.size()) {
+            for (const Visit& v : visited_) Prepend(v.key, i);  // may grow the table
+            return;
+        }
+        for (const Visit& v : visited_) {
+            if (keys_[v.slot] == kEmpty) {
+                keys_[v.slot] = v.key;
+                heads_[v.slot] = 0;
+                ++used_;
+            }
+            if (keys_[v.slot] == v.key)
+                PrependAt(heads_[v.slot], i);
+            else
+                Prepend(v.key, i);
         }
     }
     int32_t& HeadFor(uint64_t key) {
@@ -228,8 +261,8 @@ private:
         list.push_back(i);
     }
     // The same for a cell's list, whose latest entries come first.
-    void Prepend(uint64_t key, int i) {
-        int32_t& head = HeadFor(key);
+    void Prepend(uint64_t key, int i) { PrependAt(HeadFor(key), i); }
+    void PrependAt(int32_t& head, int i) {
         while (head != 0 && pool_[size_t(head - 1)].segment >= i) head = pool_[size_t(head - 1)].next;
         pool_.push_back({i, head});
         head = int32_t(pool_.size());
@@ -285,6 +318,7 @@ private:
     int indexedUpTo_ = 0;
     std::vector<Entry> pool_;
     std::vector<int> big_;  // segments over too many cells, tested every time
+    std::vector<Visit> visited_;  // the cells of the last query
     TPnt x_;
 };
 
