@@ -147,11 +147,11 @@ public:
         // the earlier segment that makes it. A segment along very many cells is cheaper to
         // test against everything.
         visited_.clear();
-        const bool covered = ForCellsAlong(a.X, a.Y, b.X, b.Y, std::max(64.0, count / 4.0), [&](uint64_t key) {
+        const bool covered = ForCellsAlong(a.X, a.Y, b.X, b.Y, std::max(64.0, count / 4.0), [&](uint32_t key) {
             const size_t slot = FindSlot(key);
             visited_.push_back({key, slot});
-            if (keys_[slot] != key) return;
-            for (int32_t e = heads_[slot]; e != 0; e = pool_[size_t(e - 1)].next) test(pool_[size_t(e - 1)].segment);
+            if (cells_[slot].key != key) return;
+            for (int32_t e = cells_[slot].head; e != 0; e = pool_[size_t(e - 1)].next) test(pool_[size_t(e - 1)].segment);
         });
         if (!covered) return ScanFirstCrossing(pts, count, &x_);
         for (int i : big_) test(i);
@@ -173,70 +173,67 @@ private:
         int32_t next;  // the pool index + 1 of the cell's previous entry; 0 none
     };
     struct Visit {
-        uint64_t key;
+        uint32_t key;
         size_t slot;
     };
-    static constexpr uint64_t kEmpty = ~uint64_t(0);
-    // Cell indices stay below 2^31 - 1 so that a column and a row pack into one key.
-    static constexpr double kMaxCell = 2147483000.0;
+    static constexpr uint32_t kEmpty = ~uint32_t(0);
+    // A column and a row pack into one 32-bit key (never the empty one); the cell size
+    // keeps the area within this many cells a side.
+    static constexpr double kMaxCell = 65534.0;
 
-    static uint64_t Key(int32_t cx, int32_t cy) { return (uint64_t(uint32_t(cx)) << 32) | uint32_t(cy); }
-    size_t Slot(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - bits_)); }
+    static uint32_t Key(int32_t cx, int32_t cy) { return (uint32_t(cx) << 16) | uint32_t(cy); }
+    size_t Slot(uint32_t key) const { return size_t((key * 0x9E3779B1u) >> (32 - bits_)); }
     // The slot that holds the key, or the empty slot where the search for it ends.
-    size_t FindSlot(uint64_t key) const {
+    size_t FindSlot(uint32_t key) const {
         size_t s = Slot(key);
-        while (keys_[s] != key && keys_[s] != kEmpty) s = (s + 1) & mask_;
+        while (cells_[s].key != key && cells_[s].key != kEmpty) s = (s + 1) & mask_;
         return s;
     }
     // Files segment i under the cells of the last query. Two absent keys may have ended
     // their search at the same empty slot: the second one searches again.
     void FileVisited(int i) {
-        if (2 * (used_ + visited_.size()) > keys_.size()) {
+        if (2 * (used_ + visited_.size()) > cells_.size()) {
             for (const Visit& v : visited_) Prepend(v.key, i);  // may grow the table
             return;
         }
         for (const Visit& v : visited_) {
-            if (keys_[v.slot] == kEmpty) {
-                keys_[v.slot] = v.key;
-                heads_[v.slot] = 0;
+            if (cells_[v.slot].key == kEmpty) {
+                cells_[v.slot].key = v.key;
+                cells_[v.slot].head = 0;
                 ++used_;
             }
-            if (keys_[v.slot] == v.key)
-                PrependAt(heads_[v.slot], i);
+            if (cells_[v.slot].key == v.key)
+                PrependAt(cells_[v.slot].head, i);
             else
                 Prepend(v.key, i);
         }
     }
-    int32_t& HeadFor(uint64_t key) {
+    int32_t& HeadFor(uint32_t key) {
         for (size_t s = Slot(key);; s = (s + 1) & mask_) {
-            if (keys_[s] == key) return heads_[s];
-            if (keys_[s] == kEmpty) {
-                if (2 * (used_ + 1) > keys_.size()) {
+            if (cells_[s].key == key) return cells_[s].head;
+            if (cells_[s].key == kEmpty) {
+                if (2 * (used_ + 1) > cells_.size()) {
                     Resize(bits_ + 1);
                     return HeadFor(key);
                 }
                 ++used_;
-                keys_[s] = key;
-                heads_[s] = 0;
-                return heads_[s];
+                cells_[s].key = key;
+                cells_[s].head = 0;
+                return cells_[s].head;
             }
         }
     }
     void Resize(int bits) {
-        std::vector<uint64_t> oldKeys;
-        std::vector<int32_t> oldHeads;
-        oldKeys.swap(keys_);
-        oldHeads.swap(heads_);
+        std::vector<Cell> old;
+        old.swap(cells_);
         bits_ = bits;
         mask_ = (size_t(1) << bits) - 1;
-        keys_.assign(size_t(1) << bits, kEmpty);
-        heads_.resize(size_t(1) << bits);
-        for (size_t k = 0; k < oldKeys.size(); ++k) {
-            if (oldKeys[k] == kEmpty) continue;
-            size_t s = Slot(oldKeys[k]);
-            while (keys_[s] != kEmpty) s = (s + 1) & mask_;
-            keys_[s] = oldKeys[k];
-            heads_[s] = oldHeads[k];
+        cells_.assign(size_t(1) << bits, Cell{kEmpty, 0});
+        for (const Cell& c : old) {
+            if (c.key == kEmpty) continue;
+            size_t s = Slot(c.key);
+            while (cells_[s].key != kEmpty) s = (s + 1) & mask_;
+            cells_[s] = c;
         }
     }
 
@@ -261,7 +258,7 @@ private:
         list.push_back(i);
     }
     // The same for a cell's list, whose latest entries come first.
-    void Prepend(uint64_t key, int i) { PrependAt(HeadFor(key), i); }
+    void Prepend(uint32_t key, int i) { PrependAt(HeadFor(key), i); }
     void PrependAt(int32_t& head, int i) {
         while (head != 0 && pool_[size_t(head - 1)].segment >= i) head = pool_[size_t(head - 1)].next;
         pool_.push_back({i, head});
@@ -270,7 +267,7 @@ private:
     void Insert(const double* pts, int i) {
         if (pts[i - 2] == pts[i] && pts[i - 1] == pts[i + 1]) return;  // never crossed properly
         if (!ForCellsAlong(pts[i - 2], pts[i - 1], pts[i], pts[i + 1], 4096.0,
-                           [&](uint64_t key) { Prepend(key, i); }))
+                           [&](uint32_t key) { Prepend(key, i); }))
             Append(big_, i);
     }
     // Calls fn with the key of every cell that a point of the segment (x0, y0)-(x1, y1),
@@ -313,8 +310,11 @@ private:
     double loX_ = 0.0, loY_ = 0.0, hiX_ = 0.0, hiY_ = 0.0;  // the corner moved by the slack
     int bits_ = 0;
     size_t mask_ = 0, used_ = 0;
-    std::vector<uint64_t> keys_;
-    std::vector<int32_t> heads_;
+    struct Cell {
+        uint32_t key;
+        int32_t head;  // the pool index + 1 of the cell's latest entry; 0 none
+    };
+    std::vector<Cell> cells_;  // open addressing: a key's search ends at an empty slot
     int indexedUpTo_ = 0;
     std::vector<Entry> pool_;
     std::vector<int> big_;  // segments over too many cells, tested every time
@@ -409,10 +409,10 @@ int OffsetPolyline(const double* points, int lastIndex, double d, double* left, 
         PointsBounds(box, points, n);
         const double reach = 2.0 * d;
         const double extent = std::max(box.x2 - box.x1, box.y2 - box.y1) + 2 * reach;
-        // Cells of about one average side hold a side or two of every pass of the offset,
-        // and a side's box spans a few of them. Never so small that the cell indices of
-        // the area overflow.
-        const double cell = std::max({kCellSides * length / (n / 2), extent / 1e9, 1e-6});
+        // Cells of a few average sides hold a few sides of every pass of the offset, and
+        // a side's box spans a few of them. Never so small that the area needs more cells
+        // a side than a key holds.
+        const double cell = std::max({kCellSides * length / (n / 2), extent / 60000.0, 1e-6});
         grids.reserve(2);
         for (int k = 0; k < 2; ++k)
             grids.emplace_back(cell, box.x1 - reach, box.y1 - reach, box.x2 + reach, box.y2 + reach, n / 2);
