@@ -398,9 +398,11 @@ int BuildBufferZone(double* points, int count, char kind, double d, int side, do
         }
         PutPoint(zone, zone[0], zone[1]);
     } else {
-        const int inL = PointsInPolygon(work, m, left, lc, 0);
-        const int inR = PointsInPolygon(work, m, right, rc, 0);
-        const char o = PolygonOrientation(work, m);
+        // The contour's sides indexed once for the three questions.
+        const TPolygonSides contour(work, m);
+        const int inL = contour.PointsInPolygon(left, lc);
+        const int inR = contour.PointsInPolygon(right, rc);
+        const char o = contour.Orientation();
         int s = side;
         if (kind == '2' && (side == kBufferRight || side == kBufferLeft)) {
             if (o == '2')

@@ -276,19 +276,61 @@ int PointsInPolygon(const double* polygon, int count, const double* points, int 
     return PointsInPolygonPlain(polygon, count, points, pointCount, mode);
 }
 
-char PolygonOrientation(const double* polygon, int count) {
+namespace {
+
+// PolygonOrientation with the point-in-polygon test given.
+template <class InsideFn>
+char OrientationWith(const double* polygon, int count, InsideFn&& inside) {
     if (!polygon || count <= 4) return '0';
     for (int i = 0; i + 5 < count; i += 2) {
         const double x0 = polygon[i], y0 = polygon[i + 1];
         const double x1 = polygon[i + 2], y1 = polygon[i + 3];
         const double x2 = polygon[i + 4], y2 = polygon[i + 5];
-        const bool used =
-            count == 8 || PointInPolygon(polygon, &count, (x0 + x2) * 0.5, (y0 + y2) * 0.5) == 1;
+        const bool used = count == 8 || inside((x0 + x2) * 0.5, (y0 + y2) * 0.5) == 1;
         if (!used) continue;
         const double d = (x1 - x0) * (y2 - y0) - (y1 - y0) * (x2 - x0);
         if (std::fabs(d) > kEps) return d < 0 ? '2' : '1';
     }
     return '0';
+}
+
+}  // namespace
+
+char PolygonOrientation(const double* polygon, int count) {
+    return OrientationWith(polygon, count,
+                           [&](double x, double y) { return PointInPolygon(polygon, &count, x, y); });
+}
+
+struct TPolygonSides::Index {
+    SideIndex sides;
+};
+
+TPolygonSides::TPolygonSides(const double* polygon, int count) : polygon_(polygon), count_(count) {
+    // The same borders as PointsInPolygon indexes.
+    if (polygon && count >= 64) {
+        index_ = std::make_unique<Index>();
+        if (!index_->sides.Build(polygon, count)) index_.reset();
+    }
+}
+
+TPolygonSides::~TPolygonSides() = default;
+
+int TPolygonSides::PointInPolygon(double x, double y) const {
+    if (!index_ || !std::isfinite(x) || !std::isfinite(y)) return ::PointInPolygon(polygon_, &count_, x, y);
+    if (Near(polygon_[0], x, kEps) && Near(polygon_[1], y, kEps)) return 0;
+    return index_->sides.Locate(x, y);
+}
+
+int TPolygonSides::PointsInPolygon(const double* points, int pointCount) const {
+    if (!index_) return ::PointsInPolygon(polygon_, count_, points, pointCount, 0);
+    if (pointCount < 0) return -1;
+    for (int i = 0; i + 1 < pointCount; i += 2)
+        if (PointInPolygon(points[i], points[i + 1]) == -1) return -1;
+    return 1;
+}
+
+char TPolygonSides::Orientation() const {
+    return OrientationWith(polygon_, count_, [this](double x, double y) { return PointInPolygon(x, y); });
 }
 
 bool PolygonsOverlap(const double* polygonA, const int* countA, const double* polygonB, const int* countB,

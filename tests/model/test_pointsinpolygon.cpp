@@ -120,3 +120,47 @@ TEST(PointsInPolygonIndex, SameAnswersAsThePlainWalk) {
 }
 
 }  // namespace
+
+namespace {
+
+// A border indexed once answers every point, every list and the orientation as the free
+// functions do, also for the border run the other way round.
+TEST(TPolygonSides, SameAnswersAsTheFreeFunctions) {
+    const BorderCase cases[] = {
+        {"lattice, closed", 400, true, false, true},
+        {"lattice with repeated vertices", 300, true, true, true},
+        {"real coordinates, closed", 1000, false, false, true},
+        {"short border, no index", 20, false, false, true},
+    };
+    for (const BorderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(778);
+        Pts border = MakeBorder(c, rng);
+        const Pts points = MakePoints(border, rng);
+        for (int turn = 0; turn < 2; ++turn) {
+            const int n = int(border.size());
+            const TPolygonSides sides(border.data(), n);
+            EXPECT_EQ(sides.Orientation(), PolygonOrientation(border.data(), n));
+            int outside = 0;
+            for (size_t i = 0; i + 1 < points.size(); i += 2) {
+                const Pts one = {points[i], points[i + 1]};
+                const int expected = PointsInPolygonPlain(border.data(), n, one.data(), 2, 0);
+                ASSERT_EQ(sides.PointsInPolygon(one.data(), 2), expected)
+                    << "point " << points[i] << ", " << points[i + 1];
+                outside += expected == -1;
+            }
+            EXPECT_GT(outside, 50);
+            // Whole lists, and the empty and negative ones.
+            EXPECT_EQ(sides.PointsInPolygon(points.data(), int(points.size())),
+                      PointsInPolygon(border.data(), n, points.data(), int(points.size()), 0));
+            EXPECT_EQ(sides.PointsInPolygon(points.data(), 0), 1);
+            EXPECT_EQ(sides.PointsInPolygon(points.data(), -2), -1);
+            // The other way round.
+            Pts reversed;
+            for (size_t k = border.size(); k >= 2; k -= 2) reversed.insert(reversed.end(), {border[k - 2], border[k - 1]});
+            border = reversed;
+        }
+    }
+}
+
+}  // namespace
