@@ -132,26 +132,29 @@ public:
         sides_.clear();
         sides_.reserve(size_t(n / 2));
         double x0 = polygon[0], y0 = polygon[1];
+        bool any = false;
         for (int i = 2; i + 1 < n; i += 2) {
             const double x1 = polygon[i], y1 = polygon[i + 1];
             if (Near(x1, polygon[i - 2], kEps) && Near(y1, polygon[i - 1], kEps)) continue;
-            sides_.push_back({x0, y0, x1, y1, LineOf(x0, y0, x1, y1)});
+            const bool finite = std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
+            sides_.push_back({x0, y0, x1, y1, LineOf(x0, y0, x1, y1), finite});
+            if (finite) {
+                lo_ = any ? std::min({lo_, x0, x1}) : std::min(x0, x1);
+                hi_ = any ? std::max({hi_, x0, x1}) : std::max(x0, x1);
+                any = true;
+            }
             x0 = x1;
             y0 = y1;
         }
         const int m = int(sides_.size());
-        if (m < 16) return false;
-        bool any = false;
-        for (const Side& s : sides_) {
-            if (!s.Finite()) continue;
-            lo_ = any ? std::min({lo_, s.sx, s.x1}) : std::min(s.sx, s.x1);
-            hi_ = any ? std::max({hi_, s.sx, s.x1}) : std::max(s.sx, s.x1);
-            any = true;
-        }
-        if (!any) return false;
+        if (m < 16 || !any) return false;
         columns_ = m;
         width_ = (hi_ - lo_) / columns_;
         if (!(width_ > 0.0) || !std::isfinite(width_)) return false;
+        // Any monotonic mapping of x to columns serves, as long as Build and Locate share it.
+        perWidth_ = 1.0 / width_;
+        loLimit_ = lo_ - Margin(lo_);
+        hiLimit_ = hi_ + Margin(hi_);
         first_.assign(size_t(columns_) + 1, 0);
         always_.clear();
         // The column range of every finite side, worked out once for both passes.
@@ -159,7 +162,7 @@ public:
         int64_t total = 0;
         for (int i = 0; i < m; ++i) {
             const Side& s = sides_[size_t(i)];
-            if (!s.Finite()) {
+            if (!s.finite) {
                 always_.push_back(i);
                 span_[size_t(i)] = {0, -1};
                 continue;
@@ -185,7 +188,7 @@ public:
         RayCount c;
         for (int32_t i : always_)
             if (!Step(i, px, py, c)) return 0;
-        if (px >= lo_ - Margin(lo_) && px <= hi_ + Margin(hi_)) {
+        if (px >= loLimit_ && px <= hiLimit_) {
             const int col = Column(px);
             for (int32_t k = first_[size_t(col)]; k < first_[size_t(col) + 1]; ++k)
                 if (!Step(ids_[size_t(k)], px, py, c)) return 0;
@@ -197,7 +200,7 @@ private:
     struct Side {
         double sx, sy, x1, y1;
         SideLine line;
-        bool Finite() const { return std::isfinite(sx) && std::isfinite(sy) && std::isfinite(x1) && std::isfinite(y1); }
+        bool finite;
     };
     bool Step(int32_t i, double px, double py, RayCount& c) const {
         const Side& s = sides_[size_t(i)];
@@ -206,7 +209,7 @@ private:
     // Far wider than kEps and the rounding of the column arithmetic.
     static double Margin(double v) { return 4.0 * kEps + 1e-9 * std::fabs(v); }
     int Column(double x) const {
-        const double c = (x - lo_) / width_;
+        const double c = (x - lo_) * perWidth_;
         if (!(c > 0.0)) return 0;
         if (c >= double(columns_ - 1)) return columns_ - 1;
         return int(c);
@@ -215,7 +218,7 @@ private:
     std::vector<Side> sides_;
     std::vector<int32_t> first_, ids_, always_;
     std::vector<std::pair<int32_t, int32_t>> span_;
-    double lo_ = 0.0, hi_ = 0.0, width_ = 1.0;
+    double lo_ = 0.0, hi_ = 0.0, width_ = 1.0, perWidth_ = 1.0, loLimit_ = 0.0, hiLimit_ = 0.0;
     int columns_ = 0;
 };
 
