@@ -32,6 +32,12 @@ void CloseRing(std::vector<double>& v) {
         PutPoint(v, v[0], v[1]);
 }
 
+// PointDistance, worked out in place (the corner rule asks for four per vertex).
+double Distance(const TPnt& a, const TPnt& b) {
+    const double dx = b.X - a.X, dy = b.Y - a.Y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
 int Sign(double c) {
     return c >= 0.0 ? 1 : -1;
 }
@@ -99,13 +105,13 @@ bool RemoveSmallCorners(TPntList* list, double dist) {
             auto turnsBack = [&] {
                 return (prev.X - cur.X) * (next.X - cur.X) + (prev.Y - cur.Y) * (next.Y - cur.Y) > 0.0;
             };
-            const double curNext = PointDistance(cur, next);
-            if (curNext <= dist && PointDistance(next, after) > 2.0 * dist && cosI() <= kRightishCos) {
+            const double curNext = Distance(cur, next);
+            if (curNext <= dist && Distance(next, after) > 2.0 * dist && cosI() <= kRightishCos) {
                 if (cosN() > 0.0)
                     v.erase(v.begin() + long(i));
                 else
                     ++i;
-            } else if (curNext <= dist && PointDistance(prev, cur) > 2.0 * dist && cosI() > 0.0) {
+            } else if (curNext <= dist && Distance(prev, cur) > 2.0 * dist && cosI() > 0.0) {
                 if (cosN() < kRightishCos) {
                     const size_t gone = (i + 1) % n;
                     v.erase(v.begin() + long(gone));
@@ -113,7 +119,7 @@ bool RemoveSmallCorners(TPntList* list, double dist) {
                 } else {
                     ++i;
                 }
-            } else if (PointDistance(prev, next) <= dist && turnsBack() && cosI() > 0.7) {
+            } else if (Distance(prev, next) <= dist && turnsBack() && cosI() > 0.7) {
                 v.erase(v.begin() + long(i));
                 if (i >= 2) --i;
             } else {

@@ -91,11 +91,12 @@ bool ApplyRight(double* pts, int* count, int i, const TPnt& x, bool final, bool 
     return false;
 }
 
-// Earlier segments of one offset side in a grid of cells about one side long, so that a
-// new segment is tested only against the segments near it. Only the cells the offsets
-// pass hold anything, so they live in a hash table keyed by the cell's column and row.
-// A cell may still hold a segment that a cut shortened (it only shrank), or an index that
-// a cut removed and a later segment took over; every candidate is tested exactly on the
+// Earlier segments of one offset side in a grid of cells a few sides wide, so that a new
+// segment is tested only against the segments near it. Only the cells the offsets pass
+// hold anything, so they live in a hash table keyed by the cell's column and row. Every
+// kept segment is filed under the cells along it with its current points; a cell may
+// also still hold an index that a cut removed and a later segment took over, or a
+// segment from before a cut shortened it. Every candidate is tested exactly on the
 // current points and the smallest crossing index wins, so the crossing found is the one
 // the plain scan finds.
 class SegmentGrid {
@@ -162,9 +163,10 @@ public:
         indexedUpTo_ = count;
         return -1;
     }
-    // After an open cut at i the segments beyond i are gone; the one ending at i shrank
-    // within its old cells.
-    void Truncate(int i) { indexedUpTo_ = std::min(indexedUpTo_, i); }
+    // After an open cut at i the segments beyond i are gone, and the one ending at i now
+    // ends at the crossing point: it is filed again, since a computed crossing of nearly
+    // parallel segments may stray from the segment by more than the cells' slack.
+    void Truncate(int i) { indexedUpTo_ = std::min(indexedUpTo_, i - 2); }
     const TPnt& Crossing() const { return x_; }
 
 private:
@@ -281,15 +283,17 @@ private:
         int32_t cx0, cy0, cx1, cy1;
         if (!Range(x0, std::min(y0, y1), x1, std::max(y0, y1), &cx0, &cy0, &cx1, &cy1)) return false;
         const double cells = double(cx1 - cx0 + 1) * double(cy1 - cy0 + 1);
-        const double slope = cx0 == cx1 ? 0.0 : (y1 - y0) / (x1 - x0);
-        // A long slanting segment: its part over one column spans only a few rows.
-        const double strip = double(cx1 - cx0 + 1) * (std::fabs(slope) + 3.0);
-        if (cells <= 16.0 || !(strip < cells)) {
+        auto box = [&] {
             if (cells > most) return false;
             for (int32_t cx = cx0; cx <= cx1; ++cx)
                 for (int32_t cy = cy0; cy <= cy1; ++cy) fn(Key(cx, cy));
             return true;
-        }
+        };
+        if (cells <= 16.0) return box();
+        const double slope = cx0 == cx1 ? 0.0 : (y1 - y0) / (x1 - x0);
+        // A long slanting segment: its part over one column spans only a few rows.
+        const double strip = double(cx1 - cx0 + 1) * (std::fabs(slope) + 3.0);
+        if (!(strip < cells)) return box();
         if (strip > most) return false;
         const double cell = 1.0 / inv_;
         const double margin = slack_ + 1e-6 * cell;
