@@ -358,7 +358,8 @@ int BuildBufferZone(double* points, int count, char kind, double d, int side, do
     }
     if (m < 4) return -1;
     const int sideRoom = m + 16;
-    const std::unique_ptr<double[]> leftStore(new double[size_t(sideRoom)]), rightStore(new double[size_t(sideRoom)]);
+    const std::unique_ptr<double[]> leftStore(new double[size_t(sideRoom)]),
+        rightStore(new double[size_t(sideRoom)]);
     double* const left = leftStore.get();
     double* const right = rightStore.get();
     int lc = 0, rc = 0;
@@ -377,16 +378,15 @@ int BuildBufferZone(double* points, int count, char kind, double d, int side, do
                 zone.assign(right, right + rc);
                 int zc = int(zone.size());
                 zone.resize(zc + capRoom);
-                const bool first =
-                    AppendRoundCap(right[rc - 2], right[rc - 1], d, step, band.data(), bandCount, work,
-                                   m, zone.data(), &zc, int(zone.size()));
+                const bool first = AppendRoundCap(right[rc - 2], right[rc - 1], d, step, band.data(),
+                                                  bandCount, work, m, zone.data(), &zc, int(zone.size()));
                 zone.resize(zc);
                 PutReversed(zone, left, lc);
                 if (first) {
                     zc = int(zone.size());
                     zone.resize(zc + capRoom);
-                    AppendRoundCap(left[0], left[1], d, step, band.data(), bandCount, work, m,
-                                   zone.data(), &zc, int(zone.size()));
+                    AppendRoundCap(left[0], left[1], d, step, band.data(), bandCount, work, m, zone.data(),
+                                   &zc, int(zone.size()));
                     zone.resize(zc);
                 }
                 break;

@@ -135,8 +135,8 @@ public:
         auto test = [&](int i) {
             if (i >= best) return;
             const double* c = pts + i - 2;
-            if ((c[0] < minX && c[2] < minX) || (c[0] > maxX && c[2] > maxX) || (c[1] < minY && c[3] < minY) ||
-                (c[1] > maxY && c[3] > maxY))
+            if ((c[0] < minX && c[2] < minX) || (c[0] > maxX && c[2] > maxX) ||
+                (c[1] < minY && c[3] < minY) || (c[1] > maxY && c[3] > maxY))
                 return;
             TPnt x;
             if (SegmentIntersection(a, b, TPnt(c[0], c[1]), TPnt(c[2], c[3]), &x) == 1) {
@@ -148,12 +148,14 @@ public:
         // the earlier segment that makes it. A segment along very many cells is cheaper to
         // test against everything.
         visited_.clear();
-        const bool covered = ForCellsAlong(a.X, a.Y, b.X, b.Y, std::max(64.0, count / 4.0), [&](uint32_t key) {
-            const size_t slot = FindSlot(key);
-            visited_.push_back({key, slot});
-            if (cells_[slot].key != key) return;
-            for (int32_t e = cells_[slot].head; e != 0; e = pool_[size_t(e - 1)].next) test(pool_[size_t(e - 1)].segment);
-        });
+        const bool covered =
+            ForCellsAlong(a.X, a.Y, b.X, b.Y, std::max(64.0, count / 4.0), [&](uint32_t key) {
+                const size_t slot = FindSlot(key);
+                visited_.push_back({key, slot});
+                if (cells_[slot].key != key) return;
+                for (int32_t e = cells_[slot].head; e != 0; e = pool_[size_t(e - 1)].next)
+                    test(pool_[size_t(e - 1)].segment);
+            });
         if (!covered) return ScanFirstCrossing(pts, count, &x_);
         for (int i : big_) test(i);
         if (best < count - 2) return best;
@@ -304,7 +306,8 @@ private:
             const double ya = xa <= x0 ? y0 : xa >= x1 ? y1 : y0 + (xa - x0) * slope;
             const double yb = xb >= x1 ? y1 : xb <= x0 ? y0 : y0 + (xb - x0) * slope;
             int32_t rx0, ry0, rx1, ry1;
-            if (!Range(xa, std::min(ya, yb) - pad, xb, std::max(ya, yb) + pad, &rx0, &ry0, &rx1, &ry1)) return false;
+            if (!Range(xa, std::min(ya, yb) - pad, xb, std::max(ya, yb) + pad, &rx0, &ry0, &rx1, &ry1))
+                return false;
             for (int32_t cy = std::max(ry0, cy0); cy <= std::min(ry1, cy1); ++cy) fn(Key(cx, cy));
         }
         return true;
@@ -321,7 +324,7 @@ private:
     std::vector<Cell> cells_;  // open addressing: a key's search ends at an empty slot
     int indexedUpTo_ = 0;
     std::vector<Entry> pool_;
-    std::vector<int> big_;  // segments over too many cells, tested every time
+    std::vector<int> big_;        // segments over too many cells, tested every time
     std::vector<Visit> visited_;  // the cells of the last query
     TPnt x_;
 };

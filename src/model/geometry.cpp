@@ -78,7 +78,8 @@ SideLine LineOf(double sx, double sy, double x1, double y1) {
 // else its share is added to c. A side whose x range, widened by kEps, misses px adds
 // nothing. lineOf() gives the side's line (an index works it out once per side).
 template <class LineFn>
-bool CountSideWith(double sx, double sy, double x1, double y1, double px, double py, RayCount& c, LineFn&& lineOf) {
+bool CountSideWith(double sx, double sy, double x1, double y1, double px, double py, RayCount& c,
+                   LineFn&& lineOf) {
     if (Near(x1, px, kEps) && Near(y1, py, kEps)) return false;
     if (std::min(sy, y1) - py > kEps) return true;
     if (std::min(sx, x1) - px > kEps || px - std::max(sx, x1) > kEps) return true;
@@ -136,7 +137,8 @@ public:
         for (int i = 2; i + 1 < n; i += 2) {
             const double x1 = polygon[i], y1 = polygon[i + 1];
             if (Near(x1, polygon[i - 2], kEps) && Near(y1, polygon[i - 1], kEps)) continue;
-            const bool finite = std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
+            const bool finite =
+                std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
             sides_.push_back({x0, y0, x1, y1, LineOf(x0, y0, x1, y1), finite});
             if (finite) {
                 lo_ = any ? std::min({lo_, x0, x1}) : std::min(x0, x1);

@@ -157,7 +157,8 @@ TEST(TPolygonSides, SameAnswersAsTheFreeFunctions) {
             EXPECT_EQ(sides.PointsInPolygon(points.data(), -2), -1);
             // The other way round.
             Pts reversed;
-            for (size_t k = border.size(); k >= 2; k -= 2) reversed.insert(reversed.end(), {border[k - 2], border[k - 1]});
+            for (size_t k = border.size(); k >= 2; k -= 2)
+                reversed.insert(reversed.end(), {border[k - 2], border[k - 1]});
             border = reversed;
         }
     }
