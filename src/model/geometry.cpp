@@ -50,36 +50,11 @@ struct RayCount {
     int crossings = 0, f = 0, g = 0;
 };
 
-// The line through a side as the ray test uses it: normalised, with k <= 0; `ok` is false
-// for a side of zero length.
-struct SideLine {
-    double a = 0.0, b = 0.0, k = 0.0;
-    bool ok = false;
-};
-
-SideLine LineOf(double sx, double sy, double x1, double y1) {
-    double a = sy - y1, b = x1 - sx;
-    double k = -a * sx - b * sy;
-    const double norm = std::sqrt(a * a + b * b);
-    if (norm == 0.0) return {};
-    a /= norm;
-    b /= norm;
-    k /= norm;
-    if (k > 0) {
-        a = -a;
-        b = -b;
-        k = -k;
-    }
-    return {a, b, k, true};
-}
-
 // One side (sx, sy)-(x1, y1) of the border against the ray from (px, py) towards -y:
 // false when the point lies on the side or on its end vertex (the answer is then 0),
 // else its share is added to c. A side whose x range, widened by kEps, misses px adds
-// nothing. lineOf() gives the side's line (an index works it out once per side).
-template <class LineFn>
-bool CountSideWith(double sx, double sy, double x1, double y1, double px, double py, RayCount& c,
-                   LineFn&& lineOf) {
+// nothing.
+bool CountSide(double sx, double sy, double x1, double y1, double px, double py, RayCount& c) {
     if (Near(x1, px, kEps) && Near(y1, py, kEps)) return false;
     if (std::min(sy, y1) - py > kEps) return true;
     if (std::min(sx, x1) - px > kEps || px - std::max(sx, x1) > kEps) return true;
@@ -105,15 +80,21 @@ bool CountSideWith(double sx, double sy, double x1, double y1, double px, double
         return true;
     }
 
-    const SideLine l = lineOf();
-    if (!l.ok) return true;
-    if (std::fabs(l.b) > kEps && py > -(l.a * px + l.k) / l.b) ++c.crossings;
-    if (std::fabs(l.a * px + l.b * py + l.k) < kEps) return false;
+    double a = sy - y1, b = x1 - sx;
+    double k = -a * sx - b * sy;
+    const double norm = std::sqrt(a * a + b * b);
+    if (norm == 0.0) return true;
+    a /= norm;
+    b /= norm;
+    k /= norm;
+    if (k > 0) {
+        a = -a;
+        b = -b;
+        k = -k;
+    }
+    if (std::fabs(b) > kEps && py > -(a * px + k) / b) ++c.crossings;
+    if (std::fabs(a * px + b * py + k) < kEps) return false;
     return true;
-}
-
-bool CountSide(double sx, double sy, double x1, double y1, double px, double py, RayCount& c) {
-    return CountSideWith(sx, sy, x1, y1, px, py, c, [&] { return LineOf(sx, sy, x1, y1); });
 }
 
 int RayAnswer(const RayCount& c) {
@@ -139,7 +120,7 @@ public:
             if (Near(x1, polygon[i - 2], kEps) && Near(y1, polygon[i - 1], kEps)) continue;
             const bool finite =
                 std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
-            sides_.push_back({x0, y0, x1, y1, LineOf(x0, y0, x1, y1), finite});
+            sides_.push_back({x0, y0, x1, y1, finite});
             if (finite) {
                 lo_ = any ? std::min({lo_, x0, x1}) : std::min(x0, x1);
                 hi_ = any ? std::max({hi_, x0, x1}) : std::max(x0, x1);
@@ -201,12 +182,11 @@ public:
 private:
     struct Side {
         double sx, sy, x1, y1;
-        SideLine line;
         bool finite;
     };
     bool Step(int32_t i, double px, double py, RayCount& c) const {
         const Side& s = sides_[size_t(i)];
-        return CountSideWith(s.sx, s.sy, s.x1, s.y1, px, py, c, [&s] { return s.line; });
+        return CountSide(s.sx, s.sy, s.x1, s.y1, px, py, c);
     }
     // Far wider than kEps and the rounding of the column arithmetic.
     static double Margin(double v) { return 4.0 * kEps + 1e-9 * std::fabs(v); }
