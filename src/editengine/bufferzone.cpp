@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "editengine/offsetline.h"
 #include "editengine/polyline.h"
@@ -29,6 +30,12 @@ void PutReversed(std::vector<double>& v, const double* pts, int count) {
 void CloseRing(std::vector<double>& v) {
     if (v.size() >= 2 && (std::fabs(v[v.size() - 2] - v[0]) >= 1e-12 || std::fabs(v.back() - v[1]) >= 1e-12))
         PutPoint(v, v[0], v[1]);
+}
+
+// PointDistance, worked out in place (the corner rule asks for four per vertex).
+double Distance(const TPnt& a, const TPnt& b) {
+    const double dx = b.X - a.X, dy = b.Y - a.Y;
+    return std::sqrt(dx * dx + dy * dy);
 }
 
 int Sign(double c) {
@@ -83,23 +90,36 @@ bool RemoveSmallCorners(TPntList* list, double dist) {
             const TPnt& cur = v[i];
             const TPnt& next = v[(i + 1) % n];
             const TPnt& after = v[(i + 2) % n];
-            const double cosI = VertexAngleCos(prev, cur, next);
-            const double cosN = VertexAngleCos(cur, next, after);
-            const double curNext = PointDistance(cur, next);
-            if (cosI <= kRightishCos && curNext <= dist && PointDistance(next, after) > 2.0 * dist) {
-                if (cosN > 0.0)
+            // The angles take two square roots each: they are worked out only where the
+            // lengths leave a rule open, and the one at the next vertex only once rule A
+            // or B applies.
+            double cosIValue = 0.0;
+            bool cosIKnown = false;
+            auto cosI = [&] {
+                if (!cosIKnown) cosIValue = VertexAngleCos(prev, cur, next), cosIKnown = true;
+                return cosIValue;
+            };
+            auto cosN = [&] { return VertexAngleCos(cur, next, after); };
+            // The angle's cosine is above 0 only where the sides turn back (their dot
+            // product is positive).
+            auto turnsBack = [&] {
+                return (prev.X - cur.X) * (next.X - cur.X) + (prev.Y - cur.Y) * (next.Y - cur.Y) > 0.0;
+            };
+            const double curNext = Distance(cur, next);
+            if (curNext <= dist && Distance(next, after) > 2.0 * dist && cosI() <= kRightishCos) {
+                if (cosN() > 0.0)
                     v.erase(v.begin() + long(i));
                 else
                     ++i;
-            } else if (cosI > 0.0 && curNext <= dist && PointDistance(prev, cur) > 2.0 * dist) {
-                if (cosN < kRightishCos) {
+            } else if (curNext <= dist && Distance(prev, cur) > 2.0 * dist && cosI() > 0.0) {
+                if (cosN() < kRightishCos) {
                     const size_t gone = (i + 1) % n;
                     v.erase(v.begin() + long(gone));
                     if (gone < i) --i;  // the first vertex went: the current one moved down
                 } else {
                     ++i;
                 }
-            } else if (cosI > 0.7 && PointDistance(prev, next) <= dist) {
+            } else if (Distance(prev, next) <= dist && turnsBack() && cosI() > 0.7) {
                 v.erase(v.begin() + long(i));
                 if (i >= 2) --i;
             } else {
@@ -225,7 +245,7 @@ bool PrepareClosedContour(double* points, int count, double d, double* out, int 
     for (int k = 0; k < m; ++k) v.emplace_back(out[2 * k], out[2 * k + 1]);
     TPntList w;
     if (d <= 700.0) {
-        w = v;
+        w = std::move(v);
     } else {
         std::vector<double> curv;
         std::vector<TCurveRun> runs;
@@ -321,67 +341,74 @@ int BuildBufferZone(double* points, int count, char kind, double d, int side, do
     if (count < 4) return -1;
     const bool closed =
         std::fabs(points[0] - points[count - 2]) < 1e-12 && std::fabs(points[1] - points[count - 1]) < 1e-12;
-    std::vector<double> work(4 * size_t(count));
+    // Work arrays are written before they are read: no need to clear them first.
+    const std::unique_ptr<double[]> workStore(new double[4 * size_t(count)]);
+    double* const work = workStore.get();
     int m = count;
     if (closed) {
-        if (!PrepareClosedContour(points, count, d, work.data(), int(work.size()), &m)) return -1;
+        if (!PrepareClosedContour(points, count, d, work, 4 * count, &m)) return -1;
     } else {
-        std::copy(points, points + count, work.begin());
+        std::copy(points, points + count, work);
     }
     const double ax = work[0], ay = work[1], bx = work[m - 2], by = work[m - 1];
     if (kind == '2') {
         std::vector<int> scratch(4 * size_t(m));
         const double tol = d > 90.0 ? 0.5 : 0.2;
-        SimplifyPolyline(scratch.data(), work.data(), &m, &tol);
+        SimplifyPolyline(scratch.data(), work, &m, &tol);
     }
     if (m < 4) return -1;
     const int sideRoom = m + 16;
-    std::vector<double> left(sideRoom), right(sideRoom);
+    const std::unique_ptr<double[]> leftStore(new double[size_t(sideRoom)]),
+        rightStore(new double[size_t(sideRoom)]);
+    double* const left = leftStore.get();
+    double* const right = rightStore.get();
     int lc = 0, rc = 0;
-    if (OffsetPolyline(work.data(), m - 1, d, left.data(), right.data(), &lc, &rc, sideRoom) < 0) return -1;
+    if (OffsetPolyline(work, m - 1, d, left, right, &lc, &rc, sideRoom) < 0) return -1;
 
     std::vector<double> zone;
+    zone.reserve(size_t(m) + size_t(lc) + size_t(rc) + 4 * size_t(360 / step + 2) + 4);
     if (std::fabs(ax - bx) >= 1e-12 || std::fabs(ay - by) >= 1e-12) {
         switch (side) {
             case kBufferBoth: {
-                std::vector<double> band(right.begin(), right.begin() + rc);
-                PutReversed(band, left.data(), lc);
+                std::vector<double> band(right, right + rc);
+                PutReversed(band, left, lc);
                 PutPoint(band, band[0], band[1]);
                 const int bandCount = int(band.size());
                 const int capRoom = 2 * (360 / step + 2);
-                zone.assign(right.begin(), right.begin() + rc);
+                zone.assign(right, right + rc);
                 int zc = int(zone.size());
                 zone.resize(zc + capRoom);
-                const bool first =
-                    AppendRoundCap(right[rc - 2], right[rc - 1], d, step, band.data(), bandCount, work.data(),
-                                   m, zone.data(), &zc, int(zone.size()));
+                const bool first = AppendRoundCap(right[rc - 2], right[rc - 1], d, step, band.data(),
+                                                  bandCount, work, m, zone.data(), &zc, int(zone.size()));
                 zone.resize(zc);
-                PutReversed(zone, left.data(), lc);
+                PutReversed(zone, left, lc);
                 if (first) {
                     zc = int(zone.size());
                     zone.resize(zc + capRoom);
-                    AppendRoundCap(left[0], left[1], d, step, band.data(), bandCount, work.data(), m,
-                                   zone.data(), &zc, int(zone.size()));
+                    AppendRoundCap(left[0], left[1], d, step, band.data(), bandCount, work, m, zone.data(),
+                                   &zc, int(zone.size()));
                     zone.resize(zc);
                 }
                 break;
             }
             case kBufferRight:
-                zone.assign(work.begin(), work.begin() + m);
-                PutReversed(zone, right.data(), rc);
+                zone.assign(work, work + m);
+                PutReversed(zone, right, rc);
                 break;
             case kBufferLeft:
-                zone.assign(work.begin(), work.begin() + m);
-                PutReversed(zone, left.data(), lc);
+                zone.assign(work, work + m);
+                PutReversed(zone, left, lc);
                 break;
             default:
                 return -1;
         }
         PutPoint(zone, zone[0], zone[1]);
     } else {
-        const int inL = PointsInPolygon(work.data(), m, left.data(), lc, 0);
-        const int inR = PointsInPolygon(work.data(), m, right.data(), rc, 0);
-        const char o = PolygonOrientation(work.data(), m);
+        // The contour's sides indexed once for the three questions.
+        const TPolygonSides contour(work, m);
+        const int inL = contour.PointsInPolygon(left, lc);
+        const int inR = contour.PointsInPolygon(right, rc);
+        const char o = contour.Orientation();
         int s = side;
         if (kind == '2' && (side == kBufferRight || side == kBufferLeft)) {
             if (o == '2')
@@ -392,21 +419,21 @@ int BuildBufferZone(double* points, int count, char kind, double d, int side, do
         switch (s) {
             case kBufferBoth:
                 if (!((inL == 1 && inR == -1) || (inL == -1 && inR == 1))) return -1;
-                zone.assign(right.begin(), right.begin() + rc);
-                PutReversed(zone, left.data(), lc);
+                zone.assign(right, right + rc);
+                PutReversed(zone, left, lc);
                 break;
             case kBufferInner:
             case kBufferOuter: {
-                if (kind == '2') zone.assign(work.begin(), work.begin() + m);
+                if (kind == '2') zone.assign(work, work + m);
                 // The inner offset lies right of a clockwise contour, left of a counterclockwise one.
                 const bool wantRight = (s == kBufferInner) == (o == '2');
                 const int in = wantRight ? inR : inL;
                 if (o != '1' && o != '2') return -1;
                 if (in != (s == kBufferInner ? 1 : -1)) return -1;
                 if (wantRight)
-                    zone.insert(zone.end(), right.begin(), right.begin() + rc);
+                    zone.insert(zone.end(), right, right + rc);
                 else
-                    zone.insert(zone.end(), left.begin(), left.begin() + lc);
+                    zone.insert(zone.end(), left, left + lc);
                 break;
             }
             default:

@@ -58,7 +58,12 @@ bool ApplyLeft(const TRectD& rect, double* pts, int* count, int i, const TPnt& x
         return false;
     }
     TRectD loopRect(x.X, x.Y, x.X, x.Y);
-    for (int k = i; k < *count; k += 2) loopRect.Unite(TRectD(pts[k], pts[k + 1], pts[k], pts[k + 1]));
+    for (int k = i; k < *count; k += 2) {
+        loopRect.x1 = std::min(loopRect.x1, pts[k]);
+        loopRect.y1 = std::min(loopRect.y1, pts[k + 1]);
+        loopRect.x2 = std::max(loopRect.x2, pts[k]);
+        loopRect.y2 = std::max(loopRect.y2, pts[k + 1]);
+    }
     // A loop that holds the whole source contour is the offset contour itself.
     if (rect.IsInside(loopRect) || (final && (i == 2 || i == 4))) {
         BecomeLoop(pts, count, i, *count - 2, x, true);
@@ -86,81 +91,84 @@ bool ApplyRight(double* pts, int* count, int i, const TPnt& x, bool final, bool 
     return false;
 }
 
-// Earlier segments of one offset side in a uniform grid, so that a new segment is tested
-// only against the segments near it. A cell may still hold a segment that a cut shortened
-// (it only shrank) or removed; every candidate is tested exactly on the current points,
-// in index order, so the crossing found is the one the plain scan finds.
-//
-// A cell's segments are a list through one pool, the latest first; the cells' heads are
-// one array allocated zeroed, whose pages the system provides only where the offsets
-// pass, so cells a few segments wide cost little even when there are a million of them.
+// Earlier segments of one offset side in a grid of cells a few sides wide, so that a new
+// segment is tested only against the segments near it. Only the cells the offsets pass
+// hold anything, so they live in a hash table keyed by the cell's column and row. Every
+// kept segment is filed under the cells along it with its current points; a cell may
+// also still hold an index that a cut removed and a later segment took over, or a
+// segment from before a cut shortened it. Every candidate is tested exactly on the
+// current points and the smallest crossing index wins, so the crossing found is the one
+// the plain scan finds.
 class SegmentGrid {
 public:
-    // Cells of the given size over the rectangle (x1, y1)-(x2, y2) where the offsets lie;
-    // anything beyond it falls into the border cells, which keeps every pair of segments
-    // whose cells meet in a shared cell.
-    SegmentGrid(double cell, double x1, double y1, double x2, double y2) : cell_(cell) {
-        // Larger cells where the rectangle would need too many.
-        for (int k = 0; k < 64; ++k) {
-            int64_t cx0, cy0, cx1, cy1;
-            if (!Range(x1, y1, x2, y2, &cx0, &cy0, &cx1, &cy1)) break;
-            if (double(cx1 - cx0 + 1) * double(cy1 - cy0 + 1) <= double(kMaxCells)) {
-                ox_ = cx0, oy_ = cy0;
-                nx_ = cx1 - cx0 + 1;
-                ny_ = cy1 - cy0 + 1;
-                break;
-            }
-            cell_ *= 2.0;
-        }
-        head_.reset(static_cast<int32_t*>(std::calloc(size_t(nx_ * ny_), sizeof(int32_t))));
-        if (!head_) throw std::bad_alloc();
+    // Cells of the given size from the corner (x0, y0); `points` is the expected number of
+    // segments, which sizes the table.
+    SegmentGrid(double cell, double x0, double y0, double x1, double y1, int points)
+        : inv_(1.0 / cell), ox_(x0), oy_(y0) {
+        // The crossing test rejects only segments whose boxes are apart; a shortened
+        // segment ends at a computed crossing, which may lie a rounding error outside
+        // its old box: a little slack keeps it in the cells it was filed under.
+        slack_ = 1e-9 * (1.0 + std::max({std::fabs(x0), std::fabs(y0), std::fabs(x1), std::fabs(y1)}));
+        loX_ = ox_ + slack_, loY_ = oy_ + slack_, hiX_ = ox_ - slack_, hiY_ = oy_ - slack_;
+        int bits = 10;
+        while (bits < 30 && (size_t(1) << bits) < size_t(std::max(points, 1)) * 2) ++bits;
+        Resize(bits);
+        pool_.reserve(size_t(std::max(points, 1)) * 3);
     }
 
+    // The first earlier segment (ending at i = 2, 4, ... < count - 2) that the segment from
+    // points[count - 2] to points[count] properly crosses; -1 when there is none.
     int FirstCrossing(const double* pts, int count) {
         if (count - 2 <= 2) return -1;
-        while (indexedUpTo_ + 2 < count - 2) {
+        // Every kept segment is filed: usually each was filed right after its own query.
+        while (indexedUpTo_ + 2 <= count - 2) {
             indexedUpTo_ += 2;
             Insert(pts, indexedUpTo_);
         }
         const TPnt a = At(pts, count - 2), b = At(pts, count);
         if (a == b) return -1;
-        int64_t cx0, cy0, cx1, cy1;
-        // A segment over very many cells is cheaper to test against everything.
-        if (!Range(std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y), &cx0, &cy0,
-                   &cx1, &cy1) ||
-            double(cx1 - cx0 + 1) * double(cy1 - cy0 + 1) > std::max(64.0, count / 2.0))
-            return ScanFirstCrossing(pts, count, &x_);
-        candidates_.clear();
-        for (int i : big_) {
-            if (i >= count - 2) break;
-            candidates_.push_back(i);
-        }
-        int64_t lx0, ly0, lx1, ly1;
-        Local(cx0, cy0, cx1, cy1, &lx0, &ly0, &lx1, &ly1);
-        for (int64_t cx = lx0; cx <= lx1; ++cx) {
-            for (int64_t cy = ly0; cy <= ly1; ++cy) {
-                // Latest first: entries from count - 2 on (left from before a cut) lead.
-                for (int32_t e = head_[cy * nx_ + cx]; e != 0; e = pool_[size_t(e - 1)].next) {
-                    const int i = pool_[size_t(e - 1)].segment;
-                    if (i < count - 2) candidates_.push_back(i);
-                }
+        const double minX = std::min(a.X, b.X), maxX = std::max(a.X, b.X);
+        const double minY = std::min(a.Y, b.Y), maxY = std::max(a.Y, b.Y);
+        int best = count - 2;  // no crossing yet: every candidate below it counts
+        // The box test is the first step of SegmentIntersection, which answers 0 for boxes
+        // apart; only the others need the call.
+        auto test = [&](int i) {
+            if (i >= best) return;
+            const double* c = pts + i - 2;
+            if ((c[0] < minX && c[2] < minX) || (c[0] > maxX && c[2] > maxX) ||
+                (c[1] < minY && c[3] < minY) || (c[1] > maxY && c[3] > maxY))
+                return;
+            TPnt x;
+            if (SegmentIntersection(a, b, TPnt(c[0], c[1]), TPnt(c[2], c[3]), &x) == 1) {
+                best = i;
+                x_ = x;
             }
-        }
-        // One cell's list is decreasing and free of repeats already.
-        if (!big_.empty() || lx0 != lx1 || ly0 != ly1) {
-            std::sort(candidates_.begin(), candidates_.end());
-            candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
-        } else {
-            std::reverse(candidates_.begin(), candidates_.end());
-        }
-        for (int i : candidates_) {
-            if (SegmentIntersection(a, b, At(pts, i - 2), At(pts, i), &x_) == 1) return i;
-        }
+        };
+        // A crossing point lies on the new segment, so only the cells along it can hold
+        // the earlier segment that makes it. A segment along very many cells is cheaper to
+        // test against everything.
+        visited_.clear();
+        const bool covered =
+            ForCellsAlong(a.X, a.Y, b.X, b.Y, std::max(64.0, count / 4.0), [&](uint32_t key) {
+                const size_t slot = FindSlot(key);
+                visited_.push_back({key, slot});
+                if (cells_[slot].key != key) return;
+                for (int32_t e = cells_[slot].head; e != 0; e = pool_[size_t(e - 1)].next)
+                    test(pool_[size_t(e - 1)].segment);
+            });
+        if (!covered) return ScanFirstCrossing(pts, count, &x_);
+        for (int i : big_) test(i);
+        if (best < count - 2) return best;
+        // Without a crossing the new segment is kept (the caller takes the pending point):
+        // it is filed now, under the cells just visited, which are the ones Insert finds.
+        FileVisited(count);
+        indexedUpTo_ = count;
         return -1;
     }
-    // After an open cut at i the segments beyond i are gone; the one ending at i shrank
-    // within its old cells.
-    void Truncate(int i) { indexedUpTo_ = std::min(indexedUpTo_, i); }
+    // After an open cut at i the segments beyond i are gone, and the one ending at i now
+    // ends at the crossing point: it is filed again, since a computed crossing of nearly
+    // parallel segments may stray from the segment by more than the cells' slack.
+    void Truncate(int i) { indexedUpTo_ = std::min(indexedUpTo_, i - 2); }
     const TPnt& Crossing() const { return x_; }
 
 private:
@@ -168,24 +176,83 @@ private:
         int32_t segment;
         int32_t next;  // the pool index + 1 of the cell's previous entry; 0 none
     };
-    struct Free {
-        void operator()(int32_t* p) const { std::free(p); }
+    struct Visit {
+        uint32_t key;
+        size_t slot;
     };
+    static constexpr uint32_t kEmpty = ~uint32_t(0);
+    // A column and a row pack into one 32-bit key (never the empty one); the cell size
+    // keeps the area within this many cells a side.
+    static constexpr double kMaxCell = 65534.0;
 
-    // False for coordinates that no cell index can hold (not finite, or astronomically far).
-    bool Range(double x1, double y1, double x2, double y2, int64_t* cx0, int64_t* cy0, int64_t* cx1,
-               int64_t* cy1) const {
-        // A little slack: the crossing test accepts parameters within 1e-12 beyond the ends.
-        const double slack =
-            1e-9 * (1.0 + std::max({std::fabs(x1), std::fabs(y1), std::fabs(x2), std::fabs(y2)}));
-        const double f[4] = {std::floor((x1 - slack) / cell_), std::floor((y1 - slack) / cell_),
-                             std::floor((x2 + slack) / cell_), std::floor((y2 + slack) / cell_)};
-        for (double v : f)
-            if (!(std::fabs(v) < 1e15)) return false;
-        *cx0 = int64_t(f[0]);
-        *cy0 = int64_t(f[1]);
-        *cx1 = int64_t(f[2]);
-        *cy1 = int64_t(f[3]);
+    static uint32_t Key(int32_t cx, int32_t cy) { return (uint32_t(cx) << 16) | uint32_t(cy); }
+    size_t Slot(uint32_t key) const { return size_t((key * 0x9E3779B1u) >> (32 - bits_)); }
+    // The slot that holds the key, or the empty slot where the search for it ends.
+    size_t FindSlot(uint32_t key) const {
+        size_t s = Slot(key);
+        while (cells_[s].key != key && cells_[s].key != kEmpty) s = (s + 1) & mask_;
+        return s;
+    }
+    // Files segment i under the cells of the last query. Two absent keys may have ended
+    // their search at the same empty slot: the second one searches again.
+    void FileVisited(int i) {
+        if (2 * (used_ + visited_.size()) > cells_.size()) {
+            for (const Visit& v : visited_) Prepend(v.key, i);  // may grow the table
+            return;
+        }
+        for (const Visit& v : visited_) {
+            if (cells_[v.slot].key == kEmpty) {
+                cells_[v.slot].key = v.key;
+                cells_[v.slot].head = 0;
+                ++used_;
+            }
+            if (cells_[v.slot].key == v.key)
+                PrependAt(cells_[v.slot].head, i);
+            else
+                Prepend(v.key, i);
+        }
+    }
+    int32_t& HeadFor(uint32_t key) {
+        for (size_t s = Slot(key);; s = (s + 1) & mask_) {
+            if (cells_[s].key == key) return cells_[s].head;
+            if (cells_[s].key == kEmpty) {
+                if (2 * (used_ + 1) > cells_.size()) {
+                    Resize(bits_ + 1);
+                    return HeadFor(key);
+                }
+                ++used_;
+                cells_[s].key = key;
+                cells_[s].head = 0;
+                return cells_[s].head;
+            }
+        }
+    }
+    void Resize(int bits) {
+        std::vector<Cell> old;
+        old.swap(cells_);
+        bits_ = bits;
+        mask_ = (size_t(1) << bits) - 1;
+        cells_.assign(size_t(1) << bits, Cell{kEmpty, 0});
+        for (const Cell& c : old) {
+            if (c.key == kEmpty) continue;
+            size_t s = Slot(c.key);
+            while (cells_[s].key != kEmpty) s = (s + 1) & mask_;
+            cells_[s] = c;
+        }
+    }
+
+    // False for coordinates that are not numbers (or infinities of both signs). Cells beyond
+    // the grid's corner or astronomically far are clamped; the mapping stays monotonic, so
+    // boxes that meet keep meeting cells.
+    bool Range(double x1, double y1, double x2, double y2, int32_t* cx0, int32_t* cy0, int32_t* cx1,
+               int32_t* cy1) const {
+        if (std::isnan(x1 + y1 + x2 + y2)) return false;
+        // Truncation is the floor for the values left after the clamp.
+        auto cell = [](double v) { return int32_t(std::min(std::max(v, 0.0), kMaxCell)); };
+        *cx0 = cell((x1 - loX_) * inv_);
+        *cy0 = cell((y1 - loY_) * inv_);
+        *cx1 = cell((x2 - hiX_) * inv_);
+        *cy1 = cell((y2 - hiY_) * inv_);
         return true;
     }
     // Entries at or above i are left from before a cut and stale: dropping them from the
@@ -195,48 +262,78 @@ private:
         list.push_back(i);
     }
     // The same for a cell's list, whose latest entries come first.
-    void Prepend(int64_t cell, int i) {
-        int32_t& head = head_[cell];
+    void Prepend(uint32_t key, int i) { PrependAt(HeadFor(key), i); }
+    void PrependAt(int32_t& head, int i) {
         while (head != 0 && pool_[size_t(head - 1)].segment >= i) head = pool_[size_t(head - 1)].next;
         pool_.push_back({i, head});
         head = int32_t(pool_.size());
     }
     void Insert(const double* pts, int i) {
         if (pts[i - 2] == pts[i] && pts[i - 1] == pts[i + 1]) return;  // never crossed properly
-        int64_t cx0, cy0, cx1, cy1;
-        if (!Range(std::min(pts[i - 2], pts[i]), std::min(pts[i - 1], pts[i + 1]),
-                   std::max(pts[i - 2], pts[i]), std::max(pts[i - 1], pts[i + 1]), &cx0, &cy0, &cx1, &cy1) ||
-            double(cx1 - cx0 + 1) * double(cy1 - cy0 + 1) > 64.0) {
+        if (!ForCellsAlong(pts[i - 2], pts[i - 1], pts[i], pts[i + 1], 4096.0,
+                           [&](uint32_t key) { Prepend(key, i); }))
             Append(big_, i);
-            return;
-        }
-        int64_t lx0, ly0, lx1, ly1;
-        Local(cx0, cy0, cx1, cy1, &lx0, &ly0, &lx1, &ly1);
-        for (int64_t cx = lx0; cx <= lx1; ++cx)
-            for (int64_t cy = ly0; cy <= ly1; ++cy) Prepend(cy * nx_ + cx, i);
     }
-    // Cell indices of the grid's store, clamped to its border.
-    void Local(int64_t cx0, int64_t cy0, int64_t cx1, int64_t cy1, int64_t* lx0, int64_t* ly0, int64_t* lx1,
-               int64_t* ly1) const {
-        *lx0 = std::clamp<int64_t>(cx0 - ox_, 0, nx_ - 1);
-        *lx1 = std::clamp<int64_t>(cx1 - ox_, 0, nx_ - 1);
-        *ly0 = std::clamp<int64_t>(cy0 - oy_, 0, ny_ - 1);
-        *ly1 = std::clamp<int64_t>(cy1 - oy_, 0, ny_ - 1);
+    // Calls fn with the key of every cell that a point of the segment (x0, y0)-(x1, y1),
+    // or one within the crossing test's tolerance of it, may fall into: the cells of its
+    // box for a short segment, else column by column the cells of the part of the
+    // segment over that column, widened by the slack. False, with nothing called, for
+    // coordinates that are not numbers or when more than `most` cells would be called.
+    template <class Fn>
+    bool ForCellsAlong(double x0, double y0, double x1, double y1, double most, Fn&& fn) const {
+        if (x1 < x0) std::swap(x0, x1), std::swap(y0, y1);
+        int32_t cx0, cy0, cx1, cy1;
+        if (!Range(x0, std::min(y0, y1), x1, std::max(y0, y1), &cx0, &cy0, &cx1, &cy1)) return false;
+        const double cells = double(cx1 - cx0 + 1) * double(cy1 - cy0 + 1);
+        auto box = [&] {
+            if (cells > most) return false;
+            for (int32_t cx = cx0; cx <= cx1; ++cx)
+                for (int32_t cy = cy0; cy <= cy1; ++cy) fn(Key(cx, cy));
+            return true;
+        };
+        if (cells <= 16.0) return box();
+        const double slope = cx0 == cx1 ? 0.0 : (y1 - y0) / (x1 - x0);
+        // A long slanting segment: its part over one column spans only a few rows.
+        const double strip = double(cx1 - cx0 + 1) * (std::fabs(slope) + 3.0);
+        if (!(strip < cells)) return box();
+        if (strip > most) return false;
+        const double cell = 1.0 / inv_;
+        const double margin = slack_ + 1e-6 * cell;
+        const double pad = margin * (1.0 + std::fabs(slope));
+        for (int32_t cx = cx0; cx <= cx1; ++cx) {
+            const double xa = std::max(x0, ox_ + cx * cell - margin);
+            const double xb = std::min(x1, ox_ + (cx + 1) * cell + margin);
+            const double ya = xa <= x0 ? y0 : xa >= x1 ? y1 : y0 + (xa - x0) * slope;
+            const double yb = xb >= x1 ? y1 : xb <= x0 ? y0 : y0 + (xb - x0) * slope;
+            int32_t rx0, ry0, rx1, ry1;
+            if (!Range(xa, std::min(ya, yb) - pad, xb, std::max(ya, yb) + pad, &rx0, &ry0, &rx1, &ry1))
+                return false;
+            for (int32_t cy = std::max(ry0, cy0); cy <= std::min(ry1, cy1); ++cy) fn(Key(cx, cy));
+        }
+        return true;
     }
 
-    static constexpr int64_t kMaxCells = int64_t(1) << 20;
-    double cell_;
-    int64_t ox_ = 0, oy_ = 0, nx_ = 1, ny_ = 1;
+    double inv_, ox_, oy_, slack_ = 0.0;
+    double loX_ = 0.0, loY_ = 0.0, hiX_ = 0.0, hiY_ = 0.0;  // the corner moved by the slack
+    int bits_ = 0;
+    size_t mask_ = 0, used_ = 0;
+    struct Cell {
+        uint32_t key;
+        int32_t head;  // the pool index + 1 of the cell's latest entry; 0 none
+    };
+    std::vector<Cell> cells_;  // open addressing: a key's search ends at an empty slot
     int indexedUpTo_ = 0;
-    std::unique_ptr<int32_t[], Free> head_;
     std::vector<Entry> pool_;
-    std::vector<int> big_;  // segments over too many cells, tested every time
-    std::vector<int> candidates_;
+    std::vector<int> big_;        // segments over too many cells, tested every time
+    std::vector<Visit> visited_;  // the cells of the last query
     TPnt x_;
 };
 
+// The grid's cell size in average sides of the source line.
+constexpr double kCellSides = 2.5;
+
 struct Side {
-    std::vector<double> pts;
+    std::unique_ptr<double[]> pts;  // written before it is read
     int count = 0;
     bool finished = false;
 };
@@ -307,23 +404,25 @@ int OffsetPolyline(const double* points, int lastIndex, double d, double* left, 
     // Each side takes at most one point per vertex, the closing corner and a copy of its
     // first point, plus the pending point of the loop cut.
     Side sides[2];
-    for (Side& s : sides) s.pts.assign(n + 16, 0.0);
+    for (Side& s : sides) s.pts.reset(new double[size_t(n) + 16]);
     std::vector<SegmentGrid> grids;
     if (n / 2 >= gridFrom) {
         double length = 0.0;
-        for (int k = 2; k <= last; k += 2)
-            length += std::hypot(points[k] - points[k - 2], points[k + 1] - points[k - 1]);
+        for (int k = 2; k <= last; k += 2) {
+            const double dx = points[k] - points[k - 2], dy = points[k + 1] - points[k - 1];
+            length += std::sqrt(dx * dx + dy * dy);
+        }
         TRectD box;
         PointsBounds(box, points, n);
-        const double area = (box.x2 - box.x1 + 2 * d) * (box.y2 - box.y1 + 2 * d);
-        // A contour is a line through the area: cells as large as the area per vertex
-        // hold dozens of segments of every pass. Smaller cells, of about two average
-        // segments, but no more than 65536 of them over the area: the cells' heads then
-        // stay in the processor's cache, and a long segment's rectangle spans few cells.
-        const double cell = std::max({2.0 * length / (n / 2), std::sqrt(area / 65536.0), 1e-6});
         const double reach = 2.0 * d;
+        const double extent = std::max(box.x2 - box.x1, box.y2 - box.y1) + 2 * reach;
+        // Cells of a few average sides hold a few sides of every pass of the offset, and
+        // a side's box spans a few of them. Never so small that the area needs more cells
+        // a side than a key holds.
+        const double cell = std::max({kCellSides * length / (n / 2), extent / 60000.0, 1e-6});
         grids.reserve(2);
-        for (int k = 0; k < 2; ++k) grids.emplace_back(cell, box.x1 - reach, box.y1 - reach, box.x2 + reach, box.y2 + reach);
+        for (int k = 0; k < 2; ++k)
+            grids.emplace_back(cell, box.x1 - reach, box.y1 - reach, box.x2 + reach, box.y2 + reach, n / 2);
     }
 
     // Writes the side's pending point and runs its loop cut.
@@ -336,15 +435,15 @@ int OffsetPolyline(const double* points, int lastIndex, double d, double* left, 
             TPnt x;
             int i;
             if (grids.empty()) {
-                i = ScanFirstCrossing(s.pts.data(), s.count, &x);
+                i = ScanFirstCrossing(s.pts.get(), s.count, &x);
             } else {
-                i = grids[which].FirstCrossing(s.pts.data(), s.count);
+                i = grids[which].FirstCrossing(s.pts.get(), s.count);
                 x = grids[which].Crossing();
             }
             if (i >= 0) {
                 const bool final = processed == lastIndex + 1;
-                s.finished = which == 0 ? ApplyLeft(rect, s.pts.data(), &s.count, i, x, final, closed)
-                                        : ApplyRight(s.pts.data(), &s.count, i, x, final, closed);
+                s.finished = which == 0 ? ApplyLeft(rect, s.pts.get(), &s.count, i, x, final, closed)
+                                        : ApplyRight(s.pts.get(), &s.count, i, x, final, closed);
                 if (s.finished) return;
                 if (!grids.empty()) grids[which].Truncate(i);
             }
@@ -389,10 +488,10 @@ int OffsetPolyline(const double* points, int lastIndex, double d, double* left, 
         }
     }
 
-    for (Side& s : sides) ThinSharpVertices(s.pts.data(), &s.count);
+    for (Side& s : sides) ThinSharpVertices(s.pts.get(), &s.count);
     if (sides[0].count > room || sides[1].count > room) return -1;
-    std::copy(sides[0].pts.begin(), sides[0].pts.begin() + sides[0].count, left);
-    std::copy(sides[1].pts.begin(), sides[1].pts.begin() + sides[1].count, right);
+    std::copy(sides[0].pts.get(), sides[0].pts.get() + sides[0].count, left);
+    std::copy(sides[1].pts.get(), sides[1].pts.get() + sides[1].count, right);
     *leftCount = sides[0].count;
     *rightCount = sides[1].count;
     return 1;

@@ -1,5 +1,6 @@
 #include "editengine/polyline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -54,9 +55,15 @@ int FindWidening(int count, const double* pts, double mx, double my, double tolS
 }  // namespace
 
 TRectD PointsBounds(TRectD& out, const double* points, int count) {
-    out = TRectD(points[0], points[1], points[0], points[1]);
-    for (int k = 2; k + 1 < count; k += 2)
-        out.Unite(TRectD(points[k], points[k + 1], points[k], points[k + 1]));
+    // TRectD::Unite with each point, worked out in place.
+    double x1 = points[0], y1 = points[1], x2 = points[0], y2 = points[1];
+    for (int k = 2; k + 1 < count; k += 2) {
+        x1 = std::min(x1, points[k]);
+        y1 = std::min(y1, points[k + 1]);
+        x2 = std::max(x2, points[k]);
+        y2 = std::max(y2, points[k + 1]);
+    }
+    out = TRectD(x1, y1, x2, y2);
     return out;
 }
 

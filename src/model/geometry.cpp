@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -111,37 +112,46 @@ public:
     // so many columns that the index would not pay).
     bool Build(const double* polygon, int n) {
         sides_.clear();
+        sides_.reserve(size_t(n / 2));
         double x0 = polygon[0], y0 = polygon[1];
+        bool any = false;
         for (int i = 2; i + 1 < n; i += 2) {
             const double x1 = polygon[i], y1 = polygon[i + 1];
             if (Near(x1, polygon[i - 2], kEps) && Near(y1, polygon[i - 1], kEps)) continue;
-            sides_.push_back({x0, y0, x1, y1});
+            const bool finite =
+                std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
+            sides_.push_back({x0, y0, x1, y1, finite});
+            if (finite) {
+                lo_ = any ? std::min({lo_, x0, x1}) : std::min(x0, x1);
+                hi_ = any ? std::max({hi_, x0, x1}) : std::max(x0, x1);
+                any = true;
+            }
             x0 = x1;
             y0 = y1;
         }
         const int m = int(sides_.size());
-        if (m < 16) return false;
-        bool any = false;
-        for (const Side& s : sides_) {
-            if (!s.Finite()) continue;
-            lo_ = any ? std::min({lo_, s.sx, s.x1}) : std::min(s.sx, s.x1);
-            hi_ = any ? std::max({hi_, s.sx, s.x1}) : std::max(s.sx, s.x1);
-            any = true;
-        }
-        if (!any) return false;
+        if (m < 16 || !any) return false;
         columns_ = m;
         width_ = (hi_ - lo_) / columns_;
         if (!(width_ > 0.0) || !std::isfinite(width_)) return false;
+        // Any monotonic mapping of x to columns serves, as long as Build and Locate share it.
+        perWidth_ = 1.0 / width_;
+        loLimit_ = lo_ - Margin(lo_);
+        hiLimit_ = hi_ + Margin(hi_);
         first_.assign(size_t(columns_) + 1, 0);
         always_.clear();
+        // The column range of every finite side, worked out once for both passes.
+        span_.resize(size_t(m));
         int64_t total = 0;
         for (int i = 0; i < m; ++i) {
             const Side& s = sides_[size_t(i)];
-            if (!s.Finite()) {
+            if (!s.finite) {
                 always_.push_back(i);
+                span_[size_t(i)] = {0, -1};
                 continue;
             }
             const int c1 = Column(std::min(s.sx, s.x1) - Margin(s.sx)), c2 = Column(std::max(s.sx, s.x1) + Margin(s.x1));
+            span_[size_t(i)] = {c1, c2};
             total += c2 - c1 + 1;
             for (int c = c1; c <= c2; ++c) ++first_[size_t(c) + 1];
         }
@@ -150,9 +160,7 @@ public:
         ids_.resize(size_t(total));
         std::vector<int32_t> fill(first_.begin(), first_.end() - 1);
         for (int i = 0; i < m; ++i) {
-            const Side& s = sides_[size_t(i)];
-            if (!s.Finite()) continue;
-            const int c1 = Column(std::min(s.sx, s.x1) - Margin(s.sx)), c2 = Column(std::max(s.sx, s.x1) + Margin(s.x1));
+            const auto [c1, c2] = span_[size_t(i)];
             for (int c = c1; c <= c2; ++c) ids_[size_t(fill[size_t(c)]++)] = i;
         }
         return true;
@@ -163,7 +171,7 @@ public:
         RayCount c;
         for (int32_t i : always_)
             if (!Step(i, px, py, c)) return 0;
-        if (px >= lo_ - Margin(lo_) && px <= hi_ + Margin(hi_)) {
+        if (px >= loLimit_ && px <= hiLimit_) {
             const int col = Column(px);
             for (int32_t k = first_[size_t(col)]; k < first_[size_t(col) + 1]; ++k)
                 if (!Step(ids_[size_t(k)], px, py, c)) return 0;
@@ -174,7 +182,7 @@ public:
 private:
     struct Side {
         double sx, sy, x1, y1;
-        bool Finite() const { return std::isfinite(sx) && std::isfinite(sy) && std::isfinite(x1) && std::isfinite(y1); }
+        bool finite;
     };
     bool Step(int32_t i, double px, double py, RayCount& c) const {
         const Side& s = sides_[size_t(i)];
@@ -183,7 +191,7 @@ private:
     // Far wider than kEps and the rounding of the column arithmetic.
     static double Margin(double v) { return 4.0 * kEps + 1e-9 * std::fabs(v); }
     int Column(double x) const {
-        const double c = (x - lo_) / width_;
+        const double c = (x - lo_) * perWidth_;
         if (!(c > 0.0)) return 0;
         if (c >= double(columns_ - 1)) return columns_ - 1;
         return int(c);
@@ -191,7 +199,8 @@ private:
 
     std::vector<Side> sides_;
     std::vector<int32_t> first_, ids_, always_;
-    double lo_ = 0.0, hi_ = 0.0, width_ = 1.0;
+    std::vector<std::pair<int32_t, int32_t>> span_;
+    double lo_ = 0.0, hi_ = 0.0, width_ = 1.0, perWidth_ = 1.0, loLimit_ = 0.0, hiLimit_ = 0.0;
     int columns_ = 0;
 };
 
@@ -230,9 +239,12 @@ int PointsInPolygonPlain(const double* polygon, int count, const double* points,
 int PointsInPolygon(const double* polygon, int count, const double* points, int pointCount, short mode) {
     // Many points against a long border: each point meets only the sides of its column.
     if (mode == 0 && polygon && count >= 64 && pointCount >= 32) {
+        // A set that leaves the polygon often does so at its first point: answer that
+        // before the index is built.
+        if (PointInPolygon(polygon, &count, points[0], points[1]) == -1) return -1;
         SideIndex index;
         if (index.Build(polygon, count)) {
-            for (int i = 0; i + 1 < pointCount; i += 2) {
+            for (int i = 2; i + 1 < pointCount; i += 2) {
                 const double px = points[i], py = points[i + 1];
                 int r;
                 if (!std::isfinite(px) || !std::isfinite(py))
@@ -249,19 +261,61 @@ int PointsInPolygon(const double* polygon, int count, const double* points, int 
     return PointsInPolygonPlain(polygon, count, points, pointCount, mode);
 }
 
-char PolygonOrientation(const double* polygon, int count) {
+namespace {
+
+// PolygonOrientation with the point-in-polygon test given.
+template <class InsideFn>
+char OrientationWith(const double* polygon, int count, InsideFn&& inside) {
     if (!polygon || count <= 4) return '0';
     for (int i = 0; i + 5 < count; i += 2) {
         const double x0 = polygon[i], y0 = polygon[i + 1];
         const double x1 = polygon[i + 2], y1 = polygon[i + 3];
         const double x2 = polygon[i + 4], y2 = polygon[i + 5];
-        const bool used =
-            count == 8 || PointInPolygon(polygon, &count, (x0 + x2) * 0.5, (y0 + y2) * 0.5) == 1;
+        const bool used = count == 8 || inside((x0 + x2) * 0.5, (y0 + y2) * 0.5) == 1;
         if (!used) continue;
         const double d = (x1 - x0) * (y2 - y0) - (y1 - y0) * (x2 - x0);
         if (std::fabs(d) > kEps) return d < 0 ? '2' : '1';
     }
     return '0';
+}
+
+}  // namespace
+
+char PolygonOrientation(const double* polygon, int count) {
+    return OrientationWith(polygon, count,
+                           [&](double x, double y) { return PointInPolygon(polygon, &count, x, y); });
+}
+
+struct TPolygonSides::Index {
+    SideIndex sides;
+};
+
+TPolygonSides::TPolygonSides(const double* polygon, int count) : polygon_(polygon), count_(count) {
+    // The same borders as PointsInPolygon indexes.
+    if (polygon && count >= 64) {
+        index_ = std::make_unique<Index>();
+        if (!index_->sides.Build(polygon, count)) index_.reset();
+    }
+}
+
+TPolygonSides::~TPolygonSides() = default;
+
+int TPolygonSides::PointInPolygon(double x, double y) const {
+    if (!index_ || !std::isfinite(x) || !std::isfinite(y)) return ::PointInPolygon(polygon_, &count_, x, y);
+    if (Near(polygon_[0], x, kEps) && Near(polygon_[1], y, kEps)) return 0;
+    return index_->sides.Locate(x, y);
+}
+
+int TPolygonSides::PointsInPolygon(const double* points, int pointCount) const {
+    if (!index_) return ::PointsInPolygon(polygon_, count_, points, pointCount, 0);
+    if (pointCount < 0) return -1;
+    for (int i = 0; i + 1 < pointCount; i += 2)
+        if (PointInPolygon(points[i], points[i + 1]) == -1) return -1;
+    return 1;
+}
+
+char TPolygonSides::Orientation() const {
+    return OrientationWith(polygon_, count_, [this](double x, double y) { return PointInPolygon(x, y); });
 }
 
 bool PolygonsOverlap(const double* polygonA, const int* countA, const double* polygonB, const int* countB,

@@ -9,6 +9,7 @@
 // unless a function says otherwise.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "model/trectd.h"
@@ -37,6 +38,28 @@ int PointsInPolygonPlain(const double* polygon, int count, const double* points,
 
 // '1' counter-clockwise, '2' clockwise (y north), '0' undecided.
 char PolygonOrientation(const double* polygon, int count);
+
+// One polygon's sides indexed once for several questions, each answered exactly as the
+// free function of the same question does. The polygon's points must outlive the object.
+class TPolygonSides {
+public:
+    TPolygonSides(const double* polygon, int count);
+    ~TPolygonSides();
+    TPolygonSides(const TPolygonSides&) = delete;
+    TPolygonSides& operator=(const TPolygonSides&) = delete;
+
+    // PointsInPolygon(polygon, count, points, pointCount, 0).
+    int PointsInPolygon(const double* points, int pointCount) const;
+    // PolygonOrientation(polygon, count).
+    char Orientation() const;
+
+private:
+    struct Index;
+    int PointInPolygon(double x, double y) const;
+    const double* polygon_;
+    int count_;
+    std::unique_ptr<Index> index_;  // null where the border does not suit an index
+};
 
 // Whether polygon B (with its bounding rectangle boundsB) meets polygon A: B's first
 // point not outside A, a crossing of edges, or (B closed within 0.001) A's first

@@ -353,6 +353,56 @@ TEST(OffsetPolylineOracle, GridCutsTheLoopsOfAWavyContourAsTheScan) {
 
 namespace {
 
+// Random closed contours of many short sides broken by long slanting chords (bays bridged
+// as a large buffer distance does), at distances below and above the bays' curvature
+// radius: the grid's cells along a long side and along a long new segment must hold
+// every crossing the plain scan finds.
+TEST(OffsetPolylineOracle, GridCutsRandomContoursWithLongChordsAsTheScan) {
+    std::mt19937 rng(1813);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    struct Case {
+        const char* name;
+        int vertices;
+        int waves;
+        double amplitude;
+        int chordEvery;  // every so many vertices the next ones are skipped: a long chord
+        double d;
+    };
+    const Case cases[] = {
+        {"gentle, small d", 2000, 15, 300.0, 0, 100.0},
+        {"tight bays, d past their radius", 2500, 40, 900.0, 0, 700.0},
+        {"chords, small d", 3000, 30, 600.0, 97, 150.0},
+        {"chords, large d", 3000, 30, 600.0, 61, 900.0},
+        {"chords, right side outward", 3000, 30, 600.0, 83, -500.0},
+    };
+    int cut = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int variant = 0; variant < 3; ++variant) {
+            const double phase = unit(rng) * 2 * M_PI, wobble = 0.1 + 0.2 * unit(rng);
+            Pts contour;
+            for (int k = 0; k < c.vertices; ++k) {
+                if (c.chordEvery > 0 && k % c.chordEvery == c.chordEvery - 1) k += 1 + int(unit(rng) * 25);
+                const double a = 2 * M_PI * k / c.vertices;
+                const double r = 20000.0 + c.amplitude * std::sin(c.waves * a + phase) +
+                                 wobble * c.amplitude * std::sin(7 * c.waves * a) + 5.0 * unit(rng);
+                contour.push_back(400000.0 + r * std::cos(a));
+                contour.push_back(6100000.0 + r * std::sin(a));
+            }
+            contour.push_back(contour[0]);
+            contour.push_back(contour[1]);
+            const Offsets scan = Offset(contour, c.d, INT_MAX);
+            const Offsets grid = Offset(contour, c.d, 0);
+            ASSERT_EQ(scan.result, 1);
+            ASSERT_EQ(grid.result, 1);
+            EXPECT_EQ(grid.left, scan.left);
+            EXPECT_EQ(grid.right, scan.right);
+            cut += int(std::min(scan.left.size(), scan.right.size()) + 20 < contour.size());
+        }
+    }
+    EXPECT_GE(cut, 6);  // the contours do make loops
+}
+
 TEST(OffsetPolylineOracle, GridSurvivesCoordinatesNoCellHolds) {
     std::mt19937 rng(1812);
     Pts line = geomtest::GentleLine(rng, 100, 10.0, 150.0, 150.0, 85.0);

@@ -93,6 +93,12 @@ TEST(PointsInPolygonIndex, SameAnswersAsThePlainWalk) {
             ASSERT_EQ(PointsInPolygon(border.data(), n, same.data(), int(same.size()), 0), expected)
                 << "point " << points[i] << ", " << points[i + 1];
             ASSERT_EQ(PointsInPolygonPlain(border.data(), n, same.data(), int(same.size()), 0), expected);
+            // The same list led by a point on the border: the first point is answered
+            // before the index is built, the others by the index.
+            Pts led = {border[0], border[1]};
+            led.insert(led.end(), same.begin(), same.end());
+            ASSERT_EQ(PointsInPolygon(border.data(), n, led.data(), int(led.size()), 0), expected)
+                << "point " << points[i] << ", " << points[i + 1] << " after a border point";
             (single == 1 ? inside : single == 0 ? onBorder : outside)++;
         }
         // Every kind of point occurred.
@@ -110,6 +116,51 @@ TEST(PointsInPolygonIndex, SameAnswersAsThePlainWalk) {
         withOne = notOutside;
         withOne.insert(withOne.begin() + 40, {-5.0, -5.0});
         EXPECT_EQ(PointsInPolygon(border.data(), n, withOne.data(), int(withOne.size()), 0), -1);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A border indexed once answers every point, every list and the orientation as the free
+// functions do, also for the border run the other way round.
+TEST(TPolygonSides, SameAnswersAsTheFreeFunctions) {
+    const BorderCase cases[] = {
+        {"lattice, closed", 400, true, false, true},
+        {"lattice with repeated vertices", 300, true, true, true},
+        {"real coordinates, closed", 1000, false, false, true},
+        {"short border, no index", 20, false, false, true},
+    };
+    for (const BorderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(778);
+        Pts border = MakeBorder(c, rng);
+        const Pts points = MakePoints(border, rng);
+        for (int turn = 0; turn < 2; ++turn) {
+            const int n = int(border.size());
+            const TPolygonSides sides(border.data(), n);
+            EXPECT_EQ(sides.Orientation(), PolygonOrientation(border.data(), n));
+            int outside = 0;
+            for (size_t i = 0; i + 1 < points.size(); i += 2) {
+                const Pts one = {points[i], points[i + 1]};
+                const int expected = PointsInPolygonPlain(border.data(), n, one.data(), 2, 0);
+                ASSERT_EQ(sides.PointsInPolygon(one.data(), 2), expected)
+                    << "point " << points[i] << ", " << points[i + 1];
+                outside += expected == -1;
+            }
+            EXPECT_GT(outside, 50);
+            // Whole lists, and the empty and negative ones.
+            EXPECT_EQ(sides.PointsInPolygon(points.data(), int(points.size())),
+                      PointsInPolygon(border.data(), n, points.data(), int(points.size()), 0));
+            EXPECT_EQ(sides.PointsInPolygon(points.data(), 0), 1);
+            EXPECT_EQ(sides.PointsInPolygon(points.data(), -2), -1);
+            // The other way round.
+            Pts reversed;
+            for (size_t k = border.size(); k >= 2; k -= 2)
+                reversed.insert(reversed.end(), {border[k - 2], border[k - 1]});
+            border = reversed;
+        }
     }
 }
 
