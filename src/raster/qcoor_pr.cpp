@@ -53,24 +53,7 @@ int QCoor_Pr::ReadSections() {
     BuildSearchGrid();
 
     const TRepPointBlock& b = *block;
-    polynomial = Polynomial{};
-    polynomial.terms = (b.Degree == 3 && cubic.empty()) ? 0 : RefTermCount(b.Degree);
-    for (int k = 0; k < polynomial.terms; ++k) {
-        if (polynomial.terms == 10) {
-            polynomial.cx[k] = cubic[k];
-            polynomial.cy[k] = cubic[10 + k];
-        } else if (k < 3) {
-            polynomial.cx[k] = b.CoefLin[k];
-            polynomial.cy[k] = b.CoefLin[3 + k];
-        } else {
-            polynomial.cx[k] = b.CoefQuad[k - 3];
-            polynomial.cy[k] = b.CoefQuad[k];
-        }
-    }
-    polynomial.centreX = b.Center[0], polynomial.centreY = b.Center[1];
-    polynomial.scaleX = b.Scale[0], polynomial.scaleY = b.Scale[1];
-    polynomial.outScaleX = b.Scale[2], polynomial.outScaleY = b.Scale[3];
-    polynomial.outCentreX = b.Center[2], polynomial.outCentreY = b.Center[3];
+    polynomial = RefPolynomialOf(b, Cubic());
     projectIn = b.GeoFlag == '1' && b.Direction != '1';
     projectOut = b.GeoFlag == '1' && b.Direction == '1';
     ready = true;
@@ -318,47 +301,12 @@ inline bool QCoor_Pr::ApplyCorrection(const TriangleFit& f, double& X, double& Y
     return true;
 }
 
-namespace {
-
-// The polynomial's terms 1, v, u, vu, v^2, u^2, u^2 v, v^2 u, v^3, u^3 summed from the
-// first, as RefEvaluatePolynomial sums them.
-inline void EvaluatePolynomial(const auto& p, double x, double y, double& X, double& Y) {
-    if (p.terms == 0) {
-        X = p.outCentreX;
-        Y = p.outCentreY;
-        return;
-    }
-    const double u = (x - p.centreX) * p.scaleX;
-    const double v = (y - p.centreY) * p.scaleY;
-    double sx = 0.0 + p.cx[0];
-    double sy = 0.0 + p.cy[0];
-    sx += p.cx[1] * v, sy += p.cy[1] * v;
-    sx += p.cx[2] * u, sy += p.cy[2] * u;
-    if (p.terms > 3) {
-        const double vu = v * u, vv = v * v, uu = u * u;
-        sx += p.cx[3] * vu, sy += p.cy[3] * vu;
-        sx += p.cx[4] * vv, sy += p.cy[4] * vv;
-        sx += p.cx[5] * uu, sy += p.cy[5] * uu;
-        if (p.terms > 6) {
-            const double uuv = uu * v, vvu = vv * u, vvv = vv * v, uuu = uu * u;
-            sx += p.cx[6] * uuv, sy += p.cy[6] * uuv;
-            sx += p.cx[7] * vvu, sy += p.cy[7] * vvu;
-            sx += p.cx[8] * vvv, sy += p.cy[8] * vvv;
-            sx += p.cx[9] * uuu, sy += p.cy[9] * uuu;
-        }
-    }
-    X = sx / p.outScaleX + p.outCentreX;
-    Y = sy / p.outScaleY + p.outCentreY;
-}
-
-}  // namespace
-
 inline void QCoor_Pr::FitValue(const double in[2], double& X, double& Y) const {
     double x = in[0];
     double y = in[1];
     if (projectIn) RefProjectLonLat(*block, in[0], in[1], x, y);
 
-    EvaluatePolynomial(polynomial, x, y, X, Y);
+    RefEvaluatePolynomial(polynomial, x, y, X, Y);
     // No triangle (the closing entry) keeps the polynomial value, as a degenerate one does.
     ApplyCorrection(SearchTriangle(x, y).fit, X, Y);
 }

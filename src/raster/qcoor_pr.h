@@ -97,16 +97,8 @@ private:
     // triangle.
     void FitValue(const double in[2], double& X, double& Y) const;
 
-    // The block's polynomial with its coefficients laid out once at reading, evaluated
-    // term by term in the order RefEvaluatePolynomial takes, so that both give the same
-    // bits without the per-call copying of coefficients.
-    struct Polynomial {
-        int terms = 0;  // 3, 6 or 10; 0: the block has no usable coefficients
-        double cx[10] = {}, cy[10] = {};
-        double centreX = 0.0, centreY = 0.0, scaleX = 1.0, scaleY = 1.0;  // of the source
-        double outScaleX = 1.0, outScaleY = 1.0, outCentreX = 0.0, outCentreY = 0.0;  // of the target
-    };
-    Polynomial polynomial;
+    // The block's polynomial, laid out once at reading.
+    TRefPolynomial polynomial;
     bool projectIn = false;   // the source is (longitude, latitude) in degrees
     bool projectOut = false;  // the target goes back to (longitude, latitude) in degrees
 };

@@ -148,38 +148,29 @@ int RefTermCount(int degree) {
     }
 }
 
+TRefPolynomial RefPolynomialOf(const TRepPointBlock& block, const double* cubic) {
+    TRefPolynomial p;
+    p.terms = (block.Degree == 3 && cubic == nullptr) ? 0 : RefTermCount(block.Degree);
+    for (int k = 0; k < p.terms; ++k) {
+        if (p.terms == 10) {
+            p.cx[k] = cubic[k];
+            p.cy[k] = cubic[10 + k];
+        } else if (k < 3) {
+            p.cx[k] = block.CoefLin[k];
+            p.cy[k] = block.CoefLin[3 + k];
+        } else {
+            p.cx[k] = block.CoefQuad[k - 3];
+            p.cy[k] = block.CoefQuad[k];
+        }
+    }
+    p.centreX = block.Center[0], p.centreY = block.Center[1];
+    p.scaleX = block.Scale[0], p.scaleY = block.Scale[1];
+    p.outScaleX = block.Scale[2], p.outScaleY = block.Scale[3];
+    p.outCentreX = block.Center[2], p.outCentreY = block.Center[3];
+    return p;
+}
+
 void RefEvaluatePolynomial(const TRepPointBlock& block, const double* cubic, double x, double y, double& X,
                            double& Y) {
-    const int termCount = (block.Degree == 3 && cubic == nullptr) ? 0 : RefTermCount(block.Degree);
-    if (termCount == 0) {
-        X = block.Center[2];
-        Y = block.Center[3];
-        return;
-    }
-    const double u = (x - block.Center[0]) * block.Scale[0];
-    const double v = (y - block.Center[1]) * block.Scale[1];
-    const double t[10] = {1.0, v, u, v * u, v * v, u * u, u * u * v, v * v * u, v * v * v, u * u * u};
-    double cx[10];
-    double cy[10];
-    if (termCount == 10) {
-        for (int k = 0; k < 10; ++k) {
-            cx[k] = cubic[k];
-            cy[k] = cubic[10 + k];
-        }
-    } else {
-        for (int k = 0; k < 3; ++k) {
-            cx[k] = block.CoefLin[k];
-            cy[k] = block.CoefLin[3 + k];
-            cx[3 + k] = block.CoefQuad[k];
-            cy[3 + k] = block.CoefQuad[3 + k];
-        }
-    }
-    double sx = 0.0;
-    double sy = 0.0;
-    for (int k = 0; k < termCount; ++k) {
-        sx += cx[k] * t[k];
-        sy += cy[k] * t[k];
-    }
-    X = sx / block.Scale[2] + block.Center[2];
-    Y = sy / block.Scale[3] + block.Center[3];
+    RefEvaluatePolynomial(RefPolynomialOf(block, cubic), x, y, X, Y);
 }

@@ -108,7 +108,50 @@ void RefProjectLonLat(const TRepPointBlock& block, double lonDeg, double latDeg,
 // Number of polynomial terms of a degree: 3, 6 or 10 for degrees 1..3, 0 for any other.
 int RefTermCount(int degree);
 
-// The block's polynomial at source fit point (x, y). Degree 3 takes its twenty coefficients from
-// `cubic` (X t0..t9 then Y t0..t9); without them, like any degree outside 1..3, it gives the target centre.
+// The block's polynomial with its coefficients laid out term by term: what a converter
+// of many points takes once instead of gathering the coefficients for every point.
+struct TRefPolynomial {
+    int terms = 0;  // 3, 6 or 10; 0: no usable coefficients
+    double cx[10] = {}, cy[10] = {};
+    double centreX = 0.0, centreY = 0.0, scaleX = 1.0, scaleY = 1.0;              // of the source
+    double outScaleX = 1.0, outScaleY = 1.0, outCentreX = 0.0, outCentreY = 0.0;  // of the target
+};
+
+// The laid-out polynomial of a block. Degree 3 takes its twenty coefficients from `cubic`
+// (X t0..t9 then Y t0..t9); without them, like any degree outside 1..3, it has no terms.
+TRefPolynomial RefPolynomialOf(const TRepPointBlock& block, const double* cubic);
+
+// The polynomial at source fit point (x, y): the terms 1, v, u, vu, v^2, u^2, u^2 v, v^2 u,
+// v^3, u^3 summed from the first; without terms, the target centre.
+inline void RefEvaluatePolynomial(const TRefPolynomial& p, double x, double y, double& X, double& Y) {
+    if (p.terms == 0) {
+        X = p.outCentreX;
+        Y = p.outCentreY;
+        return;
+    }
+    const double u = (x - p.centreX) * p.scaleX;
+    const double v = (y - p.centreY) * p.scaleY;
+    double sx = 0.0 + p.cx[0];
+    double sy = 0.0 + p.cy[0];
+    sx += p.cx[1] * v, sy += p.cy[1] * v;
+    sx += p.cx[2] * u, sy += p.cy[2] * u;
+    if (p.terms > 3) {
+        const double vu = v * u, vv = v * v, uu = u * u;
+        sx += p.cx[3] * vu, sy += p.cy[3] * vu;
+        sx += p.cx[4] * vv, sy += p.cy[4] * vv;
+        sx += p.cx[5] * uu, sy += p.cy[5] * uu;
+        if (p.terms > 6) {
+            const double uuv = uu * v, vvu = vv * u, vvv = vv * v, uuu = uu * u;
+            sx += p.cx[6] * uuv, sy += p.cy[6] * uuv;
+            sx += p.cx[7] * vvu, sy += p.cy[7] * vvu;
+            sx += p.cx[8] * vvv, sy += p.cy[8] * vvv;
+            sx += p.cx[9] * uuu, sy += p.cy[9] * uuu;
+        }
+    }
+    X = sx / p.outScaleX + p.outCentreX;
+    Y = sy / p.outScaleY + p.outCentreY;
+}
+
+// The block's polynomial at source fit point (x, y), laid out for this one point.
 void RefEvaluatePolynomial(const TRepPointBlock& block, const double* cubic, double x, double y, double& X,
                            double& Y);
