@@ -204,6 +204,14 @@ private:
     int columns_ = 0;
 };
 
+// One point against an indexed border, with PointInPolygon's answers: a point that is
+// not finite takes the plain walk, and the border's first vertex counts as on it.
+int LocateIndexed(const SideIndex& index, const double* polygon, int count, double x, double y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return PointInPolygon(polygon, &count, x, y);
+    if (Near(polygon[0], x, kEps) && Near(polygon[1], y, kEps)) return 0;
+    return index.Locate(x, y);
+}
+
 }  // namespace
 
 int PointInPolygon(const double* polygon, const int* count, double px, double py) {
@@ -244,17 +252,8 @@ int PointsInPolygon(const double* polygon, int count, const double* points, int 
         if (PointInPolygon(polygon, &count, points[0], points[1]) == -1) return -1;
         SideIndex index;
         if (index.Build(polygon, count)) {
-            for (int i = 2; i + 1 < pointCount; i += 2) {
-                const double px = points[i], py = points[i + 1];
-                int r;
-                if (!std::isfinite(px) || !std::isfinite(py))
-                    r = PointInPolygon(polygon, &count, px, py);
-                else if (Near(polygon[0], px, kEps) && Near(polygon[1], py, kEps))
-                    r = 0;
-                else
-                    r = index.Locate(px, py);
-                if (r == -1) return -1;
-            }
+            for (int i = 2; i + 1 < pointCount; i += 2)
+                if (LocateIndexed(index, polygon, count, points[i], points[i + 1]) == -1) return -1;
             return 1;
         }
     }
@@ -301,9 +300,8 @@ TPolygonSides::TPolygonSides(const double* polygon, int count) : polygon_(polygo
 TPolygonSides::~TPolygonSides() = default;
 
 int TPolygonSides::PointInPolygon(double x, double y) const {
-    if (!index_ || !std::isfinite(x) || !std::isfinite(y)) return ::PointInPolygon(polygon_, &count_, x, y);
-    if (Near(polygon_[0], x, kEps) && Near(polygon_[1], y, kEps)) return 0;
-    return index_->sides.Locate(x, y);
+    if (!index_) return ::PointInPolygon(polygon_, &count_, x, y);
+    return LocateIndexed(index_->sides, polygon_, count_, x, y);
 }
 
 int TPolygonSides::PointsInPolygon(const double* points, int pointCount) const {
