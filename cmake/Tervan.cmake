@@ -37,12 +37,20 @@ function(tervan_add_test name)
   if(NOT _src)
     return()
   endif()
-  add_executable(test_${name} ${_src} ${PROJECT_SOURCE_DIR}/tests/support/testmain.cpp)
+  # The folders the tests read go into one generated source (support/testpaths.h), not
+  # onto every source's command line: a clone elsewhere then compiles the same objects.
+  set(_paths ${CMAKE_CURRENT_BINARY_DIR}/testpaths_${name}.cpp)
+  file(GENERATE OUTPUT ${_paths} CONTENT "#include \"support/testpaths.h\"
+namespace testpaths {
+const std::string& SourceDir() { static const std::string s = \"${CMAKE_CURRENT_SOURCE_DIR}\"; return s; }
+const std::string& ProjectDir() { static const std::string s = \"${PROJECT_SOURCE_DIR}\"; return s; }
+const std::string& SharedDataDir() { static const std::string s = \"${PROJECT_SOURCE_DIR}/../shared/data\"; return s; }
+const std::string& FormmtrProgram() { static const std::string s = \"$<TARGET_FILE:formmtr>\"; return s; }
+}
+")
+  add_executable(test_${name} ${_src} ${_paths} ${PROJECT_SOURCE_DIR}/tests/support/testmain.cpp)
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_compile_definitions(test_${name} PRIVATE TERVAN_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
-                             TERVAN_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
-                             TERVAN_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data")
   if(ARG_NOLEAKS)
     target_compile_definitions(test_${name} PRIVATE TERVAN_NO_LEAK_CHECK)
   endif()

@@ -28,6 +28,7 @@
 
 #include "app/brevane.h"
 #include "support/testapp.h"
+#include "support/testpaths.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST(MainWindow, FormMatchesGoldenTable) {
     TestApp();
     Brevane w;
     const QStringList dump = DumpForm(w);
-    const QString golden = QStringLiteral(TERVAN_TEST_SOURCE_DIR "/data/mainwindow_form.txt");
+    const QString golden = QString::fromStdString(testpaths::SourceDir() + "/data/mainwindow_form.txt");
     if (qEnvironmentVariableIsSet("TERVAN_UPDATE_GOLDEN")) {
         QFile f(golden);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

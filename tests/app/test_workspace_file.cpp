@@ -15,6 +15,7 @@
 
 #include "app/workspacefile.h"
 #include "support/testapp.h"
+#include "support/testpaths.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ std::vector<GoldenCase> GoldenCases() {
 TEST(WorkspaceMapList, EncodesAndDecodesTheGoldenBytes) {
     for (const GoldenCase& c : GoldenCases()) {
         SCOPED_TRACE(c.file);
-        const QByteArray golden = ReadBytes(QStringLiteral(TERVAN_TEST_SOURCE_DIR "/data/") + c.file);
+        const QByteArray golden = ReadBytes(QString::fromStdString(testpaths::SourceDir() + "/data/") + c.file);
         ASSERT_FALSE(golden.isEmpty());
         EXPECT_EQ(WorkspaceFile::EncodeMapList(c.entries), golden);
         QStringList decoded;

@@ -17,10 +17,11 @@
 #include "fixtures/f20sfixture.h"
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
+#include "support/testpaths.h"
 
 namespace {
 
-const QString kGolden = QStringLiteral(TERVAN_TEST_SOURCE_DIR "/data/legend_golden.lgd");
+const QString kGolden = QString::fromStdString(testpaths::SourceDir() + "/data/legend_golden.lgd");
 
 // One record of each kind, with a 2 x 2 picture of four colours.
 QVector<TLegendRecord> GoldenRecords() {

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "support/testpaths.h"
+
 // Rows of numbers from a committed reference table (data/make_golden.sh wrote them with
 // PROJ and GeographicLib); an empty result means the table is missing or unreadable.
 inline std::vector<std::vector<double>> ReadGoldenTable(const std::string& name, size_t columns) {
     std::vector<std::vector<double>> rows;
-    std::ifstream in(std::string(GEODESY_GOLDEN_DIR) + "/" + name);
+    std::ifstream in(testpaths::SourceDir() + "/data/" + name);
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);

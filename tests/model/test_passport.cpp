@@ -19,6 +19,7 @@
 #include "model/tpasportreg1.h"
 #include "model/tplane.h"
 #include "model/treg.h"
+#include "support/testpaths.h"
 
 namespace {
 
@@ -258,7 +259,7 @@ TEST(RegionPassport, DamagedPassports) {
 // The passport the region-passport fuzz target found: it claims 65535 sheets and holds
 // none, and once made 65535 sheets, each insert recomputing the region's bounds.
 TEST(RegionPassport, FoundPassportClaimingSheetsItDoesNotHold) {
-    FILE* f = std::fopen(TERVAN_TEST_SOURCE_DIR "/data/region/claims_65535_sheets.rag", "rb");
+    FILE* f = std::fopen((testpaths::SourceDir() + "/data/region/claims_65535_sheets.rag").c_str(), "rb");
     ASSERT_NE(f, nullptr);
     TReg reg(f, nullptr, "claims_65535_sheets.rag");
     std::fclose(f);

@@ -17,6 +17,7 @@
 #include "model/totoobj.h"
 #include "model/tplane.h"
 #include "model/tvobj.h"
+#include "support/testpaths.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST(SerialSize, StopsAtIntMaxInsteadOfWrapping) {
 // must never be left with lengths no file or buffer can have. The first row is the
 // buffer the object-deserialisation fuzz target found (kept under data/serial).
 TEST(SerialSize, ReceivedBlockFieldsAreBounded) {
-    std::vector<unsigned char> found = fixtures::ReadAll(TERVAN_TEST_SOURCE_DIR "/data/serial/oto_sem_length_ffffffff.bin");
+    std::vector<unsigned char> found = fixtures::ReadAll(testpaths::SourceDir() + "/data/serial/oto_sem_length_ffffffff.bin");
     ASSERT_EQ(found.size(), 183u);
     const std::vector<char> good = SerialOf(TOtoObj());
     ASSERT_EQ(good.size(), 183u);

@@ -15,6 +15,7 @@
 
 #include "network/networkobject.h"
 #include "support/testapp.h"
+#include "support/testpaths.h"
 
 class TStandIn {
 public:
@@ -24,7 +25,7 @@ public:
     bool Start(int port = 0) {
         TestApp();
         proc_.setProgram(QStringLiteral(TERVAN_PYTHON));
-        proc_.setArguments({QStringLiteral(TERVAN_EXCHANGE_SERVER), QString::number(port)});
+        proc_.setArguments({QString::fromStdString(testpaths::ProjectDir() + "/tools/exchange-server/exchange_server.py"), QString::number(port)});
         proc_.setProcessChannelMode(QProcess::SeparateChannels);
         proc_.start();
         if (!proc_.waitForStarted(10000)) return false;

@@ -14,6 +14,7 @@
 #include "model/bytecodec.h"
 #include "render/signs.h"
 #include "test_render_support.h"
+#include "support/testpaths.h"
 
 using fixtures::LibPoint;
 using fixtures::SignLibraryWriter;
@@ -100,7 +101,7 @@ TEST(RenderPointSign, CentreOffsetFromTheFrameIsNotScaled) {
 // cancels it lands where it would for a frame round the origin.
 TEST(RenderPointSign, FramesAtTheIntLimitsCentreWithoutOverflow) {
     EnsureGui();
-    const auto bytes = fixtures::ReadAll(TERVAN_TEST_SOURCE_DIR "/data/sign_frames_at_int_limits.bin");
+    const auto bytes = fixtures::ReadAll(testpaths::SourceDir() + "/data/sign_frames_at_int_limits.bin");
     const SignSet set(std::string(bytes.begin(), bytes.end()));
     ASSERT_EQ(set.library.SignCount(), 2);
     const struct Case {

@@ -14,6 +14,7 @@
 #include "geodesy/projections.h"
 #include "mapwindow/mapchild.h"
 #include "model/tmtr.h"
+#include "support/testpaths.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST(FormMtr, BuildsReadableMatricesFromGeoTiffs) {
     WriteGeoTiff(dir.filePath("lonlat.tif"), "EPSG:4326", 27.0, 55.0, 1, 12, 17);
 
     int rc = -1;
-    const QString log = RunTool(TERVAN_FORMMTR, {dir.path(), "3"}, &rc);
+    const QString log = RunTool(QString::fromStdString(testpaths::FormmtrProgram()), {dir.path(), "3"}, &rc);
     EXPECT_EQ(rc, 0);
     EXPECT_TRUE(log.contains("skipped broken.tif: not a raster GDAL reads")) << log.toStdString();
     EXPECT_TRUE(log.contains("skipped lonlat.tif: not a transverse Mercator projection")) << log.toStdString();
@@ -134,11 +135,11 @@ TEST(FormMtr, BuildsReadableMatricesFromGeoTiffs) {
 
 TEST(FormMtr, RefusesBadArguments) {
     int rc = -1;
-    RunTool(TERVAN_FORMMTR, {}, &rc);
+    RunTool(QString::fromStdString(testpaths::FormmtrProgram()), {}, &rc);
     EXPECT_EQ(rc, 2);
-    RunTool(TERVAN_FORMMTR, {QDir::tempPath(), "7"}, &rc);
+    RunTool(QString::fromStdString(testpaths::FormmtrProgram()), {QDir::tempPath(), "7"}, &rc);
     EXPECT_EQ(rc, 2);
     // A folder that is not there: nothing built, a failure.
-    RunTool(TERVAN_FORMMTR, {QDir::temp().filePath("tervan_no_such_folder_xyz"), "3"}, &rc);
+    RunTool(QString::fromStdString(testpaths::FormmtrProgram()), {QDir::temp().filePath("tervan_no_such_folder_xyz"), "3"}, &rc);
     EXPECT_EQ(rc, 1);
 }

@@ -25,6 +25,7 @@
 #include "sxftestfiles.h"
 #include "support/scriptedprompter.h"
 #include "support/sxfwriter.h"
+#include "support/testpaths.h"
 
 namespace {
 
@@ -306,7 +307,7 @@ TEST(SxfConvertFile, HostileFilesEndWithTheirCode) {
 }
 
 TEST(SxfConvertFile, RealSheetConvertsAndOpens) {
-    const QString shared = QStringLiteral(TERVAN_SHARED_DATA_DIR "/sxf/K37007.SXF");
+    const QString shared = QString::fromStdString(testpaths::SharedDataDir() + "/sxf/K37007.SXF");
     if (!QFile::exists(shared)) GTEST_SKIP() << "real SXF sheet not found";
     ImportRun run;
     const QString src = run.dir.filePath(QStringLiteral("K37007.SXF"));
@@ -368,7 +369,7 @@ std::vector<std::pair<double, double>> OgrCsvVertices(const QString& ogr2ogr, co
 // easting). Vertices the conversion adds where objects meet the sheet frame are the only
 // ones allowed to have no partner.
 TEST(SxfConvertFile, RealSheetCoordinatesAgreeWithOgr2ogr) {
-    const QString shared = QStringLiteral(TERVAN_SHARED_DATA_DIR "/sxf/K37007.SXF");
+    const QString shared = QString::fromStdString(testpaths::SharedDataDir() + "/sxf/K37007.SXF");
     if (!QFile::exists(shared)) GTEST_SKIP() << "real SXF sheet not found";
     const QString ogr2ogr = QStandardPaths::findExecutable(QStringLiteral("ogr2ogr"));
     if (ogr2ogr.isEmpty()) GTEST_SKIP() << "ogr2ogr (gdal-bin) is not installed";

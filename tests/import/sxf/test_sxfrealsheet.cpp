@@ -11,6 +11,7 @@
 #include <map>
 
 #include "import/sxf/qkonvsxf_f20m.h"
+#include "support/testpaths.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ std::map<int, std::vector<double>> GdalLines(const QString& ogrinfo, const QStri
 }  // namespace
 
 TEST(SxfRealSheet, LinesLandWhereGdalPutsThem) {
-    const QString path = QStringLiteral(TERVAN_SHARED_DATA_DIR "/sxf/K37007.SXF");
+    const QString path = QString::fromStdString(testpaths::SharedDataDir() + "/sxf/K37007.SXF");
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) GTEST_SKIP() << "real SXF sheet not found";
     const QString ogrinfo = QStandardPaths::findExecutable(QStringLiteral("ogrinfo"));

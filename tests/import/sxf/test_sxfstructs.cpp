@@ -9,6 +9,7 @@
 
 #include "import/sxf/sxfstructs.h"
 #include "support/sxfwriter.h"
+#include "support/testpaths.h"
 
 namespace {
 
@@ -220,9 +221,9 @@ TEST(SxfRecordHeader, WriterSetsTheFlagsOfEveryElementType) {
 // The real sheet: the passport and descriptor fields GDAL also reports, and a walk over
 // all record headers that ends exactly at the end of the file.
 TEST(SxfRealSheet, StructuresOfK37007) {
-    QFile file(QStringLiteral(TERVAN_SHARED_DATA_DIR "/sxf/K37007.SXF"));
+    QFile file(QString::fromStdString(testpaths::SharedDataDir() + "/sxf/K37007.SXF"));
     if (!file.open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "real SXF sheet not found: " << TERVAN_SHARED_DATA_DIR;
+        GTEST_SKIP() << "real SXF sheet not found: " << testpaths::SharedDataDir();
     const QByteArray all = file.readAll();
     const std::string bytes(all.constData(), size_t(all.size()));
     ASSERT_GE(bytes.size(), 452u);
