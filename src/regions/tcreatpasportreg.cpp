@@ -30,10 +30,13 @@
 #include "model/tpasportreg1.h"
 #include "model/tuserprompter.h"
 #include "regions/tmeridianinput.h"
+#include "regions/tpassportfile.h"
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("TCreatPasportReg", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("TCreatPasportReg", text);
+}
 
 constexpr uint32_t kFrameCode = 14000000;
 // Records read at a time while the frame object is searched: converters write the frame
@@ -42,10 +45,14 @@ constexpr int64_t kBlockRecords = 8192;
 
 const char* const kStarLine = "********************************************";
 
-std::string Local8(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string Local8(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 // True when Windows-1251 holds every character of the text.
-bool Cp1251Holds(const QString& text) { return FromCp1251(ToCp1251(text)) == text; }
+bool Cp1251Holds(const QString& text) {
+    return FromCp1251(ToCp1251(text)) == text;
+}
 
 // The name of a file of `folder` that is `name`, exactly or else ignoring case (sets
 // copied from Windows); empty when there is none. `byLowerName` maps the folder's
@@ -82,8 +89,8 @@ QString SheetBaseName(const QString& path) {
     return dot < 0 ? name : name.left(dot);
 }
 
-TCreatPasportReg::TCreatPasportReg(const QString& settingsPath, TUserPrompter* prompter, TMeridianInput* meridian,
-                                   TNameListInput* names)
+TCreatPasportReg::TCreatPasportReg(const QString& settingsPath, TUserPrompter* prompter,
+                                   TMeridianInput* meridian, TNameListInput* names)
     : NameSetParam(settingsPath), Prompter(prompter), Meridian(meridian), Names(names) {}
 
 TCreatPasportReg::~TCreatPasportReg() {
@@ -92,8 +99,50 @@ TCreatPasportReg::~TCreatPasportReg() {
 }
 
 void TCreatPasportReg::CloseRegionFile() {
+    if (NewPassport) {
+        // FileReg is the new passport's stream: it goes with the unfinished passport.
+        NewPassport->Discard();
+        NewPassport.reset();
+        FileReg = nullptr;
+    }
     if (FileReg) std::fclose(FileReg);
     FileReg = nullptr;
+}
+
+void TCreatPasportReg::NoteFailure(const QString& file, const QString& reason) {
+    FailedFile = file;
+    FailReason = reason;
+}
+
+int TCreatPasportReg::StartNewPassport(const QString& target, FILE* old) {
+    CloseRegionFile();
+    NewPassport = std::make_unique<TPassportFile>(target, PassportWriteLimit);
+    FileReg = NewPassport->Open();
+    if (!FileReg) {
+        NoteFailure(target, NewPassport->Reason());
+        NewPassport.reset();
+        return kErrOpenPassport;
+    }
+    if (old && !NewPassport->CopyFrom(old)) {
+        NoteFailure(target, NewPassport->Reason());
+        CloseRegionFile();
+        return kErrWriteFile;
+    }
+    return 1;
+}
+
+bool TCreatPasportReg::CommitNewPassport() {
+    if (!NewPassport || !FileReg || !PasportReg) return false;
+    if (!PasportReg->Write(FileReg)) {
+        NoteFailure(NewPassport->Target(), NewPassport->Reason());
+        CloseRegionFile();
+        return false;
+    }
+    FileReg = nullptr;  // closed by the commit
+    const bool committed = NewPassport->Commit();
+    if (!committed) NoteFailure(NewPassport->Target(), NewPassport->Reason());
+    NewPassport.reset();
+    return committed;
 }
 
 void TCreatPasportReg::SetCodesFromRegion() {
@@ -107,16 +156,18 @@ void TCreatPasportReg::SetCodesFromRegion() {
 
 void TCreatPasportReg::CreateReg() {
     CountMaps = 0;
+    NoteFailure(QString(), QString());
     FolderListings.clear();
     CloseRegionFile();
     RegionCornersSet = false;
     QSettings settings(NameSetParam, QSettings::IniFormat);
     const QString remembered = settings.value(QStringLiteral("NameMap"), QStringLiteral("NoMap")).toString();
 
-    const QString filter = tr("Топографические карты ") + QStringLiteral("(*.p06 *.P06)") + QStringLiteral(";;") +
-                           tr("Карты формата F20S ") + QStringLiteral("(*.p** *.P**)");
+    const QString filter = tr("Топографические карты ") + QStringLiteral("(*.p06 *.P06)") +
+                           QStringLiteral(";;") + tr("Карты формата F20S ") + QStringLiteral("(*.p** *.P**)");
     const QStringList files =
-        Prompter ? Prompter->OpenFileNames(tr("Открыть файл"), QFileInfo(remembered).path(), filter) : QStringList();
+        Prompter ? Prompter->OpenFileNames(tr("Открыть файл"), QFileInfo(remembered).path(), filter)
+                 : QStringList();
     if (files.isEmpty()) {
         if (Prompter)
             Prompter->Message(TUserPrompter::Icon::Warning, tr("Создание паспорта района"),
@@ -148,28 +199,59 @@ void TCreatPasportReg::CreateReg() {
     if (created < 0) {
         delete PasportReg;
         PasportReg = nullptr;
-        log.Line(first + "  " + GetErrorText(created));
+        // Logged against the sheet, or against the passport when that was what failed.
+        log.Line((FailedFile.isEmpty() ? first : FailedFile) + "  " + GetErrorText(created));
         log.Close();
-        if (Prompter) Prompter->Message(TUserPrompter::Icon::Critical, tr("Ошибка"), GetErrorText(created));
+        if (Prompter) Prompter->Message(TUserPrompter::Icon::Critical, tr("Ошибка"), FailureText(created));
         return;
     }
 
+    // Sheets refused are left out of the region and told to the user; a sheet record the
+    // new passport cannot take (a full disk) ends the creation, the old passport kept.
+    QStringList leftOut;
+    bool written = true;
     for (int i = 0; i < files.size(); ++i) {
         const QString& file = i == 0 ? first : files[i];
         const int rc = AddZap(file);
         log.Line(SheetBaseName(file) + "  " + (rc >= 1 ? QStringLiteral(" ") : GetErrorText(rc)));
+        if (rc == kErrWriteFile) {
+            NoteFailure(NameReg, NewPassport ? NewPassport->Reason() : QString());
+            written = false;
+            break;
+        }
+        if (rc < 1) leftOut << GetErrorText(rc) + "\n" + file;
+    }
+    if (written) {
+        PasportReg->SheetCount = CountMaps;
+        SetLosqk(0);
+        written = CommitNewPassport();
+    }
+    CloseRegionFile();
+    delete PasportReg;
+    PasportReg = nullptr;
+    if (!written) {
+        log.Line(NameReg + "  " + GetErrorText(kErrWriteFile));
+        log.Line(kStarLine);
+        log.Close();
+        if (Prompter)
+            Prompter->Message(TUserPrompter::Icon::Critical, tr("Ошибка"), FailureText(kErrWriteFile));
+        return;
     }
     log.Line(tr("Сформирован паспорт региона \n") + NameReg);
     log.Line(kStarLine);
     log.Close();
 
-    PasportReg->SheetCount = CountMaps;
-    SetLosqk(0);
-    const bool written = PasportReg->Write(FileReg);
-    CloseRegionFile();
-    delete PasportReg;
-    PasportReg = nullptr;
-    if (!written && Prompter) Prompter->Message(TUserPrompter::Icon::Critical, tr("Ошибка"), GetErrorText(kErrWriteFile));
+    // A thumbnail the map window kept for an earlier map of this name would show the old
+    // region; the window names it "_tmp_nav.PNG", so any case of the name goes.
+    const QFileInfo reg(NameReg);
+    const QString thumb =
+        QFileInfo(NameReg.left(NameReg.size() - 4) + QStringLiteral("_tmp_nav.png")).fileName();
+    const QDir regDir = reg.absoluteDir();
+    for (const QString& entry : regDir.entryList(QDir::Files))
+        if (entry.compare(thumb, Qt::CaseInsensitive) == 0) QFile::remove(regDir.filePath(entry));
+
+    if (!leftOut.isEmpty() && Prompter)
+        Prompter->Message(TUserPrompter::Icon::Warning, tr("Создание паспорта района"), leftOut.join("\n"));
 }
 
 int TCreatPasportReg::CreatePasportFile(const QString& firstSheet) {
@@ -203,9 +285,10 @@ int TCreatPasportReg::CreatePasportFile(const QString& firstSheet) {
 
     const QString folder = QFileInfo(firstSheet).absolutePath();
     const QString proposed = folder + "/" + QString::asprintf("%2d", header.Scale) + QStringLiteral(".rag");
-    QString chosen = Prompter ? Prompter->SaveFileName(tr("Сохранить файл как..."), proposed,
-                                                       tr("Файл паспорта района ") + QStringLiteral("  (*.rag)"))
-                              : QString();
+    QString chosen = Prompter
+                         ? Prompter->SaveFileName(tr("Сохранить файл как..."), proposed,
+                                                  tr("Файл паспорта района ") + QStringLiteral("  (*.rag)"))
+                         : QString();
     if (chosen.isEmpty()) {
         std::fclose(records);
         return 0;
@@ -214,25 +297,16 @@ int TCreatPasportReg::CreatePasportFile(const QString& firstSheet) {
     // the passport would not be offered when regions are opened.
     if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".rag");
     NameReg = chosen;
-
-    // A thumbnail the map window kept for an earlier map of this name would show the old
-    // region; the window names it "_tmp_nav.PNG", so any case of the name goes.
-    const QFileInfo reg(NameReg);
-    const QString thumb = QFileInfo(NameReg.left(NameReg.size() - 4) + QStringLiteral("_tmp_nav.png")).fileName();
-    const QDir regDir = reg.absoluteDir();
-    for (const QString& entry : regDir.entryList(QDir::Files))
-        if (entry.compare(thumb, Qt::CaseInsensitive) == 0) QFile::remove(regDir.filePath(entry));
+    std::fclose(records);
 
     FillRegionRecord(header, passport);
 
-    FileReg = std::fopen(Local8(NameReg).c_str(), "w+b");
-    if (!FileReg) {
-        std::fclose(records);
-        return kErrOpenPassport;
-    }
-    const bool written = PasportReg->Write(FileReg);
-    std::fclose(records);
-    if (!written) {
+    // The passport is written beside an existing one of that name, which stays until the
+    // new one is complete (its thumbnail goes only then).
+    const int started = StartNewPassport(NameReg);
+    if (started < 0) return started;
+    if (!PasportReg->Write(FileReg)) {
+        NoteFailure(NameReg, NewPassport->Reason());
         CloseRegionFile();
         return kErrWriteFile;
     }
@@ -328,8 +402,8 @@ int TCreatPasportReg::AddZap(const QString& sheetFile) {
     const bool cornersSetBefore = RegionCornersSet;
 
     bool hasCorners = false;
-    if (!ReadSheetFrame(f.records, f.metric, f.semantics, f.passport, header.LastNumber, header.AxialMeridian, record,
-                        &hasCorners))
+    if (!ReadSheetFrame(f.records, f.metric, f.semantics, f.passport, header.LastNumber, header.AxialMeridian,
+                        record, &hasCorners))
         return kErrReadFile;
     // A frame without corners leaves the region's corners alone.
     if (hasCorners) WidenRegionCorners(record);
@@ -478,7 +552,8 @@ bool TCreatPasportReg::SetLosqk(int mode) {
         const std::size_t n = f.Points.size() / 2;
         if (n == 0) continue;
         std::array<double, 4> r = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
-                                   std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
+                                   std::numeric_limits<double>::lowest(),
+                                   std::numeric_limits<double>::lowest()};
         for (std::size_t i = 0; i < n; ++i) {
             double x = f.Points[2 * i], y = f.Points[2 * i + 1];
             if (f.Losqk != L0) {

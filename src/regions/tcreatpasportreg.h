@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ class TF20SHeader;
 class TF20SPassportRec;
 class TMeridianInput;
 class TNameListInput;
+class TPassportFile;
 class TPasportReg0;
 class TPasportReg1;
 class TUserPrompter;
@@ -49,20 +51,28 @@ public:
     // The whole creation dialogue: sheets, passport name, records, meridian, log.
     void CreateReg();
 
+    // Every operation writes its passport whole under a temporary name of its own in the
+    // passport's folder and puts it in the old one's place only when it is complete, so
+    // a failure (a full disk, a folder that cannot be written) leaves the old passport
+    // byte for byte.
+
     // Attaches sheets of the passport's folder that it does not hold yet. 1 done (also
-    // when nothing was chosen); -1 no passport chosen; -38 the passport does not open;
-    // -2 its region record cannot be read; -3 it cannot be written back.
-    int AddZapReg();
-    // Removes chosen sheets: the new passport is written whole under a temporary name and
-    // then put in the old one's place, so a failure leaves the old passport as it was.
-    // Removing every sheet deletes the passport. 1 done (also when nothing was chosen);
-    // -1 no passport chosen; -38 the passport or the temporary file does not open or
-    // cannot be put in place; -2 a record cannot be read; -3 the new passport cannot be
+    // when nothing was chosen); -1 no passport chosen; -38 the passport or the new one
+    // does not open; -2 its region record cannot be read; -3 the new passport cannot be
     // written.
+    int AddZapReg();
+    // Removes chosen sheets. Removing every sheet deletes the passport. 1 done (also when
+    // nothing was chosen); -1 no passport chosen; -38 the passport or the new one does
+    // not open; -2 a record cannot be read; -3 the new passport cannot be written or put
+    // in place.
     int DeleteZapReg();
-    // Shows a critical box with the text of a failed operation's result; a cancelled
-    // choice (-1) and success show nothing.
+    // Shows a critical box with the text of a failed operation's result, and the passport
+    // it concerns with the system's reason when a passport could not be opened or
+    // written; a cancelled choice (-1) and success show nothing.
     void ShowResult(int result);
+    // The text of a failed result: its message, and the passport file and the system's
+    // reason when a failure was noted.
+    QString FailureText(int result) const;
 
     // The chosen passport path, empty when cancelled.
     QString ChoosePasportFile();
@@ -115,6 +125,12 @@ public:
     // Whether the running operation has given the region its geodetic corners yet: the
     // first sheet with corners copies its own, later ones widen them.
     bool RegionCornersSet = false;
+    // Tests: the new passport's writes fail after this many bytes (negative: never).
+    long long PassportWriteLimit = -1;
+    // The passport file a failed operation could not open or write, and the system's
+    // reason; empty when none.
+    QString FailedFile;
+    QString FailReason;
 
 protected:
     TUserPrompter* Prompter = nullptr;
@@ -127,11 +143,23 @@ private:
     std::map<QString, QHash<QString, QString>> FolderListings;
     // The block the records files are read through.
     std::vector<unsigned char> RecordBlock;
+    // The new passport while an operation writes it; FileReg is its stream then.
+    std::unique_ptr<TPassportFile> NewPassport;
 
     // Widens the region's geodetic corners by a sheet record's corners.
     void WidenRegionCorners(const TPasportReg1& record);
-    // Closes FileReg when open.
+    // Closes FileReg when open; a new passport not yet put in place is removed.
     void CloseRegionFile();
+    // Starts the new passport `target` as FileReg (copying `old` into it when given):
+    // 1, or, with the failure noted, -38 when it cannot be created and -3 when the copy
+    // fails.
+    int StartNewPassport(const QString& target, FILE* old = nullptr);
+    // Writes the region record at offset 0 of the new passport and puts it in place of
+    // the old one. False, with the failure noted and the old passport as it was, when
+    // anything fails.
+    bool CommitNewPassport();
+    // Notes the passport file a failure concerns and the system's reason.
+    void NoteFailure(const QString& file, const QString& reason);
 };
 
 // The sheet key of a file name: the character after its last '.' replaced by 's'.

@@ -7,7 +7,9 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 #include "model/cp1251.h"
@@ -19,12 +21,17 @@
 #include "model/tuserprompter.h"
 #include "regions/tcreatpasportreg.h"
 #include "regions/tnamelistinput.h"
+#include "regions/tpassportfile.h"
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("TCreatPasportReg", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("TCreatPasportReg", text);
+}
 
-std::string Local8(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string Local8(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 bool HasCorners(const TPasportReg1& record) {
     for (double v : record.GeoCorners)
@@ -32,26 +39,24 @@ bool HasCorners(const TPasportReg1& record) {
     return false;
 }
 
-// A name for the new passport in the passport's folder: the passport's name with its
-// first character replaced by 'W', or, when that is the passport itself, a free name.
-QString TemporaryPassportName(const QString& passport) {
-    const QFileInfo info(passport);
-    const QString folder = info.absolutePath();
-    const QString name = info.fileName();
-    QString temp = folder + "/W" + name.mid(1);
-    if (QFileInfo(temp).absoluteFilePath() != info.absoluteFilePath()) return temp;
-    for (int n = 1;; ++n) {
-        temp = folder + "/W" + name.mid(1) + "." + QString::number(n) + ".tmp";
-        if (!QFileInfo::exists(temp)) return temp;
-    }
+// The system's words for the last failed call.
+QString SystemReason() {
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 }  // namespace
 
+QString TCreatPasportReg::FailureText(int result) const {
+    QString text = GetErrorText(result);
+    if (!FailedFile.isEmpty()) text += "\n" + FailedFile;
+    if (!FailReason.isEmpty()) text += "\n" + FailReason;
+    return text;
+}
+
 void TCreatPasportReg::ShowResult(int result) {
     // -1 is the user's cancelled choice of the passport, not a failure.
     if (result >= 0 || result == kErrOpenFile || !Prompter) return;
-    Prompter->Message(TUserPrompter::Icon::Critical, tr("Ошибка"), GetErrorText(result));
+    Prompter->Message(TUserPrompter::Icon::Critical, tr("Ошибка"), FailureText(result));
 }
 
 QString TCreatPasportReg::ChoosePasportFile() {
@@ -78,12 +83,14 @@ int TCreatPasportReg::ReloadSheetFrame(const TPasportReg1& record) {
     if (!records) return kErrOpenRecords;
     const std::string metricName = FixedUntilZero(record.MetricName);
     const std::string semName = FixedUntilZero(record.SemName);
-    FILE* metric = metricName.empty() ? nullptr : std::fopen(Local8(folder + FromCp1251(metricName)).c_str(), "rb");
+    FILE* metric =
+        metricName.empty() ? nullptr : std::fopen(Local8(folder + FromCp1251(metricName)).c_str(), "rb");
     if (!metric) {
         std::fclose(records);
         return kErrOpenMetric;
     }
-    FILE* semantics = semName.empty() ? nullptr : std::fopen(Local8(folder + FromCp1251(semName)).c_str(), "rb");
+    FILE* semantics =
+        semName.empty() ? nullptr : std::fopen(Local8(folder + FromCp1251(semName)).c_str(), "rb");
     if (!semantics) {
         std::fclose(records);
         std::fclose(metric);
@@ -108,6 +115,7 @@ int TCreatPasportReg::AddZapReg() {
     CloseRegionFile();
     FrameList.clear();
     FolderListings.clear();
+    NoteFailure(QString(), QString());
     delete PasportReg;
     PasportReg = new TPasportReg0();
     auto finish = [this](int result) {
@@ -119,10 +127,15 @@ int TCreatPasportReg::AddZapReg() {
 
     const QString passport = ChoosePasportFile();
     if (passport.isEmpty()) return finish(kErrOpenFile);
-    FileReg = std::fopen(Local8(passport).c_str(), "r+b");
-    if (!FileReg) return finish(kErrOpenPassport);
+    // Read only: the old passport is never written, only replaced whole.
+    FileReg = std::fopen(Local8(passport).c_str(), "rb");
+    if (!FileReg) {
+        NoteFailure(passport, SystemReason());
+        return finish(kErrOpenPassport);
+    }
     if (!PasportReg->Read(FileReg)) return finish(kErrReadFile);
-    CountMaps = PasportReg->SheetCount;
+    const int heldCount = PasportReg->SheetCount;
+    CountMaps = heldCount;
     SetCodesFromRegion();
     RegionCornersSet = false;
     for (double v : PasportReg->Corners)
@@ -136,7 +149,8 @@ int TCreatPasportReg::AddZapReg() {
     for (const std::string& n : held) heldKeys.insert(SheetKey(n));
     const QString folder = QFileInfo(passport).absolutePath();
     QDir dir(folder);
-    const QStringList listed = dir.entryList({QStringLiteral("*.s*")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const QStringList listed =
+        dir.entryList({QStringLiteral("*.s*")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     QStringList offered;
     for (const QString& name : listed) {
         if (name.indexOf(QStringLiteral(".svc"), 1) >= 0) continue;
@@ -145,35 +159,44 @@ int TCreatPasportReg::AddZapReg() {
     }
 
     QStringList chosen;
-    if (Names && Names->ChooseNames(tr("Выбор файлов для присоединения"), offered, chosen)) {
-        for (const QString& name : chosen) {
-            if (name.isEmpty()) continue;
-            const QString path = folder + "/" + name;
-            const int rc = AddZap(path);
-            if (rc < 1 && Prompter)
-                Prompter->Message(TUserPrompter::Icon::Warning, tr("Сообщение"), GetErrorText(rc) + "\n" + path);
+    if (!Names || !Names->ChooseNames(tr("Выбор файлов для присоединения"), offered, chosen)) chosen.clear();
+    chosen.removeAll(QString());
+    if (chosen.isEmpty()) return finish(1);  // the passport stays as it is
+
+    // The new passport: the old one's bytes, the new sheet records after them.
+    FILE* old = FileReg;
+    FileReg = nullptr;
+    const int started = StartNewPassport(passport, old);
+    std::fclose(old);
+    if (started < 0) return finish(started);
+    for (const QString& name : chosen) {
+        const QString path = folder + "/" + name;
+        const int rc = AddZap(path);
+        if (rc == kErrWriteFile) {
+            // The passport cannot take the record: no sheet is attached.
+            NoteFailure(passport, NewPassport->Reason());
+            return finish(kErrWriteFile);
         }
+        if (rc < 1 && Prompter)
+            Prompter->Message(TUserPrompter::Icon::Warning, tr("Сообщение"), GetErrorText(rc) + "\n" + path);
     }
+    if (CountMaps == heldCount) return finish(1);  // every sheet refused: nothing changed
     PasportReg->SheetCount = CountMaps;
     if (!FrameList.empty()) SetLosqk(1);
-    const bool written = PasportReg->Write(FileReg);
-    return finish(written ? 1 : kErrWriteFile);
+    return finish(CommitNewPassport() ? 1 : kErrWriteFile);
 }
 
 int TCreatPasportReg::DeleteZapReg() {
     CountMaps = 0;
     CloseRegionFile();
     FrameList.clear();
+    NoteFailure(QString(), QString());
     delete PasportReg;
     PasportReg = new TPasportReg0();
-    FILE* temp = nullptr;
-    QString tempName;
+    FILE* old = nullptr;
     auto finish = [&](int result) {
+        if (old) std::fclose(old);
         CloseRegionFile();
-        if (temp) {
-            std::fclose(temp);
-            QFile::remove(tempName);
-        }
         delete PasportReg;
         PasportReg = nullptr;
         FrameList.clear();
@@ -184,7 +207,10 @@ int TCreatPasportReg::DeleteZapReg() {
     if (passport.isEmpty()) return finish(kErrOpenFile);
     // Read only: the old passport is never written, only replaced whole.
     FileReg = std::fopen(Local8(passport).c_str(), "rb");
-    if (!FileReg) return finish(kErrOpenPassport);
+    if (!FileReg) {
+        NoteFailure(passport, SystemReason());
+        return finish(kErrOpenPassport);
+    }
     if (!PasportReg->Read(FileReg)) return finish(kErrReadFile);
     SetCodesFromRegion();
 
@@ -198,9 +224,11 @@ int TCreatPasportReg::DeleteZapReg() {
     std::set<std::string> dropped;
     for (const QString& n : chosen) dropped.insert(ToCp1251(n));
 
-    tempName = TemporaryPassportName(passport);
-    temp = std::fopen(Local8(tempName).c_str(), "w+b");
-    if (!temp) return finish(kErrOpenPassport);
+    // The new passport under a name of its own: no file of the folder is touched until
+    // it takes the passport's place.
+    old = FileReg;
+    FileReg = nullptr;
+    if (const int started = StartNewPassport(passport); started < 0) return finish(started);
 
     // The kept sheets alone give the region its corners.
     std::fill(PasportReg->Corners, PasportReg->Corners + 8, 0.0);
@@ -209,38 +237,35 @@ int TCreatPasportReg::DeleteZapReg() {
     for (int i = 1; i <= PasportReg->SheetCount; ++i) {
         if (dropped.count(names[std::size_t(i - 1)]) > 0) continue;
         TPasportReg1 record;
-        if (!record.Read(FileReg, i)) return finish(kErrReadFile);
-        if (kept == 0 && !PasportReg->Write(temp)) return finish(kErrWriteFile);
+        if (!record.Read(old, i)) return finish(kErrReadFile);
+        if (kept == 0 && !PasportReg->Write(FileReg)) {
+            NoteFailure(passport, NewPassport->Reason());
+            return finish(kErrWriteFile);
+        }
         // Records without corners (frames without "19:") leave the region's corners alone.
         if (HasCorners(record)) WidenRegionCorners(record);
         ReloadSheetFrame(record);
         record.Position = ++kept;
-        if (!record.Append(temp)) return finish(kErrWriteFile);
+        if (!record.Append(FileReg)) {
+            NoteFailure(passport, NewPassport->Reason());
+            return finish(kErrWriteFile);
+        }
     }
 
     if (kept == 0) {
         // Every sheet removed: no passport is left.
+        std::fclose(old);
+        old = nullptr;
         CloseRegionFile();
-        std::fclose(temp);
-        temp = nullptr;
-        QFile::remove(tempName);
-        QFile::remove(passport);
+        if (std::remove(Local8(passport).c_str()) != 0) {
+            NoteFailure(passport, SystemReason());
+            return finish(kErrWriteFile);
+        }
         return finish(1);
     }
     PasportReg->SheetCount = kept;
     SetLosqk(2);
-    if (!PasportReg->Write(temp)) return finish(kErrWriteFile);
-    const bool closed = std::fclose(temp) == 0;
-    temp = nullptr;
-    CloseRegionFile();
-    if (!closed) {
-        QFile::remove(tempName);
-        return finish(kErrWriteFile);
-    }
-    // The complete new passport takes the old one's place in one step.
-    if (std::rename(Local8(tempName).c_str(), Local8(passport).c_str()) != 0) {
-        QFile::remove(tempName);
-        return finish(kErrOpenPassport);
-    }
-    return finish(1);
+    std::fclose(old);
+    old = nullptr;
+    return finish(CommitNewPassport() ? 1 : kErrWriteFile);
 }

@@ -22,8 +22,8 @@ constexpr double kDeg = 3.14159265358979323846 / 180.0;
 
 // A sample sheet whose plane coordinates are those of its south-west corner (b0, l0)
 // about the zone's meridian, so sheets of two zones can be re-projected sensibly.
-inline fixtures::F20SSheetSpec ZoneSheet(const std::string& folder, const std::string& base, double b0, double l0,
-                                         double meridianDeg, int scale = 50000) {
+inline fixtures::F20SSheetSpec ZoneSheet(const std::string& folder, const std::string& base, double b0,
+                                         double l0, double meridianDeg, int scale = 50000) {
     double e = 0, n = 0;
     GeoToGauss(b0 * kDeg, l0 * kDeg, meridianDeg * kDeg, e, n, 1, 1);
     fixtures::F20SSheetSpec s = fixtures::SampleSheet(folder, base, std::round(e), std::round(n), b0, l0);
@@ -83,6 +83,24 @@ struct OpenWorker {
     TCreatPasportReg worker;
 };
 
-inline double Deg(double rad) { return rad / kDeg; }
+inline double Deg(double rad) {
+    return rad / kDeg;
+}
+
+// Write limits for a writer that fails after N bytes, for an operation whose writes have
+// the given sizes: 0, each write boundary and one byte either side of it, and a stride
+// through the middle of every write; the last is the whole (the operation succeeds).
+inline std::vector<long> WriteLimits(const std::vector<long>& writes) {
+    std::vector<long> out = {0, 1};
+    long at = 0;
+    for (long w : writes) {
+        for (long k = 131; k < w - 1; k += 331) out.push_back(at + k);
+        at += w;
+        for (long d : {-1L, 0L, 1L})
+            if (at + d > out.back()) out.push_back(at + d);
+    }
+    while (out.back() > at) out.pop_back();
+    return out;
+}
 
 }  // namespace regionstest

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <numeric>
 
 #include <QFileInfo>
 
@@ -30,7 +33,9 @@ using regionstest::ScriptedNames;
 using regionstest::ZoneSheet;
 using Icon = TUserPrompter::Icon;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 TResFStore& Store() {
     static ScratchDir dir("attach_classifier");
@@ -80,7 +85,8 @@ std::vector<std::string> SheetNames(const std::string& rag) {
 
 // A folder with a region made by the creation dialogue of the given sheets.
 struct Region {
-    Region(const std::string& tag, const std::vector<F20SSheetSpec>& sheets, const std::string& ragName = "region.rag")
+    Region(const std::string& tag, const std::vector<F20SSheetSpec>& sheets,
+           const std::string& ragName = "region.rag")
         : dir(tag), rag(dir.Path() + "/" + ragName), settings(dir.Path() + "/SetParam.ini") {
         QStringList chosen;
         for (F20SSheetSpec s : sheets) {
@@ -99,23 +105,27 @@ struct Region {
         return fixtures::WriteF20SSheet(s).Records;
     }
     // Runs one operation with the passport chosen and the names answered.
-    int Attach(ScriptedNames& names, TScriptedPrompter& user) {
+    int Attach(ScriptedNames& names, TScriptedPrompter& user, long long writeLimit = -1) {
         user.names.push_back(Q(rag));
         TCreatPasportReg worker(Q(settings), &user, nullptr, &names);
+        worker.PassportWriteLimit = writeLimit;
         const int rc = worker.AddZapReg();
         worker.ShowResult(rc);
         return rc;
     }
-    int Remove(ScriptedNames& names, TScriptedPrompter& user, const std::string& passport = "") {
+    int Remove(ScriptedNames& names, TScriptedPrompter& user, const std::string& passport = "",
+               long long writeLimit = -1) {
         user.names.push_back(Q(passport.empty() ? rag : passport));
         TCreatPasportReg worker(Q(settings), &user, nullptr, &names);
+        worker.PassportWriteLimit = writeLimit;
         const int rc = worker.DeleteZapReg();
         worker.ShowResult(rc);
         return rc;
     }
     std::vector<std::string> Files() const {
         std::vector<std::string> out;
-        for (const auto& e : std::filesystem::directory_iterator(dir.Path())) out.push_back(e.path().filename());
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+            out.push_back(e.path().filename());
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -174,7 +184,8 @@ TEST(AddZapReg, AttachesGrowingTheRegionAndWarnsOfRefusals) {
     EXPECT_EQ(user.Texts(Icon::Warning), QStringList{GetErrorText(kErrCoordSystem) + "\n" + Q(refused)});
     EXPECT_EQ(user.shown.back().title, "Сообщение");
 
-    EXPECT_EQ(SheetNames(r.rag), (std::vector<std::string>{"N3701.p06#1", "N3702.p06#2", "N3703.s06#3", "N3705.s06#4"}));
+    EXPECT_EQ(SheetNames(r.rag),
+              (std::vector<std::string>{"N3701.p06#1", "N3702.p06#2", "N3703.s06#3", "N3705.s06#4"}));
     const TPasportReg0 after = RegionOf(r.rag);
     EXPECT_EQ(after.SheetCount, 4);
     EXPECT_EQ(after.AxialMeridian, before.AxialMeridian);
@@ -204,7 +215,9 @@ TEST(AddZapReg, FailuresReachTheUser) {
     {
         TScriptedPrompter user;
         EXPECT_EQ(r.Remove(names, user, r.dir.Path() + "/missing.rag"), kErrOpenPassport);
-        EXPECT_EQ(user.Texts(Icon::Critical), QStringList{GetErrorText(kErrOpenPassport)});
+        EXPECT_EQ(user.Texts(Icon::Critical),
+                  QStringList{GetErrorText(kErrOpenPassport) + "\n" + Q(r.dir.Path() + "/missing.rag") +
+                              "\n" + QString::fromLocal8Bit(std::strerror(ENOENT))});
     }
     {
         fixtures::WriteAll(r.dir.Path() + "/short.rag", std::vector<unsigned char>(100, 0));
@@ -231,7 +244,8 @@ TEST(DeleteZapReg, Cases) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Region r("remove_cases", {Sheet("N3701", 55, 38), Sheet("N3702", 55, 38.125), Sheet("N3703", 55 + 5.0 / 60, 38.125)});
+        Region r("remove_cases",
+                 {Sheet("N3701", 55, 38), Sheet("N3702", 55, 38.125), Sheet("N3703", 55 + 5.0 / 60, 38.125)});
         const TPasportReg0 before = RegionOf(r.rag);
         ScriptedNames names;
         names.choose = c.remove;
@@ -267,8 +281,8 @@ TEST(DeleteZapReg, NothingChosenLeavesThePassport) {
         EXPECT_EQ(r.Remove(names, user), 1);
         EXPECT_EQ(ReadAll(r.rag), before);
     }
-    EXPECT_EQ(r.Files(), (std::vector<std::string>{"N3701.h06", "N3701.m06", "N3701.p06", "N3701.s06", "SetParam.ini",
-                                                   "region.rag", "report_load.txt"}));
+    EXPECT_EQ(r.Files(), (std::vector<std::string>{"N3701.h06", "N3701.m06", "N3701.p06", "N3701.s06",
+                                                   "SetParam.ini", "region.rag", "report_load.txt"}));
 }
 
 TEST(DeleteZapReg, KeptFramesOfAnotherZoneAreReprojected) {
@@ -305,8 +319,8 @@ TEST(DeleteZapReg, DuplicateNamesAreBothDropped) {
     // The same sheet once more.
     {
         TScriptedPrompter user;
-        user.nameLists.push_back({Q(r.dir.Path() + "/N3701.p06"), Q(r.dir.Path() + "/N3702.p06"),
-                                  Q(r.dir.Path() + "/N3701.p06")});
+        user.nameLists.push_back(
+            {Q(r.dir.Path() + "/N3701.p06"), Q(r.dir.Path() + "/N3702.p06"), Q(r.dir.Path() + "/N3701.p06")});
         user.names.push_back(Q(r.rag));
         TCreatPasportReg worker(Q(r.settings), &user, nullptr);
         worker.CreateReg();
@@ -326,39 +340,79 @@ TEST(DeleteZapReg, PassportNamedWithW) {
     TScriptedPrompter user;
     EXPECT_EQ(r.Remove(names, user), 1);
     EXPECT_EQ(SheetNames(r.rag), (std::vector<std::string>{"N3701.p06#1"}));
-    EXPECT_EQ(r.Files(), (std::vector<std::string>{"N3701.h06", "N3701.m06", "N3701.p06", "N3701.s06", "N3702.h06",
-                                                   "N3702.m06", "N3702.p06", "N3702.s06", "SetParam.ini", "Wreg.rag",
-                                                   "report_load.txt"}));
+    EXPECT_EQ(r.Files(), (std::vector<std::string>{"N3701.h06", "N3701.m06", "N3701.p06", "N3701.s06",
+                                                   "N3702.h06", "N3702.m06", "N3702.p06", "N3702.s06",
+                                                   "SetParam.ini", "Wreg.rag", "report_load.txt"}));
     EXPECT_EQ(LoadedSheets(r.rag), 1);
+}
+
+// Attaching and removing on a disk that fills up after N bytes of the new passport, for
+// every N short of its size: the old passport stays byte for byte, nothing else is left
+// in the folder (a file of the old temporary's name 'W...' is never touched), and the
+// box names the passport, not a sheet, with the system's reason.
+TEST(AttachRemove, FailedWriteKeepsTheOldPassport) {
+    struct Case {
+        const char* name;
+        bool attach;
+        std::vector<long> writes;  // the writes of a successful operation: the old passport
+                                   // copied when attaching, the region record twice
+        long size;                 // the new passport's size
+    } cases[] = {{"attach", true, {296 + 992 * 2, 992, 992, 296}, 296 + 992 * 4},
+                 {"remove", false, {296, 992, 296}, 296 + 992}};
+    const QString reason = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Region r("write_fails", {Sheet("N3701", 55, 38), Sheet("N3702", 55, 38.125)});
+        r.Write(Sheet("N3703", 55 + 5.0 / 60, 38.25));
+        r.Write(Sheet("N3704", 55, 38.25));
+        // A file of the user's that bears the name the removal once used.
+        fixtures::WriteAll(r.dir.Path() + "/Wegion.rag", {'m', 'i', 'n', 'e'});
+        const auto before = ReadAll(r.rag);
+        const std::vector<std::string> files = r.Files();
+        for (long limit : regionstest::WriteLimits(c.writes)) {
+            SCOPED_TRACE(limit);
+            ScriptedNames names;
+            names.choose = c.attach ? QStringList{"N3703.s06", "N3704.s06"} : QStringList{"N3702.p06"};
+            TScriptedPrompter user;
+            const int rc = c.attach ? r.Attach(names, user, limit) : r.Remove(names, user, "", limit);
+            EXPECT_EQ(ReadAll(r.dir.Path() + "/Wegion.rag"),
+                      (std::vector<unsigned char>{'m', 'i', 'n', 'e'}));
+            if (limit == std::accumulate(c.writes.begin(), c.writes.end(), 0L)) {
+                EXPECT_EQ(rc, 1);
+                EXPECT_EQ(fixtures::SizeOf(r.rag), c.size);
+                EXPECT_EQ(r.Files(), files);
+                break;
+            }
+            EXPECT_EQ(rc, kErrWriteFile);
+            ASSERT_EQ(ReadAll(r.rag), before);
+            ASSERT_EQ(r.Files(), files);
+            EXPECT_EQ(user.Texts(Icon::Critical),
+                      QStringList{GetErrorText(kErrWriteFile) + "\n" + Q(r.rag) + "\n" + reason});
+            EXPECT_TRUE(user.Texts(Icon::Warning).isEmpty());
+        }
+    }
 }
 
 TEST(DeleteZapReg, FailureLeavesTheOldPassport) {
     Region r("remove_fail", {Sheet("N3701", 55, 38), Sheet("N3702", 55, 38.125)});
     const auto before = ReadAll(r.rag);
-    // The temporary passport cannot be created: a folder holds its name.
-    std::filesystem::create_directories(r.dir.Path() + "/Wegion.rag");
-    ScriptedNames names;
-    names.choose = {"N3702.p06"};
-    TScriptedPrompter user;
-    EXPECT_EQ(r.Remove(names, user), kErrOpenPassport);
-    EXPECT_EQ(user.Texts(Icon::Critical), QStringList{GetErrorText(kErrOpenPassport)});
-    EXPECT_EQ(ReadAll(r.rag), before);
-    std::filesystem::remove(r.dir.Path() + "/Wegion.rag");
-
     // A kept sheet record that cannot be read: the passport claims a third sheet.
     auto bytes = before;
     bytecodec::PutI32(bytes.data() + 8, 3);
     fixtures::WriteAll(r.rag, bytes);
-    TScriptedPrompter user2;
-    ScriptedNames names2;
-    names2.choose = {"N3701.p06"};
-    EXPECT_EQ(r.Remove(names2, user2), kErrReadFile);
+    const std::vector<std::string> files = r.Files();
+    TScriptedPrompter user;
+    ScriptedNames names;
+    names.choose = {"N3701.p06"};
+    EXPECT_EQ(r.Remove(names, user), kErrReadFile);
+    EXPECT_EQ(user.Texts(Icon::Critical), QStringList{GetErrorText(kErrReadFile)});
     EXPECT_EQ(ReadAll(r.rag), bytes);
-    EXPECT_FALSE(std::filesystem::exists(r.dir.Path() + "/Wegion.rag"));
+    EXPECT_EQ(r.Files(), files);
 }
 
 TEST(DeleteZapReg, SheetWhoseFilesWentMissingIsKeptWithoutItsFrame) {
-    Region r("remove_missing", {Sheet("N3701", 55, 38), Sheet("N3702", 55, 38.125), Sheet("N3703", 55, 38.25)});
+    Region r("remove_missing",
+             {Sheet("N3701", 55, 38), Sheet("N3702", 55, 38.125), Sheet("N3703", 55, 38.25)});
     std::filesystem::remove(r.dir.Path() + "/N3703.s06");
     ScriptedNames names;
     names.choose = {"N3701.p06"};

@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -40,9 +43,13 @@ std::string Text(const std::string& path) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+bool Exists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 // A folder of sheets, a settings file and a scripted user.
 struct Creation {
@@ -201,16 +208,19 @@ TEST(CreateReg, GoldenRegionOfTwoZones) {
     ASSERT_EQ(made.size(), golden.size());
     for (size_t i = 0; i < made.size(); ++i)
         if (made[i] != golden[i]) {
-            ADD_FAILURE() << "first difference at byte " << i << " (record " << (i < 296 ? 0 : (i - 296) / 992 + 1)
-                          << ", offset " << (i < 296 ? i : (i - 296) % 992) << ")";
+            ADD_FAILURE() << "first difference at byte " << i << " (record "
+                          << (i < 296 ? 0 : (i - 296) / 992 + 1) << ", offset "
+                          << (i < 296 ? i : (i - 296) % 992) << ")";
             break;
         }
     // The date field: eight digits, a blank, three zero bytes.
     EXPECT_EQ(made[24], ' ');
     EXPECT_EQ(made[25] | made[26] | made[27], 0);
 
-    EXPECT_EQ(c.Log(), kStars + "\nСоздание Атласа\nN3712   \nN3801   \nN3724   \n"
-                       "Сформирован паспорт региона \n" + rag + "\n" + kStars + "\n");
+    EXPECT_EQ(c.Log(), kStars +
+                           "\nСоздание Атласа\nN3712   \nN3801   \nN3724   \n"
+                           "Сформирован паспорт региона \n" +
+                           rag + "\n" + kStars + "\n");
 
     // The region loader opens it with all three sheets.
     FILE* f = std::fopen(rag.c_str(), "rb");
@@ -268,11 +278,20 @@ TEST(CreateReg, AnswersAndRefusals) {
     };
     const std::string created = "Сформирован паспорт региона \n{rag}\n" + kStars + "\n";
     const std::vector<Case> cases = {
-        {"no files", [](Creation&) { return std::vector<std::string>{}; }, true,
-         {{Icon::Warning, "Не выбраны Файлы для создания паспорта района"}}, "", -1},
+        {"no files",
+         [](Creation&) { return std::vector<std::string>{}; },
+         true,
+         {{Icon::Warning, "Не выбраны Файлы для создания паспорта района"}},
+         "",
+         -1},
         {"save cancelled",
-         [](Creation& c) { return std::vector<std::string>{c.Write(ZoneSheet(c.dir.Path(), "N3701", 55, 37, 39))}; },
-         false, {{Icon::Warning, "Отмена создания района"}}, "", -1},
+         [](Creation& c) {
+             return std::vector<std::string>{c.Write(ZoneSheet(c.dir.Path(), "N3701", 55, 37, 39))};
+         },
+         false,
+         {{Icon::Warning, "Отмена создания района"}},
+         "",
+         -1},
         {"first sheet of another version",
          [](Creation& c) {
              const std::string p = c.Write(ZoneSheet(c.dir.Path(), "N3701", 55, 37, 39));
@@ -281,24 +300,31 @@ TEST(CreateReg, AnswersAndRefusals) {
              fixtures::WriteAll(FindCompanion(p, 's'), b);
              return std::vector<std::string>{p, c.Write(ZoneSheet(c.dir.Path(), "N3702", 55, 37.125, 39))};
          },
-         true, {{Icon::Critical, GetErrorText(kErrMapFormat).toStdString()}},
-         kStars + "\nСоздание Атласа\n{first}  " + GetErrorText(kErrMapFormat).toStdString() + "\n", -1},
+         true,
+         {{Icon::Critical, GetErrorText(kErrMapFormat).toStdString()}},
+         kStars + "\nСоздание Атласа\n{first}  " + GetErrorText(kErrMapFormat).toStdString() + "\n",
+         -1},
         {"first sheet without its passport",
          [](Creation& c) {
              const std::string p = c.Write(ZoneSheet(c.dir.Path(), "N3701", 55, 37, 39));
              std::filesystem::remove(p);
              return std::vector<std::string>{p};
          },
-         true, {{Icon::Critical, GetErrorText(kErrOpenPassport).toStdString()}},
-         kStars + "\nСоздание Атласа\n{first}  " + GetErrorText(kErrOpenPassport).toStdString() + "\n", -1},
+         true,
+         {{Icon::Critical, GetErrorText(kErrOpenPassport).toStdString()}},
+         kStars + "\nСоздание Атласа\n{first}  " + GetErrorText(kErrOpenPassport).toStdString() + "\n",
+         -1},
         {"second sheet of another coordinate system",
          [](Creation& c) {
              F20SSheetSpec other = ZoneSheet(c.dir.Path(), "N3702", 55, 37.125, 39);
              other.CoordSystem = '4';
-             return std::vector<std::string>{c.Write(ZoneSheet(c.dir.Path(), "N3701", 55, 37, 39)), c.Write(other),
+             return std::vector<std::string>{c.Write(ZoneSheet(c.dir.Path(), "N3701", 55, 37, 39)),
+                                             c.Write(other),
                                              c.Write(ZoneSheet(c.dir.Path(), "N3703", 55, 37.25, 39))};
          },
-         true, {},
+         // Left out, logged and told.
+         true,
+         {{Icon::Warning, GetErrorText(kErrCoordSystem).toStdString() + "\n{dir}/N3702.p06"}},
          kStars + "\nСоздание Атласа\nN3701   \nN3702  " + GetErrorText(kErrCoordSystem).toStdString() +
              "\nN3703   \n" + created,
          2},
@@ -308,7 +334,9 @@ TEST(CreateReg, AnswersAndRefusals) {
              frameless.Objects.erase(frameless.Objects.begin());
              return std::vector<std::string>{c.Write(frameless)};
          },
-         true, {}, kStars + "\nСоздание Атласа\nN3701  " + GetErrorText(kErrReadFile).toStdString() + "\n" + created,
+         true,
+         {{Icon::Warning, GetErrorText(kErrReadFile).toStdString() + "\n{dir}/N3701.p06"}},
+         kStars + "\nСоздание Атласа\nN3701  " + GetErrorText(kErrReadFile).toStdString() + "\n" + created,
          0},
     };
     for (const Case& c : cases) {
@@ -325,7 +353,11 @@ TEST(CreateReg, AnswersAndRefusals) {
         std::vector<std::pair<Icon, std::string>> boxes;
         for (const auto& s : run.user.shown)
             if (s.icon != Icon::Question) boxes.push_back({s.icon, s.text.toStdString()});
-        EXPECT_EQ(boxes, c.boxes);
+        std::vector<std::pair<Icon, std::string>> expected = c.boxes;
+        for (auto& box : expected)
+            if (auto at = box.second.find("{dir}"); at != std::string::npos)
+                box.second.replace(at, 5, run.dir.Path());
+        EXPECT_EQ(boxes, expected);
         for (const auto& s : run.user.shown)
             if (s.icon != Icon::Question) {
                 EXPECT_TRUE(s.title == "Создание паспорта района" || s.title == "Ошибка");
@@ -348,21 +380,61 @@ TEST(CreateReg, AnswersAndRefusals) {
     }
 }
 
-TEST(CreateReg, RegionRecordThatCannotBeWrittenIsReported) {
-    Creation c("create_write_fails");
-    const std::string p = c.Write(ZoneSheet(c.dir.Path(), "N3701", 55, 37, 39));
+std::vector<std::string> FolderFiles(const std::string& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) out.push_back(e.path().filename());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Creating a region over an existing passport on a disk that fills up after N bytes of
+// the new passport, for every N short of its size: the old passport stays byte for
+// byte, nothing else is left in the folder, and the box names the passport and why.
+TEST(CreateReg, FailedWriteKeepsTheOldPassport) {
+    Creation c("create_full_disk");
+    const std::vector<std::string> sheets = {c.Write(ZoneSheet(c.dir.Path(), "N3701", 55, 37, 39)),
+                                             c.Write(ZoneSheet(c.dir.Path(), "N3702", 55, 37.125, 39)),
+                                             c.Write(ZoneSheet(c.dir.Path(), "N3703", 55, 37.25, 39))};
     const std::string rag = c.Path("region.rag");
-    c.user.nameLists.push_back({Q(p)});
+    fixtures::WriteAll(c.Path("region_tmp_nav.PNG"), {1});
+    c.user.nameLists.push_back({Q(sheets[0])});
     c.user.names.push_back(Q(rag));
-    TCreatPasportReg worker(Q(c.settings), &c.user, &c.meridian);
-    // While the meridian is asked, the passport's handle turns read-only.
-    c.meridian.before = [&] {
-        std::fclose(worker.FileReg);
-        worker.FileReg = std::fopen(rag.c_str(), "rb");
-    };
-    worker.CreateReg();
-    EXPECT_EQ(c.user.Texts(Icon::Critical), QStringList{GetErrorText(kErrWriteFile)});
-    EXPECT_EQ(worker.FileReg, nullptr);
+    c.Run();
+    const auto old = ReadAll(rag);
+    ASSERT_EQ(old.size(), 296u + 992u);
+    fixtures::WriteAll(c.Path("region_tmp_nav.PNG"), {1});
+    const std::vector<std::string> files = FolderFiles(c.dir.Path());
+    // The region record is written first and again at the end.
+    const long full = 296 + 992 * 3 + 296;
+    const QString reason = QString::fromLocal8Bit(std::strerror(ENOSPC));
+
+    // Every write ends on a record boundary: around each, and a stride through the rest.
+    for (long limit : regionstest::WriteLimits({296, 992, 992, 992, 296})) {
+        SCOPED_TRACE(limit);
+        TScriptedPrompter user;
+        ScriptedMeridian meridian;
+        user.nameLists.push_back({Q(sheets[0]), Q(sheets[1]), Q(sheets[2])});
+        user.names.push_back(Q(rag));
+        TCreatPasportReg worker(Q(c.settings), &user, &meridian);
+        worker.PassportWriteLimit = limit;
+        worker.CreateReg();
+        EXPECT_EQ(worker.FileReg, nullptr);
+        if (limit == full) {
+            EXPECT_TRUE(user.Texts(Icon::Critical).isEmpty());
+            EXPECT_EQ(fixtures::SizeOf(rag), 296 + 992 * 3);
+            EXPECT_FALSE(Exists(c.Path("region_tmp_nav.PNG")));
+            break;
+        }
+        ASSERT_EQ(ReadAll(rag), old);
+        ASSERT_EQ(FolderFiles(c.dir.Path()), files);
+        EXPECT_EQ(user.Texts(Icon::Critical),
+                  QStringList{GetErrorText(kErrWriteFile) + "\n" + Q(rag) + "\n" + reason});
+        EXPECT_TRUE(user.Texts(Icon::Warning).isEmpty());
+        // The log tells the failure, not a region made.
+        const std::string log = c.Log();
+        EXPECT_EQ(log.substr(log.rfind("Создание Атласа")).find("Сформирован"), std::string::npos);
+        EXPECT_NE(log.rfind(rag + "  " + GetErrorText(kErrWriteFile).toStdString()), std::string::npos);
+    }
 }
 
 TEST(CreateReg, ProposedNameInTheFirstSheetsFolder) {

@@ -1,0 +1,192 @@
+#include "regions/tpassportfile.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The stream's state: the temporary's descriptor, the bytes it may still write (negative:
+// no limit) and where a failure is recorded.
+struct Cookie {
+    int fd = -1;
+    long long left = -1;
+    int* error = nullptr;
+};
+
+ssize_t CookieRead(void* c, char* buf, size_t size) {
+    auto* k = static_cast<Cookie*>(c);
+    for (;;) {
+        const ssize_t n = ::read(k->fd, buf, size);
+        if (n >= 0) return n;
+        if (errno == EINTR) continue;
+        *k->error = errno;
+        return -1;
+    }
+}
+
+ssize_t CookieWrite(void* c, const char* buf, size_t size) {
+    auto* k = static_cast<Cookie*>(c);
+    size_t allowed = size;
+    if (k->left >= 0) allowed = std::min<size_t>(size, size_t(k->left));
+    size_t done = 0;
+    while (done < allowed) {
+        const ssize_t n = ::write(k->fd, buf + done, allowed - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            *k->error = errno;
+            return ssize_t(done);
+        }
+        done += size_t(n);
+    }
+    if (k->left >= 0) k->left -= (long long)done;
+    if (done < size) {
+        // The limit of a test: what a full disk answers.
+        errno = ENOSPC;
+        *k->error = ENOSPC;
+    }
+    return ssize_t(done);
+}
+
+int CookieSeek(void* c, off64_t* offset, int whence) {
+    auto* k = static_cast<Cookie*>(c);
+    const off64_t at = ::lseek64(k->fd, *offset, whence);
+    if (at < 0) {
+        *k->error = errno;
+        return -1;
+    }
+    *offset = at;
+    return 0;
+}
+
+int CookieClose(void* c) {
+    auto* k = static_cast<Cookie*>(c);
+    int rc = 0;
+    if (k->fd >= 0 && ::close(k->fd) != 0) {
+        *k->error = errno;
+        rc = -1;
+    }
+    delete k;
+    return rc;
+}
+
+// The permission bits a new file gets: the process's umask applied to rw-rw-rw-.
+mode_t NewFileMode() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0) return mode_t(0666 & ~std::strtol(line.c_str() + 6, nullptr, 8));
+    }
+    return 0644;
+}
+
+}  // namespace
+
+TPassportFile::TPassportFile(const QString& target, long long writeLimit)
+    : target_(target), limit_(writeLimit) {}
+
+TPassportFile::~TPassportFile() {
+    Discard();
+}
+
+QString TPassportFile::Reason() const {
+    return error_ == 0 ? QString() : QString::fromLocal8Bit(std::strerror(error_));
+}
+
+FILE* TPassportFile::Open() {
+    Discard();
+    error_ = 0;
+    const QFileInfo info(target_);
+    QByteArray pattern = QFile::encodeName(info.absolutePath() + "/" + info.fileName() + "-XXXXXX.tmp");
+    const int fd = ::mkostemps(pattern.data(), 4, O_CLOEXEC);
+    if (fd < 0) {
+        error_ = errno;
+        return nullptr;
+    }
+    temp_ = QFile::decodeName(pattern);
+    // The new passport keeps the old one's permissions (a new one those of any new file).
+    struct stat st {};
+    const mode_t mode =
+        ::stat(QFile::encodeName(target_).constData(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
+    ::fchmod(fd, mode);
+
+    auto* cookie = new Cookie{fd, limit_, &error_};
+    const cookie_io_functions_t io = {CookieRead, CookieWrite, CookieSeek, CookieClose};
+    stream_ = ::fopencookie(cookie, "w+", io);
+    if (!stream_) {
+        error_ = errno;
+        delete cookie;
+        ::close(fd);
+        ::unlink(pattern.constData());
+        temp_.clear();
+        return nullptr;
+    }
+    fd_ = fd;
+    return stream_;
+}
+
+bool TPassportFile::CopyFrom(FILE* source) {
+    if (!stream_ || !source || std::fseek(source, 0, SEEK_SET) != 0) {
+        if (source && error_ == 0) error_ = errno ? errno : EIO;
+        return false;
+    }
+    std::vector<char> buf(64 * 1024);
+    for (;;) {
+        const std::size_t n = std::fread(buf.data(), 1, buf.size(), source);
+        if (n > 0 && std::fwrite(buf.data(), 1, n, stream_) != n) {
+            if (error_ == 0) error_ = EIO;
+            return false;
+        }
+        if (n < buf.size()) break;
+    }
+    if (std::ferror(source)) {
+        if (error_ == 0) error_ = EIO;
+        return false;
+    }
+    return std::fflush(stream_) == 0;
+}
+
+bool TPassportFile::Commit() {
+    if (!stream_) return false;
+    // A write that failed on the way fails the whole passport, even when its caller
+    // went on.
+    bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_) && error_ == 0;
+    if (ok && ::fsync(fd_) != 0) {
+        error_ = errno;
+        ok = false;
+    }
+    if (std::fclose(stream_) != 0) ok = false;
+    stream_ = nullptr;
+    fd_ = -1;
+    if (ok &&
+        std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(target_).constData()) != 0) {
+        error_ = errno;
+        ok = false;
+    }
+    if (!ok) {
+        if (error_ == 0) error_ = EIO;
+        ::unlink(QFile::encodeName(temp_).constData());
+    }
+    temp_.clear();
+    return ok;
+}
+
+void TPassportFile::Discard() {
+    if (stream_) std::fclose(stream_);
+    stream_ = nullptr;
+    fd_ = -1;
+    if (!temp_.isEmpty()) ::unlink(QFile::encodeName(temp_).constData());
+    temp_.clear();
+}
