@@ -584,7 +584,8 @@ void Brevane::StartMapLoad(const QString& fileName, const QStringList& matrixNam
     int count = 1;
     if (MyThreadLoadW::IsRegionName(fileName)) {
         const QByteArray path = QFile::encodeName(fileName);
-        FILE* rag = std::fopen(path.constData(), "r+b");
+        // Only read: a region in a folder that cannot be written opens as well.
+        FILE* rag = std::fopen(path.constData(), "rb");
         if (!rag) {
             Warn(this, tr("%1 Ошибка открытия файла паспорта района").arg(fileName));
             return;

@@ -140,6 +140,18 @@ TMap* MapOfPlane(const TPlane* plane) { return plane ? plane->OwnerMap() : nullp
 
 int SheetIndexOf(const TMap* map) { return map && map->Passport ? map->Passport->Position : 0; }
 
+int RefuseReadOnly(const TMap* map) {
+    const auto* file = dynamic_cast<const TF20Map*>(map);
+    return file && file->ReadOnly ? kErrReadOnlyMap : 0;
+}
+
+int RefuseReadOnly(const QVector<TObj*>& selection) {
+    for (const TObj* node : selection)
+        if (node && RefuseReadOnly(MapOfPlane(dynamic_cast<const TPlane*>(node->Parent))))
+            return kErrReadOnlyMap;
+    return 0;
+}
+
 TMapKey TMapKey::Of(const TMap* map) {
     TMapKey key;
     if (map == nullptr) return key;

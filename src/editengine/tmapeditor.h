@@ -370,5 +370,10 @@ void RotateScenePoints(const TMap* map, std::vector<double>& pts, double cx, dou
 std::vector<TMap*> ExpandMaps(const std::vector<TObj*>& maps);
 // The map that holds a selected copy's plane, or null.
 TMap* MapOfPlane(const TPlane* plane);
+// kErrReadOnlyMap for a map whose files could only be opened for reading (or a selection
+// with an object of one), else 0. Every operation that writes asks first, before it
+// changes anything in memory, so that memory and files never disagree.
+int RefuseReadOnly(const TMap* map);
+int RefuseReadOnly(const QVector<TObj*>& selection);
 // The sheet index of a map (its passport's position), 0 for a lone map.
 int SheetIndexOf(const TMap* map);

@@ -67,6 +67,7 @@ int TMapEditor::FillClipboard(const Selection& selection, bool copy) {
 
 int TMapEditor::PasteObjs(TMap* map, const std::vector<TBufObj>& entries, QPointF point,
                           const std::vector<TObj*>& maps) {
+    if (const int refused = RefuseReadOnly(map)) return refused;
     pastedObjs.clear();
     touchedNumbers.clear();
     if (map == nullptr) return kErrOpenFile;
@@ -80,6 +81,9 @@ int TMapEditor::PasteObjs(TMap* map, const std::vector<TBufObj>& entries, QPoint
         TMap* from = nullptr;
         if (TVObj* obj = e.source.Resolve(candidates, &from)) sources.push_back({&e, obj, from});
     }
+    // A cut source goes from its map with the paste.
+    for (const Source& s : sources)
+        if (s.entry->copyFlag == 0 && RefuseReadOnly(s.map)) return kErrReadOnlyMap;
 
     // The reference corner, in the target's frame: the lower left corner of the
     // sources' common extent (a point sign or a conditional line by its first point).

@@ -26,6 +26,7 @@ void CutSemTail(std::string& text) {
 }
 
 int TMapEditor::CreateObjFromPoints(TMap* map, std::vector<TPnt> points, const TNewSemantic& ns) {
+    if (const int refused = RefuseReadOnly(map)) return refused;
     const size_t n = points.size();
     const char kind = ns.kind;
     const bool pointLike = kind == kKindPoint || std::toupper(static_cast<unsigned char>(kind)) == 'U';
@@ -83,6 +84,7 @@ int TMapEditor::CreateObjFromPoints(TMap* map, std::vector<TPnt> points, const T
 }
 
 int TMapEditor::DeleteObjs(const Selection& selection) {
+    if (const int refused = RefuseReadOnly(selection)) return refused;
     touchedNumbers.clear();
     std::set<TVObj*> deletedNow;
     std::set<TPlane*> planes;

@@ -101,6 +101,7 @@ int TMapEditor::FillCrossPointSem(TMap* map, QVector<TMtr*> matrices, TPnt point
 }
 
 int TMapEditor::CreateCaption(TVObj* owner, std::string ownerText, int& captionNumber) {
+    if (const int refused = RefuseReadOnly(owner ? MapOfPlane(owner->OwnerPlane()) : nullptr)) return refused;
     TPlane* plane = owner ? owner->OwnerPlane() : nullptr;
     if (plane == nullptr) return kErrNoIdentPlane;
     auto* caption = new TVObj;
@@ -150,6 +151,7 @@ int TMapEditor::CreateCaption(TVObj* owner, std::string ownerText, int& captionN
 }
 
 int TMapEditor::AddCrossPoint(TMap* map, QPointF scenePoint, QVector<TMtr*> matrices) {
+    if (const int refused = RefuseReadOnly(map)) return refused;
     if (map == nullptr || map->Param == nullptr) return 0;
     TPlane* plane = map->FindPlaneByCode(kCrossPlaneCode);
     if (plane == nullptr) {

@@ -89,6 +89,7 @@ bool TMapEditor::FindGroupHead(TMap* map, std::string memberText, int& headNumbe
 }
 
 int TMapEditor::CreateGroup(const Selection& selection) {
+    if (const int refused = RefuseReadOnly(selection)) return refused;
     if (selection.isEmpty()) return kErrNoObject;
     auto* first = dynamic_cast<TVObj*>(selection.front());
     if (first == nullptr) return kErrNoObject;
@@ -135,6 +136,7 @@ int TMapEditor::CreateGroup(const Selection& selection) {
 }
 
 int TMapEditor::InsertIntoGroup(const Selection& selection, const Selection& picked) {
+    if (const int refused = RefuseReadOnly(selection)) return refused;
     if (selection.isEmpty() || selection.front() == nullptr) return kErrNoObject;
     const auto* first = dynamic_cast<const TVObj*>(selection.front());
     TMap* map = MapOfPlane(PlaneOf(selection.front()));
@@ -191,6 +193,7 @@ int TMapEditor::InsertIntoGroup(const Selection& selection, const Selection& pic
 }
 
 int TMapEditor::RemoveFromGroup(const Selection& selection) {
+    if (const int refused = RefuseReadOnly(selection)) return refused;
     if (selection.isEmpty() || selection.front() == nullptr) return kErrNoObject;
     TPlane* plane = PlaneOf(selection.front());
     if (plane == nullptr) return kErrNoActivePlane;
@@ -238,6 +241,7 @@ int TMapEditor::RemoveFromGroup(const Selection& selection) {
 }
 
 int TMapEditor::Ungroup(const Selection& selection) {
+    if (const int refused = RefuseReadOnly(selection)) return refused;
     if (selection.isEmpty() || selection.front() == nullptr) return kErrNoObject;
     TPlane* plane = PlaneOf(selection.front());
     if (plane == nullptr) return kErrNoIdentPlane;

@@ -110,6 +110,7 @@ void TMapEditor::InsertVertex(const Points& points, QPointF point, double& x, do
 // In-place edits
 
 int TMapEditor::ReverseDirection(const Selection& selection) {
+    if (const int refused = RefuseReadOnly(selection)) return refused;
     if (selection.isEmpty() || selection.front() == nullptr) return kErrNoObject;
     auto* sel = dynamic_cast<TVObj*>(selection.front());
     TPlane* plane = PlaneOf(selection.front());
@@ -135,6 +136,7 @@ int TMapEditor::ReverseDirection(const Selection& selection) {
 }
 
 int TMapEditor::ApplyScaledMetrics(const Selection& selection, const QVector<Points>& pointLists) {
+    if (const int refused = RefuseReadOnly(selection)) return refused;
     if (selection.isEmpty() || selection.front() == nullptr) return kErrNoObject;
     TPlane* firstPlane = PlaneOf(selection.front());
     if (firstPlane == nullptr) return kErrNoIdentPlane;
@@ -169,6 +171,7 @@ int TMapEditor::ApplyScaledMetrics(const Selection& selection, const QVector<Poi
 // Metric replacement
 
 int TMapEditor::ReplaceMetric(TVObj* src, const std::vector<double>& points, bool keepSourceCode) {
+    if (const int refused = RefuseReadOnly(src ? MapOfPlane(src->OwnerPlane()) : nullptr)) return refused;
     if (src == nullptr) return kErrNoObject;
     // A line or area of fewer than two points is no object the map can keep.
     if (points.size() < 4) return kErrPointNotFound;
@@ -186,6 +189,7 @@ int TMapEditor::ReplaceMetric(TVObj* src, const std::vector<double>& points, boo
 }
 
 int TMapEditor::FilterObj(const Selection& selection, double value, int mode) {
+    if (const int refused = RefuseReadOnly(selection)) return refused;
     if (selection.isEmpty() || selection.front() == nullptr) return kErrNoObject;
     auto* sel = dynamic_cast<TVObj*>(selection.front());
     TPlane* plane = PlaneOf(selection.front());
@@ -221,6 +225,7 @@ int TMapEditor::FilterObj(const Selection& selection, double value, int mode) {
 }
 
 int TMapEditor::ApplyEditedMetric(const Selection& selection, Points points) {
+    if (const int refused = RefuseReadOnly(selection)) return refused;
     touchedNumbers.clear();
     if (points.isEmpty() || selection.isEmpty() || selection.front() == nullptr) return kErrNoObject;
     auto* sel = dynamic_cast<TVObj*>(selection.front());

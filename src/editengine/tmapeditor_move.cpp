@@ -59,6 +59,7 @@ int MoveInPlace(TVObj* obj, double dx, double dy) {
 }  // namespace
 
 int TMapEditor::MoveObjs(const Selection& selection, Points points) {
+    if (const int refused = RefuseReadOnly(selection)) return refused;
     touchedNumbers.clear();
     if (selection.isEmpty() || selection.front() == nullptr) return kErrNoObject;
     TPlane* firstPlane = PlaneOf(selection.front());
@@ -120,6 +121,7 @@ int TMapEditor::MoveObjs(const Selection& selection, Points points) {
 }
 
 int TMapEditor::RotateObjs(const Selection& selection, Points points) {
+    if (const int refused = RefuseReadOnly(selection)) return refused;
     if (points.size() < 3) {
         touchedNumbers.clear();
         if (selection.isEmpty() || selection.front() == nullptr) return kErrNoObject;
@@ -131,6 +133,7 @@ int TMapEditor::RotateObjs(const Selection& selection, Points points) {
 }
 
 int TMapEditor::RotateObjs(const Selection& selection, QPointF centre, double angle) {
+    if (const int refused = RefuseReadOnly(selection)) return refused;
     touchedNumbers.clear();
     if (selection.isEmpty() || selection.front() == nullptr) return kErrNoObject;
     TMap* map = MapOfPlane(PlaneOf(selection.front()));
@@ -202,6 +205,8 @@ int PointDependentsAt(TMap* map, const std::string& ownerText, int oldNumber, in
 }  // namespace
 
 int TMapEditor::MoveToActiveLayer(TMap* map, const Selection& selection, TPlane* plane) {
+    if (const int refused = RefuseReadOnly(map)) return refused;
+    if (const int refused = RefuseReadOnly(selection)) return refused;
     touchedNumbers.clear();
     TPlane* target = plane ? plane : (map ? map->GetActivePlane() : nullptr);
     if (target == nullptr) return kErrNoActivePlane;

@@ -144,6 +144,7 @@ int TMapEditor::ReadShablonIni(const QString& fileName, std::vector<TShablonObj>
 }
 
 int TMapEditor::CreateObjFromShablon(TMap* map, QPointF point, const QString& fileName) {
+    if (const int refused = RefuseReadOnly(map)) return refused;
     TPlane* plane = map ? map->GetActivePlane() : nullptr;
     if (plane == nullptr || map->Param == nullptr) return kErrOpenFile;
     double ox = 0, oy = 0;

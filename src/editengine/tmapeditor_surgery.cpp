@@ -75,6 +75,7 @@ std::vector<double> WholeMetric(const TVObj& obj) {
 // Joining
 
 int TMapEditor::JoinLines(const Selection& selection, Points points) {
+    if (const int refused = RefuseReadOnly(selection)) return refused;
     if (selection.size() < 2 || selection[0] == nullptr || selection[1] == nullptr) return kErrNoObject;
     TPlane* plane = PlaneOf(selection[0]);
     if (plane == nullptr) return kErrNoIdentPlane;
@@ -114,6 +115,7 @@ int TMapEditor::JoinLines(const Selection& selection, Points points) {
 // Splitting
 
 int TMapEditor::SplitLine(const Selection& selection, Points points) {
+    if (const int refused = RefuseReadOnly(selection)) return refused;
     if (selection.isEmpty() || selection.front() == nullptr) return kErrNoObject;
     auto* sel = dynamic_cast<TVObj*>(selection.front());
     TPlane* plane = PlaneOf(selection.front());
@@ -211,6 +213,7 @@ int TMapEditor::SplitLine(const Selection& selection, Points points) {
 // Extending and shortening
 
 int TMapEditor::ExtendLine(const Selection& selection, Points points) {
+    if (const int refused = RefuseReadOnly(selection)) return refused;
     if (selection.isEmpty()) return kErrNoObject;
     TPlane* plane = nullptr;
     TVObj* src = nullptr;
@@ -239,6 +242,7 @@ int TMapEditor::ExtendLine(const Selection& selection, Points points) {
 }
 
 int TMapEditor::ShortenLine(const Selection& selection, Points points) {
+    if (const int refused = RefuseReadOnly(selection)) return refused;
     if (selection.isEmpty()) return kErrNoObject;
     TPlane* plane = nullptr;
     TVObj* src = nullptr;
@@ -271,6 +275,7 @@ int TMapEditor::ShortenLine(const Selection& selection, Points points) {
 // Section replacement
 
 int TMapEditor::ReplaceSection(const Selection& selection, Points points) {
+    if (const int refused = RefuseReadOnly(selection)) return refused;
     if (selection.size() < 2 || selection[0] == nullptr || selection[1] == nullptr) return kErrNoObject;
     TPlane* plane1 = nullptr;
     TPlane* plane2 = nullptr;
@@ -305,6 +310,7 @@ int TMapEditor::ReplaceSection(const Selection& selection, Points points) {
 }
 
 int TMapEditor::ReplaceByTrajectory(const Selection& selection, Points points) {
+    if (const int refused = RefuseReadOnly(selection)) return refused;
     if (selection.isEmpty()) return kErrNoObject;
     TPlane* plane = nullptr;
     TVObj* src = nullptr;

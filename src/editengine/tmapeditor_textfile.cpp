@@ -64,6 +64,7 @@ int TMapEditor::ReadPointListsFromTextFile(TMap* map, const QString& fileName, s
 }
 
 int TMapEditor::CreateObjsFromText(TMap* map, const QByteArray& bytes) {
+    if (const int refused = RefuseReadOnly(map)) return refused;
     TPlane* plane = map ? map->GetActivePlane() : nullptr;
     if (plane == nullptr || bytes.isEmpty()) return kErrOpenFile;
     const TObjTextFile file = ParseObjTextFile(bytes, TObjTextLayout::Objects);

@@ -76,6 +76,7 @@ bool Holds(const std::vector<double>& outline, const std::vector<double>& source
 }  // namespace
 
 int TMapEditor::UniteAreas(const Selection& selection, Points points) {
+    if (const int refused = RefuseReadOnly(selection)) return refused;
     if (selection.size() < 2 || selection[0] == nullptr || selection[1] == nullptr) return kErrNoObject;
     TPlane* planeR = PlaneOf(selection[0]);
     if (planeR == nullptr) return kErrNoIdentPlane;

@@ -51,13 +51,14 @@ constexpr ErrorText kTexts[] = {
     {-48, QT_TRANSLATE_NOOP("QObject", "Операция выполняется для пользовательской карты")},
     {-49, QT_TRANSLATE_NOOP("QObject", "Недостаточно точек для сглаживания")},
     {-66, QT_TRANSLATE_NOOP("QObject", "Объект в группе - функция не поддерживается")},
+    {-67, QT_TRANSLATE_NOOP("QObject", "Файлы карты доступны только для чтения, изменение карты невозможно")},
 };
 
 }  // namespace
 
 QString GetErrorText(int code) {
     const char* text = "";
-    if (code >= -66 && code <= -1) {
+    if (code >= -67 && code <= -1) {
         for (const auto& e : kTexts) {
             if (e.code == code) {
                 text = e.text;

@@ -47,6 +47,9 @@ enum TErrorCode : int {
     kErrUserMapOnly = -48,
     kErrSmoothPoints = -49,
     kErrGroupMember = -66,
+    // The map's files could only be opened for reading (a read-only folder or medium):
+    // it is shown, but no edit is made to it.
+    kErrReadOnlyMap = -67,
 };
 
 // The translated text of a code (context "QObject"), empty for any code without one.

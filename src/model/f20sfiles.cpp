@@ -1,12 +1,23 @@
 #include "model/f20sfiles.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <system_error>
 
 namespace {
+
+std::mutex readOnlyFolderLock;
+std::string readOnlyFolder;
+
+bool InReadOnlyFolder(const std::string& path) {
+    std::lock_guard<std::mutex> guard(readOnlyFolderLock);
+    return !readOnlyFolder.empty() && path.size() > readOnlyFolder.size() &&
+           path.compare(0, readOnlyFolder.size(), readOnlyFolder) == 0 && path[readOnlyFolder.size()] == '/';
+}
 
 bool SameIgnoringAsciiCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -65,12 +76,22 @@ FILE* OpenMapFile(const std::string& path, const char* letter, const char* mode)
     else return nullptr;
     const std::string name = FindCompanion(path, l);
     if (name.empty()) return nullptr;
+    if (how[1] == '+' && InReadOnlyFolder(name)) {
+        errno = EROFS;
+        return nullptr;
+    }
     FILE* f = std::fopen(name.c_str(), how);
     if (f != nullptr && std::fseek(f, 0, SEEK_SET) != 0) {
         std::fclose(f);
         return nullptr;
     }
     return f;
+}
+
+void SetReadOnlyFolderForTest(const std::string& folder) {
+    std::lock_guard<std::mutex> guard(readOnlyFolderLock);
+    readOnlyFolder = folder;
+    while (readOnlyFolder.size() > 1 && readOnlyFolder.back() == '/') readOnlyFolder.pop_back();
 }
 
 bool F20SVersionOk(FILE* records) {

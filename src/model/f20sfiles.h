@@ -35,6 +35,11 @@ std::string FindCompanion(const std::string& path, char letter);
 // or a file that does not open. Nothing is locked.
 FILE* OpenMapFile(const std::string& path, const char* letter, const char* mode);
 
+// Tests: every file under `folder` refuses to open for writing (modes "r" and "w") with
+// EROFS, as a folder mounted read-only does; tests running as root cannot make one with
+// permissions. Empty: none.
+void SetReadOnlyFolderForTest(const std::string& folder);
+
 // Reads the first 32 bytes of a records file: true when bytes 30-31 are "06".
 bool F20SVersionOk(FILE* records);
 

@@ -56,6 +56,9 @@ public:
     bool AppendSem(const void* buf, std::size_t n, uint32_t* offset, uint32_t* end);
 
     int32_t LastNumber = 0;   // last object number given in this map
+    // The sheet's files could only be opened for reading (a read-only folder or medium):
+    // the map is shown as read, and every write into its files is refused.
+    bool ReadOnly = false;
     uint32_t StorageFlags = 0;
     FILE* RecFile = nullptr;     // records ('s'), open only while an operation runs
     FILE* MetricFile = nullptr;  // metric ('m')

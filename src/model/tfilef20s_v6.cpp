@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "geodesy/nomenclature.h"
 #include "model/cp1251.h"
@@ -114,6 +116,25 @@ QChar Localisation(char kind) {
 
 int FieldInt(const QString& s) { return s.trimmed().toInt(); }
 
+// A private copy of an open file in an unnamed temporary file, gone when it is closed:
+// the metric of a read-only sheet is carried to the region's meridian in such a copy.
+FILE* PrivateCopy(FILE* f) {
+    FILE* copy = std::tmpfile();
+    if (copy == nullptr) return nullptr;
+    bool ok = std::fseek(f, 0, SEEK_SET) == 0;
+    std::vector<char> buf(std::size_t(1) << 20);
+    while (ok) {
+        const std::size_t n = std::fread(buf.data(), 1, buf.size(), f);
+        if (n > 0 && std::fwrite(buf.data(), 1, n, copy) != n) ok = false;
+        if (n < buf.size()) break;
+    }
+    if (!ok || std::ferror(f) || std::fflush(copy) != 0) {
+        std::fclose(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
 }  // namespace
 
 uint8_t TFileF20S_v6::WidthOfLineKind(int v) {
@@ -174,18 +195,26 @@ void TFileF20S_v6::Log(const QString& line) {
 
 int TFileF20S_v6::Open(const std::string& path, TF20Map& map) {
     const QString p = PathText(path);
-    map.RecFile = OpenMapFile(path, "s", "r");
+    // A set that cannot be written (a read-only folder or medium) is opened for reading:
+    // it is shown, and the map refuses every write into it.
+    map.ReadOnly = false;
+    auto open = [&](const char* letter) {
+        FILE* f = OpenMapFile(path, letter, "r");
+        if (f == nullptr && (f = OpenMapFile(path, letter, "ro")) != nullptr) map.ReadOnly = true;
+        return f;
+    };
+    map.RecFile = open("s");
     if (map.RecFile == nullptr) {
         Log(tr("Ошибка") + " " + tr("Не открывается файл справки ") + p);
         return kErrOpenRecords;
     }
-    map.MetricFile = OpenMapFile(path, "m", "r");
+    map.MetricFile = open("m");
     if (map.MetricFile == nullptr) {
         map.CloseFiles(true, false, false);
         Log(tr("Ошибка") + " " + tr("Не открывается файл метрики ") + p);
         return kErrOpenMetric;
     }
-    map.SemFile = OpenMapFile(path, "h", "r");
+    map.SemFile = open("h");
     if (map.SemFile == nullptr) {
         map.CloseFiles(true, true, false);
         Log(tr("Ошибка") + " " + tr("Не открывается файл семантики ") + p);
@@ -380,6 +409,17 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
                     return kErrReadFile;
                 }
             }
+        }
+        // A read-only sheet stays as it is on disk: its metric is carried over in a
+        // private copy that the map reads from instead.
+        if (map.ReadOnly) {
+            FILE* copy = PrivateCopy(map.MetricFile);
+            if (copy == nullptr) {
+                Log(tr("Ошибка") + " " + tr("Метрика объекта не переведена ") + base);
+                return kErrReadFile;
+            }
+            map.CloseFiles(false, true, false);
+            map.MetricFile = copy;
         }
     }
 
@@ -593,7 +633,8 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
                 if (c.size() >= 2 && c[0] == '7' && c[1] == '9') obj->Visible = 0;
             }
         }
-        if (styled || reprojected) {
+        // The styles and carried records of a read-only sheet are kept in memory only.
+        if ((styled || reprojected) && !map.ReadOnly) {
             if (!WriteFileAt(map.RecFile, offset, chunk.data(), bytes)) {
                 Log(tr("Ошибка") + " " + tr("Файл не записывается ") + PathText(path));
                 return kErrWriteFile;
@@ -603,7 +644,7 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
 
     // The header last: it names the meridian the blocks are now on, and marks the sheet
     // as loaded only once its records carry their styles.
-    if (headerMustWrite && header.Write(map.RecFile) < 0) {
+    if (headerMustWrite && !map.ReadOnly && header.Write(map.RecFile) < 0) {
         Log(tr("Ошибка") + " " + tr("Файл не записывается ") + PathText(path));
         return kErrWriteFile;
     }
@@ -638,7 +679,7 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
 }
 
 int TFileF20S_v6::WriteBackMap(TF20Map& map) {
-    if (map.IsMemoryOnly()) return 1;
+    if (map.IsMemoryOnly() || map.ReadOnly) return 1;
     if ((map.StorageFlags & 0x01) == 0 || (map.StorageFlags & 0x04) == 0) return 1;
     if (map.RecFile != nullptr) return 1;
     FILE* f = OpenMapFile(map.FileName, "s", "r");

@@ -330,9 +330,10 @@ void TVObj::SetMetricInfo(const double* points, int doubles) {
 }
 
 int TVObj::WriteNew(const double* points, int bytes, std::string sem, int semLength) {
-    SemText.clear();
     TF20Map* map = OwnerMap();
     if (map == nullptr) return kErrOpenFile;
+    if (map->ReadOnly) return kErrReadOnlyMap;
+    SemText.clear();
     if (map->IsMemoryOnly()) {
         if (bytes < 0 || bytes % 16 != 0 || (bytes > 0 && points == nullptr)) return kErrOpenFile;
         WriteMetric(points, bytes);
@@ -374,6 +375,7 @@ int TVObj::WriteMetric(const double* points, int bytes) {
     if (OwnerPlane() == nullptr) return kErrWriteFile;
     TF20Map* map = OwnerMap();
     if (map == nullptr) return 0;
+    if (map->ReadOnly) return kErrReadOnlyMap;
     if (map->IsMemoryOnly()) {
         if (bytes < 0 || (bytes > 0 && points == nullptr)) return kErrWriteFile;
         SetPoints(bytes / 16, points);
@@ -415,6 +417,7 @@ int TVObj::SaveMetric() {
     if (OwnerPlane() == nullptr) return kErrOpenFile;
     TF20Map* map = OwnerMap();
     if (map == nullptr || map->MetricFile == nullptr) return 0;
+    if (map->ReadOnly) return kErrReadOnlyMap;
     RecordsFileScope scope(map);
     FILE* records = scope.File();
     if (records == nullptr) return kErrOpenFile;
@@ -447,6 +450,7 @@ int TVObj::WriteSem(std::string& sem, int length) {
     if (OwnerPlane() == nullptr) return 0;
     TF20Map* map = OwnerMap();
     if (map == nullptr) return kErrNoMemory;
+    if (map->ReadOnly) return kErrReadOnlyMap;
     if (map->IsMemoryOnly()) {
         SemText = sem;
         return block;
@@ -477,6 +481,7 @@ int TVObj::UpdateRecord() {
     if (OwnerPlane() == nullptr) return kErrWriteFile;
     TF20Map* map = OwnerMap();
     if (map == nullptr) return kErrNoMemory;
+    if (map->ReadOnly) return kErrReadOnlyMap;
     // A memory-only map has no records: the object itself is the whole truth.
     if (map->IsMemoryOnly()) return 1;
     RecordsFileScope scope(map);
@@ -499,6 +504,7 @@ int TVObj::SetRecordActive(int active) {
     if (OwnerPlane() == nullptr || Number <= 0) return 1;
     TF20Map* map = OwnerMap();
     if (map == nullptr) return kErrReadFile;
+    if (map->ReadOnly) return kErrReadOnlyMap;
     if (map->IsMemoryOnly()) return 1;
     RecordsFileScope scope(map);
     FILE* records = scope.File();

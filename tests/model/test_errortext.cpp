@@ -20,23 +20,24 @@ TEST(ErrorText, Table) {
         {-41, "Координата точки вне матрицы или содержит псевдокод"},
         {-49, "Недостаточно точек для сглаживания"},
         {-66, "Объект в группе - функция не поддерживается"},
+        {-67, "Файлы карты доступны только для чтения, изменение карты невозможно"},
         {0, ""},
         {1, ""},
         {-12, ""},
         {-22, ""},
         {-50, ""},
         {-65, ""},
-        {-67, ""},
+        {-68, ""},
         {-1000, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(GetErrorText(c.code), QString::fromUtf8(c.text)) << c.code;
 }
 
-TEST(ErrorText, ThirtyNineCodesHaveTexts) {
+TEST(ErrorText, FortyCodesHaveTexts) {
     int withText = 0;
     for (int code = -70; code <= 1; ++code)
         if (!GetErrorText(code).isEmpty()) ++withText;
-    EXPECT_EQ(withText, 39);
+    EXPECT_EQ(withText, 40);
     EXPECT_EQ(GetErrorText(-6).count(QChar('\n')), 1);
 }
 
