@@ -27,34 +27,36 @@
 
 #include "app/aboutdialog.h"
 #include "app/startup.h"
-#include "mapwindow/tdialogprompter.h"
 #include "app/thelpassistant.h"
 #include "documents/documentinput.h"
 #include "documents/printinput.h"
-#include "network/networkmodule.h"
-#include "network/ui/networkwindowlink.h"
-#include "terrain/taskinput.h"
+#include "documents/textchild.h"
 #include "editing/editmodesetup.h"
 #include "editing/teditinput.h"
 #include "inspect/dialoglayer.h"
 #include "inspect/navigator.h"
 #include "inspect/qdialogobjinfo.h"
 #include "inspect/windowlayer.h"
-#include "documents/textchild.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
+#include "mapwindow/tdialogprompter.h"
 #include "model/cobjcontainer.h"
 #include "model/errortext.h"
+#include "model/loadmap.h"
 #include "model/mythreadloadw.h"
-#include "model/sheetshortfall.h"
-#include "model/tobj.h"
+#include "model/pathtext.h"
+#include "model/tf20map.h"
 #include "model/tmap.h"
+#include "model/tobj.h"
 #include "model/tparammap.h"
 #include "model/treg.h"
 #include "model/tresfstore.h"
+#include "network/networkmodule.h"
+#include "network/ui/networkwindowlink.h"
 #include "tactical/labelfonts.h"
 #include "tactical/myswichspec.h"
 #include "tactical/ui/qcreateoto.h"
+#include "terrain/taskinput.h"
 
 namespace {
 
@@ -680,6 +682,7 @@ void Brevane::ReportFailedLoad(const QString& fileName, int result) {
 QString Brevane::LoadShortfall(const QString& fileName, const TObj* map, int declaredSheets) const {
     if (!map) return QString();
     // The texts of the load report, for the user.
+    QStringList lines;
     if (const auto* region = dynamic_cast<const TReg*>(map)) {
         // The loader removes the sheets it failed to read; one whose files did not
         // open stays, empty.
@@ -687,17 +690,19 @@ QString Brevane::LoadShortfall(const QString& fileName, const TObj* map, int dec
         for (int i = 0; i < region->Size(); ++i)
             if (const auto* sheet = dynamic_cast<const CObjContainer*>(region->At(i)); sheet && sheet->Size() > 0)
                 ++loaded;
-        if (loaded >= declaredSheets) return QString();
-        return fileName + QStringLiteral("\n") + tr("Объявлено количество карт  ") + QString::number(declaredSheets) +
-               QStringLiteral("\n") + tr("Загружено количество карт  ") + QString::number(loaded) +
-               QStringLiteral("\n") + tr("Не все карты загружены  ");
+        if (loaded < declaredSheets)
+            lines << tr("Объявлено количество карт  ") + QString::number(declaredSheets)
+                  << tr("Загружено количество карт  ") + QString::number(loaded)
+                  << tr("Не все карты загружены  ");
+        // Sheets read in part: which, and how many objects are missing.
+        for (int i = 0; i < region->Size(); ++i)
+            if (const auto* sheet = dynamic_cast<const TF20Map*>(region->At(i)); sheet && sheet->Size() > 0)
+                lines << SheetShortfallLines(*sheet, PathText(sheet->FileName));
+    } else if (const auto* sheet = dynamic_cast<const TF20Map*>(map); sheet && map->Type == kObjVectorMap) {
+        lines << SheetShortfallLines(*sheet, QString());
     }
-    if (map->Type != kObjVectorMap) return QString();
-    const TSheetShortfall s = CheckSheetFiles(QFile::encodeName(fileName).toStdString());
-    if (!s.checked || s.unread <= 0) return QString();
-    return fileName + QStringLiteral("\n") + tr("Объявлено количество объектов  ") + QString::number(s.declared) +
-           QStringLiteral("\n") + tr("Загружено количество объектов  ") + QString::number(s.declared - s.unread) +
-           QStringLiteral("\n") + tr("Не все объекты загружены  ");
+    if (lines.isEmpty()) return QString();
+    return fileName + QStringLiteral("\n") + lines.join(QStringLiteral("\n"));
 }
 
 void Brevane::threadLoad_add() {

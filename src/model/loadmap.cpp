@@ -136,6 +136,17 @@ std::vector<int> SheetsLargestFirst(const RegionLoadState& s, int declared) {
 
 }  // namespace
 
+QStringList SheetShortfallLines(const TF20Map& sheet, const QString& path) {
+    if (sheet.UnreadObjects <= 0) return {};
+    QStringList lines;
+    if (!path.isEmpty()) lines << path;
+    lines << tr("Объявлено количество объектов  ") + QString::number(sheet.DeclaredObjects)
+          << tr("Загружено количество объектов  ") +
+                 QString::number(sheet.DeclaredObjects - sheet.UnreadObjects)
+          << tr("Не все объекты загружены  ");
+    return lines;
+}
+
 std::string RegionSheetPath(const std::string& regionFolder, const std::string& sheetName) {
     std::string name = sheetName;
     std::replace(name.begin(), name.end(), '\\', '/');
@@ -187,6 +198,7 @@ TF20Map* LoadSheet(const TLoadHost& host, const std::string& fileName, TResFStor
     }
     map->Param->NominalScale = map->Scale;
     map->Param->Extent = map->SheetRect;
+    for (const QString& line : SheetShortfallLines(*map, PathText(fileName))) reader.Log(line);
     ClearRestyleFlag(host);
     return map.release();
 }
@@ -251,6 +263,11 @@ TReg* LoadRegion(const TLoadHost& host, TReg* region, const std::string& fileNam
     report.Line(tr("Объявлено количество карт  ") + QString::number(declared) + " ");
     report.Line(tr("Загружено количество карт  ") + QString::number(loaded) + " ");
     if (loaded != declared) report.Line(tr("Не все карты загружены  "));
+    // Sheets read only in part: which, and how many objects are missing.
+    for (int i = 0; i < region->Size(); ++i)
+        if (auto* sheet = dynamic_cast<TF20Map*>(region->At(i)))
+            for (const QString& line : SheetShortfallLines(*sheet, PathText(sheet->FileName)))
+                report.Line(line);
     report.Line("::::::::::::::::::::::::::::::::::::::::::::::");
     report.Line("");
     report.Line(tr("Время загрузки (мс) ") + QString::number(elapsed));

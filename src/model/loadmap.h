@@ -6,6 +6,7 @@
 // load comes in a TLoadHost, and what they report goes out through its callbacks.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <string>
@@ -42,6 +43,11 @@ TF20Map* LoadSheet(const TLoadHost& host, const std::string& fileName, TResFStor
 // removed, sheets whose files did not open stay empty. A region without sheets is
 // handed back with result 1. The report goes to "report_load.txt" beside the passport.
 TReg* LoadRegion(const TLoadHost& host, TReg* region, const std::string& fileName, TResFStore* store, int& result);
+
+// What of a sheet could not be read, in the words of the load report: the path (when
+// given), the objects declared and loaded, and "Не все объекты загружены  "; empty when
+// nothing is missing.
+QStringList SheetShortfallLines(const TF20Map& sheet, const QString& path);
 
 // The path of a region's sheet: its name in the sheet record joined to the region's
 // folder. Empty when the name is empty, absolute or climbs out of the folder with "..":

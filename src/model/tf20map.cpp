@@ -21,7 +21,12 @@ struct TF20Map::KnownSize {
 TF20Map::TF20Map() { Type = kObjVectorMap; }
 
 TF20Map::TF20Map(const TF20Map& o)
-    : TMap(o), LastNumber(o.LastNumber), ReadOnly(o.ReadOnly), StorageFlags(o.StorageFlags) {
+    : TMap(o),
+      LastNumber(o.LastNumber),
+      ReadOnly(o.ReadOnly),
+      DeclaredObjects(o.DeclaredObjects),
+      UnreadObjects(o.UnreadObjects),
+      StorageFlags(o.StorageFlags) {
     // The source hands its handles over to shared ownership the first time it is
     // copied; from then on each copy holds a reference.
     Share(o.RecFile, o.recShare_);

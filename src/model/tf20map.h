@@ -59,6 +59,11 @@ public:
     // The sheet's files could only be opened for reading (a read-only folder or medium):
     // the map is shown as read, and every write into its files is refused.
     bool ReadOnly = false;
+    // What the last read of the sheet found: the objects its header declares, and of
+    // those the objects that could not be read whole (records cut off the records file,
+    // or records claiming metric or characteristics beyond the end of their files).
+    int32_t DeclaredObjects = 0;
+    int32_t UnreadObjects = 0;
     uint32_t StorageFlags = 0;
     FILE* RecFile = nullptr;     // records ('s'), open only while an operation runs
     FILE* MetricFile = nullptr;  // metric ('m')

@@ -346,6 +346,9 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
         Log(tr("Ошибка") + " " + tr("Нет доступа к файлам карты ") + base);
         return kErrReadFile;
     }
+    map.DeclaredObjects = std::max<int32_t>(0, header.LastNumber);
+    map.UnreadObjects = 0;
+    int damaged = 0;
     const bool styled = restyle || !inUse;
     const bool reproject = meridian > 0 && sheetMeridian != meridian;
     if (reproject)
@@ -576,6 +579,7 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
                     base + " " + QString::number(first + i));
                 obj->MetricOffset = obj->MetricLength = obj->SemOffset = obj->SemLength = 0;
                 obj->Deleted = 1;
+                ++damaged;
                 continue;
             }
             plane->MaxMetric = std::max<int32_t>(plane->MaxMetric, int32_t(rec.MetricLength));
@@ -672,6 +676,10 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
 
     map.RecalcBounds();
     map.SortPlanes();
+
+    // Records cut off the end of the file and damaged records: what the user is told is
+    // missing.
+    map.UnreadObjects = std::max(0, map.DeclaredObjects - n) + damaged;
 
     std::lock_guard<std::mutex> guard(lock_);
     lists_ = std::move(lists);

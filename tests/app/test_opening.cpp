@@ -298,6 +298,16 @@ TEST(OpenMaps, FailedAndPartialOpensAreTold) {
     }
     fixtures::WriteRegionPassport(dir + "/gap.rag", specs);
     std::remove((dir + "/N37401.s06").c_str());
+    // A region whose second sheet's records file was cut to a half.
+    specs.clear();
+    for (int i = 0; i < 2; ++i) {
+        fixtures::F20SSheetSpec s =
+            fixtures::SampleSheet(dir, "N3741" + std::to_string(i), 10000.0 * i, 0, 55.0, 37.0 + 0.125 * i);
+        fixtures::WriteF20SSheet(s);
+        specs.push_back(s);
+    }
+    fixtures::WriteRegionPassport(dir + "/part.rag", specs);
+    CutFile(dir + "/N37411.s06", dir + "/N37411.s06", 0.5);
 
     struct Case {
         const char* name;
@@ -305,14 +315,19 @@ TEST(OpenMaps, FailedAndPartialOpensAreTold) {
         bool opens;
         TUserPrompter::Icon icon;
         const char* says;
+        std::string names = std::string();  // also in the text, when given
     } cases[] = {
         {"png renamed", dir + "/picture.p06", false, TUserPrompter::Icon::Critical, ""},
         {"empty sheet", dir + "/empty.p06", false, TUserPrompter::Icon::Critical, ""},
-        {"half-cut records", dir + "/half.p06", true, TUserPrompter::Icon::Warning, "Не все объекты загружены"},
+        {"half-cut records", dir + "/half.p06", true, TUserPrompter::Icon::Warning,
+         "Не все объекты загружены"},
         {"every file cut to a half", dir + "/halfall.p06", false, TUserPrompter::Icon::Critical,
          "Геообъекты в карте отсутствуют"},
         {"region with a sheet missing", dir + "/gap.rag", true, TUserPrompter::Icon::Warning,
          "Загружено количество карт  2"},
+        {"region with a sheet cut", dir + "/part.rag", true, TUserPrompter::Icon::Warning,
+         "Не все объекты загружены",
+         dir + "/N37411.p06\nОбъявлено количество объектов  9\nЗагружено количество объектов  "},
         {"whole sheet", whole, true, TUserPrompter::Icon::Warning, nullptr},
     };
     for (const Case& c : cases) {
@@ -332,6 +347,7 @@ TEST(OpenMaps, FailedAndPartialOpensAreTold) {
         const QString text = said->shown[0].text;
         EXPECT_TRUE(text.contains(file)) << text.toStdString();
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.says))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromStdString(c.names))) << text.toStdString();
         // A failed load gives the reason: the text of the load's result code.
         if (!c.opens && !*c.says) {
             ASSERT_TRUE(m.w->loadThread);

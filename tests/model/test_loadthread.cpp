@@ -22,6 +22,7 @@
 #include "model/errortext.h"
 #include "model/loadmap.h"
 #include "model/mythreadloadw.h"
+#include "model/sheetshortfall.h"
 #include "model/tf20map.h"
 #include "model/tf20sheader.h"
 #include "model/tf20sobjrec.h"
@@ -209,6 +210,51 @@ TEST(LoadRegion, MissingSheetStaysEmptyUnreadableSheetGoes) {
         << report;
     EXPECT_NE(report.find("Ошибка Не открывается файл справки " + r.dir.Path() + "/N3711.p06\n"), std::string::npos);
     EXPECT_NE(report.find("Ошибка Нет доступа к файлам карты N3713\n"), std::string::npos);
+}
+
+// A sheet of a region read only in part is told as a single sheet is: in the report,
+// which sheet and how many of its objects are missing. The counts agree with the
+// independent check of the files.
+TEST(LoadRegion, SheetsReadInPartAreReported) {
+    struct Case {
+        const char* name;
+        const char* file;  // of the second sheet, cut
+        long keep;         // bytes kept
+    } cases[] = {
+        {"records cut after three objects", ".s06", 120 * 4},
+        {"metric cut to a half", ".m06", -2},
+        {"characteristics cut to a fifth", ".h06", -5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Region r("load_region_part", 2);
+        r.WritePassport();
+        const std::string base = r.dir.Path() + "/N3711";
+        const std::string cut = base + c.file;
+        const long size = fixtures::SizeOf(cut);
+        std::filesystem::resize_file(cut, c.keep > 0 ? c.keep : size / -c.keep);
+        const TSheetShortfall expected = CheckSheetFiles(base + ".p06");
+        ASSERT_TRUE(expected.checked);
+        ASSERT_GT(expected.unread, 0);
+
+        auto region = r.Build();
+        int result = 0;
+        ASSERT_EQ(LoadRegion(r.host, region.get(), r.rag, &Store(), result), region.get());
+        EXPECT_EQ(result, 1);
+        ASSERT_EQ(region->Size(), 2);
+        const auto* whole = static_cast<TF20Map*>(region->At(0));
+        const auto* part = static_cast<TF20Map*>(region->At(1));
+        EXPECT_EQ(whole->UnreadObjects, 0);
+        EXPECT_EQ(part->DeclaredObjects, expected.declared);
+        EXPECT_EQ(part->UnreadObjects, expected.unread);
+        const std::string lines = base + ".p06\nОбъявлено количество объектов  " +
+                                  std::to_string(expected.declared) + "\nЗагружено количество объектов  " +
+                                  std::to_string(expected.declared - expected.unread) +
+                                  "\nНе все объекты загружены  \n";
+        const std::string report = r.Report();
+        EXPECT_NE(report.find("Загружено количество карт  2 \n" + lines), std::string::npos) << report;
+        EXPECT_EQ(report.find("N3710.p06\nОбъявлено количество объектов"), std::string::npos);
+    }
 }
 
 TEST(LoadRegion, NoSheetReadIsAFailedLoad) {
