@@ -1,5 +1,9 @@
 #include "model/f20sfiles.h"
 
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -26,6 +30,21 @@ bool SameIgnoringAsciiCase(const std::string& a, const std::string& b) {
             return false;
     }
     return true;
+}
+
+bool IsAscii(const std::string& s) {
+    for (const char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// File names equal ignoring case, Cyrillic letters included (sets copied from Windows,
+// whose file system ignores case, may differ from their records in any letter).
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+    if (IsAscii(a) && IsAscii(b)) return SameIgnoringAsciiCase(a, b);
+    const QString qa = QFile::decodeName(QByteArray(a.data(), qsizetype(a.size())));
+    const QString qb = QFile::decodeName(QByteArray(b.data(), qsizetype(b.size())));
+    return qa.compare(qb, Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
@@ -58,7 +77,7 @@ std::string FindCompanion(const std::string& path, char letter) {
     for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
         if (ec) break;
         const std::string candidate = it->path().filename().string();
-        if (SameIgnoringAsciiCase(candidate, file)) {
+        if (SameIgnoringCase(candidate, file)) {
             return slash == std::string::npos ? candidate : name.substr(0, slash + 1) + candidate;
         }
     }

@@ -5,7 +5,8 @@
 // A set is named by its passport file "<base>.p<XY>"; its companions replace the
 // letter after the dot: 's' records, 'm' metric, 'h' semantics. Sets copied from
 // Windows may differ in case ("N3701.P06" beside "N3701.S06"), so a companion is
-// looked for by its exact name first and then case-insensitively in the same folder.
+// looked for by its exact name first and then case-insensitively (Cyrillic letters
+// included) in the same folder.
 
 #include <cstddef>
 #include <cstdint>

@@ -17,6 +17,7 @@
 
 #include <omp.h>
 
+#include "model/cp1251.h"
 #include "model/errortext.h"
 #include "model/f20sfiles.h"
 #include "model/pathtext.h"
@@ -44,6 +45,13 @@ void ClearRestyleFlag(const TLoadHost& host) {
     QSettings settings(PathText(host.SettingsPath), QSettings::IniFormat);
     settings.setValue(kRestyleKey, false);
     settings.sync();
+}
+
+// The file name a sheet record holds (Windows-1251, as the passport was written on any
+// system), as this system's file names are written; at most 64 characters.
+std::string SheetFileName(const TF20Map& sheet) {
+    if (!sheet.Passport) return {};
+    return QFile::encodeName(FromCp1251(sheet.Passport->GetFileName().substr(0, 64))).toStdString();
 }
 
 // What the workers of one region load share.
@@ -75,7 +83,7 @@ void LoadRegionSheet(RegionLoadState& s, int index) {
         s.loaded.fetch_sub(1);
         return;
     }
-    const std::string name = sheet->Passport ? sheet->Passport->GetFileName().substr(0, 64) : std::string();
+    const std::string name = SheetFileName(*sheet);
     const std::string path = RegionSheetPath(s.folder, name);
     int rc = kErrOpenFile;
     if (path.empty())
@@ -118,7 +126,7 @@ std::vector<int> SheetsLargestFirst(const RegionLoadState& s, int declared) {
     for (int i = 0; i < declared; ++i) {
         long long bytes = -1;
         if (auto* sheet = dynamic_cast<TF20Map*>(s.region->At(i)); sheet && sheet->Passport) {
-            const std::string path = RegionSheetPath(s.folder, sheet->Passport->GetFileName().substr(0, 64));
+            const std::string path = RegionSheetPath(s.folder, SheetFileName(*sheet));
             const std::string records = path.empty() ? std::string() : FindCompanion(path, 's');
             if (!records.empty()) {
                 const QFileInfo info(PathText(records));
@@ -221,7 +229,7 @@ TReg* LoadRegion(const TLoadHost& host, TReg* region, const std::string& fileNam
     s.region = region;
     s.reader = &reader;
     s.host = &host;
-    s.folder = folder.toLocal8Bit().toStdString();
+    s.folder = QFile::encodeName(folder).toStdString();
     s.restyle = restyle;
     s.loaded = declared;
     s.meridian = region->Passport->AxialMeridian;

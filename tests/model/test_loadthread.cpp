@@ -19,6 +19,7 @@
 #include "fixtures/classifierfixture.h"
 #include "fixtures/f20sfixture.h"
 #include "fixtures/regionfixture.h"
+#include "model/cp1251.h"
 #include "model/errortext.h"
 #include "model/loadmap.h"
 #include "model/mythreadloadw.h"
@@ -254,6 +255,57 @@ TEST(LoadRegion, SheetsReadInPartAreReported) {
         const std::string report = r.Report();
         EXPECT_NE(report.find("Загружено количество карт  2 \n" + lines), std::string::npos) << report;
         EXPECT_EQ(report.find("N3710.p06\nОбъявлено количество объектов"), std::string::npos);
+    }
+}
+
+// Sheet records hold their file names in Windows-1251; the sheets' files are named as
+// this system names files. A region of Cyrillic names opens, also when a copy from
+// Windows differs from its records in the case of any letter.
+TEST(LoadRegion, SheetFilesWithCyrillicNames) {
+    struct Case {
+        const char* name;
+        const char* onDisk;    // base names of the files (UTF-8)
+        const char* recorded;  // the records' names
+    } cases[] = {
+        {"as recorded", "Лист", "Лист"},
+        {"another case", "ЛИСТ", "лист"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir("load_cyrillic");
+        std::vector<F20SSheetSpec> specs;
+        for (int i = 0; i < 2; ++i) {
+            F20SSheetSpec s =
+                fixtures::SampleSheet(dir.Path(), c.onDisk + std::to_string(i), 0, 0, 55.0, 37.0 + 0.125 * i);
+            s.OriginX = 10000.0 * i;
+            if (i == 1) s.UpperCaseExtension = true;
+            specs.push_back(s);
+            fixtures::WriteF20SSheet(s);
+        }
+        const std::string rag = dir.Path() + "/регион.rag";
+        fixtures::WriteRegionPassport(rag, specs);
+        auto bytes = ReadAll(rag);
+        for (int i = 1; i <= 2; ++i) {
+            const std::string name =
+                ToCp1251(QString::fromUtf8(c.recorded) + QString::number(i - 1) + ".p06");
+            const long at = TPasportReg1::OffsetOf(i) + 544;
+            std::memset(bytes.data() + at, 0, 64);
+            std::memcpy(bytes.data() + at, name.data(), name.size());
+        }
+        fixtures::WriteAll(rag, bytes);
+
+        FILE* f = std::fopen(rag.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        TReg region(f, &Store(), rag);
+        std::fclose(f);
+        region.PassportFile = nullptr;
+        TLoadHost host;
+        host.Threads = 1;
+        int result = 0;
+        ASSERT_EQ(LoadRegion(host, &region, rag, &Store(), result), &region);
+        EXPECT_EQ(result, 1);
+        ASSERT_EQ(region.Size(), 2);
+        for (int i = 0; i < 2; ++i) EXPECT_GT(static_cast<TF20Map*>(region.At(i))->Size(), 0) << i;
     }
 }
 

@@ -17,6 +17,7 @@
 #include "fixtures/classifierfixture.h"
 #include "geodesy/nomenclature.h"
 #include "model/bytecodec.h"
+#include "model/cp1251.h"
 #include "model/errortext.h"
 #include "model/f20sfiles.h"
 #include "model/loadmap.h"
@@ -265,6 +266,40 @@ TEST(CreateReg, DemoSheetsMakeARegionTheLoaderOpens) {
     ASSERT_EQ(LoadRegion(host, region.get(), rag, &store, result), region.get());
     EXPECT_EQ(result, 1);
     EXPECT_EQ(region->Size(), int(demo.sheets.size()));
+}
+
+// Sheets whose files have Cyrillic names: their records hold the names in Windows-1251
+// and the region opens with every sheet.
+TEST(CreateReg, CyrillicSheetNamesOpen) {
+    Creation c("create_cyrillic");
+    std::vector<std::string> passports;
+    for (int i = 0; i < 2; ++i)
+        passports.push_back(
+            c.Write(ZoneSheet(c.dir.Path(), "Лист" + std::to_string(i), 55, 37 + 0.125 * i, 39)));
+    const std::string rag = c.Path("Район.rag");
+    c.user.nameLists.push_back({Q(passports[0]), Q(passports[1])});
+    c.user.names.push_back(Q(rag));
+    c.Run();
+    EXPECT_TRUE(c.user.Texts(Icon::Critical).isEmpty());
+    EXPECT_TRUE(c.user.Texts(Icon::Warning).isEmpty());
+    const auto bytes = ReadAll(rag);
+    ASSERT_EQ(bytes.size(), 296u + 2 * 992u);
+    TPasportReg1 first;
+    first.FromBytes(bytes.data() + 296);
+    EXPECT_EQ(first.GetFileName(), ToCp1251(QString::fromUtf8("Лист0.p06")));
+
+    FILE* f = std::fopen(rag.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    TReg region(f, &Store(), rag);
+    std::fclose(f);
+    region.PassportFile = nullptr;
+    TLoadHost host;
+    host.Threads = 1;
+    int result = 0;
+    ASSERT_EQ(LoadRegion(host, &region, rag, &Store(), result), &region);
+    EXPECT_EQ(result, 1);
+    ASSERT_EQ(region.Size(), 2);
+    for (int i = 0; i < 2; ++i) EXPECT_GT(static_cast<CObjContainer*>(region.At(i))->Size(), 0) << i;
 }
 
 TEST(CreateReg, AnswersAndRefusals) {
