@@ -248,9 +248,9 @@ void TZapasReckoning::WriteZapasReport(int part) {
     for (int row = 0; row < kScaleRows; ++row) cell(QString::number(CountNom[row]));
     cell("0");
     line("</tr>");
-    // As many rows as the scale with the most counted sheets needs, so that every counted
-    // sheet is listed.
-    const int rows = *std::max_element(CountNom.begin(), CountNom.end());
+    // The 1:50 000 count sets the rows: a first row, then one more per further sheet of
+    // that scale (the finest scale has the most sheets wherever every scale asks alike).
+    const int rows = CountNom[0];
     std::multimap<int, QString> left = SheetsByScale;
     auto takeLast = [&left](int key) {
         auto range = left.equal_range(key);

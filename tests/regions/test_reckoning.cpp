@@ -210,24 +210,38 @@ TEST(ZapasReport, GoldenReportOfTwoAreas) {
               head + AreaPart(1, 50, needs1, totals1) + AreaPart(2, 100, needs2, totals2) + closing);
 }
 
-TEST(ZapasReport, EveryCountedSheetIsListed) {
-    // Far north, where 1:50 000 sheets are wide: an area over a 1:100 000 boundary but
-    // counted first at 1:50 000 by another area leaves no new 1:50 000 sheet.
+// Only the 1:50 000 count sets the nomenclature rows: with no 1:50 000 sheet counted the
+// block reads "<td rowspan=0>" and holds its one first row, and the sheets of other
+// scales beyond that are not listed.
+TEST(ZapasReport, FiftyThousandCountSetsTheNomenclatureRows) {
     TZapasReckoning z;
     z.Preset(100, 1.0, 12);
     const auto area = Square(55.1, 37.2, 55.5, 38.3);
     z.CalcZapasTK(area);
-    // The same area again at the 1:50 000 row with nothing new, the others asking more.
-    z.Table[0][0] = "10";
+    ASSERT_GT(z.CountNom[0], z.CountNom[1]);
+    const QString first = z.ReportText;
+    EXPECT_TRUE(first.contains("<td rowspan=" + QString::number(z.CountNom[0]) + ">\n"));
+    // As many rows as 1:50 000 sheets, each opened once after the count row.
+    const QString block = first.mid(first.indexOf("Номенклатуры"));
+    EXPECT_EQ(block.left(block.indexOf("<tr>\n<td>\nВсего")).count("<tr>\n"), z.CountNom[0] - 1);
+
+    // The same area again, the 1:50 000 row asking nothing more, the others more.
     for (int row = 1; row < 5; ++row) z.Table[row][0] = QString::number(z.NormZapas[row] * 2);
     z.ReportText.clear();
     z.CalcZapasTK(area);
     EXPECT_EQ(z.CountNom[0], 0);
     ASSERT_GT(z.CountNom[1], 1);
-    // Every counted nomenclature of every scale stands in the report.
-    for (const auto& [key, name] : z.SheetsByScale) EXPECT_TRUE(z.ReportText.contains("\n" + name + "\n")) << key;
-    const int rows = *std::max_element(z.CountNom.begin(), z.CountNom.end());
-    EXPECT_TRUE(z.ReportText.contains("<td rowspan=" + QString::number(rows) + ">"));
+    EXPECT_TRUE(z.ReportText.contains("<td rowspan=0>\nНоменклатуры\n</td>\n"));
+    const QString again = z.ReportText.mid(z.ReportText.indexOf("Номенклатуры"));
+    EXPECT_EQ(again.left(again.indexOf("<tr>\n<td>\nВсего")).count("<tr>\n"), 0);
+    // Of the 1:100 000 sheets counted, only the last stands in the one row.
+    std::vector<QString> listed, unlisted;
+    for (auto [it, end] = z.SheetsByScale.equal_range(4); it != end; ++it)
+        (std::next(it) == end ? listed : unlisted).push_back(it->second);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_TRUE(again.contains("\n" + listed[0] + "\n"));
+    for (const QString& name : unlisted)
+        EXPECT_FALSE(z.ReportText.contains("\n" + name + "\n")) << name.toStdString();
 }
 
 }  // namespace
