@@ -92,10 +92,17 @@ mode_t NewFileMode() {
     return 0644;
 }
 
+// The limit a test set for passports written without one of their own.
+long long g_testWriteLimit = -1;
+
 }  // namespace
 
+void SetPassportWriteLimitForTest(long long limit) {
+    g_testWriteLimit = limit;
+}
+
 TPassportFile::TPassportFile(const QString& target, long long writeLimit)
-    : target_(target), limit_(writeLimit) {}
+    : target_(target), limit_(writeLimit >= 0 ? writeLimit : g_testWriteLimit) {}
 
 TPassportFile::~TPassportFile() {
     Discard();

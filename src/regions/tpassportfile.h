@@ -49,3 +49,7 @@ private:
     int fd_ = -1;
     int error_ = 0;
 };
+
+// Tests: the write limit of every passport written without a limit of its own, so a full
+// disk can be played through the program's own commands (negative: none, as in use).
+void SetPassportWriteLimitForTest(long long limit);
