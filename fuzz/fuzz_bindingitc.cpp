@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <QTableWidget>
 
 #include <cstddef>
 #include <cstdint>
@@ -65,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString a = QString::fromStdString(fuzzsupport::WriteInput("raster.itc", data, size));
     const int r = d.raster->LoadRefFile(a);
     if (r != 0 && r != -2) std::abort();
-    if (r == 0 && d.raster->ui.table_Point->rowCount() + d.raster->ui.table_Point_2->rowCount() > kRefMaxPoints)
+    if (r == 0 &&
+        d.raster->ui.table_Point->rowCount() + d.raster->ui.table_Point_2->rowCount() > kRefMaxPoints)
         std::abort();
     const QString b = QString::fromStdString(fuzzsupport::WriteInput("photo.itc", data, size));
     const int p = d.photo->LoadRefFile(b);

@@ -23,7 +23,8 @@
 namespace {
 
 const fixtures::ClassifierSet& Classifier() {
-    static const fixtures::ClassifierSet set = fixtures::WriteClassifierSet(fuzzsupport::ScratchFolder() + "/set");
+    static const fixtures::ClassifierSet set =
+        fixtures::WriteClassifierSet(fuzzsupport::ScratchFolder() + "/set");
     return set;
 }
 
@@ -35,9 +36,12 @@ std::vector<std::string> SampleInputs() {
     };
     const std::string ini = fuzzsupport::ReadFile(set.iniPath);
     return {
-        fuzzsupport::Join({ini, file("TABLIB/Sign TextFile"), file("TABLIB/Text TextFile"), "41100000\n1\n9:A/"}),
-        fuzzsupport::Join({ini, file("TABLIB/Line TextFile"), file("TABLIB/Text TextFile"), "31120000\n2\n4:12/"}),
-        fuzzsupport::Join({"[TABLIB]\nSign TextFile=/dev/null\n", "1234567812 5 6/4:1-9/", "X99:", "12345678\n1\n"}),
+        fuzzsupport::Join(
+            {ini, file("TABLIB/Sign TextFile"), file("TABLIB/Text TextFile"), "41100000\n1\n9:A/"}),
+        fuzzsupport::Join(
+            {ini, file("TABLIB/Line TextFile"), file("TABLIB/Text TextFile"), "31120000\n2\n4:12/"}),
+        fuzzsupport::Join(
+            {"[TABLIB]\nSign TextFile=/dev/null\n", "1234567812 5 6/4:1-9/", "X99:", "12345678\n1\n"}),
     };
 }
 
@@ -51,13 +55,14 @@ TResF TableOf(const std::string& text) {
 }
 
 // The same look-ups through the hashed index and the plain search.
-void Compare(const TClassStyleIndex& hashed, const TClassStyleIndex& plain, const std::string& code, char kind,
-             const std::string& item) {
+void Compare(const TClassStyleIndex& hashed, const TClassStyleIndex& plain, const std::string& code,
+             char kind, const std::string& item) {
     if (hashed.FindStyleLine(code, kind) != plain.FindStyleLine(code, kind)) std::abort();
     const auto a = hashed.FindCaptionStyle(code, item);
     const auto b = plain.FindCaptionStyle(code, item);
     if (a.valuesAt != b.valuesAt || a.complete != b.complete) std::abort();
-    for (std::string_view key : {std::string_view(code), std::string_view(code).substr(0, 5), std::string_view(item)})
+    for (std::string_view key :
+         {std::string_view(code), std::string_view(code).substr(0, 5), std::string_view(item)})
         if (hashed.FirstOccurrence(key) != plain.Text().find(key)) std::abort();
 }
 

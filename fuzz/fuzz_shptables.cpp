@@ -21,11 +21,10 @@ std::vector<std::string> SampleInputs() {
     return {
         fuzzsupport::Join({"311100002: \xd0\x94\xd0\xbe\xd1\x80\xd0\xbe\xd0\xb3\xd0\xb0\n41100000"
                            "1: \xd0\x9a\xd0\xbe\xd0\xbb\xd0\xbe\xd0\xb4\xd0\xb5\xd1\x86\n#31120000"
-                           "2: Road\n#71100000" "3: Lake\n#",
-                           "NAME /9:\nHEIGHT /6:\nCODE\n",
-                           "31120000*2 6:120#41100000*1 4:5.5#",
-                           "roads=31120000 2*\nrivers=31410000 2*lakes=71100000 3*",
-                           "roads"}),
+                           "2: Road\n#71100000"
+                           "3: Lake\n#",
+                           "NAME /9:\nHEIGHT /6:\nCODE\n", "31120000*2 6:120#41100000*1 4:5.5#",
+                           "roads=31120000 2*\nrivers=31410000 2*lakes=71100000 3*", "roads"}),
         fuzzsupport::Join({"no sections", "", "", "=*", "="}),
     };
 }

@@ -29,9 +29,13 @@ qint64 PicturePixels(QIODevice* device) {
                (quint32(uchar(head[at + 2])) << 8) | quint32(uchar(head[at + 3]));
     };
     if (head.size() >= 4 && be32(0) == 0) return 0;
-    if (head.size() < 28 || std::memcmp(head.constData() + 4, kSignature, 8) != 0 || head.mid(16, 4) != "IHDR")
+    if (head.size() < 28 || std::memcmp(head.constData() + 4, kSignature, 8) != 0 ||
+        head.mid(16, 4) != "IHDR")
         return -1;
-    return qint64(be32(20)) * qint64(be32(24));
+    // A PNG's sizes are below 2^31; other values are for the decoder to refuse.
+    const quint32 w = be32(20), h = be32(24);
+    if (w > 0x7fffffffu || h > 0x7fffffffu) return -1;
+    return qint64(w) * qint64(h);
 }
 
 }  // namespace

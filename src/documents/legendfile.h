@@ -28,10 +28,12 @@ namespace legendfile {
 constexpr int kMalformed = -9;
 // The pictures together would decode to more than kMaxPicturePixels.
 constexpr int kTooLarge = -4;
-// The most pixels the pictures of one legend may decode to together: one 8000 by 8000
-// picture, or many of an ordinary size. A PNG of a few kilobytes can claim a picture of
-// gigabytes, so the sizes are read from each picture's header before it is decoded.
-constexpr qint64 kMaxPicturePixels = 64LL * 1024 * 1024;
+// The most pixels the pictures of one legend may decode to together (128 MB in 32-bit
+// colour, as much as the image reader allows one picture): a few photos, or many
+// pictures of an ordinary size. A PNG of a few hundred kilobytes can claim a picture of
+// a quarter gigabyte, so the sizes are read from each picture's header before it is
+// decoded.
+constexpr qint64 kMaxPicturePixels = 32LL * 1024 * 1024;
 
 QByteArray Encode(const QVector<TLegendRecord>& records);
 // The records of a whole legend file: their number, or kMalformed when the bytes are not

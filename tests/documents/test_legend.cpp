@@ -66,8 +66,8 @@ QByteArray Int32(qint32 v) {
     return b;
 }
 
-// A real RGBA PNG of w x h transparent pixels, compressed row by row (a few hundred
-// kilobytes for 8000 x 8000, which decodes to 256 MB).
+// A real PNG of w x h black pixels at one bit each, compressed row by row (a few
+// kilobytes for 8000 x 8000); the pixel count, not the depth, is what a legend bounds.
 QByteArray BlankPng(quint32 w, quint32 h) {
     auto be32 = [](quint32 v) { return Int32(qint32(v)); };
     auto chunk = [&](const char* type, const QByteArray& data) {
@@ -76,10 +76,10 @@ QByteArray BlankPng(quint32 w, quint32 h) {
                be32(quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))));
     };
     QByteArray ihdr = be32(w) + be32(h);
-    ihdr += QByteArray("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, no filter, no interlace
+    ihdr += QByteArray("\x01\x00\x00\x00\x00", 5);  // 1 bit, grey, deflate, no filter, no interlace
     z_stream z{};
-    deflateInit(&z, 1);
-    const QByteArray row(int(1 + 4 * w), '\0');
+    deflateInit(&z, 9);
+    const QByteArray row(int(1 + (w + 7) / 8), '\0');
     QByteArray idat;
     char out[65536];
     for (quint32 y = 0; y <= h; ++y) {
@@ -309,8 +309,8 @@ TEST_F(LegendTest, BadFilesShowTheMessageAndCreateNothing) {
 }
 
 // Pictures are sized from their headers before any is decoded: a legend of forty
-// 8000 x 8000 PNGs (a few megabytes that would decode to ten gigabytes) is refused with
-// the reason; what the bound allows still reads.
+// 8000 x 8000 PNGs (in colour, a few megabytes that would decode to ten gigabytes) is
+// refused with the reason; what the bound allows still reads.
 TEST_F(LegendTest, PicturesBeyondTheBoundAreNotDecoded) {
     const QByteArray huge = BlankPng(8000, 8000);
     const QByteArray quarter = BlankPng(4000, 4000);  // 16 M pixels
@@ -321,16 +321,19 @@ TEST_F(LegendTest, PicturesBeyondTheBoundAreNotDecoded) {
         int result;
     } cases[] = {
         {"forty 8000 x 8000", PictureLegend(huge, 40), legendfile::kTooLarge},
-        {"five 4000 x 4000", PictureLegend(quarter, 5), legendfile::kTooLarge},
-        {"four 4000 x 4000", PictureLegend(quarter, 4), 4},
+        {"three 4000 x 4000", PictureLegend(quarter, 3), legendfile::kTooLarge},
+        {"two 4000 x 4000", PictureLegend(quarter, 2), 2},
+        {"sizes no PNG can have",
+         PictureLegend(QByteArray("\x89PNG\r\n\x1a\n", 8) + Int32(13) + "IHDR" + QByteArray(13, '\xff'), 3),
+         legendfile::kMalformed},
     };
     auto w = Window(250.0);
     for (const Case& c : cases) {
         QVector<TLegendRecord> records(1);
         EXPECT_EQ(legendfile::Decode(c.bytes, &records), c.result) << c.name;
         EXPECT_EQ(records.size(), c.result < 0 ? 1 : c.result) << c.name;
-        if (c.result > 0) EXPECT_EQ(records[3].image.size(), QSize(4000, 4000)) << c.name;
-        if (c.result > 0) continue;
+        if (c.result > 0) EXPECT_EQ(records[1].image.size(), QSize(4000, 4000)) << c.name;
+        if (c.result != legendfile::kTooLarge) continue;
         prompter.shown.clear();
         ASSERT_TRUE(WriteAll(Path("big.lgd"), c.bytes));
         w->OpenGraphicReport(Path("big.lgd"));
