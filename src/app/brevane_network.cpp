@@ -44,6 +44,9 @@ void Brevane::createNetworkState() {
 void Brevane::networkConnected() {
     NetworkModule* module = NetworkModule::Instance();
     if (module->GetMode() != 1) return;
+    // The loss told in the message field is answered there.
+    if (!networkState->isHidden() && networkState->text() == tr("Сервер обмена: нет связи"))
+        updateStatusBar(tr("Связь с сервером обмена восстановлена"), 0);
     networkState->setText(tr("Сервер обмена: связь есть"));
     networkState->setToolTip(QString());
     networkState->show();

@@ -118,6 +118,7 @@ TEST(NetworkState, ServerComingAndGoingIsShownAndTheUserMapAskedAgain) {
     ASSERT_TRUE(SpinUntil([&] { return replies == 2; }));
     EXPECT_EQ(link->networkObjects.Size(), 0);
     EXPECT_EQ(state->text(), QString::fromUtf8("Сервер обмена: связь есть"));
+    EXPECT_EQ(w->statusField0->text(), QString::fromUtf8("Связь с сервером обмена восстановлена"));
     EXPECT_EQ(child->adminMaps->Count(), virtualMaps);
     EXPECT_EQ(layer->Size(), 0);
 
