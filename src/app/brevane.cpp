@@ -91,6 +91,7 @@ Brevane::Brevane(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
 
     createDockWindows();
     createStatusBar();
+    createNetworkState();
     createProgressBar();
     createToolButtons();
     readSettings();

@@ -144,6 +144,9 @@ public:
     QLabel* statusField3 = nullptr;
     QLabel* statusField4 = nullptr;
     QLabel* statusField5 = nullptr;
+    // The state of the connection to the exchange server, at the right of the status
+    // bar; hidden until the connection first comes up or is lost.
+    QLabel* networkState = nullptr;
     QProgressBar* progressBar = nullptr;
     bool mtrRemembered = false;
 
@@ -187,6 +190,10 @@ signals:
     void ChangeValue(int value);
 
 public slots:
+    // The exchange server is reached: map windows ask for the shared user map.
+    void networkConnected();
+    // The connection to the exchange server was lost, or an attempt to reach it again failed.
+    void networkLost(const QString& reason, int pauseMs);
     void updateStatusBar(const QString& text, int pos);
     void updateStatus();
     void updateTool();
@@ -395,6 +402,8 @@ private:
     void ConnectMapViews();
     void WatchMapChild(MapChild* child);
     void createStatusBar();
+    // Shows the connection's state at the right of the status bar and follows it.
+    void createNetworkState();
     void createProgressBar();
     void createToolButtons();
     void readSettings();

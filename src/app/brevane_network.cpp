@@ -1,7 +1,15 @@
-// The main window's commands around the operational map.
+// The main window's commands around the operational map, and the state of the
+// connection to the exchange server.
+
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStatusBar>
 
 #include "app/brevane.h"
 #include "mapwindow/mapchild.h"
+#include "mapwindow/qadminmaps.h"
+#include "network/networkmodule.h"
 
 // The buffer-zone command: checked, task 1 and the window's operational map; unchecked,
 // no task.
@@ -14,4 +22,52 @@ void Brevane::loadZone() {
     } else {
         child->setTaskMode(ModeFunTask::NoTask);
     }
+}
+
+void Brevane::createNetworkState() {
+    networkState = new QLabel(ui.statusBar);
+    networkState->setObjectName(QStringLiteral("networkState"));
+    networkState->setIndent(3);
+    ui.statusBar->addPermanentWidget(networkState);
+    networkState->hide();
+    NetworkModule* module = NetworkModule::Instance();
+    // Queued: every map window has taken the module's signals before it is asked.
+    connect(module, &NetworkModule::clientConnected, this, &Brevane::networkConnected, Qt::QueuedConnection);
+    connect(module, &NetworkModule::clientDisconnected, this, [this](const QString& reason) {
+        // Told once in the message field; the state stays at the right.
+        updateStatusBar(tr("Потеряна связь с сервером обмена: %1").arg(reason), 0);
+        networkLost(reason, NetworkModule::Instance()->ReconnectPauseMs());
+    });
+    connect(module, &NetworkModule::connectAttemptFailed, this, &Brevane::networkLost);
+}
+
+void Brevane::networkConnected() {
+    NetworkModule* module = NetworkModule::Instance();
+    if (module->GetMode() != 1) return;
+    // The loss told in the message field is answered there.
+    if (!networkState->isHidden() && networkState->text() == tr("Сервер обмена: нет связи"))
+        updateStatusBar(tr("Связь с сервером обмена восстановлена"), 0);
+    networkState->setText(tr("Сервер обмена: связь есть"));
+    networkState->setToolTip(QString());
+    networkState->show();
+    // The shared user map again, into the network layer each window already has; a
+    // window without an operational map yet gets one first.
+    bool mapWindow = false;
+    for (QMdiSubWindow* sub : mdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        auto* child = qobject_cast<MapChild*>(sub->widget());
+        if (!child) continue;
+        mapWindow = true;
+        if (!child->adminMaps->GetVirtualMap()) child->createNetworkUserMap();
+    }
+    if (mapWindow) module->Send(NetUserMap, QByteArray(4, '\0'));
+}
+
+void Brevane::networkLost(const QString& reason, int pauseMs) {
+    // A program that never reached the server works alone without a word, as before.
+    if (networkState->isHidden()) return;
+    networkState->setText(tr("Сервер обмена: нет связи"));
+    QString tip = reason;
+    if (pauseMs >= 0)
+        tip += QStringLiteral("\n") + tr("Повторное подключение через %1 с").arg((pauseMs + 999) / 1000);
+    networkState->setToolTip(tip);
 }

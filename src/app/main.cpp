@@ -47,6 +47,10 @@ int main(int argc, char** argv) {
     window.currentUser.pass.clear();
     window.currentUser.positions = 0;
     TListPersons persons(folders.baseDir, folders.baseDir);
+    if (!persons.Problem().isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, QObject::tr("Внимание"), persons.Problem(), QMessageBox::Ok);
+        box.exec();
+    }
     // The exchange server on this machine; the connection comes up (or not) later.
     NetworkModule::Instance()->ConnectToServer(QHostAddress(QHostAddress::LocalHost).toString());
 

@@ -1,5 +1,6 @@
 #include "app/tlistpersons.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +14,8 @@ const QString kFileName = QStringLiteral("listPersons.ini");
 const QString kScheme = QStringLiteral("pbkdf2-sha256");
 constexpr int kIterations = 100000;
 constexpr int kKeyBytes = 32;
+// The fewest bytes one entry of the list takes in the file.
+constexpr qint64 kMinEntryBytes = 5;
 
 QByteArray Derive(const QString& password, const QByteArray& salt, int iterations) {
     return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
@@ -61,17 +64,17 @@ bool TListPersons::CheckPassword(const QString& password, const QString& stored)
     return SameBytes(Derive(password, salt, iterations), key);
 }
 
-QList<TPerson> TListPersons::ReadList() {
-    QList<TPerson> list;
-    const QString path = QDir(folder_).filePath(kFileName);
-    if (!QFileInfo::exists(path)) return list;
-    QSettings settings(path, QSettings::IniFormat);
-    if (!settings.childGroups().contains(QStringLiteral("LIST_PERSONS"), Qt::CaseSensitive)) return list;
-
-    bool rewrite = false;
+bool TListPersons::ReadEntries(QSettings& settings, qint64 fileBytes, QList<TPerson>* list,
+                               QList<int>* plain) {
+    list->clear();
+    plain->clear();
+    if (!settings.childGroups().contains(QStringLiteral("LIST_PERSONS"), Qt::CaseSensitive)) return true;
     settings.beginGroup(QStringLiteral("LIST_PERSONS"));
     const int size = settings.beginReadArray(QStringLiteral("persons"));
-    for (int i = 0; i < size; ++i) {
+    // Every entry takes a line of the file at least ("1\a=" and its line end): a count
+    // beyond that is a damaged file, not millions of persons "NoData".
+    const bool fits = size <= fileBytes / kMinEntryBytes;
+    for (int i = 0; fits && i < size; ++i) {
         settings.setArrayIndex(i);
         TPerson p;
         p.name = settings.value(QStringLiteral("name"), QStringLiteral("NoData")).toString();
@@ -79,16 +82,39 @@ QList<TPerson> TListPersons::ReadList() {
         bool ok = false;
         int positions = settings.value(QStringLiteral("positions/size"), -1).toInt(&ok);
         p.positions = ok ? positions : -1;
-        if (settings.contains(QStringLiteral("pass")) && !IsHashed(p.pass)) {
-            // A password still in the clear: keep only its hash, in memory and in the file.
-            p.pass = HashPassword(p.pass);
-            settings.setValue(QStringLiteral("pass"), p.pass);
-            rewrite = true;
-        }
-        list.append(p);
+        if (settings.contains(QStringLiteral("pass")) && !IsHashed(p.pass)) plain->append(int(list->size()));
+        list->append(p);
     }
     settings.endArray();
     settings.endGroup();
-    if (rewrite) settings.sync();
+    return fits;
+}
+
+QList<TPerson> TListPersons::ReadList() {
+    problem_.clear();
+    QList<TPerson> list;
+    const QString path = QDir(folder_).filePath(kFileName);
+    const QFileInfo info(path);
+    if (!info.exists()) return list;
+    QSettings settings(path, QSettings::IniFormat);
+    QList<int> plain;
+    if (!ReadEntries(settings, info.size(), &list, &plain)) {
+        problem_ = QCoreApplication::translate("TListPersons",
+                                               "Список пользователей не прочитан: файл поврежден ! (%1)")
+                       .arg(QDir::toNativeSeparators(path));
+        return {};
+    }
+    if (plain.isEmpty()) return list;
+    // Passwords still in the clear: keep only their hashes, in memory and in the file.
+    settings.beginGroup(QStringLiteral("LIST_PERSONS"));
+    settings.beginReadArray(QStringLiteral("persons"));
+    for (int i : plain) {
+        settings.setArrayIndex(i);
+        list[i].pass = HashPassword(list[i].pass);
+        settings.setValue(QStringLiteral("pass"), list[i].pass);
+    }
+    settings.endArray();
+    settings.endGroup();
+    settings.sync();
     return list;
 }

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+class QSettings;
+
 struct TPerson {
     QString name = QStringLiteral("NoData");
     QString pass = QStringLiteral("NoData");  // the stored hash, or "NoData"
@@ -19,10 +21,19 @@ public:
     TListPersons(const QString& folder, const QString& secondFolder);
 
     // Reads the list from "listPersons.ini" in the folder; empty when the file or its
-    // group LIST_PERSONS is missing.
+    // group LIST_PERSONS is missing, and when the file counts more persons than its bytes
+    // can hold (Problem() then says so, and the file is left as it is).
     QList<TPerson> ReadList();
 
     const QList<TPerson>& Persons() const { return persons; }
+    // Why the last read refused the file, for the user; empty when it did not.
+    const QString& Problem() const { return problem_; }
+
+    // The entries of an open list file as they stand, passwords untouched, and in
+    // `plain` the indices of those whose password is still in the clear. False (and
+    // nothing in the lists) when the file of `fileBytes` bytes counts more entries than
+    // it can hold.
+    static bool ReadEntries(QSettings& settings, qint64 fileBytes, QList<TPerson>* list, QList<int>* plain);
 
     // The stored form of a password.
     static QString HashPassword(const QString& password);
@@ -35,4 +46,5 @@ public:
 private:
     QString folder_;
     QString secondFolder_;
+    QString problem_;
 };

@@ -224,8 +224,11 @@ void TDocumentInput::OpenGraphicReport(MapChild* window, const QString& fileName
     if (name.isEmpty() || !QFileInfo::exists(name)) return;
     QFile file(name);
     QVector<TLegendRecord> records;
-    if (!file.open(QIODevice::ReadOnly) || legendfile::Decode(file.readAll(), &records) < 0) {
-        prompter->Message(TUserPrompter::Icon::Critical, QObject::tr("Ошибка"), QObject::tr("Файл не открыт"));
+    const int read = file.open(QIODevice::ReadOnly) ? legendfile::Decode(file.readAll(), &records) : legendfile::kMalformed;
+    if (read < 0) {
+        QString text = QObject::tr("Файл не открыт");
+        if (read == legendfile::kTooLarge) text += QStringLiteral("\n") + QObject::tr("Рисунки легенды слишком велики");
+        prompter->Message(TUserPrompter::Icon::Critical, QObject::tr("Ошибка"), text);
         return;
     }
     file.close();

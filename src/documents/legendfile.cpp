@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <cmath>
+#include <cstring>
 
 namespace legendfile {
 
@@ -15,6 +16,26 @@ bool Finite(const QTransform& t) {
     for (double v : m)
         if (!std::isfinite(v)) return false;
     return true;
+}
+
+// The pixels of the picture that starts at the device's position: a non-null marker
+// (int32), then a PNG whose header chunk gives its width and height. -1 when the bytes
+// are not so (the decoder then refuses them), 0 for a null picture.
+qint64 PicturePixels(QIODevice* device) {
+    static const char kSignature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
+    const QByteArray head = device->peek(4 + 8 + 8 + 8);
+    auto be32 = [&head](int at) {
+        return (quint32(uchar(head[at])) << 24) | (quint32(uchar(head[at + 1])) << 16) |
+               (quint32(uchar(head[at + 2])) << 8) | quint32(uchar(head[at + 3]));
+    };
+    if (head.size() >= 4 && be32(0) == 0) return 0;
+    if (head.size() < 28 || std::memcmp(head.constData() + 4, kSignature, 8) != 0 ||
+        head.mid(16, 4) != "IHDR")
+        return -1;
+    // A PNG's sizes are below 2^31; other values are for the decoder to refuse.
+    const quint32 w = be32(20), h = be32(24);
+    if (w > 0x7fffffffu || h > 0x7fffffffu) return -1;
+    return qint64(w) * qint64(h);
 }
 
 }  // namespace
@@ -47,6 +68,7 @@ int Decode(const QByteArray& bytes, QVector<TLegendRecord>* records) {
     // Records are read whole before any is handed on; the count is not trusted for
     // memory, only for the number of records that must follow.
     QVector<TLegendRecord> read;
+    qint64 pixels = 0;
     for (qint32 i = 0; i < count; ++i) {
         TLegendRecord r;
         qint32 kind = 0;
@@ -55,6 +77,11 @@ int Decode(const QByteArray& bytes, QVector<TLegendRecord>* records) {
         if (kind == TLegendRecord::PlainText || kind == TLegendRecord::HtmlText) {
             in >> r.text;
         } else if (kind == TLegendRecord::Picture) {
+            const qint64 claimed = PicturePixels(&buffer);
+            if (claimed > 0) {
+                pixels += claimed;
+                if (pixels > kMaxPicturePixels) return kTooLarge;
+            }
             in >> r.image;
         } else {
             return kMalformed;

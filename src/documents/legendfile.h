@@ -26,12 +26,21 @@ struct TLegendRecord {
 namespace legendfile {
 
 constexpr int kMalformed = -9;
+// The pictures together would decode to more than kMaxPicturePixels.
+constexpr int kTooLarge = -4;
+// The most pixels the pictures of one legend may decode to together (128 MB in 32-bit
+// colour, as much as the image reader allows one picture): a few photos, or many
+// pictures of an ordinary size. A PNG of a few hundred kilobytes can claim a picture of
+// a quarter gigabyte, so the sizes are read from each picture's header before it is
+// decoded.
+constexpr qint64 kMaxPicturePixels = 32LL * 1024 * 1024;
 
 QByteArray Encode(const QVector<TLegendRecord>& records);
 // The records of a whole legend file: their number, or kMalformed when the bytes are not
 // one (a field cut short, a negative count, fewer records than the count, a kind other
 // than 1, 2 and 3, an unreadable image, a position, transform or ratio that is not a
-// finite number). Nothing is given back from a malformed file.
+// finite number), or kTooLarge when its pictures claim more than kMaxPicturePixels.
+// Nothing is given back from a malformed or refused file.
 int Decode(const QByteArray& bytes, QVector<TLegendRecord>* records);
 
 }  // namespace legendfile

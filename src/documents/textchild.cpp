@@ -106,6 +106,24 @@ bool TextChild::SaveAs() {
     return SaveFile(name);
 }
 
+QVariant TextChild::loadResource(int type, const QUrl& name) {
+    const QVariant own = QTextEdit::loadResource(type, name);
+    if (own.isValid()) return own;
+    // The file the document would read: a relative name against the document's address
+    // when it has one, else as given (the working folder).
+    QUrl url = name;
+    if (url.isRelative()) {
+        const QUrl base(document()->metaInformation(QTextDocument::DocumentUrl));
+        url = base.isEmpty() ? QUrl::fromLocalFile(name.path()) : base.resolved(name);
+    }
+    if (!url.isLocalFile()) return {};
+    QFile file(url.toLocalFile());
+    const QFileInfo info(file);
+    // Something to show, though empty: the document does not then read the file itself.
+    if (!info.isFile() || info.size() > kMaxResourceBytes || !file.open(QIODevice::ReadOnly)) return QByteArray();
+    return file.read(kMaxResourceBytes);
+}
+
 bool TextChild::canInsertFromMimeData(const QMimeData* source) const {
     return source->hasImage() || QTextEdit::canInsertFromMimeData(source);
 }

@@ -26,6 +26,15 @@ public:
     // When set (not owned), SaveAs asks through it instead of Qt's file dialog.
     TUserPrompter* prompter = nullptr;
 
+    // The largest file a document may take a picture or style sheet from.
+    static constexpr qint64 kMaxResourceBytes = 64LL * 1024 * 1024;
+
+    // The pictures and style sheets an HTML document names by file are read only from
+    // ordinary files of at most kMaxResourceBytes: a document that names a device
+    // ("/dev/zero", a terminal, a pipe) or a huge file shows an empty picture instead of
+    // reading without end. Other resources are left to the document.
+    QVariant loadResource(int type, const QUrl& name) override;
+
 public slots:
     void print();
 

@@ -246,9 +246,10 @@ public:
     int ReadPointListsFromText(TMap* map, const QByteArray& bytes, std::vector<std::vector<TPnt>>& lists);
 
     // Templates. SaveShablon answers 1, or -3 when the file could not be written;
-    // ReadShablonIni the number of objects read, or -1 for a file that does not open;
-    // CreateObjFromShablon 1, or -1 without an active plane or for a missing,
-    // unreadable or foreign template (no objects).
+    // ReadShablonIni the number of objects read, or -1 for a file that does not open,
+    // or -9 (nothing read) when it counts more objects or points than its bytes can
+    // hold; CreateObjFromShablon 1, or -1 without an active plane or for a missing,
+    // unreadable or foreign template (no objects), or -9 for a damaged one.
     int SaveShablon(const Selection& selection, const QString& fileName);
     static void CollectShablonObjs(const TVObj& object, std::string text, const std::vector<double>& points,
                                    double refX, double refY, TShablonObj& record);

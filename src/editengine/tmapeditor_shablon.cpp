@@ -3,6 +3,8 @@
 
 #include <QFileInfo>
 #include <QSettings>
+#include <algorithm>
+#include <iterator>
 
 #include "editengine/polyline.h"
 #include "editengine/recordsscope.h"
@@ -43,7 +45,8 @@ void TMapEditor::CollectShablonObjs(const TVObj& object, std::string text, const
     }
     record.semantics = StoredText(text);
     record.points.clear();
-    for (size_t i = 0; i + 1 < points.size(); i += 2) record.points.push_back({points[i] - refX, points[i + 1] - refY});
+    for (size_t i = 0; i + 1 < points.size(); i += 2)
+        record.points.push_back({points[i] - refX, points[i + 1] - refY});
 }
 
 int TMapEditor::SaveShablon(const Selection& selection, const QString& fileName) {
@@ -107,12 +110,26 @@ int TMapEditor::WriteShablonIni(const QString& fileName, const std::vector<TShab
     return ini.status() == QSettings::NoError ? 1 : kErrWriteFile;
 }
 
+namespace {
+
+// The fewest bytes an object or a point of a template takes in its file: a line of at
+// least one key ("1\X=" and its line end). A count beyond what the file can hold so
+// is a damaged file, and would otherwise make millions of empty records from a few
+// bytes.
+constexpr qint64 kMinTemplateEntryBytes = 5;
+
+}  // namespace
+
 int TMapEditor::ReadShablonIni(const QString& fileName, std::vector<TShablonObj>& records) {
     const QFileInfo info(fileName);
     if (!info.isFile() || !info.isReadable()) return kErrOpenFile;
     QSettings ini(fileName, QSettings::IniFormat);
     if (ini.status() != QSettings::NoError) return kErrOpenFile;
-    const int n = ini.beginReadArray(QStringLiteral("OBJ"));
+    qint64 room = info.size() / kMinTemplateEntryBytes;
+    const int n = std::max(0, ini.beginReadArray(QStringLiteral("OBJ")));
+    if (n > room) return kErrFormat;
+    room -= n;
+    std::vector<TShablonObj> read;
     for (int i = 0; i < n; ++i) {
         ini.setArrayIndex(i);
         TShablonObj r;
@@ -132,14 +149,20 @@ int TMapEditor::ReadShablonIni(const QString& fileName, std::vector<TShablonObj>
         r.heightValue = int16_t(ini.value(QStringLiteral("RES_H")).toInt());
         r.signNumber = int16_t(ini.value(QStringLiteral("iSza")).toInt());
         const int points = ini.beginReadArray(QStringLiteral("POINT"));
+        // The points of all objects together take their lines of the same file.
+        if (points > room) return kErrFormat;
+        room -= std::max(points, 0);
+        r.points.reserve(size_t(std::max(points, 0)));
         for (int k = 0; k < points; ++k) {
             ini.setArrayIndex(k);
-            r.points.push_back({ini.value(QStringLiteral("X")).toDouble(), ini.value(QStringLiteral("Y")).toDouble()});
+            r.points.push_back(
+                {ini.value(QStringLiteral("X")).toDouble(), ini.value(QStringLiteral("Y")).toDouble()});
         }
         ini.endArray();
-        records.push_back(r);
+        read.push_back(std::move(r));
     }
     ini.endArray();
+    records.insert(records.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
     return n;
 }
 
@@ -148,10 +171,13 @@ int TMapEditor::CreateObjFromShablon(TMap* map, QPointF point, const QString& fi
     TPlane* plane = map ? map->GetActivePlane() : nullptr;
     if (plane == nullptr || map->Param == nullptr) return kErrOpenFile;
     double ox = 0, oy = 0;
-    if (TViewTransform(*map->Param).ScreenToMap(point.x(), point.y(), &ox, &oy) < 0) return kErrMeridianMismatch;
+    if (TViewTransform(*map->Param).ScreenToMap(point.x(), point.y(), &ox, &oy) < 0)
+        return kErrMeridianMismatch;
     std::vector<TShablonObj> records;
-    // A missing, unreadable or foreign file (no objects) makes nothing and says so.
-    if (ReadShablonIni(fileName, records) <= 0) return kErrOpenFile;
+    // A missing, unreadable or foreign file (no objects) makes nothing and says so; so
+    // does a damaged one, with its own code.
+    const int read = ReadShablonIni(fileName, records);
+    if (read <= 0) return read < 0 ? read : kErrOpenFile;
 
     RecordsScope files(map);
     TVObj* head = nullptr;

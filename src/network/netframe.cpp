@@ -8,7 +8,7 @@
 
 namespace netframe {
 
-const char kMarker[kMarkerSize] = {'#', '$', 'N', 'E', 'T', 'W', 'O', 'R', 'K', '\0',
+const char kMarker[kMarkerSize] = {'#', '$', 'N', 'E', 'T',  'W', 'O', 'R', 'K', '\0',
                                    'D', 'A', 'T', 'A', '\0', 'B', 'L', 'O', 'C', 'K'};
 
 QByteArray BuildMessage(int32_t kind, const QByteArray& payload) {
@@ -17,7 +17,8 @@ QByteArray BuildMessage(int32_t kind, const QByteArray& payload) {
     std::memcpy(p, kMarker, kMarkerSize);
     bytecodec::PutI32(p + kMarkerSize, int32_t(payload.size() + kBlockHeader));
     bytecodec::PutI32(p + kMarkerSize + 4, kind);
-    if (!payload.isEmpty()) std::memcpy(p + kMarkerSize + kBlockHeader, payload.constData(), size_t(payload.size()));
+    if (!payload.isEmpty())
+        std::memcpy(p + kMarkerSize + kBlockHeader, payload.constData(), size_t(payload.size()));
     return msg;
 }
 
@@ -41,18 +42,103 @@ qsizetype FindMarker(const char* data, qsizetype size, qsizetype start) {
     return -1;
 }
 
+namespace {
+
+int32_t I32At(const char* p, qsizetype offset) {
+    return bytecodec::GetI32(reinterpret_cast<const unsigned char*>(p) + offset);
+}
+
+// A block whose content is one record: its size follows from the name length, the
+// point count and the payload length, each read where the one before puts it.
+TLengthVerdict RecordBlock(const char* block, qsizetype have, qsizetype len) {
+    // Block offsets of the record's length fields.
+    constexpr qsizetype kRecord = kBlockHeader;
+    qsizetype at = kRecord + 25;  // name length
+    if (at + 4 > len) return TLengthVerdict::Lies;
+    if (at + 4 > have) return TLengthVerdict::Open;
+    const int32_t n = I32At(block, at);
+    if (n < 0) return TLengthVerdict::Lies;
+    at += 4 + qsizetype(n) + 4;  // point count, after the name and the number
+    if (at + 4 > len) return TLengthVerdict::Lies;
+    if (at + 4 > have) return TLengthVerdict::Open;
+    const int32_t k = I32At(block, at);
+    if (k < 0 || qsizetype(k) > (len - at) / NetworkObject::kPointSize) return TLengthVerdict::Lies;
+    at += 4 + qsizetype(k) * NetworkObject::kPointSize;  // payload length
+    if (at + 4 > len) return TLengthVerdict::Lies;
+    if (at + 4 > have) return TLengthVerdict::Open;
+    const int32_t m = I32At(block, at);
+    if (m < 0) return TLengthVerdict::Lies;
+    return at + 4 + qsizetype(m) == len ? TLengthVerdict::Holds : TLengthVerdict::Lies;
+}
+
+// A kind-1 block: the count, then that many records, each behind its int32 length.
+TLengthVerdict UserMapBlock(const char* block, qsizetype have, qsizetype len, TBlockWalk* walk) {
+    if (len < kBlockHeader + 4) return TLengthVerdict::Holds;
+    if (walk->left < 0) {
+        if (have < kBlockHeader + 4) return TLengthVerdict::Open;
+        const int32_t count = I32At(block, kBlockHeader);
+        walk->cursor = kBlockHeader + 4;
+        // Every record takes at least its length field.
+        if (count < 0 || qsizetype(count) > (len - walk->cursor) / 4) return TLengthVerdict::Lies;
+        walk->left = count;
+    }
+    while (walk->left > 0) {
+        if (walk->cursor + 4 > len) return TLengthVerdict::Lies;
+        if (walk->cursor + 4 > have) return TLengthVerdict::Open;
+        const int32_t size = I32At(block, walk->cursor);
+        if (size < 0 || qsizetype(size) > len - walk->cursor - 4) return TLengthVerdict::Lies;
+        walk->cursor += 4 + qsizetype(size);
+        --walk->left;
+    }
+    return walk->cursor == len ? TLengthVerdict::Holds : TLengthVerdict::Lies;
+}
+
+}  // namespace
+
+TLengthVerdict CheckBlockLength(const char* block, qsizetype have, TBlockWalk* walk) {
+    if (have < 4) return TLengthVerdict::Open;
+    const qsizetype len = I32At(block, 0);
+    if (len < kBlockHeader || len > kMaxBlock) return TLengthVerdict::Lies;
+    if (have < kBlockHeader) return TLengthVerdict::Open;
+    have = std::min(have, len);
+    switch (I32At(block, 4)) {
+        case NetMetricsReq:
+            return len <= kBlockHeader + 4 ? TLengthVerdict::Holds : TLengthVerdict::Lies;
+        case NetDeleteObject: {
+            if (len < kBlockHeader + 4) return TLengthVerdict::Holds;
+            if (have < kBlockHeader + 4) return TLengthVerdict::Open;
+            const int64_t count = I32At(block, kBlockHeader);
+            const int64_t holds = kBlockHeader + 4 + 4 * std::max<int64_t>(count, 0);
+            return holds == len ? TLengthVerdict::Holds : TLengthVerdict::Lies;
+        }
+        case NetInsertObject:
+        case NetInsertObjectFromDB:
+        case NetInsertObjectSetID:
+        case NetMetrics:
+            return RecordBlock(block, have, len);
+        case NetUserMap: {
+            TBlockWalk own;
+            return UserMapBlock(block, have, len, walk ? walk : &own);
+        }
+        default:
+            return len <= kMaxOtherBlock ? TLengthVerdict::Holds : TLengthVerdict::Lies;
+    }
+}
+
 qsizetype ExtractMessage(const QByteArray& buffer, QByteArray* block) {
     qsizetype from = 0;
     for (;;) {
         const qsizetype m = FindMarker(buffer, from);
         if (m < 0) return -1;
         const qsizetype after = buffer.size() - m - kMarkerSize;
-        if (after < 4) return -1;
-        const int32_t len = bytecodec::GetI32(reinterpret_cast<const unsigned char*>(buffer.constData()) + m + kMarkerSize);
-        if (len < kBlockHeader || len > kMaxBlock) {
+        TBlockWalk walk;
+        const TLengthVerdict verdict = CheckBlockLength(buffer.constData() + m + kMarkerSize, after, &walk);
+        if (verdict == TLengthVerdict::Lies) {
             from = m + 1;
             continue;
         }
+        if (verdict == TLengthVerdict::Open) return -1;
+        const int32_t len = I32At(buffer.constData(), m + kMarkerSize);
         if (after < len) return -1;
         if (block) *block = buffer.mid(m + kMarkerSize, len);
         return m + kMarkerSize;
@@ -141,7 +227,8 @@ void TFrameReceiver::DropWithoutMarker() {
     // waits for the byte after it; otherwise only a possible marker start is kept.
     const qsizetype size = buffer_.size();
     qsizetype keepFrom = size - (kMarkerSize - 1);
-    if (size - kMarkerSize >= pos_ && std::memcmp(buffer_.constData() + size - kMarkerSize, kMarker, kMarkerSize) == 0)
+    if (size - kMarkerSize >= pos_ &&
+        std::memcmp(buffer_.constData() + size - kMarkerSize, kMarker, kMarkerSize) == 0)
         keepFrom = size - kMarkerSize;
     if (keepFrom > pos_) pos_ = keepFrom;
     searchFrom_ = std::max(pos_, size - kMarkerSize);
@@ -157,21 +244,22 @@ bool TFrameReceiver::Next(QByteArray* block) {
                 if (pos_ == buffer_.size()) Clear();
                 return false;
             }
-            // Bytes in front of the marker are noise.
-            pos_ = m;
-            marker_ = m;
         }
+        if (marker_ != m) walk_ = TBlockWalk();
+        // Bytes in front of the marker are noise.
+        pos_ = m;
+        marker_ = m;
         const qsizetype after = buffer_.size() - m - kMarkerSize;
-        if (after < 4) return false;
-        const int32_t len =
-            bytecodec::GetI32(reinterpret_cast<const unsigned char*>(buffer_.constData()) + m + kMarkerSize);
-        if (len < kBlockHeader || len > kMaxBlock) {
+        const TLengthVerdict verdict = CheckBlockLength(buffer_.constData() + m + kMarkerSize, after, &walk_);
+        if (verdict == TLengthVerdict::Lies) {
             ++broken_;
             marker_ = -1;
             pos_ = m + 1;
             searchFrom_ = m + 1;
             continue;
         }
+        if (verdict == TLengthVerdict::Open) return false;
+        const int32_t len = I32At(buffer_.constData(), m + kMarkerSize);
         if (after < len) return false;
         if (block) *block = buffer_.mid(m + kMarkerSize, len);
         marker_ = -1;
@@ -189,4 +277,5 @@ void TFrameReceiver::Clear() {
     buffer_.clear();
     pos_ = searchFrom_ = 0;
     marker_ = -1;
+    walk_ = TBlockWalk();
 }

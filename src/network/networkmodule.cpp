@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
 
 #include "model/bytecodec.h"
 
@@ -19,22 +20,58 @@ NetworkModule* NetworkModule::Instance() {
     return module;
 }
 
-NetworkModule::NetworkModule() : QObject(nullptr) {}
+NetworkModule::NetworkModule() : QObject(nullptr) {
+    reconnectTimer.setSingleShot(true);
+    connect(&reconnectTimer, &QTimer::timeout, this, &NetworkModule::slotReconnect);
+}
 
-NetworkModule::~NetworkModule() { CloseConnection(); }
+NetworkModule::~NetworkModule() {
+    CloseConnection();
+}
 
 void NetworkModule::ConnectToServer(const QString& host) {
     CloseConnection();
+    host_ = host;
+    nextPauseMs_ = reconnectFirstMs;
     socket = new QTcpSocket(this);
     connect(socket, &QTcpSocket::connected, this, &NetworkModule::slotConnected);
     connect(socket, &QTcpSocket::readyRead, this, &NetworkModule::slotReadClient);
+    // The socket ends every failed attempt and every lost connection in the unconnected
+    // state, whatever error led there.
+    connect(socket, &QTcpSocket::stateChanged, this, &NetworkModule::slotClientState);
     socket->setReadBufferSize(kReadBufferSize);
     socket->connectToHost(host, quint16(port), QIODevice::ReadWrite);
 }
 
 void NetworkModule::slotConnected() {
     mode = 1;
+    nextPauseMs_ = reconnectFirstMs;
     emit clientConnected();
+}
+
+void NetworkModule::slotClientState(QAbstractSocket::SocketState state) {
+    if (state != QAbstractSocket::UnconnectedState || !socket || sender() != socket) return;
+    // What the server sent before it went is still handed on.
+    if (mode == 1 && socket->bytesAvailable() > 0) slotReadClient();
+    if (!socket) return;  // a slot closed the connection
+    const bool wasUp = mode == 1;
+    mode = -1;
+    // A frame cut off by the loss is never completed.
+    buffer.Clear();
+    const QString reason = socket->errorString();
+    if (wasUp) nextPauseMs_ = reconnectFirstMs;
+    const int pause = std::max(0, nextPauseMs_);
+    nextPauseMs_ = std::min(std::max(1, nextPauseMs_) * 2, std::max(reconnectFirstMs, reconnectLastMs));
+    reconnectTimer.start(pause);
+    if (wasUp)
+        emit clientDisconnected(reason);
+    else
+        emit connectAttemptFailed(reason, pause);
+}
+
+void NetworkModule::slotReconnect() {
+    if (!socket || host_.isEmpty() || socket->state() != QAbstractSocket::UnconnectedState) return;
+    socket->connectToHost(host_, quint16(port), QIODevice::ReadWrite);
 }
 
 void NetworkModule::RequestNetworkUserMap() {
@@ -51,6 +88,8 @@ void NetworkModule::SendMessage(const QByteArray& message) {
 }
 
 void NetworkModule::CloseConnection() {
+    reconnectTimer.stop();
+    host_.clear();
     if (socket) {
         // Deleted later: this may run inside a slot reached from the socket's own signal.
         socket->disconnect(this);
@@ -85,7 +124,9 @@ bool NetworkModule::StartRelay(const QHostAddress& address) {
     return true;
 }
 
-int NetworkModule::RelayPort() const { return server ? int(server->serverPort()) : -1; }
+int NetworkModule::RelayPort() const {
+    return server ? int(server->serverPort()) : -1;
+}
 
 void NetworkModule::slotReadClient() {
     if (!socket) return;
@@ -113,8 +154,8 @@ void NetworkModule::Dispatch(QByteArray& block) {
         case NetMetricsReq:
             // The requested geometry type; a request without one is dropped.
             if (block.size() >= netframe::kBlockHeader + 4)
-                emit receiveMetricsNetworkReq(
-                    quint32(bytecodec::GetI32(reinterpret_cast<const unsigned char*>(block.constData()) + 8)));
+                emit receiveMetricsNetworkReq(quint32(
+                    bytecodec::GetI32(reinterpret_cast<const unsigned char*>(block.constData()) + 8)));
             break;
         default:
             EmitObjectBlock(block);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -79,6 +80,27 @@ TEST(UserList, PlainPasswordsAreRewrittenHashed) {
     EXPECT_FALSE(TListPersons::CheckPassword("Secret", again.persons[0].pass));
     EXPECT_FALSE(TListPersons::CheckPassword("secret", "secret"));
     EXPECT_FALSE(TListPersons::CheckPassword("x", "pbkdf2-sha256$99999999999$AAAA$AAAA"));
+}
+
+// A count the file's bytes cannot hold refuses the list with a reason for the user,
+// before any entry is read or any password hashed, and the file stays as it was.
+TEST(UserList, CountBeyondTheFileIsRefusedAndTheFileKept) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("listPersons.ini");
+    const QByteArray damaged = "[LIST_PERSONS]\npersons\\size=200000000\npersons\\1\\pass=secret\n";
+    WriteFile(path, damaged);
+    TListPersons list(dir.path(), dir.path());
+    EXPECT_TRUE(list.persons.isEmpty());
+    EXPECT_TRUE(list.Problem().contains(QString::fromUtf8("файл поврежден")));
+    EXPECT_TRUE(list.Problem().contains(QDir::toNativeSeparators(path)));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), damaged);
+    // A list that holds what it counts says nothing.
+    WriteFile(path, "[LIST_PERSONS]\npersons\\size=2\npersons\\1\\name=a\n");
+    const TListPersons fits(dir.path(), dir.path());
+    EXPECT_TRUE(fits.Problem().isEmpty());
+    EXPECT_EQ(fits.persons.size(), 2);
 }
 
 // Runs the login button with a name and password; a message box that appears is

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDataStream>
 #include <QFile>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <cmath>
+
+#include <zlib.h>
 
 #include "documentstest.h"
 #include "documents/documentinput.h"
@@ -61,6 +64,51 @@ QByteArray Int32(qint32 v) {
     QByteArray b(4, '\0');
     for (int i = 0; i < 4; ++i) b[i] = char((quint32(v) >> (24 - 8 * i)) & 0xFF);
     return b;
+}
+
+// A real PNG of w x h black pixels at one bit each, compressed row by row (a few
+// kilobytes for 8000 x 8000); the pixel count, not the depth, is what a legend bounds.
+QByteArray BlankPng(quint32 w, quint32 h) {
+    auto be32 = [](quint32 v) { return Int32(qint32(v)); };
+    auto chunk = [&](const char* type, const QByteArray& data) {
+        QByteArray body = QByteArray(type, 4) + data;
+        return be32(quint32(data.size())) + body +
+               be32(quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))));
+    };
+    QByteArray ihdr = be32(w) + be32(h);
+    ihdr += QByteArray("\x01\x00\x00\x00\x00", 5);  // 1 bit, grey, deflate, no filter, no interlace
+    z_stream z{};
+    deflateInit(&z, 9);
+    const QByteArray row(int(1 + (w + 7) / 8), '\0');
+    QByteArray idat;
+    char out[65536];
+    for (quint32 y = 0; y <= h; ++y) {
+        const bool last = y == h;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.constData()));
+        z.avail_in = last ? 0 : uInt(row.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(out);
+            z.avail_out = sizeof out;
+            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            idat.append(out, int(sizeof out - z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", idat) + chunk("IEND", {});
+}
+
+// A legend of `count` picture records, each the given PNG, as the stream lays them out.
+QByteArray PictureLegend(const QByteArray& png, int count) {
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_4_8);
+    out << qint32(count);
+    for (int i = 0; i < count; ++i) {
+        out << qint32(TLegendRecord::Picture) << qint32(1);
+        out.writeRawData(png.constData(), int(png.size()));
+        out << QPointF(i, i) << QTransform() << 250.0;
+    }
+    return bytes;
 }
 
 class LegendTest : public ::testing::Test {
@@ -258,6 +306,42 @@ TEST_F(LegendTest, BadFilesShowTheMessageAndCreateNothing) {
     w->OpenGraphicReport(Path("missing.lgd"));
     EXPECT_TRUE(TDocumentInput::SceneItems(w.get()).isEmpty());
     EXPECT_TRUE(prompter.shown.empty());
+}
+
+// Pictures are sized from their headers before any is decoded: a legend of forty
+// 8000 x 8000 PNGs (in colour, a few megabytes that would decode to ten gigabytes) is
+// refused with the reason; what the bound allows still reads.
+TEST_F(LegendTest, PicturesBeyondTheBoundAreNotDecoded) {
+    const QByteArray huge = BlankPng(8000, 8000);
+    const QByteArray quarter = BlankPng(4000, 4000);  // 16 M pixels
+    ASSERT_LT(huge.size(), 1 << 20);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int result;
+    } cases[] = {
+        {"forty 8000 x 8000", PictureLegend(huge, 40), legendfile::kTooLarge},
+        {"three 4000 x 4000", PictureLegend(quarter, 3), legendfile::kTooLarge},
+        {"two 4000 x 4000", PictureLegend(quarter, 2), 2},
+        {"sizes no PNG can have",
+         PictureLegend(QByteArray("\x89PNG\r\n\x1a\n", 8) + Int32(13) + "IHDR" + QByteArray(13, '\xff'), 3),
+         legendfile::kMalformed},
+    };
+    auto w = Window(250.0);
+    for (const Case& c : cases) {
+        QVector<TLegendRecord> records(1);
+        EXPECT_EQ(legendfile::Decode(c.bytes, &records), c.result) << c.name;
+        EXPECT_EQ(records.size(), c.result < 0 ? 1 : c.result) << c.name;
+        if (c.result > 0) EXPECT_EQ(records[1].image.size(), QSize(4000, 4000)) << c.name;
+        if (c.result != legendfile::kTooLarge) continue;
+        prompter.shown.clear();
+        ASSERT_TRUE(WriteAll(Path("big.lgd"), c.bytes));
+        w->OpenGraphicReport(Path("big.lgd"));
+        EXPECT_TRUE(TDocumentInput::SceneItems(w.get()).isEmpty()) << c.name;
+        ASSERT_EQ(prompter.shown.size(), 1u) << c.name;
+        EXPECT_EQ(prompter.shown[0].text, QString::fromUtf8("Файл не открыт\nРисунки легенды слишком велики"))
+            << c.name;
+    }
 }
 
 TEST_F(LegendTest, WritingAsksForANameAndNeedsItems) {

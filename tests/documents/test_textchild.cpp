@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMimeData>
+#include <QPixmap>
 #include <QTextDocument>
 #include <QUrl>
 #include <QMessageBox>
@@ -72,6 +73,32 @@ TEST(TextChild, LoadsBySuffix) {
         EXPECT_FALSE(child.isWindowModified()) << c.name;
         EXPECT_EQ(child.CurrentFile(), path) << c.name;
     }
+}
+
+// An HTML document takes its pictures from ordinary files only: one that names a device
+// opens at once with an empty picture instead of reading without end.
+TEST(TextChild, PicturesComeOnlyFromOrdinaryFiles) {
+    TestApp();
+    fixtures::ScratchDir dir("textchild_pictures");
+    QImage image(2, 3, QImage::Format_ARGB32);
+    image.fill(Qt::green);
+    const QString png = QString::fromStdString(dir.Path()) + "/green.png";
+    ASSERT_TRUE(image.save(png));
+    const QString path = Write(dir.Path(), "p.html",
+                               ("<p><img src=\"" + png + "\"><img src=\"/dev/zero\"><img src=\"" +
+                                QString::fromStdString(dir.Path()) + "\"></p>")
+                                   .toUtf8());
+    TextChild child;
+    child.setAttribute(Qt::WA_DeleteOnClose, false);
+    child.resize(300, 200);
+    ASSERT_TRUE(child.LoadFile(path));
+    (void)child.grab();
+    QTextDocument* doc = child.document();
+    EXPECT_EQ(doc->resource(QTextDocument::ImageResource, QUrl(png)).value<QPixmap>().size(), QSize(2, 3));
+    EXPECT_TRUE(doc->resource(QTextDocument::ImageResource, QUrl("/dev/zero")).value<QPixmap>().isNull());
+    EXPECT_TRUE(doc->resource(QTextDocument::ImageResource, QUrl(QString::fromStdString(dir.Path())))
+                    .value<QPixmap>()
+                    .isNull());
 }
 
 TEST(TextChild, MissingFileIsReportedAndRefused) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 
 #include "editengine/mapfixture.h"
 #include "editengine/tmapeditor.h"
@@ -168,6 +170,66 @@ TEST_P(Templates, MissingForeignOrUnwritableFiles) {
     EXPECT_EQ(engine.SaveShablon(sel.items, foreign + "/t.ini"), kErrWriteFile);
     for (int i = 0; i < f.Map().Count; ++i) static_cast<TPlane*>(f.Map().At(i))->SetActive(false);
     EXPECT_EQ(engine.CreateObjFromShablon(&f.Map(), QPointF(), foreign), kErrOpenFile);
+}
+
+// Counts that the file's bytes cannot hold are refused before anything is read (a
+// 28-byte file that counted 200 000 000 objects once ran for minutes through half a
+// gigabyte); the list given is left as it was.
+TEST(TemplateFile, CountsBeyondTheFileAreRefused) {
+    fixtures::ScratchDir dir("edit_shablon_counts");
+    struct Row {
+        const char* name;
+        QByteArray text;
+        int result;
+    };
+    const Row rows[] = {
+        {"objects", "[OBJ]\nsize=200000000\n1\\X=10\n", kErrFormat},
+        {"points of one object", "[OBJ]\nsize=1\n1\\POINT\\size=200000000\n", kErrFormat},
+        {"points of all objects together",
+         "[OBJ]\nsize=2\n1\\POINT\\size=10\n2\\POINT\\size=10\n1\\NAME=Arial Narrow Arial Narrow Arial\n",
+         kErrFormat},
+        {"negative count", "[OBJ]\nsize=-5\n", 0},
+        {"objects without keys, as many as fit", "[OBJ]\nsize=2\n", 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString file = PathIn(dir, "counts.ini");
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(row.text);
+        out.close();
+        std::vector<TShablonObj> records(1);
+        records[0].code = "10000000";
+        EXPECT_EQ(TMapEditor::ReadShablonIni(file, records), row.result);
+        EXPECT_EQ(records.size(), size_t(1 + std::max(row.result, 0)));
+        EXPECT_EQ(records[0].code, "10000000");
+    }
+    // A real template of many points reads whole.
+    TShablonObj many;
+    for (int i = 0; i < 2000; ++i) many.points.push_back({double(i), -double(i)});
+    const QString file = PathIn(dir, "many.ini");
+    ASSERT_EQ(TMapEditor::WriteShablonIni(file, {many, many}), 1);
+    std::vector<TShablonObj> back;
+    ASSERT_EQ(TMapEditor::ReadShablonIni(file, back), 2);
+    EXPECT_EQ(back[1].points, many.points);
+}
+
+TEST_P(Templates, DamagedTemplateMakesNothingAndSaysWhy) {
+    MapFixture f(GetParam());
+    ActivateLines(f);
+    fixtures::ScratchDir dir("edit_shablon");
+    const QString file = PathIn(dir, "damaged.ini");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("[OBJ]\nsize=200000000\n1\\X=10\n");
+    }
+    ASSERT_EQ(QFileInfo(file).size(), 28);
+    TMapEditor engine(&Store());
+    const int last = f.Map().LastNumber;
+    EXPECT_EQ(engine.CreateObjFromShablon(&f.Map(), f.Scene(kX0 + 1000, kY0 + 1000), file), kErrFormat);
+    EXPECT_EQ(f.Map().LastNumber, last);
+    EXPECT_EQ(engine.JournalSize(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, Templates, ::testing::Values(Storage::File, Storage::Memory),

@@ -218,6 +218,10 @@ TEST(Templates, ChoosingAndPlacing) {
         w.v().editsaveScablon();
         ASSERT_TRUE(QFileInfo::exists(file));
     }
+    // Counts more objects than its 28 bytes can hold.
+    const QString damaged = QString::fromStdString(out.Path()) + "/damaged.ini";
+    const std::string damagedText = "[OBJ]\nsize=200000000\n1\\X=10\n";
+    fixtures::WriteAll(damaged.toStdString(), std::vector<unsigned char>(damagedText.begin(), damagedText.end()));
     struct Case {
         const char* name;
         bool userMap;
@@ -229,6 +233,7 @@ TEST(Templates, ChoosingAndPlacing) {
         {"no file chosen", true, QString(), QString::fromUtf8("Не выбран Файл"), 0},
         {"a template", true, file, {}, 3},
         {"an unreadable template", true, file + ".none", GetErrorText(kErrOpenFile), 0},
+        {"a damaged template", true, damaged, GetErrorText(kErrFormat), 0},
     };
     for (const Case& c : cases) {
         EditWindow w;
@@ -241,7 +246,7 @@ TEST(Templates, ChoosingAndPlacing) {
         const size_t before = LiveObjects(w.Map()).size();
         const int32_t last = w.Map().LastNumber;
         v.CreatNewObjOfShablon(QString::fromStdString(out.Path()) + "/any");
-        const bool chosen = c.created > 0 || c.box == GetErrorText(kErrOpenFile);
+        const bool chosen = c.created > 0 || c.box == GetErrorText(kErrOpenFile) || c.box == GetErrorText(kErrFormat);
         EXPECT_EQ(int(v.modeEditTask), chosen ? 31 : 0) << c.name;
         if (!chosen) {
             EXPECT_EQ(edtest::Ints(*w.editModes).last(), 0) << c.name;

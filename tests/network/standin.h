@@ -2,6 +2,10 @@
 // The stand-in exchange server (tools/exchange-server) run by a test: started on a
 // port, driven by commands on its stdin, watched through the JSON events it prints.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonArray>
@@ -11,6 +15,7 @@
 #include <QString>
 #include <QThread>
 #include <QVector>
+
 #include <functional>
 
 #include "network/networkobject.h"
@@ -25,13 +30,17 @@ public:
     bool Start(int port = 0) {
         TestApp();
         proc_.setProgram(QStringLiteral(TERVAN_PYTHON));
-        proc_.setArguments({QString::fromStdString(testpaths::ProjectDir() + "/tools/exchange-server/exchange_server.py"), QString::number(port)});
+        proc_.setArguments(
+            {QString::fromStdString(testpaths::ProjectDir() + "/tools/exchange-server/exchange_server.py"),
+             QString::number(port)});
         proc_.setProcessChannelMode(QProcess::SeparateChannels);
+        // A server started again is a new one: the events of the last run are gone.
+        events_.clear();
+        port_ = -1;
         proc_.start();
         if (!proc_.waitForStarted(10000)) return false;
-        const QJsonObject* ev = WaitFor([](const QJsonObject& e) {
-            return e["event"] == "listening" || e["event"] == "error";
-        });
+        const QJsonObject* ev =
+            WaitFor([](const QJsonObject& e) { return e["event"] == "listening" || e["event"] == "error"; });
         if (!ev || (*ev)["event"] != "listening") return false;
         port_ = (*ev)["port"].toInt();
         return true;
@@ -105,8 +114,9 @@ public:
     static QString Json(const NetworkObject& r) {
         QJsonArray pts;
         for (const tagDataPoint& p : r.points) pts.append(QJsonArray{p.lat, p.lon, p.height});
-        QJsonObject o{{"id", r.header.id},      {"flag", int(r.header.flag)}, {"code", qint64(r.code)},
-                      {"type", r.type},         {"name", r.header.name},      {"number", r.number},
+        QJsonObject o{{"id", r.header.id},      {"flag", int(r.header.flag)},
+                      {"code", qint64(r.code)}, {"type", r.type},
+                      {"name", r.header.name},  {"number", r.number},
                       {"points", pts},          {"payload", QString::fromLatin1(r.payload.toHex())}};
         return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
     }
@@ -122,6 +132,38 @@ private:
 
     QProcess proc_;
     QVector<QJsonObject> events_;
+    int port_ = -1;
+};
+
+// A loopback port of this test's own: bound (address reuse on) but not listening, so a
+// connection to it is refused while the stand-in is stopped, no other program takes it
+// meanwhile, and the stand-in (which reuses addresses too) can listen on it again.
+class TPortHold {
+public:
+    TPortHold() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd_ < 0) return;
+        const int on = 1;
+        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = 0;
+        socklen_t n = sizeof a;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n) == 0)
+            port_ = ntohs(a.sin_port);
+    }
+    ~TPortHold() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    TPortHold(const TPortHold&) = delete;
+    TPortHold& operator=(const TPortHold&) = delete;
+    // The port, or -1 when none could be bound.
+    int Port() const { return port_; }
+
+private:
+    int fd_ = -1;
     int port_ = -1;
 };
 

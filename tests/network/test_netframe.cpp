@@ -20,7 +20,23 @@ QByteArray I32(int32_t v) {
     return b;
 }
 
-QByteArray Marker() { return QByteArray(kMarker, kMarkerSize); }
+QByteArray Marker() {
+    return QByteArray(kMarker, kMarkerSize);
+}
+
+// One record with a name and two points, as kinds 6, 7, 8 and 21 carry it.
+QByteArray Record(const char* name) {
+    NetworkObject r;
+    r.header.name = QString::fromUtf8(name);
+    r.points = {{55.0, 37.0, 1.0}, {55.5, 37.5, 2.0}};
+    r.payload = "obj";
+    return r.ToBytes();
+}
+
+// A message header (marker, length, kind) that claims `length` bytes.
+QByteArray Header(int32_t length, int32_t kind) {
+    return Marker() + I32(length) + I32(kind);
+}
 
 // Feeds the chunks one by one and collects the kinds and payloads handed out.
 struct Fed {
@@ -70,17 +86,20 @@ TEST(NetFrame, FindMarkerNeedsOneByteAfterIt) {
     EXPECT_EQ(FindMarker("ab#$" + m + "x", 0), 4);
     EXPECT_EQ(FindMarker(m + m + "x", 1), 20);
     QByteArray block;
-    EXPECT_EQ(ExtractMessage("zz" + BuildMessage(7, "abc") + "tail", &block), 22);
-    EXPECT_EQ(block, BuildMessage(7, "abc").mid(20));
-    EXPECT_EQ(ExtractMessage(BuildMessage(7, "abc").chopped(1), &block), -1);
+    EXPECT_EQ(ExtractMessage("zz" + BuildMessage(7, Record("a")) + "tail", &block), 22);
+    EXPECT_EQ(block, BuildMessage(7, Record("a")).mid(20));
+    EXPECT_EQ(ExtractMessage(BuildMessage(7, Record("a")).chopped(1), &block), -1);
 }
 
 TEST(NetFrame, StreamTable) {
-    const QByteArray a = BuildMessage(7, "first");
+    const QByteArray a = BuildMessage(7, Record("first"));
     const QByteArray b = BuildMessage(10, DeletePayload({3, 4}));
     QByteArray shortLen = Marker() + I32(4) + I32(7);
     QByteArray hugeLen = Marker() + I32(kMaxBlock + 1) + I32(7);
     QByteArray negLen = Marker() + I32(-20) + I32(7);
+    NetworkObject big;
+    big.payload = QByteArray(300, 'p');
+    const QByteArray reply = BuildMessage(1, UserMapPayload({big, NetworkObject(), big}));
     struct Row {
         const char* name;
         QVector<QByteArray> chunks;
@@ -100,6 +119,9 @@ TEST(NetFrame, StreamTable) {
         {"length above the bound skipped", {hugeLen + a}, {7}, 0},
         {"unknown kind handed on", {BuildMessage(99, "x") + a}, {99, 7}, 0},
         {"empty payload", {BuildMessage(20, {})}, {20}, 0},
+        {"record kind whose payload is no record", {BuildMessage(7, "abc") + a}, {7}, 0},
+        {"kind-1 reply in 1-byte splits", Bytes1(reply), {1}, int(reply.size()) - 1},
+        {"kind-1 reply with count 0", {BuildMessage(1, I32(0)) + a}, {1, 7}, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -111,9 +133,9 @@ TEST(NetFrame, StreamTable) {
 
 TEST(NetFrame, PayloadsSurviveSplitsAndNoiseAfterStays) {
     TFrameReceiver r;
-    const Fed fed = Feed({BuildMessage(7, "abc") + "tail-noise"}, &r);
+    const Fed fed = Feed({BuildMessage(7, Record("abc")) + "tail-noise"}, &r);
     ASSERT_EQ(fed.payloads.size(), 1);
-    EXPECT_EQ(fed.payloads[0], "abc");
+    EXPECT_EQ(fed.payloads[0], Record("abc"));
     EXPECT_EQ(r.Pending(), 10);
 }
 
@@ -129,7 +151,7 @@ TEST(NetFrame, BufferStaysBoundedWithoutMarker) {
     EXPECT_LE(r.Pending(), 19);
     EXPECT_LE(r.Capacity(), 4096 + 19);
     // A marker split over the noise boundary is still found.
-    const QByteArray msg = BuildMessage(8, "id");
+    const QByteArray msg = BuildMessage(8, Record("id"));
     r.Append(QByteArray(100, 'z') + msg.left(10));
     QByteArray block;
     EXPECT_FALSE(r.Next(&block));
@@ -146,10 +168,54 @@ TEST(NetFrame, BrokenFrameDoesNotSwallowTheNext) {
     r.Append(Marker() + I32(0x7fffffff) + I32(6));
     QByteArray block;
     EXPECT_FALSE(r.Next(&block));
-    r.Append(BuildMessage(6, "ok"));
+    r.Append(BuildMessage(6, Record("ok")));
     ASSERT_TRUE(r.Next(&block));
-    EXPECT_EQ(BlockPayload(block), "ok");
+    EXPECT_EQ(BlockPayload(block), Record("ok"));
     EXPECT_EQ(r.BrokenFrames(), 1);
+}
+
+// A length field that does not fit its message's content costs that one frame: the
+// messages behind it come out as soon as each is whole, whether the bytes come at once
+// or one by one, and ExtractMessage finds the first of them.
+TEST(NetFrame, LyingLengthCostsOneFrame) {
+    const QByteArray first = BuildMessage(20, I32(3));
+    const QByteArray good = first + BuildMessage(10, DeletePayload({1, 2})) + BuildMessage(7, Record("next"));
+    const QByteArray rec = Record("liar");
+    NetworkObject one;
+    one.payload = "x";
+    const QByteArray reply = UserMapPayload({one, one});
+    struct Row {
+        const char* name;
+        QByteArray liar;
+    };
+    const Row rows[] = {
+        {"kind 20 longer than its type", Header(1000, 20)},
+        {"kind 10 header alone", Header(1 << 20, 10)},
+        {"kind 10 with fewer ids than its length", Header(1 << 20, 10) + I32(2) + I32(7) + I32(8)},
+        {"record header alone", Header(1 << 20, 7)},
+        {"kind 21 header alone", Header(1000, 21)},
+        {"whole record, length 4 too long", Header(8 + int32_t(rec.size()) + 4, 6) + rec},
+        {"kind 1 header alone", Header(1 << 20, 1)},
+        {"whole reply, length 8 too long", Header(8 + int32_t(reply.size()) + 8, 1) + reply},
+        {"unknown kind above its bound", Header(kMaxOtherBlock + 1, 99)},
+        {"above every bound", Header(kMaxBlock + 1, 1)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (bool bytewise : {false, true}) {
+            SCOPED_TRACE(bytewise ? "byte by byte" : "at once");
+            TFrameReceiver r;
+            const QByteArray all = row.liar + good;
+            const Fed fed = Feed(bytewise ? Bytes1(all) : QVector<QByteArray>{all}, &r);
+            EXPECT_EQ(fed.kinds, (QVector<int32_t>{20, 10, 7}));
+            EXPECT_EQ(fed.afterChunk, bytewise ? int(row.liar.size() + first.size()) - 1 : 0);
+            EXPECT_EQ(r.BrokenFrames(), 1);
+            EXPECT_EQ(r.Pending(), 0);
+        }
+        QByteArray block;
+        EXPECT_EQ(ExtractMessage(row.liar + good, &block), row.liar.size() + kMarkerSize);
+        EXPECT_EQ(block, first.mid(kMarkerSize));
+    }
 }
 
 TEST(NetFrame, UserMapPayloadTable) {
@@ -175,7 +241,8 @@ TEST(NetFrame, UserMapPayloadTable) {
         {"negative count", I32(-1) + good.mid(4), 0},
         {"record length past the end", I32(1) + I32(10000) + recOne, 0},
         {"negative record length", I32(1) + I32(-4) + recOne, 0},
-        {"record length shorter than the record", I32(2) + I32(20) + recOne.left(20) + I32(recOne.size()) + recOne, 1},
+        {"record length shorter than the record",
+         I32(2) + I32(20) + recOne.left(20) + I32(recOne.size()) + recOne, 1},
         {"bad record skipped", badFirst, 1},
     };
     for (const Row& row : rows) {

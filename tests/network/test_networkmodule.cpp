@@ -99,7 +99,8 @@ TEST_F(Connected, ModeAndRequestOfTheUserMap) {
 // What the station sends is decoded by the stand-in from the tables alone.
 TEST_F(Connected, StationRecordReadByTheServerAndGivenAnId) {
     QByteArray setId;
-    QObject::connect(&module, &NetworkModule::receiveInsertObjectNetworkSetID, [&](QByteArray& b) { setId = b; });
+    QObject::connect(&module, &NetworkModule::receiveInsertObjectNetworkSetID,
+                     [&](QByteArray& b) { setId = b; });
     const NetworkObject sent = Sample(-1, "Танк");
     module.Send(NetInsertObject, sent.ToBytes());
     const QJsonObject* ev = server.WaitRecv(NetInsertObject);
@@ -127,9 +128,11 @@ TEST_F(Connected, EachKindRaisesItsSignal) {
     QSignalSpy metricsReq(&module, &NetworkModule::receiveMetricsNetworkReq);
     Counter userMap(&module, &NetworkModule::receiveNetworkUserMap);
     QByteArray lastDelete;
-    QObject::connect(&module, &NetworkModule::receiveDeleteObjectNetwork, [&](QByteArray& b) { lastDelete = b; });
+    QObject::connect(&module, &NetworkModule::receiveDeleteObjectNetwork,
+                     [&](QByteArray& b) { lastDelete = b; });
     QByteArray lastFromDb;
-    QObject::connect(&module, &NetworkModule::receiveInsertObjectNetworkFromDB, [&](QByteArray& b) { lastFromDb = b; });
+    QObject::connect(&module, &NetworkModule::receiveInsertObjectNetworkFromDB,
+                     [&](QByteArray& b) { lastFromDb = b; });
 
     ASSERT_TRUE(server.Command("send 7 " + TStandIn::Json(Sample(-1, "Взвод"))));
     ASSERT_TRUE(server.Command("send 8 " + TStandIn::Json(Sample(3, ""))));
@@ -158,8 +161,8 @@ TEST_F(Connected, MalformedStreamReplayed) {
     QObject::connect(&module, &NetworkModule::receiveMetricsNetworkReq, [&](quint32 t) { kinds << int(t); });
     const QByteArray marker(netframe::kMarker, netframe::kMarkerSize);
     QByteArray stream = "noise#$NETW" + netframe::BuildMessage(20, I32(1));
-    stream += marker + I32(3) + I32(20);                 // length below 8
-    stream += marker + I32(-100) + I32(20);              // negative length
+    stream += marker + I32(3) + I32(20);                        // length below 8
+    stream += marker + I32(-100) + I32(20);                     // negative length
     stream += marker + I32(netframe::kMaxBlock + 8) + I32(20);  // above the bound
     stream += netframe::BuildMessage(20, I32(4)) + QByteArray(300, '\xff');
     stream += netframe::BuildMessage(20, I32(5));
@@ -181,22 +184,124 @@ TEST(NetworkModule, WithoutServerNothingIsSent) {
     EXPECT_EQ(module.GetMode(), -1);
     module.Send(NetUserMap, I32(0));  // no socket: nothing happens
     module.RequestNetworkUserMap();
-    // A refused connection leaves the mode at -1 and sending harmless.
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    module.port = probe.serverPort();
-    probe.close();
+    // A refused connection leaves the mode at -1 and sending harmless. The port is held
+    // by this test, so the refusal is certain; the failed attempt is what is waited for.
+    TPortHold hold;
+    ASSERT_GT(hold.Port(), 0);
+    module.port = hold.Port();
     QSignalSpy connected(&module, &NetworkModule::clientConnected);
+    QSignalSpy failed(&module, &NetworkModule::connectAttemptFailed);
     module.ConnectToServer(QStringLiteral("127.0.0.1"));
     module.Send(NetDeleteObject, netframe::DeletePayload({}));
-    SpinUntil([] { return false; }, 200);
+    ASSERT_TRUE(SpinUntil([&] { return failed.count() >= 1; }));
+    EXPECT_FALSE(failed[0][0].toString().isEmpty());
     EXPECT_EQ(connected.count(), 0);
     EXPECT_EQ(module.GetMode(), -1);
+    EXPECT_EQ(module.ReconnectPauseMs(), module.reconnectFirstMs);
+    // Closing ends the attempts.
     module.CloseConnection();
     EXPECT_EQ(module.GetMode(), -1);
+    EXPECT_EQ(module.ReconnectPauseMs(), -1);
 }
 
-TEST(NetworkModule, InstanceIsOne) { EXPECT_EQ(NetworkModule::Instance(), NetworkModule::Instance()); }
+// The pause before each further attempt doubles, up to its bound.
+TEST(NetworkModule, PausesBetweenAttemptsGrowToTheirBound) {
+    TestApp();
+    TPortHold hold;
+    ASSERT_GT(hold.Port(), 0);
+    NetworkModule module;
+    module.port = hold.Port();
+    module.reconnectFirstMs = 5;
+    module.reconnectLastMs = 20;
+    QSignalSpy failed(&module, &NetworkModule::connectAttemptFailed);
+    module.ConnectToServer(QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(SpinUntil([&] { return failed.count() >= 5; }));
+    QVector<int> pauses;
+    for (int i = 0; i < 5; ++i) pauses << failed[i][1].toInt();
+    EXPECT_EQ(pauses, (QVector<int>{5, 10, 20, 20, 20}));
+    module.CloseConnection();
+}
+
+// A program started before the server reaches it when it comes.
+TEST(NetworkModule, StartedBeforeTheServerConnectsWhenItComes) {
+    TestApp();
+    TPortHold hold;
+    ASSERT_GT(hold.Port(), 0);
+    NetworkModule module;
+    module.port = hold.Port();
+    module.reconnectFirstMs = 10;
+    module.reconnectLastMs = 50;
+    QSignalSpy failed(&module, &NetworkModule::connectAttemptFailed);
+    QSignalSpy connected(&module, &NetworkModule::clientConnected);
+    module.ConnectToServer(QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(SpinUntil([&] { return failed.count() >= 1; }));
+    EXPECT_EQ(module.GetMode(), -1);
+    TStandIn server;
+    ASSERT_TRUE(server.Start(hold.Port()));
+    ASSERT_TRUE(SpinUntil([&] { return module.GetMode() == 1; }));
+    EXPECT_EQ(connected.count(), 1);
+    EXPECT_EQ(module.ReconnectPauseMs(), -1);
+    Counter reply(&module, &NetworkModule::receiveNetworkUserMap);
+    module.RequestNetworkUserMap();
+    ASSERT_TRUE(SpinUntil([&] { return reply.count() == 1; }));
+}
+
+// The server stopped and started again: the loss is noticed (mode -1, nothing sent),
+// and the connection comes back by itself, with the buffered half frame gone.
+TEST(NetworkModule, ReconnectsAfterTheServerRestarts) {
+    TestApp();
+    TPortHold hold;
+    ASSERT_GT(hold.Port(), 0);
+    TStandIn server;
+    ASSERT_TRUE(server.Start(hold.Port()));
+    NetworkModule module;
+    module.port = hold.Port();
+    module.reconnectFirstMs = 10;
+    module.reconnectLastMs = 50;
+    QSignalSpy connected(&module, &NetworkModule::clientConnected);
+    QSignalSpy lost(&module, &NetworkModule::clientDisconnected);
+    QSignalSpy failed(&module, &NetworkModule::connectAttemptFailed);
+    QVector<int> kinds;
+    QObject::connect(&module, &NetworkModule::receiveMetricsNetworkReq, [&](quint32 t) { kinds << int(t); });
+    module.ConnectToServer(QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(SpinUntil([&] { return module.GetMode() == 1; }));
+    ASSERT_TRUE(server.WaitFor([](const QJsonObject& e) { return e["event"] == "connected"; }));
+
+    // Half a frame, then the server goes.
+    const QByteArray msg = netframe::BuildMessage(NetMetricsReq, I32(9));
+    ASSERT_TRUE(server.Command("sendraw 20 05000000"));
+    ASSERT_TRUE(SpinUntil([&] { return kinds.size() == 1; }));
+    QTemporaryDir dir;
+    QFile half(dir.filePath("half.bin"));
+    ASSERT_TRUE(half.open(QIODevice::WriteOnly));
+    half.write(msg.left(25));
+    half.close();
+    ASSERT_TRUE(server.Command("replay " + half.fileName()));
+    server.Stop();
+    ASSERT_TRUE(SpinUntil([&] { return lost.count() == 1; }));
+    EXPECT_EQ(module.GetMode(), -1);
+    EXPECT_FALSE(lost[0][0].toString().isEmpty());
+    // Attempts while the server is away fail and are tried again.
+    ASSERT_TRUE(SpinUntil([&] { return failed.count() >= 2; }));
+    EXPECT_EQ(module.GetMode(), -1);
+
+    ASSERT_TRUE(server.Start(hold.Port()));
+    ASSERT_TRUE(SpinUntil([&] { return module.GetMode() == 1; }));
+    EXPECT_EQ(connected.count(), 2);
+    ASSERT_TRUE(server.WaitFor([](const QJsonObject& e) { return e["event"] == "connected"; }));
+    // The rest of the half frame from the old connection makes nothing of the new one.
+    ASSERT_TRUE(server.Command("sendraw 20 07000000"));
+    ASSERT_TRUE(SpinUntil([&] { return kinds.size() == 2; }));
+    EXPECT_EQ(kinds, (QVector<int>{5, 7}));
+    Counter reply(&module, &NetworkModule::receiveNetworkUserMap);
+    module.RequestNetworkUserMap();
+    ASSERT_TRUE(server.WaitRecv(NetUserMap));
+    ASSERT_TRUE(SpinUntil([&] { return reply.count() == 1; }));
+}
+
+TEST(NetworkModule, InstanceIsOne) {
+    EXPECT_EQ(NetworkModule::Instance(), NetworkModule::Instance());
+}
 
 // Relay mode: a station's kind 1 reaches only sendNetworkUserMap; every other kind is
 // passed to the other stations (kind 20 without a signal of the relay).

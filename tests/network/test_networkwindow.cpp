@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMessageBox>
@@ -76,10 +77,6 @@ NetworkObject Shared(int id, const QByteArray& payload) {
     return r;
 }
 
-QByteArray UserMapBlock(const QVector<NetworkObject>& records) {
-    return netframe::BuildMessage(NetUserMap, netframe::UserMapPayload(records)).mid(netframe::kMarkerSize);
-}
-
 // Two windows beside a connected module and the stand-in.
 struct Conversation : ::testing::Test {
     void SetUp() override {
@@ -95,7 +92,8 @@ struct Conversation : ::testing::Test {
         a = std::make_unique<NetWindow>(store.get(), dir.Path(), &module);
         b = std::make_unique<NetWindow>(store.get(), dir.Path(), &module);
         int replies = 0;
-        QObject::connect(&module, &NetworkModule::receiveNetworkUserMap, context.get(), [&](QByteArray&) { ++replies; });
+        QObject::connect(&module, &NetworkModule::receiveNetworkUserMap, context.get(),
+                         [&](QByteArray&) { ++replies; });
         module.RequestNetworkUserMap();
         ASSERT_TRUE(server.WaitRecv(NetUserMap));
         ASSERT_TRUE(SpinUntil([&] { return replies == 1; }));
@@ -143,8 +141,8 @@ TEST_F(Conversation, UserMapRepliesFillBothWindows) {
         module.RequestNetworkUserMap();
         ASSERT_TRUE(server.WaitRecv(NetUserMap, before));
         ASSERT_TRUE(SpinUntil([&] {
-            return a->link->networkObjects.Size() == row.listed && b->link->networkObjects.Size() == row.listed &&
-                   a->LayerSize() == row.listed;
+            return a->link->networkObjects.Size() == row.listed &&
+                   b->link->networkObjects.Size() == row.listed && a->LayerSize() == row.listed;
         }));
         for (NetWindow* w : {a.get(), b.get()}) {
             EXPECT_EQ(w->LayerSize(), row.listed);
@@ -195,7 +193,8 @@ TEST_F(Conversation, KindSevenAnsweredByBothWindows) {
     }
     // The server's ids come back as kind 8 with the same payloads.
     ASSERT_TRUE(SpinUntil([&] {
-        return a->link->networkObjects.objects[0].header.id > 0 && b->link->networkObjects.objects[0].header.id > 0;
+        return a->link->networkObjects.objects[0].header.id > 0 &&
+               b->link->networkObjects.objects[0].header.id > 0;
     }));
 
     // Refused: a code outside eight digits, a code not in the table, a broken record.
@@ -212,6 +211,38 @@ TEST_F(Conversation, KindSevenAnsweredByBothWindows) {
         EXPECT_EQ(w->Notices(), 1);
     }
     EXPECT_EQ(server.CountRecv(NetInsertObjectFromDB), 2);
+}
+
+// A peer that sends objects in a stream gets one box at a time, not one per object
+// and window; the next object after the box was closed is told again.
+TEST_F(Conversation, ObjectsInAStreamShowOneBoxAtATime) {
+    a->view->prompter = nullptr;
+    b->view->prompter = nullptr;
+    auto boxes = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w))
+                if (box->isVisible() && box->windowTitle() == "NetworkModule" &&
+                    box->text() == QString::fromUtf8("Объект создан успешно"))
+                    ++n;
+        return n;
+    };
+    NetworkObject order;
+    order.code = 10110000;
+    order.points = {{55.04, 37.06, 0.0}};
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(server.Command("send 7 " + TStandIn::Json(order)));
+    // Each of the two windows answers each object.
+    ASSERT_TRUE(server.WaitRecv(NetInsertObjectFromDB, 5));
+    EXPECT_EQ(a->LayerSize(), 3);
+    EXPECT_EQ(boxes(), 1);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w)) box->close();
+    ASSERT_TRUE(SpinUntil([&] { return boxes() == 0; }));
+    ASSERT_TRUE(server.Command("send 7 " + TStandIn::Json(order)));
+    ASSERT_TRUE(server.WaitRecv(NetInsertObjectFromDB, 7));
+    EXPECT_EQ(boxes(), 1);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w)) box->close();
 }
 
 TEST_F(Conversation, SharedObjectGetsAnIdAndIsDeletedOnce) {
@@ -237,9 +268,10 @@ TEST_F(Conversation, SharedObjectGetsAnIdAndIsDeletedOnce) {
     EXPECT_EQ(rec["points"].toArray().size(), 3);
     EXPECT_EQ(rec["id"].toInt(), -1);
     const int id = (*sent)["assigned"].toInt();
-    ASSERT_TRUE(SpinUntil([&] { return a->link->networkObjects.Size() == 1 &&
-                                       a->link->networkObjects.objects[0].header.id == id; }))
-        << a->link->networkObjects.Size() << " " << id << " "
+    ASSERT_TRUE(SpinUntil([&] {
+        return a->link->networkObjects.Size() == 1 && a->link->networkObjects.objects[0].header.id == id;
+    })) << a->link->networkObjects.Size()
+        << " " << id << " "
         << (a->link->networkObjects.Size() ? a->link->networkObjects.objects[0].header.id : 0);
     EXPECT_EQ(b->link->networkObjects.Size(), 0);
 
@@ -296,9 +328,12 @@ TEST_F(Conversation, GeometryRequestAndReply) {
         const char* prompt;
     };
     const Row rows[] = {
-        {1, 1, "Введите 1 точку"},       {2, 1, "Введите 1 точку"},
-        {3, 4, "Вводите точки линии"},    {4, 7, "Введите точки прямоугольника"},
-        {5, 5, "Введите точку и радиус круга"}, {77, 1, "Введите 1 точку"},
+        {1, 1, "Введите 1 точку"},
+        {2, 1, "Введите 1 точку"},
+        {3, 4, "Вводите точки линии"},
+        {4, 7, "Введите точки прямоугольника"},
+        {5, 5, "Введите точку и радиус круга"},
+        {77, 1, "Введите 1 точку"},
     };
     QString prompt;
     QObject::connect(a->view.get(), &MapChild::SendStatusBar, a->view.get(), [&](QString text, int pos) {
@@ -333,8 +368,9 @@ TEST_F(Conversation, GeometryRequestAndReply) {
     EXPECT_EQ(pt[2].toDouble(), 0.0);  // no height matrix
 }
 
-// A window made while the module was not connected only sends; it gets no messages.
-TEST(NetworkWindow, WindowBeforeTheConnectionGetsNothing) {
+// A window made while the module was not connected (the server came later, or is being
+// reached again) hears the server once the connection is up, as a later window does.
+TEST(NetworkWindow, WindowBeforeTheConnectionHearsTheServerWhenItComes) {
     TestApp();
     fixtures::ScratchDir dir{"networkearly"};
     const fixtures::ClassifierSet set = fixtures::WriteClassifierSet(dir.Path() + "/classif", {});
@@ -349,9 +385,14 @@ TEST(NetworkWindow, WindowBeforeTheConnectionGetsNothing) {
     ASSERT_TRUE(SpinUntil([&] { return module.GetMode() == 1; }));
     NetWindow late(&store, dir.Path(), &module);
     ASSERT_TRUE(server.Command("send20 3"));
-    ASSERT_TRUE(SpinUntil([&] { return late.view->networkRequest; }));
-    EXPECT_FALSE(early.view->networkRequest);
-    EXPECT_EQ(early.view->specInputKind, 0);
+    ASSERT_TRUE(SpinUntil([&] { return late.view->networkRequest && early.view->networkRequest; }));
+    EXPECT_EQ(early.view->specInputKind, 4);
+    // A second connection does not wire the window twice: one request, one answer.
+    module.ConnectToServer(QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(SpinUntil([&] { return module.GetMode() == 1; }));
+    const int mapsBefore = early.view->adminMaps->Count();
+    module.RequestNetworkUserMap();
+    EXPECT_EQ(early.view->adminMaps->Count(), mapsBefore + 1);
 }
 
 TEST(NetworkWindow, OperationalMapFailureIsTold) {

@@ -121,7 +121,11 @@ TEST(KeptSearchCopy, ChangesThroughTheRecordGiveTheRoutesOfAFreshCopy) {
     std::uniform_real_distribution<double> at(-0.5, 16.5), size(0.5, 3.0);
     std::uniform_int_distribution<int> crossroads(0, 8);
     auto randomArea = [&] {
-        const QPointF p(at(rng), at(rng));
+        // One draw at a time, so every compiler makes the same areas (the arguments of
+        // one call are evaluated in an order each compiler picks).
+        const double y = at(rng);
+        const double x = at(rng);
+        const QPointF p(x, y);
         const double w = size(rng), h = size(rng);
         return TRoadObstacle{3, {p, p + QPointF(w, 0), p + QPointF(w, h), p + QPointF(0, h), p}};
     };

@@ -160,7 +160,12 @@ TEST(RoadTileGraph, GridAndPlainScansAgree) {
                 y += (next() - 500.0) / 8.0;
             }
             roads.push_back(road);
-            sources.push_back(Source("45200000", next(), next()));
+            // One draw at a time: the arguments of one call are evaluated in an order
+            // each compiler picks (g++ from the right, clang from the left), and the
+            // rounds, which are chosen to have crossings, must be the same everywhere.
+            const double sourceY = next();
+            const double sourceX = next();
+            sources.push_back(Source("45200000", sourceX, sourceY));
         }
         const int t = 2 + round * 3;
         const TRoadSubGraph indexed = BuildTile(t, roads, {-1e5, -1e5, 1e5, 1e5}, sources, false);

@@ -66,23 +66,41 @@ TNetworkWindowLink::TNetworkWindowLink(MapChild* window, NetworkModule* module)
 TNetworkWindowLink* TNetworkWindowLink::Attach(MapChild* window, NetworkModule* module) {
     auto* link = new TNetworkWindowLink(window, module);
     window->SetNetworkLink(link);
-    if (module && module->GetMode() != -1) {
-        const auto direct = Qt::DirectConnection;
-        connect(module, &NetworkModule::createNetworkUserMap, window, &MapChild::createNetworkUserMap, direct);
-        connect(module, &NetworkModule::receiveNetworkUserMap, link, &TNetworkWindowLink::receiveNetworkUserMap, direct);
-        connect(module, &NetworkModule::receiveInsertObjectNetworkFromDB, link,
-                &TNetworkWindowLink::receiveInsertObjectNetworkFromDB, direct);
-        connect(module, &NetworkModule::receiveInsertObjectNetworkSetID, link,
-                &TNetworkWindowLink::receiveInsertObjectNetworkSetID, direct);
-        connect(module, &NetworkModule::receiveDeleteObjectNetwork, link,
-                &TNetworkWindowLink::receiveDeleteObjectNetwork, direct);
-        connect(module, &NetworkModule::receiveMetricsNetworkReq, window, &MapChild::receiveMetricsNetworkReq, direct);
-        connect(module, &NetworkModule::Update, window->scene, [window] { window->scene->update(); });
+    if (!module) return link;
+    if (module->GetMode() != -1) {
+        link->Wire();
+    } else {
+        // A window made before the connection came up (the server started later, or is
+        // being reached again) hears the server from the moment it is there.
+        connect(module, &NetworkModule::clientConnected, link, &TNetworkWindowLink::Wire);
     }
     return link;
 }
 
-bool TNetworkWindowLink::Connected() const { return module_ && module_->GetMode() != -1; }
+void TNetworkWindowLink::Wire() {
+    NetworkModule* module = module_;
+    if (wired_ || !module) return;
+    wired_ = true;
+    disconnect(module, &NetworkModule::clientConnected, this, &TNetworkWindowLink::Wire);
+    MapChild* window = window_;
+    const auto direct = Qt::DirectConnection;
+    connect(module, &NetworkModule::createNetworkUserMap, window, &MapChild::createNetworkUserMap, direct);
+    connect(module, &NetworkModule::receiveNetworkUserMap, this, &TNetworkWindowLink::receiveNetworkUserMap,
+            direct);
+    connect(module, &NetworkModule::receiveInsertObjectNetworkFromDB, this,
+            &TNetworkWindowLink::receiveInsertObjectNetworkFromDB, direct);
+    connect(module, &NetworkModule::receiveInsertObjectNetworkSetID, this,
+            &TNetworkWindowLink::receiveInsertObjectNetworkSetID, direct);
+    connect(module, &NetworkModule::receiveDeleteObjectNetwork, this,
+            &TNetworkWindowLink::receiveDeleteObjectNetwork, direct);
+    connect(module, &NetworkModule::receiveMetricsNetworkReq, window, &MapChild::receiveMetricsNetworkReq,
+            direct);
+    connect(module, &NetworkModule::Update, window->scene, [window] { window->scene->update(); });
+}
+
+bool TNetworkWindowLink::Connected() const {
+    return module_ && module_->GetMode() != -1;
+}
 
 void TNetworkWindowLink::Send(int32_t kind, const QByteArray& payload) {
     if (module_) module_->Send(kind, payload);
@@ -178,7 +196,8 @@ void TNetworkWindowLink::receiveNetworkUserMap(QByteArray& block) {
         layer->Insert(obj, -1);
         // The payload is read by the model's checked reader; an object it refuses
         // leaves nothing behind.
-        if (entry.payload.isEmpty() || obj->Deserialize(entry.payload.constData(), int(entry.payload.size())) < 0) {
+        if (entry.payload.isEmpty() ||
+            obj->Deserialize(entry.payload.constData(), int(entry.payload.size())) < 0) {
             DropFromLayer(layer, obj);
             continue;
         }
@@ -241,16 +260,28 @@ void TNetworkWindowLink::receiveInsertObjectNetworkFromDB(QByteArray& block) {
     networkObjects.Append(rec);
     Send(NetInsertObjectFromDB, rec.ToBytes());
 
-    // Told without a modal loop, so the receive loop goes on.
+    TellObjectCreated();
+}
+
+void TNetworkWindowLink::TellObjectCreated() {
+    // One box at a time for the whole program: a peer that sends objects in a stream
+    // does not pile up a box per object; the next one is told after the box is closed.
+    static QPointer<QMessageBox> shown;
+    static bool asking = false;
+    if (asking || (shown && shown->isVisible())) return;
     const QString title = QStringLiteral("NetworkModule");
     const QString text = tr("Объект создан успешно");
     if (window_->prompter) {
+        asking = true;
         window_->prompter->Message(TUserPrompter::Icon::Information, title, text);
+        asking = false;
     } else {
+        // Told without a modal loop, so the receive loop goes on.
         auto* box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, window_);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setModal(false);
         box->show();
+        shown = box;
     }
 }
 

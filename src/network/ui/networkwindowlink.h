@@ -23,10 +23,9 @@ class TNetworkWindowLink : public QObject, public TNetworkLink {
 public:
     TNetworkWindowLink(MapChild* window, NetworkModule* module);
 
-    // Gives the window its link. When the module is connected at that moment, the
-    // module's signals reach the window (directly, so every window has handled a
-    // message before the next is cut out); a window made before the connection came up
-    // only sends.
+    // Gives the window its link. The module's signals reach the window (directly, so
+    // every window has handled a message before the next is cut out) from the moment
+    // the module is connected: at once, or when the connection comes up.
     static TNetworkWindowLink* Attach(MapChild* window, NetworkModule* module);
 
     void InsertObject(TObj* obj) override;
@@ -43,6 +42,8 @@ public:
     TNetworkObjList networkObjects;
 
 public slots:
+    // Connects the module's signals to the window, once.
+    void Wire();
     void receiveNetworkUserMap(QByteArray& block);
     void receiveInsertObjectNetworkFromDB(QByteArray& block);
     void receiveInsertObjectNetworkSetID(QByteArray& block);
@@ -52,9 +53,12 @@ private:
     // The module's mode is not -1.
     bool Connected() const;
     void Send(int32_t kind, const QByteArray& payload);
+    // "Объект создан успешно", unless that box is already showing.
+    void TellObjectCreated();
     // Geodetic points with heights of an object's points.
     QVector<tagDataPoint> GeoPointsOf(TObj* obj) const;
 
     MapChild* window_;
     QPointer<NetworkModule> module_;
+    bool wired_ = false;
 };
