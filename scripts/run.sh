@@ -5,10 +5,26 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh"
 build="${TERVAN_BUILD_DIR:-$root/build}"
 export CCACHE_DIR="${CCACHE_DIR:-$root/.ccache}"
+jobs=$(nproc)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTERVAN_BUILD_TESTS=OFF
-cmake --build "$build" --parallel "$(nproc)" --target tervan tervan_demodata tervan_help
+if [ ! -x "$build/src/app/tervan" ]; then
+  echo "Building the program on $jobs cores. The first build takes about 25 minutes on 8 free cores"
+  echo "and about 85 minutes on 2 (much less when ccache has seen the sources); later runs rebuild"
+  echo "only what changed."
+fi
+# Ninja's status line: share done, steps done of all steps, seconds since the start.
+export NINJA_STATUS="${NINJA_STATUS:-[%p %f/%t %es] }"
+cmake --build "$build" --parallel "$jobs" --target tervan tervan_demodata tervan_help
 # The program's base folder is the one above its own; the demo data (classifier set and
-# the demo region) goes there the first time.
+# the demo region) goes there the first time, with the real SXF sheet beside the project
+# converted into Demo/ when it is there.
 base="$build/src"
-[ -f "$base/Demo/region.rag" ] || "$build/tools/demodata/tervan_demodata" "$base"
+sheet="$root/../shared/data/sxf/K37007.SXF"
+if [ ! -f "$base/Demo/region.rag" ]; then
+  if [ -f "$sheet" ]; then
+    "$build/tools/demodata/tervan_demodata" "$base" "$sheet"
+  else
+    "$build/tools/demodata/tervan_demodata" "$base"
+  fi
+fi
 exec "$build/src/app/tervan" "$@"

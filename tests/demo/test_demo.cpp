@@ -42,7 +42,9 @@ QApplication* App() {
     static int argc = 1;
     static char name[] = "test_demo";
     static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
+    // One application for the program, whichever test makes it first.
+    static QApplication* app = QApplication::instance() ? static_cast<QApplication*>(QApplication::instance())
+                                                        : new QApplication(argc, argv);
     return app;
 }
 
@@ -99,8 +101,10 @@ struct DemoWindow {
     ~DemoWindow() { w.mdiArea->closeAllSubWindows(); }
     MapChild* Open(const std::string& file) {
         w.StartMapLoad(QString::fromStdString(file), {}, false, false);
-        WaitFor([&] { return w.activeMapChild() != nullptr || (w.loadThread && w.loadThread->Result < 0 &&
-                                                              w.loadThread->isFinished()); });
+        WaitFor([&] {
+            return w.activeMapChild() != nullptr ||
+                   (w.loadThread && w.loadThread->Result < 0 && w.loadThread->isFinished());
+        });
         for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
         return w.activeMapChild();
     }
@@ -165,7 +169,8 @@ TEST(Demo, WriterIsDeterministicAndNamesRealSheets) {
         }
     }
     EXPECT_EQ(fixtures::ReadAll(first.matrix), fixtures::ReadAll(second.matrix));
-    EXPECT_EQ(fixtures::ReadAll(first.regionPassport).size(), fixtures::ReadAll(second.regionPassport).size());
+    EXPECT_EQ(fixtures::ReadAll(first.regionPassport).size(),
+              fixtures::ReadAll(second.regionPassport).size());
     QSettings settings(QString::fromStdString(a.Path() + "/UnName/SetParam.ini"), QSettings::IniFormat);
     EXPECT_EQ(settings.value("NameMap").toString().toStdString(), first.regionPassport);
     // "Высот рельефа" finds the matrix builder beside the program by its bare name.
@@ -184,9 +189,12 @@ TEST(Demo, RegionOpensAndShowsADrawnMap) {
     w.settingsPath = QString::fromStdString(dir.Path() + "/UnName/SetParam.ini");
     w.resize(1280, 900);
     w.show();
-    w.StartMapLoad(QString::fromStdString(demo.regionPassport), {QString::fromStdString(demo.matrix)}, false, false);
-    ASSERT_TRUE(WaitFor([&] { return w.activeMapChild() != nullptr || (w.loadThread && w.loadThread->Result < 0 &&
-                                                                          w.loadThread->isFinished()); }));
+    w.StartMapLoad(QString::fromStdString(demo.regionPassport), {QString::fromStdString(demo.matrix)}, false,
+                   false);
+    ASSERT_TRUE(WaitFor([&] {
+        return w.activeMapChild() != nullptr ||
+               (w.loadThread && w.loadThread->Result < 0 && w.loadThread->isFinished());
+    }));
     MapChild* child = w.activeMapChild();
     ASSERT_NE(child, nullptr);
     auto* region = dynamic_cast<TReg*>(child->adminMaps->GetMainMap());
