@@ -8,9 +8,10 @@ export CCACHE_DIR="${CCACHE_DIR:-$root/.ccache}"
 jobs=$(nproc)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTERVAN_BUILD_TESTS=OFF
 if [ ! -x "$build/src/app/tervan" ]; then
-  echo "Building the program on $jobs cores. The first build takes about 25 minutes on 8 free cores"
-  echo "and about 85 minutes on 2 (much less when ccache has seen the sources); later runs rebuild"
-  echo "only what changed."
+  echo "Building the program on $jobs cores: the first build compiles for about 40 CPU minutes,"
+  echo "about 20 minutes on 2 free cores and 6 on 8 (55 minutes were measured on 2 cores of a"
+  echo "machine busy with other builds); ccache shortens it for sources it has seen, and later"
+  echo "runs rebuild only what changed."
 fi
 # Ninja's status line: share done, steps done of all steps, seconds since the start.
 export NINJA_STATUS="${NINJA_STATUS:-[%p %f/%t %es] }"

@@ -36,6 +36,7 @@
 #include "model/tresfstore.h"
 #include "model/tvobj.h"
 #include "render/drawmap.h"
+#include "shareddemo.h"
 #include "support/testpaths.h"
 #include "sxfdemo.h"
 
@@ -95,8 +96,8 @@ TEST(DemoRealSheet, ConvertsWithEveryKeyClassifiedAndDrawsAsAMap) {
     const std::string sxf = RealSheet();
     if (!QFile::exists(QString::fromStdString(sxf))) GTEST_SKIP() << "real SXF sheet not found: " << sxf;
     App();
-    fixtures::ScratchDir dir("demo_realsheet");
-    const DemoData demo = WriteDemoData(dir.Path());
+    const fixtures::ScratchDir& dir = TheSharedDemo().dir;
+    const DemoData& demo = TheSharedDemo().demo;
     ASSERT_TRUE(demo.ok);
     const SxfDemoSheet sheet = ConvertSxfDemoSheet(sxf, dir.Path() + "/Demo", demo.classifierIni);
     ASSERT_TRUE(sheet.ok) << sheet.error;
