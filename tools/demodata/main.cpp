@@ -8,6 +8,7 @@
 //   tervan_demodata <base folder> [<SXF sheet>]
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <cstdio>
 #include <string>
@@ -21,19 +22,21 @@ int main(int argc, char** argv) {
         return 2;
     }
     QCoreApplication app(argc, argv);
-    const DemoData demo = WriteDemoData(argv[1]);
+    // The classifier's ini names its files by the paths written: absolute ones, so that
+    // the program finds them wherever it is started from.
+    const std::string base = QDir(QString::fromLocal8Bit(argv[1])).absolutePath().toStdString();
+    const DemoData demo = WriteDemoData(base);
     if (!demo.ok) {
-        std::fprintf(stderr, "tervan_demodata: could not write the demo data into %s\n", argv[1]);
+        std::fprintf(stderr, "tervan_demodata: could not write the demo data into %s\n", base.c_str());
         return 1;
     }
-    std::printf("Demo data written to %s: region %s (", argv[1], demo.regionPassport.c_str());
+    std::printf("Demo data written to %s: region %s (", base.c_str(), demo.regionPassport.c_str());
     for (size_t i = 0; i < demo.nomenclature.size(); ++i)
         std::printf("%s%s", i ? ", " : "", demo.nomenclature[i].c_str());
     std::printf("; %d objects), relief matrix %s, raster map %s\n", demo.objects, demo.matrix.c_str(),
                 demo.raster.c_str());
     if (argc >= 3) {
-        const SxfDemoSheet sheet =
-            ConvertSxfDemoSheet(argv[2], std::string(argv[1]) + "/Demo", demo.classifierIni);
+        const SxfDemoSheet sheet = ConvertSxfDemoSheet(argv[2], base + "/Demo", demo.classifierIni);
         // The demo itself is written: the program starts without the real sheet.
         if (sheet.ok)
             std::printf("SXF sheet %s converted into %s\n", argv[2], sheet.passport.c_str());

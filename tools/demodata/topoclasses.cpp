@@ -5,12 +5,8 @@
 #include <string>
 #include <utility>
 
-using fixtures::BrushLibraryWriter;
-using fixtures::LibPoint;
-using fixtures::LineLibraryWriter;
-using fixtures::ObjectType;
-using fixtures::SignLibraryWriter;
-using namespace fixtures;  // palette, sign, line and fill numbers of the map set
+// The map set's writers and its palette, sign, line and fill numbers.
+using namespace fixtures;
 
 namespace {
 
@@ -89,10 +85,10 @@ enum : int {
     kUpright = 9,
 };
 
-// Rows of the table: key, code, kind, library, auxiliary code, sign/line/fill, colour,
-// order (3 drawn first), detail level, name, fixed characteristics.
-constexpr const char* kNone = "";
+constexpr const char* kNone = "";  // no fixed characteristics
 
+// An object type: code, kind, library, auxiliary code, sign, line or fill, colour, order
+// (3 drawn first), detail level 0 and name.
 ObjectType T(const char* code, char kind, int library, int aux, int sign, int colour, int order,
              const char* name) {
     return ObjectType{code, kind, library, aux, sign, colour, order, 0, name};
