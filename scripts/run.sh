@@ -18,9 +18,9 @@ export NINJA_STATUS="${NINJA_STATUS:-[%p %f/%t %es] }"
 cmake --build "$build" --parallel "$jobs" --target tervan tervan_demodata tervan_help
 # The program's base folder is the one above its own; the demo data (classifier set and
 # the demo region) goes there the first time, with the real SXF sheet beside the project
-# converted into Demo/ when it is there.
+# converted into Demo/ when it is there (TERVAN_SHARED_DATA names another shared data folder).
 base="$build/src"
-sheet="$root/../shared/data/sxf/K37007.SXF"
+sheet="${TERVAN_SHARED_DATA:-$root/../shared/data}/sxf/K37007.SXF"
 if [ ! -f "$base/Demo/region.rag" ]; then
   if [ -f "$sheet" ]; then
     "$build/tools/demodata/tervan_demodata" "$base" "$sheet"

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QMdiArea>
 #include <QSettings>
@@ -175,6 +176,26 @@ TEST(Demo, WriterIsDeterministicAndNamesRealSheets) {
     EXPECT_EQ(settings.value("NameMap").toString().toStdString(), first.regionPassport);
     // "Высот рельефа" finds the matrix builder beside the program by its bare name.
     EXPECT_EQ(TResFStore::ReadIniValue("UTILITE", "FormMtr", "NoFound", first.classifierIni), "formmtr");
+}
+
+TEST(Demo, RelativeBaseFolderWritesAClassifierFoundFromAnywhere) {
+    // The program looks for relative classifier names beside itself, not in the folder
+    // the demo writer was started from: everything the ini names is absolute.
+    fixtures::ScratchDir dir("demo_relative");
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir.Path())));
+    const DemoData demo = WriteDemoData("base");
+    QDir::setCurrent(before);
+    ASSERT_TRUE(demo.ok);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(demo.classifierIni)).isAbsolute()) << demo.classifierIni;
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(demo.regionPassport)).isAbsolute()) << demo.regionPassport;
+    for (const char* key : {"Sign TextFile", "Line TextFile", "Brush TextFile"}) {
+        const std::string name = TResFStore::ReadIniValue("TABLIB", key, "", demo.classifierIni);
+        EXPECT_TRUE(QFileInfo(QString::fromStdString(name)).isAbsolute()) << key << ": " << name;
+        EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(name))) << name;
+    }
+    TResFStore store(demo.classifierIni, dir.Path() + "/base/tervan_options.ini");
+    EXPECT_GE(store.LoadMain(), 0);
 }
 
 TEST(Demo, RegionOpensAndShowsADrawnMap) {

@@ -255,8 +255,11 @@ std::string Text(const char* utf8) {
 
 }  // namespace
 
-DemoData WriteDemoData(const std::string& base) {
+DemoData WriteDemoData(const std::string& baseFolder) {
     DemoData out;
+    // The classifier's ini names its files by the paths written, and the program looks
+    // for relative names beside itself: the paths are made absolute.
+    const std::string base = QDir(QString::fromStdString(baseFolder)).absolutePath().toStdString();
     QDir().mkpath(QString::fromStdString(base));
     fixtures::ClassifierSetOptions options;
     options.iniName = "tervanw.ini";

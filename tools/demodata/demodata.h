@@ -20,6 +20,7 @@ struct DemoData {
     int objects = 0;                        // objects written over all sheets
 };
 
-// Writes everything into base (created when missing). The user's settings of the base
-// folder's default user remember the region, so the open dialog starts at it.
+// Writes everything into the base folder (created when missing; a relative name is taken
+// from the current folder, and every path written is absolute). The user's settings of
+// the base folder's default user remember the region, so the open dialog starts at it.
 DemoData WriteDemoData(const std::string& base);

@@ -22,8 +22,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     QCoreApplication app(argc, argv);
-    // The classifier's ini names its files by the paths written: absolute ones, so that
-    // the program finds them wherever it is started from.
     const std::string base = QDir(QString::fromLocal8Bit(argv[1])).absolutePath().toStdString();
     const DemoData demo = WriteDemoData(base);
     if (!demo.ok) {
