@@ -5,10 +5,27 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh"
 build="${TERVAN_BUILD_DIR:-$root/build}"
 export CCACHE_DIR="${CCACHE_DIR:-$root/.ccache}"
+jobs=$(nproc)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTERVAN_BUILD_TESTS=OFF
-cmake --build "$build" --parallel "$(nproc)" --target tervan tervan_demodata tervan_help
+if [ ! -x "$build/src/app/tervan" ]; then
+  echo "Building the program on $jobs cores: the first build compiles for about 40 CPU minutes,"
+  echo "about 20 minutes on 2 free cores and 6 on 8 (55 minutes were measured on 2 cores of a"
+  echo "machine busy with other builds); ccache shortens it for sources it has seen, and later"
+  echo "runs rebuild only what changed."
+fi
+# Ninja's status line: share done, steps done of all steps, seconds since the start.
+export NINJA_STATUS="${NINJA_STATUS:-[%p %f/%t %es] }"
+cmake --build "$build" --parallel "$jobs" --target tervan tervan_demodata tervan_help
 # The program's base folder is the one above its own; the demo data (classifier set and
-# the demo region) goes there the first time.
+# the demo region) goes there the first time, with the real SXF sheet beside the project
+# converted into Demo/ when it is there (TERVAN_SHARED_DATA names another shared data folder).
 base="$build/src"
-[ -f "$base/Demo/region.rag" ] || "$build/tools/demodata/tervan_demodata" "$base"
+sheet="${TERVAN_SHARED_DATA:-$root/../shared/data}/sxf/K37007.SXF"
+if [ ! -f "$base/Demo/region.rag" ]; then
+  if [ -f "$sheet" ]; then
+    "$build/tools/demodata/tervan_demodata" "$base" "$sheet"
+  else
+    "$build/tools/demodata/tervan_demodata" "$base"
+  fi
+fi
 exec "$build/src/app/tervan" "$@"

@@ -1,42 +1,36 @@
-// Draws the program's tool icons: a rounded tile with a short label, coloured by the
-// file name, so every icon is distinct and the set is the program's own.
-// Build and run: bash tools/make_icons.sh
+// Puts one tool icon together: the base picture scaled to the icon's size and, when
+// given, a badge over its lower right quarter (an added map shows the theme's "add"
+// sign, an opened one its folder). Both come as PNG files rendered by make_icons.sh.
+//
+//   make_icons <out.png> <size> <base.png> [<badge.png>]
 
-#include <QCryptographicHash>
-#include <QDir>
-#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QPainterPath>
+
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    if (argc < 3) return 2;
-    QDir out(QString::fromLocal8Bit(argv[1]));
-    for (int i = 2; i < argc; ++i) {
-        const QString spec = QString::fromUtf8(argv[i]);  // file=label
-        const QString file = spec.section('=', 0, 0);
-        const QString label = spec.section('=', 1);
-        const QByteArray h = QCryptographicHash::hash(file.toUtf8(), QCryptographicHash::Md5);
-        const QColor base = QColor::fromHsv((uchar(h[0]) * 360) / 256, 140, 170);
-        QImage img(32, 32, QImage::Format_ARGB32);
-        img.fill(Qt::transparent);
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath tile;
-        tile.addRoundedRect(QRectF(1.5, 1.5, 29, 29), 6, 6);
-        p.fillPath(tile, base);
-        p.setPen(QPen(base.darker(160), 1.5));
-        p.drawPath(tile);
-        QFont f(QStringLiteral("Liberation Sans"));
-        f.setBold(true);
-        f.setPixelSize(label.size() > 2 ? 10 : 14);
-        p.setFont(f);
-        p.setPen(Qt::white);
-        p.drawText(QRectF(0, 0, 32, 32), Qt::AlignCenter, label);
-        p.end();
-        img.save(out.filePath(file), "PNG");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: make_icons <out.png> <size> <base.png> [<badge.png>]\n");
+        return 2;
     }
-    return 0;
+    const int size = std::atoi(argv[2]);
+    const QImage base(QString::fromLocal8Bit(argv[3]));
+    if (size <= 0 || base.isNull()) return 1;
+    QImage icon(size, size, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    QPainter p(&icon);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRect(0, 0, size, size), base);
+    if (argc > 4) {
+        const QImage badge(QString::fromLocal8Bit(argv[4]));
+        if (badge.isNull()) return 1;
+        const int b = size * 9 / 16;
+        p.drawImage(QRect(size - b, size - b, b, b), badge);
+    }
+    p.end();
+    return icon.save(QString::fromLocal8Bit(argv[1]), "PNG") ? 0 : 1;
 }

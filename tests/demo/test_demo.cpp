@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QMdiArea>
 #include <QSettings>
@@ -42,7 +43,9 @@ QApplication* App() {
     static int argc = 1;
     static char name[] = "test_demo";
     static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
+    // One application for the program, whichever test makes it first.
+    static QApplication* app = QApplication::instance() ? static_cast<QApplication*>(QApplication::instance())
+                                                        : new QApplication(argc, argv);
     return app;
 }
 
@@ -99,8 +102,10 @@ struct DemoWindow {
     ~DemoWindow() { w.mdiArea->closeAllSubWindows(); }
     MapChild* Open(const std::string& file) {
         w.StartMapLoad(QString::fromStdString(file), {}, false, false);
-        WaitFor([&] { return w.activeMapChild() != nullptr || (w.loadThread && w.loadThread->Result < 0 &&
-                                                              w.loadThread->isFinished()); });
+        WaitFor([&] {
+            return w.activeMapChild() != nullptr ||
+                   (w.loadThread && w.loadThread->Result < 0 && w.loadThread->isFinished());
+        });
         for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
         return w.activeMapChild();
     }
@@ -165,11 +170,32 @@ TEST(Demo, WriterIsDeterministicAndNamesRealSheets) {
         }
     }
     EXPECT_EQ(fixtures::ReadAll(first.matrix), fixtures::ReadAll(second.matrix));
-    EXPECT_EQ(fixtures::ReadAll(first.regionPassport).size(), fixtures::ReadAll(second.regionPassport).size());
+    EXPECT_EQ(fixtures::ReadAll(first.regionPassport).size(),
+              fixtures::ReadAll(second.regionPassport).size());
     QSettings settings(QString::fromStdString(a.Path() + "/UnName/SetParam.ini"), QSettings::IniFormat);
     EXPECT_EQ(settings.value("NameMap").toString().toStdString(), first.regionPassport);
     // "Высот рельефа" finds the matrix builder beside the program by its bare name.
     EXPECT_EQ(TResFStore::ReadIniValue("UTILITE", "FormMtr", "NoFound", first.classifierIni), "formmtr");
+}
+
+TEST(Demo, RelativeBaseFolderWritesAClassifierFoundFromAnywhere) {
+    // The program looks for relative classifier names beside itself, not in the folder
+    // the demo writer was started from: everything the ini names is absolute.
+    fixtures::ScratchDir dir("demo_relative");
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir.Path())));
+    const DemoData demo = WriteDemoData("base");
+    QDir::setCurrent(before);
+    ASSERT_TRUE(demo.ok);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(demo.classifierIni)).isAbsolute()) << demo.classifierIni;
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(demo.regionPassport)).isAbsolute()) << demo.regionPassport;
+    for (const char* key : {"Sign TextFile", "Line TextFile", "Brush TextFile"}) {
+        const std::string name = TResFStore::ReadIniValue("TABLIB", key, "", demo.classifierIni);
+        EXPECT_TRUE(QFileInfo(QString::fromStdString(name)).isAbsolute()) << key << ": " << name;
+        EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(name))) << name;
+    }
+    TResFStore store(demo.classifierIni, dir.Path() + "/base/tervan_options.ini");
+    EXPECT_GE(store.LoadMain(), 0);
 }
 
 TEST(Demo, RegionOpensAndShowsADrawnMap) {
@@ -184,9 +210,12 @@ TEST(Demo, RegionOpensAndShowsADrawnMap) {
     w.settingsPath = QString::fromStdString(dir.Path() + "/UnName/SetParam.ini");
     w.resize(1280, 900);
     w.show();
-    w.StartMapLoad(QString::fromStdString(demo.regionPassport), {QString::fromStdString(demo.matrix)}, false, false);
-    ASSERT_TRUE(WaitFor([&] { return w.activeMapChild() != nullptr || (w.loadThread && w.loadThread->Result < 0 &&
-                                                                          w.loadThread->isFinished()); }));
+    w.StartMapLoad(QString::fromStdString(demo.regionPassport), {QString::fromStdString(demo.matrix)}, false,
+                   false);
+    ASSERT_TRUE(WaitFor([&] {
+        return w.activeMapChild() != nullptr ||
+               (w.loadThread && w.loadThread->Result < 0 && w.loadThread->isFinished());
+    }));
     MapChild* child = w.activeMapChild();
     ASSERT_NE(child, nullptr);
     auto* region = dynamic_cast<TReg*>(child->adminMaps->GetMainMap());

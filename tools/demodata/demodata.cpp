@@ -20,6 +20,7 @@
 #include "rasterdemo.h"
 #include "shapedemo.h"
 #include "sxfdemo.h"
+#include "topoclasses.h"
 
 namespace {
 
@@ -245,20 +246,30 @@ struct SheetBuilder {
     }
 };
 
-const char* const kPlaceNames[] = {"Каменка", "Берёзовка", "Заречье",  "Дубровка", "Сосновка", "Ольховка",
+const char* const kPlaceNames[] = {"Каменка", "Берёзовка", "Заречье",    "Дубровка", "Сосновка", "Ольховка",
                                    "Горки",   "Красное",   "Никольское", "Ивановка", "Лесная",   "Покровка"};
 
-std::string Text(const char* utf8) { return Cp1251(utf8); }
+std::string Text(const char* utf8) {
+    return Cp1251(utf8);
+}
 
 }  // namespace
 
-DemoData WriteDemoData(const std::string& base) {
+DemoData WriteDemoData(const std::string& baseFolder) {
     DemoData out;
+    // The classifier's ini names its files by the paths written, and the program looks
+    // for relative names beside itself: the paths are made absolute.
+    const std::string base = QDir(QString::fromStdString(baseFolder)).absolutePath().toStdString();
     QDir().mkpath(QString::fromStdString(base));
     fixtures::ClassifierSetOptions options;
     options.iniName = "tervanw.ini";
     // "Высот рельефа" starts the matrix builder built beside the program.
     options.formMtr = "formmtr";
+    // The map set with the classes of real 1:100 000 sheets.
+    options.objectTypes = DemoObjectTypes();
+    options.signLibrary = DemoSignLibrary();
+    options.lineLibrary = DemoLineLibrary();
+    options.brushLibrary = DemoBrushLibrary();
     const fixtures::ClassifierSet set = fixtures::WriteClassifierSet(base, options);
     if (!set.ok) return out;
     out.classifierIni = set.iniPath;
@@ -278,7 +289,8 @@ DemoData WriteDemoData(const std::string& base) {
 
     Random rnd{20261214u};
     Terrain terrain;
-    terrain.river = Wavy({at(-0.02, 0.78), at(0.3, 0.62), at(0.55, 0.48), at(0.8, 0.3), at(1.02, 0.18)}, 900, 5000, 200);
+    terrain.river =
+        Wavy({at(-0.02, 0.78), at(0.3, 0.62), at(0.55, 0.48), at(0.8, 0.3), at(1.02, 0.18)}, 900, 5000, 200);
     for (size_t i = 0; i < terrain.river.size(); i += 10) terrain.valley.push_back(terrain.river[i]);
     terrain.valley.push_back(terrain.river.back());
     for (int i = 0; i < 28; ++i) {
@@ -303,7 +315,8 @@ DemoData WriteDemoData(const std::string& base) {
         // Settlements along the roads and the river.
         const Line& along = i % 3 == 0 ? highway : i % 3 == 1 ? road2 : terrain.river;
         const P p = along[size_t(rnd.Range(0.1, 0.9) * double(along.size() - 1))];
-        places.push_back({{p.x + rnd.Range(-700, 700), p.y + rnd.Range(-700, 700)}, kPlaceNames[i],
+        places.push_back({{p.x + rnd.Range(-700, 700), p.y + rnd.Range(-700, 700)},
+                          kPlaceNames[i],
                           i == 0 ? 1800.0 : rnd.Range(600, 1100)});
     }
 
@@ -341,11 +354,14 @@ DemoData WriteDemoData(const std::string& base) {
             s.Add("14000000", '2', frame, fixtures::CornerItem(corners));
             double x1 = 1e18, y1 = 1e18, x2 = -1e18, y2 = -1e18;
             for (const P& p : frame) {
-                x1 = std::min(x1, p.x), x2 = std::max(x2, p.x), y1 = std::min(y1, p.y), y2 = std::max(y2, p.y);
+                x1 = std::min(x1, p.x), x2 = std::max(x2, p.x), y1 = std::min(y1, p.y),
+                y2 = std::max(y2, p.y);
             }
             // Inside the frame's narrower extent, so that nothing sticks out of the trapezoid.
-            const double ix1 = std::max(frame[0].x, frame[1].x) + 50, ix2 = std::min(frame[2].x, frame[3].x) - 50;
-            const double iy1 = std::max(frame[0].y, frame[3].y) + 50, iy2 = std::min(frame[1].y, frame[2].y) - 50;
+            const double ix1 = std::max(frame[0].x, frame[1].x) + 50,
+                         ix2 = std::min(frame[2].x, frame[3].x) - 50;
+            const double iy1 = std::max(frame[0].y, frame[3].y) + 50,
+                         iy2 = std::min(frame[1].y, frame[2].y) - 50;
             auto inside = [&](const P& p) { return Inside(p, ix1, iy1, ix2, iy2); };
             auto lines = [&](const Line& l, const char* code2, char kind) {
                 for (const Line& run : Clip(l, ix1, iy1, ix2, iy2)) s.Add(code2, kind, run);
@@ -386,7 +402,8 @@ DemoData WriteDemoData(const std::string& base) {
                 }
                 const std::string h = std::to_string(int(std::lround(top)));
                 s.Add("21300000", '1', {k.c}, "4:" + h + "/");
-                s.Add("91200000", '4', {{k.c.x + 250, k.c.y + 150}, {k.c.x + 900, k.c.y + 150}}, "9:" + h + "/");
+                s.Add("91200000", '4', {{k.c.x + 250, k.c.y + 150}, {k.c.x + 900, k.c.y + 150}},
+                      "9:" + h + "/");
             }
             if (!terrain.hills.empty() && inside(terrain.hills[0].c))
                 s.Add("21100000", '1', {{terrain.hills[0].c.x - 400, terrain.hills[0].c.y - 300}});
@@ -401,21 +418,25 @@ DemoData WriteDemoData(const std::string& base) {
                 P cross{}, dir{};
                 if (Crossing(*road, terrain.river, cross, dir) && inside(cross))
                     s.Add("62311000", 'U',
-                          {{cross.x - dir.x * 180, cross.y - dir.y * 180}, {cross.x + dir.x * 180, cross.y + dir.y * 180}});
+                          {{cross.x - dir.x * 180, cross.y - dir.y * 180},
+                           {cross.x + dir.x * 180, cross.y + dir.y * 180}});
             }
             for (const Place& pl : places) {
                 if (!inside(pl.c)) continue;
                 const Line block = Blob(pl.c, pl.size, local, 10);
                 if (std::all_of(block.begin(), block.end(), inside)) s.Add("41100000", '3', block);
                 s.Add("41200000", '1', {pl.c});
-                s.Add("91100000", '4', {{pl.c.x - 600, pl.c.y + pl.size + 200}, {pl.c.x + 900, pl.c.y + pl.size + 200}},
+                s.Add("91100000", '4',
+                      {{pl.c.x - 600, pl.c.y + pl.size + 200}, {pl.c.x + 900, pl.c.y + pl.size + 200}},
                       "9:" + Text(pl.name) + "/");
                 // The local road leaves from the nearest point of a main road within 8 km, so
                 // the settlement is reachable by road.
                 const P h = NearestPoint(highway, pl.c), r = NearestPoint(road2, pl.c);
-                const P join = std::hypot(h.x - pl.c.x, h.y - pl.c.y) < std::hypot(r.x - pl.c.x, r.y - pl.c.y) ? h : r;
+                const P join =
+                    std::hypot(h.x - pl.c.x, h.y - pl.c.y) < std::hypot(r.x - pl.c.x, r.y - pl.c.y) ? h : r;
                 Line local = std::hypot(join.x - pl.c.x, join.y - pl.c.y) < 8000 ? Line{join} : Line{};
-                for (const P& p : Wavy({pl.c, {pl.c.x + 2500, pl.c.y - 1800}}, 150, 1500, 100)) local.push_back(p);
+                for (const P& p : Wavy({pl.c, {pl.c.x + 2500, pl.c.y - 1800}}, 150, 1500, 100))
+                    local.push_back(p);
                 for (const Line& run : ClipConvex(local, frame)) s.Add("61200000", '2', run);
                 s.Add("44100000", '1', {{pl.c.x + 200, pl.c.y - 150}});
                 s.Add("31420000", '1', {{pl.c.x - 250, pl.c.y + 100}});
@@ -456,7 +477,8 @@ DemoData WriteDemoData(const std::string& base) {
     // The default user's settings remember the region: the open dialog starts at it.
     QDir().mkpath(QString::fromStdString(base + "/UnName"));
     QSettings settings(QString::fromStdString(base + "/UnName/SetParam.ini"), QSettings::IniFormat);
-    if (!settings.contains("NameMap")) settings.setValue("NameMap", QString::fromStdString(out.regionPassport));
+    if (!settings.contains("NameMap"))
+        settings.setValue("NameMap", QString::fromStdString(out.regionPassport));
     if (!settings.contains("NameDirShape"))
         settings.setValue("NameDirShape", QFileInfo(QString::fromStdString(shape.layer)).absolutePath());
     settings.sync();

@@ -12,14 +12,15 @@
 struct DemoData {
     bool ok = false;
     std::string classifierIni;
-    std::string regionPassport;          // Demo/region.rag
-    std::vector<std::string> sheets;     // the sheets' passport files
+    std::string regionPassport;             // Demo/region.rag
+    std::vector<std::string> sheets;        // the sheets' passport files
     std::vector<std::string> nomenclature;  // their readable nomenclature
-    std::string matrix;                  // Demo/relief.mvr
-    std::string raster;                  // the first sheet as a raster map, with its ".tfw"
-    int objects = 0;                     // objects written over all sheets
+    std::string matrix;                     // Demo/relief.mvr
+    std::string raster;                     // the first sheet as a raster map, with its ".tfw"
+    int objects = 0;                        // objects written over all sheets
 };
 
-// Writes everything into base (created when missing). The user's settings of the base
-// folder's default user remember the region, so the open dialog starts at it.
+// Writes everything into the base folder (created when missing; a relative name is taken
+// from the current folder, and every path written is absolute). The user's settings of
+// the base folder's default user remember the region, so the open dialog starts at it.
 DemoData WriteDemoData(const std::string& base);
