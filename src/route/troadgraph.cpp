@@ -84,6 +84,8 @@ void TRoadGraph::ClearSearchCopy() {
     searchEdges.Release();
     searchNodeCount = 0;
     kept_.valid = false;
+    kept_.nearest.Clear();
+    kept_.nearestTried = false;
 }
 
 void TRoadGraph::ClearJunctions() {
@@ -184,7 +186,8 @@ int TRoadGraph::ReadGrf(const unsigned char* data, int64_t size) {
     if (crossSum != k) return 0;
 
     std::vector<TRoadCross> newCrosses(static_cast<size_t>(k));
-    for (int32_t i = 0; i < k; ++i) newCrosses[size_t(i)] = DecodeRoadCross(data + crossAt + int64_t(i) * kRoadCrossSize);
+    for (int32_t i = 0; i < k; ++i)
+        newCrosses[size_t(i)] = DecodeRoadCross(data + crossAt + int64_t(i) * kRoadCrossSize);
 
     ClearGraph();
     nodes = std::move(newNodes);

@@ -18,6 +18,7 @@
 
 #include "model/trectd.h"
 #include "route/roadedgelists.h"
+#include "route/roadnearest.h"
 #include "route/roadrecords.h"
 #include "route/troadcodelist.h"
 #include "route/troadsubgraph.h"
@@ -32,7 +33,7 @@ struct TRoadRoute {
     double length = 0.0;  // metres
     double time = 0.0;    // seconds
     uint8_t shown = 1;
-    int32_t number = 0;   // the path number it was taken from
+    int32_t number = 0;  // the path number it was taken from
     int32_t crossCount = 0;
     std::vector<double> crossX, crossY;
 };
@@ -52,6 +53,10 @@ struct NearestCandidate {
     // the other end's position is read from positions.
     void Offer(int32_t i, double nx, double ny, std::span<const TSearchEdge> list, int32_t limit,
                const TRoadNode* positions);
+    // The same for nodes offered in any order (each any number of times): among equal
+    // distances the candidate first in node and edge order wins, as in the scan.
+    void OfferInAnyOrder(int32_t i, double nx, double ny, std::span<const TSearchEdge> list, int32_t limit,
+                         const TRoadNode* positions);
     double x, y;
     Kind kind = kNone;
     double best = 2e8;
@@ -208,9 +213,20 @@ private:
     // does not allocate and fault in fresh pages for them.
     struct SearchScratch {
         std::vector<int32_t> junctionOf, searchNodeOf;
-        std::vector<int32_t> inFirst, inFrom, inEdge, inFill;
-        std::vector<double> dist;
-        std::vector<int32_t> predEdge, predNode;
+        // The edges into each junction n: inEdges[inFirst[n] .. inFirst[n + 1]), each
+        // with its source junction, its index in that junction's list and its weight.
+        struct InEdge {
+            int32_t from, edge;
+            double weight;
+        };
+        std::vector<int32_t> inFirst, inFill;
+        std::vector<InEdge> inEdges;
+        // A junction's label in the Dijkstra search, in one place for the relaxation.
+        struct Label {
+            double dist;
+            int32_t predEdge, predNode;
+        };
+        std::vector<Label> labels;
         std::vector<uint8_t> settled;
         std::vector<std::pair<double, int32_t>> queue;
         std::vector<uint64_t> dirty;
@@ -256,6 +272,10 @@ private:
         int32_t stored = 0;
         size_t edgeRoom = 0;  // the edge array's length before anything was attached
         std::vector<SavedList> saved;
+        // The copy's nodes in cells, for the start's and end's nearest candidates; made
+        // by the second search with the copy (a single search scans).
+        TNearestGrid nearest;
+        bool nearestTried = false;
     };
     KeptCopy kept_;
     // Saves stored node i's search-copy list before an attachment changes it.

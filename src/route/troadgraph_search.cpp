@@ -73,7 +73,9 @@ void TRoadGraph::PrepareSearch() {
     const int64_t crossTotal = int64_t(crosses.size());
 
     CodeMatchCache allowed(allowedCodes), undesired(undesiredCodes);
-    auto weightOf = [this](const TRoadEdge& e) { return byTime == 1 ? e.length / RoadSpeed(*this, e) : e.length; };
+    auto weightOf = [this](const TRoadEdge& e) {
+        return byTime == 1 ? e.length / RoadSpeed(*this, e) : e.length;
+    };
     // A copied edge is weighed by its stored road's class; an edge of a temporary node
     // as a road without a code.
     const TRoadEdge plain;
@@ -105,11 +107,20 @@ void TRoadGraph::PrepareSearch() {
     NearestCandidate nearStart(startX, startY), nearEnd(endX, endY);
     const CopyKey key = CurrentCopyKey();
     if (kept_.valid && kept_.stored == stored && kept_.key == key && RestoreKeptCopy()) {
-        for (int32_t i = 0; i < stored; ++i) {
-            const TRoadNode& n = nodes[size_t(i)];
-            const std::span<const TSearchEdge> list = std::as_const(searchEdges)[size_t(i)];
-            nearStart.Offer(i, n.x, n.y, list, stored, nodes.data());
-            nearEnd.Offer(i, n.x, n.y, list, stored, nodes.data());
+        if (!kept_.nearestTried) {
+            kept_.nearestTried = true;
+            kept_.nearest.Build(nodes.data(), searchEdges, stored);
+        }
+        if (kept_.nearest.Ready()) {
+            kept_.nearest.Find(nearStart, nodes.data(), searchEdges);
+            kept_.nearest.Find(nearEnd, nodes.data(), searchEdges);
+        } else {
+            for (int32_t i = 0; i < stored; ++i) {
+                const TRoadNode& n = nodes[size_t(i)];
+                const std::span<const TSearchEdge> list = std::as_const(searchEdges)[size_t(i)];
+                nearStart.Offer(i, n.x, n.y, list, stored, nodes.data());
+                nearEnd.Offer(i, n.x, n.y, list, stored, nodes.data());
+            }
         }
     } else {
         kept_.valid = false;
@@ -151,6 +162,8 @@ void TRoadGraph::PrepareSearch() {
         kept_.stored = stored;
         kept_.edgeRoom = searchEdges.EdgeRoom();
         kept_.saved.clear();
+        kept_.nearest.Clear();
+        kept_.nearestTried = false;
     }
 
     searchNodeCount = stored;
@@ -164,7 +177,8 @@ void TRoadGraph::PrepareSearch() {
             }
     }
     startNode = AttachTemporary(nearStart);
-    const bool endLost = nearStart.kind == NearestCandidate::kSegment && nearEnd.kind == NearestCandidate::kSegment &&
+    const bool endLost = nearStart.kind == NearestCandidate::kSegment &&
+                         nearEnd.kind == NearestCandidate::kSegment &&
                          ((nearEnd.d == nearStart.d && nearEnd.edge == nearStart.edge) ||
                           (nearEnd.d == nearStart.t && nearEnd.edge == splitTwin));
     endNode = endLost ? FindNearest(endX, endY) : AttachTemporary(nearEnd);
@@ -260,7 +274,8 @@ TRoadGraph::CopyKey TRoadGraph::CurrentCopyKey() const {
     k.graph = Stamp();
     auto entries = [](const TRoadCodeList& list) {
         const int32_t n = std::clamp<int32_t>(list.count, 0, TRoadCodeList::kMaxCodes);
-        return std::string(&list.entries[0][0], size_t(n) * TRoadCodeList::kEntrySize) + std::to_string(list.count);
+        return std::string(&list.entries[0][0], size_t(n) * TRoadCodeList::kEntrySize) +
+               std::to_string(list.count);
     };
     k.allowed = entries(allowedCodes);
     k.undesired = entries(undesiredCodes);
@@ -290,7 +305,8 @@ void TRoadGraph::SaveKeptList(int32_t i) {
 bool TRoadGraph::RestoreKeptCopy() {
     const size_t stored = size_t(kept_.stored);
     const size_t lists = stored + size_t(kTemporaryRoom);
-    bool whole = searchNodes.size() >= stored && searchEdges.size() >= stored && searchEdges.EdgeRoom() >= kept_.edgeRoom;
+    bool whole = searchNodes.size() >= stored && searchEdges.size() >= stored &&
+                 searchEdges.EdgeRoom() >= kept_.edgeRoom;
     for (const SavedList& s : kept_.saved)
         whole = whole && s.first >= 0 && size_t(s.first) + s.edges.size() <= kept_.edgeRoom;
     if (!whole) {
@@ -325,14 +341,33 @@ void TRoadGraph::LinkNodes(int32_t a, int32_t b) {
     link(b, a);
 }
 
-void NearestCandidate::Offer(int32_t i, double nx, double ny, std::span<const TSearchEdge> list, int32_t limit,
-                             const TRoadNode* positions) {
+namespace {
+
+// NearestCandidate::Offer; kAnyOrder: a candidate as near as the one held also replaces
+// it when it comes first in node and edge order.
+template <bool kAnyOrder>
+void OfferTo(NearestCandidate& c, int32_t i, double nx, double ny, std::span<const TSearchEdge> list,
+             int32_t limit, const TRoadNode* positions) {
     if (list.empty()) return;
+    // sub: -1 for the node itself, else the index of the edge in its list.
+    auto beats = [&](double distance, int32_t sub) {
+        if (distance < c.best) return true;
+        if constexpr (kAnyOrder) {
+            if (distance == c.best && c.kind != NearestCandidate::kNone) {
+                const int32_t heldSub = c.kind == NearestCandidate::kNode ? -1 : c.edge;
+                return i < c.d || (i == c.d && sub < heldSub);
+            }
+        }
+        return false;
+    };
+    const double x = c.x, y = c.y;
     const double nd = Distance(nx, ny, x, y);
-    if (nd < best) {
-        best = nd;
-        kind = kNode;
-        d = i;
+    if (beats(nd, -1)) {
+        c.best = nd;
+        c.kind = NearestCandidate::kNode;
+        c.d = i;
+        c.t = -1;
+        c.edge = -1;
     }
     for (int32_t k = 0; k < int32_t(list.size()); ++k) {
         const TSearchEdge& e = list[size_t(k)];
@@ -345,20 +380,33 @@ void NearestCandidate::Offer(int32_t i, double nx, double ny, std::span<const TS
         const double gapX = std::max(std::min(nx, m.x) - x, x - std::max(nx, m.x));
         const double gapY = std::max(std::min(ny, m.y) - y, y - std::max(ny, m.y));
         const double gap = std::max(gapX, gapY);
-        if (gap > best) {
+        if (gap > c.best) {
             const double margin =
-                2e-6 * (std::fabs(nx - x) + std::fabs(ny - y) + std::fabs(m.x - x) + std::fabs(m.y - y)) + 1e-9;
-            if (gap - margin > best) continue;
+                2e-6 * (std::fabs(nx - x) + std::fabs(ny - y) + std::fabs(m.x - x) + std::fabs(m.y - y)) +
+                1e-9;
+            if (gap - margin > c.best) continue;
         }
         const double sd = SegmentDistance(nx, ny, m.x, m.y, x, y);
-        if (sd < best) {
-            best = sd;
-            kind = kSegment;
-            d = i;
-            t = e.to;
-            edge = k;
+        if (beats(sd, k)) {
+            c.best = sd;
+            c.kind = NearestCandidate::kSegment;
+            c.d = i;
+            c.t = e.to;
+            c.edge = k;
         }
     }
+}
+
+}  // namespace
+
+void NearestCandidate::Offer(int32_t i, double nx, double ny, std::span<const TSearchEdge> list,
+                             int32_t limit, const TRoadNode* positions) {
+    OfferTo<false>(*this, i, nx, ny, list, limit, positions);
+}
+
+void NearestCandidate::OfferInAnyOrder(int32_t i, double nx, double ny, std::span<const TSearchEdge> list,
+                                       int32_t limit, const TRoadNode* positions) {
+    OfferTo<true>(*this, i, nx, ny, list, limit, positions);
 }
 
 int TRoadGraph::FindNearest(double x, double y) {
@@ -406,8 +454,8 @@ int TRoadGraph::AttachTemporary(const NearestCandidate& c) {
         SetEdgeCount(searchNodes[size_t(from)], searchEdges, from);
     };
     auto setLength = [this](int32_t a, int32_t b) {
-        const double length = Distance(searchNodes[size_t(a)].x, searchNodes[size_t(a)].y, searchNodes[size_t(b)].x,
-                                       searchNodes[size_t(b)].y);
+        const double length = Distance(searchNodes[size_t(a)].x, searchNodes[size_t(a)].y,
+                                       searchNodes[size_t(b)].x, searchNodes[size_t(b)].y);
         for (int32_t from : {a, b}) {
             const int32_t to = from == a ? b : a;
             for (TSearchEdge& e : searchEdges[size_t(from)])
@@ -445,7 +493,8 @@ int TRoadGraph::FillJunctionEdge(int32_t start, int32_t firstEdge, TJunctionEdge
     edge.length = edge.weight = 0.0;
     edge.chain = -1;
     edge.chainCount = 0;
-    if (start < 0 || start >= searchNodeCount || firstEdge < 0 || firstEdge >= searchNodes[size_t(start)].edgeCount)
+    if (start < 0 || start >= searchNodeCount || firstEdge < 0 ||
+        firstEdge >= searchNodes[size_t(start)].edgeCount)
         return 0;
     const TSearchEdge& first = searchEdges[size_t(start)][size_t(firstEdge)];
     edge.length = first.length;
