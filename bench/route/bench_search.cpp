@@ -14,7 +14,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <array>
+
 #include <boost/graph/compressed_sparse_row_graph.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
 #include <chrono>
@@ -104,10 +106,18 @@ void AddAreas(TRoadGraph& g, int side, int count, uint32_t variant) {
 using BoostGraph = boost::compressed_sparse_row_graph<boost::directedS, boost::no_property,
                                                       boost::property<boost::edge_weight_t, double>>;
 
+size_t SearchEdgeCount(const TRoadGraph& g) {
+    size_t n = 0;
+    for (int i = 0; i < g.searchNodeCount; ++i) n += g.searchEdges[size_t(i)].size();
+    return n;
+}
+
 // Boost's graph of the search copy: every edge of every search node with its weight.
 BoostGraph MakeBoostGraph(const TRoadGraph& g) {
     std::vector<std::pair<size_t, size_t>> ends;
     std::vector<double> weights;
+    ends.reserve(SearchEdgeCount(g));
+    weights.reserve(ends.capacity());
     for (int i = 0; i < g.searchNodeCount; ++i)
         for (const TSearchEdge& e : g.searchEdges[size_t(i)]) {
             if (e.to < 0 || e.to >= g.searchNodeCount) continue;
@@ -200,11 +210,14 @@ void BM_RouteSearch(benchmark::State& state) {
     const int areas = int(state.range(1));
     Case c = MakeCase(side, areas);
     TRoadGraph& g = *c.graph;
-    Search(g, c.pairs.back());  // makes the copy and the marks the others reuse
+    std::string why;
+    // The first search makes the copy and the marks the others reuse (BM_RouteFirstSearch
+    // times it).
+    const int firstFound = Search(g, c.pairs.back());
+    SameCost(g, firstFound, StoppedDijkstra(MakeBoostGraph(g), g), why);
 
     double ours = 0.0, reference = 0.0, prepare = 0.0;
     int found = 0, junctions = 0;
-    std::string why;
     for (auto _ : state) {
         double iteration = 0.0;
         for (const auto& p : c.pairs) {
@@ -251,39 +264,65 @@ BENCHMARK(BM_RouteSearch)
     ->UseManualTime()
     ->Iterations(1);
 
-// The first search of a graph, which makes the obstacle marks, the search copy and the
-// junction graph: each iteration on a fresh graph (made outside the time) with the next
-// pair, against Boost making its graph from the search copy and searching it.
+// The first search of a graph, which makes the search copy and the junction graph: each
+// iteration on a fresh graph (made outside the time) with the next pair, against Boost
+// making its graph from the search copy and searching it. The obstacles are marked on
+// the stored graph before (obstacles_ms): Boost's graph, made from the search copy, gets
+// their effect for nothing, so their time stays out of the ratio.
 void BM_RouteFirstSearch(benchmark::State& state) {
     const int side = int(state.range(0));
     const int areas = int(state.range(1));
+    // Both sides make arrays of tens of megabytes. Whether they come from fresh pages of
+    // the system (a page fault every 4 KiB, slow on a virtual machine) or from memory
+    // freed before depends on what ran earlier in the process; for these rows freed
+    // memory stays in the heap for both, so that the figure is what the code does.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     Case c = MakeCase(side, areas);
-    double ours = 0.0, reference = 0.0;
+    double ours = 0.0, reference = 0.0, obstacles = 0.0;
     size_t next = 0;
     std::string why;
+    {
+        // Once beforehand, so that the heap holds the memory both sides ask for.
+        Case warm = MakeCase(side, areas);
+        Search(*warm.graph, c.pairs.back());
+        const BoostGraph graph = MakeBoostGraph(*warm.graph);
+        StoppedDijkstra(graph, *warm.graph);
+    }
     for (auto _ : state) {
         state.PauseTiming();
         Case fresh = MakeCase(side, areas);
         const auto& p = c.pairs[next++ % c.pairs.size()];
         state.ResumeTiming();
         TRoadGraph& g = *fresh.graph;
+        g.startX = p[0], g.startY = p[1], g.endX = p[2], g.endY = p[3];
         const auto t0 = Clock::now();
-        const int result = Search(g, p);
+        if (g.useObstacles == 1) g.ApplyObstacles(100.0);
         const auto t1 = Clock::now();
+        g.PrepareSearch();
+        const int result = g.FindPath(nullptr);
+        const auto t2 = Clock::now();
         const BoostGraph graph = MakeBoostGraph(g);
         const double cost = StoppedDijkstra(graph, g);
-        const auto t2 = Clock::now();
-        state.SetIterationTime(Seconds(t0, t1));
-        ours += Seconds(t0, t1);
-        reference += Seconds(t1, t2);
+        const auto t3 = Clock::now();
+        state.SetIterationTime(Seconds(t1, t2));
+        obstacles += Seconds(t0, t1);
+        ours += Seconds(t1, t2);
+        reference += Seconds(t2, t3);
         if (why.empty()) SameCost(g, result, cost, why);
     }
+    // glibc's defaults again.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
     if (!why.empty()) {
         state.SkipWithError(why.c_str());
         return;
     }
     const double runs = double(state.iterations());
     state.counters["first_search_ms"] = ours / runs * 1e3;
+    // Marking the obstacles on the stored graph, which the search copy then leaves out
+    // (and Boost's graph with it): apart from the ratio.
+    state.counters["obstacles_ms"] = obstacles / runs * 1e3;
     state.counters["dijkstra_with_graph_ms"] = reference / runs * 1e3;
     state.counters["ratio_to_dijkstra"] = ours / reference;
 }
@@ -294,6 +333,6 @@ BENCHMARK(BM_RouteFirstSearch)
     ->Args({317, 50})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(3);
+    ->Iterations(5);
 
 }  // namespace

@@ -86,6 +86,7 @@ void TRoadGraph::ClearSearchCopy() {
     kept_.valid = false;
     kept_.nearest.Clear();
     kept_.nearestTried = false;
+    ForgetJunctionBase();
 }
 
 void TRoadGraph::ClearJunctions() {
@@ -93,6 +94,7 @@ void TRoadGraph::ClearJunctions() {
     junctionEdges.Release();
     std::vector<int32_t>().swap(junctionChains);
     junctionCount = 0;
+    ForgetJunctionBase();
 }
 
 void TRoadGraph::ClearPath() {

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr double kUnreached = 1e8;
+constexpr double kUnreached = TRoadGraph::kUnreachedDist;
 // A route replaces another only when it is better by more than this.
 constexpr double kImprovement = 0.0001;
 const char kMarkPlaneCode[] = "I0000000";
@@ -42,7 +42,26 @@ const char kMarkPlaneCode[] = "I0000000";
 // revisiting only the junctions whose neighbours' labels changed since their last visit:
 // that changes nothing of what a full sweep does, since a junction whose neighbours kept
 // their labels takes no offer.
-void TRoadGraph::SearchJunctions() {
+struct TRoadGraph::Incoming {
+    // Junctions [0, base) find their incoming edges in first/edges unless overlayOf names
+    // their own list; the others only there.
+    const int32_t* first = nullptr;
+    const SearchScratch::InEdge* edges = nullptr;
+    int32_t base = 0;
+    const int32_t* overlayOf = nullptr;  // null: no junction has a list of its own
+    const int32_t* overlayFirst = nullptr;
+    const SearchScratch::InEdge* overlayEdges = nullptr;
+    std::span<const SearchScratch::InEdge> operator()(int32_t u) const {
+        if (overlayOf) {
+            const int32_t o = overlayOf[u];
+            if (o >= 0) return {overlayEdges + overlayFirst[o], overlayEdges + overlayFirst[o + 1]};
+        }
+        if (u < base) return {edges + first[u], edges + first[u + 1]};
+        return {};
+    }
+};
+
+void TRoadGraph::BuildIncoming() {
     const int32_t count = junctionCount;
     // The edges leading to each junction n, in the order of their junctions and their
     // lists: inEdges[first[n] .. first[n + 1]).
@@ -64,8 +83,43 @@ void TRoadGraph::SearchJunctions() {
             inEdges[size_t(fill[size_t(to)]++)] = {j, k, list[size_t(k)].weight};
         }
     }
-    if (SearchJunctionsDijkstra()) return;
+}
 
+void TRoadGraph::ResetLabels() {
+    auto reset = [](TRoadNode& n) {
+        n.dist = kUnreached;
+        n.predEdge = -1;
+        n.predNode = -1;
+    };
+    if (scratch_.allLabelled) {
+        for (TRoadNode& n : junctions) reset(n);
+    } else {
+        for (int32_t j : scratch_.labelled)
+            if (j >= 0 && size_t(j) < junctions.size()) reset(junctions[size_t(j)]);
+    }
+    scratch_.labelled.clear();
+    scratch_.allLabelled = false;
+}
+
+void TRoadGraph::SearchJunctions() {
+    const int32_t count = junctionCount;
+    ResetLabels();
+    const JunctionBase& b = junctionBase_;
+    Incoming in;
+    const bool patched = junctionsPatched_ && b.held && b.overlayOf.size() >= size_t(count);
+    if (patched) {
+        in = {b.inFirst.data(),   b.inEdges.data(),      b.count,
+              b.overlayOf.data(), b.overlayFirst.data(), b.overlayEdges.data()};
+    } else {
+        BuildIncoming();
+        in = {scratch_.inFirst.data(), scratch_.inEdges.data(), count, nullptr, nullptr, nullptr};
+    }
+    if (SearchJunctionsDijkstra(in)) return;
+    if (patched) BuildIncoming();
+    const std::vector<int32_t>& first = scratch_.inFirst;
+    const std::vector<SearchScratch::InEdge>& inEdges = scratch_.inEdges;
+
+    scratch_.allLabelled = true;
     for (int32_t j = 0; j < count; ++j) {
         TRoadNode& n = junctions[size_t(j)];
         n.dist = kUnreached;
@@ -130,10 +184,8 @@ void TRoadGraph::SearchJunctions() {
     }
 }
 
-bool TRoadGraph::SearchJunctionsDijkstra() {
+bool TRoadGraph::SearchJunctionsDijkstra(const Incoming& in) {
     const int32_t count = junctionCount;
-    const int32_t* const first = scratch_.inFirst.data();
-    const SearchScratch::InEdge* const in = scratch_.inEdges.data();
     constexpr double kInfinite = std::numeric_limits<double>::infinity();
     using Label = SearchScratch::Label;
     std::vector<Label>& labelStore = scratch_.labels;
@@ -181,6 +233,9 @@ bool TRoadGraph::SearchJunctionsDijkstra() {
         }
         h[at] = last;
     };
+    // The settled junctions, in the order they were settled.
+    std::vector<int32_t>& order = scratch_.order;
+    order.clear();
     label[endJunction].dist = 0.0;
     push({0.0, endJunction});
     // Once the start is settled, every junction whose total lies within the tolerance
@@ -194,11 +249,11 @@ bool TRoadGraph::SearchJunctionsDijkstra() {
         // one; no junction is pushed again once settled (no offer beats its total).
         if (d != label[u].dist) continue;
         settled[u] = 1;
+        order.push_back(u);
         if (u == startJunction) stopAbove = d + kImprovement;
-        for (int32_t a = first[u]; a < first[u + 1]; ++a) {
-            // A settled junction's total is at most d, so it takes no offer: the test
-            // below answers for it without reading its mark.
-            const SearchScratch::InEdge& e = in[a];
+        // A settled junction's total is at most d, so it takes no offer: the test below
+        // answers for it without reading its mark.
+        for (const SearchScratch::InEdge& e : in(u)) {
             if (!(e.weight >= 0.0)) continue;
             const double via = d + e.weight;
             Label& l = label[e.from];
@@ -228,20 +283,15 @@ bool TRoadGraph::SearchJunctionsDijkstra() {
             }
         }
     }
-    // The labels of the settled junctions are final; the others stay unreached, which
-    // no route from the start passes through.
-    for (int32_t j = 0; j < count; ++j) {
+    // The labels of the settled junctions are final; the others stay unreached (as every
+    // label is before a search), which no route from the start passes through.
+    for (int32_t j : order) {
         TRoadNode& n = junctions[size_t(j)];
-        if (settled[j]) {
-            n.dist = label[j].dist;
-            n.predEdge = label[j].predEdge;
-            n.predNode = label[j].predNode;
-        } else {
-            n.dist = kUnreached;
-            n.predEdge = -1;
-            n.predNode = -1;
-        }
+        n.dist = label[j].dist;
+        n.predEdge = label[j].predEdge;
+        n.predNode = label[j].predNode;
     }
+    scratch_.labelled.swap(order);
     return true;
 }
 
