@@ -6,7 +6,9 @@
 # both sides give the same result and reports an error when they do not. At the end one
 # table lists every counter of every benchmark (bench/summary.py), with the seconds each
 # program took. Exit status 1 when a program fails or a benchmark reports an error.
-# Arguments are passed to every benchmark (for example --benchmark_filter=...).
+# Arguments are passed to every benchmark after --benchmark_min_time=0.1 (each benchmark
+# without iterations or a time of its own runs for a tenth of a second), for example
+# --benchmark_filter=... or a longer --benchmark_min_time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh"
@@ -33,7 +35,8 @@ for b in "${programs[@]}"; do
   echo "=== $name"
   t0=$(date +%s)
   # Each program starts in its own folder, so files it writes beside itself stay apart.
-  if ! (cd "$(dirname "$b")" && "$b" --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@"); then
+  if ! (cd "$(dirname "$b")" &&
+        "$b" --benchmark_min_time=0.1 --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@"); then
     failed+=("$name")
   fi
   timings+=("$name $(($(date +%s) - t0))")

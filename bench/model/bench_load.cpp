@@ -1,5 +1,5 @@
 // Speed and memory of loading a region: 64 sheets of 20 000 objects each (lines and
-// areas of 40 points), styled from a classifier of realistic size, read with 1, 2, 4
+// areas of 40 points), styled from a classifier of realistic size, read with 1, 4
 // and 8 workers, once restyling and writing the records back (no settings file) and
 // once as a region already styled is loaded (restyle flag off). Prints objects per
 // second, the speed-up over one worker (and per worker), the processor time of the
@@ -304,10 +304,10 @@ void BM_LoadRegion(benchmark::State& state) {
 
 void LoadArgs(benchmark::internal::Benchmark* b) {
     for (int restyle : {1, 0})
-        for (int t : {1, 2, 4, 8}) b->Args({t, restyle});
+        for (int t : {1, 4, 8}) b->Args({t, restyle});
     b->ArgNames({"threads", "restyle"});
 }
-BENCHMARK(BM_LoadRegion)->Apply(LoadArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadRegion)->Apply(LoadArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // One sheet's objects in a memory-only map, styled from the grown line and fill tables.
 struct StyleSet {
