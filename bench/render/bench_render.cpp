@@ -159,7 +159,7 @@ void Arguments(benchmark::internal::Benchmark* b) {
     for (int width : {1920, 3200})
         for (int scale : {0, 1})
             for (int kind = 0; kind <= 4; ++kind) b->Args({width, scale, kind});
-    b->ArgNames({"width", "detail", "kind"})->Unit(benchmark::kMillisecond)->MinTime(0.2);
+    b->ArgNames({"width", "detail", "kind"})->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_DrawSheet)->Apply(Arguments);
@@ -215,6 +215,6 @@ void BM_WholeSheet(benchmark::State& state) {
     state.counters["captions_pct"] = 100.0 * drawn[4] / kinds;
     state.counters["fixed_pct"] = 100.0 * best[5] / best[0];
 }
-BENCHMARK(BM_WholeSheet)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_WholeSheet)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

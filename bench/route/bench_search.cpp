@@ -255,9 +255,15 @@ void BM_RouteSearch(benchmark::State& state) {
     state.counters["dijkstra_ms"] = reference / runs * 1e3;
     state.counters["ratio_to_dijkstra"] = ours / reference;
 }
+// The small graph's searches take a millisecond or two: five rounds of them, so that
+// the ratio does not hang on a few moments of a busy machine.
 BENCHMARK(BM_RouteSearch)
     ->Args({100, 0})
     ->Args({100, 50})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+BENCHMARK(BM_RouteSearch)
     ->Args({317, 0})
     ->Args({317, 50})
     ->Unit(benchmark::kMillisecond)
