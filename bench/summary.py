@@ -38,6 +38,10 @@ def main(paths):
         if program.endswith(".json"):
             program = program[:-5]
         try:
+            # A program none of whose benchmarks the filter names writes an empty file:
+            # nothing ran, nothing failed (a program that fails is caught by its exit status).
+            if os.path.getsize(path) == 0:
+                continue
             with open(path, encoding="utf-8") as f:
                 data = json.load(f)
         except (OSError, ValueError) as e:
