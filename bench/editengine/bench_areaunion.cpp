@@ -1,14 +1,18 @@
 // Union of areas by the contour overlay against GEOS's GEOSUnion_r on the same input in the
 // same run. Each case times the overlay as the union of two areas runs it (the contours in
 // a plane of their own, passes until nothing changes, the outline picked by its area) and
-// reports "vs_geos", the ratio of that time to GEOS's union of the same polygons.
+// reports "vs_geos", the ratio of that time to GEOS's union of the same polygons. The
+// outline must enclose the area of the outer ring of GEOS's union (within 1e-9 of it), or
+// the run reports an error.
 
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -52,10 +56,13 @@ Pts Comb(int teeth, bool upper) {
     return p;
 }
 
-Pts Rect(double x1, double y1, double x2, double y2) { return {x1, y1, x1, y2, x2, y2, x2, y1, x1, y1}; }
+Pts Rect(double x1, double y1, double x2, double y2) {
+    return {x1, y1, x1, y2, x2, y2, x2, y1, x1, y1};
+}
 
-// The overlay as the union runs it; the number of outline vertices found.
-int OverlayUnion(const std::vector<Pts>& contours) {
+// The overlay as the union runs it; the number of outline vertices found, and the area
+// the outline encloses.
+int OverlayUnion(const std::vector<Pts>& contours, double* area = nullptr) {
     auto plane = std::make_unique<TPlane>();
     int number = 1;
     double total = 0;
@@ -83,7 +90,10 @@ int OverlayUnion(const std::vector<Pts>& contours) {
         o->GetPoints(pts.data());
         double s = 0;
         for (size_t k = 0; k + 3 < pts.size(); k += 2) s += pts[k] * pts[k + 3] - pts[k + 2] * pts[k + 1];
-        if (std::fabs(s) >= total) return o->Count;
+        if (std::fabs(s) >= total) {
+            if (area) *area = std::fabs(s) / 2;
+            return o->Count;
+        }
     }
     return 0;
 }
@@ -92,11 +102,13 @@ class Geos {
 public:
     Geos() : h_(GEOS_init_r()) {}
     ~Geos() { GEOS_finish_r(h_); }
-    // Seconds for one union of the polygons, folded left to right (built beforehand).
-    double UnionSeconds(const std::vector<Pts>& contours) {
+    // Seconds for one union of the polygons, folded left to right (built beforehand), and
+    // the area the union's outer ring encloses.
+    double UnionSeconds(const std::vector<Pts>& contours, double* outerArea) {
         std::vector<GEOSGeometry*> geoms;
         for (const Pts& c : contours) {
-            GEOSCoordSequence* seq = GEOSCoordSeq_copyFromBuffer_r(h_, c.data(), unsigned(c.size() / 2), 0, 0);
+            GEOSCoordSequence* seq =
+                GEOSCoordSeq_copyFromBuffer_r(h_, c.data(), unsigned(c.size() / 2), 0, 0);
             geoms.push_back(GEOSGeom_createPolygon_r(h_, GEOSGeom_createLinearRing_r(h_, seq), nullptr, 0));
         }
         int reps = 0;
@@ -110,6 +122,7 @@ public:
                 acc = u;
             }
             benchmark::DoNotOptimize(acc);
+            if (reps == 0) *outerArea = OuterArea(acc);
             GEOSGeom_destroy_r(h_, acc);
             ++reps;
             elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -119,6 +132,23 @@ public:
     }
 
 private:
+    // The area inside the outer ring of a polygon (of the largest polygon of a collection).
+    double OuterArea(const GEOSGeometry* g) {
+        double best = 0.0;
+        const int parts = GEOSGetNumGeometries_r(h_, g);
+        for (int i = 0; i < parts; ++i) {
+            const GEOSGeometry* part = GEOSGetGeometryN_r(h_, g, i);
+            const GEOSGeometry* ring = GEOSGetExteriorRing_r(h_, part);
+            if (!ring) continue;
+            GEOSGeometry* solid = GEOSGeom_createPolygon_r(h_, GEOSGeom_clone_r(h_, ring), nullptr, 0);
+            double a = 0.0;
+            GEOSArea_r(h_, solid, &a);
+            GEOSGeom_destroy_r(h_, solid);
+            best = std::max(best, a);
+        }
+        return best;
+    }
+
     GEOSContextHandle_t h_;
 };
 
@@ -130,11 +160,20 @@ void RunCase(benchmark::State& state, const std::vector<Pts>& contours) {
         benchmark::DoNotOptimize(outline);
     }
     const double mine = std::chrono::duration<double>(Clock::now() - t0).count() / double(state.iterations());
+    double ours = 0.0, theirs = 0.0;
+    OverlayUnion(contours, &ours);
     Geos geos;
-    const double ref = geos.UnionSeconds(contours);
+    const double ref = geos.UnionSeconds(contours, &theirs);
     state.counters["vs_geos"] = mine / ref;
     state.counters["geos_ms"] = ref * 1e3;
     state.counters["outline_vertices"] = outline;
+    const double diff = std::fabs(ours - theirs) / theirs;
+    state.counters["area_diff"] = diff;
+    if (!(diff <= 1e-9)) {
+        char why[120];
+        std::snprintf(why, sizeof why, "the outline encloses %.6f, GEOS's union %.6f", ours, theirs);
+        state.SkipWithError(why);
+    }
 }
 
 // Two regular polygons overlapping by half a radius.
@@ -143,7 +182,12 @@ void BM_RegularPolygons(benchmark::State& state) {
     const double r = 10000;
     RunCase(state, {Regular(n, 0, 0, r, 0), Regular(n, 1.5 * r, 0, r, 0.5)});
 }
-BENCHMARK(BM_RegularPolygons)->Arg(1000)->Arg(10000)->Arg(50000)->ArgName("vertices")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegularPolygons)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->ArgName("vertices")
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Combs(benchmark::State& state) {
     const int teeth = int(state.range(0));

@@ -34,7 +34,9 @@ constexpr int kGroupMembers = 1000;
 constexpr double kX0 = 500000.0, kY0 = 6000000.0;
 const char* const kCodes[] = {"31120000", "41100000", "61100000", "71111000", "81100000"};
 
-double Micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+double Micros(Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
 
 // A sheet of `objects` lines over five planes; the last 1001 objects are a group head
 // and its members.
@@ -151,7 +153,8 @@ std::vector<double> MoveUndoRun(Sheet& sheet) {
         for (size_t i = from; i < from + 500; ++i) sum += Micros(v[i]);
         return sum / 500;
     };
-    return {mean(moves, 0), mean(moves, kMoves - 500), mean(undos, 0), mean(undos, kMoves - 500), double(done)};
+    return {mean(moves, 0), mean(moves, kMoves - 500), mean(undos, 0), mean(undos, kMoves - 500),
+            double(done)};
 }
 
 void BM_MovesThenUndos(benchmark::State& state) {
@@ -212,7 +215,8 @@ void BM_Paste1000TenTimes(benchmark::State& state) {
         std::unique_ptr<TF20Map> map = sheet.Load();
         TMapEditor engine(sheet.store.get());
         TPlane* target = map->FindPlaneByCode("30000000");
-        for (int i = 0; i < map->Count; ++i) static_cast<TPlane*>(map->At(i))->SetActive(static_cast<TPlane*>(map->At(i)) == target);
+        for (int i = 0; i < map->Count; ++i)
+            static_cast<TPlane*>(map->At(i))->SetActive(static_cast<TPlane*>(map->At(i)) == target);
         QVector<TObj*> sel;
         for (int n = 1; n <= 5000 && sel.size() < 1000; n += 5)
             if (TVObj* o = map->FindObjectByNumber(n); o && !o->Deleted) sel.push_back(o->Clone());

@@ -1,10 +1,12 @@
 // Speed and memory of loading a region: 64 sheets of 20 000 objects each (lines and
-// areas of 40 points), styled from a classifier of realistic size, read with 1, 2, 4
+// areas of 40 points), styled from a classifier of realistic size, read with 1, 4
 // and 8 workers, once restyling and writing the records back (no settings file) and
 // once as a region already styled is loaded (restyle flag off). Prints objects per
 // second, the speed-up over one worker (and per worker), the processor time of the
-// load against the one-worker load, and the ratio of the load to merely reading the
-// files the load reads (records and semantics) with as many threads (the floor). The
+// load against the one-worker load (and the speed-up that gives with as many free
+// processors as workers), and the ratio of the load to merely reading the files the
+// load reads (records and semantics) with as many threads (the floor), in wall-clock
+// and in processor time. The
 // memory figure is the growth of the resident set over one load per loaded object and
 // against the bytes the load read. Beside the read floor the load is set against merely
 // making as many objects with as many threads (the object floor). A second pair
@@ -31,9 +33,9 @@
 #include "fixtures/regionfixture.h"
 #include "model/loadmap.h"
 #include "model/tclassstyleindex.h"
+#include "model/tf20map.h"
 #include "model/tnoderef.h"
 #include "model/tobjarena.h"
-#include "model/tf20map.h"
 #include "model/tplane.h"
 #include "model/treg.h"
 #include "model/tresf.h"
@@ -88,9 +90,23 @@ std::unique_ptr<TReg> BuildRegion(const Setup& s) {
     return region;
 }
 
+// Processor time of the whole process: on a shared machine the wall-clock speed-up
+// also depends on what else runs, the processor time of a load only on the load.
+double ProcessCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Wall-clock and processor seconds of a floor.
+struct Floor {
+    double wall = 0.0, cpu = 0.0;
+};
+
 // Every byte of the files a load reads (records and semantics), read whole with
 // `threads` threads.
-double ReadFloorSeconds(const Setup& s, int threads) {
+Floor ReadFloorSeconds(const Setup& s, int threads) {
+    const double c0 = ProcessCpuSeconds();
     const auto t0 = Clock::now();
     long long total = 0;
     const int n = int(s.region.ReadWhole.size());
@@ -101,17 +117,18 @@ double ReadFloorSeconds(const Setup& s, int threads) {
         while (in.read(buf.data(), std::streamsize(buf.size())) || in.gcount() > 0) total += in.gcount();
     }
     benchmark::DoNotOptimize(total);
-    return std::chrono::duration<double>(Clock::now() - t0).count();
+    return {std::chrono::duration<double>(Clock::now() - t0).count(), ProcessCpuSeconds() - c0};
 }
 
 // Making as many empty map objects as a load makes, in the object blocks, held in
 // plane-like slots, with `threads` threads, and freeing them again; the seconds of the
 // making alone. A load must write every object's bytes into fresh memory, more bytes
 // than it reads, so this bounds the load from below beside the read floor.
-double ObjectFloorSeconds(long long objects, int threads) {
+Floor ObjectFloorSeconds(long long objects, int threads) {
     const int sheets = kSide * kSide;
     const long long perSheet = objects / sheets;
     std::vector<std::vector<TNodeRef>> held(static_cast<std::size_t>(sheets));
+    const double c0 = ProcessCpuSeconds();
     const auto t0 = Clock::now();
 #pragma omp parallel for num_threads(threads) schedule(dynamic)
     for (int i = 0; i < sheets; ++i) {
@@ -119,9 +136,9 @@ double ObjectFloorSeconds(long long objects, int threads) {
         v.reserve(std::size_t(perSheet));
         for (long long k = 0; k < perSheet; ++k) v.emplace_back(objarena::New<TVObj>());
     }
-    const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+    const Floor f{std::chrono::duration<double>(Clock::now() - t0).count(), ProcessCpuSeconds() - c0};
     held.clear();
-    return t;
+    return f;
 }
 
 // Bytes of the files a load reads; with recordsOnly, of the records files alone (the
@@ -194,7 +211,8 @@ void BM_LoadRegionMemory(benchmark::State& state) {
         state.counters["sizeof_TVObj"] = double(sizeof(TVObj));
         // Where the bytes are: the object blocks (the objects, 2 MiB each) and the
         // allocator's bytes in use (planes' slots and the rest).
-        state.counters["block_bytes_per_object"] = double(blocksAfter - blocksBefore) * (2 << 20) / double(objects);
+        state.counters["block_bytes_per_object"] =
+            double(blocksAfter - blocksBefore) * (2 << 20) / double(objects);
         state.counters["heap_bytes_per_object"] = (double(heapAfter) - double(heapBefore)) / double(objects);
         state.PauseTiming();
         region.reset();
@@ -207,14 +225,6 @@ BENCHMARK(BM_LoadRegionMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->
 std::map<std::pair<int, int>, double>& SecondsByThreads() {
     static std::map<std::pair<int, int>, double> m;
     return m;
-}
-
-// Processor time of the whole process: on a shared machine the wall-clock speed-up
-// also depends on what else runs, the processor time of a load only on the load.
-double ProcessCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
 double& OneThreadCpuSeconds(int restyle) {
@@ -269,22 +279,35 @@ void BM_LoadRegion(benchmark::State& state) {
         state.counters["speedup"] = speedup;
         state.counters["per_thread"] = speedup / threads;
     }
-    state.counters["x_floor"] = perLoad / ReadFloorSeconds(s, threads);
-    state.counters["x_object_floor"] = perLoad / ObjectFloorSeconds(objects / state.iterations(), threads);
-    // Processor time of a load against the one-worker load: what the parallel load
-    // costs over the serial one, whatever else the machine runs.
+    // The floors in wall-clock time, and in processor time: on a machine busy with other
+    // work the wall-clock figures of both sides depend on what else runs, the processor
+    // time less so.
     const double cpuPerLoad = cpu / double(state.iterations());
+    const Floor read = ReadFloorSeconds(s, threads);
+    const Floor made = ObjectFloorSeconds(objects / state.iterations(), threads);
+    state.counters["x_floor"] = perLoad / read.wall;
+    state.counters["x_object_floor"] = perLoad / made.wall;
+    state.counters["x_floor_cpu"] = cpuPerLoad / read.cpu;
+    state.counters["x_object_floor_cpu"] = cpuPerLoad / made.cpu;
+    // Processor time of a load against the one-worker load's: what the parallel load
+    // costs over the serial one, whatever else the machine runs; and the speed-up it
+    // would have with `threads` processors of its own (threads / x_cpu_of_one).
     if (threads == 1) OneThreadCpuSeconds(restyle) = cpuPerLoad;
-    if (OneThreadCpuSeconds(restyle) > 0) state.counters["x_cpu_of_one"] = cpuPerLoad / OneThreadCpuSeconds(restyle);
+    if (OneThreadCpuSeconds(restyle) > 0) {
+        const double ofOne = cpuPerLoad / OneThreadCpuSeconds(restyle);
+        state.counters["x_cpu_of_one"] = ofOne;
+        state.counters["cpu_speedup"] = threads / ofOne;
+    }
+    state.counters["load_cpu_s"] = cpuPerLoad;
     state.SetLabel(restyle ? "restyle and write back" : "no restyle");
 }
 
 void LoadArgs(benchmark::internal::Benchmark* b) {
     for (int restyle : {1, 0})
-        for (int t : {1, 2, 4, 8}) b->Args({t, restyle});
+        for (int t : {1, 4, 8}) b->Args({t, restyle});
     b->ArgNames({"threads", "restyle"});
 }
-BENCHMARK(BM_LoadRegion)->Apply(LoadArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadRegion)->Apply(LoadArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // One sheet's objects in a memory-only map, styled from the grown line and fill tables.
 struct StyleSet {
@@ -326,7 +349,8 @@ void BM_StyleSheetPlainSearch(benchmark::State& state) {
     const TResFStore& store = *Data().store;
     const auto t0 = Clock::now();
     for (auto _ : state)
-        for (TVObj* o : set.objs) benchmark::DoNotOptimize(o->ApplyClassStyle(store.GetTextResource(o->Kind, false)));
+        for (TVObj* o : set.objs)
+            benchmark::DoNotOptimize(o->ApplyClassStyle(store.GetTextResource(o->Kind, false)));
     PlainSeconds() = std::chrono::duration<double>(Clock::now() - t0).count() / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * int64_t(set.objs.size()));
 }
@@ -338,8 +362,8 @@ void BM_StyleSheetIndexed(benchmark::State& state) {
     const auto t0 = Clock::now();
     for (auto _ : state) {
         // A fresh index each time: what one load pays, building included.
-        const TClassStyleIndex signs(store.GetTextResource('1', false)), lines(store.GetTextResource('2', false)),
-            fills(store.GetTextResource('3', false));
+        const TClassStyleIndex signs(store.GetTextResource('1', false)),
+            lines(store.GetTextResource('2', false)), fills(store.GetTextResource('3', false));
         for (TVObj* o : set.objs) {
             const TClassStyleIndex& index = o->Kind == '2' ? lines : o->Kind == '3' ? fills : signs;
             benchmark::DoNotOptimize(o->ApplyClassStyle(index));

@@ -77,7 +77,7 @@ void BM_MtrSlopeAt(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kLookups);
 }
-BENCHMARK(BM_MtrSlopeAt)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MtrSlopeAt)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The same look-ups through a list of two matrices (the first not covering them).
 void BM_MtrListSlopeAt(benchmark::State& state) {
@@ -100,7 +100,7 @@ void BM_MtrListSlopeAt(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kLookups);
 }
-BENCHMARK(BM_MtrListSlopeAt)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MtrListSlopeAt)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A 10 km line over the 10 m matrix: about a thousand interpolated heights.
 void BM_SurfaceDistance10km(benchmark::State& state) {

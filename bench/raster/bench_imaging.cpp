@@ -1,8 +1,10 @@
 // Speed and peak memory of the imaging layer: loading a large RGB LZW TIFF into the
-// planes and the display image, against GDAL reading the same file into one buffer, and
-// saving a transformed-size RGB image with alpha as TIFF and as BMP.
+// planes and the display image, against GDAL reading the same file into one buffer (the
+// run checks that the loaded planes hold GDAL's pixels), and saving a transformed-size
+// RGB image with alpha as TIFF and as BMP.
 //
-// TERVAN_BENCH_IMAGE_SIDE sets the loaded image's side (default 20000) for a quicker run.
+// TERVAN_BENCH_IMAGE_SIDE sets the loaded image's side (default 10000: 300 MB of pixels,
+// large enough that the load streams its strips, small enough for the whole run's time).
 
 #include <benchmark/benchmark.h>
 
@@ -24,8 +26,8 @@ namespace {
 
 int LoadSide() {
     const char* v = std::getenv("TERVAN_BENCH_IMAGE_SIDE");
-    const int side = v ? std::atoi(v) : 20000;
-    return side > 0 ? side : 20000;
+    const int side = v ? std::atoi(v) : 10000;
+    return side > 0 ? side : 10000;
 }
 
 // Peak resident memory of the process in bytes since the last reset.
@@ -127,6 +129,40 @@ void BM_LoadLargeRgbTiff(benchmark::State& state) {
         // What the two images hold, whatever the allocator kept resident from before.
         held = double(loader.ImImagePtr()->data.size()) + double(loader.Image()->sizeInBytes());
     }
+    // The loaded planes hold GDAL's pixels: every 97th row compared whole (planes keep
+    // the bottom row first).
+    {
+        TRastrImage loader;
+        if (loader.Load(file) != 1) {
+            state.SkipWithError("the image did not load");
+            return;
+        }
+        const ImImage& im = *loader.ImImagePtr();
+        GDALDatasetH ds = GDALOpen(QFile::encodeName(file).constData(), GA_ReadOnly);
+        const int w = GDALGetRasterXSize(ds), h = GDALGetRasterYSize(ds);
+        if (im.width != w || im.height != h || im.ColorPlanes() != 3) {
+            GDALClose(ds);
+            state.SkipWithError("the loaded image's size differs from GDAL's");
+            return;
+        }
+        std::vector<uint8_t> row(static_cast<size_t>(w));
+        long long differing = 0;
+        for (int r = 0; r < h; r += 97)
+            for (int b = 0; b < 3; ++b) {
+                if (GDALRasterIO(GDALGetRasterBand(ds, b + 1), GF_Read, 0, r, w, 1, row.data(), w, 1,
+                                 GDT_Byte, 0, 0) != CE_None)
+                    std::abort();
+                const uint8_t* ours =
+                    im.data.data() + size_t(b) * im.PlaneSize() + size_t(h - 1 - r) * size_t(w);
+                for (int x = 0; x < w; ++x) differing += ours[x] != row[size_t(x)];
+            }
+        GDALClose(ds);
+        state.counters["differing_samples"] = double(differing);
+        if (differing != 0) {
+            state.SkipWithError("the loaded pixels differ from GDAL's");
+            return;
+        }
+    }
     const double mean = seconds / double(std::max<int64_t>(1, state.iterations()));
     state.counters["megapixels_per_s"] = double(LoadSide()) * LoadSide() / 1e6 / mean;
     state.counters["peak_MB"] = peak / 1e6;
@@ -136,7 +172,7 @@ void BM_LoadLargeRgbTiff(benchmark::State& state) {
     state.counters["time_ratio_to_gdal"] = mean / gdalSeconds;
     state.counters["memory_ratio_to_gdal"] = gdalPeak > 0 ? peak / gdalPeak : 0.0;
 }
-BENCHMARK(BM_LoadLargeRgbTiff)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_LoadLargeRgbTiff)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // A transformed-size RGB image with its alpha plane (the outer field transparent).
 const ImImage& OutputImage() {

@@ -1,8 +1,10 @@
-// Speed of the photo transformation: an 8000 x 8000 RGB photo bound by 40 control points,
+// Speed of the photo transformation: a 5000 x 5000 RGB photo bound by 40 control points,
 // resampled at the proposed resolution and written as TIFF, against gdalwarp (first-order
-// polynomial of the same points, bilinear, LZW) on the same pixels in the same run.
+// polynomial of the same points, bilinear, LZW) on the same pixels in the same run. The
+// two results must cover as many pixels (within 2 %) with the same mean value in each
+// band (within 2 levels), counted where each one's alpha says the photo is.
 //
-// TERVAN_BENCH_PHOTO_SIDE sets the photo's side (default 8000) for a quicker run.
+// TERVAN_BENCH_PHOTO_SIDE sets the photo's side (default 5000).
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +16,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -30,12 +33,12 @@ namespace {
 
 int PhotoSide() {
     const char* v = std::getenv("TERVAN_BENCH_PHOTO_SIDE");
-    const int side = v ? std::atoi(v) : 8000;
-    return side > 0 ? side : 8000;
+    const int side = v ? std::atoi(v) : 5000;
+    return side > 0 ? side : 5000;
 }
 
 constexpr double kMeridianDeg = 39.0;
-constexpr double kTurn = 0.3;  // the photo's own turn against the grid, radians
+constexpr double kTurn = 0.3;   // the photo's own turn against the grid, radians
 constexpr double kPixel = 0.5;  // metres
 
 // Ground of a pixel: 0.5 m a pixel, turned, about 90 km west of the axial meridian.
@@ -61,7 +64,8 @@ Photo& ThePhoto() {
         for (int b = 0; b < 3; ++b) {
             uint8_t* plane = p->image->Plane(b);
             for (int r = 0; r < s; ++r)
-                for (int c = 0; c < s; ++c) plane[size_t(r) * size_t(s) + size_t(c)] = uint8_t((c / 7 + r / 5) * (b + 1));
+                for (int c = 0; c < s; ++c)
+                    plane[size_t(r) * size_t(s) + size_t(c)] = uint8_t((c / 7 + r / 5) * (b + 1));
         }
         auto block = std::make_unique<TRepPointBlock>();
         *block = TRepPointBlock{};
@@ -117,7 +121,8 @@ double GdalwarpSeconds(double resolution) {
         GDALRasterBandH band = GDALGetRasterBand(src, b + 1);
         for (int r = 0; r < s; ++r) {
             const uint8_t* from = p.image->Plane(b) + size_t(s - 1 - r) * size_t(s);
-            if (GDALRasterIO(band, GF_Write, 0, r, s, 1, const_cast<uint8_t*>(from), s, 1, GDT_Byte, 0, 0) != CE_None)
+            if (GDALRasterIO(band, GF_Write, 0, r, s, 1, const_cast<uint8_t*>(from), s, 1, GDT_Byte, 0, 0) !=
+                CE_None)
                 std::abort();
         }
     }
@@ -130,13 +135,14 @@ double GdalwarpSeconds(double resolution) {
         gcps[i].dfGCPY = p.pn[i];
     }
     OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
-    OSRImportFromProj4(srs, "+proj=tmerc +lat_0=0 +lon_0=39 +k=1 +x_0=0 +y_0=0 +ellps=krass +units=m +no_defs");
+    OSRImportFromProj4(srs,
+                       "+proj=tmerc +lat_0=0 +lon_0=39 +k=1 +x_0=0 +y_0=0 +ellps=krass +units=m +no_defs");
     char* wkt = nullptr;
     OSRExportToWkt(srs, &wkt);
     GDALSetGCPs(src, int(gcps.size()), gcps.data(), wkt);
     const std::string tr = std::to_string(resolution);
-    const char* args[] = {"-order", "1", "-r", "bilinear", "-tr", tr.c_str(), tr.c_str(), "-dstalpha",
-                          "-co", "COMPRESS=LZW", "-overwrite", nullptr};
+    const char* args[] = {"-order",   "1",         "-r",  "bilinear",     "-tr",        tr.c_str(),
+                          tr.c_str(), "-dstalpha", "-co", "COMPRESS=LZW", "-overwrite", nullptr};
     GDALWarpAppOptions* options = GDALWarpAppOptionsNew(const_cast<char**>(args), nullptr);
     const QByteArray out = QFile::encodeName(p.dir.filePath("gdalwarp.tif"));
     const auto t0 = std::chrono::steady_clock::now();
@@ -151,6 +157,33 @@ double GdalwarpSeconds(double resolution) {
     GDALDeinitGCPs(int(gcps.size()), gcps.data());
     GDALClose(src);
     return seconds;
+}
+
+// The pixels a result covers (its alpha above zero) and the mean of each colour band
+// over them; false when the file does not open or has no alpha band.
+bool Coverage(const QString& file, double* pixels, double means[3]) {
+    GDALDatasetH ds = GDALOpen(QFile::encodeName(file).constData(), GA_ReadOnly);
+    if (!ds) return false;
+    const int w = GDALGetRasterXSize(ds), h = GDALGetRasterYSize(ds), bands = GDALGetRasterCount(ds);
+    bool ok = bands >= 4;
+    double sum[3] = {0, 0, 0}, count = 0;
+    std::vector<uint8_t> rows[4];
+    for (int r = 0; r < h && ok; ++r) {
+        for (int b = 0; b < 4 && ok; ++b) {
+            rows[b].resize(size_t(w));
+            ok = GDALRasterIO(GDALGetRasterBand(ds, b + 1), GF_Read, 0, r, w, 1, rows[b].data(), w, 1,
+                              GDT_Byte, 0, 0) == CE_None;
+        }
+        for (int x = 0; x < w && ok; ++x) {
+            if (rows[3][size_t(x)] == 0) continue;
+            ++count;
+            for (int b = 0; b < 3; ++b) sum[b] += rows[b][size_t(x)];
+        }
+    }
+    GDALClose(ds);
+    *pixels = count;
+    for (int b = 0; b < 3; ++b) means[b] = count > 0 ? sum[b] / count : 0.0;
+    return ok && count > 0;
 }
 
 void BM_PhotoTransform(benchmark::State& state) {
@@ -172,6 +205,21 @@ void BM_PhotoTransform(benchmark::State& state) {
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         outPixels = int64_t(out->width) * out->height;
     }
+    double ourPixels = 0, theirPixels = 0, ourMeans[3], theirMeans[3];
+    if (!Coverage(p.dir.filePath("T.tif"), &ourPixels, ourMeans) ||
+        !Coverage(p.dir.filePath("gdalwarp.tif"), &theirPixels, theirMeans)) {
+        state.SkipWithError("a result does not read back with its alpha");
+        return;
+    }
+    double worstMean = 0.0;
+    for (int b = 0; b < 3; ++b) worstMean = std::max(worstMean, std::fabs(ourMeans[b] - theirMeans[b]));
+    const double pixelRatio = ourPixels / theirPixels;
+    state.counters["covered_ratio_to_gdalwarp"] = pixelRatio;
+    state.counters["largest_mean_difference"] = worstMean;
+    if (!(std::fabs(pixelRatio - 1.0) <= 0.02 && worstMean <= 2.0)) {
+        state.SkipWithError("the result differs from gdalwarp's");
+        return;
+    }
     const double mean = seconds / double(std::max<int64_t>(1, state.iterations()));
     state.counters["resolution_m"] = r;
     state.counters["output_megapixels"] = double(outPixels) / 1e6;
@@ -179,6 +227,6 @@ void BM_PhotoTransform(benchmark::State& state) {
     state.counters["gdalwarp_s"] = gdal;
     state.counters["time_ratio_to_gdalwarp"] = mean / gdal;
 }
-BENCHMARK(BM_PhotoTransform)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_PhotoTransform)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

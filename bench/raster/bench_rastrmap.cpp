@@ -1,19 +1,27 @@
 // Speed of the raster-map transformation, as a ratio to gdalwarp (first-order polynomial,
 // bilinear, the same points, pixel size and extent) measured in the same run, and the
 // peak memory of the largest case (this process's, and gdalwarp's as /usr/bin/time
-// measures it when that is installed).
+// measures it when that is installed). The two images are compared pixel by pixel on
+// every tenth row (the first band, where gdalwarp's alpha covers the pixel): the
+// transformation's own triangle corrections move pixels by about a pixel against
+// gdalwarp's plain polynomial, which changes pixels only where the test pattern jumps
+// (it wraps from 255 to 0): at most 2 % of the pixels may differ by more than 4 levels.
 
 #include <benchmark/benchmark.h>
+#include <gdal.h>
 #include <sys/resource.h>
 
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "geodesy/projections.h"
@@ -94,9 +102,44 @@ std::shared_ptr<ImImage> MakeImage(const Case& c) {
         uint8_t* plane = im->Plane(p);
         for (int r = 0; r < c.height; ++r)
             for (int col = 0; col < c.width; ++col)
-                plane[static_cast<size_t>(r) * c.width + col] = static_cast<uint8_t>((col * (p + 1) + r * 3) >> 3);
+                plane[static_cast<size_t>(r) * c.width + col] =
+                    static_cast<uint8_t>((col * (p + 1) + r * 3) >> 3);
     }
     return im;
+}
+
+// The share of the compared pixels of the first band that differ by more than 4 levels
+// between two images of the same grid, on every tenth row, where the reference's last
+// band (gdalwarp's alpha) covers the pixel whole; -1 when they cannot be compared.
+double DifferingShare(const QString& ours, const QString& reference, long long* compared) {
+    GDALAllRegister();
+    GDALDatasetH a = GDALOpen(QFile::encodeName(ours).constData(), GA_ReadOnly);
+    GDALDatasetH b = GDALOpen(QFile::encodeName(reference).constData(), GA_ReadOnly);
+    double share = -1.0;
+    *compared = 0;
+    if (a && b && GDALGetRasterXSize(a) == GDALGetRasterXSize(b) &&
+        GDALGetRasterYSize(a) == GDALGetRasterYSize(b) && GDALGetRasterCount(b) >= 2) {
+        const int w = GDALGetRasterXSize(a), h = GDALGetRasterYSize(a);
+        std::vector<uint8_t> va(static_cast<size_t>(w)), vb(va.size()), alpha(va.size());
+        auto read = [&](GDALDatasetH ds, int band, int row, std::vector<uint8_t>& out) {
+            return GDALRasterIO(GDALGetRasterBand(ds, band), GF_Read, 0, row, w, 1, out.data(), w, 1,
+                                GDT_Byte, 0, 0) == CE_None;
+        };
+        long long differing = 0;
+        bool ok = true;
+        for (int row = 0; row < h && ok; row += 10) {
+            ok = read(a, 1, row, va) && read(b, 1, row, vb) && read(b, GDALGetRasterCount(b), row, alpha);
+            for (int x = 0; x < w && ok; ++x) {
+                if (alpha[size_t(x)] != 255) continue;
+                ++*compared;
+                differing += std::abs(int(va[size_t(x)]) - int(vb[size_t(x)])) > 4;
+            }
+        }
+        if (ok && *compared > 0) share = double(differing) / double(*compared);
+    }
+    if (a) GDALClose(a);
+    if (b) GDALClose(b);
+    return share;
 }
 
 double PeakMegabytes(int who) {
@@ -150,16 +193,31 @@ void RunCase(benchmark::State& state, const Case& c) {
         result.reset();
         QFile::remove(dir.filePath("W.tif"));
         const QString P = QString::number(pixelSize, 'f', 5);
-        const QStringList warp = {"-q", "-order", "1", "-r", "bilinear", "-dstalpha", "-co", "COMPRESS=LZW",
-                                  "-co", "BIGTIFF=IF_SAFER", "-tr", P, P, "-te", QString::number(sheet.minE, 'f', 6),
+        const QStringList warp = {"-q",
+                                  "-order",
+                                  "1",
+                                  "-r",
+                                  "bilinear",
+                                  "-dstalpha",
+                                  "-co",
+                                  "COMPRESS=LZW",
+                                  "-co",
+                                  "BIGTIFF=IF_SAFER",
+                                  "-tr",
+                                  P,
+                                  P,
+                                  "-te",
+                                  QString::number(sheet.minE, 'f', 6),
                                   QString::number(sheet.minN, 'f', 6),
                                   QString::number(sheet.minE + W * pixelSize, 'f', 6),
-                                  QString::number(sheet.minN + H * pixelSize, 'f', 6), dir.filePath("gcp.vrt"),
+                                  QString::number(sheet.minN + H * pixelSize, 'f', 6),
+                                  dir.filePath("gcp.vrt"),
                                   dir.filePath("W.tif")};
         const bool timed = QFile::exists("/usr/bin/time");
         const QString memory = dir.filePath("warp.mem");
         const auto t2 = Clock::now();
-        const int g = timed ? QProcess::execute("/usr/bin/time", QStringList{"-f", "%M", "-o", memory, "gdalwarp"} + warp)
+        const int g = timed ? QProcess::execute("/usr/bin/time",
+                                                QStringList{"-f", "%M", "-o", memory, "gdalwarp"} + warp)
                             : QProcess::execute("gdalwarp", warp);
         const auto t3 = Clock::now();
         QFile mem(memory);
@@ -171,6 +229,16 @@ void RunCase(benchmark::State& state, const Case& c) {
         ours += std::chrono::duration<double>(t1 - t0).count();
         gdal += std::chrono::duration<double>(t3 - t2).count();
     }
+    long long compared = 0;
+    const double share = DifferingShare(dir.filePath("T.tif"), dir.filePath("W.tif"), &compared);
+    state.counters["differing_share"] = share;
+    state.counters["pixels_compared"] = double(compared);
+    if (!(share >= 0.0 && share <= 0.02)) {
+        const std::string why = "the image differs from gdalwarp's: " + std::to_string(100.0 * share) +
+                                " % of the pixels by more than 4 levels";
+        state.SkipWithError(why.c_str());
+        return;
+    }
     const double n = static_cast<double>(state.iterations());
     state.counters["ours_s"] = ours / n;
     state.counters["gdalwarp_s"] = gdal / n;
@@ -180,13 +248,21 @@ void RunCase(benchmark::State& state, const Case& c) {
     state.counters["gdalwarp_peak_MB"] = gdalPeak;
 }
 
-void BM_RgbSheet24Points(benchmark::State& state) { RunCase(state, {10000, 8000, kImRGB, 20}); }
-void BM_RgbSheet250Points(benchmark::State& state) { RunCase(state, {10000, 8000, kImRGB, 246}); }
+// Sheets of 5000 x 4000 pixels and a grey one of 8000 x 8000: large enough that both
+// sides stream their rows, small enough for the whole run's time.
+void BM_RgbSheet24Points(benchmark::State& state) {
+    RunCase(state, {5000, 4000, kImRGB, 20});
+}
+void BM_RgbSheet250Points(benchmark::State& state) {
+    RunCase(state, {5000, 4000, kImRGB, 246});
+}
 // Run last: its peak memory is the process's.
-void BM_GreySheet20000(benchmark::State& state) { RunCase(state, {20000, 20000, kImGray, 20}); }
+void BM_GreySheet8000(benchmark::State& state) {
+    RunCase(state, {8000, 8000, kImGray, 20});
+}
 
-BENCHMARK(BM_RgbSheet24Points)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(BM_RgbSheet250Points)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(BM_GreySheet20000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_RgbSheet24Points)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RgbSheet250Points)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GreySheet8000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

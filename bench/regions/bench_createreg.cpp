@@ -50,9 +50,11 @@ public:
 struct Setup {
     Setup() : dir("bench_createreg") {
         for (int i = 0; i < kSheets; ++i) {
-            fixtures::F20SSheetSpec s = fixtures::SampleSheet(dir.Path(), "N" + std::to_string(3000 + i),
-                                                              10000.0 * (i % 10), 10000.0 * (i / 10), 55.0 + (i / 10) / 12.0,
-                                                              37.0 + (i % 10) / 8.0);
+            std::string name = "N";
+            name += std::to_string(3000 + i);
+            fixtures::F20SSheetSpec s =
+                fixtures::SampleSheet(dir.Path(), name, 10000.0 * (i % 10), 10000.0 * (i / 10),
+                                      55.0 + (i / 10) / 12.0, 37.0 + (i % 10) / 8.0);
             fixtures::F20SObjectSpec frame = s.Objects[0];
             s.Objects.clear();
             s.Objects.reserve(kRecords);
@@ -115,7 +117,7 @@ void BM_CreateRegion(benchmark::State& state) {
     state.counters["records_per_s"] =
         benchmark::Counter(double(kSheets) * kRecords * n, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_CreateRegion)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CreateRegion)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 void BM_SheetRecords(benchmark::State& state) {
     Setup& s = TheSetup();
@@ -142,7 +144,7 @@ void BM_SheetRecords(benchmark::State& state) {
     state.counters["floor_ms"] = 1000.0 * floor / n;
     state.counters["ratio_to_floor"] = floor > 0 ? work / floor : 0.0;
 }
-BENCHMARK(BM_SheetRecords)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SheetRecords)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 // Chooses one name for removal.
 class OneName : public TNameListInput {
@@ -179,7 +181,8 @@ void BM_RemoveSheet(benchmark::State& state) {
             QString OpenFileName(const QString&, const QString&, const QString&) override { return rag; }
         } prompter;
         prompter.rag = choose.rag;
-        TCreatPasportReg worker(QString::fromStdString(s.dir.Path() + "/SetParam.ini"), &prompter, nullptr, &names);
+        TCreatPasportReg worker(QString::fromStdString(s.dir.Path() + "/SetParam.ini"), &prompter, nullptr,
+                                &names);
         const int rc = worker.DeleteZapReg();
         const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         remove += seconds;
@@ -191,6 +194,6 @@ void BM_RemoveSheet(benchmark::State& state) {
     state.counters["floor_ms"] = 1000.0 * floor / n;
     state.counters["ratio_to_floor"] = floor > 0 ? remove / floor : 0.0;
 }
-BENCHMARK(BM_RemoveSheet)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RemoveSheet)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 }  // namespace

@@ -1,8 +1,8 @@
-// Road-graph build on a generated sheet of 20 x 20 km (800 straight roads with a vertex
-// every 40 m, 5000 bridges, tolerance 5 m): the whole build with 1, 2 and all threads
-// (wall time, peak memory, speed-up against one thread), the tiles, the join of the 40
-// tiles and the merge of a 2 x 2 region timed apart, and the .grf write and read as a
-// ratio to copying the same bytes.
+// Road-graph build on a generated sheet of 10 x 10 km (400 straight roads with a vertex
+// every 40 m, 1250 bridges, tolerance 5 m): the whole build with one and with all
+// threads (wall time, peak memory, speed-up against one thread), the tiles, the join of
+// the 40 tiles and the merge of a 2 x 2 region timed apart, and the .grf write and read
+// as a ratio to copying the same bytes.
 
 #include <benchmark/benchmark.h>
 #include <omp.h>
@@ -26,7 +26,8 @@ namespace {
 // A memory-only sheet at (x0, y0) of the given size: half the roads run east, half
 // north, each across the whole sheet with a vertex every 40 m; bridges lie on random
 // east-running roads.
-std::unique_ptr<TF20Map> MakeSheet(double x0, double y0, double size, int roads, int bridges, uint32_t variant) {
+std::unique_ptr<TF20Map> MakeSheet(double x0, double y0, double size, int roads, int bridges,
+                                   uint32_t variant) {
     auto map = std::make_unique<TF20Map>();
     map->StorageFlags = kMemoryOnlyFlags;
     map->SheetRect = TRectD(x0, y0, x0 + size, y0 + size);
@@ -70,7 +71,7 @@ void Configure(TRoadGraph& g) {
 }
 
 TF20Map& Sheet() {
-    static std::unique_ptr<TF20Map> sheet = MakeSheet(7'400'000.0, 5'500'000.0, 20'000.0, 800, 5000, 7);
+    static std::unique_ptr<TF20Map> sheet = MakeSheet(7'400'000.0, 5'500'000.0, 10'000.0, 400, 1250, 7);
     return *sheet;
 }
 
@@ -108,7 +109,7 @@ void BM_Build(benchmark::State& state) {
     if (oneThreadSeconds > 0.0) state.counters["speedup"] = oneThreadSeconds / mean;
     state.counters["vertices/s"] = benchmark::Counter(double(nodes) * runs, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Build)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_Build)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The stages apart, with all threads: the 40 tiles, then their join into the sheet graph.
 void BM_Tiles(benchmark::State& state) {
@@ -120,7 +121,7 @@ void BM_Tiles(benchmark::State& state) {
         benchmark::DoNotOptimize(tiles.data());
     }
 }
-BENCHMARK(BM_Tiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_Tiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_JoinTiles(benchmark::State& state) {
     auto g = std::make_unique<TRoadGraph>();
@@ -135,7 +136,7 @@ void BM_JoinTiles(benchmark::State& state) {
     }
     state.counters["nodes"] = nodes;
 }
-BENCHMARK(BM_JoinTiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_JoinTiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // A 2 x 2 region of 10 km sheets: the merge of the four sheet graphs alone.
 void BM_MergeRegion(benchmark::State& state) {
@@ -144,8 +145,8 @@ void BM_MergeRegion(benchmark::State& state) {
     Configure(*g);
     std::vector<TRoadSubGraph> sheetGraphs;
     for (int i = 0; i < 4; ++i) {
-        sheets.push_back(MakeSheet(7'400'000.0 + (i % 2) * 10'000.0, 5'500'000.0 + (i / 2) * 10'000.0, 10'000.0, 400,
-                                   1250, 11 + i));
+        sheets.push_back(MakeSheet(7'400'000.0 + (i % 2) * 10'000.0, 5'500'000.0 + (i / 2) * 10'000.0,
+                                   10'000.0, 400, 1250, 11 + i));
         sheetGraphs.push_back(g->JoinSheetTiles(g->BuildTiles(*sheets.back(), g->roadCodes, 4)));
     }
     for (auto _ : state) {
@@ -157,7 +158,7 @@ void BM_MergeRegion(benchmark::State& state) {
     state.counters["nodes"] = g->nodeCount;
     state.counters["edges"] = g->edgeCount;
 }
-BENCHMARK(BM_MergeRegion)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_MergeRegion)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // Writing and reading the sheet's .grf, against copying the same bytes file to file.
 void BM_GrfFile(benchmark::State& state) {
@@ -190,6 +191,6 @@ void BM_GrfFile(benchmark::State& state) {
     state.counters["write/copy"] = write / copy;
     state.counters["read/copy"] = read / copy;
 }
-BENCHMARK(BM_GrfFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_GrfFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 }  // namespace

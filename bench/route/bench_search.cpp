@@ -2,23 +2,30 @@
 // positions, so every road has its own length; a vertex of degree 2 in the middle of
 // every road; three road classes), 20 random start and end pairs, with and without 50
 // area obstacles: ApplyObstacles + PrepareSearch + FindPath per pair, against Boost's
-// dijkstra_shortest_paths on the same search copy in the same run. Both sides are timed
-// by the thread's CPU time (the machines are often shared).
+// dijkstra_shortest_paths on the same search copy in the same run, stopped by its
+// visitor as soon as it settles the end (as FindPath stops once the start is settled).
+// Both sides are timed by the thread's CPU time (the machines are often shared), and
+// every pair's route must cost the same on both sides, or the run reports an error.
 //
 // The graph keeps its search copy and obstacle marks between searches with the same
-// parameters, as the route dialog's repeated searches do; the first search of a graph,
-// which makes them, is timed apart (first_search_ms) and left out of the ratio.
+// parameters, as the route dialog's repeated searches do (BM_RouteSearch). The first
+// search of a graph makes them; BM_RouteFirstSearch times it on fresh graphs against
+// Boost making its graph from the same search copy and searching it.
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <array>
+
 #include <boost/graph/compressed_sparse_row_graph.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
-#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -91,76 +98,154 @@ void AddAreas(TRoadGraph& g, int side, int count, uint32_t variant) {
     std::uniform_real_distribution<double> at(0.0, (side - 1) * kSpacing), size(200.0, 900.0);
     for (int k = 0; k < count; ++k) {
         const double x = at(rng), y = at(rng), w = size(rng), h = size(rng);
-        g.obstacles.push_back({3, {QPointF(x, y), QPointF(x + w, y), QPointF(x + w, y + h), QPointF(x, y + h),
-                                   QPointF(x, y)}});
+        g.obstacles.push_back(
+            {3, {QPointF(x, y), QPointF(x + w, y), QPointF(x + w, y + h), QPointF(x, y + h), QPointF(x, y)}});
     }
 }
 
-double Dijkstra(const TRoadGraph& g) {
-    using Graph = boost::compressed_sparse_row_graph<boost::directedS, boost::no_property,
-                                                     boost::property<boost::edge_weight_t, double>>;
+using BoostGraph = boost::compressed_sparse_row_graph<boost::directedS, boost::no_property,
+                                                      boost::property<boost::edge_weight_t, double>>;
+
+size_t SearchEdgeCount(const TRoadGraph& g) {
+    size_t n = 0;
+    for (int i = 0; i < g.searchNodeCount; ++i) n += g.searchEdges[size_t(i)].size();
+    return n;
+}
+
+// Boost's graph of the search copy: every edge of every search node with its weight.
+BoostGraph MakeBoostGraph(const TRoadGraph& g) {
     std::vector<std::pair<size_t, size_t>> ends;
     std::vector<double> weights;
+    ends.reserve(SearchEdgeCount(g));
+    weights.reserve(ends.capacity());
     for (int i = 0; i < g.searchNodeCount; ++i)
         for (const TSearchEdge& e : g.searchEdges[size_t(i)]) {
+            if (e.to < 0 || e.to >= g.searchNodeCount) continue;
             ends.push_back({size_t(i), size_t(e.to)});
             weights.push_back(e.weight);
         }
-    const Graph graph(boost::edges_are_unsorted_multi_pass, ends.begin(), ends.end(), weights.begin(),
+    return BoostGraph(boost::edges_are_unsorted_multi_pass, ends.begin(), ends.end(), weights.begin(),
                       size_t(g.searchNodeCount));
-    std::vector<double> dist(size_t(g.searchNodeCount));
-    const auto t0 = Clock::now();
-    boost::dijkstra_shortest_paths(
-        graph, size_t(g.startNode),
-        boost::distance_map(boost::make_iterator_property_map(dist.begin(), boost::get(boost::vertex_index, graph))));
-    const auto t1 = Clock::now();
-    benchmark::DoNotOptimize(dist[size_t(g.endNode)]);
-    return std::chrono::duration<double>(t1 - t0).count();
 }
 
-// Arguments: crossroads per side, area obstacles.
+// Ends Boost's search when it settles the end node.
+struct EndSettled {};
+struct StopAtEnd : boost::default_dijkstra_visitor {
+    size_t end;
+    explicit StopAtEnd(size_t e) : end(e) {}
+    template <class Graph>
+    void examine_vertex(size_t v, const Graph&) const {
+        if (v == end) throw EndSettled{};
+    }
+};
+
+// The cost of the least route from the start node to the end node by Boost's Dijkstra,
+// stopped once the end is settled; infinity when the end is not reached.
+double StoppedDijkstra(const BoostGraph& graph, const TRoadGraph& g) {
+    std::vector<double> dist(size_t(g.searchNodeCount));
+    try {
+        boost::dijkstra_shortest_paths(
+            graph, size_t(g.startNode),
+            boost::distance_map(
+                boost::make_iterator_property_map(dist.begin(), boost::get(boost::vertex_index, graph)))
+                .visitor(StopAtEnd(size_t(g.endNode))));
+    } catch (const EndSettled&) {
+        return dist[size_t(g.endNode)];
+    }
+    return std::numeric_limits<double>::infinity();
+}
+
+// Both sides found the same: no route on either, or routes of one cost. FindPath's cost
+// is the start junction's label, the least total up to its tolerance of 1e-4 for each
+// junction edge of the route.
+bool SameCost(const TRoadGraph& g, int found, double boost, std::string& why) {
+    const bool boostFound = std::isfinite(boost);
+    if ((found == 1) != boostFound) {
+        why =
+            found == 1 ? "FindPath found a route Boost does not reach" : "FindPath found no route, Boost did";
+        return false;
+    }
+    if (found != 1) return true;
+    const double ours = g.junctions[size_t(g.startJunction)].dist;
+    int steps = 0;
+    for (int32_t j = g.startJunction; g.junctions[size_t(j)].dist > 0.0 && steps <= g.junctionCount;
+         j = g.junctions[size_t(j)].predNode)
+        ++steps;
+    if (std::fabs(ours - boost) <= 1e-4 * steps + 1e-12 * std::fabs(boost)) return true;
+    why = "route costs differ: FindPath " + std::to_string(ours) + ", Boost " + std::to_string(boost);
+    return false;
+}
+
+struct Case {
+    std::unique_ptr<TRoadGraph> graph;
+    std::vector<std::array<double, 4>> pairs;
+};
+
+Case MakeCase(int side, int areas, uint32_t variant = 11) {
+    Case c;
+    c.graph = MakeGrid(side, variant);
+    AddAreas(*c.graph, side, areas, 12);
+    c.graph->useObstacles = areas > 0 ? 1 : 0;
+    std::mt19937 rng(13);
+    std::uniform_real_distribution<double> at(0.0, (side - 1) * kSpacing);
+    for (int k = 0; k < 20; ++k) c.pairs.push_back({at(rng), at(rng), at(rng), at(rng)});
+    return c;
+}
+
+double Seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// One search as the route dialog makes it: the obstacles, the search copy, the route.
+int Search(TRoadGraph& g, const std::array<double, 4>& p) {
+    g.startX = p[0], g.startY = p[1], g.endX = p[2], g.endY = p[3];
+    if (g.useObstacles == 1) g.ApplyObstacles(100.0);
+    g.PrepareSearch();
+    return g.FindPath(nullptr);
+}
+
+// Arguments: crossroads per side, area obstacles. The repeated searches of one graph.
 void BM_RouteSearch(benchmark::State& state) {
     const int side = int(state.range(0));
     const int areas = int(state.range(1));
-    auto g = MakeGrid(side, 11);
-    AddAreas(*g, side, areas, 12);
-    g->useObstacles = areas > 0 ? 1 : 0;
-    std::mt19937 rng(13);
-    std::uniform_real_distribution<double> at(0.0, (side - 1) * kSpacing);
-    std::vector<std::array<double, 4>> pairs;
-    for (int k = 0; k < 20; ++k) pairs.push_back({at(rng), at(rng), at(rng), at(rng)});
+    Case c = MakeCase(side, areas);
+    TRoadGraph& g = *c.graph;
+    std::string why;
+    // The first search makes the copy and the marks the others reuse (BM_RouteFirstSearch
+    // times it).
+    const int firstFound = Search(g, c.pairs.back());
+    SameCost(g, firstFound, StoppedDijkstra(MakeBoostGraph(g), g), why);
 
     double ours = 0.0, reference = 0.0, prepare = 0.0;
     int found = 0, junctions = 0;
-    {
-        // The first search makes the copy and the marks the others reuse.
-        const auto& p = pairs.back();
-        g->startX = p[0], g->startY = p[1], g->endX = p[2], g->endY = p[3];
-        const auto t0 = Clock::now();
-        if (g->useObstacles == 1) g->ApplyObstacles(100.0);
-        g->PrepareSearch();
-        g->FindPath(nullptr);
-        state.counters["first_search_ms"] = std::chrono::duration<double>(Clock::now() - t0).count() * 1e3;
-    }
     for (auto _ : state) {
         double iteration = 0.0;
-        for (const auto& p : pairs) {
-            g->startX = p[0], g->startY = p[1], g->endX = p[2], g->endY = p[3];
+        for (const auto& p : c.pairs) {
+            g.startX = p[0], g.startY = p[1], g.endX = p[2], g.endY = p[3];
             const auto t0 = Clock::now();
-            if (g->useObstacles == 1) g->ApplyObstacles(100.0);
-            g->PrepareSearch();
+            if (g.useObstacles == 1) g.ApplyObstacles(100.0);
+            g.PrepareSearch();
             const auto tp = Clock::now();
-            found += g->FindPath(nullptr);
+            const int result = g.FindPath(nullptr);
             const auto t1 = Clock::now();
-            iteration += std::chrono::duration<double>(t1 - t0).count();
-            prepare += std::chrono::duration<double>(tp - t0).count();
-            junctions = g->junctionCount;
-            reference += Dijkstra(*g);
+            found += result;
+            iteration += Seconds(t0, t1);
+            prepare += Seconds(t0, tp);
+            junctions = g.junctionCount;
+            const BoostGraph graph = MakeBoostGraph(g);
+            const auto b0 = Clock::now();
+            const double cost = StoppedDijkstra(graph, g);
+            reference += Seconds(b0, Clock::now());
+            if (why.empty()) SameCost(g, result, cost, why);
         }
         state.SetIterationTime(iteration);
         ours += iteration;
     }
-    const double runs = double(state.iterations()) * double(pairs.size());
+    if (!why.empty()) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    const double runs = double(state.iterations()) * double(c.pairs.size());
     state.counters["junctions"] = junctions;
     state.counters["found"] = found / double(state.iterations());
     state.counters["search_ms"] = ours / runs * 1e3;
@@ -170,13 +255,90 @@ void BM_RouteSearch(benchmark::State& state) {
     state.counters["dijkstra_ms"] = reference / runs * 1e3;
     state.counters["ratio_to_dijkstra"] = ours / reference;
 }
+// The small graph's searches take a millisecond or two: five rounds of them, so that
+// the ratio does not hang on a few moments of a busy machine.
 BENCHMARK(BM_RouteSearch)
+    ->Args({100, 0})
+    ->Args({100, 50})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+BENCHMARK(BM_RouteSearch)
+    ->Args({317, 0})
+    ->Args({317, 50})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
+// The first search of a graph, which makes the search copy and the junction graph: each
+// iteration on a fresh graph (made outside the time) with the next pair, against Boost
+// making its graph from the search copy and searching it. The obstacles are marked on
+// the stored graph before (obstacles_ms): Boost's graph, made from the search copy, gets
+// their effect for nothing, so their time stays out of the ratio.
+void BM_RouteFirstSearch(benchmark::State& state) {
+    const int side = int(state.range(0));
+    const int areas = int(state.range(1));
+    // Both sides make arrays of tens of megabytes. Whether they come from fresh pages of
+    // the system (a page fault every 4 KiB, slow on a virtual machine) or from memory
+    // freed before depends on what ran earlier in the process; for these rows freed
+    // memory stays in the heap for both, so that the figure is what the code does.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    Case c = MakeCase(side, areas);
+    double ours = 0.0, reference = 0.0, obstacles = 0.0;
+    size_t next = 0;
+    std::string why;
+    {
+        // Once beforehand, so that the heap holds the memory both sides ask for.
+        Case warm = MakeCase(side, areas);
+        Search(*warm.graph, c.pairs.back());
+        const BoostGraph graph = MakeBoostGraph(*warm.graph);
+        StoppedDijkstra(graph, *warm.graph);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        Case fresh = MakeCase(side, areas);
+        const auto& p = c.pairs[next++ % c.pairs.size()];
+        state.ResumeTiming();
+        TRoadGraph& g = *fresh.graph;
+        g.startX = p[0], g.startY = p[1], g.endX = p[2], g.endY = p[3];
+        const auto t0 = Clock::now();
+        if (g.useObstacles == 1) g.ApplyObstacles(100.0);
+        const auto t1 = Clock::now();
+        g.PrepareSearch();
+        const int result = g.FindPath(nullptr);
+        const auto t2 = Clock::now();
+        const BoostGraph graph = MakeBoostGraph(g);
+        const double cost = StoppedDijkstra(graph, g);
+        const auto t3 = Clock::now();
+        state.SetIterationTime(Seconds(t1, t2));
+        obstacles += Seconds(t0, t1);
+        ours += Seconds(t1, t2);
+        reference += Seconds(t2, t3);
+        if (why.empty()) SameCost(g, result, cost, why);
+    }
+    // glibc's defaults again.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    if (!why.empty()) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    const double runs = double(state.iterations());
+    state.counters["first_search_ms"] = ours / runs * 1e3;
+    // Marking the obstacles on the stored graph, which the search copy then leaves out
+    // (and Boost's graph with it): apart from the ratio.
+    state.counters["obstacles_ms"] = obstacles / runs * 1e3;
+    state.counters["dijkstra_with_graph_ms"] = reference / runs * 1e3;
+    state.counters["ratio_to_dijkstra"] = ours / reference;
+}
+BENCHMARK(BM_RouteFirstSearch)
     ->Args({100, 0})
     ->Args({100, 50})
     ->Args({317, 0})
     ->Args({317, 50})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(1);
+    ->Iterations(5);
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The 3D view's cost on Mesa's llvmpipe: building the two surface display lists (with
 // the nine-visit normal of every vertex) for square windows of 400 to 4000 cells,
 // against the floor of filling the same vertex arrays without OpenGL; the driver
-// memory a list takes; the time of one frame; and uploading map textures of 2048 to
-// 16384 pixels a side. Windows over 1024 cells a side are sampled down before the
+// memory a list takes; the time of one frame; and uploading map textures of 2048 and
+// 8192 pixels a side. Windows over 1024 cells a side are sampled down before the
 // lists are built, so 2000 and 4000 cost what 1000 and 1334 would.
 //
 // Needs an X display: without one the program runs itself again under xvfb-run.
@@ -187,7 +187,6 @@ BENCHMARK(BM_SurfaceArrays)->Arg(400)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(ben
 BENCHMARK(BM_SurfaceLists)->Arg(400)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame)->Arg(400)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextureUpload)->Arg(2048)->Arg(8192)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TextureUpload)->Arg(16384)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

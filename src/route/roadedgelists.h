@@ -70,6 +70,12 @@ public:
         first_[i] = first;
         count_[i] = int32_t(edges.size());
     }
+    // Lets list i name the slice [first, first + count) again, which must still hold
+    // its edges (a list emptied and refilled leaves its old slice as it was).
+    void Reslice(size_t i, int64_t first, int32_t count) {
+        first_[i] = first;
+        count_[i] = count;
+    }
     // Keeps the first `lists` lists, empties those from `from` on, and cuts the array to
     // its first `room` edges (no kept list may reach beyond them).
     void CutBack(size_t lists, size_t from, size_t room) {
@@ -94,7 +100,8 @@ private:
         // Room for the moved list and the new edge; grown by a quarter at least, so that
         // many moves do not copy the whole array each time.
         const size_t need = edges_.size() + size_t(n) + 1;
-        if (need > edges_.capacity()) edges_.reserve(std::max(need, edges_.capacity() + edges_.capacity() / 4));
+        if (need > edges_.capacity())
+            edges_.reserve(std::max(need, edges_.capacity() + edges_.capacity() / 4));
         for (int32_t k = 0; k < n; ++k) edges_.push_back(edges_[size_t(from + k)]);
     }
 

@@ -7,7 +7,8 @@
 #include "model/tmap.h"
 #include "model/tvobj.h"
 
-int32_t SegmentCrossing(const TPnt& a1, const TPnt& a2, const TPnt& b1, const TPnt& b2, double* x, double* y) {
+int32_t SegmentCrossing(const TPnt& a1, const TPnt& a2, const TPnt& b1, const TPnt& b2, double* x,
+                        double* y) {
     if (a1 == b1 || a1 == b2 || a2 == b1 || a2 == b2) return 0;
     const bool aVertical = a1.X == a2.X;
     const bool bVertical = b1.X == b2.X;
@@ -27,7 +28,9 @@ int32_t SegmentCrossing(const TPnt& a1, const TPnt& a2, const TPnt& b1, const TP
         cx = (b1.Y - a1.Y + ka * a1.X - kb * b1.X) / (ka - kb);
         cy = a1.Y + ka * (cx - a1.X);
     }
-    auto within = [](double v, double e1, double e2) { return v >= std::min(e1, e2) && v <= std::max(e1, e2); };
+    auto within = [](double v, double e1, double e2) {
+        return v >= std::min(e1, e2) && v <= std::max(e1, e2);
+    };
     if (!within(cx, a1.X, a2.X) || !within(cx, b1.X, b2.X)) return 0;
     if (aVertical && !within(cy, a1.Y, a2.Y)) return 0;
     if (bVertical && !within(cy, b1.Y, b2.Y)) return 0;
@@ -111,7 +114,8 @@ std::vector<TRectD> GrowRects(const std::vector<TRectD>& rects, double percent) 
     const double margin = percent / 100.0 * largest;
     std::vector<TRectD> out;
     out.reserve(rects.size());
-    for (const TRectD& r : rects) out.emplace_back(r.x1 - margin, r.y1 - margin, r.x2 + margin, r.y2 + margin);
+    for (const TRectD& r : rects)
+        out.emplace_back(r.x1 - margin, r.y1 - margin, r.x2 + margin, r.y2 + margin);
     return out;
 }
 
@@ -130,7 +134,8 @@ bool ObjectTouchesRect(const TRectD& rect, const double* xy, int count) {
         if (StrictlyInside(rect, xy[2 * i], xy[2 * i + 1])) return true;
     const TPnt corner11(rect.x1, rect.y1), corner21(rect.x2, rect.y1);
     const TPnt corner12(rect.x1, rect.y2), corner22(rect.x2, rect.y2);
-    const TPnt sides[4][2] = {{corner11, corner21}, {corner12, corner22}, {corner21, corner22}, {corner11, corner12}};
+    const TPnt sides[4][2] = {
+        {corner11, corner21}, {corner12, corner22}, {corner21, corner22}, {corner11, corner12}};
     for (const auto& side : sides) {
         for (int i = 0; i + 1 < count; ++i) {
             const TPnt p(xy[2 * i], xy[2 * i + 1]), q(xy[2 * i + 2], xy[2 * i + 3]);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-int TRoadCodeList::Match(const std::string& code) const { return Match(code.data(), int(code.size())); }
+int TRoadCodeList::Match(const std::string& code) const {
+    return Match(code.data(), int(code.size()));
+}
 
 int TRoadCodeList::Match(const char* code, int length) const {
     const int n = std::clamp(count, 0, kMaxCodes);

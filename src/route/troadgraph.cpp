@@ -84,6 +84,9 @@ void TRoadGraph::ClearSearchCopy() {
     searchEdges.Release();
     searchNodeCount = 0;
     kept_.valid = false;
+    kept_.nearest.Clear();
+    kept_.nearestTried = false;
+    ForgetJunctionBase();
 }
 
 void TRoadGraph::ClearJunctions() {
@@ -91,6 +94,7 @@ void TRoadGraph::ClearJunctions() {
     junctionEdges.Release();
     std::vector<int32_t>().swap(junctionChains);
     junctionCount = 0;
+    ForgetJunctionBase();
 }
 
 void TRoadGraph::ClearPath() {
@@ -184,7 +188,8 @@ int TRoadGraph::ReadGrf(const unsigned char* data, int64_t size) {
     if (crossSum != k) return 0;
 
     std::vector<TRoadCross> newCrosses(static_cast<size_t>(k));
-    for (int32_t i = 0; i < k; ++i) newCrosses[size_t(i)] = DecodeRoadCross(data + crossAt + int64_t(i) * kRoadCrossSize);
+    for (int32_t i = 0; i < k; ++i)
+        newCrosses[size_t(i)] = DecodeRoadCross(data + crossAt + int64_t(i) * kRoadCrossSize);
 
     ClearGraph();
     nodes = std::move(newNodes);

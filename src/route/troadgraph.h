@@ -10,6 +10,7 @@
 
 #include <QPointF>
 #include <QVector>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include "model/trectd.h"
 #include "route/roadedgelists.h"
+#include "route/roadnearest.h"
 #include "route/roadrecords.h"
 #include "route/troadcodelist.h"
 #include "route/troadsubgraph.h"
@@ -32,7 +34,7 @@ struct TRoadRoute {
     double length = 0.0;  // metres
     double time = 0.0;    // seconds
     uint8_t shown = 1;
-    int32_t number = 0;   // the path number it was taken from
+    int32_t number = 0;  // the path number it was taken from
     int32_t crossCount = 0;
     std::vector<double> crossX, crossY;
 };
@@ -52,6 +54,10 @@ struct NearestCandidate {
     // the other end's position is read from positions.
     void Offer(int32_t i, double nx, double ny, std::span<const TSearchEdge> list, int32_t limit,
                const TRoadNode* positions);
+    // The same for nodes offered in any order (each any number of times): among equal
+    // distances the candidate first in node and edge order wins, as in the scan.
+    void OfferInAnyOrder(int32_t i, double nx, double ny, std::span<const TSearchEdge> list, int32_t limit,
+                         const TRoadNode* positions);
     double x, y;
     Kind kind = kNone;
     double best = 2e8;
@@ -166,6 +172,9 @@ public:
     // 1 when a chain walk of the last PrepareSearch ran longer than the search copy has
     // nodes (edges without their twins go round in circles); FindPath then finds nothing.
     int32_t searchCut = 0;
+    // The label of a junction the search did not reach (dist); such a junction has
+    // predEdge and predNode -1. A junction graph is made with every label unreached.
+    static constexpr double kUnreachedDist = 1e8;
 
     uint8_t drawPath = 1;
     uint8_t drawPathObjects = 1;
@@ -201,21 +210,98 @@ public:
 private:
     // The search labels of the junction graph from the end (dist, predEdge, predNode).
     void SearchJunctions();
+    // The edges into each junction, as the Dijkstra search reads them.
+    struct Incoming;
     // The labels by a Dijkstra search when they equal those of the sweeps; false (and
     // nothing written) when they may not.
-    bool SearchJunctionsDijkstra();
+    bool SearchJunctionsDijkstra(const Incoming& in);
+    // Makes the edges into every junction anew from the junction lists (scratch_).
+    void BuildIncoming();
+    // The labels the last search wrote back to unreached.
+    void ResetLabels();
     // Working arrays of the search, kept between searches so that a repeated search
     // does not allocate and fault in fresh pages for them.
     struct SearchScratch {
         std::vector<int32_t> junctionOf, searchNodeOf;
-        std::vector<int32_t> inFirst, inFrom, inEdge, inFill;
-        std::vector<double> dist;
-        std::vector<int32_t> predEdge, predNode;
+        // The edges into each junction n: inEdges[inFirst[n] .. inFirst[n + 1]), each
+        // with its source junction, its index in that junction's list and its weight.
+        struct InEdge {
+            int32_t from, edge;
+            double weight;
+        };
+        std::vector<int32_t> inFirst, inFill;
+        std::vector<InEdge> inEdges;
+        // The junctions whose labels the last search wrote (all of them after the sweeps);
+        // every other junction's label is unreached.
+        std::vector<int32_t> labelled, order;
+        bool allLabelled = false;
+        // A junction's label in the Dijkstra search, in one place for the relaxation.
+        struct Label {
+            double dist;
+            int32_t predEdge, predNode;
+        };
+        std::vector<Label> labels;
         std::vector<uint8_t> settled;
         std::vector<std::pair<double, int32_t>> queue;
         std::vector<uint64_t> dirty;
     };
     SearchScratch scratch_;
+
+    // The junction graph is made from the search copy in two steps: the junction graph
+    // of the kept copy before the start and end are attached (the base), made once per
+    // copy, and the changes the attachments bring, which touch the lists of the few
+    // junctions whose chains run through the nodes they attach to and add the
+    // temporary nodes' junctions. The next search puts the base back as it was. Every
+    // junction's list and number are those a build of the attached copy gives; only
+    // where the changed lists lie in the arrays differs. A copy whose edges lack their
+    // twins, or where an attachment makes or unmakes a junction of a stored node, is
+    // built whole instead.
+    struct JunctionBase {
+        bool known = false;      // decided for the kept copy
+        bool patchable = false;  // no chain goes round in circles, no node on more than two
+        bool held = false;       // the arrays hold the base, with the changes listed below
+        int32_t count = 0;       // junctions of the base
+        size_t chains = 0;       // its junctionChains entries
+        size_t edgeRoom = 0;     // its junctionEdges array length
+        // The junctions whose chains pass each stored node (walks that lead nowhere
+        // included), two a node at most: -1 none. A search that changes a node changes
+        // the lists of these junctions.
+        std::vector<std::array<int32_t, 2>> passedBy;
+        bool crowded = false;  // some node lies on the chains of more than two junctions
+        // The edges into each base junction.
+        std::vector<int32_t> inFirst;
+        std::vector<SearchScratch::InEdge> inEdges;
+        // The base records and list places of the junctions a search changed.
+        struct Saved {
+            int32_t junction = 0;
+            TRoadNode record;
+            int64_t first = 0;
+            int32_t count = 0;
+        };
+        std::vector<Saved> saved;
+        // The edges into the junctions whose incoming edges a search changed, in place of
+        // the base's: overlayOf[n] indexes overlayFirst, -1 for none.
+        std::vector<int32_t> overlayOf, overlaid, overlayFirst;
+        std::vector<SearchScratch::InEdge> overlayEdges;
+    };
+    JunctionBase junctionBase_;
+    // True when the current junction graph is the base with a search's changes.
+    bool junctionsPatched_ = false;
+    // Builds the junction graph of the search copy's first searchNodeCount nodes whole;
+    // with base, notes which junctions' chains pass each node.
+    void BuildJunctions(JunctionBase* base = nullptr);
+    // Appends the junction edges of junction m (its search node's chains, in list order);
+    // with passedBy, notes m as passing every node its chains pass.
+    void WalkJunctionEdges(int32_t m, JunctionBase* passedBy = nullptr);
+    // Before the attachments: the arrays hold the base of the kept copy of `stored`
+    // nodes (made or put back). False when the copy is built whole instead.
+    bool PrepareJunctionBase(int32_t stored);
+    void RestoreJunctionBase(int32_t stored);
+    // After the attachments: the base changed into the attached copy's junction graph;
+    // false (the arrays then need a whole build) when the attachments changed which
+    // stored nodes are junctions or a chain went round in circles.
+    bool PatchJunctions(int32_t stored);
+    void ForgetJunctionBase();
 
     // What the stored graph is: a count bumped by every change made through this class,
     // and where its arrays lie and how long they are.
@@ -256,6 +342,10 @@ private:
         int32_t stored = 0;
         size_t edgeRoom = 0;  // the edge array's length before anything was attached
         std::vector<SavedList> saved;
+        // The copy's nodes in cells, for the start's and end's nearest candidates; made
+        // by the second search with the copy (a single search scans).
+        TNearestGrid nearest;
+        bool nearestTried = false;
     };
     KeptCopy kept_;
     // Saves stored node i's search-copy list before an attachment changes it.

@@ -124,9 +124,10 @@ private:
 
 // Pairs seekers of both sides: first side a's seekers against b's eligible nodes, then
 // b's seekers still without a partner against a's.
-void MatchNodes(const std::vector<TRoadNode>& a, const std::vector<char>& seekA, const std::vector<char>& eligibleA,
-                const std::vector<TRoadNode>& b, const std::vector<char>& seekB, const std::vector<char>& eligibleB,
-                double tolerance, bool linear, std::vector<int32_t>& partnerA, std::vector<int32_t>& partnerB) {
+void MatchNodes(const std::vector<TRoadNode>& a, const std::vector<char>& seekA,
+                const std::vector<char>& eligibleA, const std::vector<TRoadNode>& b,
+                const std::vector<char>& seekB, const std::vector<char>& eligibleB, double tolerance,
+                bool linear, std::vector<int32_t>& partnerA, std::vector<int32_t>& partnerB) {
     partnerA.assign(a.size(), -1);
     partnerB.assign(b.size(), -1);
     if (!(tolerance > 0.0)) return;

@@ -58,7 +58,8 @@ public:
         cells_.resize(size_t(counts.back()));
         for (size_t i = 0; i < spans.size(); ++i) {
             if (!spans[i].Finite()) continue;
-            for (int c = Cell(spans[i].lo); c <= Cell(spans[i].hi); ++c) cells_[size_t(counts[size_t(c)]++)] = int32_t(i);
+            for (int c = Cell(spans[i].lo); c <= Cell(spans[i].hi); ++c)
+                cells_[size_t(counts[size_t(c)]++)] = int32_t(i);
         }
     }
 
@@ -183,7 +184,8 @@ void TRoadGraph::ApplyObstacles(double threshold) {
             if (p.isEmpty()) continue;
             const double x = p[0].x(), y = p[0].y();
             // The margin covers the rounding of the distance computed from the angle.
-            const double reach = threshold + 1e-6 * (std::fabs(threshold) + std::fabs(x) + std::fabs(y)) + 1e-9;
+            const double reach =
+                threshold + 1e-6 * (std::fabs(threshold) + std::fabs(x) + std::fabs(y)) + 1e-9;
             items.push_back({Item::kPoint, o, 0, x - reach, x + reach, y - reach, y + reach});
             itemSpans.push_back({x - reach, x + reach});
         } else if (obstacle.type == 2 || obstacle.type == 3) {
@@ -255,11 +257,12 @@ void TRoadGraph::ApplyObstacles(double threshold) {
                     const QVector<QPointF>& p = obstacles[it.obstacle].points;
                     const QPointF& s1 = p[it.side];
                     const QPointF& s2 = p[it.side + 1];
-                    if (SegmentCrossing(TPnt(a.x, a.y), TPnt(b.x, b.y), TPnt(s1.x(), s1.y()), TPnt(s2.x(), s2.y()),
-                                        nullptr, nullptr) == 1)
+                    if (SegmentCrossing(TPnt(a.x, a.y), TPnt(b.x, b.y), TPnt(s1.x(), s1.y()),
+                                        TPnt(s2.x(), s2.y()), nullptr, nullptr) == 1)
                         e.blocked = 1;
                 } else {
-                    if (ex2 < it.x1 || ex1 > it.x2 || std::max(a.y, b.y) < it.y1 || std::min(a.y, b.y) > it.y2)
+                    if (ex2 < it.x1 || ex1 > it.x2 || std::max(a.y, b.y) < it.y1 ||
+                        std::min(a.y, b.y) > it.y2)
                         return;
                     const QPointF& q = obstacles[it.obstacle].points[0];
                     const double d = SegmentDistance(a.x, a.y, b.x, b.y, q.x(), q.y());
@@ -274,5 +277,6 @@ void TRoadGraph::ApplyObstacles(double threshold) {
         }
     }
     for (int32_t o = 0; o < obstacleCount; ++o)
-        if (pointEdge[size_t(o)] >= 0) blockWithTwin(pointOwner[size_t(o)], edges[size_t(pointEdge[size_t(o)])]);
+        if (pointEdge[size_t(o)] >= 0)
+            blockWithTwin(pointOwner[size_t(o)], edges[size_t(pointEdge[size_t(o)])]);
 }

@@ -1,8 +1,8 @@
 // The route of least weight over the junction graph, its points, length, travel time
 // and crossings, and the marks of the hindering crossing objects met on it.
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr double kUnreached = 1e8;
+constexpr double kUnreached = TRoadGraph::kUnreachedDist;
 // A route replaces another only when it is better by more than this.
 constexpr double kImprovement = 0.0001;
 const char kMarkPlaneCode[] = "I0000000";
@@ -42,38 +42,84 @@ const char kMarkPlaneCode[] = "I0000000";
 // revisiting only the junctions whose neighbours' labels changed since their last visit:
 // that changes nothing of what a full sweep does, since a junction whose neighbours kept
 // their labels takes no offer.
-void TRoadGraph::SearchJunctions() {
+struct TRoadGraph::Incoming {
+    // Junctions [0, base) find their incoming edges in first/edges unless overlayOf names
+    // their own list; the others only there.
+    const int32_t* first = nullptr;
+    const SearchScratch::InEdge* edges = nullptr;
+    int32_t base = 0;
+    const int32_t* overlayOf = nullptr;  // null: no junction has a list of its own
+    const int32_t* overlayFirst = nullptr;
+    const SearchScratch::InEdge* overlayEdges = nullptr;
+    std::span<const SearchScratch::InEdge> operator()(int32_t u) const {
+        if (overlayOf) {
+            const int32_t o = overlayOf[u];
+            if (o >= 0) return {overlayEdges + overlayFirst[o], overlayEdges + overlayFirst[o + 1]};
+        }
+        if (u < base) return {edges + first[u], edges + first[u + 1]};
+        return {};
+    }
+};
+
+void TRoadGraph::BuildIncoming() {
     const int32_t count = junctionCount;
-    // The junctions whose edges lead to each junction n: the pairs (junction, edge
-    // index) in first[n] .. first[n + 1] of from and edge.
+    // The edges leading to each junction n, in the order of their junctions and their
+    // lists: inEdges[first[n] .. first[n + 1]).
     std::vector<int32_t>& first = scratch_.inFirst;
-    std::vector<int32_t>& from = scratch_.inFrom;
-    std::vector<int32_t>& edge = scratch_.inEdge;
     std::vector<int32_t>& fill = scratch_.inFill;
+    std::vector<SearchScratch::InEdge>& inEdges = scratch_.inEdges;
     first.assign(size_t(count) + 1, 0);
     for (int32_t j = 0; j < count; ++j)
         for (const TJunctionEdge& e : junctionEdges[size_t(j)])
             if (e.to >= 0 && e.to < count) ++first[size_t(e.to) + 1];
     for (int32_t n = 0; n < count; ++n) first[size_t(n) + 1] += first[size_t(n)];
-    from.resize(size_t(first.back()));
-    edge.resize(from.size());
+    inEdges.resize(size_t(first.back()));
     fill.assign(first.begin(), first.end() - 1);
     for (int32_t j = 0; j < count; ++j) {
         const std::span<const TJunctionEdge> list = std::as_const(junctionEdges)[size_t(j)];
         for (int32_t k = 0; k < int32_t(list.size()); ++k) {
             const int32_t to = list[size_t(k)].to;
             if (to < 0 || to >= count) continue;
-            const int32_t at = fill[size_t(to)]++;
-            from[size_t(at)] = j;
-            edge[size_t(at)] = k;
+            inEdges[size_t(fill[size_t(to)]++)] = {j, k, list[size_t(k)].weight};
         }
     }
-    if (SearchJunctionsDijkstra()) return;
-    struct {
-        const std::vector<int32_t>& first;
-        const std::vector<int32_t>& from;
-    } in{first, from};
+}
 
+void TRoadGraph::ResetLabels() {
+    auto reset = [](TRoadNode& n) {
+        n.dist = kUnreached;
+        n.predEdge = -1;
+        n.predNode = -1;
+    };
+    if (scratch_.allLabelled) {
+        for (TRoadNode& n : junctions) reset(n);
+    } else {
+        for (int32_t j : scratch_.labelled)
+            if (j >= 0 && size_t(j) < junctions.size()) reset(junctions[size_t(j)]);
+    }
+    scratch_.labelled.clear();
+    scratch_.allLabelled = false;
+}
+
+void TRoadGraph::SearchJunctions() {
+    const int32_t count = junctionCount;
+    ResetLabels();
+    const JunctionBase& b = junctionBase_;
+    Incoming in;
+    const bool patched = junctionsPatched_ && b.held && b.overlayOf.size() >= size_t(count);
+    if (patched) {
+        in = {b.inFirst.data(),   b.inEdges.data(),      b.count,
+              b.overlayOf.data(), b.overlayFirst.data(), b.overlayEdges.data()};
+    } else {
+        BuildIncoming();
+        in = {scratch_.inFirst.data(), scratch_.inEdges.data(), count, nullptr, nullptr, nullptr};
+    }
+    if (SearchJunctionsDijkstra(in)) return;
+    if (patched) BuildIncoming();
+    const std::vector<int32_t>& first = scratch_.inFirst;
+    const std::vector<SearchScratch::InEdge>& inEdges = scratch_.inEdges;
+
+    scratch_.allLabelled = true;
     for (int32_t j = 0; j < count; ++j) {
         TRoadNode& n = junctions[size_t(j)];
         n.dist = kUnreached;
@@ -86,8 +132,8 @@ void TRoadGraph::SearchJunctions() {
     std::vector<uint64_t>& dirty = scratch_.dirty;
     dirty.assign((size_t(count) + 63) / 64, 0);
     auto markSources = [&](int32_t n) {
-        for (int32_t a = in.first[size_t(n)]; a < in.first[size_t(n) + 1]; ++a) {
-            const int32_t j = in.from[size_t(a)];
+        for (int32_t a = first[size_t(n)]; a < first[size_t(n) + 1]; ++a) {
+            const int32_t j = inEdges[size_t(a)].from;
             dirty[size_t(j) >> 6] |= uint64_t(1) << (j & 63);
         }
     };
@@ -138,95 +184,114 @@ void TRoadGraph::SearchJunctions() {
     }
 }
 
-bool TRoadGraph::SearchJunctionsDijkstra() {
+bool TRoadGraph::SearchJunctionsDijkstra(const Incoming& in) {
     const int32_t count = junctionCount;
-    const std::vector<int32_t>& first = scratch_.inFirst;
-    const std::vector<int32_t>& from = scratch_.inFrom;
-    const std::vector<int32_t>& edge = scratch_.inEdge;
     constexpr double kInfinite = std::numeric_limits<double>::infinity();
-    std::vector<double>& dist = scratch_.dist;
-    std::vector<int32_t>& predEdge = scratch_.predEdge;
-    std::vector<int32_t>& predNode = scratch_.predNode;
-    std::vector<uint8_t>& settled = scratch_.settled;
-    dist.assign(size_t(count), kInfinite);
-    predEdge.assign(size_t(count), -1);
-    predNode.assign(size_t(count), -1);
-    settled.assign(size_t(count), 0);
+    using Label = SearchScratch::Label;
+    std::vector<Label>& labelStore = scratch_.labels;
+    std::vector<uint8_t>& settledStore = scratch_.settled;
+    labelStore.assign(size_t(count), Label{kInfinite, -1, -1});
+    settledStore.assign(size_t(count), 0);
+    Label* const label = labelStore.data();
+    uint8_t* const settled = settledStore.data();
+    // A min-heap of (total, junction) with four children a node, over the kept vector.
+    // Entries compare as pairs, so junctions of equal totals leave it in index order
+    // whatever the heap's shape; a junction whose total fell is pushed again and its
+    // older entry skipped.
     using Entry = std::pair<double, int32_t>;
     std::vector<Entry>& heap = scratch_.queue;
     heap.clear();
-    // A min-heap of (total, junction) over the kept vector.
-    struct Queue {
-        std::vector<Entry>& h;
-        bool empty() const { return h.empty(); }
-        const Entry& top() const { return h.front(); }
-        void pop() {
-            std::pop_heap(h.begin(), h.end(), std::greater<Entry>());
-            h.pop_back();
+    auto push = [&heap](const Entry& e) {
+        size_t at = heap.size();
+        heap.push_back(e);
+        Entry* h = heap.data();
+        while (at > 0) {
+            const size_t parent = (at - 1) / 4;
+            if (!(e < h[parent])) break;
+            h[at] = h[parent];
+            at = parent;
         }
-        void push(const Entry& e) {
-            h.push_back(e);
-            std::push_heap(h.begin(), h.end(), std::greater<Entry>());
+        h[at] = e;
+    };
+    auto pop = [&heap] {
+        const Entry last = heap.back();
+        heap.pop_back();
+        const size_t n = heap.size();
+        if (n == 0) return;
+        Entry* h = heap.data();
+        size_t at = 0;
+        for (;;) {
+            const size_t child = 4 * at + 1;
+            if (child >= n) break;
+            size_t least = child;
+            const size_t end = std::min(child + 4, n);
+            for (size_t c = child + 1; c < end; ++c)
+                if (h[c] < h[least]) least = c;
+            if (!(h[least] < last)) break;
+            h[at] = h[least];
+            at = least;
         }
-    } queue{heap};
-    dist[size_t(endJunction)] = 0.0;
-    queue.push({0.0, endJunction});
+        h[at] = last;
+    };
+    // The settled junctions, in the order they were settled.
+    std::vector<int32_t>& order = scratch_.order;
+    order.clear();
+    label[endJunction].dist = 0.0;
+    push({0.0, endJunction});
     // Once the start is settled, every junction whose total lies within the tolerance
     // of the start's is settled too; the others cannot beat any label of the route.
     double stopAbove = kInfinite;
-    while (!queue.empty()) {
-        const auto [d, u] = queue.top();
+    while (!heap.empty()) {
+        const auto [d, u] = heap.front();
         if (d > stopAbove) break;
-        queue.pop();
-        if (settled[size_t(u)] || d != dist[size_t(u)]) continue;
-        settled[size_t(u)] = 1;
+        pop();
+        // An entry whose total is no longer its junction's was overtaken by a later
+        // one; no junction is pushed again once settled (no offer beats its total).
+        if (d != label[u].dist) continue;
+        settled[u] = 1;
+        order.push_back(u);
         if (u == startJunction) stopAbove = d + kImprovement;
-        for (int32_t a = first[size_t(u)]; a < first[size_t(u) + 1]; ++a) {
-            const int32_t j = from[size_t(a)];
-            if (settled[size_t(j)]) continue;
-            const TJunctionEdge& e = junctionEdges[size_t(j)][size_t(edge[size_t(a)])];
+        // A settled junction's total is at most d, so it takes no offer: the test below
+        // answers for it without reading its mark.
+        for (const SearchScratch::InEdge& e : in(u)) {
             if (!(e.weight >= 0.0)) continue;
             const double via = d + e.weight;
-            if (via < dist[size_t(j)]) {
-                dist[size_t(j)] = via;
-                predEdge[size_t(j)] = edge[size_t(a)];
-                predNode[size_t(j)] = u;
-                queue.push({via, j});
+            Label& l = label[e.from];
+            if (via < l.dist) {
+                l.dist = via;
+                l.predEdge = e.edge;
+                l.predNode = u;
+                push({via, e.from});
             }
         }
     }
-    const bool reached = settled[size_t(startJunction)] != 0;
+    const bool reached = settled[startJunction] != 0;
     // A route as heavy as an unreached label is left to the sweeps.
-    if (reached && !(dist[size_t(startJunction)] < kUnreached - 1.0)) return false;
+    if (reached && !(label[startJunction].dist < kUnreached - 1.0)) return false;
     if (reached) {
         // Every other edge of a junction on the route must offer worse than its label
         // by more than the tolerance; edges to junctions not settled do, since their
         // totals exceed the start's by more than it.
-        for (int32_t j = startJunction; dist[size_t(j)] > 0.0; j = predNode[size_t(j)]) {
-            const double bound = dist[size_t(j)] + kImprovement;
+        for (int32_t j = startJunction; label[j].dist > 0.0; j = label[j].predNode) {
+            const double bound = label[j].dist + kImprovement;
             const std::span<const TJunctionEdge> list = std::as_const(junctionEdges)[size_t(j)];
             for (int32_t k = 0; k < int32_t(list.size()); ++k) {
-                if (k == predEdge[size_t(j)]) continue;
+                if (k == label[j].predEdge) continue;
                 const TJunctionEdge& e = list[size_t(k)];
-                if (!(e.weight >= 0.0) || e.to < 0 || e.to >= count || !settled[size_t(e.to)]) continue;
-                if (!(dist[size_t(e.to)] + e.weight > bound)) return false;
+                if (!(e.weight >= 0.0) || e.to < 0 || e.to >= count || !settled[e.to]) continue;
+                if (!(label[e.to].dist + e.weight > bound)) return false;
             }
         }
     }
-    // The labels of the settled junctions are final; the others stay unreached, which
-    // no route from the start passes through.
-    for (int32_t j = 0; j < count; ++j) {
+    // The labels of the settled junctions are final; the others stay unreached (as every
+    // label is before a search), which no route from the start passes through.
+    for (int32_t j : order) {
         TRoadNode& n = junctions[size_t(j)];
-        if (settled[size_t(j)]) {
-            n.dist = dist[size_t(j)];
-            n.predEdge = predEdge[size_t(j)];
-            n.predNode = predNode[size_t(j)];
-        } else {
-            n.dist = kUnreached;
-            n.predEdge = -1;
-            n.predNode = -1;
-        }
+        n.dist = label[j].dist;
+        n.predEdge = label[j].predEdge;
+        n.predNode = label[j].predNode;
     }
+    scratch_.labelled.swap(order);
     return true;
 }
 
@@ -235,8 +300,9 @@ int TRoadGraph::FindPath(TMap* map) {
     pathReady = 0;
     ClearPath();
     if (searchCut != 0) return 0;
-    if (startJunction < 0 || endJunction < 0 || startJunction >= junctionCount || endJunction >= junctionCount ||
-        junctionCount > int32_t(junctions.size()) || junctionCount > int32_t(junctionEdges.size()))
+    if (startJunction < 0 || endJunction < 0 || startJunction >= junctionCount ||
+        endJunction >= junctionCount || junctionCount > int32_t(junctions.size()) ||
+        junctionCount > int32_t(junctionEdges.size()))
         return 0;
 
     SearchJunctions();
@@ -315,37 +381,38 @@ int TRoadGraph::FindPath(TMap* map) {
     if (markHindering != 1) return 1;
     TPlane* marks = nullptr;
     bool emptied = false;
-    forEachSegment([](const TRoadNode&) {},
-                   [&](const TRoadNode&, const TRoadEdge* step) {
-                       if (!step || map == nullptr || !crossingsInRange(*step)) return;
-                       for (int32_t c = 0; c < step->crossCount; ++c) {
-                           const TRoadCross& rec = crosses[size_t(step->crosses + c)];
-                           if (undesiredCodes.Match(rec.code, RoadCodeLength(rec.code)) == 0) continue;
-                           if (!marks) marks = map->FindPlaneByCode(kMarkPlaneCode);
-                           if (!marks) return;
-                           if (!emptied) {
-                               marks->Clear();
-                               emptied = true;
-                           }
-                           for (const auto& child : *map->Children) {
-                               const auto* plane = dynamic_cast<const TPlane*>(child.get());
-                               if (!plane || plane->Code == kMarkPlaneCode) continue;
-                               for (const auto& item : *plane->Children) {
-                                   const auto* object = dynamic_cast<const TVObj*>(item.get());
-                                   if (!object || std::memcmp(ObjectCode(*object).data(), rec.code, 8) != 0) continue;
-                                   const TPnt centre = PointsCentre(*object);
-                                   if (!(std::fabs(centre.X - rec.x) <= 1.0 && std::fabs(centre.Y - rec.y) <= 1.0))
-                                       continue;
-                                   auto* copy = new TVObj(*object);
-                                   if (!marks->Insert(copy, -1)) {
-                                       delete copy;
-                                       continue;
-                                   }
-                                   copy->Kind = kKindPoint;
-                                   copy->SetSignStyle(12, 195, 2, 2);
-                               }
-                           }
-                       }
-                   });
+    forEachSegment(
+        [](const TRoadNode&) {},
+        [&](const TRoadNode&, const TRoadEdge* step) {
+            if (!step || map == nullptr || !crossingsInRange(*step)) return;
+            for (int32_t c = 0; c < step->crossCount; ++c) {
+                const TRoadCross& rec = crosses[size_t(step->crosses + c)];
+                if (undesiredCodes.Match(rec.code, RoadCodeLength(rec.code)) == 0) continue;
+                if (!marks) marks = map->FindPlaneByCode(kMarkPlaneCode);
+                if (!marks) return;
+                if (!emptied) {
+                    marks->Clear();
+                    emptied = true;
+                }
+                for (const auto& child : *map->Children) {
+                    const auto* plane = dynamic_cast<const TPlane*>(child.get());
+                    if (!plane || plane->Code == kMarkPlaneCode) continue;
+                    for (const auto& item : *plane->Children) {
+                        const auto* object = dynamic_cast<const TVObj*>(item.get());
+                        if (!object || std::memcmp(ObjectCode(*object).data(), rec.code, 8) != 0) continue;
+                        const TPnt centre = PointsCentre(*object);
+                        if (!(std::fabs(centre.X - rec.x) <= 1.0 && std::fabs(centre.Y - rec.y) <= 1.0))
+                            continue;
+                        auto* copy = new TVObj(*object);
+                        if (!marks->Insert(copy, -1)) {
+                            delete copy;
+                            continue;
+                        }
+                        copy->Kind = kKindPoint;
+                        copy->SetSignStyle(12, 195, 2, 2);
+                    }
+                }
+            }
+        });
     return 1;
 }

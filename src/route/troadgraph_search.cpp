@@ -31,7 +31,7 @@ void SetEdgeCount(TRoadNode& node, const Lists& lists, int32_t i) {
 }
 
 // Whether a code list admits a code, remembered per distinct code: a graph has few
-// road codes and many edges.
+// road codes and many edges. The first codes met are looked up in a short list.
 class CodeMatchCache {
 public:
     explicit CodeMatchCache(const TRoadCodeList& list) : list_(list) {}
@@ -39,21 +39,24 @@ public:
         const int length = RoadCodeLength(code);
         uint64_t key = 0;
         for (int k = 0; k < length; ++k) key |= uint64_t(uint8_t(code[k])) << (8 * k);
-        if (haveLast_ && key == lastKey_) return lastResult_;
+        for (int k = 0; k < recent_; ++k)
+            if (recentKey_[k] == key) return recentResult_[k];
         auto it = known_.find(key);
         const int result = it != known_.end() ? it->second : (known_[key] = list_.Match(code, length));
-        haveLast_ = true;
-        lastKey_ = key;
-        lastResult_ = result;
+        if (recent_ < kRecent) {
+            recentKey_[recent_] = key;
+            recentResult_[recent_++] = result;
+        }
         return result;
     }
 
 private:
+    static constexpr int kRecent = 16;
     const TRoadCodeList& list_;
     std::unordered_map<uint64_t, int> known_;
-    bool haveLast_ = false;
-    uint64_t lastKey_ = 0;
-    int lastResult_ = 0;
+    int recent_ = 0;
+    uint64_t recentKey_[kRecent] = {};
+    int recentResult_[kRecent] = {};
 };
 
 }  // namespace
@@ -63,9 +66,7 @@ void TRoadGraph::PrepareSearch() {
     // copy, so a repeated search allocates next to nothing.
     searchCut = 0;
     searchNodeCount = 0;
-    junctionCount = 0;
-    junctions.clear();
-    junctionChains.clear();
+    junctionsPatched_ = false;
 
     // Only what the arrays really hold is read, whatever the counts say.
     const int32_t stored = int32_t(std::clamp<int64_t>(nodeCount, 0, int64_t(nodes.size())));
@@ -73,7 +74,9 @@ void TRoadGraph::PrepareSearch() {
     const int64_t crossTotal = int64_t(crosses.size());
 
     CodeMatchCache allowed(allowedCodes), undesired(undesiredCodes);
-    auto weightOf = [this](const TRoadEdge& e) { return byTime == 1 ? e.length / RoadSpeed(*this, e) : e.length; };
+    auto weightOf = [this](const TRoadEdge& e) {
+        return byTime == 1 ? e.length / RoadSpeed(*this, e) : e.length;
+    };
     // A copied edge is weighed by its stored road's class; an edge of a temporary node
     // as a road without a code.
     const TRoadEdge plain;
@@ -105,11 +108,20 @@ void TRoadGraph::PrepareSearch() {
     NearestCandidate nearStart(startX, startY), nearEnd(endX, endY);
     const CopyKey key = CurrentCopyKey();
     if (kept_.valid && kept_.stored == stored && kept_.key == key && RestoreKeptCopy()) {
-        for (int32_t i = 0; i < stored; ++i) {
-            const TRoadNode& n = nodes[size_t(i)];
-            const std::span<const TSearchEdge> list = std::as_const(searchEdges)[size_t(i)];
-            nearStart.Offer(i, n.x, n.y, list, stored, nodes.data());
-            nearEnd.Offer(i, n.x, n.y, list, stored, nodes.data());
+        if (!kept_.nearestTried) {
+            kept_.nearestTried = true;
+            kept_.nearest.Build(nodes.data(), searchEdges, stored);
+        }
+        if (kept_.nearest.Ready()) {
+            kept_.nearest.Find(nearStart, nodes.data(), searchEdges);
+            kept_.nearest.Find(nearEnd, nodes.data(), searchEdges);
+        } else {
+            for (int32_t i = 0; i < stored; ++i) {
+                const TRoadNode& n = nodes[size_t(i)];
+                const std::span<const TSearchEdge> list = std::as_const(searchEdges)[size_t(i)];
+                nearStart.Offer(i, n.x, n.y, list, stored, nodes.data());
+                nearEnd.Offer(i, n.x, n.y, list, stored, nodes.data());
+            }
         }
     } else {
         kept_.valid = false;
@@ -151,9 +163,13 @@ void TRoadGraph::PrepareSearch() {
         kept_.stored = stored;
         kept_.edgeRoom = searchEdges.EdgeRoom();
         kept_.saved.clear();
+        kept_.nearest.Clear();
+        kept_.nearestTried = false;
+        ForgetJunctionBase();
     }
 
     searchNodeCount = stored;
+    const bool patchable = PrepareJunctionBase(stored);
     int32_t splitTwin = -1;  // the edge of t back to d that the start's split removes
     if (nearStart.kind == NearestCandidate::kSegment) {
         const std::span<const TSearchEdge> back = std::as_const(searchEdges)[size_t(nearStart.t)];
@@ -164,7 +180,8 @@ void TRoadGraph::PrepareSearch() {
             }
     }
     startNode = AttachTemporary(nearStart);
-    const bool endLost = nearStart.kind == NearestCandidate::kSegment && nearEnd.kind == NearestCandidate::kSegment &&
+    const bool endLost = nearStart.kind == NearestCandidate::kSegment &&
+                         nearEnd.kind == NearestCandidate::kSegment &&
                          ((nearEnd.d == nearStart.d && nearEnd.edge == nearStart.edge) ||
                           (nearEnd.d == nearStart.t && nearEnd.edge == splitTwin));
     endNode = endLost ? FindNearest(endX, endY) : AttachTemporary(nearEnd);
@@ -179,80 +196,291 @@ void TRoadGraph::PrepareSearch() {
         }
     }
 
-    // Junctions: nodes where a route may branch, start or end.
+    junctionsPatched_ = patchable && PatchJunctions(stored);
+    if (!junctionsPatched_) BuildJunctions();
+
+    const std::vector<int32_t>& junctionOf = scratch_.junctionOf;
+    startJunction = startNode >= 0 && startNode < searchNodeCount ? junctionOf[size_t(startNode)] : -1;
+    endJunction = endNode >= 0 && endNode < searchNodeCount ? junctionOf[size_t(endNode)] : -1;
+}
+
+namespace {
+
+// A node where a route may branch, start or end.
+bool IsJunction(const TRoadNode& s) {
+    return s.edgeCount > 0 && (s.edgeCount != 2 || s.fixed == 1);
+}
+
+// A node a chain passes through.
+bool Passes(const TRoadNode& n) {
+    return n.edgeCount == 2 && n.fixed == 0;
+}
+
+}  // namespace
+
+void TRoadGraph::BuildJunctions(JunctionBase* base) {
+    junctionBase_.held = false;
+    if (base) {
+        base->passedBy.assign(size_t(searchNodeCount), {-1, -1});
+        base->crowded = false;
+    }
+    scratch_.labelled.clear();
+    scratch_.allLabelled = false;
+    junctions.clear();
+    junctionChains.clear();
     std::vector<int32_t>& junctionOf = scratch_.junctionOf;
     std::vector<int32_t>& searchNodeOf = scratch_.searchNodeOf;
     junctionOf.assign(size_t(searchNodeCount), -1);
     searchNodeOf.clear();
+    // At most every node a junction, and the temporary nodes a search adds.
+    junctions.reserve(size_t(searchNodeCount) + size_t(kTemporaryRoom));
+    searchNodeOf.reserve(size_t(searchNodeCount) + size_t(kTemporaryRoom));
     size_t junctionEdgeRoom = 0;
     for (int32_t i = 0; i < searchNodeCount; ++i) {
         const TRoadNode& s = searchNodes[size_t(i)];
-        if (s.edgeCount > 0 && (s.edgeCount != 2 || s.fixed == 1)) {
+        if (IsJunction(s)) {
             junctionEdgeRoom += size_t(s.edgeCount);
             junctionOf[size_t(i)] = int32_t(searchNodeOf.size());
             TRoadNode j = s;
             j.id = int32_t(searchNodeOf.size());
             j.edgeCount = 0;
             j.edges = -1;
+            j.dist = kUnreachedDist;
+            j.predEdge = -1;
+            j.predNode = -1;
             junctions.push_back(j);
             searchNodeOf.push_back(i);
         }
     }
     junctionCount = int32_t(junctions.size());
-    junctionEdges.Reset(junctions.size(), junctionEdgeRoom);
+    // Room for the lists a search changes and adds after this build (the base's), so
+    // that they never move the whole array; the chains of a junction edge hold its two
+    // junctions and the nodes it passes, each node passed by two chains in a graph whose
+    // edges have their twins.
+    constexpr size_t kSearchRoom = 4096;
+    junctionEdges.Reset(junctions.size(), junctionEdgeRoom + kSearchRoom);
+    junctionChains.reserve(2 * junctionEdgeRoom + 2 * size_t(searchNodeCount) + kSearchRoom);
+    for (int32_t m = 0; m < junctionCount; ++m) WalkJunctionEdges(m, base);
+}
 
+void TRoadGraph::WalkJunctionEdges(int32_t m, JunctionBase* base) {
+    const std::vector<int32_t>& junctionOf = scratch_.junctionOf;
+    const int32_t s = scratch_.searchNodeOf[size_t(m)];
+    const std::span<const TSearchEdge> list = std::as_const(searchEdges)[size_t(s)];
     auto passes = [&](int32_t g) {
-        const TRoadNode& n = searchNodes[size_t(g)];
-        return n.edgeCount == 2 && n.fixed == 0;
+        if (!base) return;
+        std::array<int32_t, 2>& by = base->passedBy[size_t(g)];
+        if (by[0] == m || by[1] == m) return;
+        if (by[0] < 0)
+            by[0] = m;
+        else if (by[1] < 0)
+            by[1] = m;
+        else
+            base->crowded = true;
     };
-    for (int32_t m = 0; m < junctionCount; ++m) {
-        const int32_t s = searchNodeOf[size_t(m)];
-        const std::span<const TSearchEdge> list = std::as_const(searchEdges)[size_t(s)];
-        for (int32_t e = 0; e < int32_t(list.size()); ++e) {
-            // The chain of degree-2 nodes that starts with edge e, walked once: its far
-            // junction, and the sums and node ids FillJunctionEdge would give it.
-            const TSearchEdge& first = list[size_t(e)];
-            const size_t mark = junctionChains.size();
-            junctionChains.push_back(s);
-            double length = first.length, weight = first.weight;
-            int32_t prev = s;
-            int32_t g = first.to;
-            // A chain longer than the copy has nodes goes round in circles: the edges
-            // of some node lack their twins. Such a copy gives no route.
-            int32_t steps = 0;
-            while (passes(g) && steps <= searchNodeCount) {
-                const std::span<const TSearchEdge> ge = std::as_const(searchEdges)[size_t(g)];
-                const TSearchEdge& next = ge[0].to != prev ? ge[0] : ge[1];
-                junctionChains.push_back(g);
-                length += next.length;
-                weight += next.weight;
-                prev = g;
-                g = next.to;
-                ++steps;
-            }
-            if (steps > searchNodeCount) {
-                searchCut = 1;
-                junctionChains.resize(mark);
-                continue;
-            }
-            // A chain ending in a node without edges (its way back excluded) leads
-            // nowhere a route can go on from.
-            if (junctionOf[size_t(g)] < 0) {
-                junctionChains.resize(mark);
-                continue;
-            }
+    for (int32_t e = 0; e < int32_t(list.size()); ++e) {
+        // The chain of degree-2 nodes that starts with edge e, walked once: its far
+        // junction, and the sums and node ids FillJunctionEdge would give it.
+        const TSearchEdge& first = list[size_t(e)];
+        const size_t mark = junctionChains.size();
+        junctionChains.push_back(s);
+        double length = first.length, weight = first.weight;
+        int32_t prev = s;
+        int32_t g = first.to;
+        // A chain longer than the copy has nodes goes round in circles: the edges
+        // of some node lack their twins. Such a copy gives no route.
+        int32_t steps = 0;
+        while (Passes(searchNodes[size_t(g)]) && steps <= searchNodeCount) {
+            passes(g);
+            const std::span<const TSearchEdge> ge = std::as_const(searchEdges)[size_t(g)];
+            const TSearchEdge& next = ge[0].to != prev ? ge[0] : ge[1];
             junctionChains.push_back(g);
-            AddJunctionEdge(m, junctionOf[size_t(g)], e);
-            TJunctionEdge& je = junctionEdges[size_t(m)].back();
-            je.length = length;
-            je.weight = weight;
-            je.chain = int64_t(mark);
-            je.chainCount = int32_t(junctionChains.size() - mark);
+            length += next.length;
+            weight += next.weight;
+            prev = g;
+            g = next.to;
+            ++steps;
         }
+        if (steps > searchNodeCount) {
+            searchCut = 1;
+            junctionChains.resize(mark);
+            continue;
+        }
+        // A chain ending in a node without edges (its way back excluded) leads
+        // nowhere a route can go on from.
+        if (junctionOf[size_t(g)] < 0) {
+            passes(g);
+            junctionChains.resize(mark);
+            continue;
+        }
+        junctionChains.push_back(g);
+        TJunctionEdge je;
+        je.from = m;
+        je.to = junctionOf[size_t(g)];
+        je.firstEdge = e;
+        je.length = length;
+        je.weight = weight;
+        je.chain = int64_t(mark);
+        je.chainCount = int32_t(junctionChains.size() - mark);
+        junctionEdges.Append(size_t(m), je);
     }
+    SetEdgeCount(junctions[size_t(m)], junctionEdges, m);
+}
 
-    startJunction = startNode >= 0 && startNode < searchNodeCount ? junctionOf[size_t(startNode)] : -1;
-    endJunction = endNode >= 0 && endNode < searchNodeCount ? junctionOf[size_t(endNode)] : -1;
+void TRoadGraph::ForgetJunctionBase() {
+    JunctionBase& b = junctionBase_;
+    b.known = b.patchable = b.held = b.crowded = false;
+    b.saved.clear();
+    std::vector<std::array<int32_t, 2>>().swap(b.passedBy);
+    std::vector<int32_t>().swap(b.inFirst);
+    std::vector<SearchScratch::InEdge>().swap(b.inEdges);
+    std::vector<int32_t>().swap(b.overlayOf);
+    b.overlaid.clear();
+    b.overlayFirst.clear();
+    b.overlayEdges.clear();
+    junctionsPatched_ = false;
+}
+
+bool TRoadGraph::PrepareJunctionBase(int32_t stored) {
+    JunctionBase& b = junctionBase_;
+    if (b.known && !b.patchable) return false;
+    if (b.held) {
+        RestoreJunctionBase(stored);
+        return true;
+    }
+    BuildJunctions(b.known ? nullptr : &b);
+    if (!b.known) {
+        b.known = true;
+        b.patchable = searchCut == 0 && !b.crowded;
+        searchCut = 0;
+        if (!b.patchable) {
+            std::vector<std::array<int32_t, 2>>().swap(b.passedBy);
+            return false;
+        }
+        BuildIncoming();
+        b.inFirst.swap(scratch_.inFirst);
+        b.inEdges.swap(scratch_.inEdges);
+        b.overlayOf.assign(size_t(junctionCount), -1);
+    }
+    b.count = junctionCount;
+    b.chains = junctionChains.size();
+    b.edgeRoom = junctionEdges.EdgeRoom();
+    b.saved.clear();
+    b.held = true;
+    return true;
+}
+
+void TRoadGraph::RestoreJunctionBase(int32_t stored) {
+    JunctionBase& b = junctionBase_;
+    ResetLabels();
+    for (auto it = b.saved.rbegin(); it != b.saved.rend(); ++it) {
+        junctions[size_t(it->junction)] = it->record;
+        junctionEdges.Reslice(size_t(it->junction), it->first, it->count);
+    }
+    b.saved.clear();
+    junctionEdges.CutBack(size_t(b.count), size_t(b.count), b.edgeRoom);
+    junctions.resize(size_t(b.count));
+    junctionCount = b.count;
+    junctionChains.resize(b.chains);
+    scratch_.junctionOf.resize(size_t(stored));
+    scratch_.searchNodeOf.resize(size_t(b.count));
+    for (int32_t n : b.overlaid)
+        if (n < int32_t(b.overlayOf.size())) b.overlayOf[size_t(n)] = -1;
+    b.overlaid.clear();
+    b.overlayFirst.clear();
+    b.overlayEdges.clear();
+}
+
+bool TRoadGraph::PatchJunctions(int32_t stored) {
+    JunctionBase& b = junctionBase_;
+    std::vector<int32_t>& junctionOf = scratch_.junctionOf;
+    std::vector<int32_t>& searchNodeOf = scratch_.searchNodeOf;
+    // The stored nodes the attachments changed keep being junctions or not.
+    for (const SavedList& m : kept_.saved)
+        if ((junctionOf[size_t(m.node)] >= 0) != IsJunction(searchNodes[size_t(m.node)])) return false;
+
+    // The temporary nodes' junctions follow the stored ones, in node order.
+    junctionOf.resize(size_t(searchNodeCount), -1);
+    std::vector<int32_t> added;
+    for (int32_t i = stored; i < searchNodeCount; ++i) {
+        const TRoadNode& s = searchNodes[size_t(i)];
+        junctionOf[size_t(i)] = -1;
+        if (!IsJunction(s)) continue;
+        TRoadNode j = s;
+        j.id = int32_t(junctions.size());
+        j.edgeCount = 0;
+        j.edges = -1;
+        j.dist = kUnreachedDist;
+        j.predEdge = -1;
+        j.predNode = -1;
+        junctionOf[size_t(i)] = j.id;
+        added.push_back(j.id);
+        junctions.push_back(j);
+        searchNodeOf.push_back(i);
+    }
+    junctionCount = int32_t(junctions.size());
+    junctionEdges.Grow(size_t(junctionCount));
+
+    // The stored junctions whose lists change: those the attachments changed, and those
+    // whose chains passed a changed node (a chain first changes where it meets a changed
+    // node; up to there it is the base's).
+    std::vector<int32_t> changed;
+    for (const SavedList& m : kept_.saved) {
+        const int32_t node = m.node;
+        if (junctionOf[size_t(node)] >= 0) changed.push_back(junctionOf[size_t(node)]);
+        for (int32_t by : b.passedBy[size_t(node)])
+            if (by >= 0) changed.push_back(by);
+    }
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+
+    // The junctions whose incoming edges change: the ends of the changed lists, before
+    // and after.
+    std::vector<int32_t> targets;
+    for (int32_t a : changed)
+        for (const TJunctionEdge& e : std::as_const(junctionEdges)[size_t(a)]) targets.push_back(e.to);
+    for (int32_t a : changed) {
+        b.saved.push_back(
+            {a, junctions[size_t(a)], junctionEdges.First(size_t(a)), junctionEdges.Count(size_t(a))});
+        junctionEdges.Clear(size_t(a));
+        junctions[size_t(a)].edgeCount = 0;
+        junctions[size_t(a)].edges = -1;
+        WalkJunctionEdges(a);
+    }
+    for (int32_t t : added) WalkJunctionEdges(t);
+    std::vector<int32_t> sources = changed;
+    sources.insert(sources.end(), added.begin(), added.end());
+    for (int32_t a : sources)
+        for (const TJunctionEdge& e : std::as_const(junctionEdges)[size_t(a)]) targets.push_back(e.to);
+    std::sort(targets.begin(), targets.end());
+    targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+
+    // Their incoming edges: the base's from unchanged junctions and the changed lists',
+    // in the order of their junctions and lists, as a build of all of them orders them.
+    if (b.overlayOf.size() < size_t(junctionCount)) b.overlayOf.resize(size_t(junctionCount), -1);
+    b.overlayFirst.push_back(0);
+    for (int32_t n : targets) {
+        if (n < 0 || n >= junctionCount) continue;
+        const size_t from = b.overlayEdges.size();
+        if (n < b.count)
+            for (int32_t a = b.inFirst[size_t(n)]; a < b.inFirst[size_t(n) + 1]; ++a) {
+                const SearchScratch::InEdge& e = b.inEdges[size_t(a)];
+                if (!std::binary_search(changed.begin(), changed.end(), e.from)) b.overlayEdges.push_back(e);
+            }
+        for (int32_t j : sources) {
+            const std::span<const TJunctionEdge> list = std::as_const(junctionEdges)[size_t(j)];
+            for (int32_t k = 0; k < int32_t(list.size()); ++k)
+                if (list[size_t(k)].to == n) b.overlayEdges.push_back({j, k, list[size_t(k)].weight});
+        }
+        std::sort(b.overlayEdges.begin() + std::ptrdiff_t(from), b.overlayEdges.end(),
+                  [](const SearchScratch::InEdge& x, const SearchScratch::InEdge& y) {
+                      return x.from != y.from ? x.from < y.from : x.edge < y.edge;
+                  });
+        b.overlayOf[size_t(n)] = int32_t(b.overlaid.size());
+        b.overlaid.push_back(n);
+        b.overlayFirst.push_back(int32_t(b.overlayEdges.size()));
+    }
+    return true;
 }
 
 TRoadGraph::CopyKey TRoadGraph::CurrentCopyKey() const {
@@ -260,7 +488,8 @@ TRoadGraph::CopyKey TRoadGraph::CurrentCopyKey() const {
     k.graph = Stamp();
     auto entries = [](const TRoadCodeList& list) {
         const int32_t n = std::clamp<int32_t>(list.count, 0, TRoadCodeList::kMaxCodes);
-        return std::string(&list.entries[0][0], size_t(n) * TRoadCodeList::kEntrySize) + std::to_string(list.count);
+        return std::string(&list.entries[0][0], size_t(n) * TRoadCodeList::kEntrySize) +
+               std::to_string(list.count);
     };
     k.allowed = entries(allowedCodes);
     k.undesired = entries(undesiredCodes);
@@ -290,7 +519,8 @@ void TRoadGraph::SaveKeptList(int32_t i) {
 bool TRoadGraph::RestoreKeptCopy() {
     const size_t stored = size_t(kept_.stored);
     const size_t lists = stored + size_t(kTemporaryRoom);
-    bool whole = searchNodes.size() >= stored && searchEdges.size() >= stored && searchEdges.EdgeRoom() >= kept_.edgeRoom;
+    bool whole = searchNodes.size() >= stored && searchEdges.size() >= stored &&
+                 searchEdges.EdgeRoom() >= kept_.edgeRoom;
     for (const SavedList& s : kept_.saved)
         whole = whole && s.first >= 0 && size_t(s.first) + s.edges.size() <= kept_.edgeRoom;
     if (!whole) {
@@ -325,14 +555,33 @@ void TRoadGraph::LinkNodes(int32_t a, int32_t b) {
     link(b, a);
 }
 
-void NearestCandidate::Offer(int32_t i, double nx, double ny, std::span<const TSearchEdge> list, int32_t limit,
-                             const TRoadNode* positions) {
+namespace {
+
+// NearestCandidate::Offer; kAnyOrder: a candidate as near as the one held also replaces
+// it when it comes first in node and edge order.
+template <bool kAnyOrder>
+void OfferTo(NearestCandidate& c, int32_t i, double nx, double ny, std::span<const TSearchEdge> list,
+             int32_t limit, const TRoadNode* positions) {
     if (list.empty()) return;
+    // sub: -1 for the node itself, else the index of the edge in its list.
+    auto beats = [&](double distance, int32_t sub) {
+        if (distance < c.best) return true;
+        if constexpr (kAnyOrder) {
+            if (distance == c.best && c.kind != NearestCandidate::kNone) {
+                const int32_t heldSub = c.kind == NearestCandidate::kNode ? -1 : c.edge;
+                return i < c.d || (i == c.d && sub < heldSub);
+            }
+        }
+        return false;
+    };
+    const double x = c.x, y = c.y;
     const double nd = Distance(nx, ny, x, y);
-    if (nd < best) {
-        best = nd;
-        kind = kNode;
-        d = i;
+    if (beats(nd, -1)) {
+        c.best = nd;
+        c.kind = NearestCandidate::kNode;
+        c.d = i;
+        c.t = -1;
+        c.edge = -1;
     }
     for (int32_t k = 0; k < int32_t(list.size()); ++k) {
         const TSearchEdge& e = list[size_t(k)];
@@ -345,20 +594,33 @@ void NearestCandidate::Offer(int32_t i, double nx, double ny, std::span<const TS
         const double gapX = std::max(std::min(nx, m.x) - x, x - std::max(nx, m.x));
         const double gapY = std::max(std::min(ny, m.y) - y, y - std::max(ny, m.y));
         const double gap = std::max(gapX, gapY);
-        if (gap > best) {
+        if (gap > c.best) {
             const double margin =
-                2e-6 * (std::fabs(nx - x) + std::fabs(ny - y) + std::fabs(m.x - x) + std::fabs(m.y - y)) + 1e-9;
-            if (gap - margin > best) continue;
+                2e-6 * (std::fabs(nx - x) + std::fabs(ny - y) + std::fabs(m.x - x) + std::fabs(m.y - y)) +
+                1e-9;
+            if (gap - margin > c.best) continue;
         }
         const double sd = SegmentDistance(nx, ny, m.x, m.y, x, y);
-        if (sd < best) {
-            best = sd;
-            kind = kSegment;
-            d = i;
-            t = e.to;
-            edge = k;
+        if (beats(sd, k)) {
+            c.best = sd;
+            c.kind = NearestCandidate::kSegment;
+            c.d = i;
+            c.t = e.to;
+            c.edge = k;
         }
     }
+}
+
+}  // namespace
+
+void NearestCandidate::Offer(int32_t i, double nx, double ny, std::span<const TSearchEdge> list,
+                             int32_t limit, const TRoadNode* positions) {
+    OfferTo<false>(*this, i, nx, ny, list, limit, positions);
+}
+
+void NearestCandidate::OfferInAnyOrder(int32_t i, double nx, double ny, std::span<const TSearchEdge> list,
+                                       int32_t limit, const TRoadNode* positions) {
+    OfferTo<true>(*this, i, nx, ny, list, limit, positions);
 }
 
 int TRoadGraph::FindNearest(double x, double y) {
@@ -406,8 +668,8 @@ int TRoadGraph::AttachTemporary(const NearestCandidate& c) {
         SetEdgeCount(searchNodes[size_t(from)], searchEdges, from);
     };
     auto setLength = [this](int32_t a, int32_t b) {
-        const double length = Distance(searchNodes[size_t(a)].x, searchNodes[size_t(a)].y, searchNodes[size_t(b)].x,
-                                       searchNodes[size_t(b)].y);
+        const double length = Distance(searchNodes[size_t(a)].x, searchNodes[size_t(a)].y,
+                                       searchNodes[size_t(b)].x, searchNodes[size_t(b)].y);
         for (int32_t from : {a, b}) {
             const int32_t to = from == a ? b : a;
             for (TSearchEdge& e : searchEdges[size_t(from)])
@@ -445,7 +707,8 @@ int TRoadGraph::FillJunctionEdge(int32_t start, int32_t firstEdge, TJunctionEdge
     edge.length = edge.weight = 0.0;
     edge.chain = -1;
     edge.chainCount = 0;
-    if (start < 0 || start >= searchNodeCount || firstEdge < 0 || firstEdge >= searchNodes[size_t(start)].edgeCount)
+    if (start < 0 || start >= searchNodeCount || firstEdge < 0 ||
+        firstEdge >= searchNodes[size_t(start)].edgeCount)
         return 0;
     const TSearchEdge& first = searchEdges[size_t(start)][size_t(firstEdge)];
     edge.length = first.length;

@@ -18,7 +18,9 @@ namespace {
 
 // Grid queries are widened a little beyond the tolerance, so that a candidate whose
 // computed distance rounds to just inside it is never left out.
-double Slack(double v) { return 0.01 + 1e-6 * std::fabs(v); }
+double Slack(double v) {
+    return 0.01 + 1e-6 * std::fabs(v);
+}
 
 // Bound the nearest-segment searches start from: a candidate must be strictly nearer.
 constexpr double kVertexSearchStart = 2e8;
@@ -42,7 +44,8 @@ int32_t CrossingLimit(const std::string& sem) {
     const double v = value.toDouble(&ok);
     if (!ok || !std::isfinite(v)) return 0;
     const double whole = std::trunc(v);
-    if (whole < double(std::numeric_limits<int32_t>::min()) || whole > double(std::numeric_limits<int32_t>::max()))
+    if (whole < double(std::numeric_limits<int32_t>::min()) ||
+        whole > double(std::numeric_limits<int32_t>::max()))
         return 0;
     return int32_t(whole);
 }
@@ -119,7 +122,8 @@ int32_t TRoadSubGraph::FindNode(double x, double y) const {
         return std::fabs(n.x - x) <= t && std::fabs(n.y - y) <= t;
     };
     scratch_.clear();
-    if (!linearSearch && nodeGrid_.Query(x - t - Slack(x), y - t - Slack(y), x + t + Slack(x), y + t + Slack(y), scratch_)) {
+    if (!linearSearch &&
+        nodeGrid_.Query(x - t - Slack(x), y - t - Slack(y), x + t + Slack(x), y + t + Slack(y), scratch_)) {
         int32_t best = -1;
         for (int32_t i : scratch_)
             if ((best < 0 || i < best) && matches(i)) best = i;
@@ -262,9 +266,10 @@ void TRoadSubGraph::SplitAtNodes(int32_t a, int32_t b, const TRoadCode& code) {
         candidates.clear();
         const double rx = t + Slack(na.x) + Slack(nb.x) + 1e-6 * std::fabs(nb.x - na.x);
         const double ry = t + Slack(na.y) + Slack(nb.y) + 1e-6 * std::fabs(nb.y - na.y);
-        const bool indexed = !linearSearch && nodeGrid_.Query(std::min(na.x, nb.x) - rx, std::min(na.y, nb.y) - ry,
-                                                              std::max(na.x, nb.x) + rx, std::max(na.y, nb.y) + ry,
-                                                              candidates);
+        const bool indexed =
+            !linearSearch &&
+            nodeGrid_.Query(std::min(na.x, nb.x) - rx, std::min(na.y, nb.y) - ry, std::max(na.x, nb.x) + rx,
+                            std::max(na.y, nb.y) + ry, candidates);
         if (indexed) {
             SortUnique(candidates);
         } else {
@@ -336,7 +341,8 @@ void TRoadSubGraph::AttachCrossing(const TCrossingSource& object) {
     const double t = Tolerance();
     int32_t j = -1, position = -1;
     double d = 0.0;
-    if (!NearestSegment(object.firstX, object.firstY, kCrossingSearchStart, t, true, &j, &position, &d) || !(d < t))
+    if (!NearestSegment(object.firstX, object.firstY, kCrossingSearchStart, t, true, &j, &position, &d) ||
+        !(d < t))
         return;
     const int64_t edge = nodes[size_t(j)].edges + position;
     AddCrossing(int32_t(edge), object);

@@ -1,9 +1,14 @@
 // The Shapefile converter on generated layers: the extent pass plus the conversion of
-// 1 000 000 vertices in 10 000 lines, 200 000 polygons with a hole each, and 500 000
+// 1 000 000 vertices in 10 000 lines, 50 000 polygons with a hole each, and 100 000
 // points with 20 attributes (Windows-1251 text among them), WGS-84 degrees into an
 // SK-42 map. Each figure is also given as a ratio to ogr2ogr converting the same layer
-// into a Shapefile with -t_srs, and to reading the layer's bytes, measured in the
-// same run.
+// into a Shapefile with -t_srs (the same reading, projecting and writing of every
+// feature), less ogr2ogr's start-up (the time of `ogrinfo --version` in the same run,
+// the best of three), in processor time (user and system: ours from this process's
+// resource usage, GDAL's from its children's) and in wall-clock time, and to reading
+// the layer's bytes.
+// The run checks that the conversion writes one object per feature of the layer
+// (besides the map's frame and the holes of areas).
 //
 // The layers are written by ogr2ogr from CSV into a temporary folder on first use.
 
@@ -12,16 +17,19 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
 
+#include "../../support/importpeer.h"
 #include "import/shape/shp_f20s.h"
 #include "model/tuserprompter.h"
 
@@ -46,15 +54,14 @@ QTemporaryDir& Scratch() {
     return dir;
 }
 
-double RunOgr(const QStringList& args) {
-    QElapsedTimer t;
-    t.start();
-    QProcess p;
-    p.start(QStandardPaths::findExecutable("ogr2ogr"), args);
-    p.waitForFinished(-1);
-    if (p.exitCode() != 0) std::fprintf(stderr, "ogr2ogr: %s\n", p.readAllStandardError().constData());
-    return double(t.nsecsElapsed()) * 1e-9;
+void RunOgr(const QStringList& args) {
+    if (!importpeer::Run(QStringLiteral("ogr2ogr"), args).ok()) std::fprintf(stderr, "ogr2ogr failed\n");
 }
+
+// Sizes of the polygon and point layers: large enough that the conversions take their
+// hundreds of milliseconds, small enough that the whole program runs in a minute or two.
+constexpr int kPolygons = 50000;
+constexpr int kPoints = 100000;
 
 enum class Kind { Lines, Polygons, Points };
 
@@ -62,7 +69,8 @@ struct Layer {
     QString shp;
     qint64 vertices = 0;
     qint64 objects = 0;
-    double ogrSeconds = 0;
+    long long features = -1;  // as GDAL reads them
+    importpeer::Times ogr;    // ogr2ogr, start-up not taken off
     double readSeconds = 0;
 };
 
@@ -85,7 +93,8 @@ const Layer& GetLayer(Kind kind) {
             for (int i = 0; i < 10000; ++i) {
                 out << "\"LINESTRING (";
                 for (int k = 0; k < 100; ++k) {
-                    out << (k ? "," : "") << 37.0 + (i % 100) * 0.01 + k * 0.0001 << " " << 55.0 + (i / 100) * 0.01 + (k % 7) * 0.0003;
+                    out << (k ? "," : "") << 37.0 + (i % 100) * 0.01 + k * 0.0001 << " "
+                        << 55.0 + (i / 100) * 0.01 + (k % 7) * 0.0003;
                 }
                 out << ")\",road" << i << "\n";
             }
@@ -93,34 +102,41 @@ const Layer& GetLayer(Kind kind) {
             layer.objects = 10000;
         } else if (kind == Kind::Polygons) {
             out << "WKT,name\n";
-            for (int i = 0; i < 200000; ++i) {
+            for (int i = 0; i < kPolygons; ++i) {
                 const double x = 37.0 + (i % 500) * 0.002, y = 55.0 + (i / 500) * 0.002;
-                out << "\"POLYGON ((" << x << " " << y << "," << x << " " << y + 0.0015 << "," << x + 0.0015 << " "
-                    << y + 0.0015 << "," << x + 0.0015 << " " << y << "," << x << " " << y << "),(" << x + 0.0005
-                    << " " << y + 0.0005 << "," << x + 0.001 << " " << y + 0.0005 << "," << x + 0.001 << " "
-                    << y + 0.001 << "," << x + 0.0005 << " " << y + 0.0005 << "))\",lake" << i << "\n";
+                out << "\"POLYGON ((" << x << " " << y << "," << x << " " << y + 0.0015 << "," << x + 0.0015
+                    << " " << y + 0.0015 << "," << x + 0.0015 << " " << y << "," << x << " " << y << "),("
+                    << x + 0.0005 << " " << y + 0.0005 << "," << x + 0.001 << " " << y + 0.0005 << ","
+                    << x + 0.001 << " " << y + 0.001 << "," << x + 0.0005 << " " << y + 0.0005 << "))\",lake"
+                    << i << "\n";
             }
-            layer.vertices = 200000 * 9;
-            layer.objects = 400000;
+            layer.vertices = kPolygons * 9;
+            layer.objects = 2 * kPolygons;
         } else {
             out << "x,y";
             for (int k = 0; k < 20; ++k) out << ",f" << k;
             out << "\n";
-            for (int i = 0; i < 500000; ++i) {
+            for (int i = 0; i < kPoints; ++i) {
                 out << 37.0 + (i % 1000) * 0.001 << "," << 55.0 + (i / 1000) * 0.001;
                 for (int k = 0; k < 20; ++k) {
-                    if (k % 4 == 0) out << "," << QString::fromUtf8("Улица ") << i;
-                    else out << "," << (i * 31 + k) % 100000;
+                    if (k % 4 == 0)
+                        out << "," << QString::fromUtf8("Улица ") << i;
+                    else
+                        out << "," << (i * 31 + k) % 100000;
                 }
                 out << "\n";
             }
-            layer.vertices = 500000;
-            layer.objects = 500000;
+            layer.vertices = kPoints;
+            layer.objects = kPoints;
         }
     }
     layer.shp = Scratch().path() + "/" + name + ".shp";
     QStringList args = {"-q", "-f", "ESRI Shapefile", "-lco", "ENCODING=CP1251", "-a_srs", "EPSG:4326"};
-    if (kind == Kind::Points) args << "-oo" << "X_POSSIBLE_NAMES=x" << "-oo" << "Y_POSSIBLE_NAMES=y";
+    if (kind == Kind::Points)
+        args << "-oo"
+             << "X_POSSIBLE_NAMES=x"
+             << "-oo"
+             << "Y_POSSIBLE_NAMES=y";
     args << layer.shp << csv;
     RunOgr(args);
 
@@ -128,7 +144,9 @@ const Layer& GetLayer(Kind kind) {
         "+proj=tmerc +lat_0=0 +lon_0=39 +k=1 +x_0=0 +y_0=0 +ellps=krass "
         "+towgs84=23,-140.73,-80.9,0,0.35,0.82,-0.12 +no_defs";
     const QString ref = Scratch().path() + "/ref_" + name + ".shp";
-    layer.ogrSeconds = RunOgr({"-q", "-overwrite", "-f", "ESRI Shapefile", "-t_srs", sk42, ref, layer.shp});
+    layer.ogr = importpeer::Run(QStringLiteral("ogr2ogr"),
+                                {"-q", "-overwrite", "-f", "ESRI Shapefile", "-t_srs", sk42, ref, layer.shp});
+    layer.features = importpeer::Features(layer.shp);
 
     QElapsedTimer t;
     t.start();
@@ -179,26 +197,57 @@ void Convert(benchmark::State& state, Kind kind) {
     const Layer& layer = GetLayer(kind);
     QElapsedTimer total;
     qint64 ns = 0;
+    double cpu = 0.0;
     for (auto _ : state) {
+        const double c0 = importpeer::ProcessCpuSeconds();
         total.start();
         ConvertOnce(layer);
         ns += total.nsecsElapsed();
+        cpu += importpeer::ProcessCpuSeconds() - c0;
     }
-    const double seconds = double(ns) * 1e-9 / double(state.iterations());
-    state.counters["vertices/s"] = benchmark::Counter(double(layer.vertices) * double(state.iterations()),
-                                                      benchmark::Counter::kIsRate);
-    state.counters["objects/s"] = benchmark::Counter(double(layer.objects) * double(state.iterations()),
-                                                     benchmark::Counter::kIsRate);
-    state.counters["x_ogr2ogr"] = seconds / layer.ogrSeconds;
+    const double runs = double(state.iterations());
+    const double seconds = double(ns) * 1e-9 / runs;
+    cpu /= runs;
+    state.counters["vertices/s"] = double(layer.vertices) / cpu;
+    state.counters["objects/s"] = double(layer.objects) / cpu;
+    state.counters["cpu_s"] = cpu;
     state.counters["x_read_bytes"] = seconds / layer.readSeconds;
+    const importpeer::Times& startup = importpeer::Startup();
+    if (layer.ogr.ok() && startup.ok()) {
+        state.counters["ogr2ogr_cpu_s"] = layer.ogr.cpu;
+        state.counters["ogr_startup_cpu_s"] = startup.cpu;
+        // Processor time against processor time, GDAL's start-up taken off; and the same
+        // by the clock on the wall.
+        state.counters["x_ogr2ogr"] = cpu / std::max(1e-6, layer.ogr.cpu - startup.cpu);
+        state.counters["x_ogr2ogr_wall"] = seconds / std::max(1e-6, layer.ogr.wall - startup.wall);
+    }
+    // The conversion adds the map's frame; the holes of areas are objects of their own.
+    long long frames = 0;
+    const long long objects = importpeer::Objects(Scratch().path() + "/out.s16", &frames);
+    state.counters["objects"] = double(objects);
+    state.counters["gdal_features"] = double(layer.features);
+    if (!layer.ogr.ok() || !startup.ok() || layer.features < 0) {
+        state.SkipWithError("ogr2ogr or ogrinfo does not run");
+    } else if (objects - frames != layer.features) {
+        char why[120];
+        std::snprintf(why, sizeof why, "%lld objects written (%lld frames), the layer has %lld features",
+                      objects, frames, layer.features);
+        state.SkipWithError(why);
+    }
 }
 
-void BM_ConvertLines(benchmark::State& state) { Convert(state, Kind::Lines); }
-void BM_ConvertPolygons(benchmark::State& state) { Convert(state, Kind::Polygons); }
-void BM_ConvertPoints(benchmark::State& state) { Convert(state, Kind::Points); }
+void BM_ConvertLines(benchmark::State& state) {
+    Convert(state, Kind::Lines);
+}
+void BM_ConvertPolygons(benchmark::State& state) {
+    Convert(state, Kind::Polygons);
+}
+void BM_ConvertPoints(benchmark::State& state) {
+    Convert(state, Kind::Points);
+}
 
-BENCHMARK(BM_ConvertLines)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ConvertPolygons)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ConvertPoints)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ConvertLines)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ConvertPolygons)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ConvertPoints)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -1,25 +1,44 @@
-// The SXF import on the real sheet K37007 and on generated 4.0 files of 25 000, 50 000
-// and 100 000 records (the largest about 40 MB): lines of 24 points, every fifth object
-// linking one label by characteristic 218 that links back, converted with a 5000-line
-// object table and a 3000-line characteristic table. Each figure is also given as a
-// ratio to ogr2ogr writing the same file as CSV, and to reading the file's bytes,
-// measured in the same run; ns/record shows whether time grows linearly.
+// The SXF import on the real sheet K37007 (when the shared data folder holds it, or the
+// folder TERVAN_SHARED_DATA names) and on generated 4.0 files of 25 000 and 100 000
+// records (the larger about 37 MB):
+// lines of 24 points, every fifth object linking one label by characteristic 218 that
+// links back, converted with a 5000-line object table and a 3000-line characteristic
+// table. The records carry eight distinct characteristics, so that GDAL's table of the
+// file has a dozen columns and both sides write the same features: one per record.
+//
+// Each figure is given as a ratio to ogr2ogr writing the same file as CSV, less
+// ogr2ogr's start-up (the time of `ogrinfo --version` in the same run, the best of
+// three; ogr2ogr itself the best of two for the smaller files), in processor time (user
+// and system, ours from this process's resource usage, GDAL's from its children's) and
+// in wall-clock time, and to reading the file's bytes; ns/record (processor time) shows
+// whether time grows linearly. The run checks that the conversion
+// writes one object per feature GDAL reads (the holes of areas aside, and the frame the
+// conversion adds when the file has none). The converter's system calls per record come
+// from a conversion of the smallest generated file in a process of its own run under
+// `strace -f -c` (when strace is installed), its system and user time from the thread's
+// own clock around the timed conversions.
 //
 // The files and tables are written into a temporary folder on first use.
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
+#include "../../support/importpeer.h"
 #include "import/sxf/qkonvsxf_f20m.h"
 #include "support/scriptedprompter.h"
 #include "support/sxfwriter.h"
@@ -27,8 +46,9 @@
 namespace {
 
 const QString kTopo = QStringLiteral("Цифровая карта местности");
-constexpr int kObjectCodes = 5000;  // object table lines
-constexpr int kCharacteristics = 1000;  // three table lines each
+constexpr int kObjectCodes = 5000;       // object table lines
+constexpr int kCharacteristics = 1000;   // three table lines each
+constexpr int kUsedCharacteristics = 8;  // distinct characteristics in the generated files
 
 QTemporaryDir& Scratch() {
     static QTemporaryDir dir;
@@ -41,7 +61,9 @@ void WriteText(const QString& path, const QByteArray& text) {
     f.write(text);
 }
 
-uint32_t ObjectCode(int i) { return 31000000u + uint32_t(i % kObjectCodes) * 10u; }
+uint32_t ObjectCode(int i) {
+    return 31000000u + uint32_t(i % kObjectCodes) * 10u;
+}
 
 // Our code tables: every object code of the generated files mapped onto itself, and
 // characteristics 1..1000 with one translated value each.
@@ -68,25 +90,27 @@ const QString& Tables() {
     return folder;
 }
 
+double Seconds(const QElapsedTimer& t) {
+    return double(t.nsecsElapsed()) * 1e-9;
+}
+
+// The real sheet: in the folder TERVAN_SHARED_DATA names, or in the shared data folder
+// beside the checkout.
+QString RealSheet() {
+    const QByteArray folder = qgetenv("TERVAN_SHARED_DATA");
+    return (folder.isEmpty() ? QStringLiteral(TERVAN_SHARED_DATA_DIR) : QString::fromLocal8Bit(folder)) +
+           QStringLiteral("/sxf/K37007.SXF");
+}
+
 struct Source {
     QString path;
     qint64 records = 0;
     qint64 bytes = 0;
-    double ogrSeconds = 0;
+    long long gdalFeatures = -1;
+    bool frameRecord = false;  // the file has a record of its sheet's frame
+    importpeer::Times ogr;     // ogr2ogr, best of two (one for big files), start-up not taken off
     double readSeconds = 0;
 };
-
-double TimeOgr2ogr(const QString& file, const QString& csvFolder) {
-    QElapsedTimer t;
-    t.start();
-    QProcess p;
-    p.start(QStandardPaths::findExecutable(QStringLiteral("ogr2ogr")),
-            {QStringLiteral("-f"), QStringLiteral("CSV"), QStringLiteral("-lco"), QStringLiteral("GEOMETRY=AS_WKT"),
-             csvFolder, file});
-    p.waitForFinished(-1);
-    if (p.exitCode() != 0) std::fprintf(stderr, "ogr2ogr: %s\n", p.readAllStandardError().constData());
-    return double(t.nsecsElapsed()) * 1e-9;
-}
 
 double TimeRead(const QString& file) {
     QElapsedTimer t;
@@ -97,10 +121,11 @@ double TimeRead(const QString& file) {
     qint64 sum = 0;
     for (qsizetype i = 0; i < bytes.size(); i += 4096) sum += bytes[i];
     benchmark::DoNotOptimize(sum);
-    return double(t.nsecsElapsed()) * 1e-9;
+    return Seconds(t);
 }
 
-// records 0: the real sheet (copied, since the conversion makes its working copy beside it).
+// records 0: the real sheet (copied, since the conversion makes its working copy beside
+// it); an empty path when the shared data folder lacks it.
 const Source& GetSource(int records) {
     static std::map<int, Source> sources;
     if (auto it = sources.find(records); it != sources.end()) return it->second;
@@ -109,7 +134,7 @@ const Source& GetSource(int records) {
     QDir().mkpath(folder);
     if (records == 0) {
         s.path = folder + QStringLiteral("/K37007.SXF");
-        QFile::copy(QStringLiteral(TERVAN_SHARED_DATA_DIR "/sxf/K37007.SXF"), s.path);
+        if (!QFile::copy(RealSheet(), s.path)) return sources.emplace(records, Source{}).first->second;
     } else {
         s.path = folder + QStringLiteral("/gen.sxf");
         sxfw::File f;
@@ -127,7 +152,7 @@ const Source& GetSource(int records) {
             const double n0 = 4840000.0 + (i % 300) * 100.0, e0 = 7502000.0 + (i / 300 % 300) * 100.0;
             for (int k = 0; k < 24; ++k) r.points.push_back({n0 + k * 3.0, e0 + (k % 5) * 4.0});
             sxfw::SemBlock sem;
-            sem.Int(uint16_t(1 + i % kCharacteristics), 2, 1);
+            sem.Int(uint16_t(1 + i % kUsedCharacteristics), 2, 1);
             if (linked) sem.Int(218, 4, own);
             r.semantics = sem.Bytes();
             f.records.push_back(r);
@@ -138,7 +163,9 @@ const Source& GetSource(int records) {
                 label.localisation = 3;
                 label.points = {{n0, e0}, {n0, e0 + 100.0}};
                 sxfw::SemBlock ls;
-                ls.Text866(9, "A" + std::to_string(i));
+                std::string text = "A";
+                text += std::to_string(i);
+                ls.Text866(9, text);
                 ls.Int(218, 4, r.ownNumber);
                 label.semantics = ls.Bytes();
                 f.records.push_back(label);
@@ -146,40 +173,173 @@ const Source& GetSource(int records) {
         }
         sxfw::Save(s.path.toStdString(), f);
     }
-    s.records = records == 0 ? 4067 : records;
     s.bytes = QFileInfo(s.path).size();
-    s.ogrSeconds = TimeOgr2ogr(s.path, folder + QStringLiteral("/csv"));
+    s.gdalFeatures = importpeer::Features(s.path);
+    // The real sheet has its frame's record; the generated files have none.
+    s.frameRecord = records == 0;
+    s.records = records == 0 ? s.gdalFeatures : records;
+    const QString csv = folder + QStringLiteral("/csv");
+    for (int k = 0; k < (s.bytes < 20000000 ? 2 : 1); ++k) {
+        QDir(csv).removeRecursively();
+        const importpeer::Times t = importpeer::Run(
+            QStringLiteral("ogr2ogr"), {QStringLiteral("-f"), QStringLiteral("CSV"), QStringLiteral("-lco"),
+                                        QStringLiteral("GEOMETRY=AS_WKT"), csv, s.path});
+        if (t.ok() && (!s.ogr.ok() || t.cpu < s.ogr.cpu)) s.ogr = t;
+    }
     s.readSeconds = TimeRead(s.path);
     return sources.emplace(records, s).first->second;
 }
 
-void Convert(benchmark::State& state) {
-    const Source& s = GetSource(int(state.range(0)));
-    const QString out = QFileInfo(s.path).absolutePath() + QStringLiteral("/out.p06");
-    qint64 ns = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        for (const char* ext : {".p06", ".s06", ".m06", ".h06", ".txt"})
-            QFile::remove(QFileInfo(s.path).absolutePath() + QStringLiteral("/out") + QLatin1String(ext));
-        TScriptedPrompter prompter;
-        prompter.names = {kTopo, out};
-        state.ResumeTiming();
-        QElapsedTimer t;
-        t.start();
-        QKonvSXF_F20M k({s.path}, Tables(), nullptr, &prompter);
-        const int result = k.ConvertFiles();
-        ns += t.nsecsElapsed();
-        if (result != 0) state.SkipWithError("the conversion failed");
-    }
-    const double seconds = double(ns) * 1e-9 / double(std::max<int64_t>(1, state.iterations()));
-    state.counters["records"] = double(s.records);
-    state.counters["MB"] = double(s.bytes) / 1e6;
-    state.counters["ns/record"] = seconds * 1e9 / double(s.records);
-    state.counters["x_ogr2ogr_csv"] = seconds / s.ogrSeconds;
-    state.counters["x_read_bytes"] = seconds / s.readSeconds;
+// One conversion of `source` into `out` (a .p06 path) with the tables: 0 or the
+// converter's count of failed files.
+int ConvertOnce(const QString& source, const QString& tables, const QString& out) {
+    for (const char* ext : {".p06", ".s06", ".m06", ".h06", ".txt"})
+        QFile::remove(QFileInfo(out).absolutePath() + QLatin1Char('/') + QFileInfo(out).completeBaseName() +
+                      QLatin1String(ext));
+    TScriptedPrompter prompter;
+    prompter.names = {kTopo, out};
+    QKonvSXF_F20M k({source}, tables, nullptr, &prompter);
+    return k.ConvertFiles();
 }
 
-BENCHMARK(Convert)->Name("BM_SxfRealSheet")->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Convert)->Name("BM_SxfGenerated")->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+// The records file of an output set.
+QString RecordsOf(const QString& passport) {
+    return QFileInfo(passport).absolutePath() + QLatin1Char('/') + QFileInfo(passport).completeBaseName() +
+           QStringLiteral(".s06");
+}
+
+// System calls of one conversion under `strace -f -c`: the total, and lseek, read and
+// write apart; all -1 without strace.
+struct Calls {
+    long long total = -1, lseek = -1, read = -1, write = -1;
+};
+
+Calls StraceConversion(const QString& source, const QString& out) {
+    Calls c;
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty()) return c;
+    const QString report = Scratch().path() + QStringLiteral("/strace.txt");
+    QProcess p;
+    p.start(strace, {QStringLiteral("-f"), QStringLiteral("-c"), QStringLiteral("-o"), report,
+                     QCoreApplication::applicationFilePath(), QStringLiteral("--convert-once"), source,
+                     Tables(), out});
+    if (!p.waitForFinished(-1) || p.exitCode() != 0) return c;
+    QFile f(report);
+    if (!f.open(QIODevice::ReadOnly)) return c;
+    // Lines "% time seconds usecs/call calls [errors] syscall", and "... total".
+    static const QRegularExpression line(
+        QStringLiteral("^\\s*[\\d.]+\\s+[\\d.]+\\s+\\d+\\s+(\\d+)\\s+(?:\\d+\\s+)?(\\w+)\\s*$"));
+    c.total = c.lseek = c.read = c.write = 0;
+    for (const QByteArray& raw : f.readAll().split('\n')) {
+        const auto m = line.match(QString::fromLatin1(raw));
+        if (!m.hasMatch()) continue;
+        const long long calls = m.captured(1).toLongLong();
+        const QString name = m.captured(2);
+        if (name == QLatin1String("total")) c.total = calls;
+        if (name == QLatin1String("lseek")) c.lseek = calls;
+        if (name == QLatin1String("read") || name == QLatin1String("pread64")) c.read += calls;
+        if (name == QLatin1String("write") || name == QLatin1String("pwrite64")) c.write += calls;
+    }
+    return c;
+}
+
+void Convert(benchmark::State& state) {
+    const Source& s = GetSource(int(state.range(0)));
+    if (s.path.isEmpty()) {
+        state.SkipWithError("the real sheet is not in the shared data folder");
+        return;
+    }
+    const QString out = QFileInfo(s.path).absolutePath() + QStringLiteral("/out.p06");
+    qint64 ns = 0;
+    double user = 0.0, system = 0.0;
+    for (auto _ : state) {
+        rusage r0{}, r1{};
+        getrusage(RUSAGE_SELF, &r0);
+        QElapsedTimer t;
+        t.start();
+        const int result = ConvertOnce(s.path, Tables(), out);
+        ns += t.nsecsElapsed();
+        getrusage(RUSAGE_SELF, &r1);
+        user += importpeer::Seconds(r1.ru_utime) - importpeer::Seconds(r0.ru_utime);
+        system += importpeer::Seconds(r1.ru_stime) - importpeer::Seconds(r0.ru_stime);
+        if (result != 0) {
+            state.SkipWithError("the conversion failed");
+            return;
+        }
+    }
+    const double runs = double(std::max<int64_t>(1, state.iterations()));
+    const double seconds = double(ns) * 1e-9 / runs, cpu = (user + system) / runs;
+    const double records = double(s.records);
+    long long frames = 0;
+    const long long objects = importpeer::Objects(RecordsOf(out), &frames);
+    // The frame is a feature of GDAL's reading only when the file has its record; the
+    // conversion makes the frame object from the sheet's corners when it has not.
+    const long long expected = s.gdalFeatures + (s.frameRecord ? 0 : frames);
+    state.counters["records"] = records;
+    state.counters["objects"] = double(objects);
+    state.counters["gdal_features"] = double(s.gdalFeatures);
+    state.counters["MB"] = double(s.bytes) / 1e6;
+    state.counters["ns/record"] = cpu * 1e9 / records;
+    state.counters["x_read_bytes"] = seconds / s.readSeconds;
+    state.counters["system_over_user"] = user > 0 ? system / user : 0.0;
+    state.counters["cpu_s"] = cpu;
+    const importpeer::Times& startup = importpeer::Startup();
+    if (s.ogr.ok() && startup.ok()) {
+        state.counters["ogr2ogr_cpu_s"] = s.ogr.cpu;
+        state.counters["ogr_startup_cpu_s"] = startup.cpu;
+        // Processor time against processor time, GDAL's start-up taken off; and the same
+        // by the clock on the wall.
+        state.counters["x_ogr2ogr_csv"] = cpu / std::max(1e-6, s.ogr.cpu - startup.cpu);
+        state.counters["x_ogr2ogr_csv_wall"] = seconds / std::max(1e-6, s.ogr.wall - startup.wall);
+    }
+    // Under strace a conversion takes many times as long: the smallest file only (the
+    // calls per record do not depend on the size).
+    const Calls calls =
+        s.records <= 25000
+            ? StraceConversion(s.path, QFileInfo(s.path).absolutePath() + QStringLiteral("/traced.p06"))
+            : Calls{};
+    if (calls.total >= 0) {
+        state.counters["syscalls/record"] = double(calls.total) / records;
+        state.counters["lseek/record"] = double(calls.lseek) / records;
+        state.counters["read/record"] = double(calls.read) / records;
+        state.counters["write/record"] = double(calls.write) / records;
+    }
+    if (!s.ogr.ok() || !startup.ok() || s.gdalFeatures < 0) {
+        state.SkipWithError("ogr2ogr or ogrinfo does not run");
+        return;
+    }
+    if (objects != expected) {
+        char why[160];
+        std::snprintf(why, sizeof why,
+                      "%lld objects written (%lld frames, holes not counted), GDAL reads %lld features",
+                      objects, frames, s.gdalFeatures);
+        state.SkipWithError(why);
+    }
+}
+
+BENCHMARK(Convert)->Name("BM_SxfGenerated")->Arg(25000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(Convert)->Name("BM_SxfGenerated")->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
+
+// `--convert-once SOURCE TABLES OUT` converts once and ends (the run under strace);
+// anything else runs the benchmarks.
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc == 5 && std::strcmp(argv[1], "--convert-once") == 0)
+        return ConvertOnce(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                           QString::fromLocal8Bit(argv[4]));
+    // The real sheet only where it is found.
+    if (QFile::exists(RealSheet()))
+        benchmark::RegisterBenchmark("BM_SxfRealSheet", Convert)
+            ->Arg(0)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    else
+        std::fprintf(stderr, "%s not found: the real sheet is left out\n", qPrintable(RealSheet()));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
