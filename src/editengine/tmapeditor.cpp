@@ -18,8 +18,8 @@
 #include "model/tparammap.h"
 #include "model/tpasportreg1.h"
 #include "model/tplane.h"
-#include "model/tresfstore.h"
 #include "model/treg.h"
+#include "model/tresfstore.h"
 #include "model/tviewtransform.h"
 #include "model/tvobj.h"
 
@@ -46,6 +46,12 @@ void RollBack(std::vector<RelinkedPair>& done) {
 }
 
 }  // namespace
+
+void ExtendOwnerBounds(const TVObj* obj) {
+    if (obj == nullptr || obj->Bounds.IsEmpty()) return;
+    for (TObj* owner = obj->Parent; owner != nullptr; owner = owner->Parent)
+        owner->ExtendBounds(obj->Bounds, true);
+}
 
 void Withdraw(TVObj* copy) {
     copy->Deleted = 1;
@@ -136,9 +142,13 @@ TVObj* TObjRef::Resolve(const std::vector<TObj*>& maps, TMap** mapOut) const {
     return nullptr;
 }
 
-TMap* MapOfPlane(const TPlane* plane) { return plane ? plane->OwnerMap() : nullptr; }
+TMap* MapOfPlane(const TPlane* plane) {
+    return plane ? plane->OwnerMap() : nullptr;
+}
 
-int SheetIndexOf(const TMap* map) { return map && map->Passport ? map->Passport->Position : 0; }
+int SheetIndexOf(const TMap* map) {
+    return map && map->Passport ? map->Passport->Position : 0;
+}
 
 int RefuseReadOnly(const TMap* map) {
     const auto* file = dynamic_cast<const TF20Map*>(map);
@@ -276,7 +286,9 @@ int GiveBackDependents(TMap* map, TVObj* source, int from, std::vector<int>& kep
 // ---------------------------------------------------------------------------------------
 // Construction and options
 
-TMapEditor::TMapEditor(TResFStore* store) : resStore(store) { ReadOptions(); }
+TMapEditor::TMapEditor(TResFStore* store) : resStore(store) {
+    ReadOptions();
+}
 
 TMapEditor::~TMapEditor() = default;
 
@@ -307,13 +319,21 @@ void TMapEditor::PushOtkat(int first, int second, int third, int sheetIndex, int
     PushOtkat(rec);
 }
 
-void TMapEditor::PushOtkat(const TOtkatRec& rec) { journal.push_back(std::make_unique<TOtkatRec>(rec)); }
+void TMapEditor::PushOtkat(const TOtkatRec& rec) {
+    journal.push_back(std::make_unique<TOtkatRec>(rec));
+}
 
-int TMapEditor::PeekOtkat() const { return journal.empty() ? -1 : journal.back()->sheetIndex; }
+int TMapEditor::PeekOtkat() const {
+    return journal.empty() ? -1 : journal.back()->sheetIndex;
+}
 
-const TOtkatRec* TMapEditor::NewestOtkat() const { return journal.empty() ? nullptr : journal.back().get(); }
+const TOtkatRec* TMapEditor::NewestOtkat() const {
+    return journal.empty() ? nullptr : journal.back().get();
+}
 
-int TMapEditor::Otkat(TMap* map) { return Otkat(std::vector<TObj*>{map}); }
+int TMapEditor::Otkat(TMap* map) {
+    return Otkat(std::vector<TObj*>{map});
+}
 
 int TMapEditor::Otkat(const std::vector<TObj*>& maps) {
     if (journal.empty()) return 0;
@@ -350,7 +370,8 @@ int TMapEditor::Otkat(const std::vector<TObj*>& maps) {
             TMap* firstMap = nullptr;
             TMap* secondMap = nullptr;
             TVObj* first = rec.firstNumber != 0 ? find(rec.firstNumber, rec.firstMap, &firstMap) : nullptr;
-            TVObj* second = rec.secondNumber != 0 ? find(rec.secondNumber, rec.secondMap, &secondMap) : nullptr;
+            TVObj* second =
+                rec.secondNumber != 0 ? find(rec.secondNumber, rec.secondMap, &secondMap) : nullptr;
             // A source that is gone drops the record below, with nothing handed back.
             if ((rec.firstNumber == 0 || first != nullptr) && (rec.secondNumber == 0 || second != nullptr)) {
                 int r = first ? GiveBackDependents(firstMap, first, rec.thirdNumber, kept) : 1;
@@ -364,16 +385,20 @@ int TMapEditor::Otkat(const std::vector<TObj*>& maps) {
             const int r = MakeObjectLive(m, o, true, true);
             if (r < 0) return r;
         }
+        // The two pieces of a split carry their source's links, whose objects the first
+        // step has just made live with it: deleting the pieces leaves those alone.
+        const bool followPieceLinks = rec.kind != 3;
         if (rec.secondNumber != 0) {
             TVObj* o = find(rec.secondNumber, rec.secondMap, &m);
             if (o == nullptr) return drop(kErrNoObject);
-            const int r = rec.kind == 1 ? MakeObjectLive(m, o, true, false) : DeleteObject(m, o, true);
+            const int r =
+                rec.kind == 1 ? MakeObjectLive(m, o, true, false) : DeleteObject(m, o, followPieceLinks);
             if (r < 0) return r;
         }
         if (rec.thirdNumber != 0) {
             if (TVObj* o = find(rec.thirdNumber, rec.thirdMap, &m)) {
                 int r = MarkObject(o, false);
-                if (r >= 0 && o->LinkStatus != '0') r = MarkLinked(m, o, false, kept);
+                if (r >= 0 && o->LinkStatus != '0' && followPieceLinks) r = MarkLinked(m, o, false, kept);
                 if (r < 0) return r;
             }
         }
@@ -451,6 +476,7 @@ int RelinkImpl(TMap* map, int newNumber, int oldNumber, double x, double y, doub
                 return r;
             }
             e->ExtendBounds(TRectD(), false);
+            ExtendOwnerBounds(e);
             r = MarkObject(d, false);
             if (r < 0) {
                 Withdraw(e);
@@ -476,7 +502,8 @@ int TMapEditor::RelinkDependents(TMap* map, int newNumber, int oldNumber, double
 }
 
 TMapEditor::CopyResult TMapEditor::ReplaceObject(TMap* map, TVObj* src, const std::vector<double>& points,
-                                                 std::string text, double x, double y, double angle, int rotate) {
+                                                 std::string text, double x, double y, double angle,
+                                                 int rotate) {
     CopyResult out;
     TPlane* plane = src ? src->OwnerPlane() : nullptr;
     if (map == nullptr || plane == nullptr) {
@@ -515,7 +542,7 @@ TMapEditor::CopyResult TMapEditor::ReplaceObject(TMap* map, TVObj* src, const st
         if (r < 0) return fail(r);
     }
     copy->ExtendBounds(TRectD(), false);
-    plane->ExtendBounds(copy->Bounds, true);
+    ExtendOwnerBounds(copy);
 
     r = MarkObject(src, false);
     if (r < 0) return fail(r);

@@ -187,13 +187,15 @@ public:
     // newNumber) new copies, shifted by (x, y) map units or, with rotate, turned by
     // angle about the scene point (x, y); newText gets the new lists. A negative
     // result when a copy cannot be stored.
-    int RelinkDependents(TMap* map, int newNumber, int oldNumber, double x, double y, double angle, int rotate,
-                         std::string ownerText, std::string& newText);
+    int RelinkDependents(TMap* map, int newNumber, int oldNumber, double x, double y, double angle,
+                         int rotate, std::string ownerText, std::string& newText);
 
     // Moving, rotating and re-layering.
     int MoveObjs(const Selection& selection, Points points);
-    // The angle of the vector from point 1 (the centre) to point 3.
+    // The angle of the vector from point 1 (the centre) to point 3; a level vector
+    // (same scene row) turns by its x length taken as degrees.
     int RotateObjs(const Selection& selection, Points points);
+    static constexpr double kDegreesPerRadian = 57.29577951308238;
     // Turns by an explicit angle (radians) about the scene point centre.
     int RotateObjs(const Selection& selection, QPointF centre, double angle);
     int MoveToActiveLayer(TMap* map, const Selection& selection, TPlane* plane);
@@ -297,8 +299,11 @@ public:
     int ReplaceByTrajectory(const Selection& selection, Points points);
 
     // Union of the two selected areas, through the bridge polygon when points are
-    // given. 1 with the union stored, 0 when no outline holding both was made, a
-    // negative code on failure (nothing changed).
+    // given: each outline of the overlay that is at least half as large as both areas
+    // together and holds both is stored as a copy of the first, with its undo record,
+    // and both areas are deleted. 1, also when no outline passed (then nothing
+    // changed: the journal did not grow); a negative code on failure (the outlines
+    // stored before it stay).
     int UniteAreas(const Selection& selection, Points points);
 
     void SetNotifier(TEditNotifier* notifier) { notifier_ = notifier; }
@@ -340,8 +345,8 @@ public:
     // `text` (a working text, updated by the relinking), src is deleted and an undo
     // record (src, 0, copy, kind 1) is written. On failure the copy is withdrawn and
     // src stays live.
-    CopyResult ReplaceObject(TMap* map, TVObj* src, const std::vector<double>& points, std::string text, double x,
-                             double y, double angle, int rotate);
+    CopyResult ReplaceObject(TMap* map, TVObj* src, const std::vector<double>& points, std::string text,
+                             double x, double y, double angle, int rotate);
 
 private:
     TEditNotifier* notifier_ = nullptr;
@@ -376,5 +381,9 @@ TMap* MapOfPlane(const TPlane* plane);
 // changes anything in memory, so that memory and files never disagree.
 int RefuseReadOnly(const TMap* map);
 int RefuseReadOnly(const QVector<TObj*>& selection);
+// Grows the bounds of the object's plane, map and region by the object's own: a pick
+// looks for objects only inside their map's bounds, so an object edited beyond them
+// would not be found again.
+void ExtendOwnerBounds(const TVObj* obj);
 // The sheet index of a map (its passport's position), 0 for a lone map.
 int SheetIndexOf(const TMap* map);

@@ -64,7 +64,8 @@ int TMapEditor::CreateObjFromPoints(TMap* map, std::vector<TPnt> points, const T
     SetObjBoundsFromPoints(metric.data(), int(metric.size()), obj);
     obj->Orientation = 0;
     obj->ApplyClassStyle(table);
-    const int r = obj->WriteNew(metric.data(), int(metric.size() / 2) * 16, ns.semantics, int(ns.semantics.size()));
+    const int r =
+        obj->WriteNew(metric.data(), int(metric.size() / 2) * 16, ns.semantics, int(ns.semantics.size()));
     if (r < 0) {
         RemoveCopy(obj);
         return r;
@@ -92,12 +93,10 @@ int TMapEditor::DeleteObjs(const Selection& selection) {
     int deletedEntries = 0;
     int result = 1;
 
-    // Deletes one object and names it for the peers that share the map.
     auto remove = [&](TVObj* obj) {
         const int r = MarkObject(obj, false);
         if (r < 0) return r;
         deletedNow.insert(obj);
-        touchedNumbers.push_back(obj->Number);
         if (TPlane* p = obj->OwnerPlane()) planes.insert(p);
         return 1;
     };
@@ -124,8 +123,9 @@ int TMapEditor::DeleteObjs(const Selection& selection) {
         RecordsScope files(map);
         const bool grouped = (selObj->LinkFlags & (kGroupHead | kGroupMember)) != 0;
         if (grouped) {
-            const bool yes = notifier_ && notifier_->Confirm(QString::fromUtf8("Удаление"),
-                                                             QString::fromUtf8("Объект в группе.Удалять всю группу?"));
+            const bool yes =
+                notifier_ && notifier_->Confirm(QString::fromUtf8("Удаление"),
+                                                QString::fromUtf8("Объект в группе.Удалять всю группу?"));
             if (!yes) continue;
             std::string text = WorkingText(*live);
             if (HasItem(text, kItemGroup)) {
@@ -167,6 +167,9 @@ int TMapEditor::DeleteObjs(const Selection& selection) {
                 }
             }
         }
+        // The peers are told the selected numbers only: the group members and linked
+        // objects deleted with them are not named.
+        touchedNumbers.push_back(selObj->Number);
         if (live->Deleted) continue;  // a head already taken with another entry's group
         const int r = remove(live);
         if (r < 0) {
@@ -196,7 +199,8 @@ int TMapEditor::CollectObjsInRegion(TMap* map, const TRectD& rect, const double*
         if (plane == nullptr || plane->Count == 0 || plane->Visible != 1) continue;
         for (int k = 0; k < plane->Count; ++k) {
             auto* obj = dynamic_cast<TVObj*>(plane->At(k));
-            if (obj == nullptr || obj->Code == "14000000" || obj->Visible != 1 || obj->Deleted || obj->Kind == kKindHole)
+            if (obj == nullptr || obj->Code == "14000000" || obj->Visible != 1 || obj->Deleted ||
+                obj->Kind == kKindHole)
                 continue;
             int flag = -1;
             if (obj->Bounds.IsInside(rect)) {
@@ -205,7 +209,8 @@ int TMapEditor::CollectObjsInRegion(TMap* map, const TRectD& rect, const double*
                 const std::vector<double> pts = ReadAllMetric(*obj);
                 if (pts.size() * 8 == obj->MetricLength || obj->InMemoryOnlyMap()) {
                     std::vector<TPolylineCrossing> crossings;
-                    if (IntersectPolylines(pts.data(), int(pts.size()), outline, outlineLength, true, crossings))
+                    if (IntersectPolylines(pts.data(), int(pts.size()), outline, outlineLength, true,
+                                           crossings))
                         flag = 1;
                 }
             }
@@ -219,7 +224,8 @@ int TMapEditor::CollectObjsInRegion(TMap* map, const TRectD& rect, const double*
 
 int TMapEditor::FindUserObjsInRegion(TMap* map, const TRectD& rect, Selection& out) {
     if (map == nullptr || map->Type != kObjUserMap) return kErrOpenFile;
-    const double outline[10] = {rect.x1, rect.y1, rect.x1, rect.y2, rect.x2, rect.y2, rect.x2, rect.y1, rect.x1, rect.y1};
+    const double outline[10] = {rect.x1, rect.y1, rect.x1, rect.y2, rect.x2,
+                                rect.y2, rect.x2, rect.y1, rect.x1, rect.y1};
     std::vector<std::pair<TVObj*, int>> hits;
     CollectObjsInRegion(map, rect, outline, 10, hits);
     for (const auto& hit : hits) out.push_back(hit.first);
@@ -233,7 +239,8 @@ void TMapEditor::SelectObjsOfOneType(TMap* map, std::string code, char kind, Sel
         if (plane == nullptr || plane->Count == 0 || plane->Visible != 1) continue;
         for (int k = 0; k < plane->Count; ++k) {
             auto* obj = dynamic_cast<TVObj*>(plane->At(k));
-            if (obj == nullptr || obj->Visible != 1 || obj->Deleted || (obj->LinkFlags & (kGroupHead | kGroupMember)))
+            if (obj == nullptr || obj->Visible != 1 || obj->Deleted ||
+                (obj->LinkFlags & (kGroupHead | kGroupMember)))
                 continue;
             if (obj->Code == code && obj->Kind == kind) out.push_back(obj->Clone());
         }

@@ -19,13 +19,17 @@
 
 namespace {
 
-TPlane* PlaneOf(const TObj* copy) { return copy ? dynamic_cast<TPlane*>(copy->Parent) : nullptr; }
+TPlane* PlaneOf(const TObj* copy) {
+    return copy ? dynamic_cast<TPlane*>(copy->Parent) : nullptr;
+}
 
 // Smoothing needs (n - 1) x steps + 3 points: refuse a step count that would ask for
 // more than this many doubles instead of trying to allocate them.
 constexpr double kMaxSmoothDoubles = 64.0 * 1024 * 1024;
 
-double Dist(QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); }
+double Dist(QPointF a, QPointF b) {
+    return std::hypot(a.x() - b.x(), a.y() - b.y());
+}
 
 }  // namespace
 
@@ -99,10 +103,11 @@ void TMapEditor::InsertVertex(const Points& points, QPointF point, double& x, do
     // a point as near to both goes before the closing point.
     const TPnt q(point.x(), point.y());
     TPnt foot;
-    const double first = TPnt(points[0].x(), points[0].y()).NearestOnSegment(TPnt(points[1].x(), points[1].y()), q,
-                                                                            &foot);
-    const double closing = TPnt(points[count - 2].x(), points[count - 2].y())
-                               .NearestOnSegment(TPnt(points[count - 1].x(), points[count - 1].y()), q, &foot);
+    const double first =
+        TPnt(points[0].x(), points[0].y()).NearestOnSegment(TPnt(points[1].x(), points[1].y()), q, &foot);
+    const double closing =
+        TPnt(points[count - 2].x(), points[count - 2].y())
+            .NearestOnSegment(TPnt(points[count - 1].x(), points[count - 1].y()), q, &foot);
     index = closing == first ? count - 2 : 0;
 }
 
@@ -163,6 +168,7 @@ int TMapEditor::ApplyScaledMetrics(const Selection& selection, const QVector<Poi
         const int r = obj->WriteMetric(pts.data(), int(pts.size() / 2) * 16);
         if (r < 0) return r;
         obj->ExtendBounds(TRectD(), false);
+        ExtendOwnerBounds(obj);
     }
     return 1;
 }

@@ -17,7 +17,9 @@
 
 namespace {
 
-TPlane* PlaneOf(const TObj* copy) { return copy ? dynamic_cast<TPlane*>(copy->Parent) : nullptr; }
+TPlane* PlaneOf(const TObj* copy) {
+    return copy ? dynamic_cast<TPlane*>(copy->Parent) : nullptr;
+}
 
 // The head number a member's working text names in its item 98 (leading decimal).
 int HeadNumberOf(const std::string& text) {
@@ -53,6 +55,7 @@ int MoveInPlace(TVObj* obj, double dx, double dy) {
         return r;
     }
     obj->ExtendBounds(TRectD(), false);
+    ExtendOwnerBounds(obj);
     return 1;
 }
 
@@ -127,9 +130,11 @@ int TMapEditor::RotateObjs(const Selection& selection, Points points) {
         if (selection.isEmpty() || selection.front() == nullptr) return kErrNoObject;
         return 0;
     }
-    // The angle of the traced vector on the screen, whatever its direction.
+    // The angle of the traced vector on the screen; a level vector (dy exactly 0) gives
+    // its length in degrees, which is how the keypad builds a turn of so many degrees.
     const double dx = points[2].x() - points[0].x(), dy = points[2].y() - points[0].y();
-    return RotateObjs(selection, points[0], std::atan2(dy, dx));
+    const double angle = dy != 0 ? std::atan2(dy, dx) : dx / kDegreesPerRadian;
+    return RotateObjs(selection, points[0], angle);
 }
 
 int TMapEditor::RotateObjs(const Selection& selection, QPointF centre, double angle) {

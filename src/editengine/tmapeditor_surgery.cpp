@@ -18,7 +18,9 @@
 
 namespace {
 
-TPlane* PlaneOf(const TObj* copy) { return copy ? dynamic_cast<TPlane*>(copy->Parent) : nullptr; }
+TPlane* PlaneOf(const TObj* copy) {
+    return copy ? dynamic_cast<TPlane*>(copy->Parent) : nullptr;
+}
 
 // The live object that the selected copy's plane holds under its number.
 TVObj* LiveOf(const TObj* selected, TPlane* plane) {
@@ -67,6 +69,24 @@ std::vector<double> WholeMetric(const TVObj& obj) {
     std::vector<double> pts = ReadAllMetric(obj);
     if (!obj.InMemoryOnlyMap() && pts.size() * 8 != size_t(obj.MetricLength / 16) * 16) return {};
     return pts;
+}
+
+// What extending, shortening and both replacements start from: the plane and live
+// object of the object to change, and the entered points in its map's coordinates.
+struct Reshape {
+    TPlane* plane = nullptr;
+    TVObj* live = nullptr;
+    std::vector<double> entered;
+};
+
+// The opening those operations share: the first selected copy's plane and live object
+// (-7, -33), at least minPoints entered points (-32), converted (-5, -6).
+int OpenReshape(const QVector<TObj*>& selection, const QVector<QPointF>& points, int minPoints,
+                Reshape& out) {
+    if (selection.isEmpty()) return kErrNoObject;
+    if (const int found = SelectedLive(selection.front(), out.plane, out.live); found < 0) return found;
+    if (points.size() < minPoints) return kErrPointCount;
+    return ToMap(MapOfPlane(out.plane), points, out.entered);
 }
 
 }  // namespace
@@ -166,46 +186,49 @@ int TMapEditor::SplitLine(const Selection& selection, Points points) {
     // A piece of one point (a split at an end) would be no object.
     if (piece1.size() < 4 || piece2.size() < 4) return kErrPointNotFound;
 
+    // Both pieces keep the source's semantics as stored, links included: the objects
+    // linked to the source are not re-linked.
+    std::string stored;
+    if (src->InMemoryOnlyMap())
+        src->ReadSem(stored);
+    else if (src->SemLength > 0 && src->ReadSem(stored) != 1)
+        return kErrReadFile;
+
     RecordsScope files(map);
-    const std::string text = WorkingText(*src);
-    // The first piece takes over the source's links: its dependents are relinked to it
-    // as by a metric replacement, which writes the record (src, 0, piece 1, kind 1).
-    const CopyResult first = ReplaceObject(map, src, piece1, text, 0, 0, 0, 0);
-    if (first.result < 0) return first.result;
-
-    // The second piece keeps the semantics without the items that name other objects,
-    // so that no caption, part or group place is claimed twice.
-    std::string secondText = text;
-    for (const char* code : {kItemParts, kItemCaption, kItemGroup}) SetSemIntList(secondText, code, {});
-    TVObj* second = InsertCopy(src, plane);
-    if (second == nullptr) {
-        Otkat(map);
-        return kErrNoIdentPlane;
+    TVObj* pieces[2] = {nullptr, nullptr};
+    // Takes back what was stored when a later step fails: the source stays live and no
+    // record is written.
+    auto fail = [&](int code) {
+        for (TVObj* piece : pieces)
+            if (piece) Withdraw(piece);
+        return code;
+    };
+    const std::vector<double>* piecePoints[2] = {&piece1, &piece2};
+    for (int k = 0; k < 2; ++k) {
+        TVObj* copy = InsertCopy(src, plane);
+        if (copy == nullptr) return fail(kErrNoIdentPlane);
+        copy->Clear();
+        r = StoreCopy(copy, *piecePoints[k], stored);
+        if (r < 0) {
+            RemoveCopy(copy);
+            return fail(r);
+        }
+        copy->ExtendBounds(TRectD(), false);
+        pieces[k] = copy;
     }
-    second->LinkStatus = '0';
-    second->LinkNumber = 0;
-    second->Extra = 0;
-    second->LinkFlags = uint8_t(second->LinkFlags & ~(kGroupHead | kGroupMember | 0x01 | 0x08));
-    second->Clear();
-    r = StoreCopy(second, piece2, StoredText(secondText));
-    if (r < 0) {
-        RemoveCopy(second);
-        // Undoing the first piece's record makes the source and its dependents live
-        // again and deletes the first piece with its new dependents.
-        Otkat(map);
-        return r;
-    }
-    second->ExtendBounds(TRectD(), false);
-    if (area)
-        plane->RecalcBounds();
-    else
-        plane->ExtendBounds(second->Bounds, true);
+    r = MarkObject(src, false);
+    if (r < 0) return fail(r);
+    if (area) plane->RecalcBounds();
+    for (TVObj* piece : pieces) ExtendOwnerBounds(piece);
 
-    TOtkatRec& rec = *journal.back();
-    rec.secondNumber = first.copy->Number;
-    rec.thirdNumber = second->Number;
-    rec.secondMap = rec.thirdMap = TMapKey::Of(map);
+    TOtkatRec rec;
+    rec.firstNumber = src->Number;
+    rec.secondNumber = pieces[0]->Number;
+    rec.thirdNumber = pieces[1]->Number;
+    rec.sheetIndex = SheetIndexOf(map);
     rec.kind = 3;
+    rec.firstMap = rec.secondMap = rec.thirdMap = TMapKey::Of(map);
+    PushOtkat(rec);
     return 1;
 }
 
@@ -214,16 +237,11 @@ int TMapEditor::SplitLine(const Selection& selection, Points points) {
 
 int TMapEditor::ExtendLine(const Selection& selection, Points points) {
     if (const int refused = RefuseReadOnly(selection)) return refused;
-    if (selection.isEmpty()) return kErrNoObject;
-    TPlane* plane = nullptr;
-    TVObj* src = nullptr;
-    if (const int found = SelectedLive(selection.front(), plane, src); found < 0) return found;
-    const std::vector<double> pts = ReadAllMetric(*src);
+    Reshape o;
+    if (const int r = OpenReshape(selection, points, 1, o); r < 0) return r;
+    const std::vector<double> pts = ReadAllMetric(*o.live);
     if (pts.empty()) return kErrReadFile;
-    if (points.isEmpty()) return kErrPointCount;
-    std::vector<double> t;
-    const int r = ToMap(MapOfPlane(plane), points, t);
-    if (r < 0) return r;
+    const std::vector<double>& t = o.entered;
 
     std::vector<double> out;
     const size_t last = pts.size() - 2;
@@ -238,21 +256,16 @@ int TMapEditor::ExtendLine(const Selection& selection, Points points) {
         out = pts;
         out.insert(out.end(), t.begin() + 2, t.end());
     }
-    return ReplaceMetric(src, out);
+    return ReplaceMetric(o.live, out);
 }
 
 int TMapEditor::ShortenLine(const Selection& selection, Points points) {
     if (const int refused = RefuseReadOnly(selection)) return refused;
-    if (selection.isEmpty()) return kErrNoObject;
-    TPlane* plane = nullptr;
-    TVObj* src = nullptr;
-    if (const int found = SelectedLive(selection.front(), plane, src); found < 0) return found;
-    const std::vector<double> pts = ReadAllMetric(*src);
+    Reshape o;
+    if (const int r = OpenReshape(selection, points, 2, o); r < 0) return r;
+    const std::vector<double> pts = ReadAllMetric(*o.live);
     if (pts.empty()) return kErrReadFile;
-    if (points.size() < 2) return kErrPointCount;
-    std::vector<double> t;
-    const int r = ToMap(MapOfPlane(plane), points, t);
-    if (r < 0) return r;
+    const std::vector<double>& t = o.entered;
 
     double fx = 0, fy = 0;
     int seg = 0;
@@ -268,7 +281,7 @@ int TMapEditor::ShortenLine(const Selection& selection, Points points) {
         out.push_back(fx);
         out.push_back(fy);
     }
-    return ReplaceMetric(src, out);
+    return ReplaceMetric(o.live, out);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -277,16 +290,12 @@ int TMapEditor::ShortenLine(const Selection& selection, Points points) {
 int TMapEditor::ReplaceSection(const Selection& selection, Points points) {
     if (const int refused = RefuseReadOnly(selection)) return refused;
     if (selection.size() < 2 || selection[0] == nullptr || selection[1] == nullptr) return kErrNoObject;
-    TPlane* plane1 = nullptr;
+    Reshape o;
+    if (const int r = OpenReshape(selection, points.mid(0, 3), 3, o); r < 0) return r;
     TPlane* plane2 = nullptr;
-    TVObj* s1 = nullptr;
     TVObj* s2 = nullptr;
-    if (const int found = SelectedLive(selection[0], plane1, s1); found < 0) return found;
     if (const int found = SelectedLive(selection[1], plane2, s2); found < 0) return found;
-    if (points.size() < 3) return kErrPointCount;
-    std::vector<double> marks;
-    int r = ToMap(MapOfPlane(plane1), points.mid(0, 3), marks);
-    if (r < 0) return r;
+    const std::vector<double>& marks = o.entered;
 
     const std::vector<double> other = WholeMetric(*s2);
     if (other.empty()) return kErrReadFile;
@@ -300,30 +309,26 @@ int TMapEditor::ReplaceSection(const Selection& selection, Points points) {
     section.push_back(marks[4]);
     section.push_back(marks[5]);
 
-    const std::vector<double> own = WholeMetric(*s1);
+    const std::vector<double> own = WholeMetric(*o.live);
     if (own.empty()) return kErrReadFile;
     std::vector<double> out(own.size() + section.size());
     int outCount = 0;
-    ReplacePolylineSection(own.data(), int(own.size()), section.data(), int(section.size()), out.data(), &outCount);
+    ReplacePolylineSection(own.data(), int(own.size()), section.data(), int(section.size()), out.data(),
+                           &outCount);
     out.resize(size_t(outCount));
-    return ReplaceMetric(s1, out);
+    return ReplaceMetric(o.live, out);
 }
 
 int TMapEditor::ReplaceByTrajectory(const Selection& selection, Points points) {
     if (const int refused = RefuseReadOnly(selection)) return refused;
-    if (selection.isEmpty()) return kErrNoObject;
-    TPlane* plane = nullptr;
-    TVObj* src = nullptr;
-    if (const int found = SelectedLive(selection.front(), plane, src); found < 0) return found;
-    if (points.size() < 2) return kErrPointCount;
-    std::vector<double> t;
-    int r = ToMap(MapOfPlane(plane), points, t);
-    if (r < 0) return r;
-    const std::vector<double> own = WholeMetric(*src);
+    Reshape o;
+    if (const int r = OpenReshape(selection, points, 2, o); r < 0) return r;
+    const std::vector<double>& t = o.entered;
+    const std::vector<double> own = WholeMetric(*o.live);
     if (own.empty()) return kErrReadFile;
     std::vector<double> out(own.size() + t.size());
     int outCount = 0;
     ReplacePolylineSection(own.data(), int(own.size()), t.data(), int(t.size()), out.data(), &outCount);
     out.resize(size_t(outCount));
-    return ReplaceMetric(src, out);
+    return ReplaceMetric(o.live, out);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "editengine/overlay.h"
 #include "editengine/polyline.h"
@@ -20,7 +21,9 @@
 
 namespace {
 
-TPlane* PlaneOf(const TObj* copy) { return copy ? dynamic_cast<TPlane*>(copy->Parent) : nullptr; }
+TPlane* PlaneOf(const TObj* copy) {
+    return copy ? dynamic_cast<TPlane*>(copy->Parent) : nullptr;
+}
 
 // Passes (and pair replacements) allowed per contour present: two areas and a bridge
 // unite in two replacements; more means contours that keep crossing again.
@@ -53,7 +56,8 @@ double DistanceToRing(const std::vector<double>& ring, double x, double y) {
     double best = INFINITY;
     for (size_t k = 0; k + 3 < ring.size(); k += 2) {
         double fx = 0, fy = 0;
-        best = std::min(best, NearestOnSegmentSq(&fx, &fy, x, y, ring[k], ring[k + 1], ring[k + 2], ring[k + 3]));
+        best = std::min(best,
+                        NearestOnSegmentSq(&fx, &fy, x, y, ring[k], ring[k + 1], ring[k + 2], ring[k + 3]));
     }
     return std::sqrt(best);
 }
@@ -125,6 +129,9 @@ int TMapEditor::UniteAreas(const Selection& selection, Points points) {
     char turning = r->Orientation;
     if (turning == '0') turning = PolygonOrientation(ptsR.data(), int(ptsR.size()));
 
+    // Every outline that passes is stored as a copy of r with its own undo record;
+    // nothing passing leaves the map unchanged, and the answer is 1 all the same.
+    std::optional<RecordsScope> files;
     const int count = overlay->Count;
     for (int i = 0; i < count; ++i) {
         auto* o = dynamic_cast<TVObj*>(overlay->At(i));
@@ -139,11 +146,13 @@ int TMapEditor::UniteAreas(const Selection& selection, Points points) {
         sum += (Y(n - 2) + Y(0)) * (X(n - 2) - X(0));
         const double twiceArea = std::fabs(sum);
         if (total > twiceArea) continue;
-        // An outline that leaves out either area is no union (two areas apart).
+        // An outline that leaves out either area is no union: for two areas apart the
+        // larger one's outline alone would pass the area test and the smaller area be
+        // deleted with nothing standing for it.
         if (!Holds(pts, ptsR) || !Holds(pts, ptsS)) continue;
 
         if (PolygonOrientation(pts.data(), int(pts.size())) != turning) Reverse(pts);
-        RecordsScope files(map);
+        if (!files) files.emplace(map);
         TVObj* united = InsertCopy(r, planeR);
         if (united == nullptr) return kErrNoIdentPlane;
         united->Clear();
@@ -163,7 +172,7 @@ int TMapEditor::UniteAreas(const Selection& selection, Points points) {
             return rc;
         }
         united->ExtendBounds(TRectD(), false);
-        planeR->ExtendBounds(united->Bounds, true);
+        ExtendOwnerBounds(united);
 
         TOtkatRec rec;
         rec.firstNumber = r->Number;
@@ -176,7 +185,6 @@ int TMapEditor::UniteAreas(const Selection& selection, Points points) {
         PushOtkat(rec);
         MarkObject(r, false);
         MarkObject(s, false);
-        return 1;
     }
-    return 0;
+    return 1;
 }

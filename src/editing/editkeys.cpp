@@ -15,7 +15,9 @@
 
 namespace {
 
-int Code(const MapChild* w) { return int(w->modeEditTask); }
+int Code(const MapChild* w) {
+    return int(w->modeEditTask);
+}
 
 QVector<TObj*> Live(const MapChild* w) {
     QVector<TObj*> live;
@@ -52,7 +54,9 @@ void Done(MapChild* w, int result) {
 }  // namespace
 
 // The window's edit input hands its keys to the edit keys.
-void TEditInput::EditKeyPress(MapChild* window, QKeyEvent* event) { TEditKeys::EditKeyPress(window, event); }
+void TEditInput::EditKeyPress(MapChild* window, QKeyEvent* event) {
+    TEditKeys::EditKeyPress(window, event);
+}
 
 void TEditKeys::EditKeyPress(MapChild* w, QKeyEvent* event) {
     const int key = event->key();
@@ -169,13 +173,9 @@ void TEditKeys::Apply(MapChild* w) {
         }
         case 2: {
             if (w->inputPoints.size() < 3) break;
-            const QVector<QPointF>& in = w->inputPoints;
             // The keys build a level vector from the centre whose length is the turn in
-            // degrees; any other vector is read by its direction.
-            if (in[2].y() == in[0].y())
-                result = w->editEngine->RotateObjs(w->selectedObjs, in[0], (in[2].x() - in[0].x()) / kUnitsPerRadian);
-            else
-                result = w->editEngine->RotateObjs(w->selectedObjs, in);
+            // degrees, which the engine reads as such.
+            result = w->editEngine->RotateObjs(w->selectedObjs, w->inputPoints);
             Done(w, result);
             break;
         }

@@ -28,12 +28,22 @@
 
 namespace {
 
-void Prompt(MapChild* w, const QString& text) { emit w->SendStatusBar(text, 0); }
-QString Title() { return MapChild::tr("ТЕРВАН"); }
-void CrossCursor(MapChild* w) { w->viewport()->setCursor(w->pointCrossCursor); }
+void Prompt(MapChild* w, const QString& text) {
+    emit w->SendStatusBar(text, 0);
+}
+QString Title() {
+    return MapChild::tr("ТЕРВАН");
+}
+void CrossCursor(MapChild* w) {
+    w->viewport()->setCursor(w->pointCrossCursor);
+}
 
-TMap* AsMap(TObj* node) { return dynamic_cast<TMap*>(node); }
-TPlane* PlaneOf(const TObj* obj) { return obj ? dynamic_cast<TPlane*>(obj->Parent) : nullptr; }
+TMap* AsMap(TObj* node) {
+    return dynamic_cast<TMap*>(node);
+}
+TPlane* PlaneOf(const TObj* obj) {
+    return obj ? dynamic_cast<TPlane*>(obj->Parent) : nullptr;
+}
 
 std::vector<TObj*> WindowMaps(const MapChild* w) {
     return std::vector<TObj*>(w->adminMaps->maps.begin(), w->adminMaps->maps.end());
@@ -86,17 +96,25 @@ TPlane* ActiveLayerFallback(MapChild* w, TMap* map) {
     return plane;
 }
 
-void GroupFill(MapChild* w) { editsupport::GroupFill(w); }
+void GroupFill(MapChild* w) {
+    editsupport::GroupFill(w);
+}
 
 void SingleFill(MapChild* w) {
     if (w->selectedObjs.isEmpty() && w->currentObj) w->selectedObjs.append(w->currentObj->Clone());
 }
 
-void LeaveViewToolKeepingCurrent(MapChild* w) { editsupport::ResetViewTool(w); }
+void LeaveViewToolKeepingCurrent(MapChild* w) {
+    editsupport::ResetViewTool(w);
+}
 
-void CommandWarning(MapChild* w, const QString& text) { editsupport::WarningBox(w, text); }
+void CommandWarning(MapChild* w, const QString& text) {
+    editsupport::WarningBox(w, text);
+}
 
-void CommandInformation(MapChild* w, const QString& text) { editsupport::InformationBox(w, text); }
+void CommandInformation(MapChild* w, const QString& text) {
+    editsupport::InformationBox(w, text);
+}
 
 QVector<TObj*> MapChild::NonNullObjs(const QVector<TObj*>& objs) {
     QVector<TObj*> out;
@@ -108,9 +126,13 @@ QVector<TObj*> MapChild::NonNullObjs(const QVector<TObj*>& objs) {
 // ---------------------------------------------------------------------------------------
 // Clipboard and paste
 
-void MapChild::editcutobjs() { CutOrCopy(this, false); }
+void MapChild::editcutobjs() {
+    CutOrCopy(this, false);
+}
 
-void MapChild::editcopyobjs() { CutOrCopy(this, true); }
+void MapChild::editcopyobjs() {
+    CutOrCopy(this, true);
+}
 
 void MapChild::editpasteobjspoint() {
     modeEditTask = ModeEditTask::PasteObjPoint;
@@ -195,7 +217,7 @@ void MapChild::editduplicat() {
 
 void MapChild::editmove() {
     if (!currentObj) {
-        pointEntryStarted = false;
+        editDrag = false;
         return;
     }
     modeEditTask = ModeEditTask::MoveObj;
@@ -211,7 +233,7 @@ void MapChild::editmove() {
     currentObj = nullptr;
     CrossCursor(this);
     Prompt(this, tr("Укажите точку и перемещайте мышь с нажатой левой кнопкой"));
-    pointEntryStarted = false;
+    editDrag = false;
 }
 
 void MapChild::editmovetoPoint() {
@@ -303,9 +325,13 @@ void MapChild::editchangeroute() {
     RefreshActiveMap(adminMaps->GetActiveMap());
 }
 
-void MapChild::editscalePlus() { ScaleCaption(1); }
+void MapChild::editscalePlus() {
+    ScaleCaption(1);
+}
 
-void MapChild::editscaleMinus() { ScaleCaption(-1); }
+void MapChild::editscaleMinus() {
+    ScaleCaption(-1);
+}
 
 void MapChild::ScaleCaption(int direction) {
     const auto* current = dynamic_cast<const TVObj*>(currentObj);
@@ -387,7 +413,7 @@ void MapChild::editmodif() {
     selectedObjs.append(currentObj->Clone());
     if (auto* v = dynamic_cast<TVObj*>(currentObj)) inputPoints = ScenePoints(this, *v);
     LeaveViewToolKeepingCurrent(this);
-    pointEntryStarted = false;
+    editDrag = false;
     editStep = 2;
     editEngine->gripIndex = -1;
     editEngine->vertexIndex = -1;
@@ -439,4 +465,6 @@ void MapChild::canselAct() {
     Prompt(this, tr("  "));
 }
 
-void MapChild::endAct() { editStep = 5; }
+void MapChild::endAct() {
+    editStep = 5;
+}

@@ -14,8 +14,8 @@
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
 #include "model/errortext.h"
-#include "model/tmap.h"
 #include "model/geometry.h"
+#include "model/tmap.h"
 #include "model/tuserprompter.h"
 #include "model/tvobj.h"
 
@@ -24,14 +24,28 @@ namespace {
 // Two points are one when they agree within this in both coordinates.
 constexpr double kSamePoint = 1e-12;
 
-int Code(const MapChild* w) { return int(w->modeEditTask); }
-void Prompt(MapChild* w, const QString& text) { emit w->SendStatusBar(text, 0); }
-void Update(MapChild* w) { w->scene->update(); }
-void CrossCursor(MapChild* w) { w->viewport()->setCursor(w->pointCrossCursor); }
-QPointF ScenePoint(MapChild* w, const QMouseEvent* e) { return w->mapToScene(e->position().toPoint()); }
-bool CtrlOnly(const QMouseEvent* e) { return e->modifiers() == Qt::ControlModifier; }
+int Code(const MapChild* w) {
+    return int(w->modeEditTask);
+}
+void Prompt(MapChild* w, const QString& text) {
+    emit w->SendStatusBar(text, 0);
+}
+void Update(MapChild* w) {
+    w->scene->update();
+}
+void CrossCursor(MapChild* w) {
+    w->viewport()->setCursor(w->pointCrossCursor);
+}
+QPointF ScenePoint(MapChild* w, const QMouseEvent* e) {
+    return w->mapToScene(e->position().toPoint());
+}
+bool CtrlOnly(const QMouseEvent* e) {
+    return e->modifiers() == Qt::ControlModifier;
+}
 
-const TVObj* AsVObj(const TObj* obj) { return dynamic_cast<const TVObj*>(obj); }
+const TVObj* AsVObj(const TObj* obj) {
+    return dynamic_cast<const TVObj*>(obj);
+}
 char KindOf(const TObj* obj) {
     const TVObj* v = AsVObj(obj);
     return v ? v->Kind : char(kKindNone);
@@ -78,7 +92,9 @@ QVector<TObj*> Live(const MapChild* w) {
     return live;
 }
 
-void AddCopy(MapChild* w, const TObj* obj) { w->selectedObjs.append(obj->Clone()); }
+void AddCopy(MapChild* w, const TObj* obj) {
+    w->selectedObjs.append(obj->Clone());
+}
 
 using editsupport::ResetViewTool;
 
@@ -87,6 +103,24 @@ using editsupport::EndAfterReset;
 // "Operation done": the success text for an answer above 0.
 void Done(MapChild* w, int result) {
     if (result > 0) Prompt(w, QObject::tr("Операция  выполнена"));
+}
+
+// The answer to a union of areas. The engine answers 1 also when no outline held both
+// areas and nothing changed (its journal did not grow); that is said as a failure, not
+// as "operation done".
+void ReportUnion(MapChild* w, int result, int recordsBefore) {
+    if (result < 0) return;
+    if (w->editEngine->JournalSize() == recordsBefore)
+        Prompt(w, QObject::tr("Операция  не выполнена"));
+    else
+        Prompt(w, QObject::tr("Операция  выполнена"));
+}
+
+int UniteAndReport(MapChild* w) {
+    const int records = w->editEngine->JournalSize();
+    const int result = w->editEngine->UniteAreas(w->selectedObjs, w->inputPoints);
+    ReportUnion(w, result, records);
+    return result;
 }
 
 void InformationBox(MapChild* w, const QString& text) {
@@ -113,7 +147,8 @@ bool AskContinue(MapChild* w) {
 
 // The double-click end of codes 19 and 29: the line operation over the picked points,
 // which needs two of them at least (fewer end the operation with -1).
-void EndLineOperation(MapChild* w, int (TMapEditor::*operation)(const TMapEditor::Selection&, TMapEditor::Points)) {
+void EndLineOperation(MapChild* w,
+                      int (TMapEditor::*operation)(const TMapEditor::Selection&, TMapEditor::Points)) {
     if (w->inputPoints.size() <= 1) {
         w->FinishEditOp(-1);
         return;
@@ -129,10 +164,18 @@ void EndLineOperation(MapChild* w, int (TMapEditor::*operation)(const TMapEditor
 // ---------------------------------------------------------------------------------------
 // Hooks of later tools
 
-void TEditInput::QuickEditMenu(MapChild* window, QPoint globalPos) { window->ContextMenuQwicEditObj(globalPos); }
-void TEditInput::EditCharacteristics(MapChild* window, TObj* object) { window->EditObjSemantics(object); }
-void TEditInput::PasteAtPoint(MapChild* window, QPointF point) { window->PasteAtPoint(point); }
-void TEditInput::InsertShablonAt(MapChild* window, QPointF point) { window->InsertShablonAt(point); }
+void TEditInput::QuickEditMenu(MapChild* window, QPoint globalPos) {
+    window->ContextMenuQwicEditObj(globalPos);
+}
+void TEditInput::EditCharacteristics(MapChild* window, TObj* object) {
+    window->EditObjSemantics(object);
+}
+void TEditInput::PasteAtPoint(MapChild* window, QPointF point) {
+    window->PasteAtPoint(point);
+}
+void TEditInput::InsertShablonAt(MapChild* window, QPointF point) {
+    window->InsertShablonAt(point);
+}
 
 // ---------------------------------------------------------------------------------------
 // Press
@@ -354,7 +397,8 @@ void TEditInput::PressJoin(MapChild* w) {
     if (lines) {
         const bool firstClosed = IsClosed(first), secondClosed = IsClosed(second);
         if (firstClosed != secondClosed) {
-            w->EditCriticalBox(QObject::tr("Не выполнено,один линейный объект замкнут"), QObject::tr("ТЕРВАН"));
+            w->EditCriticalBox(QObject::tr("Не выполнено,один линейный объект замкнут"),
+                               QObject::tr("ТЕРВАН"));
             EndAfterReset(w, 1);
             return;
         }
@@ -369,9 +413,11 @@ void TEditInput::PressJoin(MapChild* w) {
         }
     }
     if (asAreas && Cross(first, second)) {
+        const int records = w->editEngine->JournalSize();
         const int result = w->editEngine->UniteAreas(w->selectedObjs, w->inputPoints);
+        // The view tool's reset blanks the prompt: it goes first, the answer after.
         ResetViewTool(w);
-        if (result >= 0) Prompt(w, QObject::tr("Операция  выполнена"));
+        ReportUnion(w, result, records);
         w->FinishEditOp(result);
         return;
     }
@@ -385,20 +431,22 @@ void TEditInput::PressJoin(MapChild* w) {
 
 void TEditInput::EndJoinTrajectory(MapChild* w, bool rightButton) {
     int result = -1;
-    if (w->selectedObjs.size() >= 2 && w->inputPoints.size() > 2 && w->selectedObjs[0] && w->selectedObjs[1]) {
+    if (w->selectedObjs.size() >= 2 && w->inputPoints.size() > 2 && w->selectedObjs[0] &&
+        w->selectedObjs[1]) {
         TObj* first = w->selectedObjs[0];
         TObj* second = w->selectedObjs[1];
         const char k1 = KindOf(first), k2 = KindOf(second);
         TMapEditor* engine = w->editEngine;
         if (k1 == kKindArea && k2 == kKindArea) {
-            result = engine->UniteAreas(w->selectedObjs, w->inputPoints);
+            result = UniteAndReport(w);
         } else if (k1 == kKindLine && k2 == kKindLine) {
-            if (!rightButton || !IsClosed(first))
+            if (!rightButton || !IsClosed(first)) {
                 result = engine->JoinLines(w->selectedObjs, w->inputPoints);
-            else if (IsClosed(second))
-                result = engine->UniteAreas(w->selectedObjs, w->inputPoints);
+                Done(w, result);
+            } else if (IsClosed(second)) {
+                result = UniteAndReport(w);
+            }
         }
-        Done(w, result);
     }
     w->FinishEditOp(result);
 }
@@ -633,6 +681,13 @@ void TEditInput::EditMouseRelease(MapChild* w, QMouseEvent* event, bool* editDra
         case 8: {
             if (!*editDrag) return;
             *editDrag = false;
+            // A click that did not drag moves nothing: the objects would only be copied
+            // under new numbers in place and "Операция  выполнена" said. The move stays
+            // armed for the drag its prompt asks for.
+            if (w->inputPoints.size() > 1 && w->pressPoint == w->inputPoints[0]) {
+                w->inputPoints.clear();
+                return;
+            }
             const QVector<TObj*> live = Live(w);
             int result = -1;
             if (!w->selectedObjs.isEmpty() && w->inputPoints.size() > 1) {

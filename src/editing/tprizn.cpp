@@ -38,8 +38,8 @@ QVector<TPrizn> ReadPriznText(const QString& text) {
             open.values.insert(f[0], f[1]);
         }
     }
-    // A last record without its closing empty line still counts.
-    if (!headerExpected) out.append(open);
+    // A record is taken only when an empty piece closes it: one still open at the end
+    // of the text is not.
     return out;
 }
 

@@ -15,16 +15,17 @@ class TResFStore;
 
 // One characteristic definition.
 struct TPrizn {
-    QString name;                  // the characteristic's name
-    QString code;                  // decimal code as text ("9", "214")
-    QChar valueType;               // first character of the type field
+    QString name;                   // the characteristic's name
+    QString code;                   // decimal code as text ("9", "214")
+    QChar valueType;                // first character of the type field
     QMap<QString, QString> values;  // value code to value name; empty for free values
 };
 
 // Records of a header piece (code, type, name) and value pieces (value code, name),
 // pieces cut at "@" and line feeds, fields at tabs. An empty piece (or one of blanks
-// only, such as the carriage return of a Windows line end) closes the open record, and
-// so does the end of the text. Pieces of another field count are skipped.
+// only, such as the carriage return of a Windows line end) closes the open record; a
+// record still open when the text ends is dropped. Pieces of another field count are
+// skipped.
 QVector<TPrizn> ReadPriznText(const QString& text);
 
 // One line of the object-types table, its fields counted from 0 (at least 12).

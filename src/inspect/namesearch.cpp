@@ -5,8 +5,8 @@
 #include "model/cobjcontainer.h"
 #include "model/cp1251.h"
 #include "model/f20sfiles.h"
-#include "model/tf20map.h"
 #include "model/semantics.h"
+#include "model/tf20map.h"
 #include "model/tobj.h"
 #include "model/tvobj.h"
 
@@ -82,10 +82,13 @@ void SearchByName(TObj* node, const QString& pattern, QVector<TObj*>* found) {
         if (!plane) continue;
         for (int j = 0; j < int(plane->Children->size()); ++j) {
             auto* obj = dynamic_cast<TVObj*>(plane->At(j));
-            // Deleted objects are neither read nor listed.
+            // Deleted objects are neither read nor listed: every edit leaves the old copy
+            // of an object in its sheet as a deleted record, which would otherwise be
+            // found again and again at places where nothing is drawn.
             if (!obj || obj->Deleted != 0 || obj->Number == 0) continue;
             sem.clear();
-            if (!whole.empty() && obj->SemLength > 0 && uint64_t(obj->SemOffset) + obj->SemLength <= whole.size())
+            if (!whole.empty() && obj->SemLength > 0 &&
+                uint64_t(obj->SemOffset) + obj->SemLength <= whole.size())
                 sem.assign(whole, obj->SemOffset, obj->SemLength);
             else
                 obj->ReadSem(sem);

@@ -14,8 +14,8 @@
 #include <QDialog>
 #include <QGraphicsView>
 #include <QLine>
-#include <QPointer>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -238,7 +238,8 @@ public:
     void ReportKoordinates(const QPointF& scenePoint, ModeCoord system, bool copy);
     // How selected and picked objects are drawn over the cached images; empty restores
     // the map drawing library's object painter.
-    using ObjectListDrawer = std::function<bool(QPainter*, const QVector<TObj*>&, int flags, double dx, double dy)>;
+    using ObjectListDrawer =
+        std::function<bool(QPainter*, const QVector<TObj*>&, int flags, double dx, double dy)>;
     void SetObjectListDrawer(ObjectListDrawer drawer) { objectListDrawer_ = std::move(drawer); }
     // The grip indices of the edit engine into the first and the second edit point
     // list; -1 for none.
@@ -573,14 +574,14 @@ public:
     QCursor zoomOutCursor;
     QCursor pointCrossCursor;
     QGraphicsItem* markerItem = nullptr;
-    QAdminMaps* adminMaps = nullptr;       // owned
-    TMapEditor* editEngine = nullptr;      // owned, made with the window
+    QAdminMaps* adminMaps = nullptr;          // owned
+    TMapEditor* editEngine = nullptr;         // owned, made with the window
     MapEditNotifier* editNotifier = nullptr;  // owned, the engine's boxes
-    QGraphicsScene* scene = nullptr;       // owned
-    QRectF renderRect;                     // scene area the render images cover
-    QProgressBar* progressBar = nullptr;   // the main window's, not owned
+    QGraphicsScene* scene = nullptr;          // owned
+    QRectF renderRect;                        // scene area the render images cover
+    QProgressBar* progressBar = nullptr;      // the main window's, not owned
     QString currentFile;
-    QBrush* backgroundBrush = nullptr;     // owned
+    QBrush* backgroundBrush = nullptr;  // owned
     bool scrollPending = false;
     bool multiPick = false;
     // Set by every edit set-up: in code 8 presses pick while it is set and drag after.
@@ -620,8 +621,6 @@ public:
     TTacticalBuilder* otoBuilder = nullptr;
     // The open keyboard point-input dialog (at most one; owned), null when none.
     QAddPoint* addPointDialog = nullptr;
-    // A point entry of the running edit operation has begun.
-    bool pointEntryStarted = false;
     // The installed object information chooser (null when none).
     TMapObjectChooser* ObjectChooser() const { return objectChooser_; }
 

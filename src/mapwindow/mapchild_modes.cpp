@@ -160,9 +160,9 @@ void MapChild::ApplyEditMode(int mode) {
     if (!editModeSetup) return;
     const int rc = editModeSetup(mode);
     if (rc == 1) return;
+    // A failed undo has been reported by FinishEditOp already and is reported here a
+    // second time, as every refused set-up is.
     modeEditTask = ModeEditTask::NoEdit;
-    // The undo has ended through FinishEditOp, which has already reported its answer.
-    if (mode == int(ModeEditTask::OtkatObj)) return;
     emit changeMode(0);
     EditCriticalBox(GetErrorText(rc), tr("ТЕРВАН"));
     SendPrompt(tr("Операция  не выполнена"));

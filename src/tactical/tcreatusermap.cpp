@@ -12,6 +12,7 @@
 #include "geodesy/nomenclature.h"
 #include "geodesy/projections.h"
 #include "model/bytecodec.h"
+#include "model/cp1251.h"
 #include "model/f20sfiles.h"
 #include "model/geometry.h"
 #include "model/tf20spassportrec.h"
@@ -35,8 +36,12 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
-std::string Bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
-QString Text(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+std::string Bytes(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+QString Text(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
 
 // The three companions a set is read through, in the order they are made.
 const char* const kCompanions[] = {"s", "h", "m"};
@@ -75,8 +80,12 @@ void PutTwoDigits(FixedField<2>& field, int value) {
 }
 
 // The ellipsoid and projection the frame is projected with, from the record's codes.
-int EllipsoidOfRecord(const TPasportReg0& r) { return r.Ellipsoid[1] == '9' ? 9 : 1; }
-int ProjectionOfRecord(const TPasportReg0& r) { return r.Projection[0] == '1' && r.Projection[1] == '5' ? 15 : 1; }
+int EllipsoidOfRecord(const TPasportReg0& r) {
+    return r.Ellipsoid[1] == '9' ? 9 : 1;
+}
+int ProjectionOfRecord(const TPasportReg0& r) {
+    return r.Projection[0] == '1' && r.Projection[1] == '5' ? 15 : 1;
+}
 
 // The corner text of four geodetic corners (B, L pairs): "17:" with the zoned plane
 // coordinates, "19:" with the geodetic ones.
@@ -125,7 +134,8 @@ bool TCreatUserMap::WriteHeader(FILE* records, const TPasportReg0& region) {
     h[4] = 'S';
     std::memcpy(h + 16, "vc", 2);
     std::memcpy(h + 18, "F20S", 4);
-    const QByteArray date = QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd ")).remove('.').left(8).toLatin1();
+    const QByteArray date =
+        QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd ")).remove('.').left(8).toLatin1();
     std::memcpy(h + 22, date.constData(), size_t(std::min<qsizetype>(8, date.size())));
     std::memcpy(h + 30, "06", 2);
     PutI32(h + 32, region.Scale);
@@ -159,7 +169,8 @@ bool TCreatUserMap::WriteFrameRecord(FILE* records, FILE* metric, FILE* semantic
     const long semEnd = FileSizeOf(semantics);
     if (semEnd < 0) return false;
     uint32_t semOffset = uint32_t(semEnd), semAfter = 0;
-    if (!cornerText.empty() && !AppendToFile(semantics, cornerText.data(), cornerText.size(), &semOffset, &semAfter))
+    if (!cornerText.empty() &&
+        !AppendToFile(semantics, cornerText.data(), cornerText.size(), &semOffset, &semAfter))
         return false;
 
     unsigned char r[kRecordSize] = {};
@@ -188,7 +199,8 @@ bool TCreatUserMap::WriteFrameRecord(FILE* records, FILE* metric, FILE* semantic
     return WriteFileAt(records, kRecordSize, r, kRecordSize);
 }
 
-bool TCreatUserMap::WriteFrameObject(FILE* records, FILE* metric, FILE* semantics, const TPasportReg0& region) {
+bool TCreatUserMap::WriteFrameObject(FILE* records, FILE* metric, FILE* semantics,
+                                     const TPasportReg0& region) {
     const int ellipsoid = EllipsoidOfRecord(region);
     const int projection = ProjectionOfRecord(region);
     double p[10] = {};
@@ -233,7 +245,8 @@ bool TCreatUserMap::WriteRegionSet(FILE* records, FILE* metric, FILE* semantics,
     const double b3 = region.Corners[4] - 0.001, l3 = region.Corners[5] - 0.001;
     char sw[kSheetCodeSize] = {}, ne[kSheetCodeSize] = {}, name[kSheetCodeSize] = {};
     std::string regionName;
-    if (NomenclatureFromGeo(b1, l1, region.Scale, sw) == 0 && NomenclatureFromGeo(b3, l3, region.Scale, ne) == 0) {
+    if (NomenclatureFromGeo(b1, l1, region.Scale, sw) == 0 &&
+        NomenclatureFromGeo(b3, l3, region.Scale, ne) == 0) {
         double meridian = region.AxialMeridian;
         RegionNameFromSheets(sw, ne, meridian, name);
         region.AxialMeridian = meridian;
@@ -241,6 +254,14 @@ bool TCreatUserMap::WriteRegionSet(FILE* records, FILE* metric, FILE* semantics,
     }
     if (!WriteFrameObject(records, metric, semantics, region)) return false;
     return FinishHeader(records, metric, semantics, regionName, 1, value1, value2);
+}
+
+QString AppendChar(QString text, char c) {
+    return text + FromCp1251(&c, 1);
+}
+
+QString PrependChar(char c, QString text) {
+    return FromCp1251(&c, 1) + text;
 }
 
 bool TCreatUserMap::CreateFiles(QString passport, QString& name, int kind, int value1, int value2) {
@@ -261,8 +282,9 @@ bool TCreatUserMap::CreateFiles(QString passport, QString& name, int kind, int v
     // The passport companion comes from the passport's own folder: a sheet name that
     // reaches elsewhere is refused before anything is written.
     const std::string sheetFile = sheet.GetFileName();
-    const std::string folder = Bytes(QFileInfo(passport).path());
-    const std::string source = IsPlainFileName(sheetFile) ? FindCompanion(folder + "/" + sheetFile, 'p') : std::string();
+    const std::string folder = Bytes(AppendChar(QFileInfo(passport).path(), '/'));
+    const std::string source =
+        IsPlainFileName(sheetFile) ? FindCompanion(folder + sheetFile, 'p') : std::string();
     const std::string path = Bytes(derived);
     const std::string target = CompanionName(path, 'p');
     if (source.empty() || target.empty()) {
@@ -275,7 +297,8 @@ bool TCreatUserMap::CreateFiles(QString passport, QString& name, int kind, int v
     const bool sameName = QFileInfo(derived).absoluteFilePath() == QFileInfo(name).absoluteFilePath();
     if (!sameName) {
         bool exists = QFileInfo::exists(Text(target));
-        for (const char* letter : kCompanions) exists = exists || QFileInfo::exists(Text(CompanionName(path, letter[0])));
+        for (const char* letter : kCompanions)
+            exists = exists || QFileInfo::exists(Text(CompanionName(path, letter[0])));
         if (exists) {
             const bool replace =
                 prompter_ && prompter_->Ask(QStringLiteral("Подтвердите"),
@@ -376,7 +399,8 @@ bool TCreatUserMap::CreateEmptyFiles(QString pathText, TObj* source, bool) {
             bool corners = false;
             for (double c : map->Corners) corners = corners || c != 0.0;
             const int e = ellipsoid == 9 ? 9 : 1, pr = projection == 15 ? 15 : 1;
-            written = WriteFrameRecord(s.get(), m.get(), h.get(), p, corners ? CornerText(map->Corners, e, pr) : "");
+            written = WriteFrameRecord(s.get(), m.get(), h.get(), p,
+                                       corners ? CornerText(map->Corners, e, pr) : "");
             last = 1;
         }
         sheetName = map->GetName();
@@ -398,7 +422,8 @@ bool TCreatUserMap::CreateEmptyFiles(QString pathText, TObj* source, bool) {
         FilePtr p(std::fopen(path.c_str(), "w+b"));
         unsigned char second[TF20SPassportRec::kSize];
         EncodeSecondPassportRecord(second, sheetName, scale, "F20S");
-        written = p && rec.Write(p.get()) == 1 && WriteFileAt(p.get(), TF20SPassportRec::kSize, second, sizeof second);
+        written = p && rec.Write(p.get()) == 1 &&
+                  WriteFileAt(p.get(), TF20SPassportRec::kSize, second, sizeof second);
     }
     if (!written) {
         RemoveSet(path, makePassport);

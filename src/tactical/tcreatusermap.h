@@ -17,6 +17,10 @@ class TObj;
 class TPasportReg0;
 class TUserPrompter;
 
+// A copy of text with one 8-bit (Windows-1251) character appended, or put in front.
+QString AppendChar(QString text, char c);
+QString PrependChar(char c, QString text);
+
 class TCreatUserMap {
 public:
     explicit TCreatUserMap(TUserPrompter* prompter = nullptr) : prompter_(prompter) {}

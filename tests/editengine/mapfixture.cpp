@@ -2,6 +2,10 @@
 
 #include "editengine/mapfixture.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <sstream>
 
@@ -55,11 +59,12 @@ fixtures::F20SSheetSpec FixtureSheet(const std::string& folder) {
         add(11, "31120000", '2', {x0 + 7000, y0 + 1000, x0 + 7500, y0 + 1500}, "9:Head/98:12,15/");
     head->LinkFlags = kGroupHead;
     head->LinkStatus = '1';
-    add(12, "31120000", '2', {x0 + 7000, y0 + 2000, x0 + 7600, y0 + 2100}, "98:11/")->LinkFlags = kGroupMember;
-    fixtures::F20SObjectSpec* hole = add(
-        13, "71111000", 'W',
-        {x0 + 5000, y0 + 7000, x0 + 5500, y0 + 7000, x0 + 5500, y0 + 7500, x0 + 5000, y0 + 7500, x0 + 5000, y0 + 7000},
-        "");
+    add(12, "31120000", '2', {x0 + 7000, y0 + 2000, x0 + 7600, y0 + 2100}, "98:11/")->LinkFlags =
+        kGroupMember;
+    fixtures::F20SObjectSpec* hole = add(13, "71111000", 'W',
+                                         {x0 + 5000, y0 + 7000, x0 + 5500, y0 + 7000, x0 + 5500, y0 + 7500,
+                                          x0 + 5000, y0 + 7500, x0 + 5000, y0 + 7000},
+                                         "");
     hole->LinkNumber = 4;
     hole->LibraryKind = 3;
     add(14, "31120000", '2', {x0 + 8000, y0 + 8000, x0 + 8200, y0 + 8300}, "9:Lone/");
@@ -135,7 +140,9 @@ MapFixture::MapFixture(Storage storage, const std::string& tag,
 
 MapFixture::~MapFixture() = default;
 
-TVObj* MapFixture::Obj(int number) const { return map_ ? map_->FindObjectByNumber(number) : nullptr; }
+TVObj* MapFixture::Obj(int number) const {
+    return map_ ? map_->FindObjectByNumber(number) : nullptr;
+}
 
 void MapFixture::Select(Selection& sel, std::initializer_list<int> numbers) const {
     for (int n : numbers) {
@@ -206,15 +213,17 @@ MapState StateOf(const TMap& map, bool withPlanes) {
 std::string Describe(const MapState& state) {
     std::ostringstream out;
     for (const auto& [n, s] : state) {
-        out << n << " " << s.plane << " " << s.kind << " g" << s.groupBits << " l" << s.linkStatus << " " << s.links
-            << " [";
+        out << n << " " << s.plane << " " << s.kind << " g" << s.groupBits << " l" << s.linkStatus << " "
+            << s.links << " [";
         for (double v : s.points) out << std::fixed << v << " ";
         out << "]\n";
     }
     return out.str();
 }
 
-std::unique_ptr<TF20Map> MapFixture::Reload() const { return LoadFixtureMap(files_.Passport); }
+std::unique_ptr<TF20Map> MapFixture::Reload() const {
+    return LoadFixtureMap(files_.Passport);
+}
 
 ::testing::AssertionResult MapFixture::FilesMatchMemory(bool withPlanes) const {
     if (storage_ != Storage::File) return ::testing::AssertionSuccess();
@@ -228,6 +237,51 @@ std::unique_ptr<TF20Map> MapFixture::Reload() const { return LoadFixtureMap(file
 void MapFixture::FailMetricWrites() {
     map_->CloseFiles(false, true, false);
     map_->MetricFile = std::fopen(files_.Metric.c_str(), "rb");
+}
+
+namespace {
+
+// The metric file behind a stdio stream whose writes fail, as on a full disk, once a
+// number of them went through.
+struct CountedWrites {
+    int fd = -1;
+    int writesLeft = 0;
+};
+
+ssize_t CountedRead(void* cookie, char* buf, size_t n) {
+    return ::read(static_cast<CountedWrites*>(cookie)->fd, buf, n);
+}
+
+ssize_t CountedWrite(void* cookie, const char* buf, size_t n) {
+    auto* file = static_cast<CountedWrites*>(cookie);
+    if (file->writesLeft <= 0) {
+        errno = ENOSPC;
+        return -1;
+    }
+    --file->writesLeft;
+    return ::write(file->fd, buf, n);
+}
+
+int CountedSeek(void* cookie, off64_t* offset, int whence) {
+    const off64_t at = ::lseek64(static_cast<CountedWrites*>(cookie)->fd, *offset, whence);
+    if (at < 0) return -1;
+    *offset = at;
+    return 0;
+}
+
+int CountedClose(void* cookie) {
+    auto* file = static_cast<CountedWrites*>(cookie);
+    const int r = ::close(file->fd);
+    delete file;
+    return r;
+}
+
+}  // namespace
+
+void MapFixture::FailMetricWritesAfter(int writes) {
+    map_->CloseFiles(false, true, false);
+    auto* cookie = new CountedWrites{::open(files_.Metric.c_str(), O_RDWR), writes};
+    map_->MetricFile = fopencookie(cookie, "r+", {CountedRead, CountedWrite, CountedSeek, CountedClose});
 }
 
 void MapFixture::FailSemanticsWrites() {

@@ -30,7 +30,9 @@ namespace edittest {
 
 enum class Storage { File, Memory };
 
-inline const char* StorageName(Storage s) { return s == Storage::File ? "File" : "Memory"; }
+inline const char* StorageName(Storage s) {
+    return s == Storage::File ? "File" : "Memory";
+}
 
 constexpr double kUnitsPerPixel = 5.0;
 constexpr double kX0 = 500000.0, kY0 = 6000000.0;
@@ -98,6 +100,8 @@ public:
     // Failure switch: the next writes into the metric (WriteNew) or semantics
     // (WriteSem) file fail, as on a full disk. File-backed fixture only.
     void FailMetricWrites();
+    // The same after that many writes into the metric file went through.
+    void FailMetricWritesAfter(int writes);
     void FailSemanticsWrites();
     void RestoreWrites();
 

@@ -71,7 +71,8 @@ std::vector<int> RecordOf(const TMapEditor& engine) {
 Geos::Geom GeosOutline(const Geos& geos, const Pts& a, const Pts& b) {
     Geos::Geom ga = geos.Polygon(a), gb = geos.Polygon(b);
     Geos::Geom u(geos.handle(), GEOSUnion_r(geos.handle(), ga.get(), gb.get()));
-    if (!u || GEOSGeomTypeId_r(geos.handle(), u.get()) != GEOS_POLYGON) return Geos::Geom(geos.handle(), nullptr);
+    if (!u || GEOSGeomTypeId_r(geos.handle(), u.get()) != GEOS_POLYGON)
+        return Geos::Geom(geos.handle(), nullptr);
     const GEOSGeometry* shell = GEOSGetExteriorRing_r(geos.handle(), u.get());
     GEOSGeometry* ring = GEOSGeom_clone_r(geos.handle(), shell);
     return Geos::Geom(geos.handle(), GEOSGeom_createPolygon_r(geos.handle(), ring, nullptr, 0));
@@ -82,8 +83,9 @@ class AreaUnion : public ::testing::TestWithParam<Storage> {};
 }  // namespace
 
 TEST_P(AreaUnion, OverlappingSquares) {
-    MapFixture f(GetParam(), "union", WithAreas({{40, Rect(100, 9000, 200, 9100), "9:First/"},
-                                                 {41, Rect(150, 9050, 250, 9150), "9:Second/"}}));
+    MapFixture f(GetParam(), "union",
+                 WithAreas({{40, Rect(100, 9000, 200, 9100), "9:First/"},
+                            {41, Rect(150, 9050, 250, 9150), "9:Second/"}}));
     TMapEditor engine(&Store());
     const int last = f.Map().LastNumber;
     const MapState before = StateOf(f.Map());
@@ -95,7 +97,8 @@ TEST_P(AreaUnion, OverlappingSquares) {
     EXPECT_EQ(pts.size(), 2u * 9) << "eight vertices and the closing point";
     EXPECT_NEAR(f.Obj(united)->GetArea(), 17500, 1e-6);
     const Pts first = f.Points(40);
-    EXPECT_EQ(PolygonOrientation(pts.data(), int(pts.size())), PolygonOrientation(first.data(), int(first.size())));
+    EXPECT_EQ(PolygonOrientation(pts.data(), int(pts.size())),
+              PolygonOrientation(first.data(), int(first.size())));
     EXPECT_EQ(f.Text(united), "/9:First/");
     EXPECT_EQ(f.Obj(40)->Deleted, 1);
     EXPECT_EQ(f.Obj(41)->Deleted, 1);
@@ -124,7 +127,8 @@ TEST_P(AreaUnion, UndoGivesCaptionsHolesAndMembersBack) {
             return &s.Objects.back();
         };
         // 40: an area heading a group, with its caption 42 and member 44.
-        fixtures::F20SObjectSpec* first = add(40, "71111000", '3', Rect(100, 9000, 200, 9100), "9:First/18:42/98:44/");
+        fixtures::F20SObjectSpec* first =
+            add(40, "71111000", '3', Rect(100, 9000, 200, 9100), "9:First/18:42/98:44/");
         first->LinkStatus = '1';
         first->LinkFlags = kGroupHead;
         // 41: an area with its hole 43.
@@ -181,7 +185,7 @@ TEST_P(AreaUnion, Table) {
         std::vector<AreaSpec> areas;
         std::vector<std::pair<double, double>> bridge;
         int result;
-        double area;  // of the union object
+        double area;  // of the union object; 0: none made, nothing changed
     };
     // A U open to the north and a bar across its arms enclose a hole of 100 x 150.
     const Pts u = {0, 0, 0, 300, 100, 300, 100, 100, 200, 100, 200, 300, 300, 300, 300, 0, 0, 0};
@@ -201,12 +205,26 @@ TEST_P(AreaUnion, Table) {
          {{150, 9040}, {450, 9040}, {450, 9060}, {150, 9060}},
          1,
          10000 + 10000 + 200 * 20},
-        {"a hole is dropped", {{40, Shift(u, 500, 8000), ""}, {41, Rect(450, 8250, 850, 8350), ""}}, {}, 1, 115000},
-        {"areas apart stay", {{40, Rect(100, 9000, 200, 9100), ""}, {41, Rect(400, 9000, 600, 9200), ""}}, {}, 0, 0},
+        {"a hole is dropped",
+         {{40, Shift(u, 500, 8000), ""}, {41, Rect(450, 8250, 850, 8350), ""}},
+         {},
+         1,
+         115000},
+        // Answered 1, as every union that fails for want of an outline, with nothing changed.
+        {"areas apart stay",
+         {{40, Rect(100, 9000, 200, 9100), ""}, {41, Rect(400, 9000, 600, 9200), ""}},
+         {},
+         1,
+         0},
         {"equal areas apart stay",
          {{40, Rect(100, 9000, 200, 9100), ""}, {41, Rect(400, 9000, 500, 9100), ""}},
          {},
-         0,
+         1,
+         0},
+        {"a bridge that reaches one area only",
+         {{40, Rect(100, 9000, 200, 9100), ""}, {41, Rect(400, 9000, 500, 9100), ""}},
+         {{150, 9040}, {300, 9040}, {300, 9060}, {150, 9060}},
+         1,
          0},
     };
     for (const Case& c : cases) {
@@ -220,7 +238,7 @@ TEST_P(AreaUnion, Table) {
         Scene bridge;
         for (const auto& p : c.bridge) bridge.push_back(f.Scene(kX0 + p.first, kY0 + p.second));
         ASSERT_EQ(engine.UniteAreas(sel.items, bridge), c.result);
-        if (c.result == 0) {
+        if (c.area == 0) {
             EXPECT_EQ(StateOf(f.Map()), before);
             EXPECT_EQ(engine.JournalSize(), 0);
             continue;
@@ -296,8 +314,9 @@ TEST_P(AreaUnion, Errors) {
 }
 
 TEST(AreaUnionFiles, FailedStoreChangesNothing) {
-    MapFixture f(Storage::File, "unionfail",
-                 WithAreas({{40, Rect(100, 9000, 200, 9100), "9:First/"}, {41, Rect(150, 9050, 250, 9150), ""}}));
+    MapFixture f(
+        Storage::File, "unionfail",
+        WithAreas({{40, Rect(100, 9000, 200, 9100), "9:First/"}, {41, Rect(150, 9050, 250, 9150), ""}}));
     TMapEditor engine(&Store());
     const std::vector<int> live = f.LiveNumbers();
     Selection sel;
@@ -373,8 +392,8 @@ TEST(Overlay, RotateRing) {
 }
 
 TEST(Overlay, SortCrossingsThinsAndOrders) {
-    std::vector<TPolylineCrossing> list = {
-        {5, 0, 0, 0}, {1, 0, 0, 2}, {5.5, 0.9, 0, 4}, {9, 0, 0, 6}, {1, 0, 0, 8}, {3, 3, 0, 10}};
+    std::vector<TPolylineCrossing> list = {{5, 0, 0, 0}, {1, 0, 0, 2}, {5.5, 0.9, 0, 4},
+                                           {9, 0, 0, 6}, {1, 0, 0, 8}, {3, 3, 0, 10}};
     SortCrossings(0, 0, list);
     ASSERT_EQ(list.size(), 4u);
     EXPECT_EQ(list[0].Segment2, 2);

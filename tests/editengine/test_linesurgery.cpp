@@ -45,7 +45,8 @@ void AddSurgeryObjects(fixtures::F20SSheetSpec& s) {
     add(31, "31120000", '2', {3100, 500, 4000, 500}, "9:J2/18:33/")->LinkStatus = '1';
     add(32, "31120000", '2', {5000, 500, 5500, 500, 5500, 900, 5000, 500}, "9:Ring/");
     add(33, "41100000", '4', {3200, 600, 3400, 600}, "9:Cap/18:31/")->LinkNumber = 31;
-    add(34, "71111000", '3', {6000, 4000, 6000, 5000, 7000, 5000, 7000, 4000, 6000, 4000}, "9:Field/")->LibraryKind = 3;
+    add(34, "71111000", '3', {6000, 4000, 6000, 5000, 7000, 5000, 7000, 4000, 6000, 4000}, "9:Field/")
+        ->LibraryKind = 3;
     add(35, "31120000", '2', {1500, 500, 2000, 300, 2500, 500}, "9:Giver/");
 }
 
@@ -84,7 +85,9 @@ TEST_P(Surgery, ExtendAtEitherEnd) {
         Pts expected;
     };
     const Case cases[] = {
-        {"at the start", {{1010, 500}, {800, 600}, {500, 500}}, {500, 500, 800, 600, 1000, 500, 2000, 500, 3000, 500}},
+        {"at the start",
+         {{1010, 500}, {800, 600}, {500, 500}},
+         {500, 500, 800, 600, 1000, 500, 2000, 500, 3000, 500}},
         {"at the end", {{2990, 500}, {3500, 600}}, {1000, 500, 2000, 500, 3000, 500, 3500, 600}},
         {"a tie goes to the end", {{2000, 900}, {3200, 500}}, {1000, 500, 2000, 500, 3000, 500, 3200, 500}},
     };
@@ -128,7 +131,9 @@ TEST_P(Surgery, Shorten) {
     const Case cases[] = {
         {"cut off the start", {{1000, 520}, {1500, 700}}, {1500, 500, 2000, 500, 3000, 500}},
         {"cut off the end", {{3000, 450}, {2500, 400}}, {1000, 500, 2000, 500, 2500, 500}},
-        {"beyond the last vertex keeps the shape", {{3000, 450}, {3500, 500}}, {1000, 500, 2000, 500, 3000, 500}},
+        {"beyond the last vertex keeps the shape",
+         {{3000, 450}, {3500, 500}},
+         {1000, 500, 2000, 500, 3000, 500}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,7 +157,10 @@ TEST_P(Surgery, SplitLine) {
         Pts first, second;
     };
     const Case cases[] = {
-        {"at an interior vertex both pieces hold it", {2000, 500}, {1000, 500, 2000, 500}, {2000, 500, 3000, 500}},
+        {"at an interior vertex both pieces hold it",
+         {2000, 500},
+         {1000, 500, 2000, 500},
+         {2000, 500, 3000, 500}},
         {"off the line at the foot", {2500, 800}, {1000, 500, 2000, 500, 2500, 500}, {2500, 500, 3000, 500}},
     };
     for (const Case& c : cases) {
@@ -176,40 +184,57 @@ TEST_P(Surgery, SplitLine) {
     }
 }
 
-TEST_P(Surgery, SplitGivesLinksToTheFirstPieceOnly) {
-    // Line 31 with its caption, and group member 12: the second piece claims neither
-    // the caption nor the group place.
+TEST_P(Surgery, SplitPiecesKeepTheSourceSemanticsAndLinks) {
+    // Line 31 with its caption 33, and group member 12: both pieces are stored with the
+    // source's semantics as they were, and the objects linked to the source are left
+    // as they are. Undo makes the source live with them again and deletes the pieces
+    // only, not the objects they name.
     for (int number : {31, 12}) {
         SCOPED_TRACE(number);
         MapFixture g(GetParam(), "splitlinks", AddSurgeryObjects);
         TMapEditor e(&Store());
         const int last = g.Map().LastNumber;
         const MapState before = StateOf(g.Map());
+        const std::string text = g.Text(number);
         const Pts pts = g.Points(number);
         Selection sel;
         g.Select(sel, {number});
         const QPointF mid = g.Scene((pts[0] + pts[2]) / 2, (pts[1] + pts[3]) / 2);
         ASSERT_EQ(e.SplitLine(sel.items, {mid}), 1);
         const MapState after = StateOf(g.Map());
-        const int first = last + 1;
-        const int second = number == 31 ? last + 3 : last + 2;  // the caption's copy comes between
-        ASSERT_TRUE(after.count(first) && after.count(second));
-        if (number == 31) {
-            EXPECT_EQ(after.at(first).links, "18:" + std::to_string(last + 2) + "/");
-            EXPECT_EQ(LinkItems(g.Text(last + 2)), "18:" + std::to_string(first) + "/");
-            EXPECT_EQ(g.Obj(33)->Deleted, 1);
-        } else {
-            EXPECT_EQ(after.at(first).links, "98:11/");
-            EXPECT_EQ(after.at(first).groupBits, kGroupMember);
+        const int first = last + 1, second = last + 2;
+        EXPECT_EQ(g.Map().LastNumber, second) << "no dependent got a copy";
+        for (int piece : {first, second}) {
+            ASSERT_TRUE(after.count(piece)) << piece;
+            EXPECT_EQ(g.Text(piece), text) << piece;
+            EXPECT_EQ(after.at(piece).linkStatus, before.at(number).linkStatus) << piece;
+            EXPECT_EQ(after.at(piece).groupBits, before.at(number).groupBits) << piece;
         }
-        EXPECT_EQ(after.at(second).links, "");
-        EXPECT_EQ(after.at(second).groupBits, 0);
-        EXPECT_EQ(after.at(second).linkStatus, '0');
+        if (number == 31) {
+            EXPECT_EQ(g.Obj(33)->Deleted, 0) << "the caption stays";
+            EXPECT_EQ(g.Obj(33)->LinkNumber, 31);
+            EXPECT_EQ(LinkItems(g.Text(33)), "18:31/");
+        }
         EXPECT_EQ(RecordOf(e), std::vector<int>({number, first, second, 0, 3}));
         EXPECT_TRUE(g.FilesMatchMemory());
         ASSERT_EQ(e.Otkat(&g.Map()), 1);
-        EXPECT_EQ(StateOf(g.Map()), before);
+        EXPECT_EQ(StateOf(g.Map()), before) << Describe(StateOf(g.Map())) << "\nwas\n" << Describe(before);
+        EXPECT_TRUE(g.FilesMatchMemory());
     }
+}
+
+TEST(SurgeryFiles, SplitWhoseSecondPieceFailsLeavesTheSourceLive) {
+    MapFixture g(Storage::File, "splitfail", AddSurgeryObjects);
+    TMapEditor e(&Store());
+    const std::vector<int> live = g.LiveNumbers();
+    Selection sel;
+    g.Select(sel, {30});
+    g.FailMetricWritesAfter(1);  // the first piece is stored, the second is not
+    EXPECT_LT(e.SplitLine(sel.items, {g.Scene(kX0 + 2500, kY0 + 500)}), 0);
+    g.RestoreWrites();
+    EXPECT_EQ(g.LiveNumbers(), live);
+    EXPECT_EQ(e.JournalSize(), 0);
+    EXPECT_TRUE(g.FilesMatchMemory());
 }
 
 TEST_P(Surgery, SplitAreaKeepsTurning) {
@@ -326,7 +351,8 @@ TEST_P(Surgery, ReplaceSectionNotFoundChangesNothing) {
     Selection sel;
     f.Select(sel, {30, 35});
     // Marks 9 km away from the giver: even the widened search does not reach them.
-    EXPECT_EQ(engine.ReplaceSection(sel.items, At({{1500, 9500}, {2500, 9500}, {2000, 9300}})), kErrPointNotFound);
+    EXPECT_EQ(engine.ReplaceSection(sel.items, At({{1500, 9500}, {2500, 9500}, {2000, 9300}})),
+              kErrPointNotFound);
     EXPECT_EQ(StateOf(f.Map()), before);
     EXPECT_EQ(engine.JournalSize(), 0);
 }
@@ -335,7 +361,8 @@ TEST_P(Surgery, ReplaceByTrajectory) {
     const int last = f.Map().LastNumber;
     Selection sel;
     f.Select(sel, {30});
-    ASSERT_EQ(engine.ReplaceByTrajectory(sel.items, At({{1500, 500}, {2000, 800}, {2500, 500}, {2000, 900}})), 1);
+    ASSERT_EQ(engine.ReplaceByTrajectory(sel.items, At({{1500, 500}, {2000, 800}, {2500, 500}, {2000, 900}})),
+              1);
     EXPECT_EQ(Rel(f.Points(last + 1)), Pts({1000, 500, 1500, 500, 2000, 800, 2500, 500, 3000, 500}));
     EXPECT_EQ(RecordOf(engine), std::vector<int>({30, 0, last + 1, 0, 1}));
 }
@@ -346,7 +373,8 @@ TEST_P(Surgery, EmptySectionResultChangesNothing) {
     const MapState before = StateOf(f.Map());
     Selection sel;
     f.Select(sel, {30});
-    EXPECT_EQ(engine.ReplaceByTrajectory(sel.items, At({{1500, 600}, {1500, 700}, {1500, 900}})), kErrPointNotFound);
+    EXPECT_EQ(engine.ReplaceByTrajectory(sel.items, At({{1500, 600}, {1500, 700}, {1500, 900}})),
+              kErrPointNotFound);
     EXPECT_EQ(StateOf(f.Map()), before);
     EXPECT_EQ(engine.JournalSize(), 0);
 }

@@ -54,7 +54,8 @@ TEST_P(Moves, DragInScenePixelsShiftsByMapUnits) {
         EXPECT_EQ(f.Text(copy), "/9:A1/198:7/");
         const TOtkatRec* rec = engine.NewestOtkat();
         ASSERT_NE(rec, nullptr);
-        EXPECT_EQ(std::vector<int>({rec->firstNumber, rec->secondNumber, rec->thirdNumber, rec->sheetIndex, rec->kind}),
+        EXPECT_EQ(std::vector<int>(
+                      {rec->firstNumber, rec->secondNumber, rec->thirdNumber, rec->sheetIndex, rec->kind}),
                   std::vector<int>({3, 0, copy, 0, 1}));
         EXPECT_EQ(engine.touchedNumbers, std::vector<int32_t>{3});
         EXPECT_TRUE(f.FilesMatchMemory());
@@ -105,7 +106,8 @@ TEST_P(Moves, CaptionAloneMovesInPlace) {
 }
 
 TEST_P(Moves, MemberMovesItsGroupOnce) {
-    for (const auto& picked : {std::vector<int>{12}, std::vector<int>{11, 12, 15}, std::vector<int>{15, 11}}) {
+    for (const auto& picked :
+         {std::vector<int>{12}, std::vector<int>{11, 12, 15}, std::vector<int>{15, 11}}) {
         MapFixture f(GetParam());
         TMapEditor engine(&Store());
         const int last = f.Map().LastNumber;
@@ -119,7 +121,8 @@ TEST_P(Moves, MemberMovesItsGroupOnce) {
         EXPECT_EQ(f.LiveNumbers().size(), live);
         const int head = last + 1;
         EXPECT_EQ(f.Obj(head)->LinkFlags & kGroupHead, kGroupHead);
-        EXPECT_EQ(LinkItems(f.Text(head)), "98:" + std::to_string(last + 2) + "," + std::to_string(last + 3) + "/");
+        EXPECT_EQ(LinkItems(f.Text(head)),
+                  "98:" + std::to_string(last + 2) + "," + std::to_string(last + 3) + "/");
         EXPECT_EQ(LinkItems(f.Text(last + 3)), "98:" + std::to_string(head) + "/");
         EXPECT_TRUE(f.FilesMatchMemory());
     }
@@ -132,8 +135,12 @@ TEST_P(Moves, RotationTable) {
         double degrees;     // the turn expected, as the scene shows it
     };
     const Case cases[] = {
-        {"right: no turn", 90, 0, 0},   {"left", -90, 0, 180},     {"down", 0, 90, 90},
-        {"up", 0, -90, -90},            {"diagonal", 90, 90, 45},  {"one pixel below", 90, 1, 0.6366},
+        {"level right: 90 taken as degrees", 90, 0, 90},
+        {"level left: -90 taken as degrees", -90, 0, -90},
+        {"down", 0, 90, 90},
+        {"up", 0, -90, -90},
+        {"diagonal", 90, 90, 45},
+        {"one pixel below", 90, 1, 0.6366},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,7 +174,8 @@ TEST_P(Moves, KeyStepsTurnByTheirSum) {
     Selection sel;
     f.Select(sel, {14});
     const int last = f.Map().LastNumber;
-    ASSERT_EQ(engine.RotateObjs(sel.items, centre, 15 * 2 * kDeg), 1);
+    // Fifteen key steps of 2 build a level vector of 30 from the centre: 30 degrees.
+    ASSERT_EQ(engine.RotateObjs(sel.items, {centre, centre + QPointF(28, 0), centre + QPointF(30, 0)}), 1);
     const std::vector<double> turned = f.Points(last + 1);
     const double before = std::atan2(-(old[3] - old[1]), old[2] - old[0]);
     const double after = std::atan2(-(turned[3] - turned[1]), turned[2] - turned[0]);

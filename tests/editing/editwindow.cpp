@@ -1,9 +1,12 @@
 #include "editing/editwindow.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QGraphicsScene>
 
 #include "editing/editmodesetup.h"
+#include "mapwindow/qadminmaps.h"
 #include "model/tplane.h"
 #include "model/tvobj.h"
 
@@ -13,7 +16,9 @@ void ScriptedEditInput::PointMenu(MapChild* window, QPoint) {
     if (pointMenuStep >= 0) window->editStep = pointMenuStep;
 }
 
-void ScriptedEditInput::QuickEditMenu(MapChild*, QPoint) { ++quickMenuCalls; }
+void ScriptedEditInput::QuickEditMenu(MapChild*, QPoint) {
+    ++quickMenuCalls;
+}
 
 bool NumberChooser::ChooseObject(MapChild*, const QVector<TObj*>& objects, TObj** chosen) {
     for (TObj* obj : objects) {
@@ -91,7 +96,9 @@ QPointF EditWindow::At(double dx, double dy) {
     return QPointF(x, y);
 }
 
-QPointF EditWindow::Snapped(QPointF scene) { return v().mapToScene(v().mapFromScene(scene)); }
+QPointF EditWindow::Snapped(QPointF scene) {
+    return v().mapToScene(v().mapFromScene(scene));
+}
 
 TPnt EditWindow::MapPoint(QPointF scene) {
     double x = 0, y = 0;
@@ -109,10 +116,12 @@ QPointF EditWindow::Vertex(int number, int k) {
 
 namespace {
 
-void Send(MapChild& view, QEvent::Type type, QPointF scene, Qt::MouseButton button, Qt::KeyboardModifiers mods) {
+void Send(MapChild& view, QEvent::Type type, QPointF scene, Qt::MouseButton button,
+          Qt::KeyboardModifiers mods) {
     const QPoint at = view.mapFromScene(scene);
-    const Qt::MouseButtons buttons =
-        type == QEvent::MouseButtonRelease || type == QEvent::MouseMove ? Qt::NoButton : Qt::MouseButtons(button);
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease || type == QEvent::MouseMove
+                                         ? Qt::NoButton
+                                         : Qt::MouseButtons(button);
     QMouseEvent e(type, QPointF(at), QPointF(view.viewport()->mapToGlobal(at)), button, buttons, mods);
     QApplication::sendEvent(view.viewport(), &e);
 }
@@ -122,7 +131,9 @@ void Send(MapChild& view, QEvent::Type type, QPointF scene, Qt::MouseButton butt
 void EditWindow::Press(QPointF scene, Qt::MouseButton button, Qt::KeyboardModifiers mods) {
     Send(v(), QEvent::MouseButtonPress, scene, button, mods);
 }
-void EditWindow::Move(QPointF scene) { Send(v(), QEvent::MouseMove, scene, Qt::NoButton, Qt::NoModifier); }
+void EditWindow::Move(QPointF scene) {
+    Send(v(), QEvent::MouseMove, scene, Qt::NoButton, Qt::NoModifier);
+}
 void EditWindow::Release(QPointF scene, Qt::MouseButton button) {
     Send(v(), QEvent::MouseButtonRelease, scene, button, Qt::NoModifier);
 }
@@ -151,16 +162,31 @@ void EditWindow::Pick(int number, int k, Qt::KeyboardModifiers mods) {
     Click(Vertex(number, k), mods);
 }
 
-std::vector<double> EditWindow::Points(int number) {
+TVObj* EditWindow::LiveObj(int number) {
     for (int i = 0; map && i < map->Count; ++i)
         if (auto* plane = dynamic_cast<TPlane*>(map->At(i)))
             for (int k = 0; k < plane->Count; ++k)
                 if (auto* o = dynamic_cast<TVObj*>(plane->At(k)); o && o->Number == number && !o->Deleted)
-                    return ReadAllMetric(*o);
-    return {};
+                    return o;
+    return nullptr;
 }
 
-bool EditWindow::Live(int number) { return !Points(number).empty(); }
+void EditWindow::SetCurrent(int number) {
+    TVObj* live = LiveObj(number);
+    ASSERT_NE(live, nullptr) << number;
+    std::shared_ptr<TObj> hit(live->Clone());
+    v().adminMaps->hits.push_back(hit);
+    v().currentObj = hit.get();
+}
+
+std::vector<double> EditWindow::Points(int number) {
+    const TVObj* o = LiveObj(number);
+    return o ? ReadAllMetric(*o) : std::vector<double>();
+}
+
+bool EditWindow::Live(int number) {
+    return !Points(number).empty();
+}
 
 QStringList EditWindow::Prompts() const {
     QStringList out;
@@ -178,7 +204,8 @@ QStringList EditWindow::Boxes() const {
 ::testing::AssertionResult EditWindow::FilesMatchMemory(bool withPlanes) {
     std::unique_ptr<TF20Map> again = edittest::LoadFixtureMap(files.Passport);
     if (!again) return ::testing::AssertionFailure() << "the sheet does not load again";
-    const edittest::MapState mem = edittest::StateOf(*map, withPlanes), disk = edittest::StateOf(*again, withPlanes);
+    const edittest::MapState mem = edittest::StateOf(*map, withPlanes),
+                             disk = edittest::StateOf(*again, withPlanes);
     if (mem == disk) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "memory:\n"
                                          << edittest::Describe(mem) << "files:\n"

@@ -1,6 +1,7 @@
 #pragma once
-// A shown map window over the edit engine tests' sheet, loaded from its files, with the edit set-up and the edit mouse installed as the program installs
-// them, boxes answered by a scripted prompter, and mouse events sent at scene points.
+// A shown map window over the edit engine tests' sheet, loaded from its files, with the edit set-up and the
+// edit mouse installed as the program installs them, boxes answered by a scripted prompter, and mouse events
+// sent at scene points.
 //
 // Besides the sheet's own objects it holds, in a band free of them:
 //   20 an open line, 21 an open line starting where 20 ends, 22 an open line apart,
@@ -60,7 +61,8 @@ public:
     // The vertex k of the object's metric as a scene point.
     QPointF Vertex(int number, int k);
 
-    void Press(QPointF scene, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers mods = Qt::NoModifier);
+    void Press(QPointF scene, Qt::MouseButton button = Qt::LeftButton,
+               Qt::KeyboardModifiers mods = Qt::NoModifier);
     void Move(QPointF scene);
     void Release(QPointF scene, Qt::MouseButton button = Qt::LeftButton);
     void Click(QPointF scene, Qt::KeyboardModifiers mods = Qt::NoModifier);
@@ -69,6 +71,11 @@ public:
     // Clicks on vertex k of the object; among several hits the object is chosen.
     void Pick(int number, int k = 0, Qt::KeyboardModifiers mods = Qt::NoModifier);
 
+    // The live object under the number, or null.
+    TVObj* LiveObj(int number);
+    // Makes a copy of the live object current as a pick does: the copy joins the
+    // identify hits.
+    void SetCurrent(int number);
     // The points of the live object under the number (map coordinates), empty if none.
     std::vector<double> Points(int number);
     bool Live(int number);

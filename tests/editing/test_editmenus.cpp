@@ -42,22 +42,6 @@ public:
     QString choose;
 };
 
-TVObj* LiveObj(EditWindow& w, int number) {
-    for (int i = 0; i < w.Map().Count; ++i)
-        if (auto* plane = dynamic_cast<TPlane*>(w.Map().At(i)))
-            for (int k = 0; k < plane->Count; ++k)
-                if (auto* o = dynamic_cast<TVObj*>(plane->At(k)); o && o->Number == number && !o->Deleted) return o;
-    return nullptr;
-}
-
-void SetCurrent(EditWindow& w, int number) {
-    TVObj* live = LiveObj(w, number);
-    ASSERT_NE(live, nullptr) << number;
-    std::shared_ptr<TObj> hit(live->Clone());
-    w.v().adminMaps->hits.push_back(hit);
-    w.v().currentObj = hit.get();
-}
-
 QStringList Utf8(std::initializer_list<const char*> texts) {
     QStringList out;
     for (const char* t : texts) out << QString::fromUtf8(t);
@@ -66,21 +50,62 @@ QStringList Utf8(std::initializer_list<const char*> texts) {
 
 // The menus as the user sees them, every item enabled.
 const QStringList& SelectionMenu() {
-    static const QStringList menu = Utf8({"Группирование", "Разгруппирование", "—", "Замена знака", "—",
-                                          "Перемещение ", "Перемещение в точку", "Изменить направление цифрования",
-                                          "—", "Удаление ", "—", "Вырезка", "—", "Копирование ", "—",
-                                          "Вставка в точку", "Вставка(тиражирование)", "Перенос в активный слой",
-                                          "—", "Модификация ", "—", "Справка ", "—", "Отмена ", "—", "Масштаб +",
-                                          "Масштаб -", "—", "Сохранить шаблон", "—",
+    static const QStringList menu = Utf8({"Группирование",
+                                          "Разгруппирование",
+                                          "—",
+                                          "Замена знака",
+                                          "—",
+                                          "Перемещение ",
+                                          "Перемещение в точку",
+                                          "Изменить направление цифрования",
+                                          "—",
+                                          "Удаление ",
+                                          "—",
+                                          "Вырезка",
+                                          "—",
+                                          "Копирование ",
+                                          "—",
+                                          "Вставка в точку",
+                                          "Вставка(тиражирование)",
+                                          "Перенос в активный слой",
+                                          "—",
+                                          "Модификация ",
+                                          "—",
+                                          "Справка ",
+                                          "—",
+                                          "Отмена ",
+                                          "—",
+                                          "Масштаб +",
+                                          "Масштаб -",
+                                          "—",
+                                          "Сохранить шаблон",
+                                          "—",
                                           "Выделение объектов одного типа"});
     return menu;
 }
 const QStringList& GroupMenu() {
-    static const QStringList menu =
-        Utf8({"Показать группу", "—", "Вставка объекта в группу", "—", "Удаление объекта из группы", "—",
-              "Разгруппирование ", "—", "Копирование ", "Вырезание", "Вставка(тиражирование) ", "Вставка в точку",
-              "—", "Справка ", "—", "Перемещение группы", "—", "Удаление группы", "—", "Отмена ", "—",
-              "Сохранить шаблон"});
+    static const QStringList menu = Utf8({"Показать группу",
+                                          "—",
+                                          "Вставка объекта в группу",
+                                          "—",
+                                          "Удаление объекта из группы",
+                                          "—",
+                                          "Разгруппирование ",
+                                          "—",
+                                          "Копирование ",
+                                          "Вырезание",
+                                          "Вставка(тиражирование) ",
+                                          "Вставка в точку",
+                                          "—",
+                                          "Справка ",
+                                          "—",
+                                          "Перемещение группы",
+                                          "—",
+                                          "Удаление группы",
+                                          "—",
+                                          "Отмена ",
+                                          "—",
+                                          "Сохранить шаблон"});
     return menu;
 }
 const QStringList& PointMenu() {
@@ -105,7 +130,8 @@ TEST(EditMenus, ItemsOrderSeparatorsAndEnableRules) {
         const QStringList* menu;
         QStringList disabled;
     } rows[] = {
-        {"ungrouped, nothing held", 14, false, false, &SelectionMenu(), Utf8({"Группирование", "Вставка в точку"})},
+        {"ungrouped, nothing held", 14, false, false, &SelectionMenu(),
+         Utf8({"Группирование", "Вставка в точку"})},
         {"ungrouped, selection", 14, true, false, &SelectionMenu(), Utf8({"Вставка в точку"})},
         {"ungrouped, clipboard", 14, true, true, &SelectionMenu(), Utf8({"Вырезка", "Копирование "})},
         {"group head, nothing held", 11, false, false, &GroupMenu(),
@@ -116,9 +142,9 @@ TEST(EditMenus, ItemsOrderSeparatorsAndEnableRules) {
         MenuInput input;
         EditWindow w;
         w.v().SetEditInput(&input);
-        SetCurrent(w, r.current);
-        if (r.selection) w.v().selectedObjs.append(LiveObj(w, 16)->Clone());
-        if (r.clipboard) w.Engine().clipboard.push_back({TObjRef::Of(LiveObj(w, 16)), 1});
+        w.SetCurrent(r.current);
+        if (r.selection) w.v().selectedObjs.append(w.LiveObj(16)->Clone());
+        if (r.clipboard) w.Engine().clipboard.push_back({TObjRef::Of(w.LiveObj(16)), 1});
         w.RightPress(w.At(9500, 9500));
         ASSERT_EQ(input.shown.size(), 1) << r.name;
         EXPECT_EQ(input.shown[0], WithDisabled(*r.menu, r.disabled)) << r.name;
@@ -143,8 +169,8 @@ TEST(EditMenus, WhenAMenuIsShown) {
         MenuInput input;
         EditWindow w;
         w.v().SetEditInput(&input);
-        if (r.current) SetCurrent(w, 14);
-        if (r.selection) w.v().selectedObjs.append(LiveObj(w, 14)->Clone());
+        if (r.current) w.SetCurrent(14);
+        if (r.selection) w.v().selectedObjs.append(w.LiveObj(14)->Clone());
         w.v().modeEditTask = r.mode;
         w.v().editStep = 2;
         w.RightPress(w.At(9500, 9500));
@@ -216,9 +242,10 @@ TEST(EditMenus, EveryItemReachesItsCommand) {
             w.v().ClearSelection();
             w.Engine().clipboard.clear();
             // Items disabled with an empty clipboard or selection are chosen with both held.
-            w.v().selectedObjs.append(LiveObj(w, 14)->Clone());
-            if (item.startsWith(QString::fromUtf8("Вставка"))) w.Engine().clipboard.push_back({TObjRef::Of(LiveObj(w, 14)), 1});
-            SetCurrent(w, m.current);
+            w.v().selectedObjs.append(w.LiveObj(14)->Clone());
+            if (item.startsWith(QString::fromUtf8("Вставка")))
+                w.Engine().clipboard.push_back({TObjRef::Of(w.LiveObj(14)), 1});
+            w.SetCurrent(m.current);
             w.v().modeEditTask = m.mode;
             w.v().editStep = 2;
             input.choose = item;
@@ -234,7 +261,7 @@ TEST(EditMenus, ItemsRunTheWindowsCommands) {
     EditWindow w;
     w.v().SetEditInput(&input);
 
-    SetCurrent(w, 14);
+    w.SetCurrent(14);
     input.choose = QString::fromUtf8("Копирование ");
     w.RightPress(w.At(9500, 9500));
     ASSERT_EQ(w.Engine().clipboard.size(), 1u);
@@ -245,13 +272,13 @@ TEST(EditMenus, ItemsRunTheWindowsCommands) {
     EXPECT_TRUE(w.Engine().clipboard.empty());
     EXPECT_EQ(w.v().currentObj, nullptr);
 
-    SetCurrent(w, 16);
+    w.SetCurrent(16);
     input.choose = QString::fromUtf8("Удаление ");
     w.RightPress(w.At(9500, 9500));
     EXPECT_FALSE(w.Live(16));
     EXPECT_EQ(w.v().modeEditTask, ModeEditTask::NoEdit);
 
-    SetCurrent(w, 14);
+    w.SetCurrent(14);
     input.choose = QString::fromUtf8("Модификация ");
     w.RightPress(w.At(9500, 9500));
     EXPECT_EQ(w.v().modeEditTask, ModeEditTask::ModifPoint);

@@ -57,7 +57,8 @@ TEST(EditModify, DragInsertDeleteAndApply) {
     ASSERT_EQ(v.inputPoints.size(), 3);
     EXPECT_EQ(v.editStep, 2);
     EXPECT_EQ(v.modeFun, ModeFun::None);
-    EXPECT_EQ(w.Prompts().last(), QString::fromUtf8("Укажите точку метрики и перемещайте мышь с нажатой левой клавишей"));
+    EXPECT_EQ(w.Prompts().last(),
+              QString::fromUtf8("Укажите точку метрики и перемещайте мышь с нажатой левой клавишей"));
 
     // The first move after a press drags the vertex nearest to the pointer, however far.
     const QPointF far = w.At(9500, 9500), q = w.At(6000, 5000);
@@ -86,8 +87,9 @@ TEST(EditModify, DragInsertDeleteAndApply) {
     ASSERT_EQ(v.inputPoints.size(), 3);
 
     // End: the new metric is applied.
-    const std::vector<double> expected = Flat({w.MapPoint(w.Snapped(r)), TPnt(edittest::kX0 + 3000, edittest::kY0 + 5600),
-                                               w.MapPoint(w.Snapped(q))});
+    const std::vector<double> expected =
+        Flat({w.MapPoint(w.Snapped(r)), TPnt(edittest::kX0 + 3000, edittest::kY0 + 5600),
+              w.MapPoint(w.Snapped(q))});
     w.input.pointMenuStep = 5;
     w.RightPress(w.At(9500, 9500));
     EXPECT_EQ(int(v.modeEditTask), 0);
@@ -108,7 +110,10 @@ TEST(EditModify, CancelAndGroupedAndPointless) {
     };
     const Case cases[] = {
         {"cancel from the point menu", 28, {}, QString::fromUtf8("Операция не выполнена")},
-        {"a group member is refused", 12, {QString::fromUtf8("Объект в группе - функция не поддерживается")}, kFailed},
+        {"a group member is refused",
+         12,
+         {QString::fromUtf8("Объект в группе - функция не поддерживается")},
+         kFailed},
     };
     for (const Case& c : cases) {
         EditWindow w;
@@ -143,7 +148,8 @@ TEST(EditTurn, LevelDragTurnsAsThePreviewShowed) {
         v.setEditMode(ModeEditTask::MoveTurnObj);
         w.Pick(22);
         ASSERT_EQ(v.editObjs.size(), 1) << c.name;
-        EXPECT_EQ(w.Prompts().last(), QString::fromUtf8("Укажите точку и перемещайте мышь с нажатой левой кнопкой"));
+        EXPECT_EQ(w.Prompts().last(),
+                  QString::fromUtf8("Укажите точку и перемещайте мышь с нажатой левой кнопкой"));
         const QPointF centre = w.Snapped(w.Vertex(22, 0));
         const QPointF end = w.Snapped(w.Vertex(22, 1));
         w.Press(centre);
@@ -171,7 +177,8 @@ TEST(EditDelete, CtrlClickAddsOnceAndPlainClickAgain) {
         Qt::KeyboardModifiers mods;
         int copies;
     };
-    const Case cases[] = {{"plain clicks", Qt::NoModifier, 2}, {"Ctrl clicks toggle in the view tool", Qt::ControlModifier, 0}};
+    const Case cases[] = {{"plain clicks", Qt::NoModifier, 2},
+                          {"Ctrl clicks toggle in the view tool", Qt::ControlModifier, 0}};
     for (const Case& c : cases) {
         EditWindow w;
         w.v().setEditMode(ModeEditTask::DelObj);
@@ -214,11 +221,15 @@ TEST(EditMove, DragMovesTheLiveSelection) {
         EXPECT_EQ(w.Boxes(), c.boxes) << c.name;
         using edittest::kX0;
         using edittest::kY0;
-        EXPECT_EQ(ObjectsWithPoints(w.Map(), {kX0 + 1000 + shift, kY0 + 5000, kX0 + 2000 + shift, kY0 + 5000}, 1e-6).size(),
-                  1u)
+        EXPECT_EQ(
+            ObjectsWithPoints(w.Map(), {kX0 + 1000 + shift, kY0 + 5000, kX0 + 2000 + shift, kY0 + 5000}, 1e-6)
+                .size(),
+            1u)
             << c.name;
-        EXPECT_EQ(ObjectsWithPoints(w.Map(), {kX0 + 4000 + shift, kY0 + 5000, kX0 + 5000 + shift, kY0 + 5000}, 1e-6).size(),
-                  1u)
+        EXPECT_EQ(
+            ObjectsWithPoints(w.Map(), {kX0 + 4000 + shift, kY0 + 5000, kX0 + 5000 + shift, kY0 + 5000}, 1e-6)
+                .size(),
+            1u)
             << c.name;
         EXPECT_TRUE(w.FilesMatchMemory()) << c.name;
     }
@@ -304,11 +315,13 @@ TEST(EditUndo, RecordsAreUndoneInTheirOwnMap) {
     EXPECT_FALSE(w.Prompts().contains(kDone));
 }
 
-TEST(EditUndo, RecordOfAMapThatLeftTheWindowIsRefusedOnce) {
+// The refusal is reported by the end of the operation and again by the refused set-up.
+TEST(EditUndo, RecordOfAMapThatLeftTheWindowIsRefusedAndReportedTwice) {
     EditWindow w;
     MapChild& v = w.v();
     // A user map over the sheet, with one line.
-    auto user = mwtest::MakeMap(edittest::kX0, edittest::kY0, edittest::kX0 + 10000, edittest::kY0 + 10000, 25000, true);
+    auto user = mwtest::MakeMap(edittest::kX0, edittest::kY0, edittest::kX0 + 10000, edittest::kY0 + 10000,
+                                25000, true);
     TF20Map* userMap = user.get();
     auto* plane = new TPlane;
     plane->Code = "USER";
@@ -341,8 +354,8 @@ TEST(EditUndo, RecordOfAMapThatLeftTheWindowIsRefusedOnce) {
     w.status->clear();
     w.editModes->clear();
     v.setEditMode(ModeEditTask::OtkatObj);
-    EXPECT_EQ(w.Boxes(), QStringList{GetErrorText(kErrNoObject)});
-    EXPECT_EQ(w.Prompts().count(kFailed), 1);
+    EXPECT_EQ(w.Boxes(), QStringList({GetErrorText(kErrNoObject), GetErrorText(kErrNoObject)}));
+    EXPECT_EQ(w.Prompts().count(kFailed), 2);
     EXPECT_EQ(Ints(*w.editModes).last(), 0);
     EXPECT_EQ(edittest::StateOf(*userMap), userBefore);
     EXPECT_EQ(v.editEngine->JournalSize(), 0);

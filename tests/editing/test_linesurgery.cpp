@@ -7,9 +7,9 @@
 #include "editengine/tmapeditor.h"
 #include "editing/editwindow.h"
 #include "mapwindow/qadminmaps.h"
+#include "model/errortext.h"
 #include "model/tmtr.h"
 #include "model/tparammap.h"
-#include "model/errortext.h"
 #include "model/tvobj.h"
 
 using namespace edtest;
@@ -25,9 +25,9 @@ TEST(EditJoin, PairsOfObjects) {
     struct Case {
         const char* name;
         int first, second;
-        int modeAfter;        // 14 when a trajectory is asked for
+        int modeAfter;  // 14 when a trajectory is asked for
         QStringList boxes;
-        bool joined;          // both gone, one record more
+        bool joined;  // both gone, one record more
     };
     const QString notContour = QString::fromUtf8("Не выполнено,объекты не контурные");
     const QString oneClosed = QString::fromUtf8("Не выполнено,один линейный объект замкнут");
@@ -59,7 +59,9 @@ TEST(EditJoin, PairsOfObjects) {
         } else {
             EXPECT_EQ(edittest::StateOf(w.Map()), before) << c.name;
         }
-        if (c.modeAfter == 14) { EXPECT_EQ(w.Prompts().last(), QString::fromUtf8("Введите траекторию")) << c.name; }
+        if (c.modeAfter == 14) {
+            EXPECT_EQ(w.Prompts().last(), QString::fromUtf8("Введите траекторию")) << c.name;
+        }
         EXPECT_TRUE(w.FilesMatchMemory()) << c.name;
     }
 }
@@ -81,7 +83,8 @@ TEST(EditJoin, ThroughATrajectory) {
         w.Pick(c.first);
         w.Pick(c.second);
         ASSERT_EQ(int(w.v().modeEditTask), 14) << c.name;
-        for (size_t i = 0; i + 1 < c.trajectory.size(); ++i) w.Click(w.At(c.trajectory[i].x(), c.trajectory[i].y()));
+        for (size_t i = 0; i + 1 < c.trajectory.size(); ++i)
+            w.Click(w.At(c.trajectory[i].x(), c.trajectory[i].y()));
         const QPointF last = w.At(c.trajectory.back().x(), c.trajectory.back().y());
         if (c.rightButton) {
             w.Click(last);
@@ -96,6 +99,36 @@ TEST(EditJoin, ThroughATrajectory) {
         // One record undoes the whole join.
         EXPECT_EQ(w.Engine().JournalSize(), 1) << c.name;
         EXPECT_TRUE(w.FilesMatchMemory()) << c.name;
+    }
+}
+
+TEST(EditJoin, TrajectoryReachingOneAreaUnitesNothingAndSaysSo) {
+    // The bridge leaves area 25 but stops short of area 27: no outline holds both, and
+    // the sheet is left as it was, answered as not done (never "Операция  выполнена").
+    for (bool rightButton : {false, true}) {
+        SCOPED_TRACE(rightButton ? "right button" : "double click");
+        EditWindow w;
+        const edittest::MapState before = edittest::StateOf(w.Map());
+        w.v().setEditMode(ModeEditTask::ConLine);
+        w.Pick(25);
+        w.Pick(27);
+        ASSERT_EQ(int(w.v().modeEditTask), 14);
+        w.Click(w.At(7000, 6400));
+        w.Click(w.At(8000, 6500));
+        const QPointF last = w.At(8000, 6300);
+        if (rightButton) {
+            w.Click(last);
+            w.RightPress(last);
+        } else {
+            w.DoubleClick(last);
+        }
+        EXPECT_EQ(int(w.v().modeEditTask), 0);
+        EXPECT_TRUE(w.Prompts().contains(kFailed));
+        EXPECT_FALSE(w.Prompts().contains(kDone));
+        EXPECT_TRUE(w.Boxes().isEmpty()) << w.Boxes().join("|").toStdString();
+        EXPECT_EQ(edittest::StateOf(w.Map()), before);
+        EXPECT_EQ(w.Engine().JournalSize(), 0);
+        EXPECT_TRUE(w.FilesMatchMemory());
     }
 }
 
@@ -146,8 +179,11 @@ TEST(EditDivide, RightPressDividesWithWhateverWasEntered) {
     w.Pick(25);
     ASSERT_EQ(int(w.v().modeEditTask), 19);
     w.RightPress(w.At(9500, 9500));
-    // The engine decides: no points divide nothing.
+    // The engine decides: no points divide nothing, said in the system's own words
+    // ("( объекта)" as the program has always written it).
     EXPECT_EQ(int(w.v().modeEditTask), 0);
+    EXPECT_EQ(w.Boxes(),
+              QStringList{QString::fromUtf8("Количество точек метрики не соответствует типу ( объекта)")});
     EXPECT_EQ(edittest::StateOf(w.Map()), before);
     EXPECT_TRUE(w.FilesMatchMemory());
 }

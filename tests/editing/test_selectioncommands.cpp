@@ -25,22 +25,10 @@ namespace {
 using edtest::EditWindow;
 
 // The live object under the number, or null.
-TVObj* LiveObj(EditWindow& w, int number) {
-    for (int i = 0; i < w.Map().Count; ++i)
-        if (auto* plane = dynamic_cast<TPlane*>(w.Map().At(i)))
-            for (int k = 0; k < plane->Count; ++k)
-                if (auto* o = dynamic_cast<TVObj*>(plane->At(k)); o && o->Number == number && !o->Deleted) return o;
-    return nullptr;
-}
-
 // Picks the object as the pick tool does: a copy among the identify hits is current.
 void SetCurrent(EditWindow& w, int number) {
-    TVObj* live = LiveObj(w, number);
-    ASSERT_NE(live, nullptr) << number;
     w.v().slotSetMode(ModeFun::PickObjects);
-    std::shared_ptr<TObj> hit(live->Clone());
-    w.v().adminMaps->hits.push_back(hit);
-    w.v().currentObj = hit.get();
+    w.SetCurrent(number);
 }
 
 std::vector<int> Numbers(const QVector<TObj*>& objs) {
@@ -74,13 +62,15 @@ std::vector<int> Added(const std::vector<int>& before, const std::vector<int>& a
     return out;
 }
 
-TPlane* PlaneByCode(EditWindow& w, const std::string& code) { return w.Map().FindPlaneByCode(code); }
+TPlane* PlaneByCode(EditWindow& w, const std::string& code) {
+    return w.Map().FindPlaneByCode(code);
+}
 
 // Makes the plane of the object the active one (and no other).
 void ActivatePlaneOf(EditWindow& w, int number) {
     for (int i = 0; i < w.Map().Count; ++i)
         if (auto* plane = dynamic_cast<TPlane*>(w.Map().At(i))) plane->SetActive(false);
-    LiveObj(w, number)->OwnerPlane()->SetActive(true);
+    w.LiveObj(number)->OwnerPlane()->SetActive(true);
 }
 
 TEST(SelectionCommands, CopyAndCutFillTheClipboardWithTheGroup) {
@@ -188,7 +178,7 @@ TEST(SelectionCommands, PasteFallsBackToTheFirstLayerOfCodeOne) {
     EXPECT_TRUE(first->IsActive());
     const std::vector<int> added = Added(before, LiveNumbers(w));
     ASSERT_EQ(added.size(), 1u);
-    EXPECT_EQ(LiveObj(w, added[0])->OwnerPlane(), first);
+    EXPECT_EQ(w.LiveObj(added[0])->OwnerPlane(), first);
 
     // A map without such a layer: the command stops after the warning.
     EditWindow none;
@@ -225,8 +215,8 @@ TEST(SelectionCommands, APasteErrorIsShownAndTheModeStays) {
 TEST(SelectionCommands, TheClipboardNeverOutlivesItsMap) {
     for (bool dropped : {true, false}) {
         EditWindow w;
-        auto user = mwtest::MakeMap(edittest::kX0, edittest::kY0, edittest::kX0 + 10000, edittest::kY0 + 10000,
-                                    25000, true);
+        auto user = mwtest::MakeMap(edittest::kX0, edittest::kY0, edittest::kX0 + 10000,
+                                    edittest::kY0 + 10000, 25000, true);
         user->SetFileName("/tmp/user.ppc");
         auto* plane = new TPlane;
         plane->Code = "10000000";
@@ -237,7 +227,8 @@ TEST(SelectionCommands, TheClipboardNeverOutlivesItsMap) {
         obj->Kind = kKindLine;
         obj->Code = std::string("31120000");
         plane->Insert(obj, -1);
-        const double pts[4] = {edittest::kX0 + 100, edittest::kY0 + 100, edittest::kX0 + 900, edittest::kY0 + 300};
+        const double pts[4] = {edittest::kX0 + 100, edittest::kY0 + 100, edittest::kX0 + 900,
+                               edittest::kY0 + 300};
         obj->SetPoints(2, pts);
         TF20Map* userMap = user.get();
         ASSERT_EQ(mwtest::Show(w.v(), user.release(), "/tmp/user.ppc"), 1);
@@ -258,8 +249,8 @@ TEST(SelectionCommands, TheClipboardNeverOutlivesItsMap) {
         if (dropped) w.v().DropEntriesOf({userMap});
         EXPECT_EQ(w.Engine().clipboard.empty(), dropped);
         w.v().adminMaps->RemoveMap(w.v().adminMaps->IndexOfMap(userMap));
-        auto again = mwtest::MakeMap(edittest::kX0, edittest::kY0, edittest::kX0 + 10000, edittest::kY0 + 10000,
-                                     25000, true);
+        auto again = mwtest::MakeMap(edittest::kX0, edittest::kY0, edittest::kX0 + 10000,
+                                     edittest::kY0 + 10000, 25000, true);
         again->SetFileName("/tmp/user.ppc");
         ASSERT_EQ(mwtest::Show(w.v(), again.release(), "/tmp/user.ppc"), 1);
         ActivatePlaneOf(w, 14);
@@ -275,12 +266,12 @@ TEST(SelectionCommands, DeletionReportsWhatWasDeleted) {
         int current;
         std::vector<int> selection;
         std::vector<bool> answers;  // to the group question
-        std::vector<int> sent;
+        std::vector<int> sent;      // the selected numbers, not those deleted with them
         bool notAll;
         std::vector<int> gone;
     } rows[] = {
         {"ungrouped", 14, {}, {}, {14}, false, {14}},
-        {"member, whole group", 12, {}, {true}, {11, 12, 15}, false, {11, 12, 15}},
+        {"member, whole group", 12, {}, {true}, {12}, false, {11, 12, 15}},
         {"member, group declined", 12, {}, {false}, {}, true, {}},
         {"lone line and a declined member", 14, {14, 12}, {false}, {14}, true, {14}},
     };
@@ -292,7 +283,7 @@ TEST(SelectionCommands, DeletionReportsWhatWasDeleted) {
         TRecordingNetworkLink link;
         w.v().SetNetworkLink(&link);
         SetCurrent(w, r.current);
-        for (int n : r.selection) w.v().selectedObjs.append(LiveObj(w, n)->Clone());
+        for (int n : r.selection) w.v().selectedObjs.append(w.LiveObj(n)->Clone());
         w.v().editdel();
         std::vector<int> sent;
         for (const QVector<uint>& call : link.deleted)
@@ -316,7 +307,7 @@ TEST(SelectionCommands, AFailingDeletionShowsItsBoxOnceAndSendsNothing) {
     w.v().SetNetworkLink(&link);
     SetCurrent(w, 14);
     // A selected copy without a layer.
-    TObj* orphan = LiveObj(w, 14)->Clone();
+    TObj* orphan = w.LiveObj(14)->Clone();
     orphan->Parent = nullptr;
     w.v().selectedObjs.append(orphan);
     w.v().editdel();
@@ -328,8 +319,8 @@ TEST(SelectionCommands, AFailingDeletionShowsItsBoxOnceAndSendsNothing) {
 
 TEST(SelectionCommands, TransferIntoTheActiveLayer) {
     EditWindow w;
-    TPlane* target = LiveObj(w, 2)->OwnerPlane();
-    ASSERT_NE(target, LiveObj(w, 14)->OwnerPlane());
+    TPlane* target = w.LiveObj(2)->OwnerPlane();
+    ASSERT_NE(target, w.LiveObj(14)->OwnerPlane());
     for (int i = 0; i < w.Map().Count; ++i)
         if (auto* plane = dynamic_cast<TPlane*>(w.Map().At(i))) plane->SetActive(false);
     SetCurrent(w, 14);
@@ -345,7 +336,7 @@ TEST(SelectionCommands, TransferIntoTheActiveLayer) {
     EXPECT_FALSE(w.Live(14));
     const std::vector<int> added = Added(before, LiveNumbers(w));
     ASSERT_EQ(added.size(), 1u);
-    EXPECT_EQ(LiveObj(w, added[0])->OwnerPlane(), target);
+    EXPECT_EQ(w.LiveObj(added[0])->OwnerPlane(), target);
     EXPECT_EQ(w.Prompts().last(), "  ");
     EXPECT_EQ(w.v().modeEditTask, ModeEditTask::NoEdit);
 }
@@ -359,7 +350,8 @@ TEST(SelectionCommands, MoveByDragging) {
     EXPECT_EQ(w.v().currentObj, nullptr);
     EXPECT_FALSE(w.v().moveNeedsPick);
     EXPECT_EQ(w.v().editObjs.size(), 1);
-    EXPECT_EQ(w.Prompts().last(), QString::fromUtf8("Укажите точку и перемещайте мышь с нажатой левой кнопкой"));
+    EXPECT_EQ(w.Prompts().last(),
+              QString::fromUtf8("Укажите точку и перемещайте мышь с нажатой левой кнопкой"));
     const QPointF from = w.Snapped(w.At(5000, 5000)), to = w.Snapped(w.At(5500, 4000));
     w.Press(from);
     w.Move(to);
@@ -373,10 +365,10 @@ TEST(SelectionCommands, MoveByDragging) {
     EXPECT_NEAR(after[0] - before[0], b.X - a.X, 1e-6);
     EXPECT_NEAR(after[1] - before[1], b.Y - a.Y, 1e-6);
 
-    // Without a current object only the point entry flag is cleared.
-    w.v().pointEntryStarted = true;
+    // Without a current object only the point entry (drag) flag is cleared.
+    w.v().editDrag = true;
     w.v().editmove();
-    EXPECT_FALSE(w.v().pointEntryStarted);
+    EXPECT_FALSE(w.v().editDrag);
     EXPECT_EQ(w.v().modeEditTask, ModeEditTask::NoEdit);
 }
 
@@ -397,7 +389,8 @@ TEST(SelectionCommands, MoveToATypedPoint) {
     w.v().modeCoord = ModeCoord::GeoSK42;
     w.Press(w.At(5000, 5000));
     w.Release(w.At(5000, 5000));
-    EXPECT_FALSE(dialog->findChild<QLineEdit*>("lineEdit_x_g")->text().isEmpty()) << "a left press fills the degrees";
+    EXPECT_FALSE(dialog->findChild<QLineEdit*>("lineEdit_x_g")->text().isEmpty())
+        << "a left press fills the degrees";
 
     // The head's first point goes to the typed point; the members go along.
     const std::vector<double> head = w.Points(11), member = w.Points(15);
@@ -419,7 +412,8 @@ TEST(SelectionCommands, MoveToATypedPoint) {
     const double dx = target.x() - head[0], dy = target.y() - head[1];
     for (int n : LiveNumbers(w)) {
         const std::vector<double> p = w.Points(n);
-        if (p.size() == head.size() && std::abs(p[0] - target.x()) < 0.01 && std::abs(p[1] - target.y()) < 0.01)
+        if (p.size() == head.size() && std::abs(p[0] - target.x()) < 0.01 &&
+            std::abs(p[1] - target.y()) < 0.01)
             found = true;
         if (p.size() == member.size() && std::abs(p[0] - member[0] - dx) < 0.01 &&
             std::abs(p[1] - member[1] - dy) < 0.01)
@@ -461,7 +455,7 @@ TEST(SelectionCommands, ReversalTurnsTheFirstSelectedObject) {
     EditWindow w;
     const std::vector<double> first = w.Points(28), other = w.Points(14);
     SetCurrent(w, 14);
-    w.v().selectedObjs.append(LiveObj(w, 28)->Clone());
+    w.v().selectedObjs.append(w.LiveObj(28)->Clone());
     w.v().editchangeroute();
     const std::vector<double> now = w.Points(28);
     ASSERT_EQ(now.size(), first.size());
@@ -486,30 +480,35 @@ TEST(SelectionCommands, ScaleCaptionSteps) {
         std::function<int(const TVObj&)> value;
         std::vector<Step> steps;
     } rows[] = {
-        {"caption", 8,
+        {"caption",
+         8,
          [](TVObj& o) {
              o.Code = std::string("91000000");
              o.Style.PenWidth = 48;
          },
          [](const TVObj& o) { return int(o.Style.PenWidth); },
          {{1, 96}, {1, 96}, {-1, 48}, {-1, 48}}},
-        {"line sign", 22,
+        {"line sign",
+         22,
          [](TVObj& o) {
              o.Style.LibraryKind = 12;
              o.Style.SignNumber = 9;
          },
-         [](const TVObj& o) { return int(o.Style.SignNumber); }, {{1, 10}, {1, 10}, {-1, 9}}},
-        {"two-point sign", 22,
+         [](const TVObj& o) { return int(o.Style.SignNumber); },
+         {{1, 10}, {1, 10}, {-1, 9}}},
+        {"two-point sign",
+         22,
          [](TVObj& o) {
              o.Kind = kKindCondLine;
              o.Style.LibraryKind = 11;
              o.Style.SizeStep = 4;
          },
-         [](const TVObj& o) { return int(o.Style.SizeStep); }, {{1, 5}, {1, 5}, {-1, 4}}},
+         [](const TVObj& o) { return int(o.Style.SizeStep); },
+         {{1, 5}, {1, 5}, {-1, 4}}},
     };
     for (const Row& r : rows) {
         EditWindow w;
-        TVObj* live = LiveObj(w, r.number);
+        TVObj* live = w.LiveObj(r.number);
         r.make(*live);
         live->Style.ChangeMark = 0;
         SetCurrent(w, r.number);
@@ -525,7 +524,7 @@ TEST(SelectionCommands, ScaleCaptionSteps) {
 
 TEST(SelectionCommands, ScaleCaptionWritesTheHeightIntoItsSemantics) {
     EditWindow w;
-    TVObj* live = LiveObj(w, 8);
+    TVObj* live = w.LiveObj(8);
     live->Code = std::string("91000000");
     live->Style.PenWidth = 48;
     std::string sem = "9:T5/214:48/";
@@ -542,10 +541,11 @@ TEST(SelectionCommands, ScaleCaptionRefusesPointsAndAreas) {
     for (int number : {2, 27}) {
         EditWindow w;
         SetCurrent(w, number);
-        const TSignStyle style = LiveObj(w, number)->Style;
+        const TSignStyle style = w.LiveObj(number)->Style;
         w.v().editscalePlus();
-        EXPECT_EQ(w.Boxes(), QStringList{QString::fromUtf8("Объект данного типа не обрабатывается")}) << number;
-        EXPECT_EQ(LiveObj(w, number)->Style, style);
+        EXPECT_EQ(w.Boxes(), QStringList{QString::fromUtf8("Объект данного типа не обрабатывается")})
+            << number;
+        EXPECT_EQ(w.LiveObj(number)->Style, style);
     }
 }
 
@@ -569,7 +569,7 @@ TEST(SelectionCommands, InformationModificationAndCancel) {
               QString::fromUtf8("Укажите точку метрики,и перемещайте мышь с нажатой левой клавишей"));
 
     // Cancel: everything dropped, edit mode 0.
-    w.Engine().clipboard.push_back({TObjRef::Of(LiveObj(w, 14)), 1});
+    w.Engine().clipboard.push_back({TObjRef::Of(w.LiveObj(14)), 1});
     w.editModes->clear();
     w.v().editcansel();
     EXPECT_EQ(w.v().currentObj, nullptr);

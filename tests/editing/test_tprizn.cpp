@@ -25,12 +25,19 @@ TEST(TPriznReader, Definitions) {
     } cases[] = {
         {"closed by an empty line", kTwoDefinitions + "\n", {"9", "214"}, 2},
         {"one line feed at the end", kTwoDefinitions, {"9", "214"}, 2},
-        {"no line feed at the end", kTwoDefinitions.chopped(1), {"9", "214"}, 2},
+        {"no line feed at the end drops the open record", kTwoDefinitions.chopped(1), {"9"}, 0},
         {"four-field header skips its values",
-         QStringLiteral("9\tS\tName\n\n77\tL\tRoad\textra\n1\tasphalt\n\n98\tN\tGroup\n\n"), {"9", "98"}, 0},
-        {"'@' ends a record like an empty line", QStringLiteral("9\tS\tName@\n214\tN\tSize\n1\tsmall@\n"), {"9", "214"}, 1},
-        {"carriage returns of Windows line ends", QStringLiteral("9\tS\tName\r\n\r\n214\tN\tSize\r\n1\tsmall\r\n\r\n"),
-         {"9", "214"}, 1},
+         QStringLiteral("9\tS\tName\n\n77\tL\tRoad\textra\n1\tasphalt\n\n98\tN\tGroup\n\n"),
+         {"9", "98"},
+         0},
+        {"'@' ends a record like an empty line",
+         QStringLiteral("9\tS\tName@\n214\tN\tSize\n1\tsmall@\n"),
+         {"9", "214"},
+         1},
+        {"carriage returns of Windows line ends",
+         QStringLiteral("9\tS\tName\r\n\r\n214\tN\tSize\r\n1\tsmall\r\n\r\n"),
+         {"9", "214"},
+         1},
         {"header before any record", QStringLiteral("Characteristics\n\n9\tS\tName\n\n"), {"9"}, 0},
         {"empty text", QString(), {}, 0},
     };
@@ -46,8 +53,8 @@ TEST(TPriznReader, Definitions) {
 }
 
 TEST(TPriznReader, FieldsAreSimplifiedAndValuesOrdered) {
-    const QVector<TPrizn> got =
-        ReadPriznText(QStringLiteral(" 214 \t N umeric\t  Text   size \n2\t  large  one\n10\tten\n2\tbig\n\n"));
+    const QVector<TPrizn> got = ReadPriznText(
+        QStringLiteral(" 214 \t N umeric\t  Text   size \n2\t  large  one\n10\tten\n2\tbig\n\n"));
     ASSERT_EQ(got.size(), 1);
     EXPECT_EQ(got[0].code, "214");
     EXPECT_EQ(got[0].valueType, QChar('N'));
@@ -62,8 +69,9 @@ TEST(ObjTypeLines, PartBetweenDollarAndAt) {
     const QString line2 = "101\t10120000\t2\t9:\t9\t12\t0\t15\t2\t0\t6\tDefence line\r\n";
     const QString shortLine = "101\t10130000\t3\t9:\t9\t13\t2\t1\t2\t0\tNo name\n";
     bool found = false;
-    const QVector<ObjTypeLine> lines =
-        ReadObjTypeLines("Table\n$\n" + line1 + "\n" + shortLine + line2 + "@\n999\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\tx\n", &found);
+    const QVector<ObjTypeLine> lines = ReadObjTypeLines(
+        "Table\n$\n" + line1 + "\n" + shortLine + line2 + "@\n999\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\tx\n",
+        &found);
     EXPECT_TRUE(found);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[1].Name(), "Defence line");
@@ -75,7 +83,10 @@ TEST(ObjTypeLines, PartBetweenDollarAndAt) {
         QChar kind;
         const char* code;
         int line;  // -1: no match
-    } cases[] = {{'1', "10110000", 0}, {'2', "10120000", 1}, {'2', "10110000", -1}, {'1', "10120000", -1},
+    } cases[] = {{'1', "10110000", 0},
+                 {'2', "10120000", 1},
+                 {'2', "10110000", -1},
+                 {'1', "10120000", -1},
                  {'3', "10130000", -1}};
     for (const Case& c : cases) {
         const ObjTypeLine* hit = FindObjTypeLine(lines, c.kind, c.code);

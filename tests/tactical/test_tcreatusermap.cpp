@@ -37,8 +37,12 @@ namespace {
 
 constexpr double kDeg = 1.0 / 57.29577951308238;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-bool Exists(const std::string& p) { return QFileInfo::exists(Q(p)); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+bool Exists(const std::string& p) {
+    return QFileInfo::exists(Q(p));
+}
 
 // A region of one sample sheet "N37" (passport N37.p06) in `folder`, its passport
 // "reg.rag"; the region record's stored meridian is 33 degrees, away from the 39 of
@@ -135,8 +139,8 @@ TEST(UserMapFileSet, RegionPassportGivesGoldenRecords) {
     // The frame metric: the region's corners on the derived meridian, closed.
     double p[10];
     for (int i = 0; i < 4; ++i)
-        ASSERT_EQ(GeoToMapFrame(region.Corners[2 * i], region.Corners[2 * i + 1], meridian, 1, 1, 0, 0, 0, 1, p[2 * i],
-                                p[2 * i + 1]),
+        ASSERT_EQ(GeoToMapFrame(region.Corners[2 * i], region.Corners[2 * i + 1], meridian, 1, 1, 0, 0, 0, 1,
+                                p[2 * i], p[2 * i + 1]),
                   0);
     p[8] = p[0];
     p[9] = p[1];
@@ -173,7 +177,8 @@ TEST(UserMapFileSet, RegionPassportGivesGoldenRecords) {
     // The corner text unpadded: "17:" zoned plane pairs, then "19:" geodetic pairs.
     double plane[8];
     for (int i = 0; i < 4; ++i)
-        GeoToGaussZoned(region.Corners[2 * i], region.Corners[2 * i + 1], plane[2 * i], plane[2 * i + 1], 1, 1);
+        GeoToGaussZoned(region.Corners[2 * i], region.Corners[2 * i + 1], plane[2 * i], plane[2 * i + 1], 1,
+                        1);
     std::string corner;
     FormatCornerSemantics(region.Corners, plane, 8, corner);
     EXPECT_EQ(std::string(sem.begin(), sem.end()), corner);
@@ -221,7 +226,8 @@ TEST(UserMapFileSet, NameRuleAndExistingSet) {
     EXPECT_FALSE(creator.CreateFiles(Q(r.rag), name, 5, 1, 3));
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown[0].title, QString("Подтвердите"));
-    EXPECT_EQ(prompter.shown[0].text, QString("Файл %1 уже существует, заменить?").arg(Q(r.dir.Path() + "/my.ppc")));
+    EXPECT_EQ(prompter.shown[0].text,
+              QString("Файл %1 уже существует, заменить?").arg(Q(r.dir.Path() + "/my.ppc")));
     EXPECT_EQ(fixtures::SizeOf(r.dir.Path() + "/my.spc"), 3) << "kept";
     EXPECT_EQ(name, Q(r.dir.Path() + "/my.map.ppc"));
 
@@ -249,7 +255,8 @@ TEST(UserMapFileSet, PassportCompanionAndItsPathRule) {
     // Hostile sheet names and a missing companion are refused; nothing is written.
     ScratchDir outside("usermapoutside");
     fixtures::WriteAll(outside.Path() + "/x.p06", {7, 7, 7});
-    for (const std::string& bad : {std::string("../x.p06"), outside.Path() + "/x.p06", std::string("missing.p06")}) {
+    for (const std::string& bad :
+         {std::string("../x.p06"), outside.Path() + "/x.p06", std::string("missing.p06")}) {
         RegionSetup r;
         r.SetSheetFile(bad);
         TScriptedPrompter prompter;
@@ -259,7 +266,8 @@ TEST(UserMapFileSet, PassportCompanionAndItsPathRule) {
         ASSERT_EQ(prompter.shown.size(), 1u) << bad;
         EXPECT_EQ(prompter.shown[0].text, QString("Не создан файл паспорта"));
         EXPECT_EQ(prompter.shown[0].title, QString("Сообщение"));
-        for (const char* f : {"/h.ppc", "/h.spc", "/h.mpc", "/h.hpc"}) EXPECT_FALSE(Exists(r.dir.Path() + f)) << bad << f;
+        for (const char* f : {"/h.ppc", "/h.spc", "/h.mpc", "/h.hpc"})
+            EXPECT_FALSE(Exists(r.dir.Path() + f)) << bad << f;
     }
 }
 
@@ -309,7 +317,8 @@ TEST(UserMapFileSet, FailedWriteRemovesThePartialSet) {
     std::fclose(f);
     QString badName = Q(bad.dir.Path() + "/q.ppc");
     EXPECT_FALSE(creator.CreateFiles(Q(bad.rag), badName, 5, 1, 3));
-    for (const char* e : {"/q.ppc", "/q.spc", "/q.mpc", "/q.hpc"}) EXPECT_FALSE(Exists(bad.dir.Path() + e)) << e;
+    for (const char* e : {"/q.ppc", "/q.spc", "/q.mpc", "/q.hpc"})
+        EXPECT_FALSE(Exists(bad.dir.Path() + e)) << e;
 }
 
 TEST(UserMapFileSet, EmptyFilesBesideAMapOpen) {
@@ -324,7 +333,8 @@ TEST(UserMapFileSet, EmptyFilesBesideAMapOpen) {
     source.Scale = 50000;
     source.SheetName = "0N37001131000000";
     source.SheetRect = TRectD(1000.0, 2000.0, 11000.0, 12000.0);
-    const double corners[8] = {55 * kDeg, 37 * kDeg, 55.1 * kDeg, 37 * kDeg, 55.1 * kDeg, 37.1 * kDeg, 55 * kDeg, 37.1 * kDeg};
+    const double corners[8] = {55 * kDeg,   37 * kDeg,   55.1 * kDeg, 37 * kDeg,
+                               55.1 * kDeg, 37.1 * kDeg, 55 * kDeg,   37.1 * kDeg};
     std::copy(corners, corners + 8, source.Corners);
     source.Param->AxialMeridian = 39 * kDeg;
     EXPECT_FALSE(creator.CreateEmptyFiles(Q(dir.Path() + "/nodot"), &source, true));
@@ -379,4 +389,24 @@ TEST(UserMapFileSet, EmptyFilesBesideAMapOpen) {
     region.Passport = new TPasportReg0;
     EXPECT_FALSE(creator.CreateEmptyFiles(Q(dir.Path() + "/r.ppc"), &region, true));
     EXPECT_FALSE(Exists(dir.Path() + "/r.spc"));
+}
+
+TEST(UserMapFileSet, AppendAndPrependOneCharacter) {
+    struct Case {
+        const char* name;
+        QString text;
+        char c;
+        QString appended, prepended;
+    };
+    const Case cases[] = {
+        {"a folder gets its slash", QStringLiteral("/maps/region"), '/', QStringLiteral("/maps/region/"),
+         QStringLiteral("//maps/region")},
+        {"empty text", QString(), 'p', QStringLiteral("p"), QStringLiteral("p")},
+        {"an 8-bit character is Windows-1251", QStringLiteral("Карта"), char(0xDF), QStringLiteral("КартаЯ"),
+         QStringLiteral("ЯКарта")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AppendChar(c.text, c.c), c.appended) << c.name;
+        EXPECT_EQ(PrependChar(c.c, c.text), c.prepended) << c.name;
+    }
 }

@@ -35,8 +35,10 @@ TUserPrompter* PrompterOf(MapChild* window, std::unique_ptr<TDialogPrompter>& bo
 }
 
 QString FileOf(TObj* source) {
-    if (auto* region = dynamic_cast<TReg*>(source)) return QFile::decodeName(QByteArray::fromStdString(region->FileName));
-    if (auto* map = dynamic_cast<TMap*>(source)) return QFile::decodeName(QByteArray::fromStdString(map->GetFileName()));
+    if (auto* region = dynamic_cast<TReg*>(source))
+        return QFile::decodeName(QByteArray::fromStdString(region->FileName));
+    if (auto* map = dynamic_cast<TMap*>(source))
+        return QFile::decodeName(QByteArray::fromStdString(map->GetFileName()));
     return QString();
 }
 
@@ -46,15 +48,18 @@ QString BesidePath(const QString& file, const QString& extension) {
 }
 
 // The tactical sign set a tactical map is drawn with; false (with the message) when
-// it cannot be had. The store is shared by every window and only grows, so what is
-// there stays and what is missing is read.
+// it cannot be had. The store is shared by every window and only grows: emptying its
+// "LIBQOR" and "TABLIBQOR" sections to read them again would free library bytes that
+// other windows draw with and a load thread reads without a lock, so what is there
+// stays and what is missing is read.
 bool LoadTacticalSet(TUserPrompter* ask, TResFStore* store) {
     if (store) {
         store->LoadOtoLibs();
         store->LoadOtoTexts();
     }
     if (store && store->Count("LIBQOR") > 0 && store->Count("TABLIBQOR") > 0) return true;
-    ask->Message(TUserPrompter::Icon::Critical, QString(), QStringLiteral("Не  найдена библиотека знаков ОТО  "));
+    ask->Message(TUserPrompter::Icon::Critical, QString(),
+                 QStringLiteral("Не  найдена библиотека знаков ОТО  "));
     return false;
 }
 
@@ -130,7 +135,8 @@ TOtoMap* MapChild::CreateVirtMap(TObj* source, bool reloadSet) {
     TRectD bounds;
     double corners[8] = {};
     int32_t scale = 0;
-    if (auto* region = dynamic_cast<TReg*>(source); region && region->Type == kObjRegion && region->Passport) {
+    if (auto* region = dynamic_cast<TReg*>(source);
+        region && region->Type == kObjRegion && region->Passport) {
         const TPasportReg0& r = *region->Passport;
         bounds = TRectD(r.Rect[0], r.Rect[1], r.Rect[2], r.Rect[3]);
         std::copy(r.Corners, r.Corners + 8, corners);
@@ -190,8 +196,10 @@ TOtoMap* MapChild::CreateVirtMap(TObj* source, bool reloadSet) {
     map->RecalcBounds();
 
     TOtoMap* shown = map.get();
-    if (LoadMap(path, shown, progressBar, QString(), QString(), true, 2) != 1) shown = nullptr;
-    else map.release();
+    if (LoadMap(path, shown, progressBar, QString(), QString(), true, 2) != 1)
+        shown = nullptr;
+    else
+        map.release();
     if (progressBar) progressBar->hide();
     scene->update();
     return shown;
