@@ -26,13 +26,15 @@ endfunction()
 # The time limit of one test, in seconds (the slowest tests take about a minute and a
 # half under the sanitizers on a loaded machine).
 set(TERVAN_TEST_TIMEOUT 240 CACHE STRING "Time limit of one test in seconds")
+set(TERVAN_UNITY_TESTS 0 CACHE STRING "Test sources compiled together as one (0: each alone)")
+option(TERVAN_TEST_EACH "Register every test case with CTest on its own instead of in shards" OFF)
 
 # One test program per folder of tests/, made of every .cpp there and the shared test
 # main (tests/support/testmain.cpp: offscreen Qt platform, leak check). NOLEAKS turns
 # the leak check off for a whole folder; XVFB runs the folder under xvfb-run for
 # tests that need OpenGL or a real X display.
 function(tervan_add_test name)
-  cmake_parse_arguments(ARG "XVFB;NOLEAKS" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "XVFB;NOLEAKS" "SHARDS" "LIBS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT _src)
     return()
@@ -51,6 +53,11 @@ const std::string& FormmtrProgram() { static const std::string s = \"$<TARGET_FI
   add_executable(test_${name} ${_src} ${_paths} ${PROJECT_SOURCE_DIR}/tests/support/testmain.cpp)
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  if(TERVAN_UNITY_TESTS)
+    # The sources of a test program compile a few at a time as one: each parses the
+    # project's, Qt's and GoogleTest's headers once instead of once a file.
+    set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TERVAN_UNITY_TESTS})
+  endif()
   if(ARG_NOLEAKS)
     target_compile_definitions(test_${name} PRIVATE TERVAN_NO_LEAK_CHECK)
   endif()
@@ -58,11 +65,38 @@ const std::string& FormmtrProgram() { static const std::string s = \"$<TARGET_FI
     find_program(XVFB_RUN xvfb-run REQUIRED)
     set_property(TARGET test_${name} PROPERTY CROSSCOMPILING_EMULATOR ${XVFB_RUN} -a)
   endif()
-  # Every test has its own time limit, well under the whole run's: a test that waits
-  # for something that never comes (a modal dialog nobody closes) fails on its own
-  # instead of holding the run up.
-  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_PREFIX "${name}."
-                       PROPERTIES TIMEOUT ${TERVAN_TEST_TIMEOUT})
+  # A test program runs in a few shards (GoogleTest's own sharding: test i of the program
+  # goes to shard i mod N), each a CTest test with its own time limit, well under the whole
+  # run's: a test that waits for something that never comes (a modal dialog nobody
+  # closes) fails its shard instead of holding the run up. One process per shard instead
+  # of per test spares the start-up of the sanitizers, Qt and the fixtures, which cost
+  # more than most tests themselves. TERVAN_TEST_EACH registers every test on its own
+  # (slower; for listing the time of each).
+  set(_props TIMEOUT ${TERVAN_TEST_TIMEOUT})
+  if(ARG_XVFB)
+    # One X server starts at a time: xvfb-run -a picks its display number by looking for
+    # free lock files, which two starting at once can both take.
+    list(APPEND _props RESOURCE_LOCK xvfb)
+  endif()
+  if(TERVAN_TEST_EACH)
+    gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_PREFIX "${name}."
+                         PROPERTIES ${_props})
+    return()
+  endif()
+  if(ARG_SHARDS)
+    set(_shards ${ARG_SHARDS})
+  else()
+    list(FILTER _src INCLUDE REGEX "\\.cpp$")
+    list(LENGTH _src _files)
+    math(EXPR _shards "(${_files} + 3) / 4")
+  endif()
+  math(EXPR _last "${_shards} - 1")
+  foreach(i RANGE ${_last})
+    math(EXPR _k "${i} + 1")
+    add_test(NAME ${name}.${_k}of${_shards} COMMAND test_${name})
+    set_tests_properties(${name}.${_k}of${_shards} PROPERTIES ${_props}
+                         ENVIRONMENT "GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${i}")
+  endforeach()
 endfunction()
 
 # One libFuzzer target of fuzz/: fuzz/<name>.cpp, the extra SOURCES (writers of initial
@@ -78,4 +112,33 @@ function(tervan_add_fuzzer name)
                              ${PROJECT_SOURCE_DIR}/fuzz)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_property(GLOBAL APPEND PROPERTY TERVAN_FUZZERS ${name})
+endfunction()
+
+# Precompiled headers (cmake/tervan_pch.h) for every library and test program under
+# `dir`, called once the whole tree is defined. The fuzz targets and benchmarks are left
+# as they are: few sources each.
+option(TERVAN_PCH "Precompile the common headers of every library and test program" ON)
+function(tervan_precompile_headers dir)
+  if(NOT TERVAN_PCH)
+    return()
+  endif()
+  get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t IN LISTS _targets)
+    get_target_property(_type ${t} TYPE)
+    if(_type STREQUAL "INTERFACE_LIBRARY" OR NOT (t MATCHES "^tervan_" OR t MATCHES "^test_"))
+      continue()
+    endif()
+    get_target_property(_sources ${t} SOURCES)
+    if(NOT _sources MATCHES "\\.cpp")
+      continue()
+    endif()
+    if(t MATCHES "^test_")
+      target_compile_definitions(${t} PRIVATE TERVAN_PCH_GTEST)
+    endif()
+    target_precompile_headers(${t} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/tervan_pch.h)
+  endforeach()
+  get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(d IN LISTS _subdirs)
+    tervan_precompile_headers(${d})
+  endforeach()
 endfunction()

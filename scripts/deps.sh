@@ -9,7 +9,7 @@ PACKAGES=(
   libeigen3-dev liblapack-dev liblapacke-dev libboost-dev libboost-graph-dev libgeos-dev
   libgdal-dev gdal-bin shapelib libproj-dev proj-bin libgeographiclib-dev geographiclib-tools
   xvfb xauth libgl1-mesa-dri fonts-liberation fonts-liberation2 locales poppler-utils
-  clang libclang-rt-14-dev libomp-14-dev
+  clang lld libclang-rt-14-dev libomp-14-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

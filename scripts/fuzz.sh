@@ -7,22 +7,27 @@
 # written by the target itself).
 #
 #   scripts/fuzz.sh [SECONDS]
-#   TERVAN_FUZZ_JOBS=N   targets run at once (default: one per processor)
+#   TERVAN_FUZZ_JOBS=N        targets run at once (default: one per processor)
+#   TERVAN_FUZZ_BUILD_DIR=D   the build folder (default build-fuzz/)
+#   TERVAN_FUZZ_PREBUILT=1    D is a fuzz build that is already up to date (scripts/test.sh
+#                             builds the tests and the fuzz targets in one tree): run only
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds="${1:-60}"
 build="${TERVAN_FUZZ_BUILD_DIR:-$root/build-fuzz}"
-export CCACHE_DIR="${CCACHE_DIR:-$root/.ccache}"
+source "$root/scripts/ccache.sh"
 
-if ! command -v clang++ >/dev/null 2>&1; then
-  echo "fuzz: clang++ not found (scripts/deps.sh installs it); the fuzz targets are not run"
-  exit 0
+if [ "${TERVAN_FUZZ_PREBUILT:-0}" != 1 ]; then
+  if ! command -v clang++ >/dev/null 2>&1; then
+    echo "fuzz: clang++ not found (scripts/deps.sh installs it); the fuzz targets are not run"
+    exit 0
+  fi
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DTERVAN_BUILD_FUZZ=ON -DTERVAN_BUILD_TESTS=OFF -DTERVAN_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$build" --target tervan_fuzzers --parallel "$(nproc)"
 fi
-
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DTERVAN_BUILD_FUZZ=ON -DTERVAN_BUILD_TESTS=OFF -DTERVAN_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target tervan_fuzzers --parallel "$(nproc)"
+[ -f "$build/fuzzers.txt" ] || { echo "fuzz: $build holds no fuzz build"; exit 1; }
 
 jobs="${TERVAN_FUZZ_JOBS:-$(nproc)}"
 (( jobs >= 1 )) || jobs=1

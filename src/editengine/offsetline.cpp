@@ -247,8 +247,10 @@ private:
     bool Range(double x1, double y1, double x2, double y2, int32_t* cx0, int32_t* cy0, int32_t* cx1,
                int32_t* cy1) const {
         if (std::isnan(x1 + y1 + x2 + y2)) return false;
-        // Truncation is the floor for the values left after the clamp.
-        auto cell = [](double v) { return int32_t(std::min(std::max(v, 0.0), kMaxCell)); };
+        // Truncation is the floor for the values left after the clamp. A cell size that
+        // underflows to zero makes 0 * inf, not a number: that coordinate is at the corner,
+        // cell 0 (the comparison is false for it).
+        auto cell = [](double v) { return v > 0.0 ? int32_t(std::min(v, kMaxCell)) : 0; };
         *cx0 = cell((x1 - loX_) * inv_);
         *cy0 = cell((y1 - loY_) * inv_);
         *cx1 = cell((x2 - hiX_) * inv_);

@@ -384,10 +384,10 @@ void PointsBounds(const double* points, const int* count, TRectD& out) {
 
 namespace {
 
-// Every crossing of the two lines handed to emit in segment order; with stopAtFirst the
+// Every crossing of the two lines handed to onCrossing in segment order; with stopAtFirst the
 // search ends after the first segment of line1 that crosses. The number found.
-template <typename Emit>
-int ForEachCrossing(const double* line1, int n1, const double* line2, int n2, bool stopAtFirst, Emit emit) {
+template <typename OnCrossing>
+int ForEachCrossing(const double* line1, int n1, const double* line2, int n2, bool stopAtFirst, OnCrossing onCrossing) {
     int found = 0;
     if (!line1 || !line2) return 0;
     for (int i = 0; i + 3 < n1; i += 2) {
@@ -402,7 +402,7 @@ int ForEachCrossing(const double* line1, int n1, const double* line2, int n2, bo
             c.Y = a[1] + t * (a[3] - a[1]);
             c.Segment1 = i;
             c.Segment2 = j;
-            emit(c);
+            onCrossing(c);
             ++found;
         }
         if (stopAtFirst && found > 0) break;

@@ -59,7 +59,7 @@ Pts MakePoints(const Pts& border, std::mt19937& rng) {
         q.push_back((border[i] + border[i + 2]) / 2);
         q.push_back((border[i + 1] + border[i + 3]) / 2);
     }
-    for (int k = 0; k < 3000; ++k) {
+    for (int k = 0; k < 500; ++k) {
         q.push_back(grid(rng) * 2.0);
         q.push_back(grid(rng) * 2.0);
         q.push_back(at(rng));

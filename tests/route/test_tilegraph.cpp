@@ -173,9 +173,13 @@ TEST(RoadTileGraph, GridAndPlainScansAgree) {
         ASSERT_EQ(indexed.nodeCount, linear.nodeCount) << round;
         ASSERT_EQ(indexed.edgeCount, linear.edgeCount) << round;
         ASSERT_EQ(indexed.crossCount, linear.crossCount) << round;
-        EXPECT_EQ(std::memcmp(indexed.nodes.data(), linear.nodes.data(), indexed.nodes.size() * sizeof(TRoadNode)), 0);
-        EXPECT_EQ(std::memcmp(indexed.edges.data(), linear.edges.data(), indexed.edges.size() * sizeof(TRoadEdge)), 0);
-        EXPECT_EQ(std::memcmp(indexed.crosses.data(), linear.crosses.data(), indexed.crosses.size() * sizeof(TRoadCross)), 0);
+        // Byte for byte (an empty list has no storage to compare).
+        const auto sameBytes = [](const auto& a, const auto& b) {
+            return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
+        };
+        EXPECT_TRUE(sameBytes(indexed.nodes, linear.nodes)) << round;
+        EXPECT_TRUE(sameBytes(indexed.edges, linear.edges)) << round;
+        EXPECT_TRUE(sameBytes(indexed.crosses, linear.crosses)) << round;
         EXPECT_EQ(CheckInvariants(indexed.nodes, indexed.edges, indexed.crosses), "") << round;
         EXPECT_GT(indexed.crossCount, 0);
     }

@@ -13,6 +13,12 @@ namespace {
 [[maybe_unused]] const bool kPlatform = [] {
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     setenv("TERVAN_TEST_PLATFORM", "xcb", 1);
+    // Mesa's software driver draws on the calling thread and keeps no shader cache
+    // thread: the leak check at exit then never stops the world beside driver threads
+    // (their state under ptrace crashed its tracer on a loaded machine).
+    setenv("LP_NUM_THREADS", "0", 1);
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+    setenv("MESA_GLTHREAD", "false", 1);
     SetDefault3DSurfaceFormat();
     // Mesa's driver is unloaded at exit, leaving what it keeps for the process without
     // a module name the leak check could suppress: keep it loaded.
