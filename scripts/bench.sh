@@ -13,7 +13,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh"
 build="$root/build-bench"
-export CCACHE_DIR="${CCACHE_DIR:-$root/.ccache}"
+source "$root/scripts/ccache.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTERVAN_BUILD_TESTS=OFF -DTERVAN_BUILD_BENCH=ON
 cmake --build "$build" --parallel "${TERVAN_BENCH_JOBS:-3}"
 # Benchmarks that draw or make widgets need a platform plugin without a display.
