@@ -51,7 +51,9 @@ struct NetWindow {
     int Notices() const {
         int n = 0;
         for (const auto& s : prompter.shown)
-            if (s.title == "NetworkModule" && s.text == QString::fromUtf8("Объект создан успешно")) ++n;
+            if (s.title == QString::fromUtf8("ТЕРВАН") &&
+                s.text == QString::fromUtf8("Объект создан успешно"))
+                ++n;
         return n;
     }
 };

@@ -242,7 +242,7 @@ void TNetworkWindowLink::receiveInsertObjectNetworkFromDB(QByteArray& block) {
     Send(NetInsertObjectFromDB, rec.ToBytes());
 
     // Told without a modal loop, so the receive loop goes on.
-    const QString title = QStringLiteral("NetworkModule");
+    const QString title = QStringLiteral("ТЕРВАН");
     const QString text = tr("Объект создан успешно");
     if (window_->prompter) {
         window_->prompter->Message(TUserPrompter::Icon::Information, title, text);
