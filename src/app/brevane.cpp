@@ -88,6 +88,7 @@ Brevane::Brevane(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
             [this](QObject* object) { setActiveSubWindow(qobject_cast<QWidget*>(object)); });
 
     createActions();
+    ConnectWindowlessAnswers();
     updateWindowMenu();
     connect(ui.windowMenu, &QMenu::aboutToShow, this, &Brevane::updateWindowMenu);
     ui.menuBar->addSeparator();

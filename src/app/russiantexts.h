@@ -8,8 +8,9 @@
 
 class QCoreApplication;
 
-// The texts Qt's Russian catalogue leaves in English: the kinds of entries in the file
-// dialogs' list ("Folder", "Drive", "Unknown").
+// The texts Qt's Russian catalogue leaves in English (the kinds of entries in the file
+// dialogs' list: "Folder", "Drive", "Unknown") and the program's own texts written in
+// English (file dialog titles and filters, the help and document messages).
 class QtRussianSupplement : public QTranslator {
 public:
     using QTranslator::QTranslator;

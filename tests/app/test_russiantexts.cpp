@@ -82,3 +82,20 @@ TEST(RussianTexts, OperationalMapInTheMapList) {
     for (const QString& row : rows)
         EXPECT_FALSE(row.contains(QStringLiteral("VirtMap"))) << row.toStdString();
 }
+
+// The program's own English texts come out in Russian.
+TEST(RussianTexts, ProgramTextsWrittenInEnglish) {
+    TestApp();
+    RussianTexts russian;
+    const std::pair<const char*, const char*> rows[] = {
+        {"Save File", "Сохранить файл"},
+        {"Legend Files (*.lgd)", "Файлы легенды карты (*.lgd)"},
+        {"Unable to launch Qt Assistant (%1)", "Не удалось запустить справочную систему (%1)"},
+    };
+    for (const auto& [source, russianText] : rows)
+        EXPECT_EQ(QObject::tr(source), QString::fromUtf8(russianText)) << source;
+    EXPECT_EQ(QCoreApplication::translate("TextChild", "Cannot read file %1:\n%2."),
+              QString::fromUtf8("Не удается прочитать файл %1:\n%2."));
+    // A Latin text of another context stays as it is.
+    EXPECT_EQ(QCoreApplication::translate("QDialogButtonBox", "Folder"), QStringLiteral("Folder"));
+}
