@@ -4,7 +4,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-5compat-dev libgl-dev
-  qt6-tools-dev qhelpgenerator-qt5 assistant-qt6
+  qt6-tools-dev qhelpgenerator-qt5 assistant-qt6 qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   libeigen3-dev liblapack-dev liblapacke-dev libboost-dev libboost-graph-dev libgeos-dev
   libgdal-dev gdal-bin shapelib libproj-dev proj-bin libgeographiclib-dev geographiclib-tools

@@ -1,5 +1,7 @@
 #include "app/brevane.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -60,6 +62,9 @@
 
 namespace {
 
+// The narrowest the prompt of status field 0 becomes when a read-out needs its room.
+constexpr int kPromptMinimumWidth = 60;
+
 QLabel* StatusLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -85,6 +90,7 @@ Brevane::Brevane(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
             [this](QObject* object) { setActiveSubWindow(qobject_cast<QWidget*>(object)); });
 
     createActions();
+    ConnectWindowlessAnswers();
     updateWindowMenu();
     connect(ui.windowMenu, &QMenu::aboutToShow, this, &Brevane::updateWindowMenu);
     ui.menuBar->addSeparator();
@@ -98,6 +104,14 @@ Brevane::Brevane(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
     setIconSize(QSize(36, 36));
     updateMenus();
     connect(mdiArea, &QMdiArea::subWindowActivated, this, &Brevane::updateTask);
+    // The scale and the cursor read-out are the window's in front: a raster window closed
+    // or a new map window leaves nothing of itself in them.
+    connect(mdiArea, &QMdiArea::subWindowActivated, this, [this] {
+        if (MapChild* child = activeMapChild()) {
+            child->ShowDisplayScale();
+            child->RefreshReadout();
+        }
+    });
     resourceStore = nullptr;
     loadThread = nullptr;
     helpAssistant = new THelpAssistant;
@@ -262,6 +276,8 @@ void Brevane::createStatusBar() {
     QStatusBar* bar = ui.statusBar;
     statusField0 = StatusLabel(tr("Готов                   "), bar);
     statusField0->setMinimumSize(statusField0->sizeHint());
+    // The prompt yields its room to a task read-out that needs it (field 4 below).
+    statusField0->setMinimumWidth(kPromptMinimumWidth);
     statusField5 = StatusLabel(QStringLiteral(" "), bar);
     statusField5->setFixedWidth(100);
     statusField5->setIndent(3);
@@ -344,6 +360,12 @@ void Brevane::updateStatusBar(const QString& text, int pos) {
     QLabel* fields[] = {statusField0, statusField1, statusField2, statusField3, statusField4, statusField5};
     if (pos < 0 || pos > 5) return;
     fields[pos]->setText(text);
+    // A task read-out (distances, lengths, areas, heights) is the answer the user waits
+    // for: field 4 keeps room for all of it, taken from the prompt of field 0.
+    if (pos == 4) {
+        const int blank = statusField4->fontMetrics().horizontalAdvance(QString(13, QLatin1Char(' ')));
+        statusField4->setMinimumWidth(std::max(blank, statusField4->sizeHint().width()));
+    }
 }
 
 void Brevane::updateStatus() { ui.statusBar->setVisible(ui.statBarAct->isChecked()); }
@@ -565,6 +587,8 @@ MapChild* Brevane::OpenLoadedMap(const QString& fileName, const QStringList& mat
         ui.statusBar->showMessage(tr("Матрица не загружена"), 2000);
     child->show();
     progressBar->hide();
+    // The window came in front before its map was in it: the read-out is the new map's.
+    child->RefreshReadout();
     // The exchange server's shared user map, into the window's network layer.
     if (NetworkModule::Instance()->GetMode() == 1) NetworkModule::Instance()->RequestNetworkUserMap();
     return child;

@@ -397,6 +397,9 @@ private:
     std::unique_ptr<TTaskInput> taskInput;
     std::unique_ptr<TEditInput> editInput;  // the edit mouse of every map window
     void createActions();
+    // The commands that act on a map window (or a document window) say so in status
+    // field 0 when there is none in front, instead of doing nothing unseen.
+    void ConnectWindowlessAnswers();
     void createDockWindows();
     // Connects the map-list dock and the navigator to the main window's slots.
     void ConnectMapViews();

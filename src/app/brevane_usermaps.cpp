@@ -11,6 +11,7 @@
 #include "mapwindow/qadminmaps.h"
 #include "model/errortext.h"
 #include "model/tf20map.h"
+#include "model/tplane.h"
 #include "model/tresfstore.h"
 #include "model/tuserprompter.h"
 #include "tactical/tcreatusermap.h"
@@ -131,7 +132,17 @@ void Brevane::createUserMap() {
         TCreatUserMap creator(Prompter());
         made = creator.CreateFiles(passport, name, 5, 1, 3);
     }
-    if (made) openUserMap(name);
+    if (!made) return;
+    openUserMap(name);
+    // A new user map holds only its frame's layer: that layer takes the signs, so it is
+    // the active one from the start, as the layers dock shows.
+    MapChild* child = activeMapChild();
+    auto* user = child ? dynamic_cast<TMap*>(child->adminMaps->GetUserMap()) : nullptr;
+    if (!user || user->GetActivePlane()) return;
+    if (TPlane* plane = user->FindPlaneByCodeLetter("1")) {
+        plane->SetActive(true);
+        FillLayersDock(user);
+    }
 }
 
 void Brevane::loadNetworkUserMap(QString fname) { openUserMap(fname); }

@@ -966,7 +966,7 @@ void BrevaneClass::setupUi(QMainWindow* window) {
 }
 
 void BrevaneClass::retranslateUi(QMainWindow* window) {
-    window->setWindowTitle(Tr("ТАЛВИН-2017"));
+    window->setWindowTitle(Tr("ТЕРВАН"));
     for (int i = 0; i < kActionCount; ++i) {
         const ActionSpec& spec = kActions[i];
         QAction* action = *ActionSlot(i);

@@ -3,12 +3,12 @@
 
 #include <QApplication>
 #include <QHostAddress>
-#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QTimer>
 #include <QTranslator>
 
 #include "app/brevane.h"
+#include "app/russiantexts.h"
 #include "app/startup.h"
 #include "app/tlistpersons.h"
 #include "network/networkmodule.h"
@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
     const QString programDir = QCoreApplication::applicationDirPath();
     InstallTranslation(programDir + QStringLiteral("/qt_zh_CN.qm"));
     InstallTranslation(programDir + QStringLiteral("/LANG_ZH_CN.qm"));
-    // Standard dialogs speak Russian.
-    InstallTranslation(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm"));
+    // Standard dialogs speak Russian; boxes without a title of their own are "ТЕРВАН".
+    InstallRussianTexts(&app);
 
     const QString userName = QStringLiteral("UnName");
     const StartupFolders folders =

@@ -1,8 +1,11 @@
 #include "documents/drawmapsto.h"
 
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 #include "mapwindow/qadminmaps.h"
+#include "mapwindow/timage.h"
 #include "model/tobj.h"
 #include "model/tparammap.h"
 #include "model/tviewtransform.h"
@@ -15,12 +18,35 @@ int DrawMapsToDevice(QPaintDevice* device, const QAdminMaps& maps, const QRectF&
     if (conversion == TSceneToWorld::MainMap && !mainParam) return 0;
     QPainter painter(device);
     if (!painter.isActive()) return 0;
+    // The maps are drawn as the window draws them and magnified to the device by a whole
+    // factor: lines and fill patterns keep on paper the weight and colour they have on the
+    // screen (drawn at the device's own pixels they came out a hairline and a haze), and
+    // stay sharp. The rest of the size factor goes to the signs as before.
+    const double h = sizeFactor > 0.0 ? sizeFactor : 1.0;
+    const double k = std::max(1.0, std::round(h));
+    const QRectF screen(target.x() / k, target.y() / k, target.width() / k, target.height() / k);
+    painter.scale(k, k);
+    painter.setClipRect(screen);
+    const double kx = screen.width() / source.width(), ky = screen.height() / source.height();
     int drawn = 0;
     const int n = maps.Count();
     for (int order = 0; order <= n; ++order) {
         for (int i = 0; i < n; ++i) {
             TObj* map = maps.GetMap(i);
             if (!map || map->Visible != 1 || map->Order != order) continue;
+            if (map->Type == kObjRaster) {
+                // A raster laid over the maps: its image where the window shows it.
+                const TImage* image = maps.GetImage(i);
+                if (!image || !image->image || image->image->isNull() || !image->rect.intersects(source))
+                    continue;
+                const QRectF r = image->rect;
+                painter.drawImage(
+                    QRectF(screen.x() + (r.x() - source.x()) * kx, screen.y() + (r.y() - source.y()) * ky,
+                           r.width() * kx, r.height() * ky),
+                    *image->image);
+                ++drawn;
+                continue;
+            }
             if (map->Type != kObjVectorMap && map->Type != kObjUserMap && map->Type != kObjRegion) continue;
             TParamMap* param = QAdminMaps::GetParamMap(map);
             if (!param) continue;
@@ -32,10 +58,11 @@ int DrawMapsToDevice(QPaintDevice* device, const QAdminMaps& maps, const QRectF&
             if (!world.Intersects(map->Bounds)) continue;
             const TParamMap saved = *param;
             param->VisibleRect = world;
-            param->ScreenRect = TRectD(target.x(), target.y(), target.x() + target.width(), target.y() + target.height());
+            param->ScreenRect =
+                TRectD(screen.x(), screen.y(), screen.x() + screen.width(), screen.y() + screen.height());
             if (param->SetScale(-1.0)) {
                 painter.save();
-                if (DrawMap(&painter, map, flags, nullptr, sizeFactor)) ++drawn;
+                if (DrawMap(&painter, map, flags, nullptr, h / k)) ++drawn;
                 painter.restore();
             }
             *param = saved;

@@ -18,9 +18,12 @@ enum class TSceneToWorld {
     OwnMap,   // every map through its own view (fragment images)
 };
 
-// Draws the visible vector maps, user maps and regions of maps in display order (order
-// byte 0 up to the number of maps); raster maps and other kinds are skipped, as is a map
-// whose bounds miss the source. Each map's view parameters are changed for the drawing
-// and restored afterwards. Answers the number of maps drawn.
+// Draws the visible vector maps, user maps, regions and raster maps of maps in display
+// order (order byte 0 up to the number of maps); other kinds are skipped, as is a map
+// whose bounds miss the source. The maps are drawn as on the screen and magnified by
+// the whole part of sizeFactor (device pixels per screen pixel), so that they keep their
+// screen weight and colours on any device; a raster map is its window image placed where
+// the window shows it. Each map's view parameters are changed for the drawing and restored afterwards.
+// Answers the number of maps drawn.
 int DrawMapsToDevice(QPaintDevice* device, const QAdminMaps& maps, const QRectF& source, const QRectF& target,
                      DrawFlags flags, double sizeFactor, TSceneToWorld conversion);

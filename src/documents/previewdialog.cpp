@@ -36,6 +36,9 @@
 
 namespace {
 
+// The smallest page column of the preview: room to see and pick the pages.
+const QSize kPageColumnMinimum(340, 420);
+
 QSpinBox* SpinBox(QWidget* parent, const char* name, int lo, int hi) {
     auto* box = new QSpinBox(parent);
     box->setObjectName(name);
@@ -248,6 +251,9 @@ void PreviewDialog::BuildForm() {
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(graphicsView, 1);
     layout->addLayout(side);
+    // The page column is where the pages are chosen: as wide as the settings beside it.
+    graphicsView->setMinimumSize(kPageColumnMinimum);
+    resize(sizeHint());
 
     connect(printerOptions, &QPushButton::clicked, this, &PreviewDialog::on_printerOptions_clicked);
     connect(albumOrientation, &QRadioButton::toggled, this, &PreviewDialog::on_albumOrientation_toggled);

@@ -89,7 +89,7 @@ void MapChild::CreatNewObjOfFile(QString settingsFile) {
         emit changeEditMode(0);
         return;
     }
-    if (!ActiveLayerFallback(this, map)) return;
+    if (!RequireActiveLayer(this, map)) return;
     const QString remembered =
         QSettings(settingsFile, QSettings::IniFormat).value(QStringLiteral("NameMap"), QStringLiteral("NoMap")).toString();
     const QString file =

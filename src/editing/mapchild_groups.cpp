@@ -173,7 +173,7 @@ void MapChild::InsertShablonAt(QPointF point) {
     TObj* target = point.isNull() ? adminMaps->GetActiveVectorMap() : adminMaps->GetActiveMapAt(point);
     auto* map = dynamic_cast<TMap*>(target);
     if (!map) return;
-    if (!ActiveLayerFallback(this, map)) return;
+    if (!RequireActiveLayer(this, map)) return;
     const int code = editEngine->CreateObjFromShablon(map, pressPoint, shablonFile);
     adminMaps->RecalcExtents();
     scene->setSceneRect(adminMaps->sceneRect);

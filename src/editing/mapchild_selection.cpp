@@ -87,13 +87,11 @@ void CutOrCopy(MapChild* w, bool copy) {
 // ---------------------------------------------------------------------------------------
 // Shared helpers
 
-TPlane* ActiveLayerFallback(MapChild* w, TMap* map) {
+TPlane* RequireActiveLayer(MapChild* w, TMap* map) {
     if (!map) return nullptr;
     if (TPlane* active = map->GetActivePlane()) return active;
     CommandWarning(w, MapChild::tr("Не указан активный слой"));
-    TPlane* plane = map->FindPlaneByCodeLetter("1");
-    if (plane) plane->SetActive(true);
-    return plane;
+    return nullptr;
 }
 
 void GroupFill(MapChild* w) {
@@ -148,7 +146,7 @@ void MapChild::editpasteobjs() {
 void MapChild::PasteAtPoint(QPointF point) {
     TMap* map = AsMap(point.isNull() ? adminMaps->GetActiveVectorMap() : adminMaps->GetActiveMapAt(point));
     if (!map) return;
-    if (!ActiveLayerFallback(this, map)) return;
+    if (!RequireActiveLayer(this, map)) return;
     if (editEngine->clipboard.empty()) return;
     // The sources are looked up among the maps the window holds now: an entry whose
     // map was closed or replaced since the copy resolves to nothing.

@@ -8,10 +8,10 @@ class MapChild;
 class TMap;
 class TPlane;
 
-// The layer a command creates objects in: the map's active layer; without one the
-// warning "Не указан активный слой", then the first layer whose code begins with "1"
-// is made active. Null (and nothing more said) when the map has no such layer.
-TPlane* ActiveLayerFallback(MapChild* window, TMap* map);
+// The layer a command creates objects in: the map's active layer. Without one the
+// warning "Не указан активный слой" and null: the command stops, and nothing goes into
+// a layer the user did not choose (a sheet's layers are written at once).
+TPlane* RequireActiveLayer(MapChild* window, TMap* map);
 
 // Group fill: with an empty selection and a current object, the selection becomes
 // copies of the current object's whole group, or a copy of the current object alone.

@@ -315,7 +315,11 @@ void TEditInput::PressTurn(MapChild* w, QPointF p, bool* editDrag, bool* selRect
 
 void TEditInput::PressMove(MapChild* w, QPointF p, bool* editDrag) {
     if (w->moveNeedsPick) {
-        if (w->currentObj) AddCopy(w, w->currentObj);
+        if (w->currentObj) {
+            AddCopy(w, w->currentObj);
+            // The drag is armed from the quick-edit menu, which the prompt names.
+            Prompt(w, QObject::tr("Укажите объект или правой кнопкой мыши выберите \"Выполнить\""));
+        }
         return;
     }
     w->inputPoints << p << p;
@@ -668,6 +672,13 @@ void TEditInput::EditMouseRelease(MapChild* w, QMouseEvent* event, bool* editDra
             // The angle the preview showed, given to the engine as it is: a drag that
             // ends level turns by 0 or by a half turn, as drawn.
             const QPointF c = w->inputPoints[0], e = w->inputPoints[2];
+            if (e == c) {
+                // A click without a drag turns nothing: nothing is written and the
+                // selection waits for the drag.
+                w->inputPoints.clear();
+                Prompt(w, QObject::tr("Укажите точку и перемещайте мышь с нажатой левой кнопкой"));
+                return;
+            }
             const double angle = std::atan2(e.y() - c.y(), e.x() - c.x());
             const int result = w->editEngine->RotateObjs(w->selectedObjs, c, angle);
             Done(w, result);
@@ -681,11 +692,11 @@ void TEditInput::EditMouseRelease(MapChild* w, QMouseEvent* event, bool* editDra
         case 8: {
             if (!*editDrag) return;
             *editDrag = false;
-            // A click that did not drag moves nothing: the objects would only be copied
-            // under new numbers in place and "Операция  выполнена" said. The move stays
-            // armed for the drag its prompt asks for.
             if (w->inputPoints.size() > 1 && w->pressPoint == w->inputPoints[0]) {
+                // A click without a drag moves nothing: nothing is written and the
+                // prepared selection waits for the drag.
                 w->inputPoints.clear();
+                Prompt(w, QObject::tr("Укажите точку,и перемещайте мышь с нажатой левой кнопкой"));
                 return;
             }
             const QVector<TObj*> live = Live(w);

@@ -64,7 +64,10 @@ void MapChild::slotFormSearchByName() {
     }
     if (!foundObjs.isEmpty()) {
         CreateSearchResult(this, Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
-        if (searchNameDialog && modeFunTask != ModeFunTask::LoadZone) searchNameDialog->showMinimized();
+        // The dialog steps aside by hiding: minimised, it takes its transient parent, the
+        // main window, along with it under several window managers. The search command
+        // shows it again.
+        if (searchNameDialog && modeFunTask != ModeFunTask::LoadZone) searchNameDialog->hide();
         searchResult->FillTable(&foundObjs);
         searchResult->setVisible(true);
         searchResult->showNormal();

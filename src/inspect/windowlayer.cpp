@@ -160,8 +160,7 @@ void windowlayer::initwindowlayers() {
         auto* eye = new QTableWidgetItem(QIcon(QString::fromLatin1(map && map->Visible == 1 ? kEyeIcon : kNoEyeIcon)),
                                          QString());
         layerWidget->setItem(i, 0, eye);
-        const QString path = MapListFilePath(map);
-        auto* name = new QTableWidgetItem(MapListRowText(path));
+        auto* name = new QTableWidgetItem(MapListRowTextOf(map));
         thumbnail.fill(Qt::white);
         const TImage* cache = adminMaps->GetImage(i);
         if (cache && cache->image && !cache->image->isNull()) {

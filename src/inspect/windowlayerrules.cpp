@@ -5,6 +5,7 @@
 
 #include "mapwindow/qadminmaps.h"
 #include "model/cp1251.h"
+#include "model/tf20map.h"
 #include "model/tmap.h"
 #include "model/tmapstyle.h"
 #include "model/tobj.h"
@@ -24,6 +25,14 @@ QString MapListFilePath(const TObj* map) {
     }
     if (const auto* m = dynamic_cast<const TMap*>(map)) return FromCp1251(m->GetFileName());
     return QString();
+}
+
+QString MapListRowTextOf(const TObj* map) {
+    const QString path = MapListFilePath(map);
+    const auto* m = dynamic_cast<const TF20Map*>(map);
+    if (m && m->IsMemoryOnly() && !path.contains(QLatin1Char('/')) && !m->Title.empty())
+        return FromCp1251(m->Title);
+    return MapListRowText(path);
 }
 
 uint8_t MapListFlags(const TObj* map) {

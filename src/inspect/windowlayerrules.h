@@ -16,6 +16,9 @@ QString MapListRowText(const QString& path);
 
 // The map's file path: a map's own, a region's passport path; empty for other nodes.
 QString MapListFilePath(const TObj* map);
+// Column 1 text of a map: MapListRowText of its path; a map kept in memory under a bare
+// name (the operational map "VirtMap") shows its title, "Оперативная карта".
+QString MapListRowTextOf(const TObj* map);
 
 // The main (0x01) and active (0x02) bits of a map's view parameters (a region's own);
 // 0 for a node without parameters.

@@ -236,6 +236,10 @@ public:
     // The cursor read-out: the point in the read-out system into status fields 1 and
     // 2; with copy also to the listeners of SendKoordinates.
     void ReportKoordinates(const QPointF& scenePoint, ModeCoord system, bool copy);
+    // The cursor read-out (fields 1 to 3) of this window's maps, as a mouse move would
+    // give it, when the window comes in front or its maps change: blank when the cursor
+    // is not over the window.
+    void RefreshReadout();
     // How selected and picked objects are drawn over the cached images; empty restores
     // the map drawing library's object painter.
     using ObjectListDrawer =

@@ -184,6 +184,9 @@ void MapChild::mousePressEvent(QMouseEvent* event) {
             return;
         }
     } else if (event->button() == Qt::RightButton) {
+        // A right press that ends a tactical object hands it to the builder, which arms
+        // input again for the next object of the same type: that input stays.
+        const bool signInput = specInputKind != 0;
         TaskMouseRightPress(event);
         EditMouseRightPress(event, &editDrag);
         if ((!selectedObjs.isEmpty() || currentObj) && modeEditTask == ModeEditTask::NoEdit) {
@@ -203,7 +206,7 @@ void MapChild::mousePressEvent(QMouseEvent* event) {
             return;
         }
         if (modeEditTask == ModeEditTask::NoEdit) {
-            ClosePalitra();
+            if (!(signInput && specInputKind != 0)) ClosePalitra();
             scene->update();
         }
     }

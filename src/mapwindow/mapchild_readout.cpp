@@ -1,5 +1,6 @@
 // The map window's cursor read-out and its coordinate pick-up window.
 
+#include <QCursor>
 #include <cmath>
 #include <limits>
 
@@ -37,6 +38,16 @@ void MapChild::ReportKoordinates(const QPointF& scenePoint, ModeCoord system, bo
     emit SendStatusBar(texts.First, 1);
     emit SendStatusBar(texts.Second, 2);
     if (copy) emit SendKoordinates(texts.First, texts.Second, code);
+}
+
+void MapChild::RefreshReadout() {
+    // Nothing of another window's maps stays in the fields.
+    for (int field : {1, 2, 3}) emit SendStatusBar(QString(16, QLatin1Char(' ')), field);
+    const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
+    if (!viewport()->rect().contains(at)) return;
+    const QPointF p = mapToScene(at);
+    ReportKoordinates(p, modeCoord, false);
+    ReportSheetNomenclature(p);
 }
 
 void MapChild::copyKoordinate() {

@@ -135,6 +135,26 @@ FILE* PrivateCopy(FILE* f) {
     return copy;
 }
 
+// Writes the runs of `count` records of `now` that differ from `before`, the records
+// starting at `offset` of the records file. Records that came out as they were are not
+// written, so an unchanged file keeps its contents and its modification time.
+bool WriteChangedRecords(FILE* f, long offset, const unsigned char* now, const unsigned char* before,
+                         std::size_t count) {
+    const std::size_t size = kF20SRecordSize;
+    std::size_t i = 0;
+    while (i < count) {
+        if (std::memcmp(now + i * size, before + i * size, size) == 0) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < count && std::memcmp(now + end * size, before + end * size, size) != 0) ++end;
+        if (!WriteFileAt(f, offset + long(i * size), now + i * size, (end - i) * size)) return false;
+        i = end;
+    }
+    return true;
+}
+
 }  // namespace
 
 uint8_t TFileF20S_v6::WidthOfLineKind(int v) {
@@ -525,11 +545,13 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
     }
 
     bool frameSeen = false;
+    std::vector<unsigned char> original(chunk.size());
     for (int first = 1; first <= n; first += kChunkRecords) {
         const int count = readChunk(first);
         if (count == 0) return kErrReadFile;
         const long offset = long(first) * kF20SRecordSize;
         const std::size_t bytes = std::size_t(count) * kF20SRecordSize;
+        if (styled || reproject) std::copy(chunk.begin(), chunk.begin() + long(bytes), original.begin());
         bool reprojected = false;
         for (int i = 0; i < count; ++i) {
             unsigned char* raw = chunk.data() + std::size_t(i) * kF20SRecordSize;
@@ -637,9 +659,12 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
                 if (c.size() >= 2 && c[0] == '7' && c[1] == '9') obj->Visible = 0;
             }
         }
-        // The styles and carried records of a read-only sheet are kept in memory only.
+        // The styles and carried records of a read-only sheet are kept in memory only;
+        // of a writable one only the records whose bytes changed go back, so a sheet whose
+        // records carry their styles already is left as it is on disk, time stamp included.
         if ((styled || reprojected) && !map.ReadOnly) {
-            if (!WriteFileAt(map.RecFile, offset, chunk.data(), bytes)) {
+            if (!WriteChangedRecords(map.RecFile, offset, chunk.data(), original.data(),
+                                     std::size_t(count))) {
                 Log(tr("Ошибка") + " " + tr("Файл не записывается ") + PathText(path));
                 return kErrWriteFile;
             }
@@ -700,8 +725,12 @@ int TFileF20S_v6::WriteBackMap(TF20Map& map) {
             if (obj == nullptr || obj->Style.ChangeMark != kStyleChanged || obj->Number == 0) continue;
             TF20SObjRec rec;
             if (rec.ReadAt(f, obj->Number) < 0) continue;
+            unsigned char before[TF20SObjRec::kSize], after[TF20SObjRec::kSize];
+            rec.ToBytes(before);
             StyleToRecord(*obj, rec);
-            rec.WriteAt(f, obj->Number);
+            rec.ToBytes(after);
+            // A record that carries the style already stays untouched.
+            if (std::memcmp(before, after, sizeof before) != 0) rec.WriteAt(f, obj->Number);
         }
     }
     std::fclose(f);

@@ -73,7 +73,7 @@ int Tppoisk_set::Run(const TRectD& rect, const std::function<TPlane*()>& outputP
                QStringLiteral("\r\n") + QCoreApplication::translate("Tppoisk_set", "Возможно не та матрица");
     else
         text = QCoreApplication::translate("Tppoisk_set", "По заданным условиям площадки не сформированы");
-    const QString title = QStringLiteral("NAME_LIB");
+    const QString title = QStringLiteral("ТЕРВАН");
     if (prompter_)
         prompter_->Message(TUserPrompter::Icon::Information, title, text);
     else

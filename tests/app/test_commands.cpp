@@ -6,15 +6,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
-#include <QClipboard>
 #include <QGraphicsScene>
-#include <QMimeData>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -692,6 +693,7 @@ void RunEveryMapCommand(CommandWindow& cw) {
 
 }  // namespace
 
+// Without a sub window the map commands change nothing but say so in the status bar.
 TEST(Commands, NothingHappensWithoutASubWindow) {
     CommandWindow cw;
     cw.w->mdiArea->closeAllSubWindows();
@@ -700,6 +702,10 @@ TEST(Commands, NothingHappensWithoutASubWindow) {
     const FrameState before(*cw.w);
     RunEveryMapCommand(cw);
     EXPECT_TRUE(closer.seen.isEmpty()) << closer.seen.join(' ').toStdString();
+    cw.Act("modifPointAct")->setChecked(false);
+    cw.Act("modifPointAct")->trigger();
+    EXPECT_EQ(cw.w->statusField0->text(), QString::fromUtf8("Нет открытой карты"));
+    EXPECT_FALSE(cw.Act("modifPointAct")->isChecked());
     // The dock commands hide their docks; nothing else changes.
     EXPECT_FALSE(cw.w->navigatorDock->isVisible());
     cw.w->navigatorDock->show();
@@ -725,6 +731,8 @@ TEST(Commands, NothingHappensToAMapWindowBehindADocument) {
     EXPECT_TRUE(FrameState(*cw.w) == before);
     EXPECT_EQ(StateOf(cw.child), start);
     EXPECT_EQ(cw.child->modeCoord, ModeCoord::GeoSK42);
+    cw.Act("modifPointAct")->trigger();
+    EXPECT_EQ(cw.w->statusField0->text(), QString::fromUtf8("Нет активного окна карты"));
     EXPECT_EQ(cw.child->regionInteresState, 0);
     EXPECT_TRUE(spies.None());
 }

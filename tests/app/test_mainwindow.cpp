@@ -128,7 +128,7 @@ TEST(MainWindow, InitialChecksAndCoordinateGroup) {
     EXPECT_TRUE(w.ui.objectEditorToolBar->isHidden());
     EXPECT_TRUE(w.ui.editItemsToolBar->isHidden());
     EXPECT_EQ(w.ui.identObjAct->shortcut().toString(), "Ctrl+A");
-    EXPECT_EQ(w.windowTitle(), QString::fromUtf8("ТАЛВИН-2017"));
+    EXPECT_EQ(w.windowTitle(), QString::fromUtf8("ТЕРВАН"));
     EXPECT_EQ(w.iconSize(), QSize(36, 36));
     EXPECT_EQ(w.ui.objectEditorToolBar->iconSize(), QSize(32, 32));
 }

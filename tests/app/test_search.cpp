@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -61,4 +62,41 @@ TEST(SearchByNameCommand, EndToEndFromTheMenu) {
     result->pushButtonSave->click();
     EXPECT_TRUE(QFile::exists(report));
     EXPECT_EQ(prompter.lastProposed, world.dir.filePath("maps/Search_Result.html"));
+}
+
+// The results window comes up beside the main window: no window of the program goes to
+// the minimised state (a minimised dialog takes its main window along under several
+// window managers), and the search dialog comes back with the command.
+TEST(SearchByNameCommand, ResultsLeaveTheMainWindowAsItWas) {
+    TestApp();
+    apptest::AppWorld world;
+    QDir().mkpath(world.dir.filePath("maps"));
+    const QString sheet = QString::fromStdString(
+        fixtures::WriteF20SSheet(
+            fixtures::SampleSheet(apptest::Std(world.dir.filePath("maps")), "N3701", 0, 0))
+            .Passport);
+    auto w = world.StartWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(apptest::LoadMap(*w, sheet));
+    auto* child = qobject_cast<MapChild*>(w->mdiArea->subWindowList().last()->widget());
+    ASSERT_NE(child, nullptr);
+    TScriptedPrompter prompter;
+    child->prompter = &prompter;
+    const Qt::WindowStates before = w->windowState();
+
+    w->ui.findNameAct->trigger();
+    child->searchNameDialog->lineEditName->setText(QStringLiteral("A1"));
+    child->searchNameDialog->pushButtonOK->click();
+    ASSERT_NE(child->searchResult, nullptr);
+    EXPECT_TRUE(child->searchResult->isVisible());
+    EXPECT_EQ(w->windowState(), before);
+    EXPECT_TRUE(w->isVisible());
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(top->isVisible() && top->isMinimized()) << top->metaObject()->className();
+    EXPECT_FALSE(child->searchNameDialog->isMinimized());
+
+    w->ui.findNameAct->trigger();
+    EXPECT_TRUE(child->searchNameDialog->isVisible());
+    EXPECT_FALSE(child->searchNameDialog->isMinimized());
+    child->prompter = nullptr;
 }

@@ -116,12 +116,28 @@ TEST(ObjectsFromFile, ChecksMessagesAndResults) {
     const std::string road = "4$10000000 2@9:Road/@6100000\t5412345.67\n6101000\t5413000\n";
     const std::string shortLine = "4$10000000 2@9:Road/@6100000\n";
     const Case cases[] = {
-        {"outside a user map", false, true, road.c_str(), 0, {U("Операция только для пользовательской карты")}, nullptr},
+        {"outside a user map",
+         false,
+         true,
+         road.c_str(),
+         0,
+         {U("Операция только для пользовательской карты")},
+         nullptr},
         {"no file chosen", true, true, nullptr, 0, {U("Не выбран Файл")}, nullptr},
         {"one object", true, true, road.c_str(), 1, {}, "Операция  выполнена"},
-        {"no active layer: the first layer of code 1", true, false, road.c_str(), 1, {U("Не указан активный слой")},
-         "Операция  выполнена"},
-        {"refused by the engine", true, true, shortLine.c_str(), 0, {GetErrorText(kErrPointCount)},
+        {"no active layer: nothing made",
+         true,
+         false,
+         road.c_str(),
+         0,
+         {U("Не указан активный слой")},
+         nullptr},
+        {"refused by the engine",
+         true,
+         true,
+         shortLine.c_str(),
+         0,
+         {GetErrorText(kErrPointCount)},
          "Операция  не выполнена"},
     };
     for (const Case& c : cases) {
@@ -145,7 +161,7 @@ TEST(ObjectsFromFile, ChecksMessagesAndResults) {
             EXPECT_EQ(editModes.last().at(0).toInt(), 0);
             EXPECT_EQ(w.prompter.shown.size(), 1u);  // no file was asked for
         }
-        if (!c.activeLayer) EXPECT_TRUE(w.layer->IsActive());
+        if (!c.activeLayer) EXPECT_FALSE(w.layer->IsActive());
     }
 }
 

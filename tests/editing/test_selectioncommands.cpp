@@ -164,7 +164,9 @@ TEST(SelectionCommands, RepeatedPasteDuplicatesInPlace) {
     }
 }
 
-TEST(SelectionCommands, PasteFallsBackToTheFirstLayerOfCodeOne) {
+// Without an active layer the paste stops after the warning: nothing goes into a layer
+// the user did not choose, and no layer is made active behind the user's back.
+TEST(SelectionCommands, PasteWithoutAnActiveLayerStops) {
     EditWindow w;
     for (int i = 0; i < w.Map().Count; ++i)
         if (auto* plane = dynamic_cast<TPlane*>(w.Map().At(i))) plane->SetActive(false);
@@ -174,21 +176,18 @@ TEST(SelectionCommands, PasteFallsBackToTheFirstLayerOfCodeOne) {
     w.v().editcopyobjs();
     const std::vector<int> before = LiveNumbers(w);
     w.v().PasteAtPoint(w.At(2000, 9500));
-    EXPECT_TRUE(w.Boxes().contains(QString::fromUtf8("Не указан активный слой")));
-    EXPECT_TRUE(first->IsActive());
+    EXPECT_EQ(w.Boxes(), QStringList{QString::fromUtf8("Не указан активный слой")});
+    EXPECT_FALSE(first->IsActive());
+    EXPECT_TRUE(Added(before, LiveNumbers(w)).empty());
+    EXPECT_TRUE(w.FilesMatchMemory());
+
+    // With a layer made active the same clipboard goes into it.
+    first->SetActive(true);
+    w.v().PasteAtPoint(w.At(2000, 9500));
     const std::vector<int> added = Added(before, LiveNumbers(w));
     ASSERT_EQ(added.size(), 1u);
     EXPECT_EQ(w.LiveObj(added[0])->OwnerPlane(), first);
-
-    // A map without such a layer: the command stops after the warning.
-    EditWindow none;
-    for (int i = 0; i < none.Map().Count; ++i)
-        if (auto* plane = dynamic_cast<TPlane*>(none.Map().At(i))) {
-            plane->SetActive(false);
-            if (!plane->Code.empty() && plane->Code[0] == '1') plane->Code[0] = '8';
-        }
-    EXPECT_EQ(ActiveLayerFallback(&none.v(), &none.Map()), nullptr);
-    EXPECT_EQ(none.Boxes(), QStringList{QString::fromUtf8("Не указан активный слой")});
+    EXPECT_EQ(RequireActiveLayer(&w.v(), &w.Map()), first);
 }
 
 TEST(SelectionCommands, APasteErrorIsShownAndTheModeStays) {

@@ -52,7 +52,9 @@ struct NetWindow {
     int Notices() const {
         int n = 0;
         for (const auto& s : prompter.shown)
-            if (s.title == "NetworkModule" && s.text == QString::fromUtf8("Объект создан успешно")) ++n;
+            if (s.title == QString::fromUtf8("ТЕРВАН") &&
+                s.text == QString::fromUtf8("Объект создан успешно"))
+                ++n;
         return n;
     }
 };
@@ -222,7 +224,7 @@ TEST_F(Conversation, ObjectsInAStreamShowOneBoxAtATime) {
         int n = 0;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* box = qobject_cast<QMessageBox*>(w))
-                if (box->isVisible() && box->windowTitle() == "NetworkModule" &&
+                if (box->isVisible() && box->windowTitle() == QString::fromUtf8("ТЕРВАН") &&
                     box->text() == QString::fromUtf8("Объект создан успешно"))
                     ++n;
         return n;

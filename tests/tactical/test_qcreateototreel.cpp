@@ -229,21 +229,25 @@ TEST(QCreateOTOTreel, NothingToMake) {
     EXPECT_EQ(rearm[0][0].toInt(), 3);
 }
 
-TEST(QCreateOTOTreel, ActiveLayerFallback) {
+// Without an active layer nothing is made, also when a layer coded "1..." is there: the
+// sign goes into the layer the user made active or nowhere.
+TEST(QCreateOTOTreel, NoActiveLayerMakesNothing) {
     BuilderWindow w;
     w.Choose(3, 3, 3);
     w.Layer()->SetActive(false);
-    QSignalSpy rearm(w.builder, &QCreateOTOTreel::GoPointMap);
-    w.builder->CreateObject({{0, 0}, {10, 0}});
-    EXPECT_EQ(w.prompter.Texts(TUserPrompter::Icon::Critical), QStringList({"Не указан активный слой!"}));
-    EXPECT_EQ(rearm.count(), 0) << "no layer coded \"1...\": nothing made";
-    EXPECT_EQ(w.dialogRuns, 0);
-
     auto* own = new TPlane;
     own->SetCode("10100000");
     w.user->Insert(own, -1);
+    QSignalSpy rearm(w.builder, &QCreateOTOTreel::GoPointMap);
     w.builder->CreateObject({{0, 0}, {10, 0}});
-    EXPECT_TRUE(own->IsActive());
+    EXPECT_EQ(w.prompter.Texts(TUserPrompter::Icon::Critical), QStringList({"Не указан активный слой!"}));
+    EXPECT_EQ(rearm.count(), 0);
+    EXPECT_EQ(w.dialogRuns, 0);
+    EXPECT_FALSE(own->IsActive());
+    EXPECT_EQ(own->Size(), 0);
+
+    own->SetActive(true);
+    w.builder->CreateObject({{0, 0}, {10, 0}});
     EXPECT_EQ(own->Size(), 1);
     EXPECT_EQ(rearm.count(), 1);
 }

@@ -127,8 +127,8 @@ TEST(SignInput, LinePointsEndWithTheRightButtonOrADoubleClick) {
         ExpectPoints(w.recorder.created[0], line(w));
         EXPECT_TRUE(w.v().inputPoints.isEmpty());
         EXPECT_FALSE(w.v().measureLineDrag);
-        // The window's own right-button handling ends the placing of signs.
-        EXPECT_EQ(w.v().specInputKind, 0);
+        // A saved sign leaves input armed for the next sign of the same type.
+        EXPECT_EQ(w.v().specInputKind, 4);
     }
     {
         SCOPED_TRACE("Shift closes");

@@ -221,7 +221,7 @@ TEST(SiteSearch, EmptyMapWithoutMatricesGivesEveryCellAsASite) {
     EXPECT_EQ(dialog.codes[31], "73240000");
     EXPECT_EQ(dialog.names[31], "Пустыри");
     for (int r = 0; r < 32; ++r) EXPECT_EQ(dialog.ticked[size_t(r)], r < 12) << r;
-    EXPECT_EQ(w.prompter.shown.back().title, "NAME_LIB");
+    EXPECT_EQ(w.prompter.shown.back().title, QString::fromUtf8("ТЕРВАН"));
     EXPECT_EQ(w.LastBox(), "Площадки построены");
     EXPECT_TRUE(w.statusTexts.contains("0:Укажите размеры площадки"));
     EXPECT_EQ(w.view->modeFunTask, ModeFunTask::NoTask);

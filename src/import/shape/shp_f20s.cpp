@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const kTitle = "shp_f20s";
+const char* const kTitle = "ТЕРВАН";
 
 }  // namespace
 
@@ -29,13 +29,14 @@ void shp_f20s::ErrorMessage(int kind, const QString& path) {
     default: text = tr(" Ошибка записи файла "); break;
     }
     text += path;
-    if (prompter_ != nullptr) prompter_->Message(TUserPrompter::Icon::Critical, QString::fromLatin1(kTitle), text);
+    if (prompter_ != nullptr)
+        prompter_->Message(TUserPrompter::Icon::Critical, QString::fromUtf8(kTitle), text);
     if (protocolOpen != 0) Protocol({text});
 }
 
 void shp_f20s::ShowFinished() {
     if (prompter_ != nullptr)
-        prompter_->Message(TUserPrompter::Icon::Information, QString::fromLatin1(kTitle),
+        prompter_->Message(TUserPrompter::Icon::Information, QString::fromUtf8(kTitle),
                            tr("\n Преобразование завершено"));
 }
 
@@ -72,8 +73,9 @@ int shp_f20s::LoadTables(const QString& folder) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
             if (prompter_ != nullptr)
-                prompter_->Message(TUserPrompter::Icon::Warning, QString::fromLatin1(kTitle),
-                                   tr("Не открывается технологический файл ") + QFileInfo(path).absoluteFilePath());
+                prompter_->Message(
+                    TUserPrompter::Icon::Warning, QString::fromUtf8(kTitle),
+                    tr("Не открывается технологический файл ") + QFileInfo(path).absoluteFilePath());
             return -1;
         }
         texts[i] = QString::fromUtf8(file.readAll());
@@ -112,6 +114,7 @@ QString shp_f20s::TablesFolder(const std::string& technologicalIniPath) {
 QDate shp_f20s::RunDate() const { return runDate.isValid() ? runDate : QDate::currentDate(); }
 
 void shp_f20s::Report(const QString& text) {
-    if (prompter_ != nullptr) prompter_->Message(TUserPrompter::Icon::Critical, QString::fromLatin1(kTitle), text);
+    if (prompter_ != nullptr)
+        prompter_->Message(TUserPrompter::Icon::Critical, QString::fromUtf8(kTitle), text);
     if (protocolOpen != 0) Protocol({text});
 }

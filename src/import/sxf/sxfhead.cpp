@@ -303,7 +303,8 @@ int QKonvSXF_F20M::CheckPasport() {
         if (p.MapKind == 3) p.Projection = 3;
     }
     if (!SupportedProjection(p.Projection)) {
-        ShowWarning(QStringLiteral("Vantro"), QStringLiteral("Не поддерживается тип проекции метрической информации!"));
+        ShowWarning(QStringLiteral("Внимание!"),
+                    QStringLiteral("Не поддерживается тип проекции метрической информации!"));
         // Real coordinates of such a projection cannot be placed on a sheet: the
         // conversion pass refuses the file instead of writing unusable coordinates.
         projectionRefused = true;

@@ -1,31 +1,49 @@
 #include "route/ui/qtypeobject.h"
 
+#include <algorithm>
+
+#include <QBoxLayout>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 
+namespace {
+
+// Width a window manager takes beside a title for its buttons and margins.
+constexpr int kTitleBarButtons = 90;
+
+}  // namespace
+
 QTypeObject::QTypeObject(int preset, QWidget* parent) : QDialog(parent) {
     if (objectName().isEmpty()) setObjectName(QStringLiteral("QTypeObjectClass"));
-    resize(183, 141);
     setWindowTitle(tr("Тип объекта препятствия"));
+    // Laid out rather than placed: the form's pixel places fitted the fonts it was drawn
+    // with, and cut "площадное" and the title with others.
+    auto* layout = new QVBoxLayout(this);
     groupBox = new QGroupBox(tr("Выбор типа препятствия"), this);
     groupBox->setObjectName(QStringLiteral("groupBox"));
-    groupBox->setGeometry(10, 10, 161, 91);
-    auto radio = [this](const char* name, const QString& text, int y) {
+    auto* choices = new QVBoxLayout(groupBox);
+    auto radio = [this, choices](const char* name, const QString& text) {
         auto* r = new QRadioButton(text, groupBox);
         r->setObjectName(QString::fromLatin1(name));
-        r->setGeometry(10, y, 83, 18);
+        choices->addWidget(r);
         return r;
     };
-    radioButton = radio("radioButton", tr("точечное"), 20);
-    radioButton_2 = radio("radioButton_2", tr("линейное"), 40);
-    radioButton_3 = radio("radioButton_3", tr("площадное"), 60);
+    radioButton = radio("radioButton", tr("точечное"));
+    radioButton_2 = radio("radioButton_2", tr("линейное"));
+    radioButton_3 = radio("radioButton_3", tr("площадное"));
+    layout->addWidget(groupBox);
+    auto* buttons = new QHBoxLayout;
     OKPushButton = new QPushButton(tr("ОК"), this);
     OKPushButton->setObjectName(QStringLiteral("OKPushButton"));
-    OKPushButton->setGeometry(10, 110, 75, 23);
     CancelPushButton = new QPushButton(tr("Отмена"), this);
     CancelPushButton->setObjectName(QStringLiteral("CancelPushButton"));
-    CancelPushButton->setGeometry(100, 110, 75, 23);
+    buttons->addWidget(OKPushButton);
+    buttons->addWidget(CancelPushButton);
+    layout->addLayout(buttons);
+    // Room for the title beside the window's buttons as well.
+    const int titleWidth = fontMetrics().horizontalAdvance(windowTitle()) + kTitleBarButtons;
+    resize(std::max({183, titleWidth, sizeHint().width()}), std::max(141, sizeHint().height()));
 
     if (preset == 1)
         radioButton->setChecked(true);

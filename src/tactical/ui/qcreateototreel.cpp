@@ -175,10 +175,10 @@ void QCreateOTOTreel::InitObject(TOtoObj& obj, char kind, const QString& sem) co
 TPlane* QCreateOTOTreel::TargetLayer() {
     TPlane* layer = userMap->GetActivePlane();
     if (layer) return layer;
+    // The sign goes into the layer the user made active, or nowhere: a layer taken
+    // without asking could be another side's.
     ShowError(QStringLiteral("Не указан активный слой!"));
-    layer = userMap->FindPlaneByCodeLetter("1");
-    if (layer) layer->SetActive(true);
-    return layer;
+    return nullptr;
 }
 
 bool QCreateOTOTreel::BuildTextBox(TOtoObj& obj, const QString& text, const QString& family, int pointSize,

@@ -82,7 +82,8 @@ private:
     // The characteristics dialog in new-object mode (or on the kept characteristics
     // with the repeat setting): its result code and string.
     int RunCharacteristics(char kind, bool newObject, QString* result);
-    // The layer the object goes into, by the active-layer fallback; null when none.
+    // The layer the object goes into: the user map's active layer; without one the
+    // message and null.
     TPlane* TargetLayer();
     // The style and fields every new object of the chosen type starts with.
     void InitObject(TOtoObj& obj, char kind, const QString& sem) const;

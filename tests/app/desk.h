@@ -1,0 +1,149 @@
+#pragma once
+// A user's desk for the tests that go from a command to what the user sees: the main
+// window started over a program folder with its classifier, boxes answered by a
+// scripted prompter, a sample sheet and a region passport over it, and the mouse sent to
+// the active map window at map points.
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QString>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/brevane.h"
+#include "appworld.h"
+#include "fixtures/f20sfixture.h"
+#include "mapwindow/mapchild.h"
+#include "model/loadmap.h"
+#include "support/scriptedprompter.h"
+#include "support/testapp.h"
+
+namespace desk {
+
+// The bytes and modification time of a file.
+struct FileStamp {
+    QByteArray bytes;
+    QDateTime modified;
+    bool operator==(const FileStamp& o) const { return bytes == o.bytes && modified == o.modified; }
+};
+
+inline FileStamp StampOf(const QString& path) {
+    FileStamp s;
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly)) s.bytes = f.readAll();
+    s.modified = QFileInfo(path).fileTime(QFileDevice::FileModificationTime);
+    return s;
+}
+
+// The four files of a sheet set, by the letter of their extension.
+inline std::map<char, FileStamp> SetStamps(const QString& passport) {
+    std::map<char, FileStamp> out;
+    const QString stem = passport.left(passport.size() - 3);
+    const QString suffix = passport.right(2);
+    for (char letter : {'p', 's', 'm', 'h'}) out[letter] = StampOf(stem + QLatin1Char(letter) + suffix);
+    return out;
+}
+
+// Moves the files' modification times an hour back, so that a write in the same
+// millisecond as the set was made still shows.
+inline void AgeSet(const QString& passport) {
+    const QString stem = passport.left(passport.size() - 3);
+    const QString suffix = passport.right(2);
+    const QDateTime past = QDateTime::currentDateTime().addSecs(-3600);
+    for (char letter : {'p', 's', 'm', 'h'}) {
+        QFile f(stem + QLatin1Char(letter) + suffix);
+        if (f.open(QIODevice::ReadWrite)) f.setFileTime(past, QFileDevice::FileModificationTime);
+    }
+}
+
+struct Desk {
+    apptest::AppWorld world;
+    std::unique_ptr<Brevane> w;
+    TScriptedPrompter* said = nullptr;  // owned by the main window
+    QString sheet, rag;
+    fixtures::F20SSheetSpec spec;
+
+    explicit Desk(int width = 1000, int height = 700) {
+        TestApp();
+        const std::string maps = apptest::Std(world.folders.baseDir) + "/maps";
+        QDir().mkpath(QString::fromStdString(maps));
+        spec = fixtures::SampleSheet(maps, "N3701", 0, 0, 55.0, 37.0);
+        sheet = QString::fromStdString(fixtures::WriteF20SSheet(spec).Passport);
+        rag = QString::fromStdString(maps + "/region.rag");
+        fixtures::WriteRegionPassport(rag.toStdString(), {spec});
+        auto script = std::make_unique<TScriptedPrompter>();
+        said = script.get();
+        w = world.StartWindow(std::move(script));
+        if (w) w->resize(width, height);
+    }
+    ~Desk() {
+        if (!w) return;
+        for (QMdiSubWindow* sub : w->mdiArea->subWindowList())
+            if (auto* child = qobject_cast<MapChild*>(sub->widget())) child->prompter = nullptr;
+        w->mdiArea->closeAllSubWindows();
+        w.reset();
+    }
+
+    // Opens a sheet or region as "Открыть карту..." does; the map window answers its
+    // boxes through the desk's prompter.
+    MapChild* Open(const QString& file) {
+        if (!apptest::LoadMap(*w, file)) return nullptr;
+        MapChild* child = w->activeMapChild();
+        if (child) {
+            child->prompter = said;
+            QApplication::processEvents();
+        }
+        return child;
+    }
+    MapChild* Child() const { return w->activeMapChild(); }
+    QAction* Act(const char* name) const { return w->ui.ActionByName(QLatin1String(name)); }
+
+    // The scene point of a map point of the sample sheet.
+    QPointF At(double x, double y) const {
+        double sx = 0, sy = 0;
+        Child()->MapToScene(x, y, &sx, &sy);
+        return QPointF(sx, sy);
+    }
+    void Send(QEvent::Type type, QPointF scene, Qt::MouseButton button = Qt::LeftButton,
+              Qt::KeyboardModifiers mods = Qt::NoModifier) const {
+        MapChild* v = Child();
+        const QPoint at = v->mapFromScene(scene);
+        const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease || type == QEvent::MouseMove
+                                             ? Qt::NoButton
+                                             : Qt::MouseButtons(button);
+        QMouseEvent e(type, QPointF(at), QPointF(v->viewport()->mapToGlobal(at)), button, buttons, mods);
+        QApplication::sendEvent(v->viewport(), &e);
+    }
+    void Click(QPointF scene, Qt::MouseButton button = Qt::LeftButton) const {
+        Send(QEvent::MouseButtonPress, scene, button);
+        Send(QEvent::MouseButtonRelease, scene, button);
+    }
+    void Drag(QPointF from, QPointF to) const {
+        Send(QEvent::MouseButtonPress, from);
+        Send(QEvent::MouseMove, (from + to) / 2);
+        Send(QEvent::MouseMove, to);
+        Send(QEvent::MouseButtonRelease, to);
+    }
+    // The text of a status-bar field.
+    QString Field(int pos) const {
+        QLabel* fields[] = {w->statusField0, w->statusField1, w->statusField2,
+                            w->statusField3, w->statusField4, w->statusField5};
+        return fields[pos]->text();
+    }
+    // The texts of the boxes shown since the desk was made.
+    QStringList Boxes() const {
+        QStringList out;
+        for (const auto& s : said->shown) out << s.text;
+        return out;
+    }
+};
+
+}  // namespace desk
