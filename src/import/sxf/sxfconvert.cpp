@@ -23,10 +23,6 @@ const QString kWriteError = QStringLiteral("Прерван процесс кон
 // The most points a frame record may have: the frame outline holds 128.
 constexpr int kMaxFramePoints = 128;
 
-bool ReadBytes(QFile* f, qint64 pos, void* data, qint64 n) {
-    return f && f->isOpen() && pos >= 0 && f->seek(pos) && (n == 0 || f->read(static_cast<char*>(data), n) == n);
-}
-
 }  // namespace
 
 int QKonvSXF_F20M::ConvertFile(int index) {
@@ -46,19 +42,24 @@ int QKonvSXF_F20M::ConvertFile(int index) {
     sizeSxf = fileSxf->size();
     const qint64 firstRecord = qint64(lenPasport) + qint64(lenDescriptor);
 
-    // A record head at `pos` with its lengths checked against the file; -2 or -10
-    // (both aborted) when it cannot be read or does not fit.
+    // A record head at `pos` with its lengths checked: -10 (aborted) for lengths that
+    // contradict each other, -2 (aborted) for a head or a record the file does not
+    // hold whole, as a record cut short by the end of the file.
     auto readHead = [&](qint64 pos, TSxfRecordHeader& head) -> int {
         unsigned char h[TSxfRecordHeader::kSize];
-        if (!ReadBytes(fileSxf.get(), pos, h, sizeof h)) {
+        if (!ReadSource(pos, h, sizeof h)) {
             AbortConversion(kReadError);
             return -2;
         }
         head.FromBytes(h);
-        if (head.RecordLength < TSxfRecordHeader::kSize || pos + head.RecordLength > sizeSxf ||
-            head.MetricLength < 0 || head.MetricLength > head.RecordLength - TSxfRecordHeader::kSize) {
+        if (head.RecordLength < TSxfRecordHeader::kSize || head.MetricLength < 0 ||
+            head.MetricLength > head.RecordLength - TSxfRecordHeader::kSize) {
             AbortConversion(kStructureError);
             return -10;
+        }
+        if (pos + head.RecordLength > sizeSxf) {
+            AbortConversion(kReadError);
+            return -2;
         }
         return 0;
     };
@@ -230,7 +231,7 @@ int QKonvSXF_F20M::ConvertFile(int index) {
         if (const int r = readHead(framePos, recHead); r < 0) return r;
         const int sem = recHead.RecordLength - recHead.MetricLength - TSxfRecordHeader::kSize;
         semRaw.resize(std::max(semRaw.size(), size_t(sem)));
-        if (!ReadBytes(fileSxf.get(), framePos + TSxfRecordHeader::kSize + recHead.MetricLength, semRaw.data(),
+        if (!ReadSource(framePos + TSxfRecordHeader::kSize + recHead.MetricLength, semRaw.data(),
                        sem)) {
             AbortConversion(kReadError);
             return -2;
@@ -247,7 +248,7 @@ int QKonvSXF_F20M::ConvertFile(int index) {
             return -10;
         }
         if (metricRaw.size() < size_t(lenMetricRead)) metricRaw.resize(size_t(lenMetricRead));
-        if (!ReadBytes(fileSxf.get(), framePos + TSxfRecordHeader::kSize, metricRaw.data(), lenMetricRead)) {
+        if (!ReadSource(framePos + TSxfRecordHeader::kSize, metricRaw.data(), lenMetricRead)) {
             AbortConversion(kReadError);
             return -2;
         }
@@ -350,7 +351,7 @@ int QKonvSXF_F20M::ConvertFile(int index) {
         const qint64 recordLength = recHead.RecordLength;
         lenSemSxf = recHead.RecordLength - recHead.MetricLength - TSxfRecordHeader::kSize;
         if (semRaw.size() < size_t(lenSemSxf)) semRaw.resize(size_t(lenSemSxf));
-        if (!ReadBytes(fileSxf.get(), posRecord + TSxfRecordHeader::kSize + recHead.MetricLength, semRaw.data(),
+        if (!ReadSource(posRecord + TSxfRecordHeader::kSize + recHead.MetricLength, semRaw.data(),
                        lenSemSxf)) {
             AbortConversion(kReadError);
             return -2;
@@ -389,8 +390,7 @@ int QKonvSXF_F20M::ConvertFile(int index) {
 
         if (recHead.Identifier == kSxfRecordIdent) {
             if (!(labelRecord && linkMode)) {
-                unsigned char dead[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-                if (!fileSxf->seek(posRecord) || fileSxf->write(reinterpret_cast<char*>(dead), 4) != 4) {
+                if (!MarkRecordDead(posRecord)) {
                     AbortConversion(kReadError);
                     return -2;
                 }
@@ -433,12 +433,24 @@ int QKonvSXF_F20M::ConvertFile(int index) {
     if (projection != 1 && parallel2 != 0.0)
         if (WriteParameterObject(QStringLiteral("15300000"), parallel2) != 0) return -3;
     if (WriteHeader() != 0 || WritePasport() != 0) return -3;
+    // What the buffers still hold goes to the disk before the set is called formed.
+    for (QFile* f : {fileS.get(), fileH.get(), fileM.get(), fileP.get()}) {
+        if (f != nullptr && f->isOpen() && !f->flush()) {
+            NoteFailure(FinalNameOf(f), f->errorString());
+            AbortConversion(kWriteError);
+            return -3;
+        }
+    }
 
     if (bar) {
         bar->Hide();
         bar->RestoreCursor();
     }
     WriteProtocolSuccessTail(recOut.Number);
+    if (CommitOutputs() != 0) {
+        AbortConversion(QString());
+        return -3;
+    }
     CloseWorkFiles();
     nameSxf = pathOut;
     return 0;
@@ -590,7 +602,7 @@ int QKonvSXF_F20M::ConvertRecord() {
         }
         if (metricRaw.size() < size_t(lenMetricRead) + 1024) metricRaw.resize(size_t(lenMetricRead) + 1024);
         if (points.size() < size_t(2 * nPoints + 64)) points.resize(size_t(2 * nPoints + 64));
-        if (!ReadBytes(fileSxf.get(), posRecord + TSxfRecordHeader::kSize, metricRaw.data(), lenMetricRead)) {
+        if (!ReadSource(posRecord + TSxfRecordHeader::kSize, metricRaw.data(), lenMetricRead)) {
             AbortConversion(kReadError);
             return -2;
         }

@@ -64,7 +64,7 @@ void QKonvSXF_F20M::ShowWarning(const QString& title, const QString& text) {
 
 int QKonvSXF_F20M::CheckHead() {
     unsigned char head[12];
-    if (!fileSxf || !fileSxf->seek(0) || fileSxf->read(reinterpret_cast<char*>(head), 12) != 12) {
+    if (!ReadSource(0, head, 12)) {
         AbortConversion(kReadError);
         return -2;
     }
@@ -117,7 +117,7 @@ int QKonvSXF_F20M::ReadPasport(int format) {
     }
     if (format == 4) {
         unsigned char p[TSxfPassport::kSize];
-        if (!fileSxf->seek(0) || fileSxf->read(reinterpret_cast<char*>(p), sizeof p) != qint64(sizeof p)) {
+        if (!ReadSource(0, p, sizeof p)) {
             ShowWarning(QStringLiteral("Ошибка!"), QStringLiteral("Ошибка чтения исходного файла!"));
             AbortConversion(kReadError);
             return -2;
@@ -129,8 +129,7 @@ int QKonvSXF_F20M::ReadPasport(int format) {
             return -10;
         }
         unsigned char d[TSxfDescriptor::kSize];
-        if (!fileSxf->seek(TSxfPassport::kSize) ||
-            fileSxf->read(reinterpret_cast<char*>(d), sizeof d) != qint64(sizeof d)) {
+        if (!ReadSource(TSxfPassport::kSize, d, sizeof d)) {
             ShowWarning(QStringLiteral("Ошибка!"), QStringLiteral("Ошибка чтения исходного файла!"));
             AbortConversion(kReadError);
             return -2;
@@ -152,7 +151,7 @@ int QKonvSXF_F20M::ReadPasport(int format) {
     // Edition 3.0: 256 bytes of passport in its own layout, mapped onto the 4.0 fields;
     // every field 3.0 does not carry stays 0.
     unsigned char p[256];
-    if (!fileSxf->seek(0) || fileSxf->read(reinterpret_cast<char*>(p), sizeof p) != qint64(sizeof p)) {
+    if (!ReadSource(0, p, sizeof p)) {
         AbortConversion(kReadError);
         return -2;
     }
@@ -202,7 +201,7 @@ int QKonvSXF_F20M::ReadPasport(int format) {
     pasport.MainPointLatitude = GetI32(p + 248) / 100000000.0;
 
     unsigned char d[44];
-    if (!fileSxf->seek(256) || fileSxf->read(reinterpret_cast<char*>(d), sizeof d) != qint64(sizeof d)) {
+    if (!ReadSource(256, d, sizeof d)) {
         AbortConversion(kReadError);
         return -2;
     }

@@ -245,7 +245,7 @@ int QKonvSXF_F20M::DeviceUnitsToOutput() {
 int QKonvSXF_F20M::ReadSubobjectMetric() {
     const QString readError = QStringLiteral("Прерван процесс конвертирования: Ошибка чтения исходного файла!");
     unsigned char head[4];
-    if (!fileSxf || !fileSxf->seek(posMetric) || fileSxf->read(reinterpret_cast<char*>(head), 4) != 4) {
+    if (!ReadSource(posMetric, head, 4)) {
         AbortConversion(readError);
         return -2;
     }
@@ -259,7 +259,7 @@ int QKonvSXF_F20M::ReadSubobjectMetric() {
         return -2;
     }
     if (metricRaw.size() < size_t(length)) metricRaw.resize(size_t(length));
-    if (length > 0 && fileSxf->read(reinterpret_cast<char*>(metricRaw.data()), length) != length) {
+    if (length > 0 && !ReadSource(posMetric, metricRaw.data(), length)) {
         AbortConversion(readError);
         return -2;
     }

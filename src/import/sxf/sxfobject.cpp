@@ -328,7 +328,7 @@ void QKonvSXF_F20M::CheckLabelLinks() {
         qint64 pos = first;
         for (int i = 0; i < descriptor.RecordCount && pos < sizeSxf; ++i) {
             unsigned char h[TSxfRecordHeader::kSize];
-            if (!ReadAt(fileSxf.get(), pos, h, sizeof h)) {
+            if (!ReadSource(pos, h, sizeof h)) {
                 indexCut = true;
                 break;
             }
@@ -357,7 +357,7 @@ void QKonvSXF_F20M::CheckLabelLinks() {
         }
         const qint64 pos = it->second;
         unsigned char hb[TSxfRecordHeader::kSize];
-        if (!ReadAt(fileSxf.get(), pos, hb, sizeof hb)) {
+        if (!ReadSource(pos, hb, sizeof hb)) {
             AbortConversion(kReadSourceError);
             return;
         }
@@ -376,7 +376,7 @@ void QKonvSXF_F20M::CheckLabelLinks() {
                 return;
             }
             std::vector<unsigned char> raw(static_cast<size_t>(length));
-            if (length > 0 && !ReadAt(fileSxf.get(), at, raw.data(), length)) {
+            if (length > 0 && !ReadSource(at, raw.data(), length)) {
                 AbortConversion(kReadSourceError);
                 return;
             }

@@ -13,10 +13,6 @@ namespace {
 
 const QString kWriteError = QStringLiteral("Прерван процесс конвертирования: Ошибка записи выходного файла!");
 
-bool WriteAt(QFile* f, qint64 pos, const void* data, qint64 n) {
-    return f && f->isOpen() && f->seek(pos) && f->write(static_cast<const char*>(data), n) == n && f->flush();
-}
-
 // Copies a text up to its zero byte or `width` characters, the rest of the field zero.
 void PutText(unsigned char* out, size_t width, const std::string& text) {
     std::memset(out, 0, width);
@@ -77,6 +73,57 @@ void ProjectionCode(uint8_t projection, unsigned char out[2]) {
 }
 
 }  // namespace
+
+bool QKonvSXF_F20M::WriteOutput(QFile* f, qint64 pos, const void* data, qint64 n) {
+    if (!f || !f->isOpen()) return false;
+    // The files are written front to back: a write where the last one ended needs no
+    // seek, and the file's buffer gathers them into few system calls.
+    if ((f->pos() == pos || f->seek(pos)) && f->write(static_cast<const char*>(data), n) == n) return true;
+    NoteFailure(FinalNameOf(f), f->errorString());
+    return false;
+}
+
+QString QKonvSXF_F20M::FinalNameOf(const QFile* f) const {
+    const QFile* files[] = {fileS.get(), fileH.get(), fileM.get(), fileP.get(), fileProtocol.get()};
+    for (int i = 0; i < 5; ++i)
+        if (f != nullptr && f == files[i] && outputs.IsActive()) return outputs.Final(i);
+    return f != nullptr ? f->fileName() : QString();
+}
+
+int QKonvSXF_F20M::CommitOutputs() {
+    // Every buffered byte is written before anything is put in place: a full disk
+    // shows here at the latest.
+    for (std::unique_ptr<QFile>* f : {&fileS, &fileH, &fileM, &fileP}) {
+        if (!*f || !(*f)->isOpen()) continue;
+        if (!(*f)->flush()) {
+            NoteFailure(FinalNameOf(f->get()), (*f)->errorString());
+            if (failureMessage.isEmpty()) failureMessage = kWriteError;
+            return -3;
+        }
+        (*f)->close();
+    }
+    if (!outputs.IsActive()) return 0;
+    // A protocol that could not be written whole is left out; the set itself is whole.
+    bool protocolWhole = false;
+    if (protocol.device()) {
+        protocol.flush();
+        protocolWhole = protocol.status() == QTextStream::Ok;
+    }
+    protocol.setDevice(nullptr);
+    if (fileProtocol) {
+        protocolWhole = protocolWhole && fileProtocol->isOpen() && fileProtocol->flush() && fileProtocol->size() > 0;
+        fileProtocol->close();
+        fileProtocol.reset();
+    }
+    std::vector<int> which = {0, 1, 2, 3};
+    if (protocolWhole) which.push_back(4);
+    if (!outputs.Commit(which)) {
+        NoteFailure(outputs.ErrorFile(), outputs.ErrorText());
+        if (failureMessage.isEmpty()) failureMessage = kWriteError;
+        return -3;
+    }
+    return 0;
+}
 
 void QKonvSXF_F20M::ClearRecordLinks() {
     recOut.LinkStatus = '0';
@@ -236,9 +283,9 @@ int QKonvSXF_F20M::WriteObject() {
 
     unsigned char record[TF20SObjRec::kSize];
     recOut.ToBytes(record);
-    const bool ok = (padded == 0 || WriteAt(fileH.get(), sizeHOut, semOut.data(), padded)) &&
-                    (metric.empty() || WriteAt(fileM.get(), sizeMOut, metric.data(), qint64(metric.size()))) &&
-                    WriteAt(fileS.get(), qint64(number) * TF20SObjRec::kSize, record, TF20SObjRec::kSize);
+    const bool ok = (padded == 0 || WriteOutput(fileH.get(), sizeHOut, semOut.data(), padded)) &&
+                    (metric.empty() || WriteOutput(fileM.get(), sizeMOut, metric.data(), qint64(metric.size()))) &&
+                    WriteOutput(fileS.get(), qint64(number) * TF20SObjRec::kSize, record, TF20SObjRec::kSize);
     recOut.Number = number;
     if (!ok) {
         AbortConversion(kWriteError);
@@ -283,7 +330,7 @@ int QKonvSXF_F20M::WriteHeader() {
     h[74] = '1';
     bytecodec::PutF64(h + 80, axialMeridian);
     headOut.FromBytes(h);
-    if (!WriteAt(fileS.get(), 0, h, TF20SHeader::kSize)) {
+    if (!WriteOutput(fileS.get(), 0, h, TF20SHeader::kSize)) {
         AbortConversion(kWriteError);
         return -3;
     }
@@ -392,8 +439,8 @@ int QKonvSXF_F20M::WritePasport() {
     PutText(r2 + 80, 40, title);
 
     pasportOut.FromBytes(r1);
-    if (!WriteAt(fileP.get(), 0, r1, TF20SPassportRec::kSize) ||
-        !WriteAt(fileP.get(), TF20SPassportRec::kSize, r2, TF20SPassportRec::kSize)) {
+    if (!WriteOutput(fileP.get(), 0, r1, TF20SPassportRec::kSize) ||
+        !WriteOutput(fileP.get(), TF20SPassportRec::kSize, r2, TF20SPassportRec::kSize)) {
         AbortConversion(kWriteError);
         return -3;
     }

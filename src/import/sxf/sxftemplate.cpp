@@ -159,9 +159,9 @@ int QKonvSXF_F20M::ConvertTemplateLabel(int format) {
     // A contour text at `pos`: the length byte, then the text; -1 after a short read.
     auto readText = [&](qint64 pos) -> int {
         unsigned char n = 0;
-        if (!fileSxf || !fileSxf->seek(pos) || fileSxf->read(reinterpret_cast<char*>(&n), 1) != 1) return -1;
+        if (!ReadSource(pos, &n, 1)) return -1;
         std::string text(n, '\0');
-        if (n > 0 && fileSxf->read(text.data(), n) != n) return -1;
+        if (n > 0 && !ReadSource(pos + 1, text.data(), n)) return -1;
         text.resize(std::min(text.size(), text.find('\0')));
         if (pasport.TextEncoding == 0 || format == 3) text = Dos866ToWin1251(text);
         labelText = text;

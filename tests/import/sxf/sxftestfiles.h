@@ -17,14 +17,39 @@
 
 namespace sxftest {
 
+// Writes out what the converter's protocol stream and output files still hold in their
+// buffers, so that a test reads the files as they stand.
+inline void Flush(QKonvSXF_F20M& k) {
+    if (k.protocol.device()) k.protocol.flush();
+    for (QFile* f : {k.fileS.get(), k.fileH.get(), k.fileM.get(), k.fileP.get(), k.fileProtocol.get()})
+        if (f != nullptr && f->isOpen()) f->flush();
+}
+
+// A protocol "p.txt" of the converter in a temporary folder.
+struct Protocol {
+    QTemporaryDir dir;
+    QKonvSXF_F20M& k;
+    explicit Protocol(QKonvSXF_F20M& converter) : k(converter) {
+        k.fileProtocol = std::make_unique<QFile>(dir.filePath(QStringLiteral("p.txt")));
+        EXPECT_TRUE(k.fileProtocol->open(QIODevice::WriteOnly | QIODevice::Text));
+        k.protocol.setDevice(k.fileProtocol.get());
+    }
+    QString Text() const {
+        Flush(k);
+        QFile f(dir.filePath(QStringLiteral("p.txt")));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+};
+
 // A working copy "WorkCopy.sxf" holding `file`, opened read-write in the converter, with
 // its protocol "p.txt". The first record's head and main metric are read from the file
 // at the record's position (behind the passport and descriptor) and normalised, as the
 // conversion pass does before it converts a record.
 struct WorkCopy {
     QTemporaryDir dir;
+    QKonvSXF_F20M* conv = nullptr;
 
-    WorkCopy(QKonvSXF_F20M& k, const sxfw::File& file) {
+    WorkCopy(QKonvSXF_F20M& k, const sxfw::File& file) : conv(&k) {
         const QString path = dir.filePath(QStringLiteral("WorkCopy.sxf"));
         EXPECT_TRUE(sxfw::Save(path.toStdString(), file));
         k.fileSxf = std::make_unique<QFile>(path);
@@ -52,6 +77,7 @@ struct WorkCopy {
     }
 
     QString Protocol() const {
+        if (conv != nullptr) Flush(*conv);
         QFile f(dir.filePath(QStringLiteral("p.txt")));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
@@ -60,8 +86,9 @@ struct WorkCopy {
 // The four output files of a converter in a temporary folder ("out.p06" and friends).
 struct OutputSet {
     QTemporaryDir dir;
+    QKonvSXF_F20M* conv;
     QString Path(char c) const { return dir.filePath(QStringLiteral("out.") + QChar(c) + QStringLiteral("06")); }
-    explicit OutputSet(QKonvSXF_F20M& k) {
+    explicit OutputSet(QKonvSXF_F20M& k) : conv(&k) {
         for (auto [f, c] : {std::pair{&k.fileS, 's'}, {&k.fileM, 'm'}, {&k.fileH, 'h'}, {&k.fileP, 'p'}}) {
             *f = std::make_unique<QFile>(Path(c));
             EXPECT_TRUE((*f)->open(QIODevice::ReadWrite));
@@ -72,6 +99,7 @@ struct OutputSet {
         k.protocol.setDevice(k.fileProtocol.get());
     }
     QByteArray Bytes(char c) const {
+        Flush(*conv);
         QFile f(Path(c));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }

@@ -275,9 +275,9 @@ TEST(SxfConvertFile, HostileFilesEndWithTheirCode) {
     const QString read = QStringLiteral("Прерван процесс конвертирования: Ошибка чтения исходного файла!");
     const QString structure = QStringLiteral("Прерван процесс конвертирования: Нарушена структура исходного файла!");
     const Case cases[] = {
-        {"last record cut short", [](sxfw::File& f) { f.cutAt = sxfw::Encode(f).size() - 5; }, structure},
+        {"last record cut short", [](sxfw::File& f) { f.cutAt = sxfw::Encode(f).size() - 5; }, read},
         {"record length 0", [](sxfw::File& f) { f.records[1].recordLength = 0; }, structure},
-        {"record length past the end", [](sxfw::File& f) { f.records[1].recordLength = 1 << 20; }, structure},
+        {"record length past the end", [](sxfw::File& f) { f.records[1].recordLength = 1 << 20; }, read},
         {"bad record identifier", [](sxfw::File& f) { f.records[1].identifier = 0x12345678; }, structure},
         {"negative characteristics length", [](sxfw::File& f) { f.records[1].metricLength = 4000; }, structure},
         {"more points than the metric", [](sxfw::File& f) {
@@ -296,12 +296,18 @@ TEST(SxfConvertFile, HostileFilesEndWithTheirCode) {
         const QString src = run.Source(QStringLiteral("h.sxf"), f);
         run.prompter.names = {kTopo, run.dir.filePath(QStringLiteral("h.p06"))};
         EXPECT_EQ(run.Convert({src}), 1);
-        EXPECT_EQ(run.Boxes().last(),
+        // The box names the file and repeats the protocol's reason.
+        const QStringList box = run.Boxes().last().split(QLatin1Char('\n'));
+        EXPECT_EQ(box.first(),
                   QStringLiteral("Прерван процесс конвертирования файла SXF - %1!").arg(QFileInfo(src).absoluteFilePath()));
         if (!c.protocol.isEmpty()) {
+            EXPECT_EQ(box.value(1), c.protocol);
             EXPECT_TRUE(run.Text(run.dir.filePath(QStringLiteral("h.txt"))).contains(c.protocol))
                 << run.Text(run.dir.filePath(QStringLiteral("h.txt"))).toStdString(); }
-        EXPECT_FALSE(QFile::exists(run.dir.filePath(QStringLiteral("WorkCopy.sxf"))));
+        EXPECT_EQ(QDir(run.dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("h.")),
+                  c.protocol.isEmpty() ? QStringList{QStringLiteral("h.sxf")}
+                                       : QStringList({QStringLiteral("h.sxf"), QStringLiteral("h.txt")}))
+            << "no output, nothing partial, no working copy";
         EXPECT_TRUE(QFile::exists(src)) << "the source is never removed";
     }
 }

@@ -10,6 +10,7 @@
 #include "import/sxf/qkonvsxf_f20m.h"
 #include "model/bytecodec.h"
 #include "support/sxfwriter.h"
+#include "sxftestfiles.h"
 
 namespace {
 
@@ -17,8 +18,9 @@ using sxfw::Point;
 
 struct Files {
     QTemporaryDir dir;
+    QKonvSXF_F20M* conv;
     QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
-    explicit Files(QKonvSXF_F20M& k) {
+    explicit Files(QKonvSXF_F20M& k) : conv(&k) {
         for (auto [f, c] : {std::pair{&k.fileS, "o.s06"}, {&k.fileM, "o.m06"}, {&k.fileH, "o.h06"}}) {
             *f = std::make_unique<QFile>(Path(c));
             EXPECT_TRUE((*f)->open(QIODevice::ReadWrite));
@@ -28,6 +30,7 @@ struct Files {
         k.protocol.setDevice(k.fileProtocol.get());
     }
     QString Protocol() const {
+        sxftest::Flush(*conv);
         QFile f(Path("p.txt"));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }

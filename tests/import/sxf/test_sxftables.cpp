@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "import/sxf/qkonvsxf_f20m.h"
+#include "sxftestfiles.h"
 
 namespace {
 
@@ -15,18 +16,7 @@ QStringList Lines(std::initializer_list<const char*> lines) {
     return out;
 }
 
-struct Protocol {
-    QTemporaryDir dir;
-    explicit Protocol(QKonvSXF_F20M& k) {
-        k.fileProtocol = std::make_unique<QFile>(dir.filePath(QStringLiteral("p.txt")));
-        EXPECT_TRUE(k.fileProtocol->open(QIODevice::WriteOnly | QIODevice::Text));
-        k.protocol.setDevice(k.fileProtocol.get());
-    }
-    QString Text() const {
-        QFile f(dir.filePath(QStringLiteral("p.txt")));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-};
+using sxftest::Protocol;
 
 }  // namespace
 

@@ -12,18 +12,7 @@
 
 namespace {
 
-struct Protocol {
-    QTemporaryDir dir;
-    explicit Protocol(QKonvSXF_F20M& k) {
-        k.fileProtocol = std::make_unique<QFile>(dir.filePath(QStringLiteral("p.txt")));
-        EXPECT_TRUE(k.fileProtocol->open(QIODevice::WriteOnly | QIODevice::Text));
-        k.protocol.setDevice(k.fileProtocol.get());
-    }
-    QString Text() const {
-        QFile f(dir.filePath(QStringLiteral("p.txt")));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-};
+using sxftest::Protocol;
 
 std::string W(const char* utf8) { return Cp1251(utf8); }
 
