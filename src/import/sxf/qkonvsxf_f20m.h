@@ -414,7 +414,8 @@ public:
     // The output set under its temporary names (OpenOutputFiles, CommitOutputs): the
     // records, semantics, metric and passport files, then the protocol.
     TOutputSet outputs;
-    // Test seam: every write into the outputs, the protocol and the working copy passes it.
+    // Test seam: every write into the outputs and the protocol, and the copy of the
+    // source into the working copy, passes it.
     TWriteLimit writeLimit;
     // The folder of the working copies; the system's temporary folder when empty.
     QString workFolder;

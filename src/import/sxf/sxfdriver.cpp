@@ -349,7 +349,6 @@ bool QKonvSXF_F20M::ReadSource(qint64 pos, void* data, qint64 n) const {
 bool QKonvSXF_F20M::MarkRecordDead(qint64 pos) {
     static const unsigned char dead[4] = {0xFF, 0xFF, 0xFF, 0xFF};
     if (!fileSxf || pos < 0) return false;
-    if (writeLimit && writeLimit(4) < 4) return false;
     if (sxfMap != nullptr && sxfMapped == fileSxf.get()) {
         if (pos > sxfMapSize - 4) return false;
         std::memcpy(sxfMap + pos, dead, 4);

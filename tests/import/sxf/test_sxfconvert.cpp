@@ -17,6 +17,7 @@
 
 #include "../../fixtures/classifierfixture.h"
 #include "import/sxf/qkonvsxf_f20m.h"
+#include "model/cobjcontainer.h"
 #include "model/loadmap.h"
 #include "model/tf20map.h"
 #include "model/tplane.h"
@@ -452,4 +453,47 @@ TEST(SxfConvertFile, RealSheetCoordinatesAgreeWithOgr2ogr) {
     EXPECT_LT(double(unmatched), 0.01 * double(vertices));
     EXPECT_LT(worst, kCell);
     EXPECT_LT(double(lost), 0.01 * double(gdal.size()));
+}
+
+// Whatever name the save dialog returns, in any of the set's four suffixes, in capitals,
+// with only the letter (a filter "*.p**" appends it) or with none, the whole set is
+// written under one base name and opens as a sheet does, with every object.
+TEST(SxfConvertFile, AnyAnswerOfTheSaveDialogMakesAWholeSet) {
+    struct Case {
+        const char* answer;
+        const char* passport;  // the set's passport as the sheet loader is given it
+        QStringList files;     // every file the run leaves in the output folder
+    };
+    const QStringList lower = {QStringLiteral("r.h06"), QStringLiteral("r.m06"), QStringLiteral("r.p06"),
+                               QStringLiteral("r.s06"), QStringLiteral("r.txt")};
+    const Case cases[] = {
+        {"r.p06", "r.p06", lower}, {"r.s06", "r.p06", lower}, {"r.h06", "r.p06", lower},
+        {"r.m06", "r.p06", lower}, {"r", "r.p06", lower},     {"r.p", "r.p06", lower},
+        {"R.P06", "R.P06", {QStringLiteral("R.H06"), QStringLiteral("R.M06"), QStringLiteral("R.P06"),
+                            QStringLiteral("R.S06"), QStringLiteral("R.txt")}},
+        {"r.v1", "r.v1.p06", {QStringLiteral("r.v1.h06"), QStringLiteral("r.v1.m06"), QStringLiteral("r.v1.p06"),
+                              QStringLiteral("r.v1.s06"), QStringLiteral("r.v1.txt")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        ImportRun run;
+        sxfw::File f = RealFile();
+        f.records = {Line(1, {{4850000.0, 7510000.0}, {4851000.0, 7511000.0}}),
+                     Line(2, {{4852000.0, 7512000.0}, {4853000.0, 7513000.0}})};
+        const QString src = run.Source(QStringLiteral("a.sxf"), f);
+        const QString out = run.dir.filePath(QStringLiteral("out"));
+        QDir().mkpath(out);
+        run.prompter.names = {kTopo, out + QLatin1Char('/') + QString::fromLatin1(c.answer)};
+        ASSERT_EQ(run.Convert({src}), 0) << run.Boxes().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name), c.files);
+        int result = 0;
+        const QString passport = out + QLatin1Char('/') + QString::fromLatin1(c.passport);
+        std::unique_ptr<TF20Map> map(LoadSheet(TLoadHost{}, passport.toStdString(), &Store(), result));
+        ASSERT_NE(map, nullptr) << result;
+        EXPECT_EQ(result, 1);
+        int objects = 0;
+        for (int i = 0; i < map->Size(); ++i)
+            if (auto* plane = dynamic_cast<CObjContainer*>(map->At(i))) objects += plane->Size();
+        EXPECT_EQ(objects, 3) << "two lines and the frame";
+    }
 }

@@ -9,6 +9,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
+#include <map>
+
 #include "import/sxf/qkonvsxf_f20m.h"
 #include "import/sxf/sxfimport.h"
 #include "support/scriptedprompter.h"
@@ -260,4 +264,132 @@ TEST(SxfDriver, DemoInstallationNamesItsTables) {
     EXPECT_EQ(ImportSxf(d.dir.filePath(QStringLiteral("SetParam.ini")), ini.toStdString(), &d.prompter, nullptr, {}), 0);
     EXPECT_TRUE(QFile::exists(d.out + QStringLiteral("/demo.s06")));
     EXPECT_TRUE(d.Boxes().isEmpty()) << d.Boxes().join(QLatin1Char('|')).toStdString();
+}
+
+namespace {
+
+// The files of a folder, hidden ones (the temporaries) included, with their bytes.
+std::map<QString, QByteArray> Contents(const QString& folder) {
+    std::map<QString, QByteArray> out;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        QFile f(folder + QLatin1Char('/') + name);
+        out[name] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("unreadable");
+    }
+    return out;
+}
+
+}  // namespace
+
+// A full disk at any write of a conversion over an existing set: the old set stays byte
+// for byte, nothing partial or temporary is left, and the box says why and where. The
+// seam fails the run at the start and in the middle of every write it makes.
+TEST(SxfDriver, FailedWriteKeepsTheOldSet) {
+    Driver d;
+    sxfw::File sheet = Driver::Sheet();
+    for (int i = 2; i <= 4; ++i) {
+        sxfw::Record r = sheet.records[0];
+        r.ownNumber = i;
+        r.points = {{4850000.0 + 100 * i, 7510000.0}, {4851000.0, 7511000.0 + 100 * i}};
+        sheet.records.push_back(r);
+    }
+    const QString src = d.Source(QStringLiteral("a.sxf"), sheet);
+    const QString work = d.dir.filePath(QStringLiteral("work"));
+    QDir().mkpath(work);
+    const QString out = d.out + QStringLiteral("/r.p06");
+    const auto convert = [&](const TWriteLimit& limit, TScriptedPrompter& prompter) {
+        prompter.names = {kTopo, out};
+        QKonvSXF_F20M k({src}, d.tables, nullptr, &prompter);
+        k.clock = [] { return QDateTime(QDate(2024, 3, 7), QTime(9, 5, 2)); };
+        k.workFolder = work;
+        k.writeLimit = limit;
+        return k.ConvertFiles();
+    };
+
+    // The writes of a whole run, and the set it makes.
+    std::vector<qint64> writes;
+    TScriptedPrompter first;
+    ASSERT_EQ(convert([&](qint64 n) { writes.push_back(n); return n; }, first), 0);
+    const std::map<QString, QByteArray> made = Contents(d.out);
+    ASSERT_EQ(made.size(), 5u);
+    ASSERT_GT(writes.size(), 10u);
+
+    // An old set of the same name, different in every byte count.
+    std::map<QString, QByteArray> old;
+    for (const auto& [name, bytes] : made) {
+        old[name] = "old " + name.toUtf8();
+        QFile f(d.out + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(old[name]);
+    }
+
+    qint64 before = 0;
+    for (size_t w = 0; w < writes.size(); ++w) {
+        for (const qint64 part : {qint64(0), writes[w] / 2}) {
+            const qint64 budget = before + part;
+            SCOPED_TRACE(QStringLiteral("write %1 of %2, %3 bytes in").arg(w).arg(writes.size()).arg(budget).toStdString());
+            TScriptedPrompter prompter;
+            const int failed = convert(FailAfterBytes(budget), prompter);
+            const std::map<QString, QByteArray> now = Contents(d.out);
+            if (failed == 0) {
+                // Only the protocol could not be written: the set is whole and new, the old
+                // protocol stays.
+                for (const QString& name : {QStringLiteral("r.s06"), QStringLiteral("r.h06"), QStringLiteral("r.m06"),
+                                            QStringLiteral("r.p06")})
+                    EXPECT_EQ(now.at(name), made.at(name)) << name.toStdString();
+                EXPECT_EQ(now.at(QStringLiteral("r.txt")), old.at(QStringLiteral("r.txt")));
+                EXPECT_EQ(now.size(), 5u);
+            } else {
+                std::map<QString, QByteArray> expected = old;
+                // A protocol written whole tells why and takes the old one's place.
+                if (now.count(QStringLiteral("r.txt")) && now.at(QStringLiteral("r.txt")) != old.at(QStringLiteral("r.txt"))) {
+                    EXPECT_TRUE(QString::fromUtf8(now.at(QStringLiteral("r.txt")))
+                                    .contains(QStringLiteral("Выходная ЦКМ (F20S) не сформирована")));
+                    expected[QStringLiteral("r.txt")] = now.at(QStringLiteral("r.txt"));
+                }
+                EXPECT_EQ(now, expected);
+                const QString box = prompter.Texts(TUserPrompter::Icon::Warning).value(0);
+                EXPECT_TRUE(box.startsWith(QStringLiteral("Прерван процесс конвертирования файла SXF - %1!").arg(src)));
+                EXPECT_TRUE(box.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << box.toStdString();
+            }
+            EXPECT_TRUE(QDir(work).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "no working copy left";
+            EXPECT_EQ(QDir(d.dir.path()).entryList({QStringLiteral("WorkCopy*")}, QDir::Files | QDir::Hidden),
+                      QStringList());
+            // Put the old set back when the run replaced it.
+            for (const auto& [name, bytes] : old) {
+                QFile f(d.out + QLatin1Char('/') + name);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(bytes);
+            }
+        }
+        before += writes[w];
+    }
+}
+
+// The working copy is a file of the converter's own outside the source's folder: a
+// file of the user's named like the old fixed working copy survives, and the source's
+// folder is not written at all, so a read-only folder imports.
+TEST(SxfDriver, WorkingCopyIsTheConvertersOwn) {
+    Driver d;
+    const QString folder = d.dir.filePath(QStringLiteral("maps"));
+    QDir().mkpath(folder);
+    const QString src = folder + QStringLiteral("/a.sxf");
+    ASSERT_TRUE(sxfw::Save(src.toStdString(), Driver::Sheet()));
+    WriteText(folder + QStringLiteral("/WorkCopy.sxf"), QStringLiteral("mine"));
+    const auto listing = [&] {
+        QStringList out;
+        for (const QFileInfo& i : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
+            out << i.fileName() + QLatin1Char(' ') + QString::number(i.size()) + QLatin1Char(' ') +
+                       i.lastModified().toString(Qt::ISODateWithMs);
+        return out;
+    };
+    const QStringList before = listing();
+    const QDateTime folderTime = QFileInfo(folder).lastModified();
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    d.prompter.names = {kTopo, d.out + QStringLiteral("/r.p06")};
+    QKonvSXF_F20M k({src}, d.tables, nullptr, &d.prompter);
+    EXPECT_EQ(k.ConvertFiles(), 0) << d.Boxes().join(QLatin1Char('|')).toStdString();
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(listing(), before);
+    EXPECT_EQ(QFileInfo(folder).lastModified(), folderTime) << "nothing was made or removed in the source's folder";
+    EXPECT_TRUE(QFile::exists(d.out + QStringLiteral("/r.s06")));
 }
