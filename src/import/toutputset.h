@@ -33,11 +33,12 @@
 #include <unistd.h>
 
 // The four files of an F20S set, named from what a save dialog returned: a name whose
-// suffix is the set's letter ('s', 'm', 'h' or 'p', either case) and two characters
-// ("N3701.p06", "roads.S16") keeps those two characters; a name with no suffix, or with
-// only the letter (a dialog's filter "*.s**" makes "roads.s"), gets `setSuffix`; any
-// other suffix stays part of the base name ("a.b.x" gives "a.b.x.s16"). The letters
-// take the case of the letter the user typed.
+// suffix is the set's letter ('s', 'm', 'h' or 'p', either case) and a set suffix (two
+// digits, "vc" or "pc": "N3701.p06", "roads.S16", "user.ppc") keeps that set suffix; a
+// name with no suffix, or with only the letter (a dialog's filter "*.s**" makes
+// "roads.s"), gets `setSuffix`; any other suffix stays part of the base name ("a.b.x"
+// gives "a.b.x.s16", and "roads.shp" never overwrites the layer). The letters take the
+// case of the letter the user typed.
 struct TF20SSetNames {
     QString base;    // up to and including the dot
     QString suffix;  // the two characters behind the letter
@@ -68,7 +69,12 @@ inline TF20SSetNames F20SSetNames(const QString& chosen, const QString& setSuffi
         return names;
     }
     const QString ext = chosen.mid(dot + 1);
-    if ((ext.size() == 3 || ext.size() == 1) && isLetter(ext[0])) {
+    // The two characters of a set suffix: digits ("06", "16"), or those of the user maps.
+    const auto isSetSuffix = [](const QString& two) {
+        const QString l = two.toLower();
+        return (two[0].isDigit() && two[1].isDigit()) || l == QLatin1String("vc") || l == QLatin1String("pc");
+    };
+    if ((ext.size() == 1 || (ext.size() == 3 && isSetSuffix(ext.mid(1)))) && isLetter(ext[0])) {
         names.base = chosen.left(dot + 1);
         names.upper = ext[0].isUpper();
         if (ext.size() == 3) names.suffix = ext.mid(1);

@@ -98,7 +98,7 @@ bool shp_f20s::IsCaptionLayer() const {
 int shp_f20s::WriteMetric(const std::vector<double>& xy) {
     std::vector<unsigned char> bytes(xy.size() * 8);
     for (std::size_t i = 0; i < xy.size(); ++i) bytecodec::PutF64(bytes.data() + 8 * i, xy[i]);
-    if (!WriteOut(metricFile, metricPos, bytes.data(), bytes.size())) {
+    if (!Put(metricFile, metricPos, bytes.data(), bytes.size())) {
         ErrorMessage(kWriteError, metricFileName);
         return -1;
     }

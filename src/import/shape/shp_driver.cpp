@@ -166,8 +166,7 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
         Protocol({tr("Ошибка при формировании объекта =габаритная рамка=")});
         return fail(true);
     }
-    if (WritePasport() != 0) return fail(true);
-    CloseOutFiles();
+    if (WritePasport() != 0 || CommitOutFiles() != 0) return fail(true);
     settings.reset();
     layers.clear();
     endProgress();

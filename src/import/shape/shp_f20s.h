@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "import/toutputset.h"
+
 class TUserPrompter;
 
 // One dBASE field descriptor as the converter keeps it.
@@ -100,17 +102,25 @@ public:
     int DbfRecordLength() const;
 
     // --- the output set -------------------------------------------------------------
+    // Asks the name of the set and creates its four files under temporary names beside
+    // the final ones. 0, or -1 (cancelled, or reported).
     int CreateOutFiles(QString& name);
+    // Closes the four files and puts them in place of an old set of the same names:
+    // 0, or -1 after the report (the old set then stays as it was).
+    int CommitOutFiles();
     int WriteHeader();
     int WriteObjRecord();
     int WriteRamka();
     static int AngleToText(double angle, char* buffer);
     int WritePasport();
     void CloseOutFiles();
-    // The companion of an output records path with the given letter (m, h, p), after
-    // ".s16" is appended to a name that has no extension in its file name.
+    // The records file, and a companion with the given letter (m, h, p), of the set a
+    // chosen name stands for: any of the set's suffixes, only its letter, or none
+    // (".s16" then); see F20SSetNames.
     static QString OutputName(const QString& chosen);
     static QString OutputCompanion(const QString& recordsPath, char letter);
+    // WriteOut through the write limit (the tests' seam of a full disk).
+    bool Put(FILE* f, long offset, const void* data, std::size_t n);
     // Writes n bytes at offset of an output file, straight to the file (no stream
     // buffer, so a failure shows at once): true when all were written.
     static bool WriteOut(FILE* f, long offset, const void* data, std::size_t n);
@@ -262,6 +272,11 @@ public:
     unsigned char dbfHeader[32] = {};
     unsigned char dbfDesc[32] = {};
 
+    // The output set under its temporary names (CreateOutFiles to CommitOutFiles); the
+    // file names below are the final ones, as the messages name them.
+    TOutputSet outputs;
+    // Test seam: every write into the output set passes it.
+    TWriteLimit writeLimit;
     FILE* recFile = nullptr;
     FILE* metricFile = nullptr;
     FILE* semFile = nullptr;

@@ -16,6 +16,7 @@
 #include "geodesy/nomenclature.h"
 #include "geodesy/projections.h"
 #include "import/shape/shp_f20s.h"
+#include "import/toutputset.h"
 #include "model/bytecodec.h"
 #include "model/cp1251.h"
 #include "model/f20sfiles.h"
@@ -92,20 +93,22 @@ void shp_f20s::CloseOut(FILE*& f) {
 }
 
 QString shp_f20s::OutputName(const QString& chosen) {
-    // The extension is looked for in the file name only; a name without one (or
-    // ending in the dot) gets ".s16", so that the companions have a letter to vary.
-    const int slash = chosen.lastIndexOf('/');
-    const int dot = chosen.lastIndexOf('.');
-    if (dot <= slash) return chosen + ".s16";
-    if (dot == chosen.size() - 1) return chosen + "s16";
-    return chosen;
+    return F20SSetNames(chosen, QStringLiteral("16")).Records();
 }
 
 QString shp_f20s::OutputCompanion(const QString& recordsPath, char letter) {
-    QString name = OutputName(recordsPath);
-    const int dot = name.lastIndexOf('.');
-    name[dot + 1] = QChar(letter);
-    return name;
+    return F20SSetNames(recordsPath, QStringLiteral("16")).Path(letter);
+}
+
+bool shp_f20s::Put(FILE* f, long offset, const void* data, std::size_t n) {
+    if (writeLimit) {
+        const qint64 allowed = writeLimit(qint64(n));
+        if (allowed < qint64(n)) {
+            if (allowed > 0) WriteOut(f, offset, data, std::size_t(allowed));
+            return false;
+        }
+    }
+    return WriteOut(f, offset, data, n);
 }
 
 int shp_f20s::CreateOutFiles(QString& name) {
@@ -119,36 +122,50 @@ int shp_f20s::CreateOutFiles(QString& name) {
     const QString answer =
         prompter_ != nullptr ? prompter_->SaveFileName(tr("Сохранить файл справки ЦМ как"), name, filter) : QString();
     if (answer.isEmpty()) return -1;
-    name = OutputName(answer);
+    // The set follows the answer in any of its four suffixes, or none.
+    const TF20SSetNames names = F20SSetNames(answer, QStringLiteral("16"));
+    name = names.Records();
     Protocol({tr("\r\n   Выходная цифровая модель в формате F20S:  "), name});
 
-    // Existing files are emptied: a longer set chosen again must not leave old bytes
-    // that the completed header would count as its own.
-    const auto open = [](const QString& path) { return std::fopen(QFile::encodeName(path).constData(), "w+b"); };
-    recFile = open(name);
-    if (recFile == nullptr) {
-        ErrorMessage(kOpenError, name);
+    // The new set is written under temporary names beside the final ones; an old set of
+    // the same names stays as it is until the new one is whole (CommitOutFiles).
+    const QStringList finals = {names.Records(), names.Metric(), names.Semantics(), names.Passport()};
+    if (!outputs.Create(finals)) {
+        ErrorMessage(kOpenError, outputs.ErrorFile());
         return -1;
     }
-    recFileName = name;
-    struct Companion {
-        char letter;
-        FILE** file;
-        QString* fileName;
-    };
-    const Companion companions[] = {
-        {'m', &metricFile, &metricFileName}, {'h', &semFile, &semFileName}, {'p', &pasportFile, &pasportFileName}};
-    for (const Companion& c : companions) {
-        const QString path = OutputCompanion(name, c.letter);
-        *c.file = open(path);
-        if (*c.file == nullptr) {
-            ErrorMessage(kOpenError, path);
+    FILE** files[] = {&recFile, &metricFile, &semFile, &pasportFile};
+    QString* fileNames[] = {&recFileName, &metricFileName, &semFileName, &pasportFileName};
+    for (int i = 0; i < 4; ++i) {
+        *files[i] = std::fopen(QFile::encodeName(outputs.Temp(i)).constData(), "r+b");
+        if (*files[i] == nullptr) {
+            ErrorMessage(kOpenError, finals[i]);
             CloseOutFiles();
             return -1;
         }
-        *c.fileName = path;
+        *fileNames[i] = finals[i];
     }
     return 0;
+}
+
+int shp_f20s::CommitOutFiles() {
+    FILE** files[] = {&recFile, &metricFile, &semFile, &pasportFile};
+    const QString* fileNames[] = {&recFileName, &metricFileName, &semFileName, &pasportFileName};
+    bool ok = true;
+    for (int i = 0; i < 4; ++i) {
+        if (*files[i] == nullptr) continue;
+        if (std::fclose(*files[i]) != 0 && ok) {
+            ErrorMessage(kWriteError, *fileNames[i]);
+            ok = false;
+        }
+        *files[i] = nullptr;
+    }
+    if (ok && !outputs.Commit()) {
+        ErrorMessage(kWriteError, outputs.ErrorFile());
+        ok = false;
+    }
+    outputs.Discard();
+    return ok ? 0 : -1;
 }
 
 int shp_f20s::WriteHeader() {
@@ -186,7 +203,7 @@ int shp_f20s::WriteHeader() {
 
     unsigned char bytes[TF20SHeader::kSize];
     header.ToBytes(bytes);
-    if (!WriteOut(recFile, 0, bytes, sizeof bytes)) {
+    if (!Put(recFile, 0, bytes, sizeof bytes)) {
         ErrorMessage(kWriteError, recFileName);
         return -1;
     }
@@ -221,7 +238,7 @@ int shp_f20s::WriteObjRecord() {
 
     unsigned char bytes[TF20SObjRec::kSize];
     rec.ToBytes(bytes);
-    if (!WriteOut(recFile, long(recPos), bytes, sizeof bytes)) {
+    if (!Put(recFile, long(recPos), bytes, sizeof bytes)) {
         ErrorMessage(kWriteError, recFileName);
         return -1;
     }
@@ -253,7 +270,7 @@ int shp_f20s::WriteFrameObject(const std::vector<double>& xy, const std::vector<
 
     std::vector<unsigned char> metric(std::size_t(count) * 16);
     for (std::size_t i = 0; i < xy.size(); ++i) bytecodec::PutF64(metric.data() + 8 * i, xy[i]);
-    if (!WriteOut(metricFile, metricPos, metric.data(), metric.size())) {
+    if (!Put(metricFile, metricPos, metric.data(), metric.size())) {
         ErrorMessage(kWriteError, metricFileName);
         return -1;
     }
@@ -269,7 +286,7 @@ int shp_f20s::WriteFrameObject(const std::vector<double>& xy, const std::vector<
     sem.pop_back();
     sem += '/';
     const int semLength = PadSemText(sem, int(sem.size()));
-    if (!WriteOut(semFile, semPos, sem.data(), sem.size())) {
+    if (!Put(semFile, semPos, sem.data(), sem.size())) {
         ErrorMessage(kWriteError, semFileName);
         return -1;
     }
@@ -298,7 +315,7 @@ int shp_f20s::WriteFrameObject(const std::vector<double>& xy, const std::vector<
     rec.StyleFlags = '0';
     unsigned char bytes[TF20SObjRec::kSize];
     rec.ToBytes(bytes);
-    if (!WriteOut(recFile, long(recPos), bytes, sizeof bytes)) {
+    if (!Put(recFile, long(recPos), bytes, sizeof bytes)) {
         ErrorMessage(kWriteError, recFileName);
         return -1;
     }
@@ -384,7 +401,7 @@ int shp_f20s::WriteRamka() {
     bytecodec::PutI32(head + 48, int32_t(FileSizeOf(semFile)));
     head[56] = 0;
     std::memcpy(head + 57, "201", 3);
-    if (!WriteOut(recFile, 0, head, sizeof head)) {
+    if (!Put(recFile, 0, head, sizeof head)) {
         ErrorMessage(kWriteError, recFileName);
         return -1;
     }
@@ -446,8 +463,7 @@ int shp_f20s::WritePasport() {
     std::memcpy(two + 72, scale, 8);
     std::memset(two + 80, '0', 64);
 
-    if (!WriteOut(pasportFile, 0, one, sizeof one) ||
-        !WriteOut(pasportFile, TF20SPassportRec::kSize, two, sizeof two)) {
+    if (!Put(pasportFile, 0, one, sizeof one) || !Put(pasportFile, TF20SPassportRec::kSize, two, sizeof two)) {
         ErrorMessage(kWriteError, pasportFileName);
         return -1;
     }
@@ -459,4 +475,6 @@ void shp_f20s::CloseOutFiles() {
     CloseOut(metricFile);
     CloseOut(semFile);
     CloseOut(pasportFile);
+    // A set not put in place leaves nothing behind.
+    outputs.Discard();
 }

@@ -77,7 +77,7 @@ int shp_f20s::MakeSemantics(const QString& extra, int mode) {
     if (s.isEmpty()) return 0;
     std::string bytes = ToCp1251(s);
     PadSemText(bytes, int(bytes.size()));
-    if (!WriteOut(semFile, semPos, bytes.data(), bytes.size())) {
+    if (!Put(semFile, semPos, bytes.data(), bytes.size())) {
         ErrorMessage(kWriteError, semFileName);
         return -1;
     }

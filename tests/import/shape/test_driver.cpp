@@ -11,6 +11,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "fixtures/classifierfixture.h"
@@ -360,4 +361,60 @@ TEST(ShapeRun, MenuCommandRemembersTheFolder) {
     EXPECT_EQ(ImportShapefile(user, QFile::encodeName(tech).toStdString(), &run.prompter, run.dialogs, none),
               0);
     EXPECT_EQ(QSettings(user, QSettings::IniFormat).value("NameDirShape").toString(), run.data);
+}
+
+// A full disk at any write of a run over an existing set: the old set stays byte for
+// byte, no temporary or partial file is left, and the box names the file. The seam
+// fails the run at the start and in the middle of every write the run makes.
+TEST(ShapeRun, FailedWriteKeepsTheOldSet) {
+    ImportRun run;
+    const QString roads = run.Layer("roads", kRoads), rivers = run.Layer("rivers", kRivers);
+    const auto setFiles = [&] {
+        std::map<QString, QByteArray> out;
+        for (const QString& name : QDir(run.data).entryList(QDir::Files | QDir::Hidden)) {
+            if (name.endsWith(".shp") || name.endsWith(".shx") || name.endsWith(".dbf") || name.endsWith(".prj") ||
+                name.endsWith(".cpg") || name.endsWith(".geojson") || name.startsWith("Report_"))
+                continue;
+            out[name] = ReadFile(run.data + "/" + name);
+        }
+        return out;
+    };
+    std::vector<qint64> writes;
+    run.prompter.nameLists.push_back({roads, rivers});
+    run.dialogs.input.path = run.Ini();
+    run.dialogs.layers.push_back({true, false, QString::fromUtf8("311200002: Дорога"), {9, 0}, ""});
+    run.AcceptOutput();
+    run.conv->writeLimit = [&](qint64 n) {
+        writes.push_back(n);
+        return n;
+    };
+    ASSERT_EQ(run.Convert(), 0);
+    ASSERT_EQ(setFiles().size(), 4u);
+    ASSERT_GT(writes.size(), 8u);
+
+    std::map<QString, QByteArray> old;
+    for (const char* name : {"out.s16", "out.m16", "out.h16", "out.p16"}) {
+        old[name] = QByteArray("old ") + name;
+        WriteFile(run.data + "/" + name, old[name]);
+    }
+    run.dialogs.input.mode = 0;
+    qint64 before = 0;
+    for (std::size_t w = 0; w < writes.size(); ++w) {
+        for (const qint64 part : {qint64(0), writes[w] / 2}) {
+            SCOPED_TRACE("write " + std::to_string(w) + ", " + std::to_string(before + part) + " bytes in");
+            run.conv = std::make_unique<shp_f20s>(&run.prompter);
+            run.conv->runDate = QDate(2016, 5, 3);
+            run.conv->writeLimit = FailAfterBytes(before + part);
+            run.prompter.shown.clear();
+            run.prompter.nameLists.push_back({roads, rivers});
+            run.AcceptOutput();
+            EXPECT_EQ(run.Convert(), -1);
+            EXPECT_EQ(setFiles(), old);
+            const QStringList boxes = run.prompter.Texts(Icon::Critical);
+            ASSERT_EQ(boxes.size(), 1);
+            EXPECT_TRUE(boxes[0].startsWith(QString::fromUtf8(" Ошибка записи файла ") + run.data + "/out."))
+                << boxes[0].toStdString();
+        }
+        before += writes[w];
+    }
 }

@@ -22,6 +22,7 @@
 #include "model/tf20map.h"
 #include "model/tparammap.h"
 #include "model/tresfstore.h"
+#include "convertharness.h"
 #include "shapetestsupport.h"
 #include "support/scriptedprompter.h"
 
@@ -109,7 +110,7 @@ struct OutputRun {
         ASSERT_EQ(conv->WriteObjRecord(), 0);
     }
     QByteArray Bytes(char letter) const {
-        return ReadFile(letter == 's' ? records : shp_f20s::OutputCompanion(records, letter));
+        return ReadFile(WrittenFile(*conv, records, letter));
     }
 };
 
@@ -386,11 +387,14 @@ TEST(ShapeOutput, OutputNames) {
     };
     const Case cases[] = {
         {"/d/N3701.s16", "/d/N3701.s16", "/d/N3701.p16"},
-        {"/d/N3701.S06", "/d/N3701.S06", "/d/N3701.p06"},
+        {"/d/N3701.S06", "/d/N3701.S06", "/d/N3701.P06"},
+        {"/d/N3701.p06", "/d/N3701.s06", "/d/N3701.p06"},
+        {"/d/N3701.h16", "/d/N3701.s16", "/d/N3701.p16"},
+        {"/d/N3701.s", "/d/N3701.s16", "/d/N3701.p16"},
         {"/d/N3701", "/d/N3701.s16", "/d/N3701.p16"},
         {"/d.v2/N3701", "/d.v2/N3701.s16", "/d.v2/N3701.p16"},
         {"/d/N3701.", "/d/N3701.s16", "/d/N3701.p16"},
-        {"/d/a.b.x", "/d/a.b.x", "/d/a.b.p"},
+        {"/d/a.b.x", "/d/a.b.x.s16", "/d/a.b.x.p16"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(shp_f20s::OutputName(c.chosen), c.records) << c.chosen;
@@ -418,9 +422,12 @@ TEST(ShapeOutput, CreatingTheSet) {
         ASSERT_EQ(run.conv->CreateOutFiles(name), 0);
         EXPECT_EQ(name, run.dir.path() + "/sheet.s16");
         EXPECT_EQ(run.conv->pasportFileName, run.dir.path() + "/sheet.p16");
-        run.conv->CloseOutFiles();
+        // Until the set is put in place, its files have only their temporary names.
+        EXPECT_EQ(QDir(run.dir.path()).entryList(QDir::Files), QStringList{"protocol.txt"});
+        EXPECT_EQ(QDir(run.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
+        ASSERT_EQ(run.conv->CommitOutFiles(), 0);
         run.conv->CloseProtocol();
-        QStringList files = QDir(run.dir.path()).entryList(QDir::Files);
+        QStringList files = QDir(run.dir.path()).entryList(QDir::Files | QDir::Hidden);
         EXPECT_EQ(files, (QStringList{"protocol.txt", "sheet.h16", "sheet.m16", "sheet.p16", "sheet.s16"}));
         EXPECT_EQ(QString::fromUtf8(ReadFile(run.dir.path() + "/protocol.txt")),
                   QString::fromUtf8("\r\n   Выходная цифровая модель в формате F20S:  \n") + name + "\n");
@@ -439,7 +446,7 @@ TEST(ShapeOutput, CreatingTheSet) {
     }
 }
 
-TEST(ShapeOutput, ExistingLongerSetIsEmptied) {
+TEST(ShapeOutput, ExistingLongerSetIsReplacedWhole) {
     OutputRun run(kExtentSheet, 25000);
     for (char letter : {'s', 'm', 'h', 'p'})
         shapetest::WriteFile(shp_f20s::OutputCompanion(run.records, letter), QByteArray(10000, 'Z'));
@@ -447,7 +454,7 @@ TEST(ShapeOutput, ExistingLongerSetIsEmptied) {
     run.AddObject({1, 2, 3, 4}, "9:ab");
     ASSERT_EQ(run.conv->WriteRamka(), 0);
     ASSERT_EQ(run.conv->WritePasport(), 0);
-    run.conv->CloseOutFiles();
+    ASSERT_EQ(run.conv->CommitOutFiles(), 0);
     EXPECT_EQ(run.Bytes('s').size(), 3 * 120);
     EXPECT_EQ(run.Bytes('m').size(), 32 + 80);
     EXPECT_EQ(run.Bytes('p').size(), 288);
@@ -493,7 +500,7 @@ TEST(ShapeOutput, WrittenSetOpensInTheSheetLoader) {
     for (int i = 0; i < 5; ++i) run.AddObject({100.0 * i, 200.0, 100.0 * i + 50, 260.0}, "9:name/");
     ASSERT_EQ(run.conv->WriteRamka(), 0);
     ASSERT_EQ(run.conv->WritePasport(), 0);
-    run.conv->CloseOutFiles();
+    ASSERT_EQ(run.conv->CommitOutFiles(), 0);
 
     TLoadHost host;
     int result = 0;

@@ -60,7 +60,7 @@ struct SemanticsFixture : ::testing::Test {
         const int r = c.MakeSemantics(extra, mode);
         if (result) *result = r;
         std::fflush(c.semFile);
-        return shapetest::ReadFile(shp_f20s::OutputCompanion(h.records, 'h')).left(c.semLen).toStdString();
+        return shapetest::ReadFile(WrittenFile(c, h.records, 'h')).left(c.semLen).toStdString();
     }
 };
 
