@@ -159,8 +159,9 @@ public:
 
     // --- extent, scale and sheet name -----------------------------------------------
     // 0 with mapScale, axialMeridian, sheetName and sheetCode set; -1 after a reported
-    // failure (a file that does not open or read, or orientation elements that cannot
-    // be found); -3 when no layer gave a point.
+    // failure (a file that does not open or read, one cut inside its header, coordinates
+    // outside the layer's system, or orientation elements that cannot be found); -3
+    // when no layer gave a point.
     int ComputeExtentAndSheet(const QStringList& files);
     // The scale for a geodetic extent of dL by dB radians; -1 for one that is not a number.
     static int ScaleForExtent(double dL, double dB);
@@ -168,6 +169,7 @@ public:
     // name can be formed. sheetName gets 16 characters, sheetCode 8.
     static int NameSheet(double B1, double L1, double B2, double L2, int scale, char* sheetName, char* sheetCode);
     static constexpr const char* kOrientationError = "Ошибка при определении элементов ориентирования для цм";
+    static constexpr const char* kRangeError = " Координаты вне пределов системы координат слоя в файле ";
 
     // The date written into the header and the passport; the current date when null.
     QDate runDate;
@@ -260,6 +262,9 @@ public:
     int32_t mapScale = 0;
     double axialMeridian = 0.0;
     double mapFrameX0 = 0.0, mapFrameY0 = 0.0, mapFrameSin = 0.0, mapFrameCos = 1.0;
+    // The geodetic extent of all layers the extent pass found (radians): smallest L
+    // and B, largest L and B.
+    double geoExtent[4] = {};
     char sheetName[17] = {};
     char sheetCode[9] = {};
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
@@ -310,27 +311,62 @@ TEST(ShapeRun, EndStates) {
     }
 }
 
-TEST(ShapeRun, NoExtentEndsWithTheOrientationLine) {
-    ImportRun run;
-    // Only a layer of an unsupported type: no point for the extent.
-    const QString wells = run.Layer("wells", kWells);
-    run.prompter.nameLists.push_back({wells});
-    run.dialogs.input.path = run.Ini();
-    // A settings file with one entry so that the run reaches the extent.
-    {
-        QSettings s(run.Ini(), QSettings::IniFormat);
-        s.beginWriteArray("MySettings");
-        s.setArrayIndex(0);
-        s.setValue("name_Shapefile", "/elsewhere/x.shp=1");
-        s.endArray();
+// A run that cannot find the map's extent shows why in a box as well as in the
+// protocol, never only the neutral end box: no point at all, a shape file cut inside
+// its header, a vertex beyond the layer's coordinate system.
+TEST(ShapeRun, NoExtentShowsWhy) {
+    struct Case {
+        const char* what;
+        std::function<QString(ImportRun&)> layer;  // makes the layer, the reason shown
+        QString reason;                            // with the layer's path behind it
+    };
+    const Case cases[] = {
+        {"no point", [](ImportRun& r) { return r.Layer("wells", kWells); },
+         QString::fromUtf8(shp_f20s::kOrientationError)},
+        {"cut inside the header",
+         [](ImportRun& r) {
+             const QString roads = r.Layer("roads", kRoads);
+             WriteFile(roads, ReadFile(roads).left(60));
+             return roads;
+         },
+         QString::fromUtf8(" Ошибка чтения файла ")},
+        {"longitude beyond the sphere",
+         [](ImportRun& r) {
+             const QString roads = r.Layer("roads", kRoads);
+             QByteArray bytes = ReadFile(roads);
+             const double far = -1.67e35;
+             std::memcpy(bytes.data() + 100 + 8 + 44 + 4, &far, 8);  // the first vertex's x
+             WriteFile(roads, bytes);
+             return roads;
+         },
+         QString::fromUtf8(shp_f20s::kRangeError)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImportRun run;
+        const QString layer = c.layer(run);
+        run.prompter.nameLists.push_back({layer});
+        run.dialogs.input.path = run.Ini();
+        // A settings file with an entry for the layer, so that the run reaches the extent.
+        {
+            QSettings s(run.Ini(), QSettings::IniFormat);
+            s.beginWriteArray("MySettings");
+            s.setArrayIndex(0);
+            s.setValue("name_Shapefile", layer + "=31120000");
+            s.setValue("elipsoid", 9);
+            s.setValue("tip_proj", 0);
+            s.endArray();
+        }
+        run.dialogs.input.mode = 0;
+        EXPECT_EQ(run.Convert(), -1);
+        const QString reason = c.reason == QString::fromUtf8(shp_f20s::kOrientationError) ? c.reason : c.reason + layer;
+        EXPECT_EQ(run.prompter.Texts(Icon::Critical), QStringList{reason});
+        const QString protocol = run.Protocol();
+        EXPECT_EQ(protocol.count(reason), 1) << protocol.toStdString();
+        EXPECT_TRUE(protocol.endsWith(QString::fromUtf8("\n Преобразование завершено\n") + kRule + "\n"));
+        EXPECT_EQ(run.prompter.Texts(Icon::Information), QStringList{QString::fromUtf8("\n Преобразование завершено")});
+        EXPECT_FALSE(QFile::exists(run.data + "/out.s16"));
     }
-    run.dialogs.input.mode = 0;
-    EXPECT_EQ(run.Convert(), -1);
-    const QString protocol = run.Protocol();
-    EXPECT_EQ(protocol.count(QString::fromUtf8(shp_f20s::kOrientationError)), 1) << protocol.toStdString();
-    EXPECT_TRUE(protocol.endsWith(QString::fromUtf8("\n Преобразование завершено\n") + kRule + "\n"));
-    EXPECT_EQ(run.prompter.Texts(Icon::Information),
-              QStringList{QString::fromUtf8("\n Преобразование завершено")});
 }
 
 TEST(ShapeRun, AllPredefinedLayersNeedNoSettingsFile) {
