@@ -189,7 +189,13 @@ public:
     bool IsPredefined(const QString& baseName) const { return !PredefinedEntry(baseName).isEmpty(); }
     // Index of the first "MySettings" entry of the settings file whose "name_Shapefile"
     // path has the layer's base name; -1 when none.
-    static int FindSettingsEntry(QSettings& settings, const QString& baseName);
+    int FindSettingsEntry(QSettings& settings, const QString& baseName);
+    // The number of "MySettings" entries, bounded by what the file can hold (a line of
+    // at least kMinSettingsEntryBytes an entry); a larger count is refused once per
+    // file with a box and a protocol line.
+    int SettingsEntryCount(QSettings& settings);
+    static constexpr int kMinSettingsEntryBytes = 16;
+    QStringList refusedSettings;
     // Writes array entry `index` of "MySettings" (the array open for writing) from the
     // converter's answers and layer record k.
     void WriteSettingsEntry(QSettings& settings, int index, int k);
