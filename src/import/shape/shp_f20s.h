@@ -154,7 +154,8 @@ public:
     // Builds and writes the current object's semantics; mode 0 ordinary object, 1 outer
     // contour with inner contours, 2 inner contour. 0, or -1 after a reported failure.
     int MakeSemantics(const QString& extra, int mode);
-    // Whether a semantics text already holds a height item (code 1, 4, 6 or 7).
+    // Whether a semantics text already holds a height, by the text test of the
+    // attribute mapping ("7:", "4:", "6:", or a "1:" other than that of "91:").
     static bool CarriesHeight(const QString& semantics);
 
     // --- extent, scale and sheet name -----------------------------------------------

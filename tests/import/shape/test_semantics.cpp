@@ -87,7 +87,7 @@ TEST_F(SemanticsFixture, ItemsAndHeight) {
         {"caption_code_A2", 4, "30", "", W("9:Ока/179:Ока/6:30/ "), "92000000", '2'},
         {"kind_from_field", 5, "", "", "9:a/", "31120000", '3'},
         {"empty_kind", 6, "", "", "9:a/", "31120000", '\0'},
-        {"whole_code_17_is_no_height", 8, "30", "", "17:x/6:30/  ", "31120000", '2'},
+        {"code_17_counts_as_height", 8, "30", "", "17:x/   ", "31120000", '2'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,10 +153,12 @@ TEST_F(SemanticsFixture, FailuresEndTheObject) {
 }
 
 TEST(Semantics, CarriesHeight) {
+    // A text test: "7:", "4:", "6:" anywhere, or a "1:" not behind a '9' (or a second one).
     const std::pair<const char*, bool> cases[] = {
-        {"4:1/", true},     {"9:a/6:3/", true},   {"x/7:1/", true},  {"1:5/", true},
-        {"17:x/", false},   {"91:1/", false},     {"21:3/", false},  {"9:7:/", false},
-        {"", false},        {"9:a/14:2/", false}, {"7:", true},      {"9:a 4:1/", false},
+        {"4:1/", true},    {"9:a/6:3/", true},  {"x/7:1/", true},   {"1:5/", true},
+        {"17:x/", true},   {"91:1/", false},    {"91:1/1:2/", true}, {"21:3/", true},
+        {"9:7:/", true},   {"", false},         {"9:a/14:2/", true}, {"7:", true},
+        {"9:a 4:1/", true}, {"9:a/91:5/", false}, {"9:a/3:b/", false},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(shp_f20s::CarriesHeight(text), expected) << text;
 }
