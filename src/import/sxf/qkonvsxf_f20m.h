@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -146,6 +147,13 @@ public:
     // each array (count is twice the number of frame segments); returns the length.
     static int FormatFrameCorners(const QKonvSXF_F20M& k, const double* geo, const double* rect, int count,
                                   std::string& text);
+    // The leading decimal integer of a text as atoi reads it (blanks, a sign, digits),
+    // saturated beyond the 32-bit range at 4294967296 either way.
+    static long long LeadingNumber(std::string_view s);
+    // The same within int, for codes and template numbers.
+    static int LeadingInt(std::string_view s) {
+        return int(std::clamp<long long>(LeadingNumber(s), INT32_MIN, INT32_MAX));
+    }
     // Code page 866 to Windows-1251, byte by byte.
     static unsigned char Dos866ToWin1251(unsigned char c);
     static void Dos866ToWin1251(const char* source, char* target);

@@ -20,20 +20,6 @@ bool ReadAt(QFile* f, qint64 pos, void* data, qint64 n) {
     return f && f->isOpen() && pos >= 0 && f->seek(pos) && f->read(static_cast<char*>(data), n) == n;
 }
 
-// Leading decimal integer as atoi reads it, saturated.
-long long LeadingNumber(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
-    long long v = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-        v = v * 10 + (s[i++] - '0');
-        if (v > 4294967295LL) v = 4294967296LL;
-    }
-    return negative ? -v : v;
-}
-
 // Distance of (x, y) to an edge line; an edge of no length is never near.
 double EdgeDistance(const TFrameEdge& e, double x, double y) {
     const double n = std::sqrt(e.a * e.a + e.b * e.b);
@@ -495,7 +481,7 @@ int QKonvSXF_F20M::ConvertCharacteristics() {
         const std::string code = itemBuf.substr(0, colon);
         const std::string value = colon == std::string::npos ? std::string() : itemBuf.substr(colon + 1);
 
-        if (locSxf == '5' && code == "220") value220 = int(LeadingNumber(value));
+        if (locSxf == '5' && code == "220") value220 = QKonvSXF_F20M::LeadingInt(value);
         if (label && !recHead.HasTextInMetric() && lenLabelText == 0 && code == "9") {
             labelText = value.substr(0, size_t(kLabelTextSize - 1));
             lenLabelText = int(labelText.size());

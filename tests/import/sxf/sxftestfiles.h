@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "import/sxf/qkonvsxf_f20m.h"
 #include "model/tf20sobjrec.h"
@@ -104,6 +105,40 @@ struct OutputSet {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 };
+
+// A label (localisation 3) or label template (5) record of code 91000000 with its
+// text in the metric.
+inline sxfw::Record LabelRecord(int localisation, std::vector<sxfw::Point> points, const std::string& text,
+                                char element = 'd') {
+    sxfw::Record r;
+    r.code = 91000000;
+    r.ownNumber = 3;
+    r.localisation = localisation;
+    r.element = element;
+    r.textInMetric = true;
+    r.points = std::move(points);
+    r.text = text;
+    return r;
+}
+
+// The converter about to convert a label template of a 1:50 000 sheet without a zone
+// (projection 5): real coordinates, or device ones whose raw extent is 0 to 1000.
+inline void TemplateState(QKonvSXF_F20M& k, bool real = true) {
+    k.pasport.Flags = real ? 0x1B : 0x03;
+    k.pasport.Projection = 5;
+    k.pasport.TextEncoding = 1;
+    k.pasport.DeviceResolution = 40000;
+    k.deviceResolution = 40000;
+    k.metricFactor = 1.0;
+    k.deviceOriginX = 0;
+    k.deviceOriginY = 0;
+    k.boundsSxf[0] = k.boundsSxf[1] = 0.0;
+    k.boundsSxf[2] = k.boundsSxf[3] = 1000.0;
+    k.scale = 50000;
+    k.textScale = 1.3;
+    k.kindF20S = '7';
+    k.locSxf = '5';
+}
 
 // Object record `number` of an F20S records file (120 bytes a record).
 inline TF20SObjRec RecordAt(const QByteArray& s, int number) {

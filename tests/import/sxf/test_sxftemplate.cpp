@@ -150,34 +150,13 @@ sxfw::File OneRecordFile(const sxfw::Record& r, bool real) {
 struct TemplateFile {
     sxftest::WorkCopy copy;
     TemplateFile(QKonvSXF_F20M& k, const sxfw::Record& r, bool real) : copy(k, OneRecordFile(r, real)) {
-        k.pasport.Flags = real ? 0x1B : 0x03;
-        k.pasport.Projection = 5;
-        k.pasport.TextEncoding = 1;
-        k.pasport.DeviceResolution = 40000;
-        k.deviceResolution = 40000;
-        k.metricFactor = 1.0;
-        k.deviceOriginX = 0;
-        k.deviceOriginY = 0;
-        k.boundsSxf[0] = k.boundsSxf[1] = 0.0;
-        k.boundsSxf[2] = k.boundsSxf[3] = 1000.0;
-        k.scale = 50000;
-        k.textScale = 1.3;
-        k.kindF20S = '7';
-        k.locSxf = '5';
+        sxftest::TemplateState(k, real);
     }
     QString Protocol() const { return copy.Protocol(); }
 };
 
 sxfw::Record Template(std::vector<sxfw::Point> points, const std::string& text, char element = 'd') {
-    sxfw::Record r;
-    r.code = 91000000;
-    r.ownNumber = 3;
-    r.localisation = 5;
-    r.element = element;
-    r.textInMetric = true;
-    r.points = std::move(points);
-    r.text = text;
-    return r;
+    return sxftest::LabelRecord(5, std::move(points), text, element);
 }
 
 }  // namespace
