@@ -119,8 +119,16 @@ public:
     // (".s16" then); see F20SSetNames.
     static QString OutputName(const QString& chosen);
     static QString OutputCompanion(const QString& recordsPath, char letter);
-    // WriteOut through the write limit (the tests' seam of a full disk).
+    // Writes n bytes at offset of an output file through the write limit (the tests'
+    // seam of a full disk), gathered with the writes before it when they follow each
+    // other; true when all were taken. A write that cannot be gathered writes out the
+    // file's earlier ones first, and a failure of theirs is its failure.
     bool Put(FILE* f, long offset, const void* data, std::size_t n);
+    // Writes out what Put gathered for the file: true when all of it was written.
+    bool FlushOut(FILE* f);
+    // FlushOut of the four files; a failure is reported with its file's name.
+    bool FlushAll();
+    static constexpr std::size_t kOutBufferSize = 1 << 20;
     // Writes n bytes at offset of an output file, straight to the file (no stream
     // buffer, so a failure shows at once): true when all were written.
     static bool WriteOut(FILE* f, long offset, const void* data, std::size_t n);
@@ -324,6 +332,13 @@ private:
         qint64 size = 0;
     };
     InputView shpView_, dbfView_;
+    // The bytes Put gathered for each output file, and where they go.
+    struct OutBuffer {
+        FILE* file = nullptr;
+        long start = 0;
+        std::string bytes;
+    };
+    std::vector<OutBuffer> outBuffers_;
     InputView& ViewOf(QFile* f);
     // The size of an open input file.
     qint64 InputSize(QFile* f);

@@ -101,6 +101,7 @@ QString shp_f20s::OutputCompanion(const QString& recordsPath, char letter) {
 }
 
 bool shp_f20s::Put(FILE* f, long offset, const void* data, std::size_t n) {
+    if (f == nullptr || offset < 0) return false;
     if (writeLimit) {
         const qint64 allowed = writeLimit(qint64(n));
         if (allowed < qint64(n)) {
@@ -108,7 +109,49 @@ bool shp_f20s::Put(FILE* f, long offset, const void* data, std::size_t n) {
             return false;
         }
     }
-    return WriteOut(f, offset, data, n);
+    // The set is written front to back: what follows the file's last write is gathered
+    // and written in large blocks; anything else writes out what was gathered first.
+    OutBuffer* buffer = nullptr;
+    for (OutBuffer& b : outBuffers_)
+        if (b.file == f) buffer = &b;
+    if (buffer == nullptr) {
+        outBuffers_.push_back(OutBuffer{f, offset, {}});
+        buffer = &outBuffers_.back();
+    }
+    if (offset != buffer->start + long(buffer->bytes.size()) || buffer->bytes.size() + n > kOutBufferSize) {
+        if (!FlushOut(f)) return false;
+        buffer->start = offset;
+    }
+    if (n >= kOutBufferSize) {
+        if (!WriteOut(f, offset, data, n)) return false;
+        buffer->start = offset + long(n);
+        return true;
+    }
+    buffer->bytes.append(static_cast<const char*>(data), n);
+    return true;
+}
+
+bool shp_f20s::FlushAll() {
+    FILE* files[] = {recFile, metricFile, semFile, pasportFile};
+    const QString* names[] = {&recFileName, &metricFileName, &semFileName, &pasportFileName};
+    for (int i = 0; i < 4; ++i) {
+        if (!FlushOut(files[i])) {
+            ErrorMessage(kWriteError, *names[i]);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool shp_f20s::FlushOut(FILE* f) {
+    for (OutBuffer& b : outBuffers_) {
+        if (b.file != f || b.bytes.empty()) continue;
+        const bool ok = WriteOut(f, b.start, b.bytes.data(), b.bytes.size());
+        b.start += long(b.bytes.size());
+        b.bytes.clear();
+        return ok;
+    }
+    return true;
 }
 
 int shp_f20s::CreateOutFiles(QString& name) {
@@ -154,12 +197,13 @@ int shp_f20s::CommitOutFiles() {
     bool ok = true;
     for (int i = 0; i < 4; ++i) {
         if (*files[i] == nullptr) continue;
-        if (std::fclose(*files[i]) != 0 && ok) {
+        if ((!FlushOut(*files[i]) || std::fclose(*files[i]) != 0) && ok) {
             ErrorMessage(kWriteError, *fileNames[i]);
             ok = false;
         }
         *files[i] = nullptr;
     }
+    outBuffers_.clear();
     if (ok && !outputs.Commit()) {
         ErrorMessage(kWriteError, outputs.ErrorFile());
         ok = false;
@@ -357,23 +401,31 @@ int shp_f20s::WriteRamka() {
             extent = true;
         }
     }
+    if (!FlushAll()) return -1;
     if (extent && !written) {
         double rect[4] = {0, 0, 0, 0};
-        for (int n = 1; n < objNumber; ++n) {
-            unsigned char bytes[TF20SObjRec::kSize];
-            if (!ReadOut(recFile, long(n) * TF20SObjRec::kSize, bytes, sizeof bytes)) {
+        // The records written so far, read back in blocks of many records.
+        constexpr int kBlock = 8192;
+        std::vector<unsigned char> block;
+        for (int first = 1; first < objNumber; first += kBlock) {
+            const int count = std::min(kBlock, objNumber - first);
+            block.resize(std::size_t(count) * TF20SObjRec::kSize);
+            if (!ReadOut(recFile, long(first) * TF20SObjRec::kSize, block.data(), block.size())) {
                 ErrorMessage(kReadError, recFileName);
                 return -1;
             }
-            const double x1 = bytecodec::GetF64(bytes + 32), y1 = bytecodec::GetF64(bytes + 40);
-            const double x2 = bytecodec::GetF64(bytes + 48), y2 = bytecodec::GetF64(bytes + 56);
-            if (n == 1) {
-                rect[0] = x1, rect[1] = y1, rect[2] = x2, rect[3] = y2;
-            } else {
-                rect[0] = std::min(rect[0], x1);
-                rect[1] = std::min(rect[1], y1);
-                rect[2] = std::max(rect[2], x2);
-                rect[3] = std::max(rect[3], y2);
+            for (int i = 0; i < count; ++i) {
+                const unsigned char* bytes = block.data() + std::size_t(i) * TF20SObjRec::kSize;
+                const double x1 = bytecodec::GetF64(bytes + 32), y1 = bytecodec::GetF64(bytes + 40);
+                const double x2 = bytecodec::GetF64(bytes + 48), y2 = bytecodec::GetF64(bytes + 56);
+                if (first + i == 1) {
+                    rect[0] = x1, rect[1] = y1, rect[2] = x2, rect[3] = y2;
+                } else {
+                    rect[0] = std::min(rect[0], x1);
+                    rect[1] = std::min(rect[1], y1);
+                    rect[2] = std::max(rect[2], x2);
+                    rect[3] = std::max(rect[3], y2);
+                }
             }
         }
         const std::vector<double> xy = {rect[0], rect[1], rect[0], rect[3], rect[2], rect[3],
@@ -387,6 +439,7 @@ int shp_f20s::WriteRamka() {
     }
 
     // Complete the header: scale, last object number, file sizes and the mark "201".
+    if (!FlushAll()) return -1;
     unsigned char head[TF20SHeader::kSize];
     if (!ReadOut(recFile, 0, head, sizeof head)) {
         ErrorMessage(kReadError, recFileName);
@@ -471,6 +524,7 @@ int shp_f20s::WritePasport() {
 }
 
 void shp_f20s::CloseOutFiles() {
+    outBuffers_.clear();
     CloseOut(recFile);
     CloseOut(metricFile);
     CloseOut(semFile);

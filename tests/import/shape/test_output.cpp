@@ -469,24 +469,31 @@ TEST(ShapeOutput, ExistingLongerSetIsReplacedWhole) {
 TEST(ShapeOutput, FailedWritesAreReportedAndChangeNoCounter) {
     OutputRun run(kExtentSheet, 25000);
     run.Open();
-    // A device that refuses every write.
-    FILE* full = std::fopen("/dev/full", "r+b");
-    ASSERT_NE(full, nullptr);
-    std::swap(run.conv->recFile, full);
+    // A disk that takes no more bytes.
+    run.conv->writeLimit = FailAfterBytes(0);
     run.conv->metricLen = 16;
     EXPECT_EQ(run.conv->WriteObjRecord(), -1);
     EXPECT_EQ(run.conv->objNumber, 1);
     EXPECT_EQ(run.conv->recPos, 120u);
     EXPECT_EQ(run.conv->metricPos, 0);
     EXPECT_EQ(run.conv->WriteHeader(), -1);
-    std::swap(run.conv->recFile, full);
-    std::swap(run.conv->pasportFile, full);
     EXPECT_EQ(run.conv->WritePasport(), -1);
-    std::swap(run.conv->pasportFile, full);
-    std::fclose(full);
+    run.conv->writeLimit = nullptr;
     const QString write = QString::fromUtf8(" Ошибка записи файла ");
     EXPECT_EQ(run.prompter.Texts(TUserPrompter::Icon::Critical),
               (QStringList{write + run.records, write + run.records, write + run.conv->pasportFileName}));
+
+    // A device that refuses what was gathered for it: the failure shows when the writes
+    // are written out, named by their file.
+    run.prompter.shown.clear();
+    FILE* full = std::fopen("/dev/full", "r+b");
+    ASSERT_NE(full, nullptr);
+    std::swap(run.conv->recFile, full);
+    run.AddObject({1, 2, 3, 4});
+    EXPECT_EQ(run.conv->WriteRamka(), -1);
+    std::swap(run.conv->recFile, full);
+    std::fclose(full);
+    EXPECT_EQ(run.prompter.Texts(TUserPrompter::Icon::Critical), QStringList{write + run.records});
 }
 
 TEST(ShapeOutput, WrittenSetOpensInTheSheetLoader) {

@@ -139,14 +139,11 @@ TEST_F(SemanticsFixture, FailuresEndTheObject) {
     int result = 0;
     Make(100, {}, 0, &result);
     EXPECT_EQ(result, -1);
-    // A semantics file that refuses the write.
-    FILE* full = std::fopen("/dev/full", "r+b");
-    ASSERT_NE(full, nullptr);
-    std::swap(h.conv->semFile, full);
+    // A semantics file that refuses the write (a full disk).
+    h.conv->writeLimit = FailAfterBytes(0);
     h.conv->dbfPos = h.conv->dbfDataStart + 1;
     EXPECT_EQ(h.conv->MakeSemantics({}, 0), -1);
-    std::swap(h.conv->semFile, full);
-    std::fclose(full);
+    h.conv->writeLimit = nullptr;
     EXPECT_EQ(h.prompter.Texts(TUserPrompter::Icon::Critical),
               (QStringList{QString::fromUtf8(" Ошибка чтения файла ") + h.conv->dbfName,
                            QString::fromUtf8(" Ошибка записи файла ") + h.conv->semFileName}));
