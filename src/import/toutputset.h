@@ -60,7 +60,8 @@ inline TF20SSetNames F20SSetNames(const QString& chosen, const QString& setSuffi
     const qsizetype dot = chosen.lastIndexOf(QLatin1Char('.'));
     const auto isLetter = [](QChar c) {
         const QChar l = c.toLower();
-        return l == QLatin1Char('s') || l == QLatin1Char('m') || l == QLatin1Char('h') || l == QLatin1Char('p');
+        return l == QLatin1Char('s') || l == QLatin1Char('m') || l == QLatin1Char('h') ||
+               l == QLatin1Char('p');
     };
     TF20SSetNames names;
     names.suffix = setSuffix;

@@ -34,20 +34,39 @@ bool SheetSize(int scale, double minB, double& u, double& v) {
     const double deg = 1.0 / kDegPerRad;
     double width = 0;
     switch (scale) {
-    case 25000: u = 0.0014544410433286064, width = 0.125 * deg; break;
-    case 50000: u = 0.002908882086657213, width = 0.25 * deg; break;
-    case 100000: u = 0.005817764173314426, width = 0.5 * deg; break;
-    case 200000: u = 0.011635528346628852, width = 1.0 * deg; break;
-    case 500000: u = 0.034906585039886556, width = 3.0 * deg; break;
-    case 1000000: u = 0.06981317007977311, width = 6.0 * deg; break;
-    case 10000: u = 1.0, v = 1.0; return true;
-    default: return false;
+        case 25000:
+            u = 0.0014544410433286064, width = 0.125 * deg;
+            break;
+        case 50000:
+            u = 0.002908882086657213, width = 0.25 * deg;
+            break;
+        case 100000:
+            u = 0.005817764173314426, width = 0.5 * deg;
+            break;
+        case 200000:
+            u = 0.011635528346628852, width = 1.0 * deg;
+            break;
+        case 500000:
+            u = 0.034906585039886556, width = 3.0 * deg;
+            break;
+        case 1000000:
+            u = 0.06981317007977311, width = 6.0 * deg;
+            break;
+        case 10000:
+            u = 1.0, v = 1.0;
+            return true;
+        default:
+            return false;
     }
     double band = 0;
-    if (minB < 0) band = 0;
-    else if (minB < 1.0471975511965967) band = 1;
-    else if (minB < 1.256637061435916) band = 2;
-    else band = scale == 200000 ? 3 : 4;
+    if (minB < 0)
+        band = 0;
+    else if (minB < 1.0471975511965967)
+        band = 1;
+    else if (minB < 1.256637061435916)
+        band = 2;
+    else
+        band = scale == 200000 ? 3 : 4;
     v = band * width;
     return true;
 }
@@ -74,7 +93,8 @@ int shp_f20s::ScaleForExtent(double dL, double dB) {
 
 int shp_f20s::NameSheet(double B1, double L1, double B2, double L2, int scale, char* name, char* code) {
     char n1[kSheetCodeSize] = {}, n2[kSheetCodeSize] = {};
-    if (!std::isfinite(B1) || !std::isfinite(L1) || !std::isfinite(B2) || !std::isfinite(L2) || scale <= 0) return -1;
+    if (!std::isfinite(B1) || !std::isfinite(L1) || !std::isfinite(B2) || !std::isfinite(L2) || scale <= 0)
+        return -1;
     const auto whole = [&](const char* n) {
         std::memcpy(name, n, 16);
         std::memcpy(code, n + 1, 8);
@@ -242,10 +262,11 @@ int shp_f20s::ComputeExtentAndSheet(const QStringList& files) {
                 outline.emplace_back(B, L);
             }
         } else {
-            for (const auto& [x, y] : {std::pair{x1, y1}, std::pair{x1, y2}, std::pair{x2, y1}, std::pair{x2, y2}})
+            for (const auto& [x, y] :
+                 {std::pair{x1, y1}, std::pair{x1, y2}, std::pair{x2, y1}, std::pair{x2, y2}})
                 outline.emplace_back(y / kDegPerRad, x / kDegPerRad);
         }
-        const int shift = ellipsoid == 9 && outEllipsoid == 1 ? kShiftWgs84ToSk42
+        const int shift = ellipsoid == 9 && outEllipsoid == 1   ? kShiftWgs84ToSk42
                           : ellipsoid == 1 && outEllipsoid == 9 ? kShiftSk42ToWgs84
                                                                 : 0;
         for (auto& [B, L] : outline) {

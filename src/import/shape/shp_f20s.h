@@ -176,7 +176,8 @@ public:
     static int ScaleForExtent(double dL, double dB);
     // Names the sheet of a geodetic extent (radians) at a scale: 0, or -1 when no
     // name can be formed. sheetName gets 16 characters, sheetCode 8.
-    static int NameSheet(double B1, double L1, double B2, double L2, int scale, char* sheetName, char* sheetCode);
+    static int NameSheet(double B1, double L1, double B2, double L2, int scale, char* sheetName,
+                         char* sheetCode);
     static constexpr const char* kOrientationError = "Ошибка при определении элементов ориентирования для цм";
     static constexpr const char* kRangeError = " Координаты вне пределов системы координат слоя в файле ";
 
@@ -351,8 +352,8 @@ private:
     // Writes the current object's metric at metricPos and sets metricLen; 0 or -1.
     int WriteMetric(const std::vector<double>& xy);
     // Writes one polygon contour as an object; 0 or -1.
-    int WriteContour(const std::vector<double>& xy, char kind, char area, char holes, uint8_t type, int32_t link,
-                     const QString& extra, int mode);
+    int WriteContour(const std::vector<double>& xy, char kind, char area, char holes, uint8_t type,
+                     int32_t link, const QString& extra, int mode);
     // Writes a frame object's metric, semantics and record; 0 or -1 (reported).
     int WriteFrameObject(const std::vector<double>& xy, const std::vector<double>& geo);
     QDate RunDate() const;

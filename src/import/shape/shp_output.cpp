@@ -6,8 +6,8 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <unistd.h>
@@ -44,14 +44,16 @@ void ScaleDigits(int scale, char* out) {
 
 bool IsNomenclatureScale(int scale) {
     switch (scale) {
-    case 10000:
-    case 25000:
-    case 50000:
-    case 100000:
-    case 200000:
-    case 500000:
-    case 1000000: return true;
-    default: return false;
+        case 10000:
+        case 25000:
+        case 50000:
+        case 100000:
+        case 200000:
+        case 500000:
+        case 1000000:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -162,8 +164,9 @@ int shp_f20s::CreateOutFiles(QString& name) {
     CloseOutFiles();
 
     const QString filter = tr("Файл справки цм ") + "(*.s**);;" + tr("Все файлы") + "(*.*)";
-    const QString answer =
-        prompter_ != nullptr ? prompter_->SaveFileName(tr("Сохранить файл справки ЦМ как"), name, filter) : QString();
+    const QString answer = prompter_ != nullptr
+                               ? prompter_->SaveFileName(tr("Сохранить файл справки ЦМ как"), name, filter)
+                               : QString();
     if (answer.isEmpty()) return -1;
     // The set follows the answer in any of its four suffixes, or none.
     const TF20SSetNames names = F20SSetNames(answer, QStringLiteral("16"));
@@ -297,8 +300,10 @@ int shp_f20s::AngleToText(double angle, char* buffer) {
     int d = 0, m = 0, s = 0, t = 0;
     RadToDms(angle, d, m, s, t);
     const char* pad = "";
-    if (t >= 1 && t <= 9) pad = "00";
-    else if (t >= 10 && t <= 99) pad = "0";
+    if (t >= 1 && t <= 9)
+        pad = "00";
+    else if (t >= 10 && t <= 99)
+        pad = "0";
     return std::snprintf(buffer, 48, "%dg%dm%dc%s%d", d, m, s, pad, t);
 }
 
@@ -381,8 +386,8 @@ int shp_f20s::WriteRamka() {
         int count = 0;
         double points[2 * kMaxSheetCornerPoints] = {};
         double meridian = 0.0;
-        if (scale > 0 && SheetCornersFromNomenclature(name, scale, count, points, meridian) == 0 && count > 0 &&
-            count <= kMaxSheetCornerPoints) {
+        if (scale > 0 && SheetCornersFromNomenclature(name, scale, count, points, meridian) == 0 &&
+            count > 0 && count <= kMaxSheetCornerPoints) {
             // The ring closed by its first point, run in the opposite direction.
             std::vector<double> geo;
             for (int i = count; i >= 0; --i) {
@@ -392,8 +397,8 @@ int shp_f20s::WriteRamka() {
             }
             std::vector<double> xy(geo.size());
             for (std::size_t i = 0; i < geo.size(); i += 2)
-                GeoToMapFrame(geo[i], geo[i + 1], axialMeridian, projectionOut, outEllipsoid, mapFrameX0, mapFrameY0,
-                              mapFrameSin, mapFrameCos, xy[i], xy[i + 1]);
+                GeoToMapFrame(geo[i], geo[i + 1], axialMeridian, projectionOut, outEllipsoid, mapFrameX0,
+                              mapFrameY0, mapFrameSin, mapFrameCos, xy[i], xy[i + 1]);
             if (WriteFrameObject(xy, geo) != 0) return -1;
             written = true;
         } else {
@@ -428,12 +433,12 @@ int shp_f20s::WriteRamka() {
                 }
             }
         }
-        const std::vector<double> xy = {rect[0], rect[1], rect[0], rect[3], rect[2], rect[3],
-                                        rect[2], rect[1], rect[0], rect[1]};
+        const std::vector<double> xy = {rect[0], rect[1], rect[0], rect[3], rect[2],
+                                        rect[3], rect[2], rect[1], rect[0], rect[1]};
         std::vector<double> geo(xy.size(), 0.0);
         for (std::size_t i = 0; i < xy.size(); i += 2)
-            MapFrameToGeo(xy[i], xy[i + 1], axialMeridian, projectionOut, outEllipsoid, mapFrameX0, mapFrameY0,
-                          mapFrameSin, mapFrameCos, geo[i], geo[i + 1]);
+            MapFrameToGeo(xy[i], xy[i + 1], axialMeridian, projectionOut, outEllipsoid, mapFrameX0,
+                          mapFrameY0, mapFrameSin, mapFrameCos, geo[i], geo[i + 1]);
         if (WriteFrameObject(xy, geo) != 0) return -1;
         written = true;
     }
@@ -516,7 +521,8 @@ int shp_f20s::WritePasport() {
     std::memcpy(two + 72, scale, 8);
     std::memset(two + 80, '0', 64);
 
-    if (!Put(pasportFile, 0, one, sizeof one) || !Put(pasportFile, TF20SPassportRec::kSize, two, sizeof two)) {
+    if (!Put(pasportFile, 0, one, sizeof one) ||
+        !Put(pasportFile, TF20SPassportRec::kSize, two, sizeof two)) {
         ErrorMessage(kWriteError, pasportFileName);
         return -1;
     }

@@ -50,7 +50,8 @@ int shp_f20s::MakeSemantics(const QString& extra, int mode) {
                 if (objCode.contains(QLatin1String("92000000")) && field.code == 9) s += "179:" + v + "/";
             }
             if (field.code == 900)
-                s += name + "#" + QLatin1String(field.type) + "#" + QString::number(field.length) + "#" + v + "/";
+                s += name + "#" + QLatin1String(field.type) + "#" + QString::number(field.length) + "#" + v +
+                     "/";
         }
     }
     if (attributes && !CarriesHeight(s) && !objCode.contains(QLatin1String("91000000"))) {

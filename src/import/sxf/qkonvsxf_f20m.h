@@ -403,12 +403,12 @@ public:
     qint64 sizeSxf = 0;
 
     // Indexes of the tables and the working copy, built once per load (see IndexCodeTables).
-    std::vector<std::string> ktiObj8, ktiKhar8;                            // 8-bit copies of the tables
-    std::unordered_map<std::string, std::vector<int>> ktiObjByKey;         // "code*l" -> lines, in order
-    std::unordered_map<std::string, int> ktiKharByPrefix;                  // "@..." prefix -> first line
+    std::vector<std::string> ktiObj8, ktiKhar8;                     // 8-bit copies of the tables
+    std::unordered_map<std::string, std::vector<int>> ktiObjByKey;  // "code*l" -> lines, in order
+    std::unordered_map<std::string, int> ktiKharByPrefix;           // "@..." prefix -> first line
     size_t ktiIndexedObj = size_t(-1), ktiIndexedKhar = size_t(-1);
-    std::unordered_map<int32_t, qint64> recordByOwnNumber;                 // first record of each own number
-    bool recordsIndexed = false;                                           // cleared when a new file opens
+    std::unordered_map<int32_t, qint64> recordByOwnNumber;  // first record of each own number
+    bool recordsIndexed = false;                            // cleared when a new file opens
 
     // Driver state: the code tables' file name last loaded, the projection refusal of
     // CheckPasport, and the output sets written in this run (never overwritten).

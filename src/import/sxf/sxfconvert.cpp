@@ -15,7 +15,8 @@
 namespace {
 
 const QString kReadError = QStringLiteral("Прерван процесс конвертирования: Ошибка чтения исходного файла!");
-const QString kStructureError = QStringLiteral("Прерван процесс конвертирования: Нарушена структура исходного файла!");
+const QString kStructureError =
+    QStringLiteral("Прерван процесс конвертирования: Нарушена структура исходного файла!");
 const QString kMemoryError =
     QStringLiteral("Прерван процесс конвертирования: Ошибка выделения динамической памяти!");
 const QString kWriteError = QStringLiteral("Прерван процесс конвертирования: Ошибка записи выходного файла!");
@@ -152,12 +153,13 @@ int QKonvSXF_F20M::ConvertFile(int index) {
                 if (axialMeridian == 0.0 && (projection == 1 || projection == 17)) {
                     double axialDeg = 0.0;
                     if (pasport.GeoCorners[0] == 0.0 && pasport.GeoCorners[2] == 0.0) {
-                        const double zone = (pasport.RectCorners[1] + pasport.RectCorners[7]) / 2.0 / 1000000.0;
+                        const double zone =
+                            (pasport.RectCorners[1] + pasport.RectCorners[7]) / 2.0 / 1000000.0;
                         const int z = std::isfinite(zone) && std::fabs(zone) < 1000.0 ? int(zone) : 0;
                         axialDeg = 6.0 * z - 3.0;
                     } else {
-                        axialDeg = ZoneAxialMeridianDeg((pasport.GeoCorners[1] + pasport.GeoCorners[7]) / 2.0 *
-                                                        kDegPerRad);
+                        axialDeg = ZoneAxialMeridianDeg((pasport.GeoCorners[1] + pasport.GeoCorners[7]) /
+                                                        2.0 * kDegPerRad);
                     }
                     axialMeridian = axialDeg / kDegPerRad;
                 }
@@ -191,7 +193,8 @@ int QKonvSXF_F20M::ConvertFile(int index) {
                     GaussToGeoKras(y - ZoneOffset(axialMeridian), x, B, L, axialMeridian);
                 } else if (projection == 17) {
                     while (axialDeg > 360.0) axialDeg -= 360.0;
-                    const double falseEasting = double(int((axialDeg - 3.0) / 6.0 + 31.0)) * 1000000.0 + 500000.0;
+                    const double falseEasting =
+                        double(int((axialDeg - 3.0) / 6.0 + 31.0)) * 1000000.0 + 500000.0;
                     if (UtmToGeoDeg(y, x, falseEasting, 0.0, axialDeg, 9, B, L) < 0) B = L = 0.0;
                     B /= kDegPerRad;
                     L /= kDegPerRad;
@@ -231,8 +234,7 @@ int QKonvSXF_F20M::ConvertFile(int index) {
         if (const int r = readHead(framePos, recHead); r < 0) return r;
         const int sem = recHead.RecordLength - recHead.MetricLength - TSxfRecordHeader::kSize;
         semRaw.resize(std::max(semRaw.size(), size_t(sem)));
-        if (!ReadSource(framePos + TSxfRecordHeader::kSize + recHead.MetricLength, semRaw.data(),
-                       sem)) {
+        if (!ReadSource(framePos + TSxfRecordHeader::kSize + recHead.MetricLength, semRaw.data(), sem)) {
             AbortConversion(kReadError);
             return -2;
         }
@@ -352,7 +354,7 @@ int QKonvSXF_F20M::ConvertFile(int index) {
         lenSemSxf = recHead.RecordLength - recHead.MetricLength - TSxfRecordHeader::kSize;
         if (semRaw.size() < size_t(lenSemSxf)) semRaw.resize(size_t(lenSemSxf));
         if (!ReadSource(posRecord + TSxfRecordHeader::kSize + recHead.MetricLength, semRaw.data(),
-                       lenSemSxf)) {
+                        lenSemSxf)) {
             AbortConversion(kReadError);
             return -2;
         }
@@ -552,7 +554,8 @@ int QKonvSXF_F20M::ConvertRecord() {
         if (labelRecord) {
             if (const auto v = GetSemCodeValue(semOut, "214:")) {
                 bool ok = false;
-                const double value = QString::fromLatin1(v->c_str()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+                const double value =
+                    QString::fromLatin1(v->c_str()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
                 if (ok) textScale = (value - 1.0) * 0.1 + 1.0;
             }
         }
@@ -588,9 +591,10 @@ int QKonvSXF_F20M::ConvertRecord() {
         } else {
             lenMetricRead = nPoints * recHead.PointBytes();
             if (lenMetricRead > recHead.MetricLength) {
-                WriteObjectRemark(QStringLiteral("число точек объекта (%1) больше, чем содержит его метрика (%2 байт)")
-                                      .arg(nPoints)
-                                      .arg(recHead.MetricLength));
+                WriteObjectRemark(
+                    QStringLiteral("число точек объекта (%1) больше, чем содержит его метрика (%2 байт)")
+                        .arg(nPoints)
+                        .arg(recHead.MetricLength));
                 AbortConversion(kStructureError);
                 return -10;
             }
@@ -615,7 +619,8 @@ int QKonvSXF_F20M::ConvertRecord() {
         if (loc == 3) {
             r = ConvertLabelMetric(formatSxf);
         } else if (loc == 5) {
-            if (lenMetricRead >= 4 && bytecodec::GetU16(metricRaw.data()) == bytecodec::GetU16(metricRaw.data() + 2))
+            if (lenMetricRead >= 4 &&
+                bytecodec::GetU16(metricRaw.data()) == bytecodec::GetU16(metricRaw.data() + 2))
                 nPoints = 1;
             r = ConvertTemplateLabel(formatSxf);
         } else {
@@ -695,7 +700,8 @@ int QKonvSXF_F20M::ConvertRecord() {
                 return r;
             }
             nPoints = subPoints;
-            if (points.size() < size_t(2 * std::max(0, nPoints) + 64)) points.resize(size_t(2 * std::max(0, nPoints) + 64));
+            if (points.size() < size_t(2 * std::max(0, nPoints) + 64))
+                points.resize(size_t(2 * std::max(0, nPoints) + 64));
             const int r = TransformMetric();
             if (r == -11) return r;
             if (r < 0) {
@@ -716,7 +722,8 @@ int QKonvSXF_F20M::ConvertRecord() {
             } else if (loc == 0) {
                 recOut.Code = ownerCode;
                 recOut.Kind = ownerKind;
-                if (recOut.FirstPoint[0] == recOut.LastPoint[0] && recOut.FirstPoint[1] == recOut.LastPoint[1])
+                if (recOut.FirstPoint[0] == recOut.LastPoint[0] &&
+                    recOut.FirstPoint[1] == recOut.LastPoint[1])
                     recOut.Pad13[1] = '1';
             }
             if (WriteObject() != 0) return -3;

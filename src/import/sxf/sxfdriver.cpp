@@ -15,8 +15,10 @@
 
 namespace {
 
-const QString kOpenSource = QStringLiteral("Прерван процесс конвертирования: Ошибка открытия исходного файла!");
-const QString kOpenTable = QStringLiteral("Прерван процесс конвертирования: Ошибка открытия технологического файла!");
+const QString kOpenSource =
+    QStringLiteral("Прерван процесс конвертирования: Ошибка открытия исходного файла!");
+const QString kOpenTable =
+    QStringLiteral("Прерван процесс конвертирования: Ошибка открытия технологического файла!");
 const QString kTableFilter = QStringLiteral("Технологические файлы (imp_*.txt)\nВсе файлы (*.*)");
 
 // Lines of a code table as the converter keeps them: read in pieces of at most 2047
@@ -46,8 +48,8 @@ int QKonvSXF_F20M::ConvertFiles() {
     if (parentWindow) {
         // A cancelled choice ends the import: nothing is converted into a type the user
         // did not choose.
-        if (!parentWindow->ChooseItem(QStringLiteral("Выбор типа карты"), QStringLiteral("Укажите тип карты:"),
-                                      items, 0, answer))
+        if (!parentWindow->ChooseItem(QStringLiteral("Выбор типа карты"),
+                                      QStringLiteral("Укажите тип карты:"), items, 0, answer))
             return nFiles;
     } else {
         answer = items[0];
@@ -99,7 +101,8 @@ int QKonvSXF_F20M::ConvertFiles() {
             // The box says why and about which file: the protocol may be unwritable too.
             QString text = QStringLiteral("Прерван процесс конвертирования файла SXF - %1!").arg(source);
             if (!failureMessage.isEmpty()) text += QLatin1Char('\n') + failureMessage;
-            if (!failureReason.isEmpty()) text += QLatin1Char('\n') + failureFile + QStringLiteral(": ") + failureReason;
+            if (!failureReason.isEmpty())
+                text += QLatin1Char('\n') + failureFile + QStringLiteral(": ") + failureReason;
             ShowWarning(QStringLiteral("Ошибка!"), text);
             ++failed;
         }
@@ -217,7 +220,8 @@ int QKonvSXF_F20M::LoadCodeTables() {
         fileKti = std::make_unique<QFile>(path);
         if (!fileKti->open(QIODevice::ReadOnly)) {
             NoteFailure(path, fileKti->errorString());
-            ShowWarning(QStringLiteral("Ошибка!"), QStringLiteral("Ошибка открытия технологического файла %1.").arg(path));
+            ShowWarning(QStringLiteral("Ошибка!"),
+                        QStringLiteral("Ошибка открытия технологического файла %1.").arg(path));
             AbortConversion(kOpenTable);
             return QString();
         }
@@ -232,8 +236,10 @@ int QKonvSXF_F20M::LoadCodeTables() {
         ktiTableName.clear();
         return -1;
     }
-    const QString kharName = userMapKind == 9 ? QStringLiteral("/imp_oto_khar.txt") : QStringLiteral("/imp_khar.txt");
-    if (open(QFileInfo(objPath).absolutePath() + kharName, QStringLiteral("Поиск файла imp_khar.txt"), linesKtiKhar)
+    const QString kharName =
+        userMapKind == 9 ? QStringLiteral("/imp_oto_khar.txt") : QStringLiteral("/imp_khar.txt");
+    if (open(QFileInfo(objPath).absolutePath() + kharName, QStringLiteral("Поиск файла imp_khar.txt"),
+             linesKtiKhar)
             .isEmpty()) {
         ktiTableName.clear();
         return -1;
@@ -245,18 +251,23 @@ int QKonvSXF_F20M::LoadCodeTables() {
 }
 
 int QKonvSXF_F20M::OpenOutputFiles(const QString& path) {
-    const TF20SSetNames names = F20SSetNames(path, extOut.size() >= 2 ? extOut.right(2) : QStringLiteral("06"));
+    const TF20SSetNames names =
+        F20SSetNames(path, extOut.size() >= 2 ? extOut.right(2) : QStringLiteral("06"));
     struct Out {
         QString name;
         std::unique_ptr<QFile>* file;
         const char* text;
     };
     const Out outs[] = {
-        {names.Records(), &fileS, "Прерван процесс конвертирования: Ошибка открытия исходного файла справки!"},
-        {names.Semantics(), &fileH, "Прерван процесс конвертирования: Ошибка открытия исходного файла семантики!"},
+        {names.Records(), &fileS,
+         "Прерван процесс конвертирования: Ошибка открытия исходного файла справки!"},
+        {names.Semantics(), &fileH,
+         "Прерван процесс конвертирования: Ошибка открытия исходного файла семантики!"},
         {names.Metric(), &fileM, "Прерван процесс конвертирования: Ошибка открытия исходного файла метрики!"},
-        {names.Passport(), &fileP, "Прерван процесс конвертирования: Ошибка открытия исходного файла паспорта!"},
-        {names.Protocol(), &fileProtocol, "Прерван процесс конвертирования: Ошибка открытия файла протокола!"},
+        {names.Passport(), &fileP,
+         "Прерван процесс конвертирования: Ошибка открытия исходного файла паспорта!"},
+        {names.Protocol(), &fileProtocol,
+         "Прерван процесс конвертирования: Ошибка открытия файла протокола!"},
     };
     // The new set is written under temporary names; the files of an old set with these
     // names stay as they are until the new one is whole (CommitOutputs).

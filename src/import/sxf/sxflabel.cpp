@@ -9,7 +9,8 @@
 
 namespace {
 
-const QString kReadSourceError = QStringLiteral("Прерван процесс конвертирования: Ошибка чтения исходного файла!");
+const QString kReadSourceError =
+    QStringLiteral("Прерван процесс конвертирования: Ошибка чтения исходного файла!");
 
 // Four points of a part's box at `base` from its one or two anchor points there.
 void MakeBox(std::vector<double>& pts, size_t base, int anchors, double h, double w, int textLength) {

@@ -27,16 +27,23 @@ std::string UntilZero(const FixedField<N>& f) {
     return std::string(f.data(), n);
 }
 
-bool Between(uint32_t code, uint32_t from, uint32_t to) { return code >= from && code < to; }
-bool Within(uint32_t code, uint32_t from, uint32_t to) { return code >= from && code <= to; }
-
-bool GroupG(uint32_t c) {
-    return Between(c, 22210000, 22230000) || c == 22241000 || c == 22250000 || Between(c, 22420000, 22430000) ||
-           Between(c, 31100000, 31200000) || Between(c, 31210000, 31250000) || Between(c, 31400000, 31500000) ||
-           c == 51111000 || c == 62360000 || c == 71111112 || c == 71314000;
+bool Between(uint32_t code, uint32_t from, uint32_t to) {
+    return code >= from && code < to;
+}
+bool Within(uint32_t code, uint32_t from, uint32_t to) {
+    return code >= from && code <= to;
 }
 
-char EllipsoidDigit(uint8_t code) { return code == 255 ? '0' : char('0' + code); }
+bool GroupG(uint32_t c) {
+    return Between(c, 22210000, 22230000) || c == 22241000 || c == 22250000 ||
+           Between(c, 22420000, 22430000) || Between(c, 31100000, 31200000) ||
+           Between(c, 31210000, 31250000) || Between(c, 31400000, 31500000) || c == 51111000 ||
+           c == 62360000 || c == 71111112 || c == 71314000;
+}
+
+char EllipsoidDigit(uint8_t code) {
+    return code == 255 ? '0' : char('0' + code);
+}
 
 // The F20S projection code of an SXF projection.
 void ProjectionCode(uint8_t projection, unsigned char out[2]) {
@@ -111,7 +118,8 @@ int QKonvSXF_F20M::CommitOutputs() {
     }
     protocol.setDevice(nullptr);
     if (fileProtocol) {
-        protocolWhole = protocolWhole && fileProtocol->isOpen() && fileProtocol->flush() && fileProtocol->size() > 0;
+        protocolWhole =
+            protocolWhole && fileProtocol->isOpen() && fileProtocol->flush() && fileProtocol->size() > 0;
         fileProtocol->close();
         fileProtocol.reset();
     }
@@ -214,7 +222,9 @@ void QKonvSXF_F20M::MarkPlaneDigit() {
 }
 
 void QKonvSXF_F20M::NormalizeSemantics(std::string& text) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    };
     std::string out;
     out.reserve(text.size());
     bool pending = false;
@@ -283,9 +293,10 @@ int QKonvSXF_F20M::WriteObject() {
 
     unsigned char record[TF20SObjRec::kSize];
     recOut.ToBytes(record);
-    const bool ok = (padded == 0 || WriteOutput(fileH.get(), sizeHOut, semOut.data(), padded)) &&
-                    (metric.empty() || WriteOutput(fileM.get(), sizeMOut, metric.data(), qint64(metric.size()))) &&
-                    WriteOutput(fileS.get(), qint64(number) * TF20SObjRec::kSize, record, TF20SObjRec::kSize);
+    const bool ok =
+        (padded == 0 || WriteOutput(fileH.get(), sizeHOut, semOut.data(), padded)) &&
+        (metric.empty() || WriteOutput(fileM.get(), sizeMOut, metric.data(), qint64(metric.size()))) &&
+        WriteOutput(fileS.get(), qint64(number) * TF20SObjRec::kSize, record, TF20SObjRec::kSize);
     recOut.Number = number;
     if (!ok) {
         AbortConversion(kWriteError);

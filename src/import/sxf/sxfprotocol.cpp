@@ -125,7 +125,8 @@ void QKonvSXF_F20M::CloseWorkFiles() {
     }
     protocol.setDevice(nullptr);
     if (fileProtocol) {
-        protocolWhole = protocolWhole && fileProtocol->isOpen() && fileProtocol->flush() && fileProtocol->size() > 0;
+        protocolWhole =
+            protocolWhole && fileProtocol->isOpen() && fileProtocol->flush() && fileProtocol->size() > 0;
         fileProtocol->close();
         fileProtocol.reset();
     }

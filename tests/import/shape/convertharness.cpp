@@ -58,6 +58,7 @@ std::vector<double> ConvertHarness::Metric(const TF20SObjRec& r) const {
     const QByteArray bytes = shapetest::ReadFile(WrittenFile(*conv, records, 'm'));
     std::vector<double> xy;
     for (uint32_t i = 0; i < r.MetricLength / 8; ++i)
-        xy.push_back(bytecodec::GetF64(reinterpret_cast<const unsigned char*>(bytes.constData()) + r.MetricOffset + 8 * i));
+        xy.push_back(bytecodec::GetF64(reinterpret_cast<const unsigned char*>(bytes.constData()) +
+                                       r.MetricOffset + 8 * i));
     return xy;
 }

@@ -359,12 +359,14 @@ TEST(ShapeRun, NoExtentShowsWhy) {
         }
         run.dialogs.input.mode = 0;
         EXPECT_EQ(run.Convert(), -1);
-        const QString reason = c.reason == QString::fromUtf8(shp_f20s::kOrientationError) ? c.reason : c.reason + layer;
+        const QString reason =
+            c.reason == QString::fromUtf8(shp_f20s::kOrientationError) ? c.reason : c.reason + layer;
         EXPECT_EQ(run.prompter.Texts(Icon::Critical), QStringList{reason});
         const QString protocol = run.Protocol();
         EXPECT_EQ(protocol.count(reason), 1) << protocol.toStdString();
         EXPECT_TRUE(protocol.endsWith(QString::fromUtf8("\n Преобразование завершено\n") + kRule + "\n"));
-        EXPECT_EQ(run.prompter.Texts(Icon::Information), QStringList{QString::fromUtf8("\n Преобразование завершено")});
+        EXPECT_EQ(run.prompter.Texts(Icon::Information),
+                  QStringList{QString::fromUtf8("\n Преобразование завершено")});
         EXPECT_FALSE(QFile::exists(run.data + "/out.s16"));
     }
 }
@@ -408,8 +410,9 @@ TEST(ShapeRun, FailedWriteKeepsTheOldSet) {
     const auto setFiles = [&] {
         std::map<QString, QByteArray> out;
         for (const QString& name : QDir(run.data).entryList(QDir::Files | QDir::Hidden)) {
-            if (name.endsWith(".shp") || name.endsWith(".shx") || name.endsWith(".dbf") || name.endsWith(".prj") ||
-                name.endsWith(".cpg") || name.endsWith(".geojson") || name.startsWith("Report_"))
+            if (name.endsWith(".shp") || name.endsWith(".shx") || name.endsWith(".dbf") ||
+                name.endsWith(".prj") || name.endsWith(".cpg") || name.endsWith(".geojson") ||
+                name.startsWith("Report_"))
                 continue;
             out[name] = ReadFile(run.data + "/" + name);
         }

@@ -207,8 +207,11 @@ TEST(ShapeEndToEnd, AnyAnswerOfTheSaveDialogMakesAWholeSet) {
         const char* answer;
         const char* passport;
     };
-    const Case cases[] = {{"out.p06", "out.p06"}, {"out.h06", "out.p06"}, {"out", "out.p16"},
-                          {"out.s", "out.p16"},   {"roads.shp", "roads.shp.p16"}};
+    const Case cases[] = {{"out.p06", "out.p06"},
+                          {"out.h06", "out.p06"},
+                          {"out", "out.p16"},
+                          {"out.s", "out.p16"},
+                          {"roads.shp", "roads.shp.p16"}};
     TResFStore store(demo.classifierIni, base + "/tervan_options.ini");
     ASSERT_EQ(store.LoadMain(), 0);
     for (const Case& c : cases) {
@@ -230,11 +233,13 @@ TEST(ShapeEndToEnd, AnyAnswerOfTheSaveDialogMakesAWholeSet) {
         const QString stem = passport.left(passport.size() - 3);
         const QString suffix = passport.right(2);
         QStringList expected;
-        for (const char* letter : {"h", "m", "p", "s"}) expected << QFileInfo(stem + letter + suffix).fileName();
+        for (const char* letter : {"h", "m", "p", "s"})
+            expected << QFileInfo(stem + letter + suffix).fileName();
         EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
         TLoadHost host;
         int result = 0;
-        std::unique_ptr<TF20Map> map(LoadSheet(host, QFile::encodeName(passport).toStdString(), &store, result));
+        std::unique_ptr<TF20Map> map(
+            LoadSheet(host, QFile::encodeName(passport).toStdString(), &store, result));
         ASSERT_NE(map, nullptr);
         EXPECT_EQ(result, 1);
         EXPECT_EQ(CountObjects(*map), 4);  // three roads and the frame

@@ -28,15 +28,19 @@ QString Layer(const QString& folder, const QString& name, const std::vector<std:
     if (multi) {
         QStringList c;
         for (const auto& p : pts) c << QString("[%1,%2]").arg(p.first, 0, 'f', 6).arg(p.second, 0, 'f', 6);
-        features << R"({"type":"Feature","properties":{"n":1},"geometry":{"type":"MultiPoint","coordinates":[)" +
-                        c.join(",") + "]}}";
+        features
+            << R"({"type":"Feature","properties":{"n":1},"geometry":{"type":"MultiPoint","coordinates":[)" +
+                   c.join(",") + "]}}";
     } else {
         for (const auto& p : pts)
-            features << QString(R"({"type":"Feature","properties":{"n":1},"geometry":{"type":"Point","coordinates":[%1,%2]}})")
-                            .arg(p.first, 0, 'f', 6)
-                            .arg(p.second, 0, 'f', 6);
+            features
+                << QString(
+                       R"({"type":"Feature","properties":{"n":1},"geometry":{"type":"Point","coordinates":[%1,%2]}})")
+                       .arg(p.first, 0, 'f', 6)
+                       .arg(p.second, 0, 'f', 6);
     }
-    return shapetest::OgrLayer(folder, name, R"({"type":"FeatureCollection","features":[)" + features.join(",") + "]}");
+    return shapetest::OgrLayer(folder, name,
+                               R"({"type":"FeatureCollection","features":[)" + features.join(",") + "]}");
 }
 
 TShpLayer System(int ellipsoid, int projection, int zone = -1) {
@@ -54,12 +58,13 @@ TEST(ShapeExtent, ScaleLadder) {
         double widths, heights;
         int scale;
     } cases[] = {
-        {1.5, 0.8, 10000},   {1.0, 0.0, 10000},   {2.4, 0.0, 25000},  {2.5, 1.0, 25000},
-        {5.1, 0.0, 50000},   {11.0, 0.0, 200000}, {30.0, 0.0, 500000}, {100.5, 0.0, 1000000},
-        {0.0, 120.0, 1200000},
+        {1.5, 0.8, 10000},   {1.0, 0.0, 10000},     {2.4, 0.0, 25000},
+        {2.5, 1.0, 25000},   {5.1, 0.0, 50000},     {11.0, 0.0, 200000},
+        {30.0, 0.0, 500000}, {100.5, 0.0, 1000000}, {0.0, 120.0, 1200000},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(shp_f20s::ScaleForExtent(c.widths * kW, c.heights * kH), c.scale) << c.widths << " " << c.heights;
+        EXPECT_EQ(shp_f20s::ScaleForExtent(c.widths * kW, c.heights * kH), c.scale)
+            << c.widths << " " << c.heights;
     // Coordinates that are not numbers give no scale.
     EXPECT_EQ(shp_f20s::ScaleForExtent(std::nan(""), 0.0), -1);
 }
@@ -82,7 +87,8 @@ TEST(ShapeExtent, SheetNamesFromCornerCodes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         char name[17] = {}, code[9] = {};
-        ASSERT_EQ(shp_f20s::NameSheet(c.B1 * kDeg, c.L1 * kDeg, c.B2 * kDeg, c.L2 * kDeg, c.scale, name, code), 0);
+        ASSERT_EQ(
+            shp_f20s::NameSheet(c.B1 * kDeg, c.L1 * kDeg, c.B2 * kDeg, c.L2 * kDeg, c.scale, name, code), 0);
         EXPECT_STREQ(name, c.name);
         EXPECT_STREQ(code, c.code);
     }
@@ -224,7 +230,10 @@ TEST(ShapeExtent, EndsOfThePass) {
     } cases[] = {
         {"shape_type_8_alone", {multi}, {System(1, 0)}, -3, {}},
         {"system_unknown", {pts}, {System(-1, -1)}, -3, {}},
-        {"missing_file", {dir.path() + "/none.shp"}, {System(1, 0)}, -1,
+        {"missing_file",
+         {dir.path() + "/none.shp"},
+         {System(1, 0)},
+         -1,
          QString::fromUtf8("Не открывается файл %1 ").arg(dir.path() + "/none.shp")},
         {"ellipsoid_refused", {gk}, {System(0, 1)}, -1, orientation},
         {"beyond_nomenclature", {polar}, {System(1, 0)}, -1, orientation},
@@ -232,7 +241,10 @@ TEST(ShapeExtent, EndsOfThePass) {
         {"longitude_beyond_the_sphere", {farLayer}, {System(9, 0)}, -1, range(farLayer)},
         {"easting_beyond_the_zone", {gkFar}, {System(1, 1, 7)}, -1, range(gkFar)},
         {"northing_beyond_the_pole", {gkPolar}, {System(1, 1)}, -1, range(gkPolar)},
-        {"cut_inside_the_header", {pts, cutLayer}, {System(1, 0), System(1, 0)}, -1,
+        {"cut_inside_the_header",
+         {pts, cutLayer},
+         {System(1, 0), System(1, 0)},
+         -1,
          QString::fromUtf8(" Ошибка чтения файла ") + cutLayer},
     };
     for (const auto& c : cases) {

@@ -316,7 +316,8 @@ TEST(ShapeLayers, PredefinedLayerSettlesFromNameTable) {
 TEST(ShapeLayers, SettingsCountBeyondTheFileIsRefused) {
     QTemporaryDir dir;
     const QString ini = dir.path() + "/s.ini";
-    const QByteArray text = "[MySettings]\n1\\name_Shapefile=/d/roads.shp=31120000\n1\\tip_proj=0\nsize=200000000\n";
+    const QByteArray text =
+        "[MySettings]\n1\\name_Shapefile=/d/roads.shp=31120000\n1\\tip_proj=0\nsize=200000000\n";
     {
         QFile f(ini);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -329,11 +330,12 @@ TEST(ShapeLayers, SettingsCountBeyondTheFileIsRefused) {
     EXPECT_EQ(conv.SettingsEntryCount(s), room);
     EXPECT_EQ(conv.FindSettingsEntry(s, "roads"), 0);
     EXPECT_EQ(conv.FindSettingsEntry(s, "rivers"), -1);
-    EXPECT_EQ(prompter.Texts(TUserPrompter::Icon::Critical),
-              QStringList{QString::fromUtf8("Файл настроек %1 поврежден: в нем не может быть 200000000 записей, "
-                                            "читаются первые %2")
-                              .arg(ini)
-                              .arg(room)});
+    EXPECT_EQ(
+        prompter.Texts(TUserPrompter::Icon::Critical),
+        QStringList{QString::fromUtf8("Файл настроек %1 поврежден: в нем не может быть 200000000 записей, "
+                                      "читаются первые %2")
+                        .arg(ini)
+                        .arg(room)});
     // A count the file can hold is taken as it is.
     QSettings whole(ini, QSettings::IniFormat);
     whole.beginWriteArray("MySettings", 1);

@@ -64,7 +64,9 @@ struct SemanticsFixture : ::testing::Test {
     }
 };
 
-std::string W(const char* utf8) { return Cp1251(utf8); }
+std::string W(const char* utf8) {
+    return Cp1251(utf8);
+}
 
 }  // namespace
 
@@ -101,7 +103,8 @@ TEST_F(SemanticsFixture, ItemsAndHeight) {
         EXPECT_EQ(h.conv->objCode, c.objCodeAfter);
         EXPECT_EQ(h.conv->xarLoc[0], c.kindAfter);
         // The read position is the first field of the next record.
-        EXPECT_EQ(h.conv->dbfPos, h.conv->dbfDataStart + 1 + uint32_t((c.row + 1) * h.conv->DbfRecordLength()));
+        EXPECT_EQ(h.conv->dbfPos,
+                  h.conv->dbfDataStart + 1 + uint32_t((c.row + 1) * h.conv->DbfRecordLength()));
     }
 }
 
@@ -110,7 +113,8 @@ TEST_F(SemanticsFixture, FieldCode900CarriesTheFieldDescription) {
     h.conv->heightTable.clear();
     int length = 0;
     for (int i = 0; i < h.conv->dbfFieldCount; ++i)
-        if (std::string(h.conv->dbfFields[std::size_t(i)].name) == "note") length = h.conv->dbfFields[std::size_t(i)].length;
+        if (std::string(h.conv->dbfFields[std::size_t(i)].name) == "note")
+            length = h.conv->dbfFields[std::size_t(i)].length;
     std::string expected = "900:txt/note#C#" + std::to_string(length) + "#txt/";
     expected.resize((expected.size() + 3) / 4 * 4, ' ');
     EXPECT_EQ(Make(7), expected);
@@ -152,9 +156,9 @@ TEST_F(SemanticsFixture, FailuresEndTheObject) {
 TEST(Semantics, CarriesHeight) {
     // A text test: "7:", "4:", "6:" anywhere, or a "1:" not behind a '9' (or a second one).
     const std::pair<const char*, bool> cases[] = {
-        {"4:1/", true},    {"9:a/6:3/", true},  {"x/7:1/", true},   {"1:5/", true},
-        {"17:x/", true},   {"91:1/", false},    {"91:1/1:2/", true}, {"21:3/", true},
-        {"9:7:/", true},   {"", false},         {"9:a/14:2/", true}, {"7:", true},
+        {"4:1/", true},     {"9:a/6:3/", true},   {"x/7:1/", true},    {"1:5/", true},
+        {"17:x/", true},    {"91:1/", false},     {"91:1/1:2/", true}, {"21:3/", true},
+        {"9:7:/", true},    {"", false},          {"9:a/14:2/", true}, {"7:", true},
         {"9:a 4:1/", true}, {"9:a/91:5/", false}, {"9:a/3:b/", false},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(shp_f20s::CarriesHeight(text), expected) << text;

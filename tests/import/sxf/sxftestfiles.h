@@ -88,7 +88,9 @@ struct WorkCopy {
 struct OutputSet {
     QTemporaryDir dir;
     QKonvSXF_F20M* conv;
-    QString Path(char c) const { return dir.filePath(QStringLiteral("out.") + QChar(c) + QStringLiteral("06")); }
+    QString Path(char c) const {
+        return dir.filePath(QStringLiteral("out.") + QChar(c) + QStringLiteral("06"));
+    }
     explicit OutputSet(QKonvSXF_F20M& k) : conv(&k) {
         for (auto [f, c] : {std::pair{&k.fileS, 's'}, {&k.fileM, 'm'}, {&k.fileH, 'h'}, {&k.fileP, 'p'}}) {
             *f = std::make_unique<QFile>(Path(c));

@@ -61,7 +61,8 @@ TEST(OutputSet, CommitRollsBackAndKeepsPermissions) {
                                 dir.filePath(QStringLiteral("a.p06"))};
     Write(finals[0], "old s");
     Write(finals[2], "old p");  // no old metric file
-    QFile::setPermissions(finals[0], QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    QFile::setPermissions(finals[0],
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
 
     for (int failAt = 0; failAt < 3; ++failAt) {
         SCOPED_TRACE(failAt);
@@ -75,7 +76,8 @@ TEST(OutputSet, CommitRollsBackAndKeepsPermissions) {
         EXPECT_EQ(Read(finals[0]), "old s");
         EXPECT_FALSE(QFile::exists(finals[1]));
         EXPECT_EQ(Read(finals[2]), "old p");
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary, no backup";
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2)
+            << "no temporary, no backup";
     }
 
     TOutputSet set;
@@ -84,8 +86,8 @@ TEST(OutputSet, CommitRollsBackAndKeepsPermissions) {
     ASSERT_TRUE(set.Commit());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Read(finals[i]), "new " + QByteArray::number(i));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
-    EXPECT_EQ(QFile::permissions(finals[0]) & (QFileDevice::WriteGroup | QFileDevice::ReadGroup |
-                                               QFileDevice::ReadOther),
+    EXPECT_EQ(QFile::permissions(finals[0]) &
+                  (QFileDevice::WriteGroup | QFileDevice::ReadGroup | QFileDevice::ReadOther),
               QFileDevice::ReadGroup);
 }
 

@@ -74,16 +74,17 @@ std::vector<Case> Cases() {
     };
     for (const char* code : {"92000000", "93000000", "91000000"}) {
         const bool caption = std::string(code) != "91000000";
-        cases.push_back({caption ? "three parts: 12 points, kind 6, item 179" : "three parts: no item 179 for 91000000",
-                         three,
-                         false,
-                         code,
-                         "7:1/",
-                         0,
-                         '6',
-                         threeBoxes,
-                         {12345, 6100000, 13345, 6102000},
-                         Padded(caption ? "7:1/179:ABCDEF/" : "7:1/")});
+        cases.push_back(
+            {caption ? "three parts: 12 points, kind 6, item 179" : "three parts: no item 179 for 91000000",
+             three,
+             false,
+             code,
+             "7:1/",
+             0,
+             '6',
+             threeBoxes,
+             {12345, 6100000, 13345, 6102000},
+             Padded(caption ? "7:1/179:ABCDEF/" : "7:1/")});
     }
     sxfw::Record tmpl = LabelRecord(5, {{100, 200}, {110, 230}}, "10-12");
     tmpl.subobjects = {{{{120, 210}}, Cp1251("Бет")}};

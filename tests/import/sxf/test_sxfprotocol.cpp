@@ -187,8 +187,9 @@ TEST(SxfCloseWorkFiles, KeepsTheOldSetAndRemovesOnlyTheConvertersFiles) {
     QFile::remove(f.Path(QStringLiteral("K37007.txt")));
     // An old set of the same name, the source, and a file of the user's that bears the
     // working copy's old fixed name.
-    const QStringList old = {QStringLiteral("K37007.s06"), QStringLiteral("K37007.h06"), QStringLiteral("K37007.m06"),
-                             QStringLiteral("K37007.p06"), QStringLiteral("K37007.sxf"), QStringLiteral("WorkCopy.sxf")};
+    const QStringList old = {QStringLiteral("K37007.s06"), QStringLiteral("K37007.h06"),
+                             QStringLiteral("K37007.m06"), QStringLiteral("K37007.p06"),
+                             QStringLiteral("K37007.sxf"), QStringLiteral("WorkCopy.sxf")};
     for (const QString& name : old) {
         QFile file(f.Path(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -14,7 +14,9 @@ namespace {
 
 using sxftest::Protocol;
 
-std::string W(const char* utf8) { return Cp1251(utf8); }
+std::string W(const char* utf8) {
+    return Cp1251(utf8);
+}
 
 void Words(QKonvSXF_F20M& k, std::vector<std::string> words) {
     k.labelWords = std::move(words);
@@ -76,8 +78,12 @@ TEST(SxfTemplate, BuildLabelTemplateTable) {
         {"9 of five words", 9, {"h", "12", "3", W("К"), "0,8"}, "9:x/", W("179:=h>12-3<К-0,8/"), false},
         {"2 of three words", 2, {"4", "12", "5"}, "9:x/", "179:>4<(12-5)/", false},
         {"22", 22, {W("Бет"), "12", "3", W("св."), "40"}, "9:x/", W("179:=Бет>12-3<св.40/"), false},
-        {"30 from items", 30, {}, "62:102,201/1:20/60:0,25/61:6/9:x/",
-         W("62:102,201/1:20/60:0,25/61:6/179:=сос!?>20<0,25=6/"), false},
+        {"30 from items",
+         30,
+         {},
+         "62:102,201/1:20/60:0,25/61:6/9:x/",
+         W("62:102,201/1:20/60:0,25/61:6/179:=сос!?>20<0,25=6/"),
+         false},
         {"38 without 1", 38, {}, "9:x/", "179:=?/", false},
         {"26 without 2", 26, {}, "1:5/9:x/", "", true},
         {"18 with 10 and 1", 18, {}, "10:1/1:12/9:x/", W("10:1/1:12/179:=Бет 12>/"), false},
