@@ -226,6 +226,15 @@ int shp_f20s::ComputeExtentAndSheet(const QStringList& files) {
         // its northernmost latitude between its corners.
         std::vector<std::pair<double, double>> outline;  // B, L in radians
         if (projection == 1 || projection == 15) {
+            // Gauss-Kruger eastings are expected with a fractional part: a smallest
+            // easting that prints as a whole number (12 significant digits) tells that
+            // the layer's projection was chosen wrongly.
+            if (projection == 1 && !QString::number(x1, 'g', 12).contains(QLatin1Char('.'))) {
+                if (prompter_ != nullptr)
+                    prompter_->Message(TUserPrompter::Icon::Critical, QStringLiteral("shp_f20s"),
+                                       tr(kProjectionError));
+                return -1;
+            }
             int z = zone;
             if (projection == 1 && z <= 0) {
                 // No zone known: the digits in front of the six of the easting give it

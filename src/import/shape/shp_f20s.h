@@ -180,6 +180,7 @@ public:
                          char* sheetCode);
     static constexpr const char* kOrientationError = "Ошибка при определении элементов ориентирования для цм";
     static constexpr const char* kRangeError = " Координаты вне пределов системы координат слоя в файле ";
+    static constexpr const char* kProjectionError = "Неверно выбрана проекция исходного шейпфайла";
 
     // The date written into the header and the passport; the current date when null.
     QDate runDate;

@@ -108,8 +108,8 @@ TEST(ShapeExtent, ZonesAndFalseEastingsOfProjectedLayers) {
         double falseEasting, meridianDeg;
     } cases[] = {
         {"gk_zone_prefix", 1, -1, 7400000.5, 7, 7500000, 39},
-        {"gk_whole_number", 1, -1, 7400000, 7, 7500000, 39},
         {"gk_below_500000", 1, -1, 400000.5, 5, 500000, 27},
+        {"gk_no_zone_number", 1, -1, 900000.5, 0, 500000, -3},
         {"gk_own_zone", 1, 8, 400000.5, 8, 500000, 45},
         {"gk_own_zone_prefix", 1, 8, 8400000.5, 8, 8500000, 45},
         {"utm_plain", 15, 7, 400000.5, 7, 500000, 39},
@@ -217,6 +217,10 @@ TEST(ShapeExtent, EndsOfThePass) {
     // northings beyond the pole.
     const QString gkFar = Layer(dir.path(), "gkfar", {{9900000.5, 6180000}});
     const QString gkPolar = Layer(dir.path(), "gkpolar", {{7400000.5, 20000000}});
+    // Gauss-Kruger layers whose smallest easting is a whole number.
+    const QString gkWhole = Layer(dir.path(), "gkwhole", {{7400000, 6180000}, {7400100.5, 6181000}});
+    const QString gkWholeSmall = Layer(dir.path(), "gkwholesmall", {{400000, 6180000}});
+    const QString projection = QString::fromUtf8("Неверно выбрана проекция исходного шейпфайла");
     const QString orientation = QString::fromUtf8("Ошибка при определении элементов ориентирования для цм");
     const auto range = [](const QString& path) {
         return QString::fromUtf8(" Координаты вне пределов системы координат слоя в файле ") + path;
@@ -241,6 +245,9 @@ TEST(ShapeExtent, EndsOfThePass) {
         {"longitude_beyond_the_sphere", {farLayer}, {System(9, 0)}, -1, range(farLayer)},
         {"easting_beyond_the_zone", {gkFar}, {System(1, 1, 7)}, -1, range(gkFar)},
         {"northing_beyond_the_pole", {gkPolar}, {System(1, 1)}, -1, range(gkPolar)},
+        {"gk_whole_easting", {gkWhole}, {System(1, 1)}, -1, projection},
+        {"gk_whole_easting_own_zone", {gkWholeSmall}, {System(1, 1, 7)}, -1, projection},
+        {"gk_whole_easting_second_layer", {pts, gkWhole}, {System(1, 0), System(1, 1)}, -1, projection},
         {"cut_inside_the_header",
          {pts, cutLayer},
          {System(1, 0), System(1, 0)},
@@ -309,9 +316,9 @@ TEST(ShapeExtent, ProjectedLayerTakesTheExtentOfItsWholeOutline) {
         const char* what;
         double x1, x2;  // eastings with the zone number 7 in front
     } cases[] = {
-        {"west_of_the_meridian", 7250000, 7262000},
-        {"east_of_the_meridian", 7738000, 7750000},
-        {"across_the_meridian", 7495000, 7507000},
+        {"west_of_the_meridian", 7250000.5, 7262000},
+        {"east_of_the_meridian", 7738000.5, 7750000},
+        {"across_the_meridian", 7495000.5, 7507000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
