@@ -32,7 +32,9 @@ bool InsideRing(double x, double y, const double* xy, int count) {
     return inside;
 }
 
-bool SameMeridian(double a, double b) { return std::fabs(a - b) < 1e-12; }
+bool SameMeridian(double a, double b) {
+    return std::fabs(a - b) < 1e-12;
+}
 
 }  // namespace
 
@@ -83,8 +85,8 @@ int shp_f20s::TransformPoint(double a, double b, double& x, double& y) const {
         B = B2;
         L = L2;
     }
-    return GeoToMapFrame(B, L, L0, outProjection, outEllipsoid, mapFrameX0, mapFrameY0, mapFrameSin, mapFrameCos, x,
-                         y) == 0
+    return GeoToMapFrame(B, L, L0, outProjection, outEllipsoid, mapFrameX0, mapFrameY0, mapFrameSin,
+                         mapFrameCos, x, y) == 0
                ? 0
                : -1;
 }
@@ -98,7 +100,7 @@ bool shp_f20s::IsCaptionLayer() const {
 int shp_f20s::WriteMetric(const std::vector<double>& xy) {
     std::vector<unsigned char> bytes(xy.size() * 8);
     for (std::size_t i = 0; i < xy.size(); ++i) bytecodec::PutF64(bytes.data() + 8 * i, xy[i]);
-    if (!WriteOut(metricFile, metricPos, bytes.data(), bytes.size())) {
+    if (!Put(metricFile, metricPos, bytes.data(), bytes.size())) {
         ErrorMessage(kWriteError, metricFileName);
         return -1;
     }
@@ -121,9 +123,12 @@ int shp_f20s::ReadShapes(const std::function<void(int)>& progress, int& progress
         xarLoc[0] = layerKind;
         xarLoc[1] = 0;
         int objects = 0;
-        if (shape.type == 1) objects = ConvertPoint(shape);
-        else if (shape.type == 3) objects = ConvertPolyLine(shape);
-        else if (shape.type == 5) objects = ConvertPolygon(shape);
+        if (shape.type == 1)
+            objects = ConvertPoint(shape);
+        else if (shape.type == 3)
+            objects = ConvertPolyLine(shape);
+        else if (shape.type == 5)
+            objects = ConvertPolygon(shape);
         if (objects < 0) return -1;
         // dBASE record k belongs to shape record k, also when the shape gave nothing.
         if (objects == 0 && importXar == 1) SkipDbfRecord();
@@ -174,7 +179,8 @@ int shp_f20s::ConvertPolyLine(const TShpShape& shape) {
         double last[2] = {0, 0};
         for (int i = from; i < to; ++i) {
             double x = 0, y = 0;
-            if (TransformPoint(shape.xy[2 * std::size_t(i) + 1], shape.xy[2 * std::size_t(i)], x, y) != 0) return -1;
+            if (TransformPoint(shape.xy[2 * std::size_t(i) + 1], shape.xy[2 * std::size_t(i)], x, y) != 0)
+                return -1;
             last[0] = x, last[1] = y;
             if (metric.empty()) {
                 objBounds[0] = objBounds[2] = x;
@@ -252,7 +258,8 @@ int shp_f20s::ConvertPolygon(const TShpShape& shape) {
         ring.reserve(std::size_t(to - from) * 2);
         for (int i = from; i < to; ++i) {
             double x = 0, y = 0;
-            if (TransformPoint(shape.xy[2 * std::size_t(i) + 1], shape.xy[2 * std::size_t(i)], x, y) != 0) return -1;
+            if (TransformPoint(shape.xy[2 * std::size_t(i) + 1], shape.xy[2 * std::size_t(i)], x, y) != 0)
+                return -1;
             ring.push_back(x);
             ring.push_back(y);
         }
@@ -278,7 +285,8 @@ int shp_f20s::ConvertPolygon(const TShpShape& shape) {
         for (int o : outers) groups.emplace_back(1, o);
         for (std::size_t h = 0; h < rings.size(); ++h) {
             if (areas[h] < 0) continue;
-            const double hx = shape.xy[2 * std::size_t(ringFrom[h])], hy = shape.xy[2 * std::size_t(ringFrom[h]) + 1];
+            const double hx = shape.xy[2 * std::size_t(ringFrom[h])],
+                         hy = shape.xy[2 * std::size_t(ringFrom[h]) + 1];
             int owner = 0;
             double best = -1;
             for (std::size_t o = 0; o < outers.size(); ++o) {
@@ -312,7 +320,8 @@ int shp_f20s::ConvertPolygon(const TShpShape& shape) {
         const QString innerText = "91:" + QString::number(n) + "/";
         if (WriteContour(outer, layerKind, '1', '1', 8, n + 1, outerText, 1) != 0) return -1;
         for (int i = 1; i <= holes; ++i)
-            if (WriteContour(rings[std::size_t(group[std::size_t(i)])], 'W', '1', '0', 16, n, innerText, 2) != 0)
+            if (WriteContour(rings[std::size_t(group[std::size_t(i)])], 'W', '1', '0', 16, n, innerText, 2) !=
+                0)
                 return -1;
         written += holes + 1;
     }

@@ -114,11 +114,11 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
         return -1;
     };
 
-    // 10. Extent and sheet. The extent pass reports the orientation error itself; a
-    // pass that found no point at all gets its line here.
+    // 10. Extent and sheet. The extent pass reports its failures itself; a pass that
+    // found no point at all is shown here, in a box as in the protocol.
     const int extent = ComputeExtentAndSheet(files);
     if (extent != 0) {
-        if (extent != -1) Protocol({tr(kOrientationError)});
+        if (extent != -1) Report(tr(kOrientationError));
         return fail(true);
     }
 
@@ -166,8 +166,7 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
         Protocol({tr("Ошибка при формировании объекта =габаритная рамка=")});
         return fail(true);
     }
-    if (WritePasport() != 0) return fail(true);
-    CloseOutFiles();
+    if (WritePasport() != 0 || CommitOutFiles() != 0) return fail(true);
     settings.reset();
     layers.clear();
     endProgress();

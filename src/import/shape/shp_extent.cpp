@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "geodesy/geodetic.h"
 #include "geodesy/nomenclature.h"
@@ -19,6 +21,12 @@ namespace {
 constexpr double kSheet10000Width = 0.0010908307824964549;   // 3'45"
 constexpr double kSheet10000Height = 0.0007272205216643032;  // 2'30"
 constexpr double kSixDegrees = 0.10471975511965967;
+// Plane coordinates a zone can hold: eastings with the zone number in front (at most
+// 90 for a UTM zone counted from 31), northings of either hemisphere, and eastings from
+// the axial meridian, generously beyond a zone's width.
+constexpr double kMaxPlaneEasting = 100000000.0;
+constexpr double kMaxPlaneNorthing = 10100000.0;
+constexpr double kMaxZoneEasting = 1000000.0;
 
 // Sheet height u and width v (radians) of a standard scale, the width for the band
 // of the smallest latitude.
@@ -26,20 +34,39 @@ bool SheetSize(int scale, double minB, double& u, double& v) {
     const double deg = 1.0 / kDegPerRad;
     double width = 0;
     switch (scale) {
-    case 25000: u = 0.0014544410433286064, width = 0.125 * deg; break;
-    case 50000: u = 0.002908882086657213, width = 0.25 * deg; break;
-    case 100000: u = 0.005817764173314426, width = 0.5 * deg; break;
-    case 200000: u = 0.011635528346628852, width = 1.0 * deg; break;
-    case 500000: u = 0.034906585039886556, width = 3.0 * deg; break;
-    case 1000000: u = 0.06981317007977311, width = 6.0 * deg; break;
-    case 10000: u = 1.0, v = 1.0; return true;
-    default: return false;
+        case 25000:
+            u = 0.0014544410433286064, width = 0.125 * deg;
+            break;
+        case 50000:
+            u = 0.002908882086657213, width = 0.25 * deg;
+            break;
+        case 100000:
+            u = 0.005817764173314426, width = 0.5 * deg;
+            break;
+        case 200000:
+            u = 0.011635528346628852, width = 1.0 * deg;
+            break;
+        case 500000:
+            u = 0.034906585039886556, width = 3.0 * deg;
+            break;
+        case 1000000:
+            u = 0.06981317007977311, width = 6.0 * deg;
+            break;
+        case 10000:
+            u = 1.0, v = 1.0;
+            return true;
+        default:
+            return false;
     }
     double band = 0;
-    if (minB < 0) band = 0;
-    else if (minB < 1.0471975511965967) band = 1;
-    else if (minB < 1.256637061435916) band = 2;
-    else band = scale == 200000 ? 3 : 4;
+    if (minB < 0)
+        band = 0;
+    else if (minB < 1.0471975511965967)
+        band = 1;
+    else if (minB < 1.256637061435916)
+        band = 2;
+    else
+        band = scale == 200000 ? 3 : 4;
     v = band * width;
     return true;
 }
@@ -66,7 +93,8 @@ int shp_f20s::ScaleForExtent(double dL, double dB) {
 
 int shp_f20s::NameSheet(double B1, double L1, double B2, double L2, int scale, char* name, char* code) {
     char n1[kSheetCodeSize] = {}, n2[kSheetCodeSize] = {};
-    if (!std::isfinite(B1) || !std::isfinite(L1) || !std::isfinite(B2) || !std::isfinite(L2) || scale <= 0) return -1;
+    if (!std::isfinite(B1) || !std::isfinite(L1) || !std::isfinite(B2) || !std::isfinite(L2) || scale <= 0)
+        return -1;
     const auto whole = [&](const char* n) {
         std::memcpy(name, n, 16);
         std::memcpy(code, n + 1, 8);
@@ -143,6 +171,12 @@ int shp_f20s::ComputeExtentAndSheet(const QStringList& files) {
             return -1;
         }
         shapeType = bytecodec::GetI32(type);
+        // A file cut inside its 100-byte header is damaged, not empty.
+        if (InputSize(shpFile.get()) < 100) {
+            ErrorMessage(kReadError, path);
+            CloseShapeFiles();
+            return -1;
+        }
         if ((shapeType != 1 && shapeType != 3 && shapeType != 5) || ellipsoid == -1 || projection == -1) {
             CloseShapeFiles();
             continue;
@@ -153,6 +187,14 @@ int shp_f20s::ComputeExtentAndSheet(const QStringList& files) {
         double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         shpPos = 100;
         const qint64 size = InputSize(shpFile.get());
+        // Coordinates the layer's system cannot hold are refused: degrees beyond the
+        // sphere, plane coordinates beyond any zone, or no number at all.
+        const bool geodetic = projection != 1 && projection != 15;
+        const auto outOfRange = [&]() {
+            Report(tr(kRangeError) + path);
+            CloseShapeFiles();
+            return -1;
+        };
         while (qint64(shpPos) < size) {
             TShpShape shape;
             if (ReadShapeRecord(shape) != 0) {
@@ -161,6 +203,10 @@ int shp_f20s::ComputeExtentAndSheet(const QStringList& files) {
             }
             for (int i = 0; i < shape.PointCount(); ++i) {
                 const double x = shape.xy[2 * std::size_t(i)], y = shape.xy[2 * std::size_t(i) + 1];
+                if (!std::isfinite(x) || !std::isfinite(y) ||
+                    (geodetic ? std::fabs(x) > 180.0 || std::fabs(y) > 90.0
+                              : std::fabs(x) >= kMaxPlaneEasting || std::fabs(y) > kMaxPlaneNorthing))
+                    return outOfRange();
                 if (!any) {
                     x1 = x2 = x, y1 = y2 = y;
                     any = true;
@@ -173,8 +219,22 @@ int shp_f20s::ComputeExtentAndSheet(const QStringList& files) {
         CloseShapeFiles();
         if (!any) continue;
 
-        double lowB = 0, lowL = 0, highB = 0, highL = 0;
+        // The layer's outline in geodetic coordinates: the corners of its plane extent,
+        // and for projected layers the points of its south and north edges on the
+        // axial meridian, where a parallel reaches furthest north on a grid line. A
+        // plane rectangle's westernmost longitude may be at its north-west corner and
+        // its northernmost latitude between its corners.
+        std::vector<std::pair<double, double>> outline;  // B, L in radians
         if (projection == 1 || projection == 15) {
+            // Gauss-Kruger eastings are expected with a fractional part: a smallest
+            // easting that prints as a whole number (12 significant digits) tells that
+            // the layer's projection was chosen wrongly.
+            if (projection == 1 && !QString::number(x1, 'g', 12).contains(QLatin1Char('.'))) {
+                if (prompter_ != nullptr)
+                    prompter_->Message(TUserPrompter::Icon::Critical, QStringLiteral("shp_f20s"),
+                                       tr(kProjectionError));
+                return -1;
+            }
             int z = zone;
             if (projection == 1 && z <= 0) {
                 // No zone known: the digits in front of the six of the easting give it
@@ -190,6 +250,10 @@ int shp_f20s::ComputeExtentAndSheet(const QStringList& files) {
             // The number in front of a zoned UTM easting is the UTM zone itself.
             const int prefix = projection == 15 ? (z > 30 ? z - 30 : z + 30) : z;
             const double fe = x1 < 1000000.0 ? 500000.0 : prefix * 1000000.0 + 500000.0;
+            if (std::fabs(x1 - fe) > kMaxZoneEasting || std::fabs(x2 - fe) > kMaxZoneEasting) {
+                Report(tr(kRangeError) + path);
+                return -1;
+            }
             zone = z;
             falseEasting = fe;
             if (layer) {
@@ -197,32 +261,40 @@ int shp_f20s::ComputeExtentAndSheet(const QStringList& files) {
                 layer->falseEasting = fe;
                 layer->axialMeridian = meridianDeg / kDegPerRad;
             }
-            if (GaussToGeo(x1 - fe, y1, lowB, lowL, meridianDeg / kDegPerRad, ellipsoid, projection) != 0 ||
-                GaussToGeo(x2 - fe, y2, highB, highL, meridianDeg / kDegPerRad, ellipsoid, projection) != 0)
-                return orientationError();
+            std::vector<std::pair<double, double>> plane = {{x1, y1}, {x1, y2}, {x2, y1}, {x2, y2}};
+            if (x1 < fe && fe < x2) plane.insert(plane.end(), {{fe, y1}, {fe, y2}});
+            for (const auto& [x, y] : plane) {
+                double B = 0, L = 0;
+                if (GaussToGeo(x - fe, y, B, L, meridianDeg / kDegPerRad, ellipsoid, projection) != 0 ||
+                    !std::isfinite(B) || !std::isfinite(L))
+                    return orientationError();
+                outline.emplace_back(B, L);
+            }
         } else {
-            lowL = x1 / kDegPerRad, lowB = y1 / kDegPerRad;
-            highL = x2 / kDegPerRad, highB = y2 / kDegPerRad;
+            for (const auto& [x, y] :
+                 {std::pair{x1, y1}, std::pair{x1, y2}, std::pair{x2, y1}, std::pair{x2, y2}})
+                outline.emplace_back(y / kDegPerRad, x / kDegPerRad);
         }
-        const int shift = ellipsoid == 9 && outEllipsoid == 1 ? kShiftWgs84ToSk42
+        const int shift = ellipsoid == 9 && outEllipsoid == 1   ? kShiftWgs84ToSk42
                           : ellipsoid == 1 && outEllipsoid == 9 ? kShiftSk42ToWgs84
                                                                 : 0;
-        if (shift != 0) {
-            double b = 0, l = 0, h = 0;
-            DatumShift(lowB, lowL, kDefaultShiftHeight, b, l, h, shift);
-            lowB = b, lowL = l;
-            DatumShift(highB, highL, kDefaultShiftHeight, b, l, h, shift);
-            highB = b, highL = l;
-        }
-        if (!merged) {
-            minL = lowL, minB = lowB, maxL = highL, maxB = highB;
-            merged = true;
-        } else {
-            minL = std::min(minL, lowL), minB = std::min(minB, lowB);
-            maxL = std::max(maxL, highL), maxB = std::max(maxB, highB);
+        for (auto& [B, L] : outline) {
+            if (shift != 0) {
+                double b = 0, l = 0, h = 0;
+                DatumShift(B, L, kDefaultShiftHeight, b, l, h, shift);
+                B = b, L = l;
+            }
+            if (!merged) {
+                minL = maxL = L, minB = maxB = B;
+                merged = true;
+            } else {
+                minL = std::min(minL, L), minB = std::min(minB, B);
+                maxL = std::max(maxL, L), maxB = std::max(maxB, B);
+            }
         }
     }
     if (!merged) return -3;
+    geoExtent[0] = minL, geoExtent[1] = minB, geoExtent[2] = maxL, geoExtent[3] = maxB;
 
     const int scale = ScaleForExtent(maxL - minL, maxB - minB);
     char name[17] = {}, code[9] = {};

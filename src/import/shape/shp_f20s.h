@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "import/toutputset.h"
+
 class TUserPrompter;
 
 // One dBASE field descriptor as the converter keeps it.
@@ -100,17 +102,33 @@ public:
     int DbfRecordLength() const;
 
     // --- the output set -------------------------------------------------------------
+    // Asks the name of the set and creates its four files under temporary names beside
+    // the final ones. 0, or -1 (cancelled, or reported).
     int CreateOutFiles(QString& name);
+    // Closes the four files and puts them in place of an old set of the same names:
+    // 0, or -1 after the report (the old set then stays as it was).
+    int CommitOutFiles();
     int WriteHeader();
     int WriteObjRecord();
     int WriteRamka();
     static int AngleToText(double angle, char* buffer);
     int WritePasport();
     void CloseOutFiles();
-    // The companion of an output records path with the given letter (m, h, p), after
-    // ".s16" is appended to a name that has no extension in its file name.
+    // The records file, and a companion with the given letter (m, h, p), of the set a
+    // chosen name stands for: any of the set's suffixes, only its letter, or none
+    // (".s16" then); see F20SSetNames.
     static QString OutputName(const QString& chosen);
     static QString OutputCompanion(const QString& recordsPath, char letter);
+    // Writes n bytes at offset of an output file through the write limit (the tests'
+    // seam of a full disk), gathered with the writes before it when they follow each
+    // other; true when all were taken. A write that cannot be gathered writes out the
+    // file's earlier ones first, and a failure of theirs is its failure.
+    bool Put(FILE* f, long offset, const void* data, std::size_t n);
+    // Writes out what Put gathered for the file: true when all of it was written.
+    bool FlushOut(FILE* f);
+    // FlushOut of the four files; a failure is reported with its file's name.
+    bool FlushAll();
+    static constexpr std::size_t kOutBufferSize = 1 << 20;
     // Writes n bytes at offset of an output file, straight to the file (no stream
     // buffer, so a failure shows at once): true when all were written.
     static bool WriteOut(FILE* f, long offset, const void* data, std::size_t n);
@@ -144,20 +162,25 @@ public:
     // Builds and writes the current object's semantics; mode 0 ordinary object, 1 outer
     // contour with inner contours, 2 inner contour. 0, or -1 after a reported failure.
     int MakeSemantics(const QString& extra, int mode);
-    // Whether a semantics text already holds a height item (code 1, 4, 6 or 7).
+    // Whether a semantics text already holds a height, by the text test of the
+    // attribute mapping ("7:", "4:", "6:", or a "1:" other than that of "91:").
     static bool CarriesHeight(const QString& semantics);
 
     // --- extent, scale and sheet name -----------------------------------------------
     // 0 with mapScale, axialMeridian, sheetName and sheetCode set; -1 after a reported
-    // failure (a file that does not open or read, or orientation elements that cannot
-    // be found); -3 when no layer gave a point.
+    // failure (a file that does not open or read, one cut inside its header, coordinates
+    // outside the layer's system, or orientation elements that cannot be found); -3
+    // when no layer gave a point.
     int ComputeExtentAndSheet(const QStringList& files);
     // The scale for a geodetic extent of dL by dB radians; -1 for one that is not a number.
     static int ScaleForExtent(double dL, double dB);
     // Names the sheet of a geodetic extent (radians) at a scale: 0, or -1 when no
     // name can be formed. sheetName gets 16 characters, sheetCode 8.
-    static int NameSheet(double B1, double L1, double B2, double L2, int scale, char* sheetName, char* sheetCode);
+    static int NameSheet(double B1, double L1, double B2, double L2, int scale, char* sheetName,
+                         char* sheetCode);
     static constexpr const char* kOrientationError = "Ошибка при определении элементов ориентирования для цм";
+    static constexpr const char* kRangeError = " Координаты вне пределов системы координат слоя в файле ";
+    static constexpr const char* kProjectionError = "Неверно выбрана проекция исходного шейпфайла";
 
     // The date written into the header and the passport; the current date when null.
     QDate runDate;
@@ -177,7 +200,13 @@ public:
     bool IsPredefined(const QString& baseName) const { return !PredefinedEntry(baseName).isEmpty(); }
     // Index of the first "MySettings" entry of the settings file whose "name_Shapefile"
     // path has the layer's base name; -1 when none.
-    static int FindSettingsEntry(QSettings& settings, const QString& baseName);
+    int FindSettingsEntry(QSettings& settings, const QString& baseName);
+    // The number of "MySettings" entries, bounded by what the file can hold (a line of
+    // at least kMinSettingsEntryBytes an entry); a larger count is refused once per
+    // file with a box and a protocol line.
+    int SettingsEntryCount(QSettings& settings);
+    static constexpr int kMinSettingsEntryBytes = 16;
+    QStringList refusedSettings;
     // Writes array entry `index` of "MySettings" (the array open for writing) from the
     // converter's answers and layer record k.
     void WriteSettingsEntry(QSettings& settings, int index, int k);
@@ -250,6 +279,9 @@ public:
     int32_t mapScale = 0;
     double axialMeridian = 0.0;
     double mapFrameX0 = 0.0, mapFrameY0 = 0.0, mapFrameSin = 0.0, mapFrameCos = 1.0;
+    // The geodetic extent of all layers the extent pass found (radians): smallest L
+    // and B, largest L and B.
+    double geoExtent[4] = {};
     char sheetName[17] = {};
     char sheetCode[9] = {};
 
@@ -262,6 +294,11 @@ public:
     unsigned char dbfHeader[32] = {};
     unsigned char dbfDesc[32] = {};
 
+    // The output set under its temporary names (CreateOutFiles to CommitOutFiles); the
+    // file names below are the final ones, as the messages name them.
+    TOutputSet outputs;
+    // Test seam: every write into the output set passes it.
+    TWriteLimit writeLimit;
     FILE* recFile = nullptr;
     FILE* metricFile = nullptr;
     FILE* semFile = nullptr;
@@ -297,6 +334,13 @@ private:
         qint64 size = 0;
     };
     InputView shpView_, dbfView_;
+    // The bytes Put gathered for each output file, and where they go.
+    struct OutBuffer {
+        FILE* file = nullptr;
+        long start = 0;
+        std::string bytes;
+    };
+    std::vector<OutBuffer> outBuffers_;
     InputView& ViewOf(QFile* f);
     // The size of an open input file.
     qint64 InputSize(QFile* f);
@@ -309,8 +353,8 @@ private:
     // Writes the current object's metric at metricPos and sets metricLen; 0 or -1.
     int WriteMetric(const std::vector<double>& xy);
     // Writes one polygon contour as an object; 0 or -1.
-    int WriteContour(const std::vector<double>& xy, char kind, char area, char holes, uint8_t type, int32_t link,
-                     const QString& extra, int mode);
+    int WriteContour(const std::vector<double>& xy, char kind, char area, char holes, uint8_t type,
+                     int32_t link, const QString& extra, int mode);
     // Writes a frame object's metric, semantics and record; 0 or -1 (reported).
     int WriteFrameObject(const std::vector<double>& xy, const std::vector<double>& geo);
     QDate RunDate() const;

@@ -121,8 +121,27 @@ QString shp_f20s::PredefinedEntry(const QString& baseName) const {
     return {};
 }
 
+int shp_f20s::SettingsEntryCount(QSettings& settings) {
+    const int claimed = settings.beginReadArray(kArray);
+    settings.endArray();
+    // Every entry takes a line of its own in the file ("1\\name_Shapefile=..."): a
+    // count beyond what the file can hold is a damaged file, not a reason to look up
+    // entries that are not there.
+    const qint64 room = QFileInfo(settings.fileName()).size() / kMinSettingsEntryBytes;
+    if (claimed <= room) return std::max(0, claimed);
+    if (!refusedSettings.contains(settings.fileName())) {
+        refusedSettings << settings.fileName();
+        Report(tr("Файл настроек %1 поврежден: в нем не может быть %2 записей, читаются первые %3")
+                   .arg(settings.fileName())
+                   .arg(claimed)
+                   .arg(room));
+    }
+    return int(room);
+}
+
 int shp_f20s::FindSettingsEntry(QSettings& settings, const QString& baseName) {
-    const int n = settings.beginReadArray(kArray);
+    const int n = SettingsEntryCount(settings);
+    settings.beginReadArray(kArray);
     int found = -1;
     for (int i = 0; i < n && found < 0; ++i) {
         settings.setArrayIndex(i);
@@ -150,8 +169,11 @@ void shp_f20s::WriteSettingsEntry(QSettings& settings, int index, int k) {
 }
 
 int shp_f20s::WriteNewSettings(const QStringList& files, TShpDialogs& dialogs) {
-    if (QFile::exists(settingsPath)) QFile::remove(settingsPath);
+    // The new file replaces an old one of the name whole: its keys are dropped here and
+    // the settings class writes the file beside it and renames it over it, so a write
+    // that fails leaves the old file.
     QSettings settings(settingsPath, QSettings::IniFormat);
+    settings.clear();
     settings.beginWriteArray(kArray);
     int n = 0;
     for (int j = 0; j < files.size(); ++j) {
@@ -208,8 +230,7 @@ int shp_f20s::CompleteFromSettings(const QStringList& files, TShpDialogs& dialog
         if (layer.state != -1) continue;
         if (!settings) {
             settings = std::make_unique<QSettings>(settingsPath, QSettings::IniFormat);
-            next = settings->beginReadArray(kArray);
-            settings->endArray();
+            next = SettingsEntryCount(*settings);
         }
         dialogAnswer = 0;
         const int r = dialogs.LayerSettings(*this, files[j]);

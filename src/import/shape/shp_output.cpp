@@ -6,8 +6,8 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <unistd.h>
@@ -16,6 +16,7 @@
 #include "geodesy/nomenclature.h"
 #include "geodesy/projections.h"
 #include "import/shape/shp_f20s.h"
+#include "import/toutputset.h"
 #include "model/bytecodec.h"
 #include "model/cp1251.h"
 #include "model/f20sfiles.h"
@@ -43,14 +44,16 @@ void ScaleDigits(int scale, char* out) {
 
 bool IsNomenclatureScale(int scale) {
     switch (scale) {
-    case 10000:
-    case 25000:
-    case 50000:
-    case 100000:
-    case 200000:
-    case 500000:
-    case 1000000: return true;
-    default: return false;
+        case 10000:
+        case 25000:
+        case 50000:
+        case 100000:
+        case 200000:
+        case 500000:
+        case 1000000:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -92,20 +95,65 @@ void shp_f20s::CloseOut(FILE*& f) {
 }
 
 QString shp_f20s::OutputName(const QString& chosen) {
-    // The extension is looked for in the file name only; a name without one (or
-    // ending in the dot) gets ".s16", so that the companions have a letter to vary.
-    const int slash = chosen.lastIndexOf('/');
-    const int dot = chosen.lastIndexOf('.');
-    if (dot <= slash) return chosen + ".s16";
-    if (dot == chosen.size() - 1) return chosen + "s16";
-    return chosen;
+    return F20SSetNames(chosen, QStringLiteral("16")).Records();
 }
 
 QString shp_f20s::OutputCompanion(const QString& recordsPath, char letter) {
-    QString name = OutputName(recordsPath);
-    const int dot = name.lastIndexOf('.');
-    name[dot + 1] = QChar(letter);
-    return name;
+    return F20SSetNames(recordsPath, QStringLiteral("16")).Path(letter);
+}
+
+bool shp_f20s::Put(FILE* f, long offset, const void* data, std::size_t n) {
+    if (f == nullptr || offset < 0) return false;
+    if (writeLimit) {
+        const qint64 allowed = writeLimit(qint64(n));
+        if (allowed < qint64(n)) {
+            if (allowed > 0) WriteOut(f, offset, data, std::size_t(allowed));
+            return false;
+        }
+    }
+    // The set is written front to back: what follows the file's last write is gathered
+    // and written in large blocks; anything else writes out what was gathered first.
+    OutBuffer* buffer = nullptr;
+    for (OutBuffer& b : outBuffers_)
+        if (b.file == f) buffer = &b;
+    if (buffer == nullptr) {
+        outBuffers_.push_back(OutBuffer{f, offset, {}});
+        buffer = &outBuffers_.back();
+    }
+    if (offset != buffer->start + long(buffer->bytes.size()) || buffer->bytes.size() + n > kOutBufferSize) {
+        if (!FlushOut(f)) return false;
+        buffer->start = offset;
+    }
+    if (n >= kOutBufferSize) {
+        if (!WriteOut(f, offset, data, n)) return false;
+        buffer->start = offset + long(n);
+        return true;
+    }
+    buffer->bytes.append(static_cast<const char*>(data), n);
+    return true;
+}
+
+bool shp_f20s::FlushAll() {
+    FILE* files[] = {recFile, metricFile, semFile, pasportFile};
+    const QString* names[] = {&recFileName, &metricFileName, &semFileName, &pasportFileName};
+    for (int i = 0; i < 4; ++i) {
+        if (!FlushOut(files[i])) {
+            ErrorMessage(kWriteError, *names[i]);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool shp_f20s::FlushOut(FILE* f) {
+    for (OutBuffer& b : outBuffers_) {
+        if (b.file != f || b.bytes.empty()) continue;
+        const bool ok = WriteOut(f, b.start, b.bytes.data(), b.bytes.size());
+        b.start += long(b.bytes.size());
+        b.bytes.clear();
+        return ok;
+    }
+    return true;
 }
 
 int shp_f20s::CreateOutFiles(QString& name) {
@@ -116,39 +164,55 @@ int shp_f20s::CreateOutFiles(QString& name) {
     CloseOutFiles();
 
     const QString filter = tr("Файл справки цм ") + "(*.s**);;" + tr("Все файлы") + "(*.*)";
-    const QString answer =
-        prompter_ != nullptr ? prompter_->SaveFileName(tr("Сохранить файл справки ЦМ как"), name, filter) : QString();
+    const QString answer = prompter_ != nullptr
+                               ? prompter_->SaveFileName(tr("Сохранить файл справки ЦМ как"), name, filter)
+                               : QString();
     if (answer.isEmpty()) return -1;
-    name = OutputName(answer);
+    // The set follows the answer in any of its four suffixes, or none.
+    const TF20SSetNames names = F20SSetNames(answer, QStringLiteral("16"));
+    name = names.Records();
     Protocol({tr("\r\n   Выходная цифровая модель в формате F20S:  "), name});
 
-    // Existing files are emptied: a longer set chosen again must not leave old bytes
-    // that the completed header would count as its own.
-    const auto open = [](const QString& path) { return std::fopen(QFile::encodeName(path).constData(), "w+b"); };
-    recFile = open(name);
-    if (recFile == nullptr) {
-        ErrorMessage(kOpenError, name);
+    // The new set is written under temporary names beside the final ones; an old set of
+    // the same names stays as it is until the new one is whole (CommitOutFiles).
+    const QStringList finals = {names.Records(), names.Metric(), names.Semantics(), names.Passport()};
+    if (!outputs.Create(finals)) {
+        ErrorMessage(kOpenError, outputs.ErrorFile());
         return -1;
     }
-    recFileName = name;
-    struct Companion {
-        char letter;
-        FILE** file;
-        QString* fileName;
-    };
-    const Companion companions[] = {
-        {'m', &metricFile, &metricFileName}, {'h', &semFile, &semFileName}, {'p', &pasportFile, &pasportFileName}};
-    for (const Companion& c : companions) {
-        const QString path = OutputCompanion(name, c.letter);
-        *c.file = open(path);
-        if (*c.file == nullptr) {
-            ErrorMessage(kOpenError, path);
+    FILE** files[] = {&recFile, &metricFile, &semFile, &pasportFile};
+    QString* fileNames[] = {&recFileName, &metricFileName, &semFileName, &pasportFileName};
+    for (int i = 0; i < 4; ++i) {
+        *files[i] = std::fopen(QFile::encodeName(outputs.Temp(i)).constData(), "r+b");
+        if (*files[i] == nullptr) {
+            ErrorMessage(kOpenError, finals[i]);
             CloseOutFiles();
             return -1;
         }
-        *c.fileName = path;
+        *fileNames[i] = finals[i];
     }
     return 0;
+}
+
+int shp_f20s::CommitOutFiles() {
+    FILE** files[] = {&recFile, &metricFile, &semFile, &pasportFile};
+    const QString* fileNames[] = {&recFileName, &metricFileName, &semFileName, &pasportFileName};
+    bool ok = true;
+    for (int i = 0; i < 4; ++i) {
+        if (*files[i] == nullptr) continue;
+        if ((!FlushOut(*files[i]) || std::fclose(*files[i]) != 0) && ok) {
+            ErrorMessage(kWriteError, *fileNames[i]);
+            ok = false;
+        }
+        *files[i] = nullptr;
+    }
+    outBuffers_.clear();
+    if (ok && !outputs.Commit()) {
+        ErrorMessage(kWriteError, outputs.ErrorFile());
+        ok = false;
+    }
+    outputs.Discard();
+    return ok ? 0 : -1;
 }
 
 int shp_f20s::WriteHeader() {
@@ -186,7 +250,7 @@ int shp_f20s::WriteHeader() {
 
     unsigned char bytes[TF20SHeader::kSize];
     header.ToBytes(bytes);
-    if (!WriteOut(recFile, 0, bytes, sizeof bytes)) {
+    if (!Put(recFile, 0, bytes, sizeof bytes)) {
         ErrorMessage(kWriteError, recFileName);
         return -1;
     }
@@ -221,7 +285,7 @@ int shp_f20s::WriteObjRecord() {
 
     unsigned char bytes[TF20SObjRec::kSize];
     rec.ToBytes(bytes);
-    if (!WriteOut(recFile, long(recPos), bytes, sizeof bytes)) {
+    if (!Put(recFile, long(recPos), bytes, sizeof bytes)) {
         ErrorMessage(kWriteError, recFileName);
         return -1;
     }
@@ -236,8 +300,10 @@ int shp_f20s::AngleToText(double angle, char* buffer) {
     int d = 0, m = 0, s = 0, t = 0;
     RadToDms(angle, d, m, s, t);
     const char* pad = "";
-    if (t >= 1 && t <= 9) pad = "00";
-    else if (t >= 10 && t <= 99) pad = "0";
+    if (t >= 1 && t <= 9)
+        pad = "00";
+    else if (t >= 10 && t <= 99)
+        pad = "0";
     return std::snprintf(buffer, 48, "%dg%dm%dc%s%d", d, m, s, pad, t);
 }
 
@@ -253,7 +319,7 @@ int shp_f20s::WriteFrameObject(const std::vector<double>& xy, const std::vector<
 
     std::vector<unsigned char> metric(std::size_t(count) * 16);
     for (std::size_t i = 0; i < xy.size(); ++i) bytecodec::PutF64(metric.data() + 8 * i, xy[i]);
-    if (!WriteOut(metricFile, metricPos, metric.data(), metric.size())) {
+    if (!Put(metricFile, metricPos, metric.data(), metric.size())) {
         ErrorMessage(kWriteError, metricFileName);
         return -1;
     }
@@ -269,7 +335,7 @@ int shp_f20s::WriteFrameObject(const std::vector<double>& xy, const std::vector<
     sem.pop_back();
     sem += '/';
     const int semLength = PadSemText(sem, int(sem.size()));
-    if (!WriteOut(semFile, semPos, sem.data(), sem.size())) {
+    if (!Put(semFile, semPos, sem.data(), sem.size())) {
         ErrorMessage(kWriteError, semFileName);
         return -1;
     }
@@ -298,7 +364,7 @@ int shp_f20s::WriteFrameObject(const std::vector<double>& xy, const std::vector<
     rec.StyleFlags = '0';
     unsigned char bytes[TF20SObjRec::kSize];
     rec.ToBytes(bytes);
-    if (!WriteOut(recFile, long(recPos), bytes, sizeof bytes)) {
+    if (!Put(recFile, long(recPos), bytes, sizeof bytes)) {
         ErrorMessage(kWriteError, recFileName);
         return -1;
     }
@@ -320,8 +386,8 @@ int shp_f20s::WriteRamka() {
         int count = 0;
         double points[2 * kMaxSheetCornerPoints] = {};
         double meridian = 0.0;
-        if (scale > 0 && SheetCornersFromNomenclature(name, scale, count, points, meridian) == 0 && count > 0 &&
-            count <= kMaxSheetCornerPoints) {
+        if (scale > 0 && SheetCornersFromNomenclature(name, scale, count, points, meridian) == 0 &&
+            count > 0 && count <= kMaxSheetCornerPoints) {
             // The ring closed by its first point, run in the opposite direction.
             std::vector<double> geo;
             for (int i = count; i >= 0; --i) {
@@ -331,8 +397,8 @@ int shp_f20s::WriteRamka() {
             }
             std::vector<double> xy(geo.size());
             for (std::size_t i = 0; i < geo.size(); i += 2)
-                GeoToMapFrame(geo[i], geo[i + 1], axialMeridian, projectionOut, outEllipsoid, mapFrameX0, mapFrameY0,
-                              mapFrameSin, mapFrameCos, xy[i], xy[i + 1]);
+                GeoToMapFrame(geo[i], geo[i + 1], axialMeridian, projectionOut, outEllipsoid, mapFrameX0,
+                              mapFrameY0, mapFrameSin, mapFrameCos, xy[i], xy[i + 1]);
             if (WriteFrameObject(xy, geo) != 0) return -1;
             written = true;
         } else {
@@ -340,36 +406,45 @@ int shp_f20s::WriteRamka() {
             extent = true;
         }
     }
+    if (!FlushAll()) return -1;
     if (extent && !written) {
         double rect[4] = {0, 0, 0, 0};
-        for (int n = 1; n < objNumber; ++n) {
-            unsigned char bytes[TF20SObjRec::kSize];
-            if (!ReadOut(recFile, long(n) * TF20SObjRec::kSize, bytes, sizeof bytes)) {
+        // The records written so far, read back in blocks of many records.
+        constexpr int kBlock = 8192;
+        std::vector<unsigned char> block;
+        for (int first = 1; first < objNumber; first += kBlock) {
+            const int count = std::min(kBlock, objNumber - first);
+            block.resize(std::size_t(count) * TF20SObjRec::kSize);
+            if (!ReadOut(recFile, long(first) * TF20SObjRec::kSize, block.data(), block.size())) {
                 ErrorMessage(kReadError, recFileName);
                 return -1;
             }
-            const double x1 = bytecodec::GetF64(bytes + 32), y1 = bytecodec::GetF64(bytes + 40);
-            const double x2 = bytecodec::GetF64(bytes + 48), y2 = bytecodec::GetF64(bytes + 56);
-            if (n == 1) {
-                rect[0] = x1, rect[1] = y1, rect[2] = x2, rect[3] = y2;
-            } else {
-                rect[0] = std::min(rect[0], x1);
-                rect[1] = std::min(rect[1], y1);
-                rect[2] = std::max(rect[2], x2);
-                rect[3] = std::max(rect[3], y2);
+            for (int i = 0; i < count; ++i) {
+                const unsigned char* bytes = block.data() + std::size_t(i) * TF20SObjRec::kSize;
+                const double x1 = bytecodec::GetF64(bytes + 32), y1 = bytecodec::GetF64(bytes + 40);
+                const double x2 = bytecodec::GetF64(bytes + 48), y2 = bytecodec::GetF64(bytes + 56);
+                if (first + i == 1) {
+                    rect[0] = x1, rect[1] = y1, rect[2] = x2, rect[3] = y2;
+                } else {
+                    rect[0] = std::min(rect[0], x1);
+                    rect[1] = std::min(rect[1], y1);
+                    rect[2] = std::max(rect[2], x2);
+                    rect[3] = std::max(rect[3], y2);
+                }
             }
         }
-        const std::vector<double> xy = {rect[0], rect[1], rect[0], rect[3], rect[2], rect[3],
-                                        rect[2], rect[1], rect[0], rect[1]};
+        const std::vector<double> xy = {rect[0], rect[1], rect[0], rect[3], rect[2],
+                                        rect[3], rect[2], rect[1], rect[0], rect[1]};
         std::vector<double> geo(xy.size(), 0.0);
         for (std::size_t i = 0; i < xy.size(); i += 2)
-            MapFrameToGeo(xy[i], xy[i + 1], axialMeridian, projectionOut, outEllipsoid, mapFrameX0, mapFrameY0,
-                          mapFrameSin, mapFrameCos, geo[i], geo[i + 1]);
+            MapFrameToGeo(xy[i], xy[i + 1], axialMeridian, projectionOut, outEllipsoid, mapFrameX0,
+                          mapFrameY0, mapFrameSin, mapFrameCos, geo[i], geo[i + 1]);
         if (WriteFrameObject(xy, geo) != 0) return -1;
         written = true;
     }
 
     // Complete the header: scale, last object number, file sizes and the mark "201".
+    if (!FlushAll()) return -1;
     unsigned char head[TF20SHeader::kSize];
     if (!ReadOut(recFile, 0, head, sizeof head)) {
         ErrorMessage(kReadError, recFileName);
@@ -384,7 +459,7 @@ int shp_f20s::WriteRamka() {
     bytecodec::PutI32(head + 48, int32_t(FileSizeOf(semFile)));
     head[56] = 0;
     std::memcpy(head + 57, "201", 3);
-    if (!WriteOut(recFile, 0, head, sizeof head)) {
+    if (!Put(recFile, 0, head, sizeof head)) {
         ErrorMessage(kWriteError, recFileName);
         return -1;
     }
@@ -446,8 +521,8 @@ int shp_f20s::WritePasport() {
     std::memcpy(two + 72, scale, 8);
     std::memset(two + 80, '0', 64);
 
-    if (!WriteOut(pasportFile, 0, one, sizeof one) ||
-        !WriteOut(pasportFile, TF20SPassportRec::kSize, two, sizeof two)) {
+    if (!Put(pasportFile, 0, one, sizeof one) ||
+        !Put(pasportFile, TF20SPassportRec::kSize, two, sizeof two)) {
         ErrorMessage(kWriteError, pasportFileName);
         return -1;
     }
@@ -455,8 +530,11 @@ int shp_f20s::WritePasport() {
 }
 
 void shp_f20s::CloseOutFiles() {
+    outBuffers_.clear();
     CloseOut(recFile);
     CloseOut(metricFile);
     CloseOut(semFile);
     CloseOut(pasportFile);
+    // A set not put in place leaves nothing behind.
+    outputs.Discard();
 }

@@ -8,21 +8,16 @@
 #include <cstring>
 
 bool shp_f20s::CarriesHeight(const QString& semantics) {
-    // Items begin at the start of the text or right behind a '/'; only a whole item
-    // code counts, so "17:" is not a height "7:".
-    int at = 0;
-    while (at < semantics.size()) {
-        int end = at;
-        while (end < semantics.size() && semantics[end].isDigit()) ++end;
-        if (end > at && end < semantics.size() && semantics[end] == ':') {
-            const int code = semantics.mid(at, end - at).toInt();
-            if (code == 1 || code == 4 || code == 6 || code == 7) return true;
-        }
-        const int slash = semantics.indexOf('/', at);
-        if (slash < 0) break;
-        at = slash + 1;
-    }
-    return false;
+    // A text test over the whole semantics: "7:", "4:" or "6:" anywhere (so "17:" counts
+    // too), or an item "1:" that is not the end of "91:" (a second "1:" behind the
+    // first "91:" counts).
+    if (semantics.contains(QLatin1String("7:")) || semantics.contains(QLatin1String("4:")) ||
+        semantics.contains(QLatin1String("6:")))
+        return true;
+    const int first = semantics.indexOf(QLatin1String("1:"));
+    if (first < 0) return false;
+    if (first == 0 || semantics[first - 1] != QLatin1Char('9')) return true;
+    return semantics.indexOf(QLatin1String("1:"), first + 1) >= 0;
 }
 
 int shp_f20s::MakeSemantics(const QString& extra, int mode) {
@@ -55,7 +50,8 @@ int shp_f20s::MakeSemantics(const QString& extra, int mode) {
                 if (objCode.contains(QLatin1String("92000000")) && field.code == 9) s += "179:" + v + "/";
             }
             if (field.code == 900)
-                s += name + "#" + QLatin1String(field.type) + "#" + QString::number(field.length) + "#" + v + "/";
+                s += name + "#" + QLatin1String(field.type) + "#" + QString::number(field.length) + "#" + v +
+                     "/";
         }
     }
     if (attributes && !CarriesHeight(s) && !objCode.contains(QLatin1String("91000000"))) {
@@ -77,7 +73,7 @@ int shp_f20s::MakeSemantics(const QString& extra, int mode) {
     if (s.isEmpty()) return 0;
     std::string bytes = ToCp1251(s);
     PadSemText(bytes, int(bytes.size()));
-    if (!WriteOut(semFile, semPos, bytes.data(), bytes.size())) {
+    if (!Put(semFile, semPos, bytes.data(), bytes.size())) {
         ErrorMessage(kWriteError, semFileName);
         return -1;
     }

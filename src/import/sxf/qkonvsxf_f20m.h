@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,7 @@
 
 #include "import/sxf/sxfstructs.h"
 #include "import/sxf/tboundedarray.h"
+#include "import/toutputset.h"
 #include "model/tf20sheader.h"
 #include "model/tf20sobjrec.h"
 #include "model/tf20spassportrec.h"
@@ -63,8 +65,27 @@ public:
     // Working copy, head, passport, output name and set, protocol and code tables of
     // file `index`: 0, or a negative code.
     int PrepareFile(const QString& source, int index);
-    // The four output files beside `path` and the protocol: 0, -1 or -10.
+    // The four output files of the set `path` names (any of its suffixes, or none) and
+    // the protocol, each under a temporary name beside its final one: 0 or -1.
     int OpenOutputFiles(const QString& path);
+    // The working copy of `source`: a temporary file of the converter's own in the
+    // system's temporary folder (else beside the source), mapped for reading. 0, or -1
+    // with the reason kept for the box.
+    int MakeWorkCopy(const QString& source);
+    // Puts the written set and its protocol in place of the old files: 0, or -3 (the
+    // old set stays as it was, nothing of the new one is left).
+    int CommitOutputs();
+    // n bytes of the working copy at pos: true only when all were there.
+    bool ReadSource(qint64 pos, void* data, qint64 n) const;
+    // Marks the record at pos as converted (its identifier -1) in the working copy.
+    bool MarkRecordDead(qint64 pos);
+    // Writes n bytes at pos of an output file: true when all were taken; otherwise the
+    // file and the system's reason are kept for the box.
+    bool WriteOutput(QFile* file, qint64 pos, const void* data, qint64 n);
+    // The final name of an output file (or the protocol) of the set being written.
+    QString FinalNameOf(const QFile* file) const;
+    // Keeps the file and the system's reason of the first failure of the file.
+    void NoteFailure(const QString& file, const QString& reason);
     // The object and characteristic tables of the map kind and scale: 0, or -1.
     int LoadCodeTables();
     // Converts one prepared file into its output set: 0, or a negative code.
@@ -126,6 +147,13 @@ public:
     // each array (count is twice the number of frame segments); returns the length.
     static int FormatFrameCorners(const QKonvSXF_F20M& k, const double* geo, const double* rect, int count,
                                   std::string& text);
+    // The leading decimal integer of a text as atoi reads it (blanks, a sign, digits),
+    // saturated beyond the 32-bit range at 4294967296 either way.
+    static long long LeadingNumber(std::string_view s);
+    // The same within int, for codes and template numbers.
+    static int LeadingInt(std::string_view s) {
+        return int(std::clamp<long long>(LeadingNumber(s), INT32_MIN, INT32_MAX));
+    }
     // Code page 866 to Windows-1251, byte by byte.
     static unsigned char Dos866ToWin1251(unsigned char c);
     static void Dos866ToWin1251(const char* source, char* target);
@@ -280,7 +308,7 @@ public:
     // ---- Fields ----
     TUserPrompter* parentWindow = nullptr;              // answers the choosers, shows the boxes
     std::unique_ptr<QFile> fileKti;                     // the code table being read
-    std::unique_ptr<QFile> fileSxf;                     // working copy "WorkCopy.sxf", read-write
+    std::unique_ptr<QFile> fileSxf;                     // working copy of the source, read-write
     std::unique_ptr<QFile> fileProtocol;                // conversion protocol, write-only text
     std::unique_ptr<QFile> fileS, fileH, fileM, fileP;  // output records, semantics, metric, passport
     QTextStream protocol;                               // on fileProtocol
@@ -375,12 +403,12 @@ public:
     qint64 sizeSxf = 0;
 
     // Indexes of the tables and the working copy, built once per load (see IndexCodeTables).
-    std::vector<std::string> ktiObj8, ktiKhar8;                            // 8-bit copies of the tables
-    std::unordered_map<std::string, std::vector<int>> ktiObjByKey;         // "code*l" -> lines, in order
-    std::unordered_map<std::string, int> ktiKharByPrefix;                  // "@..." prefix -> first line
+    std::vector<std::string> ktiObj8, ktiKhar8;                     // 8-bit copies of the tables
+    std::unordered_map<std::string, std::vector<int>> ktiObjByKey;  // "code*l" -> lines, in order
+    std::unordered_map<std::string, int> ktiKharByPrefix;           // "@..." prefix -> first line
     size_t ktiIndexedObj = size_t(-1), ktiIndexedKhar = size_t(-1);
-    std::unordered_map<int32_t, qint64> recordByOwnNumber;                 // first record of each own number
-    bool recordsIndexed = false;                                           // cleared when a new file opens
+    std::unordered_map<int32_t, qint64> recordByOwnNumber;  // first record of each own number
+    bool recordsIndexed = false;                            // cleared when a new file opens
 
     // Driver state: the code tables' file name last loaded, the projection refusal of
     // CheckPasport, and the output sets written in this run (never overwritten).
@@ -390,6 +418,23 @@ public:
     bool batchCancelled = false;  // the output folder of a batch was not chosen
     // The map type answered for the run, kept for tests and the shell.
     QString mapTypeAnswer;
+
+    // The output set under its temporary names (OpenOutputFiles, CommitOutputs): the
+    // records, semantics, metric and passport files, then the protocol.
+    TOutputSet outputs;
+    // Test seam: every write into the outputs and the protocol, and the copy of the
+    // source into the working copy, passes it.
+    TWriteLimit writeLimit;
+    // The folder of the working copies; the system's temporary folder when empty.
+    QString workFolder;
+    // The working copy the converter made (removed when the file is done), and its map.
+    QString workCopyPath;
+    uchar* sxfMap = nullptr;
+    qint64 sxfMapSize = 0;
+    const QFile* sxfMapped = nullptr;
+    // Why the file being converted failed, for the box: the abort text, the file
+    // concerned and the system's reason.
+    QString failureMessage, failureFile, failureReason;
 
     // The clock of the protocol's date line (tests fix it).
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };

@@ -15,17 +15,14 @@
 namespace {
 
 const QString kReadError = QStringLiteral("Прерван процесс конвертирования: Ошибка чтения исходного файла!");
-const QString kStructureError = QStringLiteral("Прерван процесс конвертирования: Нарушена структура исходного файла!");
+const QString kStructureError =
+    QStringLiteral("Прерван процесс конвертирования: Нарушена структура исходного файла!");
 const QString kMemoryError =
     QStringLiteral("Прерван процесс конвертирования: Ошибка выделения динамической памяти!");
 const QString kWriteError = QStringLiteral("Прерван процесс конвертирования: Ошибка записи выходного файла!");
 
 // The most points a frame record may have: the frame outline holds 128.
 constexpr int kMaxFramePoints = 128;
-
-bool ReadBytes(QFile* f, qint64 pos, void* data, qint64 n) {
-    return f && f->isOpen() && pos >= 0 && f->seek(pos) && (n == 0 || f->read(static_cast<char*>(data), n) == n);
-}
 
 }  // namespace
 
@@ -46,19 +43,24 @@ int QKonvSXF_F20M::ConvertFile(int index) {
     sizeSxf = fileSxf->size();
     const qint64 firstRecord = qint64(lenPasport) + qint64(lenDescriptor);
 
-    // A record head at `pos` with its lengths checked against the file; -2 or -10
-    // (both aborted) when it cannot be read or does not fit.
+    // A record head at `pos` with its lengths checked: -10 (aborted) for lengths that
+    // contradict each other, -2 (aborted) for a head or a record the file does not
+    // hold whole, as a record cut short by the end of the file.
     auto readHead = [&](qint64 pos, TSxfRecordHeader& head) -> int {
         unsigned char h[TSxfRecordHeader::kSize];
-        if (!ReadBytes(fileSxf.get(), pos, h, sizeof h)) {
+        if (!ReadSource(pos, h, sizeof h)) {
             AbortConversion(kReadError);
             return -2;
         }
         head.FromBytes(h);
-        if (head.RecordLength < TSxfRecordHeader::kSize || pos + head.RecordLength > sizeSxf ||
-            head.MetricLength < 0 || head.MetricLength > head.RecordLength - TSxfRecordHeader::kSize) {
+        if (head.RecordLength < TSxfRecordHeader::kSize || head.MetricLength < 0 ||
+            head.MetricLength > head.RecordLength - TSxfRecordHeader::kSize) {
             AbortConversion(kStructureError);
             return -10;
+        }
+        if (pos + head.RecordLength > sizeSxf) {
+            AbortConversion(kReadError);
+            return -2;
         }
         return 0;
     };
@@ -151,12 +153,13 @@ int QKonvSXF_F20M::ConvertFile(int index) {
                 if (axialMeridian == 0.0 && (projection == 1 || projection == 17)) {
                     double axialDeg = 0.0;
                     if (pasport.GeoCorners[0] == 0.0 && pasport.GeoCorners[2] == 0.0) {
-                        const double zone = (pasport.RectCorners[1] + pasport.RectCorners[7]) / 2.0 / 1000000.0;
+                        const double zone =
+                            (pasport.RectCorners[1] + pasport.RectCorners[7]) / 2.0 / 1000000.0;
                         const int z = std::isfinite(zone) && std::fabs(zone) < 1000.0 ? int(zone) : 0;
                         axialDeg = 6.0 * z - 3.0;
                     } else {
-                        axialDeg = ZoneAxialMeridianDeg((pasport.GeoCorners[1] + pasport.GeoCorners[7]) / 2.0 *
-                                                        kDegPerRad);
+                        axialDeg = ZoneAxialMeridianDeg((pasport.GeoCorners[1] + pasport.GeoCorners[7]) /
+                                                        2.0 * kDegPerRad);
                     }
                     axialMeridian = axialDeg / kDegPerRad;
                 }
@@ -190,7 +193,8 @@ int QKonvSXF_F20M::ConvertFile(int index) {
                     GaussToGeoKras(y - ZoneOffset(axialMeridian), x, B, L, axialMeridian);
                 } else if (projection == 17) {
                     while (axialDeg > 360.0) axialDeg -= 360.0;
-                    const double falseEasting = double(int((axialDeg - 3.0) / 6.0 + 31.0)) * 1000000.0 + 500000.0;
+                    const double falseEasting =
+                        double(int((axialDeg - 3.0) / 6.0 + 31.0)) * 1000000.0 + 500000.0;
                     if (UtmToGeoDeg(y, x, falseEasting, 0.0, axialDeg, 9, B, L) < 0) B = L = 0.0;
                     B /= kDegPerRad;
                     L /= kDegPerRad;
@@ -230,8 +234,7 @@ int QKonvSXF_F20M::ConvertFile(int index) {
         if (const int r = readHead(framePos, recHead); r < 0) return r;
         const int sem = recHead.RecordLength - recHead.MetricLength - TSxfRecordHeader::kSize;
         semRaw.resize(std::max(semRaw.size(), size_t(sem)));
-        if (!ReadBytes(fileSxf.get(), framePos + TSxfRecordHeader::kSize + recHead.MetricLength, semRaw.data(),
-                       sem)) {
+        if (!ReadSource(framePos + TSxfRecordHeader::kSize + recHead.MetricLength, semRaw.data(), sem)) {
             AbortConversion(kReadError);
             return -2;
         }
@@ -247,7 +250,7 @@ int QKonvSXF_F20M::ConvertFile(int index) {
             return -10;
         }
         if (metricRaw.size() < size_t(lenMetricRead)) metricRaw.resize(size_t(lenMetricRead));
-        if (!ReadBytes(fileSxf.get(), framePos + TSxfRecordHeader::kSize, metricRaw.data(), lenMetricRead)) {
+        if (!ReadSource(framePos + TSxfRecordHeader::kSize, metricRaw.data(), lenMetricRead)) {
             AbortConversion(kReadError);
             return -2;
         }
@@ -350,8 +353,8 @@ int QKonvSXF_F20M::ConvertFile(int index) {
         const qint64 recordLength = recHead.RecordLength;
         lenSemSxf = recHead.RecordLength - recHead.MetricLength - TSxfRecordHeader::kSize;
         if (semRaw.size() < size_t(lenSemSxf)) semRaw.resize(size_t(lenSemSxf));
-        if (!ReadBytes(fileSxf.get(), posRecord + TSxfRecordHeader::kSize + recHead.MetricLength, semRaw.data(),
-                       lenSemSxf)) {
+        if (!ReadSource(posRecord + TSxfRecordHeader::kSize + recHead.MetricLength, semRaw.data(),
+                        lenSemSxf)) {
             AbortConversion(kReadError);
             return -2;
         }
@@ -389,8 +392,7 @@ int QKonvSXF_F20M::ConvertFile(int index) {
 
         if (recHead.Identifier == kSxfRecordIdent) {
             if (!(labelRecord && linkMode)) {
-                unsigned char dead[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-                if (!fileSxf->seek(posRecord) || fileSxf->write(reinterpret_cast<char*>(dead), 4) != 4) {
+                if (!MarkRecordDead(posRecord)) {
                     AbortConversion(kReadError);
                     return -2;
                 }
@@ -433,12 +435,24 @@ int QKonvSXF_F20M::ConvertFile(int index) {
     if (projection != 1 && parallel2 != 0.0)
         if (WriteParameterObject(QStringLiteral("15300000"), parallel2) != 0) return -3;
     if (WriteHeader() != 0 || WritePasport() != 0) return -3;
+    // What the buffers still hold goes to the disk before the set is called formed.
+    for (QFile* f : {fileS.get(), fileH.get(), fileM.get(), fileP.get()}) {
+        if (f != nullptr && f->isOpen() && !f->flush()) {
+            NoteFailure(FinalNameOf(f), f->errorString());
+            AbortConversion(kWriteError);
+            return -3;
+        }
+    }
 
     if (bar) {
         bar->Hide();
         bar->RestoreCursor();
     }
     WriteProtocolSuccessTail(recOut.Number);
+    if (CommitOutputs() != 0) {
+        AbortConversion(QString());
+        return -3;
+    }
     CloseWorkFiles();
     nameSxf = pathOut;
     return 0;
@@ -540,7 +554,8 @@ int QKonvSXF_F20M::ConvertRecord() {
         if (labelRecord) {
             if (const auto v = GetSemCodeValue(semOut, "214:")) {
                 bool ok = false;
-                const double value = QString::fromLatin1(v->c_str()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+                const double value =
+                    QString::fromLatin1(v->c_str()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
                 if (ok) textScale = (value - 1.0) * 0.1 + 1.0;
             }
         }
@@ -576,9 +591,10 @@ int QKonvSXF_F20M::ConvertRecord() {
         } else {
             lenMetricRead = nPoints * recHead.PointBytes();
             if (lenMetricRead > recHead.MetricLength) {
-                WriteObjectRemark(QStringLiteral("число точек объекта (%1) больше, чем содержит его метрика (%2 байт)")
-                                      .arg(nPoints)
-                                      .arg(recHead.MetricLength));
+                WriteObjectRemark(
+                    QStringLiteral("число точек объекта (%1) больше, чем содержит его метрика (%2 байт)")
+                        .arg(nPoints)
+                        .arg(recHead.MetricLength));
                 AbortConversion(kStructureError);
                 return -10;
             }
@@ -590,7 +606,7 @@ int QKonvSXF_F20M::ConvertRecord() {
         }
         if (metricRaw.size() < size_t(lenMetricRead) + 1024) metricRaw.resize(size_t(lenMetricRead) + 1024);
         if (points.size() < size_t(2 * nPoints + 64)) points.resize(size_t(2 * nPoints + 64));
-        if (!ReadBytes(fileSxf.get(), posRecord + TSxfRecordHeader::kSize, metricRaw.data(), lenMetricRead)) {
+        if (!ReadSource(posRecord + TSxfRecordHeader::kSize, metricRaw.data(), lenMetricRead)) {
             AbortConversion(kReadError);
             return -2;
         }
@@ -603,7 +619,8 @@ int QKonvSXF_F20M::ConvertRecord() {
         if (loc == 3) {
             r = ConvertLabelMetric(formatSxf);
         } else if (loc == 5) {
-            if (lenMetricRead >= 4 && bytecodec::GetU16(metricRaw.data()) == bytecodec::GetU16(metricRaw.data() + 2))
+            if (lenMetricRead >= 4 &&
+                bytecodec::GetU16(metricRaw.data()) == bytecodec::GetU16(metricRaw.data() + 2))
                 nPoints = 1;
             r = ConvertTemplateLabel(formatSxf);
         } else {
@@ -683,7 +700,8 @@ int QKonvSXF_F20M::ConvertRecord() {
                 return r;
             }
             nPoints = subPoints;
-            if (points.size() < size_t(2 * std::max(0, nPoints) + 64)) points.resize(size_t(2 * std::max(0, nPoints) + 64));
+            if (points.size() < size_t(2 * std::max(0, nPoints) + 64))
+                points.resize(size_t(2 * std::max(0, nPoints) + 64));
             const int r = TransformMetric();
             if (r == -11) return r;
             if (r < 0) {
@@ -704,7 +722,8 @@ int QKonvSXF_F20M::ConvertRecord() {
             } else if (loc == 0) {
                 recOut.Code = ownerCode;
                 recOut.Kind = ownerKind;
-                if (recOut.FirstPoint[0] == recOut.LastPoint[0] && recOut.FirstPoint[1] == recOut.LastPoint[1])
+                if (recOut.FirstPoint[0] == recOut.LastPoint[0] &&
+                    recOut.FirstPoint[1] == recOut.LastPoint[1])
                     recOut.Pad13[1] = '1';
             }
             if (WriteObject() != 0) return -3;

@@ -4,6 +4,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstring>
 
 #include "import/sxf/qkonvsxf_f20m.h"
 #include "import/sxf/tconvertfeedback.h"
@@ -11,8 +15,10 @@
 
 namespace {
 
-const QString kOpenSource = QStringLiteral("Прерван процесс конвертирования: Ошибка открытия исходного файла!");
-const QString kOpenTable = QStringLiteral("Прерван процесс конвертирования: Ошибка открытия технологического файла!");
+const QString kOpenSource =
+    QStringLiteral("Прерван процесс конвертирования: Ошибка открытия исходного файла!");
+const QString kOpenTable =
+    QStringLiteral("Прерван процесс конвертирования: Ошибка открытия технологического файла!");
 const QString kTableFilter = QStringLiteral("Технологические файлы (imp_*.txt)\nВсе файлы (*.*)");
 
 // Lines of a code table as the converter keeps them: read in pieces of at most 2047
@@ -42,8 +48,8 @@ int QKonvSXF_F20M::ConvertFiles() {
     if (parentWindow) {
         // A cancelled choice ends the import: nothing is converted into a type the user
         // did not choose.
-        if (!parentWindow->ChooseItem(QStringLiteral("Выбор типа карты"), QStringLiteral("Укажите тип карты:"),
-                                      items, 0, answer))
+        if (!parentWindow->ChooseItem(QStringLiteral("Выбор типа карты"),
+                                      QStringLiteral("Укажите тип карты:"), items, 0, answer))
             return nFiles;
     } else {
         answer = items[0];
@@ -75,33 +81,29 @@ int QKonvSXF_F20M::ConvertFiles() {
         frameEdges.clear();
         projectionRefused = false;
 
+        failureMessage.clear();
+        failureFile.clear();
+        failureReason.clear();
+
         const QString entry = i < listFiles.size() ? listFiles[i] : QString();
         nameSxf = entry.isEmpty() ? QString() : QFileInfo(entry).absoluteFilePath();
         const QString source = nameSxf;
         int h = PrepareFile(nameSxf, i);
         if (h < 0) {
-            for (std::unique_ptr<QFile>* f : {&fileS, &fileM, &fileH, &fileP}) {
-                if (*f) (*f)->close();
-                f->reset();
-            }
-            if (fileSxf) {
-                // The working copy made for this file goes with it.
-                if (fileSxf->fileName() != source) fileSxf->remove();
-                fileSxf.reset();
-            }
-            protocol.setDevice(nullptr);
-            if (fileProtocol) {
-                fileProtocol->close();
-                fileProtocol.reset();
-            }
+            // The working copy and whatever of the output set was made go with the file.
+            CloseWorkFiles();
         } else {
             WriteProtocolHead();
             h = ConvertFile(i);
             if (h == 0) writtenOutputs << QFileInfo(pathOut).absoluteFilePath();
         }
         if (h != 0) {
-            ShowWarning(QStringLiteral("Ошибка!"),
-                        QStringLiteral("Прерван процесс конвертирования файла SXF - %1!").arg(source));
+            // The box says why and about which file: the protocol may be unwritable too.
+            QString text = QStringLiteral("Прерван процесс конвертирования файла SXF - %1!").arg(source);
+            if (!failureMessage.isEmpty()) text += QLatin1Char('\n') + failureMessage;
+            if (!failureReason.isEmpty())
+                text += QLatin1Char('\n') + failureFile + QStringLiteral(": ") + failureReason;
+            ShowWarning(QStringLiteral("Ошибка!"), text);
             ++failed;
         }
         if (batchCancelled) {
@@ -119,17 +121,8 @@ int QKonvSXF_F20M::PrepareFile(const QString& source, int index) {
     sizeSxf = info.size();
     recordsIndexed = false;
 
-    // The working copy beside the source; a source that bears the working copy's name
-    // is never replaced by its own copy.
     const QString folder = info.absolutePath();
-    QString work = folder + QStringLiteral("/WorkCopy.sxf");
-    for (int n = 1; QFileInfo(work).absoluteFilePath() == info.absoluteFilePath(); ++n)
-        work = folder + QStringLiteral("/WorkCopy_%1.sxf").arg(n);
-    if (QFile::exists(work)) QFile::remove(work);
-    if (!QFile::copy(source, work)) return -1;
-    fileSxf = std::make_unique<QFile>(work);
-    if (!fileSxf->open(QIODevice::ReadWrite)) return -1;
-    sizeSxf = fileSxf->size();
+    if (MakeWorkCopy(source) != 0) return -1;
 
     formatSxf = CheckHead();
     if (formatSxf < 0) return formatSxf;
@@ -179,7 +172,8 @@ int QKonvSXF_F20M::PrepareFile(const QString& source, int index) {
             return -1;
         }
     }
-    pathOut = out;
+    // The set is named from the answer in any of its suffixes, or none.
+    pathOut = F20SSetNames(out, extOut.right(2)).Passport();
     if (OpenOutputFiles(pathOut) != 0) return -1;
     if (LoadCodeTables() != 0) return -1;
     return 0;
@@ -225,7 +219,9 @@ int QKonvSXF_F20M::LoadCodeTables() {
         }
         fileKti = std::make_unique<QFile>(path);
         if (!fileKti->open(QIODevice::ReadOnly)) {
-            ShowWarning(QStringLiteral("Ошибка!"), QStringLiteral("Ошибка открытия технологического файла %1.").arg(path));
+            NoteFailure(path, fileKti->errorString());
+            ShowWarning(QStringLiteral("Ошибка!"),
+                        QStringLiteral("Ошибка открытия технологического файла %1.").arg(path));
             AbortConversion(kOpenTable);
             return QString();
         }
@@ -240,8 +236,10 @@ int QKonvSXF_F20M::LoadCodeTables() {
         ktiTableName.clear();
         return -1;
     }
-    const QString kharName = userMapKind == 9 ? QStringLiteral("/imp_oto_khar.txt") : QStringLiteral("/imp_khar.txt");
-    if (open(QFileInfo(objPath).absolutePath() + kharName, QStringLiteral("Поиск файла imp_khar.txt"), linesKtiKhar)
+    const QString kharName =
+        userMapKind == 9 ? QStringLiteral("/imp_oto_khar.txt") : QStringLiteral("/imp_khar.txt");
+    if (open(QFileInfo(objPath).absolutePath() + kharName, QStringLiteral("Поиск файла imp_khar.txt"),
+             linesKtiKhar)
             .isEmpty()) {
         ktiTableName.clear();
         return -1;
@@ -253,36 +251,125 @@ int QKonvSXF_F20M::LoadCodeTables() {
 }
 
 int QKonvSXF_F20M::OpenOutputFiles(const QString& path) {
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0 || dot > 256 || dot + 1 >= path.size()) return -10;
+    const TF20SSetNames names =
+        F20SSetNames(path, extOut.size() >= 2 ? extOut.right(2) : QStringLiteral("06"));
     struct Out {
-        QChar letter;
+        QString name;
         std::unique_ptr<QFile>* file;
         const char* text;
     };
     const Out outs[] = {
-        {QLatin1Char('s'), &fileS, "Прерван процесс конвертирования: Ошибка открытия исходного файла справки!"},
-        {QLatin1Char('h'), &fileH, "Прерван процесс конвертирования: Ошибка открытия исходного файла семантики!"},
-        {QLatin1Char('m'), &fileM, "Прерван процесс конвертирования: Ошибка открытия исходного файла метрики!"},
-        {QLatin1Char('p'), &fileP, "Прерван процесс конвертирования: Ошибка открытия исходного файла паспорта!"},
+        {names.Records(), &fileS,
+         "Прерван процесс конвертирования: Ошибка открытия исходного файла справки!"},
+        {names.Semantics(), &fileH,
+         "Прерван процесс конвертирования: Ошибка открытия исходного файла семантики!"},
+        {names.Metric(), &fileM, "Прерван процесс конвертирования: Ошибка открытия исходного файла метрики!"},
+        {names.Passport(), &fileP,
+         "Прерван процесс конвертирования: Ошибка открытия исходного файла паспорта!"},
+        {names.Protocol(), &fileProtocol,
+         "Прерван процесс конвертирования: Ошибка открытия файла протокола!"},
     };
-    for (const Out& o : outs) {
-        QString name = path;
-        name[dot + 1] = o.letter;
-        if (QFile::exists(name)) QFile::remove(name);
-        *o.file = std::make_unique<QFile>(name);
-        if (!(*o.file)->open(QIODevice::ReadWrite)) {
+    // The new set is written under temporary names; the files of an old set with these
+    // names stay as they are until the new one is whole (CommitOutputs).
+    QStringList finals;
+    for (const Out& o : outs) finals << o.name;
+    if (!outputs.Create(finals)) {
+        NoteFailure(outputs.ErrorFile(), outputs.ErrorText());
+        const qsizetype i = std::max<qsizetype>(0, finals.indexOf(outputs.ErrorFile()));
+        AbortConversion(QString::fromUtf8(outs[i].text));
+        return -1;
+    }
+    for (int i = 0; i < 5; ++i) {
+        const Out& o = outs[i];
+        *o.file = std::make_unique<TLimitedFile>(outputs.Temp(i), &writeLimit);
+        const QIODevice::OpenMode mode =
+            o.file == &fileProtocol ? QIODevice::WriteOnly | QIODevice::Text : QIODevice::ReadWrite;
+        if (!(*o.file)->open(mode)) {
+            NoteFailure(o.name, (*o.file)->errorString());
             AbortConversion(QString::fromUtf8(o.text));
             return -1;
         }
     }
-    const QString protocolPath = path.left(dot + 1) + QStringLiteral("txt");
-    if (QFile::exists(protocolPath)) QFile::remove(protocolPath);
-    fileProtocol = std::make_unique<QFile>(protocolPath);
-    if (!fileProtocol->open(QIODevice::WriteOnly | QIODevice::Text)) {
-        AbortConversion(QStringLiteral("Прерван процесс конвертирования: Ошибка открытия файла протокола!"));
-        return -1;
-    }
     protocol.setDevice(fileProtocol.get());
     return 0;
+}
+
+int QKonvSXF_F20M::MakeWorkCopy(const QString& source) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        NoteFailure(source, in.errorString());
+        return -1;
+    }
+    // A file of the converter's own, never one of the user's: the system's temporary
+    // folder first, the source's folder when that has no room.
+    const QStringList folders = {workFolder.isEmpty() ? QDir::tempPath() : workFolder,
+                                 QFileInfo(source).absolutePath()};
+    for (const QString& folder : folders) {
+        auto copy = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/WorkCopy_XXXXXX.sxf"));
+        if (!copy->open()) {
+            NoteFailure(folder, copy->errorString());
+            continue;
+        }
+        bool ok = in.seek(0);
+        while (ok && !in.atEnd()) {
+            const QByteArray chunk = in.read(1 << 20);
+            if (chunk.isEmpty()) {
+                NoteFailure(source, in.errorString());
+                ok = false;
+                break;
+            }
+            const qint64 allowed = writeLimit ? writeLimit(chunk.size()) : chunk.size();
+            if (allowed < chunk.size() || copy->write(chunk) != chunk.size()) {
+                NoteFailure(copy->fileName(), allowed < chunk.size()
+                                                  ? QString::fromLocal8Bit(std::strerror(ENOSPC))
+                                                  : copy->errorString());
+                ok = false;
+            }
+        }
+        if (ok && !copy->flush()) {
+            NoteFailure(copy->fileName(), copy->errorString());
+            ok = false;
+        }
+        if (!ok) continue;  // the temporary file removes itself
+        failureFile.clear();
+        failureReason.clear();
+        workCopyPath = copy->fileName();
+        fileSxf = std::move(copy);
+        sizeSxf = fileSxf->size();
+        // Records are read from the map; the marks of converted records go into the
+        // map's private pages only.
+        sxfMap = sizeSxf > 0 ? fileSxf->map(0, sizeSxf, QFileDevice::MapPrivateOption) : nullptr;
+        sxfMapSize = sxfMap != nullptr ? sizeSxf : 0;
+        sxfMapped = sxfMap != nullptr ? fileSxf.get() : nullptr;
+        return 0;
+    }
+    return -1;
+}
+
+bool QKonvSXF_F20M::ReadSource(qint64 pos, void* data, qint64 n) const {
+    if (!fileSxf || pos < 0 || n < 0) return false;
+    if (n == 0) return true;
+    if (sxfMap != nullptr && sxfMapped == fileSxf.get()) {
+        if (pos > sxfMapSize || n > sxfMapSize - pos) return false;
+        std::memcpy(data, sxfMap + pos, size_t(n));
+        return true;
+    }
+    return fileSxf->isOpen() && fileSxf->seek(pos) && fileSxf->read(static_cast<char*>(data), n) == n;
+}
+
+bool QKonvSXF_F20M::MarkRecordDead(qint64 pos) {
+    static const unsigned char dead[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    if (!fileSxf || pos < 0) return false;
+    if (sxfMap != nullptr && sxfMapped == fileSxf.get()) {
+        if (pos > sxfMapSize - 4) return false;
+        std::memcpy(sxfMap + pos, dead, 4);
+        return true;
+    }
+    return fileSxf->seek(pos) && fileSxf->write(reinterpret_cast<const char*>(dead), 4) == 4;
+}
+
+void QKonvSXF_F20M::NoteFailure(const QString& file, const QString& reason) {
+    if (!failureReason.isEmpty()) return;
+    failureFile = file;
+    failureReason = reason;
 }

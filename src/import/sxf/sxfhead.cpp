@@ -14,11 +14,11 @@ namespace {
 const QString kAbort = QStringLiteral("Прерван процесс конвертирования: ");
 const QString kReadError = QStringLiteral("Прерван процесс конвертирования: Ошибка чтения исходного файла!");
 const QString kBox40 = QStringLiteral("   Нарушена структура файла\n (несоответствие формату SXF 4.0)!");
-const QString kAbort40 =
-    QStringLiteral("Прерван процесс конвертирования: Нарушена структура файла (несоответствие формату SXF 4.0)!");
+const QString kAbort40 = QStringLiteral(
+    "Прерван процесс конвертирования: Нарушена структура файла (несоответствие формату SXF 4.0)!");
 const QString kBox30 = QStringLiteral("   Нарушена структура файла\n (несоответствие формату SXF 3.0)!");
-const QString kAbort30 =
-    QStringLiteral("Прерван процесс конвертирования: Нарушена структура файла (несоответствие формату SXF 3.0)!");
+const QString kAbort30 = QStringLiteral(
+    "Прерван процесс конвертирования: Нарушена структура файла (несоответствие формату SXF 3.0)!");
 const QString kNotProcessedBox = QStringLiteral(" Данные файла SXF\n не подлежат обработке!");
 const QString kNotProcessed =
     QStringLiteral("Прерван процесс конвертирования: Данные файла SXF не подлежат обработке!");
@@ -64,7 +64,7 @@ void QKonvSXF_F20M::ShowWarning(const QString& title, const QString& text) {
 
 int QKonvSXF_F20M::CheckHead() {
     unsigned char head[12];
-    if (!fileSxf || !fileSxf->seek(0) || fileSxf->read(reinterpret_cast<char*>(head), 12) != 12) {
+    if (!ReadSource(0, head, 12)) {
         AbortConversion(kReadError);
         return -2;
     }
@@ -72,7 +72,8 @@ int QKonvSXF_F20M::CheckHead() {
     const int32_t length = bytecodec::GetI32(head + 4);
     const uint32_t edition = bytecodec::GetU32(head + 8);
     if (ident != kSxfFileIdent) {
-        ShowWarning(QStringLiteral("Ошибка!"), QStringLiteral("   Нарушена структура файла\n (неверен идентификатор файла)!"));
+        ShowWarning(QStringLiteral("Ошибка!"),
+                    QStringLiteral("   Нарушена структура файла\n (неверен идентификатор файла)!"));
         AbortConversion(kAbort + QStringLiteral("Нарушена структура файла (неверен идентификатор файла!)"));
         return -10;
     }
@@ -88,12 +89,14 @@ int QKonvSXF_F20M::CheckHead() {
         const uint16_t low = uint16_t(edition & 0xFFFF);
         if (low == 0x0300) return 3;
         const bool older = low == 0x0201 || low == 0x0202 || low == 0x0203 || low == 0x0231;
-        const QString box = older ? QStringLiteral("   Формат SXF редакции ниже 3.0) не поддерживается!") : kBox30;
+        const QString box =
+            older ? QStringLiteral("   Формат SXF редакции ниже 3.0) не поддерживается!") : kBox30;
         ShowWarning(QStringLiteral("Ошибка!"), box);
         AbortConversion(kAbort30 + box);
         return -10;
     }
-    ShowWarning(QStringLiteral("Ошибка!"), QStringLiteral("   Нарушена структура файла\n (неверна длина паспорта!)"));
+    ShowWarning(QStringLiteral("Ошибка!"),
+                QStringLiteral("   Нарушена структура файла\n (неверна длина паспорта!)"));
     AbortConversion(kAbort + QStringLiteral("Нарушена структура файла (неверна длина паспорта!)"));
     return -10;
 }
@@ -117,20 +120,20 @@ int QKonvSXF_F20M::ReadPasport(int format) {
     }
     if (format == 4) {
         unsigned char p[TSxfPassport::kSize];
-        if (!fileSxf->seek(0) || fileSxf->read(reinterpret_cast<char*>(p), sizeof p) != qint64(sizeof p)) {
+        if (!ReadSource(0, p, sizeof p)) {
             ShowWarning(QStringLiteral("Ошибка!"), QStringLiteral("Ошибка чтения исходного файла!"));
             AbortConversion(kReadError);
             return -2;
         }
         pasport.FromBytes(p);
-        if (pasport.Identifier != kSxfFileIdent || pasport.Length != 400 || pasport.Edition != kSxfEdition40) {
+        if (pasport.Identifier != kSxfFileIdent || pasport.Length != 400 ||
+            pasport.Edition != kSxfEdition40) {
             ShowWarning(QStringLiteral("Ошибка!"), kBox40);
             AbortConversion(kAbort40);
             return -10;
         }
         unsigned char d[TSxfDescriptor::kSize];
-        if (!fileSxf->seek(TSxfPassport::kSize) ||
-            fileSxf->read(reinterpret_cast<char*>(d), sizeof d) != qint64(sizeof d)) {
+        if (!ReadSource(TSxfPassport::kSize, d, sizeof d)) {
             ShowWarning(QStringLiteral("Ошибка!"), QStringLiteral("Ошибка чтения исходного файла!"));
             AbortConversion(kReadError);
             return -2;
@@ -152,7 +155,7 @@ int QKonvSXF_F20M::ReadPasport(int format) {
     // Edition 3.0: 256 bytes of passport in its own layout, mapped onto the 4.0 fields;
     // every field 3.0 does not carry stays 0.
     unsigned char p[256];
-    if (!fileSxf->seek(0) || fileSxf->read(reinterpret_cast<char*>(p), sizeof p) != qint64(sizeof p)) {
+    if (!ReadSource(0, p, sizeof p)) {
         AbortConversion(kReadError);
         return -2;
     }
@@ -202,7 +205,7 @@ int QKonvSXF_F20M::ReadPasport(int format) {
     pasport.MainPointLatitude = GetI32(p + 248) / 100000000.0;
 
     unsigned char d[44];
-    if (!fileSxf->seek(256) || fileSxf->read(reinterpret_cast<char*>(d), sizeof d) != qint64(sizeof d)) {
+    if (!ReadSource(256, d, sizeof d)) {
         AbortConversion(kReadError);
         return -2;
     }
@@ -244,7 +247,8 @@ int QKonvSXF_F20M::CheckPasport() {
             const bool base = p.Ellipsoid == 1 && p.HeightSystem == 1;
             switch (p.MapKind) {
                 case 1:
-                    fits = base && p.Projection == 1 && p.CoordSystem == 1 && (p.FrameKind == 1 || p.FrameKind == 2);
+                    fits = base && p.Projection == 1 && p.CoordSystem == 1 &&
+                           (p.FrameKind == 1 || p.FrameKind == 2);
                     break;
                 case 2:
                     fits = base && p.Projection != 1 && p.CoordSystem == 6 && p.FrameKind < 5;
@@ -303,7 +307,7 @@ int QKonvSXF_F20M::CheckPasport() {
         if (p.MapKind == 3) p.Projection = 3;
     }
     if (!SupportedProjection(p.Projection)) {
-        ShowWarning(QStringLiteral("Внимание!"),
+        ShowWarning(QStringLiteral("Vantro"),
                     QStringLiteral("Не поддерживается тип проекции метрической информации!"));
         // Real coordinates of such a projection cannot be placed on a sheet: the
         // conversion pass refuses the file instead of writing unusable coordinates.

@@ -9,7 +9,8 @@
 
 namespace {
 
-const QString kReadSourceError = QStringLiteral("Прерван процесс конвертирования: Ошибка чтения исходного файла!");
+const QString kReadSourceError =
+    QStringLiteral("Прерван процесс конвертирования: Ошибка чтения исходного файла!");
 
 // Four points of a part's box at `base` from its one or two anchor points there.
 void MakeBox(std::vector<double>& pts, size_t base, int anchors, double h, double w, int textLength) {
@@ -53,9 +54,9 @@ int QKonvSXF_F20M::ConvertLabelMetric(int format) {
     // Returns the length byte, or -1 after a short read (aborted).
     auto readText = [&](qint64 pos) -> int {
         unsigned char n = 0;
-        if (!fileSxf || !fileSxf->seek(pos) || fileSxf->read(reinterpret_cast<char*>(&n), 1) != 1) return -1;
+        if (!ReadSource(pos, &n, 1)) return -1;
         std::string text(n, '\0');
-        if (n > 0 && fileSxf->read(text.data(), n) != n) return -1;
+        if (n > 0 && !ReadSource(pos + 1, text.data(), n)) return -1;
         if (pasport.TextEncoding == 0 || format == 3) text = Dos866ToWin1251(text);
         while (text.size() > 1 && static_cast<unsigned char>(text.back()) < 32) text.pop_back();
         labelText = text;

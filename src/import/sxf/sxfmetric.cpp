@@ -212,8 +212,7 @@ int QKonvSXF_F20M::TransformMetric() {
                 points[size_t(2 * i + 1)] = y;
             }
         } else {
-            for (int i = 0; i < 2 * nPoints; ++i)
-                points[size_t(i)] = RawMetricValue(i);
+            for (int i = 0; i < 2 * nPoints; ++i) points[size_t(i)] = RawMetricValue(i);
         }
     } else {
         const int outside = DeviceToPlane();
@@ -243,9 +242,10 @@ int QKonvSXF_F20M::DeviceUnitsToOutput() {
 }
 
 int QKonvSXF_F20M::ReadSubobjectMetric() {
-    const QString readError = QStringLiteral("Прерван процесс конвертирования: Ошибка чтения исходного файла!");
+    const QString readError =
+        QStringLiteral("Прерван процесс конвертирования: Ошибка чтения исходного файла!");
     unsigned char head[4];
-    if (!fileSxf || !fileSxf->seek(posMetric) || fileSxf->read(reinterpret_cast<char*>(head), 4) != 4) {
+    if (!ReadSource(posMetric, head, 4)) {
         AbortConversion(readError);
         return -2;
     }
@@ -259,7 +259,7 @@ int QKonvSXF_F20M::ReadSubobjectMetric() {
         return -2;
     }
     if (metricRaw.size() < size_t(length)) metricRaw.resize(size_t(length));
-    if (length > 0 && fileSxf->read(reinterpret_cast<char*>(metricRaw.data()), length) != length) {
+    if (length > 0 && !ReadSource(posMetric, metricRaw.data(), length)) {
         AbortConversion(readError);
         return -2;
     }
@@ -270,17 +270,20 @@ int QKonvSXF_F20M::ReadSubobjectMetric() {
 }
 
 int QKonvSXF_F20M::LabelPointsToPlane(int base, int count) {
-    if (count < 0 || 2LL * count * metricElemSize > lenMetricPlain || lenMetricPlain > int(metricRaw.size())) {
-        WriteObjectRemark(QStringLiteral("число точек объекта (%1) больше, чем содержит его метрика (%2 байт), "
-                                         "объект не записан")
-                              .arg(count)
-                              .arg(lenMetricPlain));
+    if (count < 0 || 2LL * count * metricElemSize > lenMetricPlain ||
+        lenMetricPlain > int(metricRaw.size())) {
+        WriteObjectRemark(
+            QStringLiteral("число точек объекта (%1) больше, чем содержит его метрика (%2 байт), "
+                           "объект не записан")
+                .arg(count)
+                .arg(lenMetricPlain));
         return -10;
     }
     const bool real = pasport.HasRealCoordinates();
     double dx0 = 0.0, dy0 = 0.0;
     DeviceOffset(dx0, dy0);
-    if (points.size() < size_t(2 * (base + std::max(count, 4)))) points.resize(size_t(2 * (base + std::max(count, 4))));
+    if (points.size() < size_t(2 * (base + std::max(count, 4))))
+        points.resize(size_t(2 * (base + std::max(count, 4))));
     int outside = 0;
     for (int i = 0; i < count; ++i) {
         const double a = RawMetricValue(2 * i);

@@ -12,26 +12,14 @@
 
 namespace {
 
-const QString kReadSourceError = QStringLiteral("Прерван процесс конвертирования: Ошибка чтения исходного файла!");
-const QString kReadOutputError = QStringLiteral("Прерван процесс конвертирования: Ошибка чтения выходного файла!");
+const QString kReadSourceError =
+    QStringLiteral("Прерван процесс конвертирования: Ошибка чтения исходного файла!");
+const QString kReadOutputError =
+    QStringLiteral("Прерван процесс конвертирования: Ошибка чтения выходного файла!");
 const QString kWriteError = QStringLiteral("Прерван процесс конвертирования: Ошибка записи выходного файла!");
 
 bool ReadAt(QFile* f, qint64 pos, void* data, qint64 n) {
     return f && f->isOpen() && pos >= 0 && f->seek(pos) && f->read(static_cast<char*>(data), n) == n;
-}
-
-// Leading decimal integer as atoi reads it, saturated.
-long long LeadingNumber(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
-    long long v = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-        v = v * 10 + (s[i++] - '0');
-        if (v > 4294967295LL) v = 4294967296LL;
-    }
-    return negative ? -v : v;
 }
 
 // Distance of (x, y) to an edge line; an edge of no length is never near.
@@ -50,11 +38,18 @@ std::string AngleWithLetters(const std::string& value) {
     std::string out = value.substr(0, deg) + "\xC3";
     const std::string rest = value.substr(deg + 1);
     const size_t min = rest.find('\'');
-    if (min == std::string::npos) return out + "00\xCC" "00\xD1" "0";
+    if (min == std::string::npos)
+        return out +
+               "00\xCC"
+               "00\xD1"
+               "0";
     out += two(rest.substr(0, min)) + "\xCC";
     const std::string rest2 = rest.substr(min + 1);
     const size_t sec = rest2.find('"');
-    if (sec == std::string::npos) return out + "00\xD1" "0";
+    if (sec == std::string::npos)
+        return out +
+               "00\xD1"
+               "0";
     const std::string tail = rest2.substr(sec + 1);
     return out + two(rest2.substr(0, sec)) + "\xD1" + (tail.empty() ? std::string("0") : tail);
 }
@@ -285,7 +280,8 @@ int QKonvSXF_F20M::WriteParameterObject(const QString& code, double value) {
 // ---- Label links ----
 
 int QKonvSXF_F20M::CollectLabelRefs() {
-    const std::string_view sem(semSxf.data(), std::min<size_t>(semSxf.size(), size_t(std::max(0, lenSemSxf))));
+    const std::string_view sem(semSxf.data(),
+                               std::min<size_t>(semSxf.size(), size_t(std::max(0, lenSemSxf))));
     int added = 0;
     bool refused = false;
     int from = 0;
@@ -303,8 +299,8 @@ int QKonvSXF_F20M::CollectLabelRefs() {
                 ++added;
             } else if (!refused) {
                 refused = true;
-                WriteObjectRemark(QStringLiteral("более %1 ссылок 218 на подписи, лишние не приняты")
-                                      .arg(kMaxLabelRefs));
+                WriteObjectRemark(
+                    QStringLiteral("более %1 ссылок 218 на подписи, лишние не приняты").arg(kMaxLabelRefs));
             }
             if (comma == std::string_view::npos) break;
             list.remove_prefix(comma + 1);
@@ -328,7 +324,7 @@ void QKonvSXF_F20M::CheckLabelLinks() {
         qint64 pos = first;
         for (int i = 0; i < descriptor.RecordCount && pos < sizeSxf; ++i) {
             unsigned char h[TSxfRecordHeader::kSize];
-            if (!ReadAt(fileSxf.get(), pos, h, sizeof h)) {
+            if (!ReadSource(pos, h, sizeof h)) {
                 indexCut = true;
                 break;
             }
@@ -357,26 +353,28 @@ void QKonvSXF_F20M::CheckLabelLinks() {
         }
         const qint64 pos = it->second;
         unsigned char hb[TSxfRecordHeader::kSize];
-        if (!ReadAt(fileSxf.get(), pos, hb, sizeof hb)) {
+        if (!ReadSource(pos, hb, sizeof hb)) {
             AbortConversion(kReadSourceError);
             return;
         }
         TSxfRecordHeader head;
         head.FromBytes(hb);
         if (head.Localisation() != 3 && head.Localisation() != 5) {
-            WriteProtocolLine(prefix + QStringLiteral("218 ссылка на объект 'не подпись' № ") + QString::number(r));
+            WriteProtocolLine(prefix + QStringLiteral("218 ссылка на объект 'не подпись' № ") +
+                              QString::number(r));
             continue;
         }
         bool linked = false;
         if (head.HasSemantics()) {
-            const long long length = (long long)head.RecordLength - head.MetricLength - TSxfRecordHeader::kSize;
+            const long long length =
+                (long long)head.RecordLength - head.MetricLength - TSxfRecordHeader::kSize;
             const qint64 at = pos + TSxfRecordHeader::kSize + head.MetricLength;
             if (length < 0 || head.MetricLength < 0 || at + length > sizeSxf) {
                 AbortConversion(kReadSourceError);
                 return;
             }
             std::vector<unsigned char> raw(static_cast<size_t>(length));
-            if (length > 0 && !ReadAt(fileSxf.get(), at, raw.data(), length)) {
+            if (length > 0 && !ReadSource(at, raw.data(), length)) {
                 AbortConversion(kReadSourceError);
                 return;
             }
@@ -413,7 +411,8 @@ void QKonvSXF_F20M::CheckLabelLinks() {
                             std::string_view text(reinterpret_cast<const char*>(v), size);
                             text = text.substr(0, text.find('\0'));
                             const size_t comma = text.rfind(',');
-                            value = LeadingNumber(comma == std::string_view::npos ? text : text.substr(comma + 1));
+                            value = LeadingNumber(comma == std::string_view::npos ? text
+                                                                                  : text.substr(comma + 1));
                             break;
                         }
                         default:
@@ -452,8 +451,8 @@ int QKonvSXF_F20M::ConvertCharacteristics() {
                 const qint64 size = fileH ? fileH->size() : 0;
                 ok = qint64(recRef.SemOffset) + qint64(recRef.SemLength) <= size;
                 semOut.assign(ok ? recRef.SemLength : 0, ' ');
-                ok = ok && (recRef.SemLength == 0 || ReadAt(fileH.get(), recRef.SemOffset, semOut.data(),
-                                                            qint64(recRef.SemLength)));
+                ok = ok && (recRef.SemLength == 0 ||
+                            ReadAt(fileH.get(), recRef.SemOffset, semOut.data(), qint64(recRef.SemLength)));
             }
             if (!ok) {
                 AbortConversion(kReadOutputError);
@@ -477,7 +476,8 @@ int QKonvSXF_F20M::ConvertCharacteristics() {
     labelText.clear();
     bool coloured = false;
     bool item18Done = false;
-    const std::string_view sem(semSxf.data(), std::min<size_t>(semSxf.size(), size_t(std::max(0, lenSemSxf))));
+    const std::string_view sem(semSxf.data(),
+                               std::min<size_t>(semSxf.size(), size_t(std::max(0, lenSemSxf))));
     size_t start = 0;
     std::string outCode, outValue;
     while (start < sem.size()) {
@@ -487,7 +487,8 @@ int QKonvSXF_F20M::ConvertCharacteristics() {
         start = end + 1;
         if (item.empty()) continue;
         if (item.size() >= size_t(kItemBufSize)) {
-            WriteObjectRemark(QStringLiteral("характеристика длиннее %1 знаков пропущена").arg(kItemBufSize - 1));
+            WriteObjectRemark(
+                QStringLiteral("характеристика длиннее %1 знаков пропущена").arg(kItemBufSize - 1));
             continue;
         }
         itemBuf.assign(item);
@@ -495,7 +496,7 @@ int QKonvSXF_F20M::ConvertCharacteristics() {
         const std::string code = itemBuf.substr(0, colon);
         const std::string value = colon == std::string::npos ? std::string() : itemBuf.substr(colon + 1);
 
-        if (locSxf == '5' && code == "220") value220 = int(LeadingNumber(value));
+        if (locSxf == '5' && code == "220") value220 = QKonvSXF_F20M::LeadingInt(value);
         if (label && !recHead.HasTextInMetric() && lenLabelText == 0 && code == "9") {
             labelText = value.substr(0, size_t(kLabelTextSize - 1));
             lenLabelText = int(labelText.size());
@@ -514,10 +515,12 @@ int QKonvSXF_F20M::ConvertCharacteristics() {
                                       FromCp1251(outCode));
                     break;
                 case -3:
-                    WriteProtocolLine(head + QStringLiteral("не найдена запись для хар-ки ") + FromCp1251(itemBuf));
+                    WriteProtocolLine(head + QStringLiteral("не найдена запись для хар-ки ") +
+                                      FromCp1251(itemBuf));
                     break;
                 default:
-                    WriteProtocolLine(head + QStringLiteral("нет соответствия для хар-ки ") + FromCp1251(itemBuf));
+                    WriteProtocolLine(head + QStringLiteral("нет соответствия для хар-ки ") +
+                                      FromCp1251(itemBuf));
                     break;
             }
         }
@@ -589,7 +592,8 @@ int QKonvSXF_F20M::ConvertCharacteristics() {
         if (FindSemCode(semTable, "134:") < 0) {
             const std::string d3d4 = sxf.size() >= 4 ? sxf.substr(2, 2) : std::string();
             const long long font = LeadingNumber(d3d4);
-            semOut += (font >= 1 && font <= 25 && !d3d4.empty()) ? "134:" + d3d4 + "/" : std::string("134:17/");
+            semOut +=
+                (font >= 1 && font <= 25 && !d3d4.empty()) ? "134:" + d3d4 + "/" : std::string("134:17/");
         }
     }
     DeleteSemCode(semOut, "5:");

@@ -13,10 +13,6 @@ namespace {
 
 const QString kWriteError = QStringLiteral("Прерван процесс конвертирования: Ошибка записи выходного файла!");
 
-bool WriteAt(QFile* f, qint64 pos, const void* data, qint64 n) {
-    return f && f->isOpen() && f->seek(pos) && f->write(static_cast<const char*>(data), n) == n && f->flush();
-}
-
 // Copies a text up to its zero byte or `width` characters, the rest of the field zero.
 void PutText(unsigned char* out, size_t width, const std::string& text) {
     std::memset(out, 0, width);
@@ -31,16 +27,23 @@ std::string UntilZero(const FixedField<N>& f) {
     return std::string(f.data(), n);
 }
 
-bool Between(uint32_t code, uint32_t from, uint32_t to) { return code >= from && code < to; }
-bool Within(uint32_t code, uint32_t from, uint32_t to) { return code >= from && code <= to; }
-
-bool GroupG(uint32_t c) {
-    return Between(c, 22210000, 22230000) || c == 22241000 || c == 22250000 || Between(c, 22420000, 22430000) ||
-           Between(c, 31100000, 31200000) || Between(c, 31210000, 31250000) || Between(c, 31400000, 31500000) ||
-           c == 51111000 || c == 62360000 || c == 71111112 || c == 71314000;
+bool Between(uint32_t code, uint32_t from, uint32_t to) {
+    return code >= from && code < to;
+}
+bool Within(uint32_t code, uint32_t from, uint32_t to) {
+    return code >= from && code <= to;
 }
 
-char EllipsoidDigit(uint8_t code) { return code == 255 ? '0' : char('0' + code); }
+bool GroupG(uint32_t c) {
+    return Between(c, 22210000, 22230000) || c == 22241000 || c == 22250000 ||
+           Between(c, 22420000, 22430000) || Between(c, 31100000, 31200000) ||
+           Between(c, 31210000, 31250000) || Between(c, 31400000, 31500000) || c == 51111000 ||
+           c == 62360000 || c == 71111112 || c == 71314000;
+}
+
+char EllipsoidDigit(uint8_t code) {
+    return code == 255 ? '0' : char('0' + code);
+}
 
 // The F20S projection code of an SXF projection.
 void ProjectionCode(uint8_t projection, unsigned char out[2]) {
@@ -77,6 +80,58 @@ void ProjectionCode(uint8_t projection, unsigned char out[2]) {
 }
 
 }  // namespace
+
+bool QKonvSXF_F20M::WriteOutput(QFile* f, qint64 pos, const void* data, qint64 n) {
+    if (!f || !f->isOpen()) return false;
+    // The files are written front to back: a write where the last one ended needs no
+    // seek, and the file's buffer gathers them into few system calls.
+    if ((f->pos() == pos || f->seek(pos)) && f->write(static_cast<const char*>(data), n) == n) return true;
+    NoteFailure(FinalNameOf(f), f->errorString());
+    return false;
+}
+
+QString QKonvSXF_F20M::FinalNameOf(const QFile* f) const {
+    const QFile* files[] = {fileS.get(), fileH.get(), fileM.get(), fileP.get(), fileProtocol.get()};
+    for (int i = 0; i < 5; ++i)
+        if (f != nullptr && f == files[i] && outputs.IsActive()) return outputs.Final(i);
+    return f != nullptr ? f->fileName() : QString();
+}
+
+int QKonvSXF_F20M::CommitOutputs() {
+    // Every buffered byte is written before anything is put in place: a full disk
+    // shows here at the latest.
+    for (std::unique_ptr<QFile>* f : {&fileS, &fileH, &fileM, &fileP}) {
+        if (!*f || !(*f)->isOpen()) continue;
+        if (!(*f)->flush()) {
+            NoteFailure(FinalNameOf(f->get()), (*f)->errorString());
+            if (failureMessage.isEmpty()) failureMessage = kWriteError;
+            return -3;
+        }
+        (*f)->close();
+    }
+    if (!outputs.IsActive()) return 0;
+    // A protocol that could not be written whole is left out; the set itself is whole.
+    bool protocolWhole = false;
+    if (protocol.device()) {
+        protocol.flush();
+        protocolWhole = protocol.status() == QTextStream::Ok;
+    }
+    protocol.setDevice(nullptr);
+    if (fileProtocol) {
+        protocolWhole =
+            protocolWhole && fileProtocol->isOpen() && fileProtocol->flush() && fileProtocol->size() > 0;
+        fileProtocol->close();
+        fileProtocol.reset();
+    }
+    std::vector<int> which = {0, 1, 2, 3};
+    if (protocolWhole) which.push_back(4);
+    if (!outputs.Commit(which)) {
+        NoteFailure(outputs.ErrorFile(), outputs.ErrorText());
+        if (failureMessage.isEmpty()) failureMessage = kWriteError;
+        return -3;
+    }
+    return 0;
+}
 
 void QKonvSXF_F20M::ClearRecordLinks() {
     recOut.LinkStatus = '0';
@@ -167,7 +222,9 @@ void QKonvSXF_F20M::MarkPlaneDigit() {
 }
 
 void QKonvSXF_F20M::NormalizeSemantics(std::string& text) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    };
     std::string out;
     out.reserve(text.size());
     bool pending = false;
@@ -236,9 +293,10 @@ int QKonvSXF_F20M::WriteObject() {
 
     unsigned char record[TF20SObjRec::kSize];
     recOut.ToBytes(record);
-    const bool ok = (padded == 0 || WriteAt(fileH.get(), sizeHOut, semOut.data(), padded)) &&
-                    (metric.empty() || WriteAt(fileM.get(), sizeMOut, metric.data(), qint64(metric.size()))) &&
-                    WriteAt(fileS.get(), qint64(number) * TF20SObjRec::kSize, record, TF20SObjRec::kSize);
+    const bool ok =
+        (padded == 0 || WriteOutput(fileH.get(), sizeHOut, semOut.data(), padded)) &&
+        (metric.empty() || WriteOutput(fileM.get(), sizeMOut, metric.data(), qint64(metric.size()))) &&
+        WriteOutput(fileS.get(), qint64(number) * TF20SObjRec::kSize, record, TF20SObjRec::kSize);
     recOut.Number = number;
     if (!ok) {
         AbortConversion(kWriteError);
@@ -283,7 +341,7 @@ int QKonvSXF_F20M::WriteHeader() {
     h[74] = '1';
     bytecodec::PutF64(h + 80, axialMeridian);
     headOut.FromBytes(h);
-    if (!WriteAt(fileS.get(), 0, h, TF20SHeader::kSize)) {
+    if (!WriteOutput(fileS.get(), 0, h, TF20SHeader::kSize)) {
         AbortConversion(kWriteError);
         return -3;
     }
@@ -392,8 +450,8 @@ int QKonvSXF_F20M::WritePasport() {
     PutText(r2 + 80, 40, title);
 
     pasportOut.FromBytes(r1);
-    if (!WriteAt(fileP.get(), 0, r1, TF20SPassportRec::kSize) ||
-        !WriteAt(fileP.get(), TF20SPassportRec::kSize, r2, TF20SPassportRec::kSize)) {
+    if (!WriteOutput(fileP.get(), 0, r1, TF20SPassportRec::kSize) ||
+        !WriteOutput(fileP.get(), TF20SPassportRec::kSize, r2, TF20SPassportRec::kSize)) {
         AbortConversion(kWriteError);
         return -3;
     }

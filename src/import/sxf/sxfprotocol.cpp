@@ -57,7 +57,6 @@ void QKonvSXF_F20M::WriteProtocolLine(const QString& line) {
     protocolLine = line;
     if (!protocol.device()) return;
     protocol << protocolLine << '\n';
-    protocol.flush();
 }
 
 void QKonvSXF_F20M::WriteObjectRemark(const QString& text) {
@@ -73,6 +72,7 @@ void QKonvSXF_F20M::WriteProtocolSuccessTail(int objectCount) {
 }
 
 void QKonvSXF_F20M::AbortConversion(QString message) {
+    if (failureMessage.isEmpty()) failureMessage = message;
     if (!message.isEmpty()) {
         WriteProtocolLine(QString());
         WriteProtocolLine(message);
@@ -98,31 +98,43 @@ void QKonvSXF_F20M::CloseWorkFiles() {
     std::vector<char>().swap(semRaw);
 
     for (std::unique_ptr<QFile>* f : {&fileS, &fileM, &fileH, &fileP}) {
-        if (*f && (*f)->isOpen()) {
-            (*f)->flush();
-            if ((*f)->size() == 0) (*f)->remove();
-            (*f)->close();
-        }
+        if (*f) (*f)->close();
         f->reset();
     }
 
     if (fileSxf) {
-        // The working copy goes; the source itself never does, even if a caller
-        // handed it over as the working copy.
-        const QString work = QFileInfo(fileSxf->fileName()).absoluteFilePath();
-        const bool isSource = !pathSxf.isEmpty() && work == QFileInfo(pathSxf).absoluteFilePath();
-        if (isSource)
-            fileSxf->close();
-        else
+        if (sxfMap != nullptr && sxfMapped == fileSxf.get()) fileSxf->unmap(sxfMap);
+        // Only the working copy the converter made goes; a file handed over stays.
+        if (!workCopyPath.isEmpty() && fileSxf->fileName() == workCopyPath)
             fileSxf->remove();
+        else
+            fileSxf->close();
         fileSxf.reset();
     }
+    sxfMap = nullptr;
+    sxfMapSize = 0;
+    sxfMapped = nullptr;
+    workCopyPath.clear();
 
-    if (protocol.device()) protocol.flush();
+    // A set that was not put in place is dropped; its protocol, when it was written
+    // whole, takes the old one's place, since it tells why the set was not formed.
+    bool protocolWhole = false;
+    if (protocol.device()) {
+        protocol.flush();
+        protocolWhole = protocol.status() == QTextStream::Ok;
+    }
     protocol.setDevice(nullptr);
     if (fileProtocol) {
+        protocolWhole =
+            protocolWhole && fileProtocol->isOpen() && fileProtocol->flush() && fileProtocol->size() > 0;
         fileProtocol->close();
         fileProtocol.reset();
+    }
+    if (outputs.IsActive()) {
+        if (protocolWhole)
+            outputs.Commit({4});
+        else
+            outputs.Discard();
     }
     if (fileKti) {
         fileKti->close();

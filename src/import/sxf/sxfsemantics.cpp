@@ -31,22 +31,6 @@ void TrimNumber(std::string& item) {
     if (!item.empty() && (item.back() == '.' || item.back() == ',')) item.pop_back();
 }
 
-// Leading decimal integer of a text the way atoi reads it, saturated to int.
-int LeadingInt(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
-    long long v = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-        v = v * 10 + (s[i++] - '0');
-        if (v > 2147483647LL) v = 2147483648LL;
-    }
-    if (negative) v = -v;
-    if (v > 2147483647LL) v = 2147483647LL;
-    return int(v);
-}
-
 // The four length characters of a long text: leading blanks, then digits, then
 // nothing but blanks or zero bytes. A sign or any other character makes it invalid.
 bool LongTextLength(const unsigned char* p, int& n) {
@@ -220,7 +204,7 @@ bool QKonvSXF_F20M::SemanticsToText(const char* block, std::string& text, int& l
 
         if (numeric) TrimNumber(itemBuf);
         if (code == 220 && !itemBuf.empty())
-            value220 = LeadingInt(std::string_view(itemBuf).substr(itemBuf.find(':') + 1));
+            value220 = QKonvSXF_F20M::LeadingInt(std::string_view(itemBuf).substr(itemBuf.find(':') + 1));
         if (type == 0 || type > 125)
             for (char& c : itemBuf)
                 if (c == '/') c = '\\';
@@ -265,7 +249,7 @@ std::optional<std::string> QKonvSXF_F20M::GetSemCodeValue(std::string_view text,
     std::string value(text.substr(start, std::min<size_t>(end - start, kGetValueMax)));
     // Values that the label templates read as texts with a decimal comma.
     static const int kCommaCodes[] = {1, 2, 7, 11, 12, 25, 26, 28, 46, 60, 61};
-    const int code = LeadingInt(pattern);
+    const int code = QKonvSXF_F20M::LeadingInt(pattern);
     for (int c : kCommaCodes) {
         if (c == code) {
             const size_t dot = value.find('.');
@@ -306,4 +290,17 @@ int QKonvSXF_F20M::FormatFrameCorners(const QKonvSXF_F20M&, const double* geo, c
     // count is twice the number of segments; the closing point comes on top.
     if (count < 0) count = 0;
     return FormatCornerSemantics(geo, rect, count + 2, text);
+}
+
+long long QKonvSXF_F20M::LeadingNumber(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+    long long v = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+        v = v * 10 + (s[i++] - '0');
+        if (v > 4294967295LL) v = 4294967296LL;
+    }
+    return negative ? -v : v;
 }

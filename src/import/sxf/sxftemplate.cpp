@@ -11,7 +11,8 @@
 
 namespace {
 
-const QString kReadSourceError = QStringLiteral("Прерван процесс конвертирования: Ошибка чтения исходного файла!");
+const QString kReadSourceError =
+    QStringLiteral("Прерван процесс конвертирования: Ошибка чтения исходного файла!");
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
@@ -23,7 +24,8 @@ bool Usable(const std::string& t) {
     if (t.empty()) return false;
     if (t.size() > 1) return true;
     const unsigned char c = static_cast<unsigned char>(t[0]);
-    return c == ' ' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
+    return c == ' ' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+           c >= 0x80;
 }
 
 struct Species {
@@ -116,9 +118,10 @@ void QKonvSXF_F20M::SplitLabelWords(std::string_view text, bool item9, int forma
         }
         if (cut && !labelWordsCut) {
             labelWordsCut = true;
-            WriteObjectRemark(QStringLiteral("слов подписи больше %1 или слово длиннее %2 знаков: лишнее отброшено")
-                                  .arg(kMaxLabelWords)
-                                  .arg(kMaxWordLength));
+            WriteObjectRemark(
+                QStringLiteral("слов подписи больше %1 или слово длиннее %2 знаков: лишнее отброшено")
+                    .arg(kMaxLabelWords)
+                    .arg(kMaxWordLength));
         }
         word.clear();
     };
@@ -154,14 +157,15 @@ int QKonvSXF_F20M::ConvertTemplateLabel(int format) {
     if (real)
         labelHeight = int16_t(int(double(scale) * textScale / 1000.0 + 2.5));
     else
-        labelHeight = nPoints < 4 ? int16_t(int(double(deviceResolution) * textScale / 1000.0 + 2.5)) : int16_t(0);
+        labelHeight =
+            nPoints < 4 ? int16_t(int(double(deviceResolution) * textScale / 1000.0 + 2.5)) : int16_t(0);
 
     // A contour text at `pos`: the length byte, then the text; -1 after a short read.
     auto readText = [&](qint64 pos) -> int {
         unsigned char n = 0;
-        if (!fileSxf || !fileSxf->seek(pos) || fileSxf->read(reinterpret_cast<char*>(&n), 1) != 1) return -1;
+        if (!ReadSource(pos, &n, 1)) return -1;
         std::string text(n, '\0');
-        if (n > 0 && fileSxf->read(text.data(), n) != n) return -1;
+        if (n > 0 && !ReadSource(pos + 1, text.data(), n)) return -1;
         text.resize(std::min(text.size(), text.find('\0')));
         if (pasport.TextEncoding == 0 || format == 3) text = Dos866ToWin1251(text);
         labelText = text;
@@ -263,8 +267,9 @@ void QKonvSXF_F20M::RecoverCharacteristics() {
     };
     auto material = [&](int i) {
         const std::string v = w(i);
-        static const std::pair<const char*, const char*> kMaterials[] = {
-            {"ЖБ", "10:2/"}, {"М", "10:3/"}, {"К", "10:4/"}, {"Д", "10:5/"}, {"Зем", "10:6/"}, {"Бет", "10:1/"}};
+        static const std::pair<const char*, const char*> kMaterials[] = {{"ЖБ", "10:2/"},  {"М", "10:3/"},
+                                                                         {"К", "10:4/"},   {"Д", "10:5/"},
+                                                                         {"Зем", "10:6/"}, {"Бет", "10:1/"}};
         for (const auto& [start, item] : kMaterials) {
             if (StartsWith(v, Cp1251(start))) {
                 semOut += item;
@@ -435,7 +440,9 @@ void QKonvSXF_F20M::BuildLabelTemplate() {
     const int n = nLabelWords;
     auto w = [&](int i) -> std::string { return i >= 0 && i < n ? labelWords[size_t(i)] : std::string(); };
     auto has = [&](int code) { return FindSemCode(semOut, std::to_string(code) + ":") >= 0; };
-    auto v = [&](int code) { return GetSemCodeValue(semOut, std::to_string(code) + ":").value_or(std::string()); };
+    auto v = [&](int code) {
+        return GetSemCodeValue(semOut, std::to_string(code) + ":").value_or(std::string());
+    };
     const std::string mark = ClosingMark(t);
     const QString cannot = QStringLiteral("невозможно воостановить текст подписи-шаблона");
 
@@ -610,7 +617,9 @@ void QKonvSXF_F20M::BuildLabelTemplate() {
         case 8:
             b = tt == 7 ? Cp1251("179:=вдхр.") : std::string("179:");
             threshold = 10;
-            chain({{77, [&] { return ">" + v(77) + "-"; }}, {78, val(78)}, {80, [&] { return "<" + v(80) + "-"; }},
+            chain({{77, [&] { return ">" + v(77) + "-"; }},
+                   {78, val(78)},
+                   {80, [&] { return "<" + v(80) + "-"; }},
                    {81, [&] { return v(81) + "/"; }}});
             break;
         case 9:
@@ -618,14 +627,18 @@ void QKonvSXF_F20M::BuildLabelTemplate() {
         case 11:
             b = Cp1251("179:=бр.");
             threshold = 8;
-            chain({{7, [&] { return ">" + v(7) + "-"; }}, {2, val(2)},
-                   {34, [&] { return "<" + Letter34(v(34)) + "-"; }}, {28, [&] { return v(28) + "/"; }}});
+            chain({{7, [&] { return ">" + v(7) + "-"; }},
+                   {2, val(2)},
+                   {34, [&] { return "<" + Letter34(v(34)) + "-"; }},
+                   {28, [&] { return v(28) + "/"; }}});
             break;
         case 12:
         case 13:
             b = tt == 12 ? Cp1251("179:=пар.") : std::string("179:");
             threshold = 9;
-            chain({{11, [&] { return ">" + v(11) + "-"; }}, {2, val(2)}, {46, [&] { return "x" + v(46); }},
+            chain({{11, [&] { return ">" + v(11) + "-"; }},
+                   {2, val(2)},
+                   {46, [&] { return "x" + v(46); }},
                    {12, [&] { return "<" + v(12) + "/"; }}});
             break;
         case 14:
@@ -645,11 +658,15 @@ void QKonvSXF_F20M::BuildLabelTemplate() {
         case 15:
             b = "179:";
             if (has(27)) b += "=" + v(27);
-            chain({{2, [&] { return ">" + v(2) + "-"; }}, {11, val(11)}, {7, [&] { return "<" + v(7) + "/"; }}});
+            chain({{2, [&] { return ">" + v(2) + "-"; }}, {11, val(11)}, {7, [&] {
+                                                                              return "<" + v(7) + "/";
+                                                                          }}});
             break;
         case 16:
             b = "179:";
-            chain({{2, [&] { return ">" + v(2) + "-"; }}, {11, val(11)}, {7, [&] { return "<" + v(7) + "/"; }}});
+            chain({{2, [&] { return ">" + v(2) + "-"; }}, {11, val(11)}, {7, [&] {
+                                                                              return "<" + v(7) + "/";
+                                                                          }}});
             break;
         case 17:
             threshold = 0;
@@ -685,14 +702,16 @@ void QKonvSXF_F20M::BuildLabelTemplate() {
                 b += v(2) + "-";
                 if (has(11) || has(46)) {
                     b += elseValue(11, 46) + "<";
-                    b += has(12) ? (tt == 22 ? Cp1251("св.") : std::string()) + v(12) + "/" : std::string("/");
+                    b +=
+                        has(12) ? (tt == 22 ? Cp1251("св.") : std::string()) + v(12) + "/" : std::string("/");
                 }
             }
             break;
         case 26:
             b = Cp1251("179:=тун.");
             threshold = 9;
-            chain({{2, [&] { return ">" + v(2); }}, {1, [&] { return "<" + v(1); }},
+            chain({{2, [&] { return ">" + v(2); }},
+                   {1, [&] { return "<" + v(1); }},
                    {11, [&] { return "-" + v(11) + "/"; }}});
             break;
         case 36:
@@ -721,7 +740,8 @@ void QKonvSXF_F20M::BuildLabelTemplate() {
                     if (tt >= 37)
                         b += v(1) + "/";
                     else
-                        chain({{1, [&] { return ">" + v(1); }}, {60, [&] { return "<" + v(60); }},
+                        chain({{1, [&] { return ">" + v(1); }},
+                               {60, [&] { return "<" + v(60); }},
                                {61, [&] { return "=" + v(61) + "/"; }}});
                 } else {
                     b += "/";

@@ -37,7 +37,7 @@ void ConvertHarness::OpenLayer(const QString& shp, int ellipsoid, int projection
 
 std::vector<TF20SObjRec> ConvertHarness::Records(int first) const {
     std::fflush(conv->recFile);
-    const QByteArray bytes = shapetest::ReadFile(records);
+    const QByteArray bytes = shapetest::ReadFile(WrittenFile(*conv, records, 's'));
     std::vector<TF20SObjRec> out;
     for (int n = first; (n + 1) * 120 <= bytes.size(); ++n) {
         TF20SObjRec r;
@@ -49,15 +49,16 @@ std::vector<TF20SObjRec> ConvertHarness::Records(int first) const {
 
 std::string ConvertHarness::Sem(const TF20SObjRec& r) const {
     std::fflush(conv->semFile);
-    const QByteArray bytes = shapetest::ReadFile(shp_f20s::OutputCompanion(records, 'h'));
+    const QByteArray bytes = shapetest::ReadFile(WrittenFile(*conv, records, 'h'));
     return bytes.mid(int(r.SemOffset), int(r.SemLength)).toStdString();
 }
 
 std::vector<double> ConvertHarness::Metric(const TF20SObjRec& r) const {
     std::fflush(conv->metricFile);
-    const QByteArray bytes = shapetest::ReadFile(shp_f20s::OutputCompanion(records, 'm'));
+    const QByteArray bytes = shapetest::ReadFile(WrittenFile(*conv, records, 'm'));
     std::vector<double> xy;
     for (uint32_t i = 0; i < r.MetricLength / 8; ++i)
-        xy.push_back(bytecodec::GetF64(reinterpret_cast<const unsigned char*>(bytes.constData()) + r.MetricOffset + 8 * i));
+        xy.push_back(bytecodec::GetF64(reinterpret_cast<const unsigned char*>(bytes.constData()) +
+                                       r.MetricOffset + 8 * i));
     return xy;
 }

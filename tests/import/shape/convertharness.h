@@ -12,6 +12,17 @@
 #include "model/tf20sobjrec.h"
 #include "support/scriptedprompter.h"
 
+// The file of the output set with the given letter (s, m, h, p) as it stands: its
+// temporary while the set is being written (what was gathered for it written out),
+// else its final name.
+inline QString WrittenFile(shp_f20s& conv, const QString& records, char letter) {
+    const int index = letter == 's' ? 0 : letter == 'm' ? 1 : letter == 'h' ? 2 : 3;
+    FILE* files[] = {conv.recFile, conv.metricFile, conv.semFile, conv.pasportFile};
+    conv.FlushOut(files[index]);
+    if (conv.outputs.IsActive()) return conv.outputs.Temp(index);
+    return shp_f20s::OutputCompanion(records, letter);
+}
+
 struct ConvertHarness {
     QTemporaryDir dir;
     TScriptedPrompter prompter;

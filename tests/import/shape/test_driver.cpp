@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "fixtures/classifierfixture.h"
@@ -309,27 +311,64 @@ TEST(ShapeRun, EndStates) {
     }
 }
 
-TEST(ShapeRun, NoExtentEndsWithTheOrientationLine) {
-    ImportRun run;
-    // Only a layer of an unsupported type: no point for the extent.
-    const QString wells = run.Layer("wells", kWells);
-    run.prompter.nameLists.push_back({wells});
-    run.dialogs.input.path = run.Ini();
-    // A settings file with one entry so that the run reaches the extent.
-    {
-        QSettings s(run.Ini(), QSettings::IniFormat);
-        s.beginWriteArray("MySettings");
-        s.setArrayIndex(0);
-        s.setValue("name_Shapefile", "/elsewhere/x.shp=1");
-        s.endArray();
+// A run that cannot find the map's extent shows why in a box as well as in the
+// protocol, never only the neutral end box: no point at all, a shape file cut inside
+// its header, a vertex beyond the layer's coordinate system.
+TEST(ShapeRun, NoExtentShowsWhy) {
+    struct Case {
+        const char* what;
+        std::function<QString(ImportRun&)> layer;  // makes the layer, the reason shown
+        QString reason;                            // with the layer's path behind it
+    };
+    const Case cases[] = {
+        {"no point", [](ImportRun& r) { return r.Layer("wells", kWells); },
+         QString::fromUtf8(shp_f20s::kOrientationError)},
+        {"cut inside the header",
+         [](ImportRun& r) {
+             const QString roads = r.Layer("roads", kRoads);
+             WriteFile(roads, ReadFile(roads).left(60));
+             return roads;
+         },
+         QString::fromUtf8(" Ошибка чтения файла ")},
+        {"longitude beyond the sphere",
+         [](ImportRun& r) {
+             const QString roads = r.Layer("roads", kRoads);
+             QByteArray bytes = ReadFile(roads);
+             const double far = -1.67e35;
+             std::memcpy(bytes.data() + 100 + 8 + 44 + 4, &far, 8);  // the first vertex's x
+             WriteFile(roads, bytes);
+             return roads;
+         },
+         QString::fromUtf8(shp_f20s::kRangeError)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImportRun run;
+        const QString layer = c.layer(run);
+        run.prompter.nameLists.push_back({layer});
+        run.dialogs.input.path = run.Ini();
+        // A settings file with an entry for the layer, so that the run reaches the extent.
+        {
+            QSettings s(run.Ini(), QSettings::IniFormat);
+            s.beginWriteArray("MySettings");
+            s.setArrayIndex(0);
+            s.setValue("name_Shapefile", layer + "=31120000");
+            s.setValue("elipsoid", 9);
+            s.setValue("tip_proj", 0);
+            s.endArray();
+        }
+        run.dialogs.input.mode = 0;
+        EXPECT_EQ(run.Convert(), -1);
+        const QString reason =
+            c.reason == QString::fromUtf8(shp_f20s::kOrientationError) ? c.reason : c.reason + layer;
+        EXPECT_EQ(run.prompter.Texts(Icon::Critical), QStringList{reason});
+        const QString protocol = run.Protocol();
+        EXPECT_EQ(protocol.count(reason), 1) << protocol.toStdString();
+        EXPECT_TRUE(protocol.endsWith(QString::fromUtf8("\n Преобразование завершено\n") + kRule + "\n"));
+        EXPECT_EQ(run.prompter.Texts(Icon::Information),
+                  QStringList{QString::fromUtf8("\n Преобразование завершено")});
+        EXPECT_FALSE(QFile::exists(run.data + "/out.s16"));
     }
-    run.dialogs.input.mode = 0;
-    EXPECT_EQ(run.Convert(), -1);
-    const QString protocol = run.Protocol();
-    EXPECT_EQ(protocol.count(QString::fromUtf8(shp_f20s::kOrientationError)), 1) << protocol.toStdString();
-    EXPECT_TRUE(protocol.endsWith(QString::fromUtf8("\n Преобразование завершено\n") + kRule + "\n"));
-    EXPECT_EQ(run.prompter.Texts(Icon::Information),
-              QStringList{QString::fromUtf8("\n Преобразование завершено")});
 }
 
 TEST(ShapeRun, AllPredefinedLayersNeedNoSettingsFile) {
@@ -360,4 +399,61 @@ TEST(ShapeRun, MenuCommandRemembersTheFolder) {
     EXPECT_EQ(ImportShapefile(user, QFile::encodeName(tech).toStdString(), &run.prompter, run.dialogs, none),
               0);
     EXPECT_EQ(QSettings(user, QSettings::IniFormat).value("NameDirShape").toString(), run.data);
+}
+
+// A full disk at any write of a run over an existing set: the old set stays byte for
+// byte, no temporary or partial file is left, and the box names the file. The seam
+// fails the run at the start and in the middle of every write the run makes.
+TEST(ShapeRun, FailedWriteKeepsTheOldSet) {
+    ImportRun run;
+    const QString roads = run.Layer("roads", kRoads), rivers = run.Layer("rivers", kRivers);
+    const auto setFiles = [&] {
+        std::map<QString, QByteArray> out;
+        for (const QString& name : QDir(run.data).entryList(QDir::Files | QDir::Hidden)) {
+            if (name.endsWith(".shp") || name.endsWith(".shx") || name.endsWith(".dbf") ||
+                name.endsWith(".prj") || name.endsWith(".cpg") || name.endsWith(".geojson") ||
+                name.startsWith("Report_"))
+                continue;
+            out[name] = ReadFile(run.data + "/" + name);
+        }
+        return out;
+    };
+    std::vector<qint64> writes;
+    run.prompter.nameLists.push_back({roads, rivers});
+    run.dialogs.input.path = run.Ini();
+    run.dialogs.layers.push_back({true, false, QString::fromUtf8("311200002: Дорога"), {9, 0}, ""});
+    run.AcceptOutput();
+    run.conv->writeLimit = [&](qint64 n) {
+        writes.push_back(n);
+        return n;
+    };
+    ASSERT_EQ(run.Convert(), 0);
+    ASSERT_EQ(setFiles().size(), 4u);
+    ASSERT_GT(writes.size(), 8u);
+
+    std::map<QString, QByteArray> old;
+    for (const char* name : {"out.s16", "out.m16", "out.h16", "out.p16"}) {
+        old[name] = QByteArray("old ") + name;
+        WriteFile(run.data + "/" + name, old[name]);
+    }
+    run.dialogs.input.mode = 0;
+    qint64 before = 0;
+    for (std::size_t w = 0; w < writes.size(); ++w) {
+        for (const qint64 part : {qint64(0), writes[w] / 2}) {
+            SCOPED_TRACE("write " + std::to_string(w) + ", " + std::to_string(before + part) + " bytes in");
+            run.conv = std::make_unique<shp_f20s>(&run.prompter);
+            run.conv->runDate = QDate(2016, 5, 3);
+            run.conv->writeLimit = FailAfterBytes(before + part);
+            run.prompter.shown.clear();
+            run.prompter.nameLists.push_back({roads, rivers});
+            run.AcceptOutput();
+            EXPECT_EQ(run.Convert(), -1);
+            EXPECT_EQ(setFiles(), old);
+            const QStringList boxes = run.prompter.Texts(Icon::Critical);
+            ASSERT_EQ(boxes.size(), 1);
+            EXPECT_TRUE(boxes[0].startsWith(QString::fromUtf8(" Ошибка записи файла ") + run.data + "/out."))
+                << boxes[0].toStdString();
+        }
+        before += writes[w];
+    }
 }

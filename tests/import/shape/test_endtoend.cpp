@@ -191,3 +191,58 @@ TEST(ShapeEndToEnd, UtmAndGaussKrugerLayersMakeOneSet) {
         EXPECT_NEAR(metric[1], expected.second, 0.1) << i;
     }
 }
+
+// Whatever name the save dialog returns for the demo layer, in any of the set's four
+// suffixes, with only the letter its filter appends, with none, or with the layer's
+// own suffix, the whole set is written and opens as "Открыть карту..." opens it.
+TEST(ShapeEndToEnd, AnyAnswerOfTheSaveDialogMakesAWholeSet) {
+    QTemporaryDir dir;
+    const std::string base = dir.path().toStdString();
+    const DemoData demo = WriteDemoData(base);
+    ASSERT_TRUE(demo.ok);
+    const QString folder = dir.path() + "/Demo/Shape";
+    const QString layer = folder + "/roads.shp";
+    const QByteArray shp = shapetest::ReadFile(layer);
+    struct Case {
+        const char* answer;
+        const char* passport;
+    };
+    const Case cases[] = {{"out.p06", "out.p06"},
+                          {"out.h06", "out.p06"},
+                          {"out", "out.p16"},
+                          {"out.s", "out.p16"},
+                          {"roads.shp", "roads.shp.p16"}};
+    TResFStore store(demo.classifierIni, base + "/tervan_options.ini");
+    ASSERT_EQ(store.LoadMain(), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const QString out = dir.path() + "/out";
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        TScriptedPrompter prompter;
+        prompter.nameLists.push_back({layer});
+        prompter.names.push_back(out + "/" + c.answer);
+        CodeAnswers dialogs;
+        dialogs.ini = dir.path() + "/layers.ini";
+        dialogs.items.push_back(QString::fromUtf8("611000002: Автомобильная дорога"));
+        ASSERT_EQ(ImportShapefile(dir.path() + "/UnName/SetParam.ini", demo.classifierIni, &prompter, dialogs,
+                                  TShpProgress{}),
+                  0)
+            << Shown(prompter);
+        const QString passport = out + "/" + c.passport;
+        const QString stem = passport.left(passport.size() - 3);
+        const QString suffix = passport.right(2);
+        QStringList expected;
+        for (const char* letter : {"h", "m", "p", "s"})
+            expected << QFileInfo(stem + letter + suffix).fileName();
+        EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+        TLoadHost host;
+        int result = 0;
+        std::unique_ptr<TF20Map> map(
+            LoadSheet(host, QFile::encodeName(passport).toStdString(), &store, result));
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(CountObjects(*map), 4);  // three roads and the frame
+    }
+    EXPECT_EQ(shapetest::ReadFile(layer), shp) << "the layer itself is never written";
+}

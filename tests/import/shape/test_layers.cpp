@@ -267,9 +267,9 @@ TEST(ShapeLayers, SettingsEntryRoundTrip) {
         EXPECT_FALSE(s.contains("attr_Shapefile_WIDTH"));
         EXPECT_EQ(s.value("attr_Shapefile_Max_h").toString(), "Max_h=25,5");
         s.endArray();
-        EXPECT_EQ(shp_f20s::FindSettingsEntry(s, "roads"), 1);
-        EXPECT_EQ(shp_f20s::FindSettingsEntry(s, "mainroads"), 0);
-        EXPECT_EQ(shp_f20s::FindSettingsEntry(s, "oads"), -1);
+        EXPECT_EQ(conv.FindSettingsEntry(s, "roads"), 1);
+        EXPECT_EQ(conv.FindSettingsEntry(s, "mainroads"), 0);
+        EXPECT_EQ(conv.FindSettingsEntry(s, "oads"), -1);
     }
     // Settled back: codes, kind, height; code 0 stays 0.
     conv.objCode.clear();
@@ -309,4 +309,37 @@ TEST(ShapeLayers, PredefinedLayerSettlesFromNameTable) {
     EXPECT_EQ(conv.dbfFields[0].code, 9);
     EXPECT_EQ(conv.dbfFields[1].code, 100);
     EXPECT_EQ(conv.dbfFields[2].code, 0);
+}
+
+// A settings file whose array claims more entries than its bytes can hold: the lookups
+// read what the file can hold and stop at once, and the user is told once per file.
+TEST(ShapeLayers, SettingsCountBeyondTheFileIsRefused) {
+    QTemporaryDir dir;
+    const QString ini = dir.path() + "/s.ini";
+    const QByteArray text =
+        "[MySettings]\n1\\name_Shapefile=/d/roads.shp=31120000\n1\\tip_proj=0\nsize=200000000\n";
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    TScriptedPrompter prompter;
+    shp_f20s conv(&prompter);
+    QSettings s(ini, QSettings::IniFormat);
+    const int room = int(text.size() / shp_f20s::kMinSettingsEntryBytes);
+    EXPECT_EQ(conv.SettingsEntryCount(s), room);
+    EXPECT_EQ(conv.FindSettingsEntry(s, "roads"), 0);
+    EXPECT_EQ(conv.FindSettingsEntry(s, "rivers"), -1);
+    EXPECT_EQ(
+        prompter.Texts(TUserPrompter::Icon::Critical),
+        QStringList{QString::fromUtf8("Файл настроек %1 поврежден: в нем не может быть 200000000 записей, "
+                                      "читаются первые %2")
+                        .arg(ini)
+                        .arg(room)});
+    // A count the file can hold is taken as it is.
+    QSettings whole(ini, QSettings::IniFormat);
+    whole.beginWriteArray("MySettings", 1);
+    whole.endArray();
+    whole.sync();
+    EXPECT_EQ(conv.SettingsEntryCount(whole), 1);
 }

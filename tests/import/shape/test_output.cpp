@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 
+#include "convertharness.h"
 #include "fixtures/classifierfixture.h"
 #include "geodesy/nomenclature.h"
 #include "geodesy/projections.h"
@@ -108,9 +109,7 @@ struct OutputRun {
         conv->xarLoc[0] = '2';
         ASSERT_EQ(conv->WriteObjRecord(), 0);
     }
-    QByteArray Bytes(char letter) const {
-        return ReadFile(letter == 's' ? records : shp_f20s::OutputCompanion(records, letter));
-    }
+    QByteArray Bytes(char letter) const { return ReadFile(WrittenFile(*conv, records, letter)); }
 };
 
 // The header as WriteHeader lays it out for an SK-42 set of 3 May 2016.
@@ -157,9 +156,21 @@ TEST(ShapeOutput, ObjectRecordAndCounters) {
     ASSERT_EQ(c.WriteObjRecord(), 0);
 
     Golden g(120);
-    g.I32(0, 7).I32(4, 92000000).I32(8, 0).Raw(12, {'W', 0, '1', 0, 0}).Text(17, "020").Raw(20, {'0', 16, 0, 0});
+    g.I32(0, 7)
+        .I32(4, 92000000)
+        .I32(8, 0)
+        .Raw(12, {'W', 0, '1', 0, 0})
+        .Text(17, "020")
+        .Raw(20, {'0', 16, 0, 0});
     g.I32(24, 6).I16(28, 0).F64(32, 1.5).F64(40, -2.5).F64(48, 400.25).F64(56, 80.0);
-    g.I32(64, 96).I32(68, 48).I32(72, 20).I32(76, 12).F64(80, 1.5).F64(88, -2.5).F64(96, 400.25).F64(104, 80.0);
+    g.I32(64, 96)
+        .I32(68, 48)
+        .I32(72, 20)
+        .I32(76, 12)
+        .F64(80, 1.5)
+        .F64(88, -2.5)
+        .F64(96, 400.25)
+        .F64(104, 80.0);
     g.I16(112, 1);
     EXPECT_EQ(run.Bytes('s').mid(7 * 120, 120), g.b);
     EXPECT_EQ(c.objNumber, 8);
@@ -171,7 +182,8 @@ TEST(ShapeOutput, ObjectRecordAndCounters) {
     c.objCode = "3112A000";
     ASSERT_EQ(c.WriteObjRecord(), 0);
     const QByteArray records = run.Bytes('s');
-    EXPECT_EQ(bytecodec::GetU32(reinterpret_cast<const unsigned char*>(records.constData()) + 8 * 120 + 4), 0u);
+    EXPECT_EQ(bytecodec::GetU32(reinterpret_cast<const unsigned char*>(records.constData()) + 8 * 120 + 4),
+              0u);
 }
 
 TEST(ShapeOutput, NomenclatureFrameOfAHundredThousandSheet) {
@@ -190,7 +202,8 @@ TEST(ShapeOutput, NomenclatureFrameOfAHundredThousandSheet) {
     std::vector<double> xy;
     for (int i = 0; i < 7; ++i) {
         double x = 0, y = 0;
-        ASSERT_EQ(GeoToMapFrame(geo[2 * i] * kDeg, geo[2 * i + 1] * kDeg, 39 * kDeg, 1, 1, 0, 0, 0, 1, x, y), 0);
+        ASSERT_EQ(GeoToMapFrame(geo[2 * i] * kDeg, geo[2 * i + 1] * kDeg, 39 * kDeg, 1, 1, 0, 0, 0, 1, x, y),
+                  0);
         xy.push_back(x);
         xy.push_back(y);
     }
@@ -202,7 +215,8 @@ TEST(ShapeOutput, NomenclatureFrameOfAHundredThousandSheet) {
     const QByteArray metric = run.Bytes('m');
     ASSERT_EQ(metric.size(), 7 * 16);
     for (int i = 0; i < 14; ++i)
-        EXPECT_NEAR(bytecodec::GetF64(reinterpret_cast<const unsigned char*>(metric.constData()) + 8 * i), xy[i], 1e-6);
+        EXPECT_NEAR(bytecodec::GetF64(reinterpret_cast<const unsigned char*>(metric.constData()) + 8 * i),
+                    xy[i], 1e-6);
 
     double x1 = xy[0], y1 = xy[1], x2 = xy[0], y2 = xy[1];
     for (std::size_t i = 0; i < xy.size(); i += 2) {
@@ -210,7 +224,11 @@ TEST(ShapeOutput, NomenclatureFrameOfAHundredThousandSheet) {
         y1 = std::min(y1, xy[i + 1]), y2 = std::max(y2, xy[i + 1]);
     }
     Golden g(120);
-    g.I32(0, 1).I32(4, 14000000).I32(8, 0).Raw(12, {'2', '2', '1', 0}).Raw(16, {15, ' ', '2', '0', '0', 0, '0', '0'});
+    g.I32(0, 1)
+        .I32(4, 14000000)
+        .I32(8, 0)
+        .Raw(12, {'2', '2', '1', 0})
+        .Raw(16, {15, ' ', '2', '0', '0', 0, '0', '0'});
     g.F64(32, x1).F64(40, y1).F64(48, x2).F64(56, y2);
     g.I32(64, 0).I32(68, 112).I32(72, 0).I32(76, 140);
     g.F64(80, xy[0]).F64(88, xy[1]).F64(96, xy[0]).F64(104, xy[1]).Text(118, "00");
@@ -259,9 +277,11 @@ TEST(ShapeOutput, ExtentFrameCoversTheObjectsWritten) {
     EXPECT_EQ(bytecodec::GetI32(frame + 72), 57 * 4);
 
     const QByteArray metric = run.Bytes('m').mid(57 * 32);
-    const double ring[10] = {rect[0], rect[1], rect[0], rect[3], rect[2], rect[3], rect[2], rect[1], rect[0], rect[1]};
+    const double ring[10] = {rect[0], rect[1], rect[0], rect[3], rect[2],
+                             rect[3], rect[2], rect[1], rect[0], rect[1]};
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(bytecodec::GetF64(reinterpret_cast<const unsigned char*>(metric.constData()) + 8 * i), ring[i]);
+        EXPECT_EQ(bytecodec::GetF64(reinterpret_cast<const unsigned char*>(metric.constData()) + 8 * i),
+                  ring[i]);
 
     // Semantics: "19:" and five B L pairs, a multiple of 4 long, "/" and 0 to 3 blanks.
     const QByteArray sem = run.Bytes('h').mid(57 * 4);
@@ -288,7 +308,7 @@ TEST(ShapeOutput, NoObjectsStillGetHeaderFrameAndPassport) {
         int last;  // highest object number in the completed header
     };
     const Case cases[] = {
-        {kExtentSheet, 25000, 1},       // extent frame of nothing: the zero rectangle
+        {kExtentSheet, 25000, 1},        // extent frame of nothing: the zero rectangle
         {"0N37SB1230100000", 25000, 0},  // 'S' without 'A' at that scale: no frame
         {"0N37SB1230100000", 2000000, 1},
         {"0N37999001000000", 100000, 1},  // not a sheet the nomenclature can outline
@@ -300,12 +320,14 @@ TEST(ShapeOutput, NoObjectsStillGetHeaderFrameAndPassport) {
         ASSERT_EQ(run.conv->WriteRamka(), 0);
         ASSERT_EQ(run.conv->WritePasport(), 0);
         const QByteArray records = run.Bytes('s');
-        EXPECT_EQ(bytecodec::GetI32(reinterpret_cast<const unsigned char*>(records.constData()) + 36), c.last);
+        EXPECT_EQ(bytecodec::GetI32(reinterpret_cast<const unsigned char*>(records.constData()) + 36),
+                  c.last);
         EXPECT_EQ(records.size(), 120 * (1 + c.last));
         EXPECT_EQ(run.Bytes('p').size(), 288);
         if (c.last == 1 && c.scale == 25000) {
             for (int i = 0; i < 4; ++i)
-                EXPECT_EQ(bytecodec::GetF64(reinterpret_cast<const unsigned char*>(records.constData()) + 152 + 8 * i),
+                EXPECT_EQ(bytecodec::GetF64(reinterpret_cast<const unsigned char*>(records.constData()) +
+                                            152 + 8 * i),
                           0.0);
         }
     }
@@ -351,8 +373,18 @@ TEST(ShapeOutput, PassportRecords) {
         one.Text(48, "0204000001110000").I32(64, 2).Text(68, "000006010000");
         one.Text(80, std::string(40, ' ').c_str()).F64(120, 0).F64(128, 0).Text(136, "00000000");
         Golden two(144);
-        two.Text(0, "16 5 3").Raw(6, {0, 0}).Text(8, kExtentSheet).Text(24, c.digits).Text(32, "01").I16(34, 0);
-        two.Text(36, wgs ? "090000" : "010101").I16(42, 1).Text(44, "01").Text(46, "02").I16(48, 0).I16(50, 0);
+        two.Text(0, "16 5 3")
+            .Raw(6, {0, 0})
+            .Text(8, kExtentSheet)
+            .Text(24, c.digits)
+            .Text(32, "01")
+            .I16(34, 0);
+        two.Text(36, wgs ? "090000" : "010101")
+            .I16(42, 1)
+            .Text(44, "01")
+            .Text(46, "02")
+            .I16(48, 0)
+            .I16(50, 0);
         two.Raw(52, {0, wgs ? '7' : '6'}).Text(54, "2001110000").Text(64, "F20M").Text(68, "0601");
         two.Text(72, c.digits).Text(80, std::string(64, '0').c_str());
         EXPECT_EQ(run.Bytes('p'), one.b + two.b);
@@ -386,11 +418,14 @@ TEST(ShapeOutput, OutputNames) {
     };
     const Case cases[] = {
         {"/d/N3701.s16", "/d/N3701.s16", "/d/N3701.p16"},
-        {"/d/N3701.S06", "/d/N3701.S06", "/d/N3701.p06"},
+        {"/d/N3701.S06", "/d/N3701.S06", "/d/N3701.P06"},
+        {"/d/N3701.p06", "/d/N3701.s06", "/d/N3701.p06"},
+        {"/d/N3701.h16", "/d/N3701.s16", "/d/N3701.p16"},
+        {"/d/N3701.s", "/d/N3701.s16", "/d/N3701.p16"},
         {"/d/N3701", "/d/N3701.s16", "/d/N3701.p16"},
         {"/d.v2/N3701", "/d.v2/N3701.s16", "/d.v2/N3701.p16"},
         {"/d/N3701.", "/d/N3701.s16", "/d/N3701.p16"},
-        {"/d/a.b.x", "/d/a.b.x", "/d/a.b.p"},
+        {"/d/a.b.x", "/d/a.b.x.s16", "/d/a.b.x.p16"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(shp_f20s::OutputName(c.chosen), c.records) << c.chosen;
@@ -418,9 +453,12 @@ TEST(ShapeOutput, CreatingTheSet) {
         ASSERT_EQ(run.conv->CreateOutFiles(name), 0);
         EXPECT_EQ(name, run.dir.path() + "/sheet.s16");
         EXPECT_EQ(run.conv->pasportFileName, run.dir.path() + "/sheet.p16");
-        run.conv->CloseOutFiles();
+        // Until the set is put in place, its files have only their temporary names.
+        EXPECT_EQ(QDir(run.dir.path()).entryList(QDir::Files), QStringList{"protocol.txt"});
+        EXPECT_EQ(QDir(run.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
+        ASSERT_EQ(run.conv->CommitOutFiles(), 0);
         run.conv->CloseProtocol();
-        QStringList files = QDir(run.dir.path()).entryList(QDir::Files);
+        QStringList files = QDir(run.dir.path()).entryList(QDir::Files | QDir::Hidden);
         EXPECT_EQ(files, (QStringList{"protocol.txt", "sheet.h16", "sheet.m16", "sheet.p16", "sheet.s16"}));
         EXPECT_EQ(QString::fromUtf8(ReadFile(run.dir.path() + "/protocol.txt")),
                   QString::fromUtf8("\r\n   Выходная цифровая модель в формате F20S:  \n") + name + "\n");
@@ -439,7 +477,7 @@ TEST(ShapeOutput, CreatingTheSet) {
     }
 }
 
-TEST(ShapeOutput, ExistingLongerSetIsEmptied) {
+TEST(ShapeOutput, ExistingLongerSetIsReplacedWhole) {
     OutputRun run(kExtentSheet, 25000);
     for (char letter : {'s', 'm', 'h', 'p'})
         shapetest::WriteFile(shp_f20s::OutputCompanion(run.records, letter), QByteArray(10000, 'Z'));
@@ -447,7 +485,7 @@ TEST(ShapeOutput, ExistingLongerSetIsEmptied) {
     run.AddObject({1, 2, 3, 4}, "9:ab");
     ASSERT_EQ(run.conv->WriteRamka(), 0);
     ASSERT_EQ(run.conv->WritePasport(), 0);
-    run.conv->CloseOutFiles();
+    ASSERT_EQ(run.conv->CommitOutFiles(), 0);
     EXPECT_EQ(run.Bytes('s').size(), 3 * 120);
     EXPECT_EQ(run.Bytes('m').size(), 32 + 80);
     EXPECT_EQ(run.Bytes('p').size(), 288);
@@ -462,24 +500,31 @@ TEST(ShapeOutput, ExistingLongerSetIsEmptied) {
 TEST(ShapeOutput, FailedWritesAreReportedAndChangeNoCounter) {
     OutputRun run(kExtentSheet, 25000);
     run.Open();
-    // A device that refuses every write.
-    FILE* full = std::fopen("/dev/full", "r+b");
-    ASSERT_NE(full, nullptr);
-    std::swap(run.conv->recFile, full);
+    // A disk that takes no more bytes.
+    run.conv->writeLimit = FailAfterBytes(0);
     run.conv->metricLen = 16;
     EXPECT_EQ(run.conv->WriteObjRecord(), -1);
     EXPECT_EQ(run.conv->objNumber, 1);
     EXPECT_EQ(run.conv->recPos, 120u);
     EXPECT_EQ(run.conv->metricPos, 0);
     EXPECT_EQ(run.conv->WriteHeader(), -1);
-    std::swap(run.conv->recFile, full);
-    std::swap(run.conv->pasportFile, full);
     EXPECT_EQ(run.conv->WritePasport(), -1);
-    std::swap(run.conv->pasportFile, full);
-    std::fclose(full);
+    run.conv->writeLimit = nullptr;
     const QString write = QString::fromUtf8(" Ошибка записи файла ");
     EXPECT_EQ(run.prompter.Texts(TUserPrompter::Icon::Critical),
               (QStringList{write + run.records, write + run.records, write + run.conv->pasportFileName}));
+
+    // A device that refuses what was gathered for it: the failure shows when the writes
+    // are written out, named by their file.
+    run.prompter.shown.clear();
+    FILE* full = std::fopen("/dev/full", "r+b");
+    ASSERT_NE(full, nullptr);
+    std::swap(run.conv->recFile, full);
+    run.AddObject({1, 2, 3, 4});
+    EXPECT_EQ(run.conv->WriteRamka(), -1);
+    std::swap(run.conv->recFile, full);
+    std::fclose(full);
+    EXPECT_EQ(run.prompter.Texts(TUserPrompter::Icon::Critical), QStringList{write + run.records});
 }
 
 TEST(ShapeOutput, WrittenSetOpensInTheSheetLoader) {
@@ -493,7 +538,7 @@ TEST(ShapeOutput, WrittenSetOpensInTheSheetLoader) {
     for (int i = 0; i < 5; ++i) run.AddObject({100.0 * i, 200.0, 100.0 * i + 50, 260.0}, "9:name/");
     ASSERT_EQ(run.conv->WriteRamka(), 0);
     ASSERT_EQ(run.conv->WritePasport(), 0);
-    run.conv->CloseOutFiles();
+    ASSERT_EQ(run.conv->CommitOutFiles(), 0);
 
     TLoadHost host;
     int result = 0;
@@ -541,7 +586,8 @@ TEST(ShapeReports, TechnologicalTables) {
     shp_f20s conv(&prompter);
     EXPECT_EQ(conv.LoadTables(dir.path()), -1);
     EXPECT_EQ(prompter.Texts(TUserPrompter::Icon::Warning),
-              QStringList{QString::fromUtf8("Не открывается технологический файл ") + dir.path() + "/NAME_SLOI.TXT"});
+              QStringList{QString::fromUtf8("Не открывается технологический файл ") + dir.path() +
+                          "/NAME_SLOI.TXT"});
 
     write("NAME_SLOI.TXT", "roads 31120000 2");
     ASSERT_EQ(conv.LoadTables(dir.path()), 0);

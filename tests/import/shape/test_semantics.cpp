@@ -60,11 +60,13 @@ struct SemanticsFixture : ::testing::Test {
         const int r = c.MakeSemantics(extra, mode);
         if (result) *result = r;
         std::fflush(c.semFile);
-        return shapetest::ReadFile(shp_f20s::OutputCompanion(h.records, 'h')).left(c.semLen).toStdString();
+        return shapetest::ReadFile(WrittenFile(c, h.records, 'h')).left(c.semLen).toStdString();
     }
 };
 
-std::string W(const char* utf8) { return Cp1251(utf8); }
+std::string W(const char* utf8) {
+    return Cp1251(utf8);
+}
 
 }  // namespace
 
@@ -87,7 +89,7 @@ TEST_F(SemanticsFixture, ItemsAndHeight) {
         {"caption_code_A2", 4, "30", "", W("9:Ока/179:Ока/6:30/ "), "92000000", '2'},
         {"kind_from_field", 5, "", "", "9:a/", "31120000", '3'},
         {"empty_kind", 6, "", "", "9:a/", "31120000", '\0'},
-        {"whole_code_17_is_no_height", 8, "30", "", "17:x/6:30/  ", "31120000", '2'},
+        {"code_17_counts_as_height", 8, "30", "", "17:x/   ", "31120000", '2'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,7 +103,8 @@ TEST_F(SemanticsFixture, ItemsAndHeight) {
         EXPECT_EQ(h.conv->objCode, c.objCodeAfter);
         EXPECT_EQ(h.conv->xarLoc[0], c.kindAfter);
         // The read position is the first field of the next record.
-        EXPECT_EQ(h.conv->dbfPos, h.conv->dbfDataStart + 1 + uint32_t((c.row + 1) * h.conv->DbfRecordLength()));
+        EXPECT_EQ(h.conv->dbfPos,
+                  h.conv->dbfDataStart + 1 + uint32_t((c.row + 1) * h.conv->DbfRecordLength()));
     }
 }
 
@@ -110,7 +113,8 @@ TEST_F(SemanticsFixture, FieldCode900CarriesTheFieldDescription) {
     h.conv->heightTable.clear();
     int length = 0;
     for (int i = 0; i < h.conv->dbfFieldCount; ++i)
-        if (std::string(h.conv->dbfFields[std::size_t(i)].name) == "note") length = h.conv->dbfFields[std::size_t(i)].length;
+        if (std::string(h.conv->dbfFields[std::size_t(i)].name) == "note")
+            length = h.conv->dbfFields[std::size_t(i)].length;
     std::string expected = "900:txt/note#C#" + std::to_string(length) + "#txt/";
     expected.resize((expected.size() + 3) / 4 * 4, ' ');
     EXPECT_EQ(Make(7), expected);
@@ -139,24 +143,23 @@ TEST_F(SemanticsFixture, FailuresEndTheObject) {
     int result = 0;
     Make(100, {}, 0, &result);
     EXPECT_EQ(result, -1);
-    // A semantics file that refuses the write.
-    FILE* full = std::fopen("/dev/full", "r+b");
-    ASSERT_NE(full, nullptr);
-    std::swap(h.conv->semFile, full);
+    // A semantics file that refuses the write (a full disk).
+    h.conv->writeLimit = FailAfterBytes(0);
     h.conv->dbfPos = h.conv->dbfDataStart + 1;
     EXPECT_EQ(h.conv->MakeSemantics({}, 0), -1);
-    std::swap(h.conv->semFile, full);
-    std::fclose(full);
+    h.conv->writeLimit = nullptr;
     EXPECT_EQ(h.prompter.Texts(TUserPrompter::Icon::Critical),
               (QStringList{QString::fromUtf8(" Ошибка чтения файла ") + h.conv->dbfName,
                            QString::fromUtf8(" Ошибка записи файла ") + h.conv->semFileName}));
 }
 
 TEST(Semantics, CarriesHeight) {
+    // A text test: "7:", "4:", "6:" anywhere, or a "1:" not behind a '9' (or a second one).
     const std::pair<const char*, bool> cases[] = {
-        {"4:1/", true},     {"9:a/6:3/", true},   {"x/7:1/", true},  {"1:5/", true},
-        {"17:x/", false},   {"91:1/", false},     {"21:3/", false},  {"9:7:/", false},
-        {"", false},        {"9:a/14:2/", false}, {"7:", true},      {"9:a 4:1/", false},
+        {"4:1/", true},     {"9:a/6:3/", true},   {"x/7:1/", true},    {"1:5/", true},
+        {"17:x/", true},    {"91:1/", false},     {"91:1/1:2/", true}, {"21:3/", true},
+        {"9:7:/", true},    {"", false},          {"9:a/14:2/", true}, {"7:", true},
+        {"9:a 4:1/", true}, {"9:a/91:5/", false}, {"9:a/3:b/", false},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(shp_f20s::CarriesHeight(text), expected) << text;
 }

@@ -17,15 +17,16 @@
 
 #include "../../fixtures/classifierfixture.h"
 #include "import/sxf/qkonvsxf_f20m.h"
+#include "model/cobjcontainer.h"
 #include "model/loadmap.h"
 #include "model/tf20map.h"
 #include "model/tplane.h"
-#include "model/tvobj.h"
 #include "model/tresfstore.h"
-#include "sxftestfiles.h"
+#include "model/tvobj.h"
 #include "support/scriptedprompter.h"
 #include "support/sxfwriter.h"
 #include "support/testpaths.h"
+#include "sxftestfiles.h"
 
 namespace {
 
@@ -139,7 +140,8 @@ TEST(SxfConvertFile, WriterSheetOpensWithTheSheetReader) {
     EXPECT_TRUE(run.Boxes().isEmpty()) << run.Boxes().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(QFile::exists(run.dir.filePath(QStringLiteral("WorkCopy.sxf"))));
     const QString protocol = run.Text(run.dir.filePath(QStringLiteral("K37007.txt")));
-    EXPECT_TRUE(protocol.contains(QStringLiteral("Файл справки F20s содержит 3 объектов"))) << protocol.toStdString();
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Файл справки F20s содержит 3 объектов")))
+        << protocol.toStdString();
 
     const std::vector<TF20SObjRec> recs = Records(run.Bytes(run.dir.filePath(QStringLiteral("K37007.s06"))));
     ASSERT_EQ(recs.size(), 3u) << "two lines and the frame from the sheet corners";
@@ -159,8 +161,11 @@ TEST(SxfConvertFile, WriterSheetOpensWithTheSheetReader) {
 TEST(SxfConvertFile, FrameRecordLinkedLabelsAndHoles) {
     ImportRun run;
     sxfw::File f = RealFile();
-    sxfw::Record frame = Line(9, {{4836871.4, 7500000.0}, {4873908.4, 7500000.0}, {4874029.9, 7540103.8},
-                                  {4836992.9, 7540327.6}, {4836871.4, 7500000.0}});
+    sxfw::Record frame = Line(9, {{4836871.4, 7500000.0},
+                                  {4873908.4, 7500000.0},
+                                  {4874029.9, 7540103.8},
+                                  {4836992.9, 7540327.6},
+                                  {4836871.4, 7500000.0}});
     frame.code = uint32_t(f.passport.frameCode);
     sxfw::Record area;
     area.code = 31410000;
@@ -172,8 +177,14 @@ TEST(SxfConvertFile, FrameRecordLinkedLabelsAndHoles) {
     sxfw::SemBlock links;
     links.Int(218, 4, 31).Int(218, 4, 32).Int(218, 4, 33);
     sxfw::Record linking = Line(30, {{4850000, 7510000}, {4851000, 7511000}}, links.Bytes());
-    f.records = {Label(32, 30, "b"), frame, area, linking, Line(40, {{4850000, 7510000}, {4851000, 7511000}}),
-                 Label(31, 30, "a"), Label(33, 30, "c"), Label(50, 77, "orphan")};
+    f.records = {Label(32, 30, "b"),
+                 frame,
+                 area,
+                 linking,
+                 Line(40, {{4850000, 7510000}, {4851000, 7511000}}),
+                 Label(31, 30, "a"),
+                 Label(33, 30, "c"),
+                 Label(50, 77, "orphan")};
     const QString src = run.Source(QStringLiteral("b.sxf"), f);
     const QString out = run.dir.filePath(QStringLiteral("out.p06"));
     run.prompter.names = {kTopo, out};
@@ -235,7 +246,8 @@ TEST(SxfConvertFile, OverviewGroupEightWritesTheAxialMeridianObject) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nomenclature);
         ImportRun run;
-        WriteText(run.tables + QStringLiteral("/imp_ogk_1000000.txt"), QStringLiteral("31120000*0=31120000*2\n"));
+        WriteText(run.tables + QStringLiteral("/imp_ogk_1000000.txt"),
+                  QStringLiteral("31120000*0=31120000*2\n"));
         sxfw::File f;
         f.passport = sxfw::DeviceSheet100k();
         f.passport.mapKind = 255;
@@ -273,17 +285,21 @@ TEST(SxfConvertFile, HostileFilesEndWithTheirCode) {
         QString protocol;  // the abort line; empty: no protocol is written
     };
     const QString read = QStringLiteral("Прерван процесс конвертирования: Ошибка чтения исходного файла!");
-    const QString structure = QStringLiteral("Прерван процесс конвертирования: Нарушена структура исходного файла!");
+    const QString structure =
+        QStringLiteral("Прерван процесс конвертирования: Нарушена структура исходного файла!");
     const Case cases[] = {
-        {"last record cut short", [](sxfw::File& f) { f.cutAt = sxfw::Encode(f).size() - 5; }, structure},
+        {"last record cut short", [](sxfw::File& f) { f.cutAt = sxfw::Encode(f).size() - 5; }, read},
         {"record length 0", [](sxfw::File& f) { f.records[1].recordLength = 0; }, structure},
-        {"record length past the end", [](sxfw::File& f) { f.records[1].recordLength = 1 << 20; }, structure},
+        {"record length past the end", [](sxfw::File& f) { f.records[1].recordLength = 1 << 20; }, read},
         {"bad record identifier", [](sxfw::File& f) { f.records[1].identifier = 0x12345678; }, structure},
-        {"negative characteristics length", [](sxfw::File& f) { f.records[1].metricLength = 4000; }, structure},
-        {"more points than the metric", [](sxfw::File& f) {
+        {"negative characteristics length", [](sxfw::File& f) { f.records[1].metricLength = 4000; },
+         structure},
+        {"more points than the metric",
+         [](sxfw::File& f) {
              f.records[1].pointCount = 900;
              f.records[1].subobjectCount = 0;
-         }, structure},
+         },
+         structure},
         {"cut in the head", [](sxfw::File& f) { f.cutAt = 8; }, QString()},
     };
     for (const Case& c : cases) {
@@ -296,12 +312,19 @@ TEST(SxfConvertFile, HostileFilesEndWithTheirCode) {
         const QString src = run.Source(QStringLiteral("h.sxf"), f);
         run.prompter.names = {kTopo, run.dir.filePath(QStringLiteral("h.p06"))};
         EXPECT_EQ(run.Convert({src}), 1);
-        EXPECT_EQ(run.Boxes().last(),
-                  QStringLiteral("Прерван процесс конвертирования файла SXF - %1!").arg(QFileInfo(src).absoluteFilePath()));
+        // The box names the file and repeats the protocol's reason.
+        const QStringList box = run.Boxes().last().split(QLatin1Char('\n'));
+        EXPECT_EQ(box.first(), QStringLiteral("Прерван процесс конвертирования файла SXF - %1!")
+                                   .arg(QFileInfo(src).absoluteFilePath()));
         if (!c.protocol.isEmpty()) {
+            EXPECT_EQ(box.value(1), c.protocol);
             EXPECT_TRUE(run.Text(run.dir.filePath(QStringLiteral("h.txt"))).contains(c.protocol))
-                << run.Text(run.dir.filePath(QStringLiteral("h.txt"))).toStdString(); }
-        EXPECT_FALSE(QFile::exists(run.dir.filePath(QStringLiteral("WorkCopy.sxf"))));
+                << run.Text(run.dir.filePath(QStringLiteral("h.txt"))).toStdString();
+        }
+        EXPECT_EQ(QDir(run.dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("h.")),
+                  c.protocol.isEmpty() ? QStringList{QStringLiteral("h.sxf")}
+                                       : QStringList({QStringLiteral("h.sxf"), QStringLiteral("h.txt")}))
+            << "no output, nothing partial, no working copy";
         EXPECT_TRUE(QFile::exists(src)) << "the source is never removed";
     }
 }
@@ -342,8 +365,8 @@ std::vector<std::pair<double, double>> OgrCsvVertices(const QString& ogr2ogr, co
                       QStringLiteral("GEOMETRY=AS_WKT"), csvFolder, source});
     p.waitForFinished(300000);
     std::vector<std::pair<double, double>> vertices;
-    static const QRegularExpression pair(
-        QStringLiteral("([-+]?[0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?) ([-+]?[0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?)"));
+    static const QRegularExpression pair(QStringLiteral(
+        "([-+]?[0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?) ([-+]?[0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?)"));
     for (const QFileInfo& csv : QDir(csvFolder).entryInfoList({QStringLiteral("*.csv")}, QDir::Files)) {
         QFile f(csv.filePath());
         if (!f.open(QIODevice::ReadOnly)) continue;
@@ -424,8 +447,10 @@ TEST(SxfConvertFile, RealSheetCoordinatesAgreeWithOgr2ogr) {
                 if (!shape) continue;
                 const double d = nearest(e, nn);
                 ++vertices;
-                if (d > kCell) ++unmatched;
-                else worst = std::max(worst, d);
+                if (d > kCell)
+                    ++unmatched;
+                else
+                    worst = std::max(worst, d);
             }
         }
     }
@@ -433,17 +458,70 @@ TEST(SxfConvertFile, RealSheetCoordinatesAgreeWithOgr2ogr) {
     // ones point at objects the conversion lost.
     long long lost = 0;
     for (const auto& [e, n] : gdal) {
-        const long long ci = std::llround(std::floor((e - 7500000.0) / kCell)), cj = std::llround(std::floor(n / kCell));
+        const long long ci = std::llround(std::floor((e - 7500000.0) / kCell)),
+                        cj = std::llround(std::floor(n / kCell));
         bool found = false;
         for (long long i = ci - 1; i <= ci + 1 && !found; ++i)
             for (long long j = cj - 1; j <= cj + 1 && !found; ++j) found = ours.count(key(i, j)) != 0;
         if (!found) ++lost;
     }
-    std::printf("vertices %lld, without a GDAL partner %lld, largest matched difference %.3f m; GDAL vertices %zu, "
-                "without ours %lld\n",
-                vertices, unmatched, worst, gdal.size(), lost);
+    std::printf(
+        "vertices %lld, without a GDAL partner %lld, largest matched difference %.3f m; GDAL vertices %zu, "
+        "without ours %lld\n",
+        vertices, unmatched, worst, gdal.size(), lost);
     ASSERT_GT(vertices, 10000);
     EXPECT_LT(double(unmatched), 0.01 * double(vertices));
     EXPECT_LT(worst, kCell);
     EXPECT_LT(double(lost), 0.01 * double(gdal.size()));
+}
+
+// Whatever name the save dialog returns, in any of the set's four suffixes, in capitals,
+// with only the letter (a filter "*.p**" appends it) or with none, the whole set is
+// written under one base name and opens as a sheet does, with every object.
+TEST(SxfConvertFile, AnyAnswerOfTheSaveDialogMakesAWholeSet) {
+    struct Case {
+        const char* answer;
+        const char* passport;  // the set's passport as the sheet loader is given it
+        QStringList files;     // every file the run leaves in the output folder
+    };
+    const QStringList lower = {QStringLiteral("r.h06"), QStringLiteral("r.m06"), QStringLiteral("r.p06"),
+                               QStringLiteral("r.s06"), QStringLiteral("r.txt")};
+    const Case cases[] = {
+        {"r.p06", "r.p06", lower},
+        {"r.s06", "r.p06", lower},
+        {"r.h06", "r.p06", lower},
+        {"r.m06", "r.p06", lower},
+        {"r", "r.p06", lower},
+        {"r.p", "r.p06", lower},
+        {"R.P06",
+         "R.P06",
+         {QStringLiteral("R.H06"), QStringLiteral("R.M06"), QStringLiteral("R.P06"), QStringLiteral("R.S06"),
+          QStringLiteral("R.txt")}},
+        {"r.v1",
+         "r.v1.p06",
+         {QStringLiteral("r.v1.h06"), QStringLiteral("r.v1.m06"), QStringLiteral("r.v1.p06"),
+          QStringLiteral("r.v1.s06"), QStringLiteral("r.v1.txt")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        ImportRun run;
+        sxfw::File f = RealFile();
+        f.records = {Line(1, {{4850000.0, 7510000.0}, {4851000.0, 7511000.0}}),
+                     Line(2, {{4852000.0, 7512000.0}, {4853000.0, 7513000.0}})};
+        const QString src = run.Source(QStringLiteral("a.sxf"), f);
+        const QString out = run.dir.filePath(QStringLiteral("out"));
+        QDir().mkpath(out);
+        run.prompter.names = {kTopo, out + QLatin1Char('/') + QString::fromLatin1(c.answer)};
+        ASSERT_EQ(run.Convert({src}), 0) << run.Boxes().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name), c.files);
+        int result = 0;
+        const QString passport = out + QLatin1Char('/') + QString::fromLatin1(c.passport);
+        std::unique_ptr<TF20Map> map(LoadSheet(TLoadHost{}, passport.toStdString(), &Store(), result));
+        ASSERT_NE(map, nullptr) << result;
+        EXPECT_EQ(result, 1);
+        int objects = 0;
+        for (int i = 0; i < map->Size(); ++i)
+            if (auto* plane = dynamic_cast<CObjContainer*>(map->At(i))) objects += plane->Size();
+        EXPECT_EQ(objects, 3) << "two lines and the frame";
+    }
 }

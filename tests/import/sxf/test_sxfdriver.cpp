@@ -9,6 +9,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
+#include <map>
+
 #include "import/sxf/qkonvsxf_f20m.h"
 #include "import/sxf/sxfimport.h"
 #include "support/scriptedprompter.h"
@@ -37,8 +41,10 @@ struct Driver {
         out = dir.filePath(QStringLiteral("out"));
         QDir().mkpath(tables);
         QDir().mkpath(out);
-        for (const char* name : {"imp_tk_100000.txt", "imp_tk_50000.txt", "imp_oto_all.txt", "imp_tp_100000.txt"})
-            WriteText(tables + QLatin1Char('/') + QLatin1String(name), QStringLiteral("31120000*0=31120000*2\n"));
+        for (const char* name :
+             {"imp_tk_100000.txt", "imp_tk_50000.txt", "imp_oto_all.txt", "imp_tp_100000.txt"})
+            WriteText(tables + QLatin1Char('/') + QLatin1String(name),
+                      QStringLiteral("31120000*0=31120000*2\n"));
         WriteText(tables + QStringLiteral("/imp_khar.txt"), QStringLiteral("@9=9\n*=*\n"));
         WriteText(tables + QStringLiteral("/imp_oto_khar.txt"), QStringLiteral("@9=9\n*=*\n"));
     }
@@ -83,10 +89,18 @@ TEST(SxfImportEntry, ChoiceAndEndMessages) {
     const Case cases[] = {
         {"cancelled", {}, {}, -1, QString(), false},
         {"not an SXF name", {QStringLiteral("a.txt")}, {}, 0, QString(), true},
-        {"one file, suffix in mixed case", {QStringLiteral("map.Sxf")}, {kTopo, QStringLiteral("@out/m.p06")}, 0,
-         QString(), true},
-        {"batch", {QStringLiteral("a.sxf"), QStringLiteral("b.sxf")}, {kTopo, QStringLiteral("@out")}, 1,
-         QStringLiteral("Конвертация завершена "), true},
+        {"one file, suffix in mixed case",
+         {QStringLiteral("map.Sxf")},
+         {kTopo, QStringLiteral("@out/m.p06")},
+         0,
+         QString(),
+         true},
+        {"batch",
+         {QStringLiteral("a.sxf"), QStringLiteral("b.sxf")},
+         {kTopo, QStringLiteral("@out")},
+         1,
+         QStringLiteral("Конвертация завершена "),
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,10 +110,11 @@ TEST(SxfImportEntry, ChoiceAndEndMessages) {
         QStringList paths;
         for (const QString& f : c.files) paths << d.Source(f);
         if (!paths.isEmpty()) d.prompter.nameLists.push_back(paths);
-        for (QString a : c.answers) d.prompter.names.push_back(a.replace(QStringLiteral("@"), d.dir.path() + "/"));
+        for (QString a : c.answers)
+            d.prompter.names.push_back(a.replace(QStringLiteral("@"), d.dir.path() + "/"));
         QString status;
-        EXPECT_EQ(ImportSxf(d.dir.filePath(QStringLiteral("SetParam.ini")), ini.toStdString(), &d.prompter, nullptr,
-                            [&](const QString& s) { status = s; }),
+        EXPECT_EQ(ImportSxf(d.dir.filePath(QStringLiteral("SetParam.ini")), ini.toStdString(), &d.prompter,
+                            nullptr, [&](const QString& s) { status = s; }),
                   c.result);
         EXPECT_EQ(status, c.status ? QStringLiteral("Конвертация завершена") : QString());
         const QStringList info = d.prompter.Texts(TUserPrompter::Icon::Information);
@@ -130,9 +145,10 @@ TEST(SxfDriver, OneFileWithSaveDialogAndMapTypes) {
         EXPECT_TRUE(d.prompter.lastProposed.endsWith(QStringLiteral("/K3700700") + c.ext))
             << d.prompter.lastProposed.toStdString();
         EXPECT_EQ(d.prompter.lastItems, (QStringList{kTopo, kPpc, kPvc}));
-        EXPECT_EQ(d.Titles().mid(0, 2), (QStringList{QStringLiteral("Выбор типа карты"), QStringLiteral("Сохранить файл")}));
+        EXPECT_EQ(d.Titles().mid(0, 2),
+                  (QStringList{QStringLiteral("Выбор типа карты"), QStringLiteral("Сохранить файл")}));
         EXPECT_EQ(k.ktiTableName, c.ext == QLatin1String(".ppc") ? QStringLiteral("/imp_oto_all.txt")
-                                                                  : QStringLiteral("/imp_tk_100000.txt"));
+                                                                 : QStringLiteral("/imp_tk_100000.txt"));
         QString letters = c.ext;
         for (QChar l : {QLatin1Char('s'), QLatin1Char('h'), QLatin1Char('m'), QLatin1Char('p')}) {
             letters[1] = l;
@@ -161,7 +177,8 @@ TEST(SxfDriver, BatchFolderOnceAndDuplicatesKept) {
     EXPECT_EQ(kept.readAll(), QByteArray("keep"));
     const QStringList boxes = d.Boxes();
     EXPECT_TRUE(boxes.contains(QStringLiteral("Прерван процесс конвертирования файла SXF - %1!").arg(b)));
-    EXPECT_TRUE(boxes.contains(QStringLiteral("Прерван процесс конвертирования файла SXF - %1!").arg(existing)));
+    EXPECT_TRUE(
+        boxes.contains(QStringLiteral("Прерван процесс конвертирования файла SXF - %1!").arg(existing)));
     EXPECT_FALSE(QFile::exists(d.dir.filePath(QStringLiteral("WorkCopy.sxf"))));
 }
 
@@ -257,7 +274,167 @@ TEST(SxfDriver, DemoInstallationNamesItsTables) {
     const QString src = d.Source(QStringLiteral("a.sxf"));
     d.prompter.nameLists.push_back({src});
     d.prompter.names = {kTopo, d.out + QStringLiteral("/demo.p06")};
-    EXPECT_EQ(ImportSxf(d.dir.filePath(QStringLiteral("SetParam.ini")), ini.toStdString(), &d.prompter, nullptr, {}), 0);
+    EXPECT_EQ(ImportSxf(d.dir.filePath(QStringLiteral("SetParam.ini")), ini.toStdString(), &d.prompter,
+                        nullptr, {}),
+              0);
     EXPECT_TRUE(QFile::exists(d.out + QStringLiteral("/demo.s06")));
     EXPECT_TRUE(d.Boxes().isEmpty()) << d.Boxes().join(QLatin1Char('|')).toStdString();
+}
+
+namespace {
+
+// The files of a folder, hidden ones (the temporaries) included, with their bytes.
+std::map<QString, QByteArray> Contents(const QString& folder) {
+    std::map<QString, QByteArray> out;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        QFile f(folder + QLatin1Char('/') + name);
+        out[name] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("unreadable");
+    }
+    return out;
+}
+
+}  // namespace
+
+// A full disk at any write of a conversion over an existing set: the old set stays byte
+// for byte, nothing partial or temporary is left, and the box says why and where. The
+// seam fails the run at the start and in the middle of every write it makes.
+TEST(SxfDriver, FailedWriteKeepsTheOldSet) {
+    Driver d;
+    sxfw::File sheet = Driver::Sheet();
+    for (int i = 2; i <= 4; ++i) {
+        sxfw::Record r = sheet.records[0];
+        r.ownNumber = i;
+        r.points = {{4850000.0 + 100 * i, 7510000.0}, {4851000.0, 7511000.0 + 100 * i}};
+        sheet.records.push_back(r);
+    }
+    const QString src = d.Source(QStringLiteral("a.sxf"), sheet);
+    const QString work = d.dir.filePath(QStringLiteral("work"));
+    QDir().mkpath(work);
+    const QString out = d.out + QStringLiteral("/r.p06");
+    const auto convert = [&](const TWriteLimit& limit, TScriptedPrompter& prompter) {
+        prompter.names = {kTopo, out};
+        QKonvSXF_F20M k({src}, d.tables, nullptr, &prompter);
+        k.clock = [] { return QDateTime(QDate(2024, 3, 7), QTime(9, 5, 2)); };
+        k.workFolder = work;
+        k.writeLimit = limit;
+        return k.ConvertFiles();
+    };
+
+    // The writes of a whole run, and the set it makes.
+    std::vector<qint64> writes;
+    TScriptedPrompter first;
+    ASSERT_EQ(convert(
+                  [&](qint64 n) {
+                      writes.push_back(n);
+                      return n;
+                  },
+                  first),
+              0);
+    const std::map<QString, QByteArray> made = Contents(d.out);
+    ASSERT_EQ(made.size(), 5u);
+    ASSERT_GT(writes.size(), 10u);
+
+    // An old set of the same name, different in every byte count.
+    std::map<QString, QByteArray> old;
+    for (const auto& [name, bytes] : made) {
+        old[name] = "old " + name.toUtf8();
+        QFile f(d.out + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(old[name]);
+    }
+
+    qint64 before = 0;
+    for (size_t w = 0; w < writes.size(); ++w) {
+        for (const qint64 part : {qint64(0), writes[w] / 2}) {
+            const qint64 budget = before + part;
+            SCOPED_TRACE(QStringLiteral("write %1 of %2, %3 bytes in")
+                             .arg(w)
+                             .arg(writes.size())
+                             .arg(budget)
+                             .toStdString());
+            TScriptedPrompter prompter;
+            const int failed = convert(FailAfterBytes(budget), prompter);
+            const std::map<QString, QByteArray> now = Contents(d.out);
+            if (failed == 0) {
+                // Only the protocol could not be written: the set is whole and new, the old
+                // protocol stays.
+                for (const QString& name : {QStringLiteral("r.s06"), QStringLiteral("r.h06"),
+                                            QStringLiteral("r.m06"), QStringLiteral("r.p06")})
+                    EXPECT_EQ(now.at(name), made.at(name)) << name.toStdString();
+                EXPECT_EQ(now.at(QStringLiteral("r.txt")), old.at(QStringLiteral("r.txt")));
+                EXPECT_EQ(now.size(), 5u);
+            } else {
+                std::map<QString, QByteArray> expected = old;
+                // A protocol written whole tells why and takes the old one's place.
+                if (now.count(QStringLiteral("r.txt")) &&
+                    now.at(QStringLiteral("r.txt")) != old.at(QStringLiteral("r.txt"))) {
+                    EXPECT_TRUE(QString::fromUtf8(now.at(QStringLiteral("r.txt")))
+                                    .contains(QStringLiteral("Выходная ЦКМ (F20S) не сформирована")));
+                    expected[QStringLiteral("r.txt")] = now.at(QStringLiteral("r.txt"));
+                }
+                EXPECT_EQ(now, expected);
+                const QString box = prompter.Texts(TUserPrompter::Icon::Warning).value(0);
+                EXPECT_TRUE(box.startsWith(
+                    QStringLiteral("Прерван процесс конвертирования файла SXF - %1!").arg(src)));
+                EXPECT_TRUE(box.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << box.toStdString();
+            }
+            EXPECT_TRUE(QDir(work).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "no working copy left";
+            EXPECT_EQ(QDir(d.dir.path()).entryList({QStringLiteral("WorkCopy*")}, QDir::Files | QDir::Hidden),
+                      QStringList());
+            // Put the old set back when the run replaced it.
+            for (const auto& [name, bytes] : old) {
+                QFile f(d.out + QLatin1Char('/') + name);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(bytes);
+            }
+        }
+        before += writes[w];
+    }
+}
+
+// The working copy is a file of the converter's own outside the source's folder: a
+// file of the user's named like the old fixed working copy survives, and the source's
+// folder is not written at all, so a read-only folder imports.
+TEST(SxfDriver, WorkingCopyIsTheConvertersOwn) {
+    Driver d;
+    const QString folder = d.dir.filePath(QStringLiteral("maps"));
+    QDir().mkpath(folder);
+    const QString src = folder + QStringLiteral("/a.sxf");
+    ASSERT_TRUE(sxfw::Save(src.toStdString(), Driver::Sheet()));
+    WriteText(folder + QStringLiteral("/WorkCopy.sxf"), QStringLiteral("mine"));
+    const auto listing = [&] {
+        QStringList out;
+        for (const QFileInfo& i : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
+            out << i.fileName() + QLatin1Char(' ') + QString::number(i.size()) + QLatin1Char(' ') +
+                       i.lastModified().toString(Qt::ISODateWithMs);
+        return out;
+    };
+    const QStringList before = listing();
+    const QDateTime folderTime = QFileInfo(folder).lastModified();
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    d.prompter.names = {kTopo, d.out + QStringLiteral("/r.p06")};
+    QKonvSXF_F20M k({src}, d.tables, nullptr, &d.prompter);
+    EXPECT_EQ(k.ConvertFiles(), 0) << d.Boxes().join(QLatin1Char('|')).toStdString();
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(listing(), before);
+    EXPECT_EQ(QFileInfo(folder).lastModified(), folderTime)
+        << "nothing was made or removed in the source's folder";
+    EXPECT_TRUE(QFile::exists(d.out + QStringLiteral("/r.s06")));
+}
+
+// A set that cannot be made where the user asked: the box gives the system's reason
+// and the file concerned besides the abort text, and nothing is left anywhere.
+TEST(SxfDriver, OutputThatCannotBeMadeIsExplained) {
+    Driver d;
+    const QString src = d.Source(QStringLiteral("a.sxf"));
+    const QString missing = d.dir.filePath(QStringLiteral("none/r.p06"));
+    d.prompter.names = {kTopo, missing};
+    QKonvSXF_F20M k({src}, d.tables, nullptr, &d.prompter);
+    EXPECT_EQ(k.ConvertFiles(), 1);
+    EXPECT_EQ(d.Boxes(), QStringList{QStringLiteral("Прерван процесс конвертирования файла SXF - %1!\n"
+                                                    "Прерван процесс конвертирования: Ошибка открытия исходного "
+                                                    "файла справки!\n%2: %3")
+                                         .arg(src, d.dir.filePath(QStringLiteral("none/r.s06")),
+                                              QString::fromLocal8Bit(std::strerror(ENOENT)))});
+    EXPECT_EQ(QDir(d.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.sxf")});
 }

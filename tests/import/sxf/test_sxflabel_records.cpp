@@ -17,17 +17,8 @@ namespace {
 
 constexpr double kDeg = 57.29577951308238;
 
-sxfw::Record LabelRecord(int localisation, std::vector<sxfw::Point> points, const std::string& text) {
-    sxfw::Record r;
-    r.code = 91000000;
-    r.ownNumber = 3;
-    r.localisation = localisation;
-    r.element = 'd';
-    r.textInMetric = true;
-    r.points = std::move(points);
-    r.text = text;
-    return r;
-}
+using sxftest::LabelRecord;
+using sxftest::TemplateState;
 
 // A label of the 1:50 000 sheet in real Gauss-Kruger coordinates, zone 7 (text factor 1.3:
 // h 67, w 50).
@@ -41,24 +32,6 @@ void LabelState(QKonvSXF_F20M& k) {
     k.kindF20S = '4';
     k.locSxf = '3';
     k.keySxf = QStringLiteral("91000000*3");
-}
-
-// A label template in real coordinates without a zone (projection 5), 1:50 000.
-void TemplateState(QKonvSXF_F20M& k) {
-    k.pasport.Flags = 0x1B;
-    k.pasport.Projection = 5;
-    k.pasport.TextEncoding = 1;
-    k.pasport.DeviceResolution = 40000;
-    k.deviceResolution = 40000;
-    k.metricFactor = 1.0;
-    k.deviceOriginX = 0;
-    k.deviceOriginY = 0;
-    k.boundsSxf[0] = k.boundsSxf[1] = 0.0;
-    k.boundsSxf[2] = k.boundsSxf[3] = 1000.0;
-    k.scale = 50000;
-    k.textScale = 1.3;
-    k.kindF20S = '7';
-    k.locSxf = '5';
 }
 
 std::string Padded(std::string s) {
@@ -101,16 +74,17 @@ std::vector<Case> Cases() {
     };
     for (const char* code : {"92000000", "93000000", "91000000"}) {
         const bool caption = std::string(code) != "91000000";
-        cases.push_back({caption ? "three parts: 12 points, kind 6, item 179" : "three parts: no item 179 for 91000000",
-                         three,
-                         false,
-                         code,
-                         "7:1/",
-                         0,
-                         '6',
-                         threeBoxes,
-                         {12345, 6100000, 13345, 6102000},
-                         Padded(caption ? "7:1/179:ABCDEF/" : "7:1/")});
+        cases.push_back(
+            {caption ? "three parts: 12 points, kind 6, item 179" : "three parts: no item 179 for 91000000",
+             three,
+             false,
+             code,
+             "7:1/",
+             0,
+             '6',
+             threeBoxes,
+             {12345, 6100000, 13345, 6102000},
+             Padded(caption ? "7:1/179:ABCDEF/" : "7:1/")});
     }
     sxfw::Record tmpl = LabelRecord(5, {{100, 200}, {110, 230}}, "10-12");
     tmpl.subobjects = {{{{120, 210}}, Cp1251("Бет")}};

@@ -11,6 +11,7 @@
 #include "import/sxf/qkonvsxf_f20m.h"
 #include "model/bytecodec.h"
 #include "support/sxfwriter.h"
+#include "sxftestfiles.h"
 
 namespace {
 
@@ -55,18 +56,7 @@ std::vector<double> Values(const QKonvSXF_F20M& k, int count) {
 }
 
 // A protocol in a temporary folder, read back as text.
-struct Protocol {
-    QTemporaryDir dir;
-    explicit Protocol(QKonvSXF_F20M& k) {
-        k.fileProtocol = std::make_unique<QFile>(dir.filePath(QStringLiteral("p.txt")));
-        EXPECT_TRUE(k.fileProtocol->open(QIODevice::WriteOnly | QIODevice::Text));
-        k.protocol.setDevice(k.fileProtocol.get());
-    }
-    QString Text() const {
-        QFile f(dir.filePath(QStringLiteral("p.txt")));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-};
+using sxftest::Protocol;
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "import/sxf/qkonvsxf_f20m.h"
 #include "model/bytecodec.h"
 #include "support/sxfwriter.h"
+#include "sxftestfiles.h"
 
 namespace {
 
@@ -17,8 +18,9 @@ using sxfw::Point;
 
 struct Files {
     QTemporaryDir dir;
+    QKonvSXF_F20M* conv;
     QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
-    explicit Files(QKonvSXF_F20M& k) {
+    explicit Files(QKonvSXF_F20M& k) : conv(&k) {
         for (auto [f, c] : {std::pair{&k.fileS, "o.s06"}, {&k.fileM, "o.m06"}, {&k.fileH, "o.h06"}}) {
             *f = std::make_unique<QFile>(Path(c));
             EXPECT_TRUE((*f)->open(QIODevice::ReadWrite));
@@ -28,6 +30,7 @@ struct Files {
         k.protocol.setDevice(k.fileProtocol.get());
     }
     QString Protocol() const {
+        sxftest::Flush(*conv);
         QFile f(Path("p.txt"));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
@@ -46,7 +49,8 @@ void DeviceSheet(QKonvSXF_F20M& k) {
     k.boundsSxf[0] = k.boundsSxf[1] = 0.0;
     k.boundsSxf[2] = k.boundsSxf[3] = 1000.0;
     k.framePoints.clear();
-    for (double v : {0.0, 0.0, 0.0, 1000.0, 1000.0, 1000.0, 1000.0, 0.0, 0.0, 0.0}) k.framePoints.push_back(v);
+    for (double v : {0.0, 0.0, 0.0, 1000.0, 1000.0, 1000.0, 1000.0, 0.0, 0.0, 0.0})
+        k.framePoints.push_back(v);
     k.nFramePoints = 4;
     k.BuildFrameEdges();
 }
@@ -93,7 +97,8 @@ TEST(SxfObjectMetric, SpecialKinds) {
         Load(k, {{10, 20}, {30, 40}, {50, 60}}, r.kind);
         k.specialKind = int16_t(r.special);
         EXPECT_EQ(k.ConvertObjectMetric(), int(r.expected.size()) * 8);
-        EXPECT_EQ(std::vector<double>(k.points.begin(), k.points.begin() + long(r.expected.size())), r.expected);
+        EXPECT_EQ(std::vector<double>(k.points.begin(), k.points.begin() + long(r.expected.size())),
+                  r.expected);
         EXPECT_EQ(k.recOut.FirstPoint[0], r.expected[0]);
         EXPECT_EQ(k.recOut.LastPoint[0], r.kind == '1' ? r.expected[0] : r.expected[r.expected.size() - 2]);
         EXPECT_EQ(k.recOut.Pad13[1], r.closed);
@@ -105,7 +110,8 @@ TEST(SxfObjectMetric, SpecialKinds) {
 TEST(SxfObjectMetric, FrameContactTable) {
     using P = std::vector<std::pair<double, double>>;
     P line10;
-    for (int i = 0; i < 10; ++i) line10.push_back({100.0 + 50 * i, (i % 2 && i < 9) ? 0.0 : 500.0});  // middle ones on the south side
+    for (int i = 0; i < 10; ++i)
+        line10.push_back({100.0 + 50 * i, (i % 2 && i < 9) ? 0.0 : 500.0});  // middle ones on the south side
     const struct {
         const char* name;
         char kind;
@@ -201,7 +207,10 @@ TEST(SxfObjectMetric, ParameterObjects) {
         while (item.size() % 4) item += ' ';
         EXPECT_EQ(sem.mid(int(r.SemOffset), int(r.SemLength)).toStdString(), item);
     }
-    EXPECT_EQ(sem.left(17), QByteArray("19:-28\xC3" "38\xCC" "52\xD1" "402/"));
+    EXPECT_EQ(sem.left(17), QByteArray("19:-28\xC3"
+                                       "38\xCC"
+                                       "52\xD1"
+                                       "402/"));
 }
 
 namespace {
@@ -376,10 +385,39 @@ TEST(SxfCharacteristics, ValuesAndProtocolTable) {
         int colour;
         const char* protocol;
     } rows[] = {
-        {"angle with signs", "31:45\xB0" "7'3\"/", "", "19:45\xC3" "07\xCC" "03\xD1" "0/", 0, nullptr},
-        {"angle without seconds", "31:45\xB0" "17'/", "", "19:45\xC3" "17\xCC" "00\xD1" "0/", 0, nullptr},
-        {"angle of degrees only", "31:5\xB0/", "", "19:5\xC3" "00\xCC" "00\xD1" "0/", 0, nullptr},
-        {"angle with a tail", "31:45\xB0" "7'3\"5/", "", "19:45\xC3" "07\xCC" "03\xD1" "5/", 0, nullptr},
+        {"angle with signs",
+         "31:45\xB0"
+         "7'3\"/",
+         "",
+         "19:45\xC3"
+         "07\xCC"
+         "03\xD1"
+         "0/",
+         0, nullptr},
+        {"angle without seconds",
+         "31:45\xB0"
+         "17'/",
+         "",
+         "19:45\xC3"
+         "17\xCC"
+         "00\xD1"
+         "0/",
+         0, nullptr},
+        {"angle of degrees only", "31:5\xB0/", "",
+         "19:5\xC3"
+         "00\xCC"
+         "00\xD1"
+         "0/",
+         0, nullptr},
+        {"angle with a tail",
+         "31:45\xB0"
+         "7'3\"5/",
+         "",
+         "19:45\xC3"
+         "07\xCC"
+         "03\xD1"
+         "5/",
+         0, nullptr},
         {"plain angle", "31:45.5/", "", "19:45.5/", 0, nullptr},
         {"colour", "94:201/", "", "94:201/", 5, nullptr},
         {"colour 711", "94:711/", "", "94:711/", 13, nullptr},
@@ -401,7 +439,8 @@ TEST(SxfCharacteristics, ValuesAndProtocolTable) {
         EXPECT_EQ(k.semOut, r.expected);
         EXPECT_EQ(k.recOut.ColourIndex, r.colour);
         if (r.protocol) {
-            EXPECT_TRUE(out.Protocol().contains(QString::fromUtf8(r.protocol))) << out.Protocol().toStdString();
+            EXPECT_TRUE(out.Protocol().contains(QString::fromUtf8(r.protocol)))
+                << out.Protocol().toStdString();
         }
     }
 }
@@ -413,10 +452,8 @@ TEST(SxfCharacteristics, LabelColourAndFontFromTheCode) {
         std::string expected;
         int colour;
     } rows[] = {
-        {"91111000", "", "94:201/134:11/", 5},
-        {"91300000", "", "94:101/134:17/", 0},
-        {"91253000", "", "94:501/134:25/", 6},
-        {"91005000", "", "94:711/134:17/", 13},
+        {"91111000", "", "94:201/134:11/", 5}, {"91300000", "", "94:101/134:17/", 0},
+        {"91253000", "", "94:501/134:25/", 6}, {"91005000", "", "94:711/134:17/", 13},
         {"91111000", "94:101/134:3/", "", 5},
     };
     for (const auto& r : rows) {

@@ -1,5 +1,6 @@
-// The conversion protocol byte for byte, the abort path and the removal of empty
-// outputs.
+// The conversion protocol byte for byte, the abort path, and what the clean-up
+// leaves: an unfinished set never, the old set always, the working copy only when
+// the converter made it.
 
 #include <gtest/gtest.h>
 
@@ -125,11 +126,18 @@ TEST(SxfProtocol, SuccessTailByteForByte) {
     EXPECT_EQ(f.Protocol(), expected);
 }
 
+// The files of a folder, hidden ones (the temporaries) included.
+QStringList FilesOf(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
 TEST(SxfProtocol, AbortTailHidesProgressAndClosesEverything) {
     ProtocolFixture f;
+    f.k.extOut = QStringLiteral(".p06");
+    f.k.fileProtocol.reset();
+    ASSERT_EQ(f.k.OpenOutputFiles(f.Path(QStringLiteral("K37007.p06"))), 0);
     f.k.WriteProtocolHead();
-    f.k.fileS = std::make_unique<QFile>(f.Path(QStringLiteral("K37007.s06")));
-    ASSERT_TRUE(f.k.fileS->open(QIODevice::ReadWrite));
+    ASSERT_EQ(f.k.fileS->write(QByteArray(120, 'r')), 120);
     f.k.metricRaw.assign(100, 0);
     f.k.points.assign(10, 0.0);
     f.k.semOut = "1:2/";
@@ -145,9 +153,8 @@ TEST(SxfProtocol, AbortTailHidesProgressAndClosesEverything) {
                                 kDateLine + "\n";
     EXPECT_EQ(f.Protocol(), expected);
     EXPECT_EQ(f.feedback.calls, QStringList({QStringLiteral("hide"), QStringLiteral("restore")}));
-    // The records file held nothing and is gone; the protocol stays.
-    EXPECT_FALSE(QFile::exists(f.Path(QStringLiteral("K37007.s06"))));
-    EXPECT_TRUE(QFile::exists(f.Path(QStringLiteral("K37007.txt"))));
+    // Nothing of the unfinished set is left; the protocol, written whole, says why.
+    EXPECT_EQ(FilesOf(f.dir.path()), QStringList{QStringLiteral("K37007.txt")});
     EXPECT_FALSE(f.k.fileS);
     EXPECT_FALSE(f.k.fileProtocol);
     EXPECT_EQ(f.k.protocol.device(), nullptr);
@@ -170,44 +177,47 @@ TEST(SxfProtocol, AbortBeforeTheProtocolIsOpenWritesNothing) {
     k.fileS = std::make_unique<QFile>(dir.filePath(QStringLiteral("K37007.s06")));
     ASSERT_TRUE(k.fileS->open(QIODevice::ReadWrite));
     k.AbortConversion(QStringLiteral("Прерван процесс конвертирования: Ошибка чтения исходного файла!"));
-    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(FilesOf(dir.path()), QStringList{QStringLiteral("K37007.s06")});
     EXPECT_FALSE(k.fileS);
 }
 
-TEST(SxfCloseWorkFiles, RemovesOnlyEmptyOutputsAndTheWorkingCopy) {
+TEST(SxfCloseWorkFiles, KeepsTheOldSetAndRemovesOnlyTheConvertersFiles) {
     ProtocolFixture f;
-    auto open = [&](std::unique_ptr<QFile>& file, const QString& name, const QByteArray& content) {
-        file = std::make_unique<QFile>(f.Path(name));
-        ASSERT_TRUE(file->open(QIODevice::ReadWrite));
-        file->write(content);
-    };
-    open(f.k.fileS, QStringLiteral("K37007.s06"), QByteArray(120, 'r'));
-    open(f.k.fileH, QStringLiteral("K37007.h06"), QByteArray());
-    open(f.k.fileM, QStringLiteral("K37007.m06"), QByteArray(16, 'm'));
-    open(f.k.fileP, QStringLiteral("K37007.p06"), QByteArray());
-    // The source stays untouched; the working copy beside it goes.
-    {
-        QFile source(f.Path(QStringLiteral("K37007.sxf")));
-        ASSERT_TRUE(source.open(QIODevice::WriteOnly));
-        source.write("SXF");
+    f.k.fileProtocol.reset();
+    QFile::remove(f.Path(QStringLiteral("K37007.txt")));
+    // An old set of the same name, the source, and a file of the user's that bears the
+    // working copy's old fixed name.
+    const QStringList old = {QStringLiteral("K37007.s06"), QStringLiteral("K37007.h06"),
+                             QStringLiteral("K37007.m06"), QStringLiteral("K37007.p06"),
+                             QStringLiteral("K37007.sxf"), QStringLiteral("WorkCopy.sxf")};
+    for (const QString& name : old) {
+        QFile file(f.Path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(name.toUtf8());
     }
-    f.k.pathSxf = f.Path(QStringLiteral("K37007.sxf"));
-    open(f.k.fileSxf, QStringLiteral("WorkCopy.sxf"), QByteArray("SXF"));
-    open(f.k.fileKti, QStringLiteral("imp_1_100000.txt"), QByteArray("x"));
+    f.k.extOut = QStringLiteral(".p06");
+    f.k.workFolder = f.dir.path();
+    ASSERT_EQ(f.k.MakeWorkCopy(f.Path(QStringLiteral("K37007.sxf"))), 0);
+    ASSERT_TRUE(f.k.fileSxf);
+    EXPECT_NE(f.k.fileSxf->fileName(), f.Path(QStringLiteral("WorkCopy.sxf")));
+    ASSERT_EQ(f.k.OpenOutputFiles(f.Path(QStringLiteral("K37007.p06"))), 0);
+    ASSERT_EQ(f.k.fileS->write(QByteArray(120, 'r')), 120);
+    ASSERT_EQ(f.k.fileM->write(QByteArray(16, 'm')), 16);
+    f.k.fileKti = std::make_unique<QFile>(f.Path(QStringLiteral("imp_1_100000.txt")));
+    ASSERT_TRUE(f.k.fileKti->open(QIODevice::WriteOnly));
     f.k.CloseWorkFiles();
 
-    EXPECT_TRUE(QFile::exists(f.Path(QStringLiteral("K37007.s06"))));
-    EXPECT_FALSE(QFile::exists(f.Path(QStringLiteral("K37007.h06"))));
-    EXPECT_TRUE(QFile::exists(f.Path(QStringLiteral("K37007.m06"))));
-    EXPECT_FALSE(QFile::exists(f.Path(QStringLiteral("K37007.p06"))));
-    EXPECT_FALSE(QFile::exists(f.Path(QStringLiteral("WorkCopy.sxf"))));
-    EXPECT_TRUE(QFile::exists(f.Path(QStringLiteral("K37007.sxf"))));
-    EXPECT_TRUE(QFile::exists(f.Path(QStringLiteral("K37007.txt"))));
-    EXPECT_TRUE(QFile::exists(f.Path(QStringLiteral("imp_1_100000.txt"))));
+    for (const QString& name : old) {
+        QFile file(f.Path(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_EQ(file.readAll(), name.toUtf8()) << name.toStdString();
+    }
+    // Nothing else: no temporary, no empty protocol.
+    QStringList expected = old + QStringList{QStringLiteral("imp_1_100000.txt")};
+    expected.sort();
+    EXPECT_EQ(FilesOf(f.dir.path()), expected);
     EXPECT_FALSE(f.k.fileS || f.k.fileH || f.k.fileM || f.k.fileP || f.k.fileSxf || f.k.fileKti ||
                  f.k.fileProtocol);
-    QFile records(f.Path(QStringLiteral("K37007.s06")));
-    EXPECT_EQ(records.size(), 120);
 }
 
 TEST(SxfCloseWorkFiles, NeverRemovesTheSourceHandedOverAsWorkingCopy) {

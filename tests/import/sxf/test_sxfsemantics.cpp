@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <QTemporaryDir>
 #include <cmath>
 #include <string>
@@ -286,4 +288,25 @@ TEST(SxfDos866ToWin1251, AllBytesAgreeWithTheCodePageConverters) {
     EXPECT_STREQ(target, "\xcf\xf0\xe8");
     EXPECT_EQ(QKonvSXF_F20M::Dos866ToWin1251(std::string_view("\xf0\xf1 A", 4)),
               std::string("\xa8\xb8 A", 4));
+}
+
+TEST(SxfLeadingNumber, AsAtoiReadsItSaturated) {
+    const struct {
+        const char* text;
+        long long number;
+        int asInt;
+    } rows[] = {
+        {"12x", 12, 12},
+        {" \t-5/", -5, -5},
+        {"+7", 7, 7},
+        {"", 0, 0},
+        {"x12", 0, 0},
+        {"4294967295", 4294967295LL, INT_MAX},
+        {"99999999999", 4294967296LL, INT_MAX},
+        {"-99999999999", -4294967296LL, INT_MIN},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(QKonvSXF_F20M::LeadingNumber(r.text), r.number) << r.text;
+        EXPECT_EQ(QKonvSXF_F20M::LeadingInt(r.text), r.asInt) << r.text;
+    }
 }

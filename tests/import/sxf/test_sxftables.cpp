@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "import/sxf/qkonvsxf_f20m.h"
+#include "sxftestfiles.h"
 
 namespace {
 
@@ -15,18 +16,7 @@ QStringList Lines(std::initializer_list<const char*> lines) {
     return out;
 }
 
-struct Protocol {
-    QTemporaryDir dir;
-    explicit Protocol(QKonvSXF_F20M& k) {
-        k.fileProtocol = std::make_unique<QFile>(dir.filePath(QStringLiteral("p.txt")));
-        EXPECT_TRUE(k.fileProtocol->open(QIODevice::WriteOnly | QIODevice::Text));
-        k.protocol.setDevice(k.fileProtocol.get());
-    }
-    QString Text() const {
-        QFile f(dir.filePath(QStringLiteral("p.txt")));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-};
+using sxftest::Protocol;
 
 }  // namespace
 
@@ -51,17 +41,16 @@ TEST(SxfFindObjectCode, Table) {
          "31120000*2", "7:2/", 0, "22222222", '2', "", "7:2/"},
         {"plain rule first always decides", Lines({"31120000*2=22222222*2", "31120000*2 7:2/=11111111*1"}),
          "31120000*2", "7:2/", 0, "22222222", '2', "", "7:2/"},
-        {"conditions met, removed, fixed items",
-         Lines({"31120000*2 7:2/9:t/=33333333*3 94:201/134:5/"}), "31120000*2", "5:x/7:2/9:t/", 0, "33333333",
-         '3', "94:201/134:5/", "5:x/"},
+        {"conditions met, removed, fixed items", Lines({"31120000*2 7:2/9:t/=33333333*3 94:201/134:5/"}),
+         "31120000*2", "5:x/7:2/9:t/", 0, "33333333", '3', "94:201/134:5/", "5:x/"},
         {"conditional rule skipped without characteristics",
          Lines({"31120000*2 7:2/=11111111*1", "31120000*2=22222222*2"}), "31120000*2", "", 0, "22222222", '2',
          "", ""},
-        {"last condition without '/'", Lines({"31120000*2 7:2=55555555*1"}), "31120000*2", "7:2", 0, "55555555",
-         '1', "", ""},
+        {"last condition without '/'", Lines({"31120000*2 7:2=55555555*1"}), "31120000*2", "7:2", 0,
+         "55555555", '1', "", ""},
         {"more than 64 conditions", QStringList{manyRule}, "31120000*2", many, 0, "44444444", '2', "", ""},
-        {"item longer than 255", QStringList{QStringLiteral("31120000*2 ") + QString::fromStdString(longItem) +
-                                             "=66666666*2"},
+        {"item longer than 255",
+         QStringList{QStringLiteral("31120000*2 ") + QString::fromStdString(longItem) + "=66666666*2"},
          "31120000*2", longItem, 0, "66666666", '2', "", ""},
         {"no rule", Lines({"31120001*2=1*1"}), "31120000*2", "", -1, "", 0, "", ""},
         {"other localisation", Lines({"31120000*3=11111111*1"}), "31120000*2", "", -1, "", 0, "", ""},
@@ -114,14 +103,7 @@ TEST(SxfFindCharacteristic, Table) {
         "@14=140",  // searched for 1 first: the -2 trap
         "*=*",
         "@9=9",  // directly followed by a header: any value unchanged
-        "@10=10",
-        "5=7",
-        "6",
-        "@1=100",
-        "1=2",
-        "@20=20",
-        "1=1",
-        "2=K:3",
+        "@10=10", "5=7", "6", "@1=100", "1=2", "@20=20", "1=1", "2=K:3",
         "@40=41",  // a header on the table's last line
     });
     struct Row {
@@ -160,7 +142,7 @@ TEST(SxfSpecialCodeKind, Table) {
         const char* key;
         int kind;
     } rows[] = {
-        {"31135100*0", 1}, {"22241000*2", 2}, {"53230000*4", 3}, {"61920000*4", 4},
+        {"31135100*0", 1}, {"22241000*2", 2}, {"53230000*4", 3},  {"61920000*4", 4},
         {"62371000*0", 5}, {"62371000*2", 0}, {"62371000*00", 0}, {"", 0},
     };
     QKonvSXF_F20M k({}, {}, nullptr, nullptr);

@@ -12,20 +12,11 @@
 
 namespace {
 
-struct Protocol {
-    QTemporaryDir dir;
-    explicit Protocol(QKonvSXF_F20M& k) {
-        k.fileProtocol = std::make_unique<QFile>(dir.filePath(QStringLiteral("p.txt")));
-        EXPECT_TRUE(k.fileProtocol->open(QIODevice::WriteOnly | QIODevice::Text));
-        k.protocol.setDevice(k.fileProtocol.get());
-    }
-    QString Text() const {
-        QFile f(dir.filePath(QStringLiteral("p.txt")));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-};
+using sxftest::Protocol;
 
-std::string W(const char* utf8) { return Cp1251(utf8); }
+std::string W(const char* utf8) {
+    return Cp1251(utf8);
+}
 
 void Words(QKonvSXF_F20M& k, std::vector<std::string> words) {
     k.labelWords = std::move(words);
@@ -87,8 +78,12 @@ TEST(SxfTemplate, BuildLabelTemplateTable) {
         {"9 of five words", 9, {"h", "12", "3", W("К"), "0,8"}, "9:x/", W("179:=h>12-3<К-0,8/"), false},
         {"2 of three words", 2, {"4", "12", "5"}, "9:x/", "179:>4<(12-5)/", false},
         {"22", 22, {W("Бет"), "12", "3", W("св."), "40"}, "9:x/", W("179:=Бет>12-3<св.40/"), false},
-        {"30 from items", 30, {}, "62:102,201/1:20/60:0,25/61:6/9:x/",
-         W("62:102,201/1:20/60:0,25/61:6/179:=сос!?>20<0,25=6/"), false},
+        {"30 from items",
+         30,
+         {},
+         "62:102,201/1:20/60:0,25/61:6/9:x/",
+         W("62:102,201/1:20/60:0,25/61:6/179:=сос!?>20<0,25=6/"),
+         false},
         {"38 without 1", 38, {}, "9:x/", "179:=?/", false},
         {"26 without 2", 26, {}, "1:5/9:x/", "", true},
         {"18 with 10 and 1", 18, {}, "10:1/1:12/9:x/", W("10:1/1:12/179:=Бет 12>/"), false},
@@ -161,34 +156,13 @@ sxfw::File OneRecordFile(const sxfw::Record& r, bool real) {
 struct TemplateFile {
     sxftest::WorkCopy copy;
     TemplateFile(QKonvSXF_F20M& k, const sxfw::Record& r, bool real) : copy(k, OneRecordFile(r, real)) {
-        k.pasport.Flags = real ? 0x1B : 0x03;
-        k.pasport.Projection = 5;
-        k.pasport.TextEncoding = 1;
-        k.pasport.DeviceResolution = 40000;
-        k.deviceResolution = 40000;
-        k.metricFactor = 1.0;
-        k.deviceOriginX = 0;
-        k.deviceOriginY = 0;
-        k.boundsSxf[0] = k.boundsSxf[1] = 0.0;
-        k.boundsSxf[2] = k.boundsSxf[3] = 1000.0;
-        k.scale = 50000;
-        k.textScale = 1.3;
-        k.kindF20S = '7';
-        k.locSxf = '5';
+        sxftest::TemplateState(k, real);
     }
     QString Protocol() const { return copy.Protocol(); }
 };
 
 sxfw::Record Template(std::vector<sxfw::Point> points, const std::string& text, char element = 'd') {
-    sxfw::Record r;
-    r.code = 91000000;
-    r.ownNumber = 3;
-    r.localisation = 5;
-    r.element = element;
-    r.textInMetric = true;
-    r.points = std::move(points);
-    r.text = text;
-    return r;
+    return sxftest::LabelRecord(5, std::move(points), text, element);
 }
 
 }  // namespace
