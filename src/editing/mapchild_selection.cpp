@@ -30,7 +30,9 @@ namespace {
 
 void Prompt(MapChild* w, const QString& text) { emit w->SendStatusBar(text, 0); }
 QString Title() { return MapChild::tr("ТЕРВАН"); }
-void CrossCursor(MapChild* w) { w->viewport()->setCursor(w->pointCrossCursor); }
+void CrossCursor(MapChild* w) {
+    w->viewport()->setCursor(w->crossCursor);
+}
 
 TMap* AsMap(TObj* node) { return dynamic_cast<TMap*>(node); }
 TPlane* PlaneOf(const TObj* obj) { return obj ? dynamic_cast<TPlane*>(obj->Parent) : nullptr; }
