@@ -11,16 +11,22 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 #include "app/brevane.h"
 #include "fixtures/f20sfixture.h"
 #include "mapwindow/mapchild.h"
+#include "mapwindow/qadminmaps.h"
+#include "model/timmap.h"
+#include "model/tparammap.h"
 #include "raster/imimage.h"
 #include "raster/photoui/qaddreppointimg.h"
 #include "raster/pointop.h"
 #include "raster/qblock_pr.h"
 #include "raster/qcoor_pr.h"
+#include "raster/trastrimage.h"
 #include "raster/ui/qaddreppoint.h"
 #include "raster/ui/qaddreppointclass.h"
 #include "support/scriptedprompter.h"
@@ -184,6 +190,79 @@ TEST(BindPicking, OnePairReachesBothDialogsAndTheMarkers) {
         EXPECT_EQ(w.ui.bindingRastrAct->isChecked(), c.rastr) << c.mode;
         EXPECT_EQ(w.ui.brightImageAct->isChecked(), c.bright) << c.mode;
     }
+}
+
+namespace {
+
+// Clicks the window's viewport at a scene point.
+void ClickScene(MapChild* window, QPointF scene) {
+    QTest::mouseClick(window->viewport(), Qt::LeftButton, Qt::NoModifier, window->mapFromScene(scene));
+}
+
+// The scene point of an image pixel in the raster window.
+QPointF PixelScene(MapChild* raster, QPointF pixel) {
+    const auto* map = dynamic_cast<const TImMap*>(raster->adminMaps->GetActiveRasterMap());
+    QPointF scene;
+    if (map && map->Raster && map->Param) ImagePixelToScene(*map->Raster, pixel, scene, map->Param->PixelsPerUnit);
+    return scene;
+}
+
+}  // namespace
+
+// One pair picked as the user picks it: "Привязка растра...", the dialog's point button, a
+// click on the raster, a click on the map. The pixel and the map point's latitude and
+// longitude make one row of the dialog, and the raster window shows its numbered marker.
+TEST(BindPicking, ClicksInBothWindowsMakeARowOfTheRasterMapDialog) {
+    TestApp();
+    Bench b;
+    ASSERT_TRUE(b.Ready());
+    Brevane& w = *b.w;
+    w.ui.bindingRastrAct->trigger();
+    QPointer<QAddRepPoint> rastr = w.repPointDialog;
+    ASSERT_TRUE(rastr);
+
+    QTest::mouseClick(rastr->ui.pushButton_AddPoint, Qt::LeftButton);
+    ASSERT_EQ(b.raster->imageMode, 3);
+    ClickScene(b.raster, PixelScene(b.raster, QPointF(5.5, 6.5)));
+    EXPECT_NEAR(rastr->pointX, 5.5, 0.6);
+    EXPECT_NEAR(rastr->pointY, 6.5, 0.6);
+    ASSERT_EQ(b.map->imageMode, 4) << "the map window waits for the map point";
+
+    const QPointF onMap = b.map->mapToScene(b.map->viewport()->rect().center());
+    double B = 0, L = 0;
+    ASSERT_TRUE(b.map->SceneToGeo(onMap.x(), onMap.y(), &B, &L));
+    ClickScene(b.map, onMap);
+    QTableWidget* table = rastr->ui.table_Point_2;
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_NEAR(table->item(0, 0)->text().toDouble(), rastr->pointX, 0.01);
+    EXPECT_NEAR(table->item(0, 2)->text().toDouble(), B * 57.29577951308238, 1e-6);
+    EXPECT_NEAR(table->item(0, 3)->text().toDouble(), L * 57.29577951308238, 1e-6);
+    ASSERT_EQ(b.raster->pointOps.size(), 1u);
+    EXPECT_TRUE(b.raster->showPointOps);
+    EXPECT_EQ(b.map->imageMode, 0);
+    EXPECT_EQ(b.raster->imageMode, 0);
+}
+
+// The same pick with both dialogs open reaches both, the photo dialog first.
+TEST(BindPicking, ClicksReachEveryOpenDialog) {
+    TestApp();
+    Bench b;
+    ASSERT_TRUE(b.Ready());
+    Brevane& w = *b.w;
+    w.ui.bindingImageAct->trigger();
+    w.ui.bindingRastrAct->trigger();
+    QPointer<QAddRepPointImg> photo = w.repPointImgDialog;
+    QPointer<QAddRepPoint> rastr = w.repPointDialog;
+    ASSERT_TRUE(photo && rastr);
+
+    QTest::mouseClick(photo->pushButton_AddPoint, Qt::LeftButton);
+    ClickScene(b.raster, PixelScene(b.raster, QPointF(3.5, 2.5)));
+    ClickScene(b.map, b.map->mapToScene(b.map->viewport()->rect().center()));
+    ASSERT_EQ(photo->table_Point->rowCount(), 1);
+    ASSERT_EQ(rastr->ui.table_Point_2->rowCount(), 1);
+    EXPECT_EQ(photo->table_Point->item(0, 2)->text(), rastr->ui.table_Point_2->item(0, 2)->text());
+    EXPECT_NEAR(photo->table_Point->item(0, 0)->text().toDouble(), 3.5, 0.6);
+    EXPECT_EQ(b.map->pointOps.size(), 1u);
 }
 
 TEST(BindPicking, DialogsClosedDuringAPickGetNothing) {
