@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -234,7 +235,7 @@ TEST(DimapReader, ValuesAreReadFromTheTagsLine) {
         return text;
     };
     std::string oneLine = flat;
-    for (size_t at = oneLine.find('\n'); at != std::string::npos; at = oneLine.find('\n')) oneLine.erase(at, 1);
+    oneLine.erase(std::remove(oneLine.begin(), oneLine.end(), '\n'), oneLine.end());
     std::string tabbed;
     for (size_t from = 0; from < flat.size();) {
         const size_t end = flat.find('\n', from);
@@ -251,8 +252,9 @@ TEST(DimapReader, ValuesAreReadFromTheTagsLine) {
         {"tabs and blanks before the tags", tabbed, 5, 9},
         {"the whole document on one line", oneLine, 0, 1},
         {"the system's name on a line of its own",
-         replaced("<HORIZONTAL_CS_NAME>WGS 84</HORIZONTAL_CS_NAME>", "<HORIZONTAL_CS_NAME>\nWGS 84\n</HORIZONTAL_CS_NAME>"), 5,
-         1},
+         replaced("<HORIZONTAL_CS_NAME>WGS 84</HORIZONTAL_CS_NAME>",
+                  "<HORIZONTAL_CS_NAME>\nWGS 84\n</HORIZONTAL_CS_NAME>"),
+         5, 1},
         {"the first vertex's row on a line of its own",
          replaced("<FRAME_ROW>1.000000000</FRAME_ROW>", "<FRAME_ROW>\n1.000000000\n</FRAME_ROW>"), 4, 9},
     };
