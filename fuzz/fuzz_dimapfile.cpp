@@ -1,4 +1,4 @@
-// The DIMAP reader of photo metadata: the datum and the frame vertices of an XML document.
+// The DIMAP reader of photo metadata: the datum and the frame vertices, read line by line.
 
 #include <QBuffer>
 #include <QByteArray>

@@ -152,7 +152,7 @@ int Brevane::Init(const QString& dir) {
     // Texts of user maps read from files get the fonts of their text types.
     RegisterFontOfTypeForReader();
     if (!InitSettings(dir)) return -2;
-    rasterFileName.clear();
+    rastrFileName.clear();
     mapFileName.clear();
     return 1;
 }

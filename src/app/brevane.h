@@ -157,7 +157,7 @@ public:
     QString settingsPath;
     TResFStore* resourceStore = nullptr;
 
-    QString rasterFileName;
+    QString rastrFileName;
     QString mapFileName;
     // The converter of the last raster window opened with its reference file; shared
     // with that window and the binding dialogs, so no holder frees one another uses.
@@ -165,7 +165,7 @@ public:
     // The open raster-map binding dialog, empty once it has ended or gone.
     QPointer<QAddRepPoint> repPointDialog;
     // A raster window newly made and showing its image: the status message, its name and
-    // title, the raster read-out, rasterFileName and the tiled windows.
+    // title, the raster read-out, rastrFileName and the tiled windows.
     void ShowRastrWindow(MapChild* child, const QString& fileName);
     // The open photo binding dialog, at most one; null once it is gone, however it ended.
     QPointer<QAddRepPointImg> repPointImgDialog;

@@ -54,12 +54,12 @@ void EndBinding(Brevane& w, QPointer<Dialog>& guard) {
 
 void Brevane::bindingRastrMap() {
     const QString title = tr("ТЕРВАН");
-    if (rasterFileName.isEmpty()) {
+    if (rastrFileName.isEmpty()) {
         Prompter()->Message(TUserPrompter::Icon::Warning, title, tr("Нет открытого снимка"));
         UncheckBindingActions(*this);
         return;
     }
-    QMdiSubWindow* sub = FindMapWindow(rasterFileName);
+    QMdiSubWindow* sub = FindMapWindow(rastrFileName);
     auto* child = sub ? qobject_cast<MapChild*>(sub->widget()) : nullptr;
     TImMap* raster = child ? dynamic_cast<TImMap*>(child->adminMaps->GetActiveRasterMap()) : nullptr;
     if (!raster) {
@@ -71,7 +71,7 @@ void Brevane::bindingRastrMap() {
     // One binding dialog at a time; the command does not raise the open one.
     if (repPointDialog) return;
 
-    auto* dialog = new QAddRepPoint(rasterFileName, this);
+    auto* dialog = new QAddRepPoint(rastrFileName, this);
     repPointDialog = dialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowFlags(dialog->windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
@@ -89,7 +89,7 @@ void Brevane::bindingRastrMap() {
 void Brevane::CloseImageDialog() { EndBinding(*this, repPointDialog); }
 
 void Brevane::bindingImage() {
-    QMdiSubWindow* sub = rasterFileName.isEmpty() ? nullptr : FindMapWindow(rasterFileName);
+    QMdiSubWindow* sub = rastrFileName.isEmpty() ? nullptr : FindMapWindow(rastrFileName);
     auto* child = sub ? qobject_cast<MapChild*>(sub->widget()) : nullptr;
     auto* raster = child ? dynamic_cast<TImMap*>(child->adminMaps->GetActiveRasterMap()) : nullptr;
     if (!raster) {
@@ -101,7 +101,7 @@ void Brevane::bindingImage() {
     mdiArea->setActiveSubWindow(sub);
     if (repPointImgDialog) return;
 
-    auto* dialog = new QAddRepPointImg(rasterFileName, this);
+    auto* dialog = new QAddRepPointImg(rastrFileName, this);
     repPointImgDialog = dialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowFlags(dialog->windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
@@ -119,7 +119,7 @@ void Brevane::bindingImage() {
 void Brevane::ClosePhotoDialog() { EndBinding(*this, repPointImgDialog); }
 
 void Brevane::AddRepPoint(int cou) {
-    const QString& target = cou > 0 ? rasterFileName : mapFileName;
+    const QString& target = cou > 0 ? rastrFileName : mapFileName;
     const int mode = cou > 0 ? 3 : 4;
     if (cou > 0) updateStatusBar(tr("Вводите точку на снимке"), 0);
     QMdiSubWindow* sub = nullptr;
@@ -127,7 +127,7 @@ void Brevane::AddRepPoint(int cou) {
     if (!child) return;
     mdiArea->setActiveSubWindow(sub);
     child->SetImageMode(mode);
-    child->viewport()->setCursor(child->pointCrossCursor);
+    child->viewport()->setCursor(child->pointCursor);
 }
 
 void Brevane::GetRepPoint(int mode, QPointF pnt) {
@@ -145,7 +145,7 @@ void Brevane::GetRepPoint(int mode, QPointF pnt) {
         if (MapChild* child = WindowShowing(*this, mapFileName, &sub)) {
             mdiArea->setActiveSubWindow(sub);
             child->SetImageMode(4);
-            child->viewport()->setCursor(child->pointCrossCursor);
+            child->viewport()->setCursor(child->pointCursor);
         }
     } else if (mode == 4) {
         if (QAddRepPointImg* d = repPointImgDialog.data()) {
@@ -170,15 +170,15 @@ void Brevane::UpdateWindowsPointsOp(bool pr_exit) {
     QMdiSubWindow* sub = nullptr;
     if (MapChild* map = WindowShowing(*this, mapFileName, &sub)) {
         mdiArea->setActiveSubWindow(sub);
-        dialog->FillMapPointsOp(&map->refPoints);
+        dialog->FillMapPointsOp(&map->pointOps);
         map->EndPointMode(pr_exit);
     }
-    if (MapChild* raster = WindowShowing(*this, rasterFileName, &sub)) {
+    if (MapChild* raster = WindowShowing(*this, rastrFileName, &sub)) {
         mdiArea->setActiveSubWindow(sub);
         // The converters are shared: the one replaced here lives on while anyone holds it.
         raster->coorPr = dialog->coorPr;
         coorPr = dialog->coorPr;
-        dialog->FillPointsOp(&raster->refPoints);
+        dialog->FillPointsOp(&raster->pointOps);
         raster->EndPointMode(pr_exit);
     }
 }
@@ -187,9 +187,9 @@ void Brevane::UpdatePointsRastrOp(bool pr_exit) {
     QAddRepPoint* dialog = repPointDialog.data();
     if (!dialog) return;
     QMdiSubWindow* sub = nullptr;
-    if (MapChild* raster = WindowShowing(*this, rasterFileName, &sub)) {
+    if (MapChild* raster = WindowShowing(*this, rastrFileName, &sub)) {
         mdiArea->setActiveSubWindow(sub);
-        dialog->FillPointsOp(raster->refPoints);
+        dialog->FillPointsOp(raster->pointOps);
         raster->EndPointMode(pr_exit);
     }
 }
@@ -213,7 +213,7 @@ void Brevane::TransfRepPoint(int mode, QPointF pnt) {
             }
             break;
         case 1: {
-            MapChild* raster = WindowShowing(*this, rasterFileName, &sub);
+            MapChild* raster = WindowShowing(*this, rastrFileName, &sub);
             if (!raster) break;
             mdiArea->setActiveSubWindow(sub);
             raster->markerMode = 2;

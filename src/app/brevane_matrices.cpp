@@ -135,8 +135,9 @@ void Brevane::addMtr() {
 void Brevane::delMtr() {
     MapChild* child = activeMapChild();
     if (!child) return;
+    // Escape and the box's close button answer "Отменить", as in every other question.
     const int answer = Prompter()->Choose(tr("ТЕРВАН"), tr("Вы действительно хотите закрыть все матрицы?"),
-                                          {tr("Закрыть"), tr("Отменить")});
+                                          {tr("Закрыть"), tr("Отменить")}, 1);
     if (answer != 0) return;
     child->CloseAllMatrices();
     ClearMtrSettings();

@@ -47,7 +47,7 @@ void Brevane::ShowRastrWindow(MapChild* child, const QString& fileName) {
     child->setWindowTitle(tr("Окно Растра") + fileName);
     child->show();
     child->setCoordMode(ModeCoord::RasterImage);
-    rasterFileName = fileName;
+    rastrFileName = fileName;
     mdiArea->tileSubWindows();
 }
 

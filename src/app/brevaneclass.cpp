@@ -182,7 +182,7 @@ const ActionSpec kActions[] = {
     {"legendMapAct", "Легенда карты...", nullptr, nullptr, kNotCheckable, kTriggered, nullptr,
      nullptr, nullptr, nullptr, nullptr},
     {"MatrRelAct", "Высот рельефа", nullptr, "form_mtr.png", kNotCheckable, kTriggered, "formMatrRel()",
-     nullptr, nullptr, nullptr, nullptr},
+     nullptr, nullptr, "Создать матрицу высот рельефа", nullptr},
     {"MatrAreaAct", "Высот местности", nullptr, nullptr, kNotCheckable, kTriggered, nullptr,
      nullptr, nullptr, nullptr, nullptr},
     {"MatrQualityAct", "Матрицы качеств", nullptr, nullptr, kNotCheckable, kTriggered, nullptr,

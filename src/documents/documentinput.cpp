@@ -110,9 +110,7 @@ QList<QGraphicsItem*> TDocumentInput::SceneItems(MapChild* window) {
 
 double TDocumentInput::DisplayScaleRatio(MapChild* window) {
     const TParamMap* p = window->adminMaps->GetMainParamMap();
-    if (!p) return -1.0;
-    if (p->PixelsPerUnit < 1e-12) return -6.0;
-    return p->PixelsPerCm / p->PixelsPerUnit;
+    return p ? p->GetDisplayScale() : -1.0;
 }
 
 void TDocumentInput::PasteItem(MapChild* window) {

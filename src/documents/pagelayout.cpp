@@ -4,14 +4,13 @@
 
 #include "model/tparammap.h"
 
-double ScaleHundreds(const TParamMap& param) {
-    if (param.PixelsPerUnit < 1e-12) return -6.0;
-    return param.PixelsPerCm / param.PixelsPerUnit;
+int DisplayScaleRounded(const TParamMap& param) {
+    return int(param.GetDisplayScale() + 0.5) * 100;
 }
 
-int DisplayScaleRounded(const TParamMap& param) { return int(ScaleHundreds(param) + 0.5) * 100; }
-
-int DisplayScaleCut(const TParamMap& param) { return int(ScaleHundreds(param)) * 100; }
+int DisplayScaleCut(const TParamMap& param) {
+    return int(param.GetDisplayScale()) * 100;
+}
 
 int PlaceScaleEntry(QStringList& entries, int initialCount, const QString& text) {
     const int found = int(entries.indexOf(text));

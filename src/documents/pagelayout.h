@@ -20,9 +20,6 @@ inline int RoundHalfUp(double v) { return int(v + 0.5); }
 // Dots per metre of an image at dpi dots per inch: int(dpi x 39.4).
 inline int DotsPerMetre(double dpi) { return int(dpi * 39.4); }
 
-// Pixels per cm over pixels per unit of a map's view: the display scale in hundreds,
-// -6 when the pixels per unit are below 1e-12.
-double ScaleHundreds(const TParamMap& param);
 // The display scale rounded to hundreds: int(p + 0.5) x 100 (the print preview's text).
 int DisplayScaleRounded(const TParamMap& param);
 // The display scale cut to hundreds: int(p) x 100 (the fragment dialog's text).

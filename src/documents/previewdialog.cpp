@@ -627,7 +627,7 @@ void PreviewDialog::PrintPages() {
     if (Composition->currentIndex() == 1) s = pageRatio * nominalScale;
     const TParamMap* main = adminMaps ? adminMaps->GetMainParamMap() : nullptr;
     if (!main) return;
-    const double d = ScaleHundreds(*main) * 100.0;
+    const double d = main->GetDisplayScale() * 100.0;
     printSizeFactor = dpi->value() / double(di) * screenCorrection;
     const QRectF p = printer->pageRect(QPrinter::DevicePixel);
     const int n = numPages->text().toInt();

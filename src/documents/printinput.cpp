@@ -7,19 +7,19 @@
 #include "mapwindow/mapchild.h"
 
 PreviewDialog* TPrintInput::PreviewOf(MapChild* window) {
-    return window ? qobject_cast<PreviewDialog*>(window->previewDialog.data()) : nullptr;
+    return window ? qobject_cast<PreviewDialog*>(window->printPreviewDialog.data()) : nullptr;
 }
 
 void TPrintInput::CreatePreview(MapChild* window) {
     auto* dialog = new PreviewDialog;
-    window->previewDialog = dialog;
+    window->printPreviewDialog = dialog;
     // The window is the context of every connection: when it goes, they go with it.
     QObject::connect(dialog, &PreviewDialog::PrintModeChange, window, [window, dialog](int mode) {
         window->PrintModeChange(mode);
         if (mode == Screen) dialog->screenRect = window->VisibleSceneRect();
-        if (mode == FragmentResize && window->selRect.width() == 0.0 && window->selRect.height() == 0.0) {
-            window->selRect = dialog->printRect;
-            window->scene->update(window->selRect);
+        if (mode == FragmentResize && window->taskRect.width() == 0.0 && window->taskRect.height() == 0.0) {
+            window->taskRect = dialog->printRect;
+            window->scene->update(window->taskRect);
         }
     });
     QObject::connect(dialog, SIGNAL(changeM()), window, SLOT(slotCloseDialog()));
@@ -60,9 +60,9 @@ void TPrintInput::SetPrintRect(MapChild* window, const QRectF& rect) {
 void TPrintInput::CreateSaveFragDialog(MapChild* window) {
     if (!window) return;
     // A click without a drag has no fragment to save: no dialog.
-    const QRect pixels = window->selRect.normalized().toRect();
+    const QRect pixels = window->taskRect.normalized().toRect();
     if (pixels.width() > 0 && pixels.height() > 0) {
-        auto* dialog = new QSaveFrag(window->selRect, window->scene, window->adminMaps, nullptr);
+        auto* dialog = new QSaveFrag(window->taskRect, window->scene, window->adminMaps, nullptr);
         RunSaveFrag(dialog);
     }
     // SetTaskModeNo ends the task's state but keeps the code: clear it too, or the next

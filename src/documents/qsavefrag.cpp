@@ -109,7 +109,9 @@ void QSaveFrag::BuildForm() {
     connect(pushButtonCancel, &QPushButton::clicked, this, &QSaveFrag::on_pushButtonCancel_clicked);
 }
 
-double QSaveFrag::ScaleFactorBase() const { return ScaleHundreds(*adminMaps->GetMainParamMap()); }
+double QSaveFrag::ScaleFactorBase() const {
+    return adminMaps->GetMainParamMap()->GetDisplayScale();
+}
 
 bool QSaveFrag::FormImage() {
     if (!adminMaps || !adminMaps->GetMainParamMap() || !dpi || !scale) return false;
@@ -153,7 +155,7 @@ QImage* QSaveFrag::FormImageScaled(double factor) {
     const int d0 = DefaultImageDpi();
     const int dOut = int(d0 * factor);
     dpiRatio = 1.0;
-    const double g = ScaleHundreds(param) * 100.0 / param.NominalScale;
+    const double g = param.GetDisplayScale() * 100.0 / param.NominalScale;
     const int w0 = fragmentRect.width();
     const int h0 = fragmentRect.height();
     const QSize size = FragmentImageSize(w0, h0, g, factor);

@@ -91,17 +91,17 @@ bool TextChild::SaveFile(const QString& fileName) {
 }
 
 bool TextChild::SaveAs() {
-    const QString filter =
-        tr("Текстовые файлы") + (IsHtmlName(curFile) ? QStringLiteral("(*.html)") : QStringLiteral("(*.txt)"));
+    const QString filter = tr("Текстовые файлы") +
+                           (IsHtmlName(currentFile) ? QStringLiteral("(*.html)") : QStringLiteral("(*.txt)"));
     QString name;
     if (prompter) {
-        name = prompter->SaveFileName(tr("Сохранить файл "), curFile, filter);
+        name = prompter->SaveFileName(tr("Сохранить файл "), currentFile, filter);
     } else {
         TDialogPrompter dialogs(this);
-        name = dialogs.SaveFileName(tr("Сохранить файл "), curFile, filter);
+        name = dialogs.SaveFileName(tr("Сохранить файл "), currentFile, filter);
     }
     if (name.isEmpty()) return false;
-    const QString suffix = QFileInfo(curFile).completeSuffix();
+    const QString suffix = QFileInfo(currentFile).completeSuffix();
     if (QFileInfo(name).suffix().isEmpty() && !suffix.isEmpty()) name += QLatin1Char('.') + suffix;
     return SaveFile(name);
 }
@@ -147,11 +147,15 @@ void TextChild::print() {
     preview.exec();
 }
 
+QString TextChild::UserFriendlyCurrentFile() const {
+    return QFileInfo(currentFile).fileName();
+}
+
 void TextChild::documentWasModified() { setWindowModified(document()->isModified()); }
 
 void TextChild::SetCurrentFile(const QString& fileName) {
-    curFile = QFileInfo(fileName).canonicalFilePath();
+    currentFile = QFileInfo(fileName).canonicalFilePath();
     document()->setModified(false);
     setWindowModified(false);
-    setWindowTitle(fileName + QStringLiteral("[*]"));
+    setWindowTitle(UserFriendlyCurrentFile() + QStringLiteral("[*]"));
 }

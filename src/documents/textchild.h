@@ -21,7 +21,9 @@ public:
     // Asks for a file name and saves the document under it; a name typed without a
     // suffix gets the suffix of the document's file.
     bool SaveAs();
-    QString CurrentFile() const { return curFile; }
+    QString CurrentFile() const { return currentFile; }
+    // The file-name part of the document's file (the window title shows it).
+    QString UserFriendlyCurrentFile() const;
 
     // When set (not owned), SaveAs asks through it instead of Qt's file dialog.
     TUserPrompter* prompter = nullptr;
@@ -49,5 +51,5 @@ protected:
 private:
     void SetCurrentFile(const QString& fileName);
 
-    QString curFile;
+    QString currentFile;
 };

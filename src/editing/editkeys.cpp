@@ -62,8 +62,8 @@ void TEditKeys::EditKeyPress(MapChild* w, QKeyEvent* event) {
     const int key = event->key();
     if (key == Qt::Key_Escape) Escape(w);
 
-    w->lastKey = 0;
-    if (key == Qt::Key_H || key == Qt::Key_R || key == Qt::Key_V) w->lastKey = key;
+    w->heldKey = 0;
+    if (key == Qt::Key_H || key == Qt::Key_R || key == Qt::Key_V) w->heldKey = key;
 
     const int digit = DigitOf(event);
     if (digit == 2 || digit == 4 || digit == 6 || digit == 8) MoveKey(w, digit);
@@ -76,12 +76,12 @@ void TEditKeys::EditKeyPress(MapChild* w, QKeyEvent* event) {
 void TEditKeys::Escape(MapChild* w) {
     if (w->inputPoints.size() > 1) {
         w->inputPoints.removeLast();
-        if (w->measureLineDrag) {
+        if (w->measureLineShown) {
             const QPointF last = w->inputPoints.last();
             w->measureLine.setP1(QPoint(int(last.x()), int(last.y())));
         }
     }
-    const int kind = w->specInputKind;
+    const int kind = int(w->specInputKind);
     if (w->specSign && (kind == 2 || kind == 8 || kind == 9 || kind == 10)) {
         QVector<QPointF>* points = w->specSign->EnteredPoints();
         if (points && points->size() > 1) points->removeLast();
@@ -96,7 +96,7 @@ void TEditKeys::MoveKey(MapChild* w, int key) {
         w->inputPoints = {w->pressPoint, w->pressPoint};
         // Started by the key itself: no set-up and no announcement of the mode.
         w->modeEditTask = ModeEditTask::MoveObj;
-        w->moveOrigin = w->pressPoint;
+        w->editPressPoint = w->pressPoint;
         if (!FillEditObjs(w)) return;
         ResetViewTool(w);
     }
@@ -157,7 +157,7 @@ void TEditKeys::Apply(MapChild* w) {
     switch (Code(w)) {
         case 8: {
             if (w->inputPoints.size() < 2) break;
-            w->moveOrigin = QPointF(0, 0);
+            w->editPressPoint = QPointF(0, 0);
             w->editObjs.clear();
             w->inputPoints[1] = w->pressPoint;
             const QVector<TObj*> live = Live(w);

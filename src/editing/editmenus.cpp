@@ -184,4 +184,6 @@ void TEditInput::ContextMenuGroupObj(MapChild* window, QPoint) {
     Show(this, window, GroupMenuItems(), QCursor::pos());
 }
 
-void TEditInput::PointMenu(MapChild* window, QPoint) { Show(this, window, PointMenuItems(), QCursor::pos()); }
+void TEditInput::ContextMenuPoint(MapChild* window, QPoint) {
+    Show(this, window, PointMenuItems(), QCursor::pos());
+}

@@ -83,7 +83,7 @@ int SetupEditMode(MapChild* window, int mode) {
             window->ClearSelection();
             window->editObjs.clear();
             window->inputPoints.clear();
-            window->selRectDrag = false;
+            window->taskRectDragging = false;
             window->currentObj = nullptr;
             if (mode == int(ModeEditTask::ConLine)) {
                 Prompt(window, QObject::tr("Укажите объекты "));
@@ -106,7 +106,7 @@ int SetupEditMode(MapChild* window, int mode) {
                 emit window->changeEditMode(mode);
                 return kErrNoMatrix;
             }
-            window->viewport()->setCursor(window->pointCrossCursor);
+            window->viewport()->setCursor(window->crossCursor);
             Prompt(window, QObject::tr("Укажите точку пересечения"));
             return 1;
         case ModeEditTask::OtkatObj:

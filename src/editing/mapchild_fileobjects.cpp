@@ -129,7 +129,7 @@ void MapChild::AddPointOfFile() {
         for (const QVector<QPointF>& points : editObjs)
             if (!points.isEmpty()) otoBuilder->CreateObject(points);
     editObjs.clear();
-    specInputKind = 0;
+    specInputKind = ModeSpecInput::None;
     if (built)
         Done(this);
     else

@@ -166,7 +166,7 @@ void MapChild::CreatNewObjOfShablon(QString folder) {
         return;
     }
     Prompt(this, tr("Укажите точку для вставки объекта"));
-    viewport()->setCursor(pointCrossCursor);
+    viewport()->setCursor(crossCursor);
 }
 
 void MapChild::InsertShablonAt(QPointF point) {

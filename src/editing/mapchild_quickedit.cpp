@@ -59,7 +59,7 @@ void MapChild::funcinsAct() {
     editEngine->vertexIndex = -1;
     gripIndex2 = -1;
     editStep = 4;
-    viewport()->setCursor(pointCrossCursor);
+    viewport()->setCursor(crossCursor);
     Prompt(this, tr("Вставьте точку "));
 }
 
@@ -67,7 +67,7 @@ void MapChild::funcdelAct() {
     editEngine->vertexIndex = -1;
     gripIndex2 = -1;
     editStep = 3;
-    viewport()->setCursor(pointCrossCursor);
+    viewport()->setCursor(crossCursor);
     Prompt(this, tr("Удалите точку "));
 }
 
@@ -151,7 +151,7 @@ void PrepareMove(MapChild* w) {
     }
     w->editDrag = false;
     ResetViewTool(w);
-    w->viewport()->setCursor(w->pointCrossCursor);
+    w->viewport()->setCursor(w->crossCursor);
     Prompt(w, QObject::tr("Укажите точку,и перемещайте мышь с нажатой левой кнопкой"));
 }
 

@@ -28,14 +28,10 @@
 
 namespace {
 
-void Prompt(MapChild* w, const QString& text) {
-    emit w->SendStatusBar(text, 0);
-}
-QString Title() {
-    return MapChild::tr("ТЕРВАН");
-}
+void Prompt(MapChild* w, const QString& text) { emit w->SendStatusBar(text, 0); }
+QString Title() { return MapChild::tr("ТЕРВАН"); }
 void CrossCursor(MapChild* w) {
-    w->viewport()->setCursor(w->pointCrossCursor);
+    w->viewport()->setCursor(w->crossCursor);
 }
 
 TMap* AsMap(TObj* node) {

@@ -24,24 +24,14 @@ namespace {
 // Two points are one when they agree within this in both coordinates.
 constexpr double kSamePoint = 1e-12;
 
-int Code(const MapChild* w) {
-    return int(w->modeEditTask);
-}
-void Prompt(MapChild* w, const QString& text) {
-    emit w->SendStatusBar(text, 0);
-}
-void Update(MapChild* w) {
-    w->scene->update();
-}
+int Code(const MapChild* w) { return int(w->modeEditTask); }
+void Prompt(MapChild* w, const QString& text) { emit w->SendStatusBar(text, 0); }
+void Update(MapChild* w) { w->scene->update(); }
 void CrossCursor(MapChild* w) {
-    w->viewport()->setCursor(w->pointCrossCursor);
+    w->viewport()->setCursor(w->crossCursor);
 }
-QPointF ScenePoint(MapChild* w, const QMouseEvent* e) {
-    return w->mapToScene(e->position().toPoint());
-}
-bool CtrlOnly(const QMouseEvent* e) {
-    return e->modifiers() == Qt::ControlModifier;
-}
+QPointF ScenePoint(MapChild* w, const QMouseEvent* e) { return w->mapToScene(e->position().toPoint()); }
+bool CtrlOnly(const QMouseEvent* e) { return e->modifiers() == Qt::ControlModifier; }
 
 const TVObj* AsVObj(const TObj* obj) {
     return dynamic_cast<const TVObj*>(obj);
@@ -180,17 +170,17 @@ void TEditInput::InsertShablonAt(MapChild* window, QPointF point) {
 // ---------------------------------------------------------------------------------------
 // Press
 
-void TEditInput::EditMousePress(MapChild* w, QMouseEvent* event, bool* editDrag, bool* selRectDrag) {
+void TEditInput::EditMousePress(MapChild* w, QMouseEvent* event, bool* editDrag, bool* taskRectDragging) {
     if (event->button() != Qt::LeftButton) return;
     const QPointF p = ScenePoint(w, event);
     w->pressPoint = p;
-    w->moveOrigin = p;
+    w->editPressPoint = p;
     switch (Code(w)) {
         case 1:
             PressModify(w, editDrag);
             break;
         case 2:
-            PressTurn(w, p, editDrag, selRectDrag);
+            PressTurn(w, p, editDrag, taskRectDragging);
             break;
         case 7:
         case 26:
@@ -287,7 +277,7 @@ void TEditInput::PressModify(MapChild* w, bool* editDrag) {
     Update(w);
 }
 
-void TEditInput::PressTurn(MapChild* w, QPointF p, bool* editDrag, bool* selRectDrag) {
+void TEditInput::PressTurn(MapChild* w, QPointF p, bool* editDrag, bool* taskRectDragging) {
     if (!w->selectedObjs.isEmpty()) {
         w->inputPoints << p << p << p;
         w->pressPoint = p;
@@ -300,7 +290,7 @@ void TEditInput::PressTurn(MapChild* w, QPointF p, bool* editDrag, bool* selRect
         return;
     }
     AddCopy(w, w->currentObj);
-    *selRectDrag = false;
+    *taskRectDragging = false;
     *editDrag = false;
     w->inputPoints.clear();
     w->editObjs.clear();
@@ -768,7 +758,7 @@ void TEditInput::EditMouseRightPress(MapChild* w, QMouseEvent* event, bool* edit
     const QPoint global = event->globalPosition().toPoint();
     const int code = Code(w);
     if (!w->selectedObjs.isEmpty()) {
-        if (code == 1) PointMenu(w, global);
+        if (code == 1) w->ContextMenuPoint(global);
         switch (code) {
             case 7:
             case 8:

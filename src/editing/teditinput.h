@@ -31,18 +31,21 @@ public:
     // closed without a choice); the chosen command has run by then.
     virtual QAction* RunMenu(QMenu* menu, QPoint globalPos);
 
-    void EditMousePress(MapChild* window, QMouseEvent* event, bool* editDrag, bool* selRectDrag) override;
+    void EditMousePress(MapChild* window, QMouseEvent* event, bool* editDrag,
+                        bool* taskRectDragging) override;
     void EditMouseRightPress(MapChild* window, QMouseEvent* event, bool* editDrag) override;
-    void EditMouseMove(MapChild* window, QMouseEvent* event, bool selRectDrag, bool editDrag) override;
-    void EditMouseRelease(MapChild* window, QMouseEvent* event, bool* editDrag, bool* selRectDrag) override;
+    void EditMouseMove(MapChild* window, QMouseEvent* event, bool taskRectDragging, bool editDrag) override;
+    void EditMouseRelease(MapChild* window, QMouseEvent* event, bool* editDrag,
+                          bool* taskRectDragging) override;
     void EditMouseDoubleClick(MapChild* window, QMouseEvent* event, bool* editDrag) override;
     void EditKeyPress(MapChild* window, QKeyEvent* event) override;
     void ContextMenuEdit(MapChild* window, QPoint globalPos) override;
     void ContextMenuGroupObj(MapChild* window, QPoint globalPos) override;
 
     // The menus of the right button while a selection exists: the point menu of code 1
-    // (sets editStep) and the quick-edit menu of codes 7, 8, 15 to 18, 20 and 26.
-    virtual void PointMenu(MapChild* window, QPoint globalPos);
+    // (sets editStep; the window's ContextMenuPoint) and the quick-edit menu of codes 7,
+    // 8, 15 to 18, 20 and 26.
+    void ContextMenuPoint(MapChild* window, QPoint globalPos) override;
     virtual void QuickEditMenu(MapChild* window, QPoint globalPos);
     // Code 25: the characteristics of the picked object.
     virtual void EditCharacteristics(MapChild* window, TObj* object);
@@ -53,7 +56,7 @@ public:
 
     // What the mouse does per group of codes.
     static void PressModify(MapChild* window, bool* editDrag);
-    static void PressTurn(MapChild* window, QPointF point, bool* editDrag, bool* selRectDrag);
+    static void PressTurn(MapChild* window, QPointF point, bool* editDrag, bool* taskRectDragging);
     static void PressMove(MapChild* window, QPointF point, bool* editDrag);
     static void PressUngroup(MapChild* window);
     static void PressDivide(MapChild* window, QPointF point);

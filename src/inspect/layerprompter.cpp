@@ -12,8 +12,9 @@ bool TLayerPrompter::Ask(const QString& title, const QString& text) {
     return box.exec() == QMessageBox::Yes;
 }
 
-int TLayerPrompter::Choose(const QString& title, const QString& text, const QStringList& buttons) {
-    return TUserPrompter::Choose(title, text, buttons);
+int TLayerPrompter::Choose(const QString& title, const QString& text, const QStringList& buttons,
+                           int escapeButton) {
+    return TUserPrompter::Choose(title, text, buttons, escapeButton);
 }
 
 bool TLayerPrompter::ChooseItem(const QString& title, const QString& label, const QStringList& items, int current,

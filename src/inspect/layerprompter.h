@@ -10,7 +10,8 @@ class TLayerPrompter : public TDialogPrompter {
 public:
     explicit TLayerPrompter(QWidget* parent) : TDialogPrompter(parent) {}
     bool Ask(const QString& title, const QString& text) override;
-    int Choose(const QString& title, const QString& text, const QStringList& buttons) override;
+    int Choose(const QString& title, const QString& text, const QStringList& buttons,
+               int escapeButton = -1) override;
     bool ChooseItem(const QString& title, const QString& label, const QStringList& items, int current,
                     QString& choice) override;
 };

@@ -200,6 +200,8 @@ void QSearchResult::on_pushButtonFind_clicked() {
     emit FindShowSign(0);
 }
 
+void QSearchResult::on_tableWidget_itemClicked(QTableWidgetItem*) {}
+
 void QSearchResult::on_pushButtonOnOff_clicked() {
     if (allSelected) {
         pushButtonOnOff->setText(tr("Выделить все"));

@@ -15,6 +15,7 @@
 
 class QPushButton;
 class QTableView;
+class QTableWidgetItem;
 class TObj;
 class TUserPrompter;
 
@@ -77,6 +78,8 @@ signals:
 public slots:
     void on_pushButtonClose_clicked();
     void on_pushButtonOnOff_clicked();
+    // A click on a table row; it does nothing.
+    void on_tableWidget_itemClicked(QTableWidgetItem* ItemClick);
     void on_pushButtonFind_clicked();
     void on_pushButtonSave_clicked();
     void slotMenu(QPoint pnt);

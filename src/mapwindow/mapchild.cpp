@@ -75,7 +75,8 @@ MapChild::MapChild(TResFStore* store, QString path) : QGraphicsView(static_cast<
 
     zoomInCursor = CentredCursor(QStringLiteral(":/Brevane/Resources/zoomin.png"));
     zoomOutCursor = CentredCursor(QStringLiteral(":/Brevane/Resources/zoomout.png"));
-    pointCrossCursor = CentredCursor(QStringLiteral(":/Brevane/Resources/point_cross.png"));
+    crossCursor = CentredCursor(QStringLiteral(":/Brevane/Resources/point_cross.png"));
+    pointCursor = CentredCursor(QStringLiteral(":/Brevane/Resources/point_cross.png"));
 }
 
 MapChild::~MapChild() {
@@ -156,7 +157,7 @@ void MapChild::slotCloseDialog() {
     SetTaskModeNo();
     modeFunTask = ModeFunTask::NoTask;
     inputPoints.clear();
-    tipText.clear();
+    tooltipText.clear();
     editObjs.clear();
     slotSetMode(ModeFun::None);
     scene->update();

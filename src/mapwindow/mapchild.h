@@ -170,14 +170,16 @@ public:
     void TaskMouseMove(QMouseEvent* event);
     void TaskMouseRelease(QMouseEvent* event);
     void TaskMouseDoubleClick(QMouseEvent* event);
-    void EditMousePress(QMouseEvent* event, bool* editDragFlag, bool* selRectDragFlag);
+    void EditMousePress(QMouseEvent* event, bool* editDragFlag, bool* taskRectDraggingFlag);
     void EditMouseRightPress(QMouseEvent* event, bool* editDragFlag);
-    void EditMouseMove(QMouseEvent* event, bool selRectDragFlag, bool editDragFlag);
-    void EditMouseRelease(QMouseEvent* event, bool* editDragFlag, bool* selRectDragFlag);
+    void EditMouseMove(QMouseEvent* event, bool taskRectDraggingFlag, bool editDragFlag);
+    void EditMouseRelease(QMouseEvent* event, bool* editDragFlag, bool* taskRectDraggingFlag);
     void EditMouseDoubleClick(QMouseEvent* event, bool* editDragFlag);
     void EditKeyPress(QKeyEvent* event);
     void ContextMenuEdit(QPoint globalPos);
     void ContextMenuGroupObj(QPoint globalPos);
+    // The point menu of edit code 1 at the cursor; the argument is not used.
+    void ContextMenuPoint(QPoint globalPos);
     void PickPrintObject();
     void CreateSaveFragDialog();
     // Opens the object information dialog on the identify hits; an accepted object
@@ -356,7 +358,7 @@ public:
 public:
     // What the analysis tasks hand over when their input is complete: the landing-site
     // search over a map rectangle (task 35), the 3D views of the dragged fragment in
-    // selRect (36) and around a scene point (37), and the identification of user-map
+    // taskRect (36) and around a scene point (37), and the identification of user-map
     // objects in a map rectangle (53). Rectangles: x1 west, y1 south, x2 east, y2 north.
     void SearchSites(const TRectD& mapRect);
     void Show3DFragment();
@@ -397,14 +399,14 @@ public slots:
     // To the exchange server through the network link: a new tactical object (kind 6),
     // the local numbers of deleted objects (kind 10, shared ones only), and the points
     // entered for the pending geometry request in map coordinates, which also clears
-    // networkRequest.
+    // netMetricsRequest.
     void sendInsertObjectNetwork(TObj* obj);
     void sendDeleteObjectNetwork(QVector<uint> numbers);
     void sendMetricsNetwork(QVector<QPointF> mapPoints, int geometryType);
     // A geometry request of the exchange server (kind 20): the sign input state for
     // the requested shape (3 line, 4 rectangle, 5 circle, else one point) with its
     // prompt, the entered points and input rectangle emptied, the cross cursor, and
-    // networkRequest set until sendMetricsNetwork.
+    // netMetricsRequest set until sendMetricsNetwork.
     void receiveMetricsNetworkReq(quint32 type);
 
 public:
@@ -494,6 +496,8 @@ public slots:
     // "report_execute.txt" beside the main map's file (the object information dialog's
     // reports).
     void slotSaveReport(QStringList* lines);
+    // A stock report's lines, passed on with viewDocReg.
+    void viewZapasTKDoc(QStringList lines);
 
 public slots:
     // Printing and fragment images, served by the installed print input.
@@ -549,12 +553,12 @@ public:
     int editStep = 0;
     ModeCoord modeCoord = ModeCoord::GeoSK42;
     int refEllipsoid = 1;
-    int specInputKind = 0;
+    ModeSpecInput specInputKind = ModeSpecInput::None;
     int modeVid = VidNone;
     int imageMode = 0;
     // The print preview of this window (made by the print input, closed with the window)
     // and whether user maps print with fixed-size signs.
-    QPointer<QDialog> previewDialog;
+    QPointer<QDialog> printPreviewDialog;
     uint8_t userMapFlag = 0;
     // The visible part of the scene: the viewport shifted by the scroll bars.
     QRectF VisibleSceneRect() const;
@@ -565,9 +569,9 @@ public:
     QVector<QVector<QPointF>> editObjs;
     QVector<TObj*> selectedObjs;  // owned copies
     int markerMode = 0;
-    bool showRefPoints = false;
+    bool showPointOps = false;
     QVector<TObj*> foundObjs;
-    QPointF moveOrigin;
+    QPointF editPressPoint;
     TObj* currentObj = nullptr;  // not owned
     TMtr* readoutMatrix = nullptr;
     QVector<TMtr*> reliefMatrices;  // owned
@@ -576,7 +580,10 @@ public:
     int regionInteresState = 0;
     QCursor zoomInCursor;
     QCursor zoomOutCursor;
-    QCursor pointCrossCursor;
+    QCursor crossCursor;
+    // The picking cursor of the reference-point modes (the same picture, hot spot in
+    // its centre).
+    QCursor pointCursor;
     QGraphicsItem* markerItem = nullptr;
     QAdminMaps* adminMaps = nullptr;          // owned
     TMapEditor* editEngine = nullptr;         // owned, made with the window
@@ -591,28 +598,32 @@ public:
     // Set by every edit set-up: in code 8 presses pick while it is set and drag after.
     bool moveNeedsPick = false;
     QLine measureLine;
-    QRectF selRect;
-    bool inputRectDrag = false;
-    bool selRectDrag = false;
-    bool measureLineDrag = false;
+    QRectF taskRect;
+    bool inputRectDragging = false;
+    bool taskRectDragging = false;
+    bool measureLineShown = false;
     bool editDrag = false;
     QRectF inputRect;
     QPointF pressPoint;
-    QPointF movePoint;
+    QPointF cursorPoint;
     double displayScale = 1.0;
     QVector<QPointF> inputPoints;
     QVector<QPointF> inputPoints2;
     QBasicTimer blinkTimer;
-    QString tipText;
+    QString tooltipText;
     bool blinkPhase = true;
-    int lastKey = 0;
+    int heldKey = 0;
     // The slope indicator (made by the measuring tasks on first use), owned. It reads
     // the relief matrices it was made with, so it is dropped when they change.
     QWidget* slopeWidget = nullptr;
     void DropSlopeWidget();
-    bool networkRequest = false;
-    // The reference-point markers drawn while showRefPoints is set; the window owns them.
-    std::vector<std::unique_ptr<PointOp>> refPoints;
+    // A geometry request of the exchange server is pending: set by
+    // receiveMetricsNetworkReq, cleared by sendMetricsNetwork. The sign input knows the
+    // flag as netGeomRequest, the exchange side as netMetricsRequest; both name one flag.
+    bool netGeomRequest = false;
+    bool& netMetricsRequest = netGeomRequest;
+    // The reference-point markers drawn while showPointOps is set; the window owns them.
+    std::vector<std::unique_ptr<PointOp>> pointOps;
     // The pixel-to-geodetic converter of a raster window, read from the image's ".itc";
     // shared with the main window and the binding dialogs.
     std::shared_ptr<QCoor_Pr> coorPr;

@@ -72,7 +72,7 @@ void MapChild::SlotPointFromAngle(QPointF pt1, QPointF pt2, int pr_task) {
     }
     if (marks.size() == 2) {
         inputPoints = marks;
-        if (measureLineDrag)
+        if (measureLineShown)
             measureLine = QLine(int(marks[0].x()), int(marks[0].y()), int(marks[1].x()), int(marks[1].y()));
     }
     scene->update();
@@ -91,7 +91,7 @@ void MapChild::SlotPointFromAngleU(QPointF pt1, double geoLine, int g, int m, do
             double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
             if (GeoToScene(B1, L1, &x1, &y1) && GeoToScene(B2, L2, &x2, &y2)) {
                 inputPoints = {QPointF(x1, y1), QPointF(x2, y2)};
-                measureLineDrag = true;
+                measureLineShown = true;
                 measureLine = QLine(int(x1), int(y1), int(x2), int(y2));
             }
         }

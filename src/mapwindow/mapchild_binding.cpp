@@ -22,7 +22,7 @@ void MapChild::SetImageMode(int mode) {
 }
 
 void MapChild::EndPointMode(bool pr_exit) {
-    showRefPoints = !pr_exit;
+    showPointOps = !pr_exit;
     scene->update();
     viewport()->setCursor(Qt::ArrowCursor);
     emit SendStatusBar(QStringLiteral(" "), 0);
@@ -31,27 +31,27 @@ void MapChild::EndPointMode(bool pr_exit) {
 void MapChild::RefreshVecPointsImage(bool pr_exit) {
     if (!coorPr || !coorPr->Block()) return;
     const TRepPointBlock& block = *coorPr->Block();
-    refPoints.clear();
+    pointOps.clear();
     const int count = std::clamp(block.PointCount, 0, kRefMaxPoints);
     for (int i = 0; i < count; ++i)
-        refPoints.push_back(std::make_unique<PointOp>(0, i + 1, block.SrcX[i], block.SrcY[i]));
-    showRefPoints = !pr_exit;
+        pointOps.push_back(std::make_unique<PointOp>(0, i + 1, block.SrcX[i], block.SrcY[i]));
+    showPointOps = !pr_exit;
     scene->update();
 }
 
 void MapChild::RefreshVecPointsMap(bool pr_exit) {
     if (!coorPr || !coorPr->Block()) return;
     const TRepPointBlock& block = *coorPr->Block();
-    refPoints.clear();
+    pointOps.clear();
     const int count = std::clamp(block.PointCount, 0, kRefMaxPoints);
     // The binding dialogs keep longitude in DstX when GeoFlag is '1', latitude otherwise.
     const bool lonFirst = block.GeoFlag == '1';
     for (int i = 0; i < count; ++i) {
         const double lat = lonFirst ? block.DstY[i] : block.DstX[i];
         const double lon = lonFirst ? block.DstX[i] : block.DstY[i];
-        refPoints.push_back(std::make_unique<PointOp>(1, i + 1, lat / kRefDegPerRad, lon / kRefDegPerRad));
+        pointOps.push_back(std::make_unique<PointOp>(1, i + 1, lat / kRefDegPerRad, lon / kRefDegPerRad));
     }
-    showRefPoints = !pr_exit;
+    showPointOps = !pr_exit;
     scene->update();
 }
 

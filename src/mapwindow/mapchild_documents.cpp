@@ -40,3 +40,7 @@ bool MapChild::OpenReportData(bool on) { return documentInput_ && documentInput_
 void MapChild::slotSaveReport(QStringList* lines) {
     if (documentInput_ && lines) documentInput_->SaveReport(this, *lines);
 }
+
+void MapChild::viewZapasTKDoc(QStringList lines) {
+    emit viewDocReg(lines);
+}

@@ -59,7 +59,7 @@ void MapChild::drawForeground(QPainter* painter, const QRectF& rect) {
     const int edit = int(modeEditTask);
 
     if (modeFun == ModeFun::PickObjects && !adminMaps->hits.empty()) DrawIdentifyHits(painter);
-    if (selRect.width() != 0.0 || selRect.height() != 0.0) DrawInputFrame(painter, selRect, PlainFrame);
+    if (taskRect.width() != 0.0 || taskRect.height() != 0.0) DrawInputFrame(painter, taskRect, PlainFrame);
     if (!measureLine.isNull()) DrawMeasureLine(painter);
     if (task == 43) {
         DrawRouteOverlay(painter);
@@ -78,7 +78,8 @@ void MapChild::drawForeground(QPainter* painter, const QRectF& rect) {
     if (edit == 3 || edit == 14 || edit == 19) DrawInputLine(painter, inputPoints, false);
     if (edit == 8 || edit == 2) {
         if (!selectedObjs.isEmpty())
-            DrawObjectHighlight(painter, selectedObjs, moveOrigin.x() - pressPoint.x(), moveOrigin.y() - pressPoint.y());
+            DrawObjectHighlight(painter, selectedObjs, editPressPoint.x() - pressPoint.x(),
+                                editPressPoint.y() - pressPoint.y());
         DrawEditLines(painter);
     }
     if (edit == 15 || edit == 16) {
@@ -88,23 +89,26 @@ void MapChild::drawForeground(QPainter* painter, const QRectF& rect) {
     if (edit == 22 || edit == 30) DrawInputPointMarks(painter);
     if (edit == 23 || edit == 29) DrawInputLine(painter, inputPoints, false);
     if (edit == 1) DrawModifyLine(painter);
-    if (specInputKind == 8 || specInputKind == 9 || specInputKind == 10) {
-        if (specSign) specSign->Draw(painter, specInputKind);
+    if (specInputKind == ModeSpecInput::SpecialLine || specInputKind == ModeSpecInput::SpecialTwoPoint ||
+        specInputKind == ModeSpecInput::SpecialThreePoint) {
+        if (specSign) specSign->Draw(painter, int(specInputKind));
     }
-    if (specInputKind == 2 || specInputKind == 4) {
+    if (specInputKind == ModeSpecInput::TwoPoints || specInputKind == ModeSpecInput::LinePoints) {
         DrawInputLine(painter, inputPoints, false);
-        if (specSign) specSign->Draw(painter, specInputKind);
+        if (specSign) specSign->Draw(painter, int(specInputKind));
     }
-    if (specInputKind == 3) DrawInputLine(painter, inputPoints, false);
-    if (specInputKind == 11) {
+    if (specInputKind == ModeSpecInput::LabelPoints) DrawInputLine(painter, inputPoints, false);
+    if (specInputKind == ModeSpecInput::Spline) {
         DrawInputLine(painter, inputPoints2, false);
         DrawInputLine(painter, inputPoints, false);
-        if (specSign) specSign->Draw(painter, specInputKind);
+        if (specSign) specSign->Draw(painter, int(specInputKind));
     }
     const bool inputRectShown = inputRect.width() > 0.0 && inputRect.height() > 0.0;
-    if (specInputKind == 5 && inputRectShown) DrawInputFrame(painter, inputRect, EllipseFrame);
-    if (specInputKind == 6 && inputRectShown) DrawInputFrame(painter, inputRect, RectangleFrame);
-    if (specInputKind == 7) DrawSignRectInput(painter, inputPoints);
+    if (specInputKind == ModeSpecInput::Circle && inputRectShown)
+        DrawInputFrame(painter, inputRect, EllipseFrame);
+    if (specInputKind == ModeSpecInput::Square && inputRectShown)
+        DrawInputFrame(painter, inputRect, RectangleFrame);
+    if (specInputKind == ModeSpecInput::Rectangle) DrawSignRectInput(painter, inputPoints);
     if (task == 20 || task == 38 || task == 1 || task == 43 || edit == 12) DrawInputPointMarks(painter);
     if (modeVid & VidDegreeGrid) {
         if (TObj* active = adminMaps->GetActiveMap()) DrawSetkaBL(active, painter);
@@ -119,7 +123,7 @@ void MapChild::drawForeground(QPainter* painter, const QRectF& rect) {
         DrawInputLine(painter, inputPoints, false);
     }
     if (task == 18 || task == 19) DrawInputLine(painter, inputPoints, false);
-    if (showRefPoints) DrawRefPoints(painter);
+    if (showPointOps) DrawRefPoints(painter);
     QGraphicsView::drawForeground(painter, rect);
 }
 

@@ -70,17 +70,17 @@ void MapChild::TaskMouseRelease(QMouseEvent* event) {
 void MapChild::TaskMouseDoubleClick(QMouseEvent* event) {
     if (taskInput_) taskInput_->TaskMouseDoubleClick(this, event);
 }
-void MapChild::EditMousePress(QMouseEvent* event, bool* editDragFlag, bool* selRectDragFlag) {
-    if (editInput_) editInput_->EditMousePress(this, event, editDragFlag, selRectDragFlag);
+void MapChild::EditMousePress(QMouseEvent* event, bool* editDragFlag, bool* taskRectDraggingFlag) {
+    if (editInput_) editInput_->EditMousePress(this, event, editDragFlag, taskRectDraggingFlag);
 }
 void MapChild::EditMouseRightPress(QMouseEvent* event, bool* editDragFlag) {
     if (editInput_) editInput_->EditMouseRightPress(this, event, editDragFlag);
 }
-void MapChild::EditMouseMove(QMouseEvent* event, bool selRectDragFlag, bool editDragFlag) {
-    if (editInput_) editInput_->EditMouseMove(this, event, selRectDragFlag, editDragFlag);
+void MapChild::EditMouseMove(QMouseEvent* event, bool taskRectDraggingFlag, bool editDragFlag) {
+    if (editInput_) editInput_->EditMouseMove(this, event, taskRectDraggingFlag, editDragFlag);
 }
-void MapChild::EditMouseRelease(QMouseEvent* event, bool* editDragFlag, bool* selRectDragFlag) {
-    if (editInput_) editInput_->EditMouseRelease(this, event, editDragFlag, selRectDragFlag);
+void MapChild::EditMouseRelease(QMouseEvent* event, bool* editDragFlag, bool* taskRectDraggingFlag) {
+    if (editInput_) editInput_->EditMouseRelease(this, event, editDragFlag, taskRectDraggingFlag);
 }
 void MapChild::EditMouseDoubleClick(QMouseEvent* event, bool* editDragFlag) {
     if (editInput_) editInput_->EditMouseDoubleClick(this, event, editDragFlag);
@@ -93,6 +93,9 @@ void MapChild::ContextMenuEdit(QPoint globalPos) {
 }
 void MapChild::ContextMenuGroupObj(QPoint globalPos) {
     if (editInput_) editInput_->ContextMenuGroupObj(this, globalPos);
+}
+void MapChild::ContextMenuPoint(QPoint globalPos) {
+    if (editInput_) editInput_->ContextMenuPoint(this, globalPos);
 }
 void MapChild::PickPrintObject() {
     if (currentObj) {
@@ -139,11 +142,11 @@ void MapChild::mousePressEvent(QMouseEvent* event) {
         switch (int(modeFun)) {
             case int(ModeFun::ZoomIn):
             case int(ModeFun::PickFragment):
-                selRect = QRectF(p, QSizeF(0.0, 0.0));
-                selRectDrag = true;
+                taskRect = QRectF(p, QSizeF(0.0, 0.0));
+                taskRectDragging = true;
                 break;
             case int(ModeFun::ZoomOut):
-                ZoomAtPoint(ZoomStepFactor(-1), movePoint);
+                ZoomAtPoint(ZoomStepFactor(-1), cursorPoint);
                 scene->update();
                 break;
             case int(ModeFun::PickObjects): {
@@ -178,9 +181,9 @@ void MapChild::mousePressEvent(QMouseEvent* event) {
                 break;
         }
         TaskMousePress(event);
-        EditMousePress(event, &editDrag, &selRectDrag);
-        if (!tipText.isEmpty()) {
-            QToolTip::showText(viewport()->mapToGlobal(event->position().toPoint()), tipText, this);
+        EditMousePress(event, &editDrag, &taskRectDragging);
+        if (!tooltipText.isEmpty()) {
+            QToolTip::showText(viewport()->mapToGlobal(event->position().toPoint()), tooltipText, this);
             return;
         }
     } else if (event->button() == Qt::RightButton) {
@@ -220,26 +223,26 @@ void MapChild::mouseMoveEvent(QMouseEvent* event) {
         scene->update();
     }
     ReportKoordinates(p, modeCoord, false);
-    movePoint = p;
-    if (selRectDrag) {
-        scene->update(selRect.normalized());
-        selRect.setBottomRight(p);
-        scene->update(selRect.normalized());
+    cursorPoint = p;
+    if (taskRectDragging) {
+        scene->update(taskRect.normalized());
+        taskRect.setBottomRight(p);
+        scene->update(taskRect.normalized());
     }
-    if (measureLineDrag) {
+    if (measureLineShown) {
         QPoint end(int(p.x()), int(p.y()));
-        if (lastKey == 'H') end.setY(measureLine.y1());
-        if (lastKey == 'V') end.setX(measureLine.x1());
+        if (heldKey == 'H') end.setY(measureLine.y1());
+        if (heldKey == 'V') end.setX(measureLine.x1());
         measureLine.setP2(end);
         scene->update();
     }
-    if (inputRectDrag) {
+    if (inputRectDragging) {
         scene->update(inputRect.normalized());
         inputRect = SquareAbout(inputRect, p.x() - inputRect.center().x());
         scene->update(inputRect.normalized());
     }
     TaskMouseMove(event);
-    EditMouseMove(event, selRectDrag, editDrag);
+    EditMouseMove(event, taskRectDragging, editDrag);
     QGraphicsView::mouseMoveEvent(event);
 }
 
@@ -256,24 +259,24 @@ void MapChild::mouseReleaseEvent(QMouseEvent* event) {
     }
     if (event->button() == Qt::LeftButton) {
         ReportSheetNomenclature(p);
-        EditMouseRelease(event, &editDrag, &selRectDrag);
+        EditMouseRelease(event, &editDrag, &taskRectDragging);
         if (modeFun == ModeFun::ZoomIn) {
-            selRectDrag = false;
-            if (selRect.width() > kZoomDragMinimum && selRect.height() > kZoomDragMinimum) {
-                selRect = selRect.normalized();
-                const double k = std::min(width() / selRect.width(), height() / selRect.height());
-                ZoomAtPoint(k, selRect.center());
+            taskRectDragging = false;
+            if (taskRect.width() > kZoomDragMinimum && taskRect.height() > kZoomDragMinimum) {
+                taskRect = taskRect.normalized();
+                const double k = std::min(width() / taskRect.width(), height() / taskRect.height());
+                ZoomAtPoint(k, taskRect.center());
             } else {
                 ZoomAtPoint(ZoomStepFactor(+1), p);
             }
-            selRect = QRectF();
+            taskRect = QRectF();
             scene->update();
         }
-        if (selRectDrag) {
-            scene->update(selRect.normalized());
-            selRectDrag = false;
+        if (taskRectDragging) {
+            scene->update(taskRect.normalized());
+            taskRectDragging = false;
             if (int(modeFunTask) == 21 && printInput_ && printInput_->WaitsForFragment(this)) {
-                printInput_->SetPrintRect(this, selRect);
+                printInput_->SetPrintRect(this, taskRect);
                 ClosePalitra();
             } else if (int(modeFunTask) == 49) {
                 CreateSaveFragDialog();
@@ -309,21 +312,21 @@ void MapChild::keyPressEvent(QKeyEvent* event) {
     const bool zoomOut = key == Qt::Key_Comma || key == 0x411;  // 'Б' shares the key
     if (key == Qt::Key_Plus || key == Qt::Key_Minus) {
     } else if (zoomIn || zoomOut) {
-        if (inputRectDrag) {
+        if (inputRectDragging) {
             scene->update(inputRect.normalized());
-            const int x = int(movePoint.x()) + (zoomIn ? kInputSquareStep : -kInputSquareStep);
+            const int x = int(cursorPoint.x()) + (zoomIn ? kInputSquareStep : -kInputSquareStep);
             inputRect = SquareAbout(inputRect, x - inputRect.center().x());
             scene->update(inputRect.normalized());
-            QCursor::setPos(viewport()->mapToGlobal(mapFromScene(QPointF(x, int(movePoint.y())))));
+            QCursor::setPos(viewport()->mapToGlobal(mapFromScene(QPointF(x, int(cursorPoint.y())))));
             return;
         }
-        ZoomAtPoint(ZoomStepFactor(zoomIn ? +1 : -1), movePoint);
+        ZoomAtPoint(ZoomStepFactor(zoomIn ? +1 : -1), cursorPoint);
         scene->update();
     } else if (key == Qt::Key_Equal) {
         // The main map at its nominal scale; nothing without one or without a scale.
         const TParamMap* prm = adminMaps->GetMainParamMap();
         if (prm && prm->NominalScale > 0 && prm->PixelsPerUnit >= 1e-12) {
-            ZoomAtPoint((prm->PixelsPerCm / prm->PixelsPerUnit) / (prm->NominalScale / 100.0), movePoint);
+            ZoomAtPoint(prm->GetDisplayScale() / (prm->NominalScale / 100.0), cursorPoint);
             scene->update();
         }
     } else if (key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down) {
@@ -334,6 +337,6 @@ void MapChild::keyPressEvent(QKeyEvent* event) {
 }
 
 void MapChild::keyReleaseEvent(QKeyEvent* event) {
-    lastKey = 0;
+    heldKey = 0;
     QGraphicsView::keyReleaseEvent(event);
 }

@@ -9,7 +9,7 @@
 #include "model/errortext.h"
 
 void MapChild::slotSetMode(ModeFun mode) {
-    specInputKind = 0;
+    specInputKind = ModeSpecInput::None;
     switch (mode) {
         case ModeFun::ZoomIn:
             SetViewCursor(zoomInCursor);
@@ -25,18 +25,18 @@ void MapChild::slotSetMode(ModeFun mode) {
             break;
         case ModeFun::PickFragment:
         case ModeFun::RegionContour:
-            selRect = QRectF();
-            selRectDrag = false;
+            taskRect = QRectF();
+            taskRectDragging = false;
             if (mode == ModeFun::PickFragment) {
                 SendPrompt(tr("Укажите фрагмент карты"));
             } else {
                 SendPrompt(tr("Введите контур района "));
                 inputPoints.clear();
             }
-            SetViewCursor(pointCrossCursor);
+            SetViewCursor(crossCursor);
             break;
         case ModeFun::CopyCoordinates:
-            SetViewCursor(pointCrossCursor);
+            SetViewCursor(crossCursor);
             break;
         default:
             SetViewCursor(Qt::ArrowCursor);
@@ -85,28 +85,28 @@ void MapChild::setTaskMode(ModeFunTask mode) {
                 return;
             }
             SendPrompt(tr("Введите прямоугольник рамки региона"));
-            SetViewCursor(pointCrossCursor);
+            SetViewCursor(crossCursor);
             break;
         case 8:
         case 12:
             inputPoints.clear();
             SendPrompt(tr("Вводите точки"));
-            SetViewCursor(pointCrossCursor);
+            SetViewCursor(crossCursor);
             break;
         case 15:
         case 16:
             inputPoints.clear();
             SendPrompt(tr("Укажите точку"));
-            SetViewCursor(pointCrossCursor);
+            SetViewCursor(crossCursor);
             break;
         case 20:
             SendPrompt(tr("Укажите точку"));
-            SetViewCursor(pointCrossCursor);
+            SetViewCursor(crossCursor);
             break;
         case 24:
         case 25:
             SendPrompt(tr("Вводите точки"));
-            SetViewCursor(pointCrossCursor);
+            SetViewCursor(crossCursor);
             break;
         case 34:
             SendPrompt(tr("Укажите точку наблюдения "));
@@ -114,7 +114,7 @@ void MapChild::setTaskMode(ModeFunTask mode) {
             break;
         case 36:
             SendPrompt(tr("Укажите фрагмент карты"));
-            SetViewCursor(pointCrossCursor);
+            SetViewCursor(crossCursor);
             break;
         case 37:
             SendPrompt(tr("Укажите точку интереса"));
@@ -134,14 +134,14 @@ void MapChild::setTaskMode(ModeFunTask mode) {
 
 void MapChild::SetTaskModeNo(int mode) {
     Q_UNUSED(mode);
-    if (selRect.width() != 0.0 || selRect.height() != 0.0) selRect = QRectF();
-    selRectDrag = false;
+    if (taskRect.width() != 0.0 || taskRect.height() != 0.0) taskRect = QRectF();
+    taskRectDragging = false;
     inputPoints.clear();
     editObjs.clear();
     for (int field : {0, 3, 4}) emit SendStatusBar(tr(" "), field);
     ClearSelection();
     currentObj = nullptr;
-    measureLineDrag = false;
+    measureLineShown = false;
     measureLine = QLine(0, 0, 0, 0);
     SetViewCursor(Qt::ArrowCursor);
     emit changeTaskMode(0);
@@ -179,13 +179,13 @@ void MapChild::setModeVid(ModeVid mode) {
 
 void MapChild::noModeVid(ModeVid mode) {
     modeVid &= ~int(mode);
-    tipText.clear();
+    tooltipText.clear();
     scene->update();
 }
 
 // Leaves the view tool: no sign input, arrow cursor, empty prompt, no picked objects.
 void MapChild::ClosePalitra() {
-    specInputKind = 0;
+    specInputKind = ModeSpecInput::None;
     SetViewCursor(Qt::ArrowCursor);
     SendPrompt(tr(" "));
     if (modeFun == ModeFun::PickObjects) adminMaps->ClearHits();

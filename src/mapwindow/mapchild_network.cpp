@@ -14,34 +14,34 @@ void MapChild::sendDeleteObjectNetwork(QVector<uint> numbers) {
 
 void MapChild::sendMetricsNetwork(QVector<QPointF> mapPoints, int geometryType) {
     if (networkLink_) networkLink_->Metrics(mapPoints, geometryType);
-    networkRequest = false;
+    netMetricsRequest = false;
 }
 
 void MapChild::receiveMetricsNetworkReq(quint32 type) {
     QString prompt;
     switch (type) {
         case 3:
-            specInputKind = 4;
+            specInputKind = ModeSpecInput::LinePoints;
             prompt = tr("Вводите точки линии");
             break;
         case 4:
-            specInputKind = 7;
+            specInputKind = ModeSpecInput::Rectangle;
             prompt = tr("Введите точки прямоугольника");
             break;
         case 5:
-            specInputKind = 5;
+            specInputKind = ModeSpecInput::Circle;
             prompt = tr("Введите точку и радиус круга");
             break;
         default:
-            specInputKind = 1;
+            specInputKind = ModeSpecInput::OnePoint;
             prompt = tr("Введите 1 точку");
             break;
     }
     inputPoints.clear();
     inputRect = QRectF();
     pressPoint = QPointF();
-    movePoint = QPointF();
-    SetViewCursor(pointCrossCursor);
-    networkRequest = true;
+    cursorPoint = QPointF();
+    SetViewCursor(crossCursor);
+    netMetricsRequest = true;
     SendPrompt(prompt);
 }

@@ -23,8 +23,8 @@ QRectF MapChild::VisibleSceneRect() const {
 }
 
 void MapChild::PrintModeChange(int mode) {
-    if (mode != 4 && !(selRect.width() == 0.0 && selRect.height() == 0.0)) selRect = QRectF();
-    selRectDrag = false;
+    if (mode != 4 && !(taskRect.width() == 0.0 && taskRect.height() == 0.0)) taskRect = QRectF();
+    taskRectDragging = false;
     scene->update();
     slotSetMode(ModeFun::None);
     setTaskMode(ModeFunTask::PrintFragment);
@@ -43,9 +43,9 @@ void MapChild::PrintModeChange(int mode) {
 }
 
 void MapChild::ClosePrintPreview() {
-    if (!previewDialog) return;
-    QDialog* dialog = previewDialog;
-    previewDialog = nullptr;
+    if (!printPreviewDialog) return;
+    QDialog* dialog = printPreviewDialog;
+    printPreviewDialog = nullptr;
     // Nothing the dialog does while closing may reach this window any more.
     QObject::disconnect(dialog, nullptr, this, nullptr);
     dialog->close();

@@ -190,14 +190,14 @@ void MapChild::DrawObstacleArea(QPainter* painter, const QVector<QPointF>& point
 }
 
 void MapChild::DrawRefPoints(QPainter* painter) {
-    if (refPoints.empty() || !refPoints.front()) return;
+    if (pointOps.empty() || !pointOps.front()) return;
     const QColor colour = kRed;
     painter->setRenderHint(QPainter::Antialiasing, true);
-    if (refPoints.front()->kind == 1) {
+    if (pointOps.front()->kind == 1) {
         if (!adminMaps->GetActiveMap()) return;
         // GeoToScene answers scene points (the scroll offset included): the painter
         // stays at the scene origin, or the points would be shifted twice.
-        for (const auto& point : refPoints) {
+        for (const auto& point : pointOps) {
             if (!point) continue;
             double x = 0.0, y = 0.0;
             GeoToScene(point->x, point->y, &x, &y);
@@ -205,7 +205,7 @@ void MapChild::DrawRefPoints(QPainter* painter) {
         }
         return;
     }
-    for (const auto& point : refPoints) {
+    for (const auto& point : pointOps) {
         if (!point) continue;
         const TImMap* raster = dynamic_cast<const TImMap*>(adminMaps->GetActiveRasterMap());
         if (!raster || !raster->Raster || raster->Raster->height == 0) return;

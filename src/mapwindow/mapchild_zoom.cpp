@@ -27,22 +27,16 @@ namespace {
 constexpr double kSmallestDisplayScale = 10.0;  // 1:1000
 constexpr double kAbandonZoom = 0.1;
 constexpr int kDefaultScaleEntry = 3;  // "100000"
-constexpr double kZeroScale = -6.0;
 
 QRectF AreaOf(const TRectD& s) {
     return QRectF(s.x1, s.y1, s.x2 - s.x1, s.y2 - s.y1);
-}
-
-// Display scale in hundreds of the parameters.
-double ScaleOf(const TParamMap& p) {
-    return p.PixelsPerUnit < 1e-12 ? kZeroScale : p.PixelsPerCm / p.PixelsPerUnit;
 }
 
 }  // namespace
 
 void MapChild::ShowDisplayScale() {
     const TParamMap* p = adminMaps->GetMainParamMap();
-    const double s = p ? ScaleOf(*p) : 1.0;
+    const double s = p ? p->GetDisplayScale() : 1.0;
     displayScale = QString::number(s, 'f', 2).toDouble();
     emit SendStatusBar(QStringLiteral("1:") + QString::number(int(displayScale) * 100), 5);
 }
@@ -85,12 +79,12 @@ void MapChild::ZoomAtPoint(double factor, QPointF point) {
         ScaleItems(factor, top);
         for (QPointF& p : inputPoints) p *= factor;
         for (QPointF& p : inputPoints2) p *= factor;
-        if (measureLineDrag)
+        if (measureLineShown)
             measureLine.setP1(QPoint(int(std::floor(measureLine.x1() * factor + 0.5)),
                                      int(std::floor(measureLine.y1() * factor + 0.5))));
         // Both corners: a rubber band keeps its shape on the map through the zoom.
-        if (selRect.width() != 0.0 || selRect.height() != 0.0)
-            selRect = QRectF(selRect.topLeft() * factor, selRect.bottomRight() * factor);
+        if (taskRect.width() != 0.0 || taskRect.height() != 0.0)
+            taskRect = QRectF(taskRect.topLeft() * factor, taskRect.bottomRight() * factor);
         if (inputRect.width() > 0.0 && inputRect.height() > 0.0)
             inputRect = QRectF(inputRect.topLeft() * factor, inputRect.bottomRight() * factor);
         renderRect.moveTo(newCenter.x() - renderRect.width() / 2.0,
@@ -218,7 +212,7 @@ void MapChild::ChooseDisplayScale() {
 void MapChild::SetNominalScale() {
     const TParamMap* p = adminMaps->GetMainParamMap();
     if (!p || p->NominalScale <= 0) return;
-    const double s = ScaleOf(*p);
+    const double s = p->GetDisplayScale();
     ZoomAtPoint(s / (p->NominalScale / 100.0), GetVisibleSceneRect().center());
     scene->update();
 }

@@ -32,19 +32,24 @@ public:
     virtual void TaskMouseDoubleClick(MapChild* window, QMouseEvent* event) = 0;
 };
 
-// The interactive edit modes. The flags are the window's editDrag and selRectDrag.
+// The interactive edit modes. The flags are the window's editDrag and taskRectDragging.
 class TMapEditInput {
 public:
     virtual ~TMapEditInput() = default;
-    virtual void EditMousePress(MapChild* window, QMouseEvent* event, bool* editDrag, bool* selRectDrag) = 0;
+    virtual void EditMousePress(MapChild* window, QMouseEvent* event, bool* editDrag,
+                                bool* taskRectDragging) = 0;
     virtual void EditMouseRightPress(MapChild* window, QMouseEvent* event, bool* editDrag) = 0;
-    virtual void EditMouseMove(MapChild* window, QMouseEvent* event, bool selRectDrag, bool editDrag) = 0;
-    virtual void EditMouseRelease(MapChild* window, QMouseEvent* event, bool* editDrag, bool* selRectDrag) = 0;
+    virtual void EditMouseMove(MapChild* window, QMouseEvent* event, bool taskRectDragging,
+                               bool editDrag) = 0;
+    virtual void EditMouseRelease(MapChild* window, QMouseEvent* event, bool* editDrag,
+                                  bool* taskRectDragging) = 0;
     virtual void EditMouseDoubleClick(MapChild* window, QMouseEvent* event, bool* editDrag) = 0;
     virtual void EditKeyPress(MapChild* window, QKeyEvent* event) = 0;
     // The context menus of the selection, at a global screen position.
     virtual void ContextMenuEdit(MapChild* window, QPoint globalPos) = 0;
     virtual void ContextMenuGroupObj(MapChild* window, QPoint globalPos) = 0;
+    // The point menu of edit code 1, at the cursor.
+    virtual void ContextMenuPoint(MapChild* window, QPoint globalPos) = 0;
 };
 
 // The print preview and the fragment image of the window.
@@ -57,7 +62,7 @@ public:
     virtual bool WaitsForFragment(MapChild* window) = 0;
     // Hands a dragged fragment to the preview; the window then leaves the fragment tool.
     virtual void SetPrintRect(MapChild* window, const QRectF& rect) = 0;
-    // The fragment image dialog on the window's selRect (task 49).
+    // The fragment image dialog on the window's taskRect (task 49).
     virtual void CreateSaveFragDialog(MapChild* window) = 0;
     // Creates the window's print preview on first use and shows it for the window.
     virtual void PrintPreview(MapChild* window) { (void)window; }

@@ -99,3 +99,22 @@ enum ModeVid : int {
     VidKmGrid = 16,
     VidHeights = 256,
 };
+
+// The tactical-sign input state: which shape of input the sign being placed needs.
+// State 1 and the states 4, 5 and 7 also answer a geometry request of the exchange
+// server.
+enum class ModeSpecInput : int {
+    None = 0,
+    OnePoint = 1,
+    TwoPoints = 2,    // a two-point sign of the sign library
+    LabelPoints = 3,  // the two points of a caption
+    LinePoints = 4,   // a line or an area
+    Circle = 5,       // centre and radius, entered as a square around the circle
+    Square = 6,
+    Rectangle = 7,
+    SpecialLine = 8,
+    SpecialTwoPoint = 9,
+    SpecialThreePoint = 10,
+    Spline = 11,         // smoothed-spline points
+    KeyboardInput = 12,  // keyboard or file input
+};

@@ -52,13 +52,16 @@ bool TDialogPrompter::Ask(const QString& title, const QString& text)
     return QMessageBox::question(parent_, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-int TDialogPrompter::Choose(const QString& title, const QString& text, const QStringList& buttons)
+int TDialogPrompter::Choose(const QString& title, const QString& text, const QStringList& buttons, int escapeButton)
 {
     // No parent: the box stands on its own, as the confirmations of the main window do.
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, nullptr);
     QList<QAbstractButton*> added;
     for (const QString& b : buttons)
         added << box.addButton(b, QMessageBox::ActionRole);
+    // Without an escape button Qt's box ignores Escape and its close button.
+    if (escapeButton >= 0 && escapeButton < added.size())
+        box.setEscapeButton(added[escapeButton]);
     box.exec();
     return int(added.indexOf(box.clickedButton()));
 }

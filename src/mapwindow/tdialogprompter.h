@@ -20,7 +20,8 @@ public:
     QString ExistingFolder(const QString& title, const QString& folder) override;
     void Message(Icon icon, const QString& title, const QString& text) override;
     bool Ask(const QString& title, const QString& text) override;
-    int Choose(const QString& title, const QString& text, const QStringList& buttons) override;
+    int Choose(const QString& title, const QString& text, const QStringList& buttons,
+               int escapeButton = -1) override;
     bool InputText(const QString& title, const QString& label, QString& value) override;
     bool ChooseItem(const QString& title, const QString& label, const QStringList& items, int current,
                     QString& choice) override;

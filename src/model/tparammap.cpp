@@ -31,6 +31,10 @@ bool TParamMap::SetScale(double v) {
     return true;
 }
 
+double TParamMap::GetDisplayScale() const {
+    return PixelsPerUnit < kEps ? kZeroScaleCode : PixelsPerCm / PixelsPerUnit;
+}
+
 int DetailLevelFor(int c, int n) {
     if (c <= 2 * n) return 4;
     if (c <= 4 * n) return 3;

@@ -28,6 +28,9 @@ public:
     bool SetScale(double pixelsPerUnit);
     // 4 (finest) to 0 from the display scale against the nominal scale.
     int GetDetailLevel() const;
+    // The display scale denominator in hundreds: pixels per centimetre over pixels per
+    // unit; -6 when the pixels per unit are below 1e-12.
+    double GetDisplayScale() const;
 
     TRectD Extent;
     TRectD ScreenRect;

@@ -23,11 +23,14 @@ public:
     virtual void Message(Icon icon, const QString& title, const QString& text) = 0;
     // A Yes/No question; true for Yes.
     virtual bool Ask(const QString& title, const QString& text) = 0;
-    // A box with the given buttons in order, none of them an escape button, so it
-    // closes only through one of them: the index of the button pressed. Without a box
-    // of its own a prompter asks Yes/No: Yes is the first button, No the second.
-    virtual int Choose(const QString& title, const QString& text, const QStringList& buttons) {
+    // A box with the given buttons in order: the index of the button pressed. Escape and
+    // the window's close button answer escapeButton; with -1 there is none, and the box
+    // closes only through one of its buttons. Without a box of its own a prompter asks
+    // Yes/No: Yes is the first button, No the second.
+    virtual int Choose(const QString& title, const QString& text, const QStringList& buttons,
+                       int escapeButton = -1) {
         (void)buttons;
+        (void)escapeButton;
         return Ask(title, text) ? 0 : 1;
     }
     // A line of text with a proposed value; false when cancelled.

@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
-#include <QXmlStreamReader>
 #include <cmath>
 
 #include "geodesy/geodetic.h"
@@ -70,92 +69,109 @@ void ReadMetaText(QIODevice& in, TPhotoMetaState& state) {
 
 namespace {
 
-bool Named(const QXmlStreamReader& xml, const char* name) { return xml.name() == QLatin1String(name); }
+// A DIMAP file line by line. Leading blanks are passed over, so that a tag indented in the
+// file stands at the start of its line as the reader expects.
+class DimapLines {
+public:
+    explicit DimapLines(QIODevice& in) : in_(in) {}
 
-// The name of the first horizontal system of the first coordinate reference system, or empty.
-QString DimapSystemName(QXmlStreamReader& xml) {
-    int crsDepth = 0, csDepth = 0;
-    bool crsSeen = false;
-    while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            if (crsDepth > 0) ++crsDepth;
-            if (csDepth > 0) ++csDepth;
-            if (crsDepth == 0 && !crsSeen && Named(xml, "Coordinate_Reference_System")) {
-                crsDepth = 1;
-                crsSeen = true;
-            } else if (crsDepth > 0 && csDepth == 0 && Named(xml, "Horizontal_CS")) {
-                csDepth = 1;
-            } else if (csDepth > 0 && Named(xml, "HORIZONTAL_CS_NAME")) {
-                const QString name = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
-                if (csDepth > 0) --csDepth;
-                if (crsDepth > 0) --crsDepth;
-                if (!name.isEmpty()) return name;
+    // The next line without its line end; false (and an empty line) at the end of the file.
+    bool Next() {
+        line.clear();
+        if (in_.atEnd()) return false;
+        QByteArray bytes = in_.readLine();
+        if (bytes.isEmpty() && in_.atEnd()) return false;
+        while (!bytes.isEmpty() && (bytes.endsWith('\n') || bytes.endsWith('\r'))) bytes.chop(1);
+        qsizetype blanks = 0;
+        while (blanks < bytes.size() && (bytes[blanks] == ' ' || bytes[blanks] == '\t')) ++blanks;
+        line = QString::fromLatin1(bytes.constData() + blanks, bytes.size() - blanks);
+        return true;
+    }
+
+    // Reads lines up to and including the first that contains key; false when none does.
+    bool SkipTo(QLatin1String key) {
+        while (Next())
+            if (line.contains(key)) return true;
+        return false;
+    }
+
+    // The line split at '<' and '>', empty parts dropped: an opening tag, its value and the
+    // closing tag give the value as part 1.
+    QStringList Parts() const {
+        static const QRegularExpression kBrackets(QStringLiteral("[<>]"));
+        return line.split(kBrackets, Qt::SkipEmptyParts);
+    }
+
+    QString line;
+
+private:
+    QIODevice& in_;
+};
+
+// The name of the first horizontal system of the coordinate reference system, or empty.
+QString DimapSystemName(DimapLines& lines) {
+    QString name;
+    if (!lines.SkipTo(QLatin1String("<Coordinate_Reference_System>")) || !lines.Next()) return name;
+    bool more = true;
+    while (more && name.isEmpty() && !lines.line.contains(QLatin1String("</Coordinate_Reference_System>"))) {
+        more = lines.Next();
+        if (!more || !lines.line.contains(QLatin1String("<Horizontal_CS>"))) continue;
+        // The system's block is read to its end whether or not its name comes early.
+        more = lines.Next();
+        while (more && !lines.line.contains(QLatin1String("</Horizontal_CS>"))) {
+            if (name.isEmpty() && lines.line.contains(QLatin1String("<HORIZONTAL_CS_NAME>"))) {
+                const QStringList parts = lines.Parts();
+                if (parts.size() >= 3) name = parts[1];
             }
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (csDepth > 0) --csDepth;
-            if (crsDepth > 0) {
-                --crsDepth;
-                if (crsDepth == 0) return QString();  // only the first system counts
-            }
+            more = lines.Next();
         }
     }
-    return QString();
+    return name;
 }
 
-void DimapFramePoints(QXmlStreamReader& xml, TPhotoMetaState& state) {
-    int frameDepth = 0, blockDepth = 0, values = 0;
-    bool frameSeen = false;
-    while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            if (frameDepth == 0) {
-                if (!frameSeen && Named(xml, "Dataset_Frame")) {
-                    frameDepth = 1;
-                    frameSeen = true;
+// The rows of the frame's vertices and scene centre, each with exactly four values.
+void DimapFramePoints(DimapLines& lines, TPhotoMetaState& state) {
+    if (!lines.SkipTo(QLatin1String("<Dataset_Frame>"))) return;
+    bool more = lines.Next();
+    while (more && !lines.line.contains(QLatin1String("</Dataset_Frame>"))) {
+        if (lines.line.contains(QLatin1String("<Vertex>")) ||
+            lines.line.contains(QLatin1String("<Scene_Center>"))) {
+            more = lines.Next();
+            int values = 0;
+            while (more && !lines.line.contains(QLatin1String("</Vertex>")) &&
+                   !lines.line.startsWith(QLatin1String("</Scene_Center>"))) {
+                double* target = nullptr;
+                if (lines.line.contains(QLatin1String("<FRAME_LON>")))
+                    target = &state.current.lon;
+                else if (lines.line.contains(QLatin1String("<FRAME_LAT>")))
+                    target = &state.current.lat;
+                else if (lines.line.contains(QLatin1String("<FRAME_ROW>")))
+                    target = &state.current.y;
+                else if (lines.line.contains(QLatin1String("<FRAME_COL>")))
+                    target = &state.current.x;
+                if (target) {
+                    const QStringList parts = lines.Parts();
+                    if (parts.size() >= 3) {
+                        *target = PhotoMetaNumber(parts[1]);
+                        ++values;
+                    }
                 }
-                continue;
+                more = lines.Next();
             }
-            ++frameDepth;
-            if (blockDepth == 0) {
-                if (Named(xml, "Vertex") || Named(xml, "Scene_Center")) {
-                    blockDepth = 1;
-                    values = 0;
-                }
-                continue;
-            }
-            ++blockDepth;
-            double* target = nullptr;
-            if (Named(xml, "FRAME_LON"))
-                target = &state.current.lon;
-            else if (Named(xml, "FRAME_LAT"))
-                target = &state.current.lat;
-            else if (Named(xml, "FRAME_ROW"))
-                target = &state.current.y;
-            else if (Named(xml, "FRAME_COL"))
-                target = &state.current.x;
-            if (!target) continue;
-            const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
-            // readElementText consumed the end tag.
-            --blockDepth;
-            --frameDepth;
-            if (text.isEmpty()) continue;  // an empty tag carries no value
-            *target = PhotoMetaNumber(text);
-            ++values;
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (frameDepth == 0) continue;
-            --frameDepth;
-            if (blockDepth > 0 && --blockDepth == 0 && values == 4) {
+            // A missing or repeated value adds no row.
+            if (values == 4) {
                 if (state.ellipsoidCode == 9) {
-                    double b = state.current.lat / kRefDegPerRad, l = state.current.lon / kRefDegPerRad, h = 0.0;
+                    double b = state.current.lat / kRefDegPerRad, l = state.current.lon / kRefDegPerRad,
+                           h = 0.0;
                     DatumShift(b, l, kMetaShiftHeight, b, l, h, kShiftWgs84ToSk42);
                     state.current.lat = b * kRefDegPerRad;
                     state.current.lon = l * kRefDegPerRad;
                 }
                 AppendRow(state);
             }
-            if (frameDepth == 0) return;  // only the first frame counts
+            if (!more) break;
         }
+        more = lines.Next();
     }
 }
 
@@ -165,13 +181,12 @@ void ReadDimapText(QIODevice& in, TPhotoMetaState& state) {
     state.rows.clear();
     const qint64 start = in.pos();
     {
-        QXmlStreamReader xml(&in);
-        const QString name = DimapSystemName(xml);
-        state.ellipsoidCode = name.contains(QLatin1String("WGS 84")) ? 9 : 1;
+        DimapLines lines(in);
+        state.ellipsoidCode = DimapSystemName(lines).contains(QLatin1String("WGS 84")) ? 9 : 1;
     }
     if (!in.seek(start)) return;
-    QXmlStreamReader xml(&in);
-    DimapFramePoints(xml, state);
+    DimapLines lines(in);
+    DimapFramePoints(lines, state);
 }
 
 int ReadMetaFileInto(const QString& path, TPhotoMetaState& state) {

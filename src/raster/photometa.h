@@ -1,6 +1,6 @@
 #pragma once
 // Readers of the metadata delivered with satellite photos: ".Meta" text files and DIMAP
-// ".DIM" XML files. Both name ground positions (latitude, longitude in degrees) of some
+// ".DIM" files. Both name ground positions (latitude, longitude in degrees) of some
 // image pixels; the photo binding dialog turns them into rows of its point table.
 //
 // The readers work on a state that the dialog hands in and takes back: the current point
@@ -32,12 +32,12 @@ struct TPhotoMetaState {
 // with more than three tokens the resolution. The datum is always SK-42.
 void ReadMetaText(QIODevice& in, TPhotoMetaState& state);
 
-// DIMAP: "WGS 84" in the first horizontal system name of "Coordinate_Reference_System" makes the
-// datum WGS-84 (9), any other name or none SK-42 (1); each "Vertex" and "Scene_Center" of the
-// first "Dataset_Frame" with exactly one each of FRAME_LON, FRAME_LAT, FRAME_ROW and FRAME_COL
-// gives a row, WGS-84 positions shifted to SK-42. Read as XML, so indentation and line breaks
-// do not matter; a document broken part way keeps the rows before the break. `in` must be
-// able to seek back to its start.
+// DIMAP, read line by line with every tag at the start of its line (leading blanks passed
+// over): "WGS 84" in the name of the first "Horizontal_CS" of "Coordinate_Reference_System"
+// makes the datum WGS-84 (9), any other name or none SK-42 (1); each "Vertex" and
+// "Scene_Center" of "Dataset_Frame" whose lines give exactly four of FRAME_LON, FRAME_LAT,
+// FRAME_ROW and FRAME_COL (the value between the tags of one line) gives a row, WGS-84
+// positions shifted to SK-42. `in` must be able to seek back to its start.
 void ReadDimapText(QIODevice& in, TPhotoMetaState& state);
 
 // The same on files: 0 read; -1 the file does not open (state unchanged).

@@ -463,8 +463,9 @@ void QTransfrm::Resample(const ImImage& source, ImImage& out, double r) const {
                 const double lower = v00 + (v01 - v00) * fx;
                 const double upper = v10 + (v11 - v10) * fx;
                 const double v = lower + (upper - lower) * fy;
-                // The interpolated sample itself, as the raster map gets it (not its negative).
-                out.Plane(p)[at] = uint8_t(std::clamp(int(v), 0, 255));
+                // The photo comes out with its samples inverted (255 minus the truncated value),
+                // where the raster map keeps the value itself.
+                out.Plane(p)[at] = uint8_t(255 - std::clamp(int(v), 0, 255));
             }
         }
     }

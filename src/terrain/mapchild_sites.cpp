@@ -42,25 +42,24 @@ void MapChild::SearchSites(const TRectD& mapRect) {
     if (!target) target = CreateUserMapFile(main, false);
     auto* targetMap = dynamic_cast<TMap*>(target);
     if (!targetMap) {
-        ask->Message(TUserPrompter::Icon::Warning, QStringLiteral("ТЕРВАН"), tr("Не создана пользовательская карта"));
+        ask->Message(TUserPrompter::Icon::Warning, QStringLiteral("ТЕРВАН"),
+                     tr("Не создана пользовательская карта"));
         scene->update();
         setTaskMode(ModeFunTask::NoTask);
         return;
     }
     SendPrompt(tr("Укажите размеры площадки"));
 
-    auto outputPlane = [this, targetMap]() -> TPlane* {
-        if (TPlane* old = targetMap->FindPlaneByCode("T1000000")) DropEntriesOf({old});
-        TPlane* plane = targetMap->GetOrAddPlane("T1000000", Cp1251("Площадки "), true);
-        if (!plane) return nullptr;
+    // The sites of an earlier search go now, also when the dialog is then cancelled. The
+    // window's lists that name them (clipboard, found objects) forget them first.
+    if (TPlane* old = targetMap->FindPlaneByCode("T1000000")) DropEntriesOf({old});
+    TPlane* plane = targetMap->GetOrAddPlane("T1000000", Cp1251("Площадки "), true);
+    if (plane) {
         plane->Clear();
         plane->Order = 1;
         plane->Visible = 1;
-        return plane;
-    };
-    {
         Tppoisk_set search(main, &reliefMatrices, ask);
-        search.Run(mapRect, outputPlane);
+        search.Run(mapRect, plane);
     }
     RefreshVirtMap();
     scene->update();

@@ -52,7 +52,7 @@ QImage* RenderTexture(QAdminMaps* maps, const QRectF& rect, double factor) {
     QSaveFrag frag(rect, maps);
     const TParamMap* param = maps ? maps->GetMainParamMap() : nullptr;
     if (param && param->NominalScale > 0) {
-        const double g = ScaleHundreds(*param) * 100.0 / param->NominalScale;
+        const double g = param->GetDisplayScale() * 100.0 / param->NominalScale;
         const QRect r = frag.FragmentRect();
         for (int k = 0; k < 8; ++k) {
             const QSize s = FragmentImageSize(r.width(), r.height(), g, factor);
@@ -187,7 +187,7 @@ void MapChild::Show3DFragment() {
         slotCloseDialog();
         return;
     }
-    const QRectF frag = selRect;
+    const QRectF frag = taskRect;
     // Bottom-left and top-right corners, checked and converted once.
     double B1 = 0, L1 = 0, B2 = 0, L2 = 0, mx1 = 0, my1 = 0, mx2 = 0, my2 = 0;
     const bool converted = SceneToGeo(frag.x(), frag.y() + frag.height(), &B1, &L1) &&
@@ -284,7 +284,7 @@ void MapChild::Show3DAtPoint(QPointF scenePoint) {
         slotCloseDialog();
         return;
     }
-    selRect = QRectF(0, 0, 0, 0);
+    taskRect = QRectF(0, 0, 0, 0);
     TSurfaceGrid grid;
     if (!MakeSurfaceGrid(*matrix, 0, matrix->Rows, 0, matrix->Columns, grid)) {
         Inform3D(prompter, kNoMatrixForArea);

@@ -42,27 +42,27 @@ void DrawerAdd(MapChild* w, QMouseEvent* event, QPointF p) {
 
 void HideGuideLine(MapChild* w) {
     w->measureLine = QLine();
-    w->measureLineDrag = false;
+    w->measureLineShown = false;
 }
 
 // Shows the guide line with both ends at p when it is not shown.
 void StartGuideLine(MapChild* w, QPointF p) {
-    if (w->measureLineDrag) return;
-    w->measureLineDrag = true;
+    if (w->measureLineShown) return;
+    w->measureLineShown = true;
     w->measureLine = QLine(Whole(p), Whole(p));
 }
 
 // The guide line's free end at p when it is not shown; its start at p.
 void FollowGuideLine(MapChild* w, QPointF p) {
-    if (!w->measureLineDrag) {
-        w->measureLineDrag = true;
+    if (!w->measureLineShown) {
+        w->measureLineShown = true;
         w->measureLine.setP2(Whole(p));
     }
     w->measureLine.setP1(Whole(p));
 }
 
 void EndInputState(MapChild* w) {
-    w->specInputKind = 0;
+    w->specInputKind = ModeSpecInput::None;
     w->viewport()->setCursor(Qt::ArrowCursor);
 }
 
@@ -111,7 +111,7 @@ void TSignInput::HandOver(MapChild* w, const QVector<QPointF>& scenePoints, int 
         points.append(QPointF(x, y));
     }
     if (shiftCloses) points.append(points.first());
-    if (geometryType > 0 && w->networkRequest)
+    if (geometryType > 0 && w->netGeomRequest)
         w->sendMetricsNetwork(points, geometryType);
     else if (w->otoBuilder)
         w->otoBuilder->CreateObject(points);
@@ -123,15 +123,15 @@ void TSignInput::HandOver(MapChild* w, const QVector<QPointF>& scenePoints, int 
 bool TSignInput::Press(MapChild* w, QMouseEvent* event) {
     const QPointF p = ScenePoint(w, event);
     switch (w->specInputKind) {
-        case 1:
+        case ModeSpecInput::OnePoint:
             ClearDrawer(w);
             HandOver(w, {p}, 1, false);
             break;
-        case 2:
-        case 3: {
+        case ModeSpecInput::TwoPoints:
+        case ModeSpecInput::LabelPoints: {
             w->inputPoints.append(p);
             StartGuideLine(w, p);
-            if (w->specInputKind == 2) DrawerAdd(w, event, p);
+            if (w->specInputKind == ModeSpecInput::TwoPoints) DrawerAdd(w, event, p);
             Repaint(w);
             if (w->inputPoints.size() < 2) return false;
             HideGuideLine(w);
@@ -141,9 +141,9 @@ bool TSignInput::Press(MapChild* w, QMouseEvent* event) {
             HandOver(w, points, 2, false);
             break;
         }
-        case 4:
+        case ModeSpecInput::LinePoints:
             w->inputPoints.append(p);
-            if (!w->measureLineDrag) {
+            if (!w->measureLineShown) {
                 StartGuideLine(w, p);
             } else {
                 w->measureLine.setP1(w->measureLine.p2());
@@ -151,28 +151,28 @@ bool TSignInput::Press(MapChild* w, QMouseEvent* event) {
             }
             Repaint(w);
             break;
-        case 5:
-        case 6:
+        case ModeSpecInput::Circle:
+        case ModeSpecInput::Square:
             RectPress(w, p);
             break;
-        case 7:
+        case ModeSpecInput::Rectangle:
             WidthRectPress(w, p);
             break;
-        case 8:
+        case ModeSpecInput::SpecialLine:
             DrawerAdd(w, event, p);
             Repaint(w);
             break;
-        case 9:
-        case 10: {
+        case ModeSpecInput::SpecialTwoPoint:
+        case ModeSpecInput::SpecialThreePoint: {
             DrawerAdd(w, event, p);
             Repaint(w);
-            if (DrawerPointCount(w) != (w->specInputKind == 9 ? 2 : 3)) break;
+            if (DrawerPointCount(w) != (w->specInputKind == ModeSpecInput::SpecialTwoPoint ? 2 : 3)) break;
             const QVector<QPointF> points = DrawerPoints(w);
             ClearDrawer(w);
             HandOver(w, points, 0, false);
             break;
         }
-        case 11:
+        case ModeSpecInput::Spline:
             w->inputPoints.append(p);
             FollowGuideLine(w, p);
             if (w->inputPoints.size() > 4)
@@ -187,14 +187,14 @@ bool TSignInput::Press(MapChild* w, QMouseEvent* event) {
 }
 
 void TSignInput::RectPress(MapChild* w, QPointF p) {
-    if (!w->inputRectDrag) {
+    if (!w->inputRectDragging) {
         // The window keeps the rectangle a square about this point while the mouse moves.
         w->inputRect = QRectF(p, QSizeF(0.0, 0.0));
-        w->inputRectDrag = true;
+        w->inputRectDragging = true;
         return;
     }
-    w->specInputKind = 0;
-    w->inputRectDrag = false;
+    w->specInputKind = ModeSpecInput::None;
+    w->inputRectDragging = false;
     w->viewport()->setCursor(Qt::ArrowCursor);
     emit w->SendStatusBar(QStringLiteral(" "), 4);
     RectHandOver(w, 5);
@@ -243,16 +243,16 @@ void TSignInput::WidthRectHandOver(MapChild* w) {
 void TSignInput::Move(MapChild* w, QMouseEvent* event) {
     const QPointF p = ScenePoint(w, event);
     switch (w->specInputKind) {
-        case 2:
-        case 8:
-        case 9:
-        case 10:
+        case ModeSpecInput::TwoPoints:
+        case ModeSpecInput::SpecialLine:
+        case ModeSpecInput::SpecialTwoPoint:
+        case ModeSpecInput::SpecialThreePoint:
             if (MyswichSpec* drawer = Drawer(w)) {
-                drawer->MovePoint(event, p, w->lastKey);
+                drawer->MovePoint(event, p, w->heldKey);
                 Repaint(w);
             }
             break;
-        case 7: {
+        case ModeSpecInput::Rectangle: {
             if (w->inputPoints.size() != 5) break;
             const QPointF p0 = w->inputPoints[0], p1 = w->inputPoints[1];
             // A base of zero length has no side to measure from: the width stays 0.
@@ -299,8 +299,8 @@ void TSignInput::DrawerHandOver(MapChild* w, bool shiftCloses) {
 }
 
 void TSignInput::RightPress(MapChild* w, QMouseEvent* event) {
-    const int kind = w->specInputKind;
-    if (kind == 0) return;
+    const ModeSpecInput kind = w->specInputKind;
+    if (kind == ModeSpecInput::None) return;
     const bool rect = RectEntered(w->inputRect);
     const int drawerPoints = DrawerPointCount(w);
     if (w->inputPoints.isEmpty() && !rect && w->inputPoints2.isEmpty() && drawerPoints == 0) {
@@ -317,13 +317,13 @@ void TSignInput::RightPress(MapChild* w, QMouseEvent* event) {
     }
     const bool closes = Shift(event);
     switch (kind) {
-        case 5:
-        case 6:
-            w->inputRectDrag = false;
+        case ModeSpecInput::Circle:
+        case ModeSpecInput::Square:
+            w->inputRectDragging = false;
             w->viewport()->setCursor(Qt::ArrowCursor);
             RectHandOver(w, 0);
             break;
-        case 7:
+        case ModeSpecInput::Rectangle:
             if (w->inputPoints.size() >= 5) {
                 WidthRectHandOver(w);
                 break;
@@ -331,15 +331,15 @@ void TSignInput::RightPress(MapChild* w, QMouseEvent* event) {
             // A rectangle without its base goes as a line.
             if (!w->inputPoints.isEmpty()) LineHandOver(w, 3, closes);
             break;
-        case 4:
+        case ModeSpecInput::LinePoints:
             if (!w->inputPoints.isEmpty()) LineHandOver(w, 3, closes);
             break;
-        case 11:
+        case ModeSpecInput::Spline:
             if (!w->inputPoints2.isEmpty()) SplineHandOver(w, closes);
             break;
-        case 8:
-        case 9:
-        case 10:
+        case ModeSpecInput::SpecialLine:
+        case ModeSpecInput::SpecialTwoPoint:
+        case ModeSpecInput::SpecialThreePoint:
             DrawerHandOver(w, closes);
             break;
         default:
@@ -350,17 +350,17 @@ void TSignInput::RightPress(MapChild* w, QMouseEvent* event) {
 void TSignInput::DoubleClick(MapChild* w, QMouseEvent* event) {
     const bool closes = Shift(event);
     switch (w->specInputKind) {
-        case 4:
+        case ModeSpecInput::LinePoints:
             w->viewport()->setCursor(Qt::ArrowCursor);
             // A double click always ends in the builder, also during a geometry request.
             if (!w->inputPoints.isEmpty()) LineHandOver(w, 0, closes);
             break;
-        case 8:
-        case 9:
-        case 10:
+        case ModeSpecInput::SpecialLine:
+        case ModeSpecInput::SpecialTwoPoint:
+        case ModeSpecInput::SpecialThreePoint:
             DrawerHandOver(w, closes);
             break;
-        case 11:
+        case ModeSpecInput::Spline:
             w->viewport()->setCursor(Qt::ArrowCursor);
             if (!w->inputPoints2.isEmpty()) SplineHandOver(w, closes);
             break;

@@ -4,7 +4,7 @@
 // of input the sign needs, and the task handlers pass every mouse event here. The
 // points are collected in scene coordinates, shown as rubber bands, and at the end
 // handed over in map coordinates to the window's tactical-object builder or, while
-// the window's networkRequest is set, to the geometry reply.
+// the window's netGeomRequest is set, to the geometry reply.
 //
 // Input kinds: 1 one point; 2 two points drawn by the sign drawer; 3 two label
 // points; 4 line or area points; 5 circle by a square; 6 square; 7 rectangle from a

@@ -184,8 +184,8 @@ void TTaskInput::TaskMousePress(MapChild* w, QMouseEvent* event) {
         case 35:
         case 36:
         case 53:
-            w->selRect = QRectF(p, QSizeF(0.0, 0.0));
-            w->selRectDrag = true;
+            w->taskRect = QRectF(p, QSizeF(0.0, 0.0));
+            w->taskRectDragging = true;
             StateOf(w).rectDrag = true;
             break;
         case 8:
@@ -239,7 +239,7 @@ void TTaskInput::TaskMousePress(MapChild* w, QMouseEvent* event) {
         case 20: {
             double steepness = 0.0, aspect = 0.0;
             const int code = ShowSlope(w, p, &steepness, &aspect, true);
-            w->tipText = SlopeTipText(code, steepness, aspect);
+            w->tooltipText = SlopeTipText(code, steepness, aspect);
             break;
         }
         case 21:
@@ -264,8 +264,8 @@ void TTaskInput::TaskMousePress(MapChild* w, QMouseEvent* event) {
 
 void TTaskInput::PointEntryPress(MapChild* w, QPointF p, bool distance) {
     w->inputPoints.append(p);
-    if (!w->measureLineDrag) {
-        w->measureLineDrag = true;
+    if (!w->measureLineShown) {
+        w->measureLineShown = true;
         w->measureLine = QLine(Whole(p), Whole(p));
         if (distance) w->inputPoints.append(p);
     } else {
@@ -285,8 +285,8 @@ void TTaskInput::AzimuthPress(MapChild* w, QPointF p, bool ctrl) {
     if (w->inputPoints.size() != 2) {
         w->inputPoints.append(p);
         w->inputPoints.append(p);
-        if (!w->measureLineDrag) {
-            w->measureLineDrag = true;
+        if (!w->measureLineShown) {
+            w->measureLineShown = true;
             w->measureLine.setP2(Whole(p));
         }
         w->measureLine.setP1(Whole(p));
@@ -347,7 +347,8 @@ bool TTaskInput::KmSquarePress(MapChild* w, QPointF p) {
     // A scale outside the grid's table gives no number: the tool tip stays as it was.
     if (w->SceneToGeo(p.x(), p.y(), &B, &L) && GeoToGaussZoned(B, L, X, Y, main->Ellipsoid, main->Projection) == 0 &&
         KmGridIndex(X, Y, main->NominalScale, first, second) == 0)
-        w->tipText = QObject::tr("№ квадрата") + QStringLiteral(" %1 %2 ").arg(int(first)).arg(int(second));
+        w->tooltipText =
+            QObject::tr("№ квадрата") + QStringLiteral(" %1 %2 ").arg(int(first)).arg(int(second));
     return true;
 }
 
@@ -387,7 +388,7 @@ void TTaskInput::TaskMouseMove(MapChild* w, QMouseEvent* event) {
     switch (Task(w)) {
         case 8:
             if (w->inputPoints.isEmpty()) return;
-            w->inputPoints.last() = w->measureLineDrag ? QPointF(w->measureLine.p2()) : p;
+            w->inputPoints.last() = w->measureLineShown ? QPointF(w->measureLine.p2()) : p;
             MeasureDistance(w, &StateOf(w).sums);
             break;
         case 15: {
@@ -409,18 +410,18 @@ void TTaskInput::TaskMouseMove(MapChild* w, QMouseEvent* event) {
 }
 
 void TTaskInput::TaskMouseRelease(MapChild* w, QMouseEvent* event) {
-    if (w->selRectDrag) {
-        w->scene->update(w->selRect.normalized());
-        w->selRectDrag = false;
+    if (w->taskRectDragging) {
+        w->scene->update(w->taskRect.normalized());
+        w->taskRectDragging = false;
     }
     const bool left = event->button() == Qt::LeftButton;
     if (left) {
         if (Task(w) == 20) ShowSlope(w, QPointF(), nullptr, nullptr, false);
         if (w->regionInteresState == 1) RegionInteresRelease(w);
         if (Task(w) == 21) PrintRelease(w);
-    } else if (event->button() == Qt::RightButton && w->measureLineDrag) {
+    } else if (event->button() == Qt::RightButton && w->measureLineShown) {
         w->measureLine = QLine();
-        w->measureLineDrag = false;
+        w->measureLineShown = false;
         w->scene->update();
         w->viewport()->setCursor(Qt::ArrowCursor);
     }
@@ -428,7 +429,7 @@ void TTaskInput::TaskMouseRelease(MapChild* w, QMouseEvent* event) {
 }
 
 void TTaskInput::RegionInteresRelease(MapChild* w) {
-    const QRectF r = w->selRect.normalized();
+    const QRectF r = w->taskRect.normalized();
     if (!(r.width() > 0) || !(r.height() > 0)) {
         w->regionInteresState = 0;
         w->setTaskMode(ModeFunTask::NoTask);
@@ -460,7 +461,7 @@ void TTaskInput::RectangleRelease(MapChild* w, bool left) {
     if (!left) return;
     const bool dragged = state.rectDrag;
     state.rectDrag = false;
-    const QRectF r = w->selRect.normalized();
+    const QRectF r = w->taskRect.normalized();
     if (!dragged || !(r.width() > 0) || !(r.height() > 0)) return;
     switch (task) {
         case 35:
@@ -473,7 +474,7 @@ void TTaskInput::RectangleRelease(MapChild* w, bool left) {
         case 53:
             IdentObjsInRect(w, MapRectOf(w, r));
             w->scene->update(r);
-            w->selRect = QRectF();
+            w->taskRect = QRectF();
             break;
         default:
             break;
@@ -494,7 +495,7 @@ void TTaskInput::TaskMouseRightPress(MapChild* w, QMouseEvent* event) {
             break;
         case 20:
             Status(w, QStringLiteral("  "), 4);
-            w->tipText.clear();
+            w->tooltipText.clear();
             w->setTaskMode(ModeFunTask::NoTask);
             break;
         default:
@@ -579,7 +580,9 @@ bool Adjusting(MapChild* w) {
     return print && print->PrintAreaMode(w) == 4;
 }
 
-bool HasFragment(const MapChild* w) { return w->selRect.width() != 0.0 || w->selRect.height() != 0.0; }
+bool HasFragment(const MapChild* w) {
+    return w->taskRect.width() != 0.0 || w->taskRect.height() != 0.0;
+}
 
 Qt::CursorShape GripCursor(int grip) {
     switch (grip) {
@@ -607,7 +610,7 @@ void TTaskInput::PrintMove(MapChild* w, QPointF p) {
     TMapPrintInput* print = w->PrintInput();
     const int grip = print->PrintGrip(w);
     if (grip < 10) {
-        const int under = PrintGripAt(w->selRect, p);
+        const int under = PrintGripAt(w->taskRect, p);
         if (under < 0) {
             // Off the fragment the cursor is the plain one again; the grip stays, so a
             // press still drags the part last hovered.
@@ -622,7 +625,7 @@ void TTaskInput::PrintMove(MapChild* w, QPointF p) {
     }
     const QPointF d = p - w->pressPoint;
     w->pressPoint = p;
-    w->selRect = DragPrintRect(w->selRect, grip, d.x(), d.y());
+    w->taskRect = DragPrintRect(w->taskRect, grip, d.x(), d.y());
     w->scene->update();
 }
 
@@ -647,5 +650,5 @@ void TTaskInput::PrintDoubleClick(MapChild* w) {
     TMapPrintInput* print = w->PrintInput();
     if (print->PrintGrip(w) != -1) return;
     if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-    print->SetPrintRect(w, w->selRect);
+    print->SetPrintRect(w, w->taskRect);
 }

@@ -51,17 +51,15 @@ bool Tppoisk_set::AskParams(TSiteParams& params) {
     params.classCodes.clear();
     for (int row = 0; row < table->rowCount(); ++row) {
         const QTableWidgetItem* code = table->item(row, 0);
-        if (code && code->checkState() == Qt::Checked) params.classCodes.push_back(ToCp1251(code->text()).substr(0, 8));
+        if (code && code->checkState() == Qt::Checked)
+            params.classCodes.push_back(ToCp1251(code->text()).substr(0, 8));
     }
     return true;
 }
 
-int Tppoisk_set::Run(const TRectD& rect, const std::function<TPlane*()>& outputPlane) {
+int Tppoisk_set::Run(const TRectD& rect, TPlane* plane) {
     TSiteParams params;
     if (!AskParams(params)) return 0;
-    // The sites of an earlier search go only now that a new one is asked for.
-    TPlane* plane = outputPlane ? outputPlane() : nullptr;
-    if (!plane) return 0;
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     const int made = Search(rect, params, plane);
     QApplication::restoreOverrideCursor();
@@ -69,7 +67,8 @@ int Tppoisk_set::Run(const TRectD& rect, const std::function<TPlane*()>& outputP
     if (made > 0)
         text = QCoreApplication::translate("Tppoisk_set", "Площадки построены");
     else if (lastRelief == -41)
-        text = QCoreApplication::translate("Tppoisk_set", "По заданной матрице рельефа площадки не сформированы") +
+        text = QCoreApplication::translate("Tppoisk_set",
+                                           "По заданной матрице рельефа площадки не сформированы") +
                QStringLiteral("\r\n") + QCoreApplication::translate("Tppoisk_set", "Возможно не та матрица");
     else
         text = QCoreApplication::translate("Tppoisk_set", "По заданным условиям площадки не сформированы");

@@ -1,12 +1,13 @@
 // The landing-site grid, its blocking by map objects, the slope check and the site
 // objects. The dialog step of the search is in tppoisk_run.cpp.
 //
-// The blocking works cell-exactly instead of testing every cell over an object's box
-// against the whole object: each segment of a line or contour blocks the cells its
-// rows and columns say it passes through, and the inside of an area is filled row by
-// row from the crossings of its contour with the row's middle line. A cell is blocked
-// when its closed contour meets the object; a cell whose inside meets the object is
-// never left free.
+// The blocking walks, for each object, the cells over its part of the search rectangle
+// and tests each free cell against the object: a line blocks a cell it has a point in or
+// whose north, east or south side it crosses; an area blocks a cell with a corner inside
+// it or whose contour its contour crosses; a power line blocks every cell that comes
+// within the zone distance of it.
+// The tests are made segment by segment against the cells near each segment, which
+// gives the same cells as testing every cell of the walk against the whole object.
 
 #include "terrain/tppoisk_set.h"
 
@@ -68,11 +69,14 @@ const char* const kPowerLineCodes[] = {"51320000", "51330000"};
 const char* const kNeverBlockingLines[] = {"21100000", "21200000", "21300000", "21400000"};
 const char* const kPowerLineAreaCode[] = {"51320000"};
 
-// A tolerance that keeps float rounding at a cell edge from leaving a touched cell
-// free; far below any map's precision.
-constexpr double kEdgeSlack = 1e-9;
 // How near a point counts as on a cell's border, as for the point-in-polygon test.
 constexpr double kPointOnBorder = 1e-12;
+// The cells a vertex or segment is tested against: those whose closed contour comes
+// within this share of the coordinates' size; far beyond the border tolerance, so no
+// cell the exact tests would block is left out.
+constexpr double kCandidateMargin = 1e-9;
+// Only the first planes of a map hold obstacles.
+constexpr int kExaminedPlanes = 9;
 
 bool IsPowerLine(const TVObj& o) {
     return o.Kind == kKindLine && Tppoisk_set::CodeMatches(o.Code.str(), kPowerLineCodes, 2);
@@ -88,14 +92,12 @@ Tppoisk_set::Tppoisk_set(TObj* mainMap, QVector<TMtr*>* reliefMatrices, TUserPro
 Tppoisk_set::~Tppoisk_set() = default;
 
 bool Tppoisk_set::CodeMatches(const std::string& code, const char* const* codes, int count) {
+    std::string needle(code);
+    for (char& ch : needle) ch = char(std::tolower(static_cast<unsigned char>(ch)));
     for (int i = 0; i < count; ++i) {
-        const size_t n = std::strlen(codes[i]);
-        if (code.size() != n) continue;
-        bool same = true;
-        for (size_t k = 0; k < n && same; ++k)
-            same = std::tolower(static_cast<unsigned char>(code[k])) ==
-                   std::tolower(static_cast<unsigned char>(codes[i][k]));
-        if (same) return true;
+        std::string fixed(codes[i]);
+        for (char& ch : fixed) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        if (fixed.find(needle) != std::string::npos) return true;
     }
     return false;
 }
@@ -142,18 +144,24 @@ bool Tppoisk_set::RowSpan(double yLow, double yHigh, int& first, int& last) cons
     if (nRows == 0 || !(yLow <= yHigh)) return false;
     // Row r spans rowEdge_[r + 1] .. rowEdge_[r]; the edges fall from north to south.
     const auto lowerEdges = rowEdge_.begin() + 1;
-    first = int(std::partition_point(lowerEdges, rowEdge_.end(), [&](double e) { return e > yHigh; }) - lowerEdges);
-    last = int(std::partition_point(rowEdge_.begin(), rowEdge_.end() - 1, [&](double e) { return e >= yLow; }) -
-               rowEdge_.begin()) - 1;
+    first = int(std::partition_point(lowerEdges, rowEdge_.end(), [&](double e) { return e > yHigh; }) -
+                lowerEdges);
+    last =
+        int(std::partition_point(rowEdge_.begin(), rowEdge_.end() - 1, [&](double e) { return e >= yLow; }) -
+            rowEdge_.begin()) -
+        1;
     return first <= last && first < nRows && last >= 0;
 }
 
 bool Tppoisk_set::ColumnSpan(double xLow, double xHigh, int& first, int& last) const {
     if (nCols == 0 || !(xLow <= xHigh)) return false;
     const auto eastEdges = colEdge_.begin() + 1;
-    first = int(std::partition_point(eastEdges, colEdge_.end(), [&](double e) { return e < xLow; }) - eastEdges);
-    last = int(std::partition_point(colEdge_.begin(), colEdge_.end() - 1, [&](double e) { return e <= xHigh; }) -
-               colEdge_.begin()) - 1;
+    first =
+        int(std::partition_point(eastEdges, colEdge_.end(), [&](double e) { return e < xLow; }) - eastEdges);
+    last =
+        int(std::partition_point(colEdge_.begin(), colEdge_.end() - 1, [&](double e) { return e <= xHigh; }) -
+            colEdge_.begin()) -
+        1;
     return first <= last && first < nCols && last >= 0;
 }
 
@@ -164,11 +172,13 @@ bool Tppoisk_set::CellOf(double& x, double& y, int& row, int& column) const {
     // column whose eastern edge is beyond x - eps, both checked against the far edges.
     const double eps = kPointOnBorder;
     const auto lowerEdges = rowEdge_.begin() + 1;
-    const int r = int(std::partition_point(lowerEdges, rowEdge_.end(), [&](double e) { return !(e - y < eps); }) -
-                      lowerEdges);
+    const int r =
+        int(std::partition_point(lowerEdges, rowEdge_.end(), [&](double e) { return !(e - y < eps); }) -
+            lowerEdges);
     const auto eastEdges = colEdge_.begin() + 1;
-    const int c = int(std::partition_point(eastEdges, colEdge_.end(), [&](double e) { return !(x - e < eps); }) -
-                      eastEdges);
+    const int c =
+        int(std::partition_point(eastEdges, colEdge_.end(), [&](double e) { return !(x - e < eps); }) -
+            eastEdges);
     if (r >= nRows || c >= nCols) return false;
     if (!(y - rowEdge_[size_t(r)] < eps) || !(colEdge_[size_t(c)] - x < eps)) return false;
     row = r;
@@ -233,130 +243,201 @@ void Tppoisk_set::BlockPoint(const TVObj& object) {
     if (CellOf(x, y, r, c)) BlockCell(r, c);
 }
 
-void Tppoisk_set::BlockSegment(double ax, double ay, double bx, double by) {
-    int r0 = 0, r1 = 0;
-    if (!RowSpan(std::min(ay, by) - kEdgeSlack, std::max(ay, by) + kEdgeSlack, r0, r1)) return;
+bool Tppoisk_set::StartWalk(const TRectD& box, bool area, TCellWalk& walk) const {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    ClipToSearchRect(box, left, top, right, bottom);
+    double x = left, y = top;
+    if (!CellOf(x, y, walk.firstRow, walk.firstColumn)) return false;
+    // Rows while their top is above the clip's bottom, cells while their west edge is
+    // left of its right edge; an area's walk takes one row and one column more.
+    const double lowest = area ? bottom - siteWidth : bottom;
+    const double eastmost = area ? right + siteLength : right;
+    walk.endRow = walk.firstRow;
+    while (walk.endRow < nRows && rowEdge_[size_t(walk.endRow)] > lowest) ++walk.endRow;
+    walk.endColumn = walk.firstColumn;
+    while (walk.endColumn < nCols && colEdge_[size_t(walk.endColumn)] < eastmost) ++walk.endColumn;
+    return walk.endRow > walk.firstRow && walk.endColumn > walk.firstColumn;
+}
+
+template <typename Test>
+void Tppoisk_set::ForCellsNear(const TCellWalk& walk, double x1, double y1, double x2, double y2, Test test) {
+    // Only cells whose closed contour comes near the part (a vertex or a segment) can be
+    // blocked by it; the margin covers the border tolerance of the point test.
+    const double margin =
+        kCandidateMargin * std::max({1.0, std::fabs(x1), std::fabs(y1), std::fabs(x2), std::fabs(y2)});
+    int r0 = 0, r1 = 0, c0 = 0, c1 = 0;
+    if (!RowSpan(std::min(y1, y2) - margin, std::max(y1, y2) + margin, r0, r1)) return;
+    if (!ColumnSpan(std::min(x1, x2) - margin, std::max(x1, x2) + margin, c0, c1)) return;
+    r0 = std::max(r0, walk.firstRow);
+    r1 = std::min(r1, walk.endRow - 1);
+    c0 = std::max(c0, walk.firstColumn);
+    c1 = std::min(c1, walk.endColumn - 1);
     for (int r = r0; r <= r1; ++r) {
-        const double north = rowEdge_[size_t(r)], south = rowEdge_[size_t(r) + 1];
-        double xLow = 0, xHigh = 0;
-        if (ay == by) {
-            xLow = std::min(ax, bx);
-            xHigh = std::max(ax, bx);
-        } else {
-            // The part of the segment within the row's band, by its parameter along it.
-            double t0 = (south - ay) / (by - ay), t1 = (north - ay) / (by - ay);
-            if (t0 > t1) std::swap(t0, t1);
-            t0 = std::clamp(t0, 0.0, 1.0);
-            t1 = std::clamp(t1, 0.0, 1.0);
-            const double xa = ax + (bx - ax) * t0, xb = ax + (bx - ax) * t1;
-            xLow = std::min(xa, xb);
-            xHigh = std::max(xa, xb);
-        }
-        int c0 = 0, c1 = 0;
-        if (!ColumnSpan(xLow - kEdgeSlack, xHigh + kEdgeSlack, c0, c1)) continue;
         std::vector<int>& row = grid[size_t(r)];
-        for (int c = c0; c <= c1; ++c) row[size_t(c)] = 0;
+        for (int c = c0; c <= c1; ++c)
+            if (row[size_t(c)] == 1 && test(r, c)) row[size_t(c)] = 0;
     }
 }
 
 void Tppoisk_set::BlockLine(const double* points, int count, const std::string& code, const TRectD& box) {
-    (void)box;
-    if (CodeMatches(code, kNeverBlockingLines, 4) || count < 2) return;
-    if (count < 4) {
-        BlockSegment(points[0], points[1], points[0], points[1]);
+    if (CodeMatches(code, kNeverBlockingLines, 4)) return;
+    const int n = count / 2 * 2;
+    if (n < 2) return;
+    TCellWalk walk;
+    if (!StartWalk(box, false, walk)) return;
+    // A cell is blocked when a point of the line lies inside or on its contour, or when
+    // the line crosses its north, east or south side. Both tests go segment by segment,
+    // so each segment is tested against the cells near it only.
+    const int ringCount = 10;
+    auto holds = [&](const double* cell, double x, double y) {
+        return PointInPolygon(cell, &ringCount, x, y) >= 0;
+    };
+    if (n == 2) {
+        ForCellsNear(walk, points[0], points[1], points[0], points[1], [&](int r, int c) {
+            double cell[10];
+            CellContour(r, c, cell);
+            return holds(cell, points[0], points[1]);
+        });
         return;
     }
-    for (int i = 0; i + 3 < count; i += 2) BlockSegment(points[i], points[i + 1], points[i + 2], points[i + 3]);
+    std::vector<TPolylineCrossing> crossings;
+    for (int i = 0; i + 3 < n; i += 2) {
+        const double* seg = points + i;
+        ForCellsNear(walk, seg[0], seg[1], seg[2], seg[3], [&](int r, int c) {
+            double cell[10];
+            CellContour(r, c, cell);
+            if (holds(cell, seg[0], seg[1]) || holds(cell, seg[2], seg[3])) return true;
+            // North-west, north-east, south-east, south-west: the north, east and south sides.
+            return IntersectPolylines(seg, 4, cell, 8, true, crossings);
+        });
+    }
 }
 
 void Tppoisk_set::BlockArea(const double* points, int count, const std::string& code, const TRectD& box) {
     if (!CodeMatches(code, kPowerLineAreaCode, 1) && IsPermittedClass(code)) return;
     const int n = count / 2 * 2;
     if (n < 2) return;
-    // The contour, closed, blocks the cells it passes through (a single vertex too).
-    BlockSegment(points[n - 2], points[n - 1], points[0], points[1]);
-    for (int i = 0; i + 3 < n; i += 2) BlockSegment(points[i], points[i + 1], points[i + 2], points[i + 3]);
-    if (n < 6) return;
-    // The cells the contour does not reach lie wholly inside or outside it: the crossings
-    // of each row's middle line with the contour give the spans inside (even-odd).
-    int r0 = 0, r1 = 0;
-    if (!RowSpan(box.y1, box.y2, r0, r1)) return;
-    std::vector<double> crossings;
-    for (int r = r0; r <= r1; ++r) {
-        const double y = (rowEdge_[size_t(r)] + rowEdge_[size_t(r) + 1]) * 0.5;
-        crossings.clear();
-        for (int i = 0; i < n; i += 2) {
-            const int j = (i + 2) % n;
-            const double ay = points[i + 1], by = points[j + 1];
-            if ((ay <= y) == (by <= y)) continue;
-            const double ax = points[i], bx = points[j];
-            crossings.push_back(ax + (y - ay) * (bx - ax) / (by - ay));
+    TCellWalk walk;
+    if (!StartWalk(box, true, walk)) return;
+    // A cell is blocked when one of its corners lies inside or on the area's contour, or
+    // when the contour crosses the cell's closed contour; and, so that a small area lying
+    // wholly inside one cell is no site either, when a vertex of the contour lies inside
+    // or on the cell. The corners are grid nodes, each tested once; the crossings and
+    // vertices go segment by segment over the cells near each.
+    const TPolygonSides sides(points, n);
+    const int rows = walk.endRow - walk.firstRow, columns = walk.endColumn - walk.firstColumn;
+    std::vector<signed char> nodeInside(size_t(rows + 1) * size_t(columns + 1), -1);
+    auto inside = [&](int r, int c) {
+        signed char& known =
+            nodeInside[size_t(r - walk.firstRow) * size_t(columns + 1) + size_t(c - walk.firstColumn)];
+        if (known < 0) {
+            const double node[2] = {colEdge_[size_t(c)], rowEdge_[size_t(r)]};
+            known = sides.PointsInPolygon(node, 2) == 1 ? 1 : 0;
         }
-        std::sort(crossings.begin(), crossings.end());
+        return known == 1;
+    };
+    for (int r = walk.firstRow; r < walk.endRow; ++r) {
         std::vector<int>& row = grid[size_t(r)];
-        for (size_t k = 0; k + 1 < crossings.size(); k += 2) {
-            int c0 = 0, c1 = 0;
-            if (!ColumnSpan(crossings[k], crossings[k + 1], c0, c1)) continue;
-            for (int c = c0; c <= c1; ++c) row[size_t(c)] = 0;
+        for (int c = walk.firstColumn; c < walk.endColumn; ++c)
+            if (row[size_t(c)] == 1 &&
+                (inside(r, c) || inside(r, c + 1) || inside(r + 1, c + 1) || inside(r + 1, c)))
+                row[size_t(c)] = 0;
+    }
+    const int ringCount = 10;
+    std::vector<TPolylineCrossing> crossings;
+    auto segmentMeets = [&](const double* seg, int r, int c) {
+        double cell[10];
+        CellContour(r, c, cell);
+        return IntersectPolylines(seg, 4, cell, 10, true, crossings) ||
+               PointInPolygon(cell, &ringCount, seg[0], seg[1]) >= 0;
+    };
+    if (n == 2) {
+        ForCellsNear(walk, points[0], points[1], points[0], points[1], [&](int r, int c) {
+            double cell[10];
+            CellContour(r, c, cell);
+            return PointInPolygon(cell, &ringCount, points[0], points[1]) >= 0;
+        });
+        return;
+    }
+    for (int i = 0; i + 3 < n; i += 2) {
+        const double* seg = points + i;
+        ForCellsNear(walk, seg[0], seg[1], seg[2], seg[3],
+                     [&](int r, int c) { return segmentMeets(seg, r, c); });
+    }
+    // The last vertex starts no segment.
+    ForCellsNear(walk, points[n - 2], points[n - 1], points[n - 2], points[n - 1], [&](int r, int c) {
+        double cell[10];
+        CellContour(r, c, cell);
+        return PointInPolygon(cell, &ringCount, points[n - 2], points[n - 1]) >= 0;
+    });
+}
+
+namespace {
+
+// The distance between segment a-b and the closed rectangle [w, e] x [s, n]: 0 when they
+// meet, else the least of the ends' distances from the rectangle and the corners'
+// distances from the segment.
+double SegmentRectDistance(double ax, double ay, double bx, double by, double w, double e, double s,
+                           double n) {
+    // Liang-Barsky: the part of the segment within the rectangle, if any.
+    double t0 = 0.0, t1 = 1.0;
+    const double dx = bx - ax, dy = by - ay;
+    const double p[4] = {-dx, dx, -dy, dy}, q[4] = {ax - w, e - ax, ay - s, n - ay};
+    bool meets = true;
+    for (int k = 0; k < 4 && meets; ++k) {
+        if (p[k] == 0.0) {
+            meets = q[k] >= 0.0;
+        } else {
+            const double t = q[k] / p[k];
+            if (p[k] < 0.0)
+                t0 = std::max(t0, t);
+            else
+                t1 = std::min(t1, t);
+            meets = t0 <= t1;
         }
     }
+    if (meets) return 0.0;
+    auto pointRect = [&](double x, double y) {
+        return std::hypot(std::max({w - x, 0.0, x - e}), std::max({s - y, 0.0, y - n}));
+    };
+    const double len = dx * dx + dy * dy;
+    auto pointSegment = [&](double x, double y) {
+        const double t = len > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / len, 0.0, 1.0) : 0.0;
+        return std::hypot(x - (ax + t * dx), y - (ay + t * dy));
+    };
+    return std::min({pointRect(ax, ay), pointRect(bx, by), pointSegment(w, n), pointSegment(e, n),
+                     pointSegment(e, s), pointSegment(w, s)});
 }
+
+}  // namespace
 
 void Tppoisk_set::BlockPowerLine(std::vector<double>& line, const std::string& code) {
     (void)code;
     const int n = int(line.size()) / 2 * 2;
     if (n < 2) return;
     // The zone is every point within lineDistance of the line, with round ends and
-    // joins. It is measured cell by cell instead of being drawn as a polygon first: a
-    // polygon of the zone of a line that crosses itself or turns back on itself runs
-    // over its own parts, and filling it would leave holes; and no buffer of any size
-    // has to hold it. First the cells the line itself meets, then, around each
-    // segment, the cells whose nearest point comes within the distance.
-    BlockLine(line.data(), n, std::string(), TRectD());
-    const double d = lineDistance;
-    if (!(d > 0)) return;
-    auto segmentDist = [](double px, double py, double ax, double ay, double bx, double by) {
-        const double dx = bx - ax, dy = by - ay, len = dx * dx + dy * dy;
-        const double t = len > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / len, 0.0, 1.0) : 0.0;
-        return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
-    };
+    // joins, measured cell by cell: a cell is blocked when it comes within the distance
+    // of a segment. A zone drawn as a polygon first and filled by the even-odd rule
+    // would leave holes wherever the zone of a line that crosses or turns back on itself
+    // covers a place twice, the line itself included.
+    const double d = std::max(lineDistance, 0.0);
     for (int i = 0; i + 1 < n; i += 2) {
         const int j = std::min(i + 2, n - 2);
-        const double ax = line[size_t(i)], ay = line[size_t(i) + 1], bx = line[size_t(j)], by = line[size_t(j) + 1];
-        int r0 = 0, r1 = 0;
-        if (!RowSpan(std::min(ay, by) - d - kEdgeSlack, std::max(ay, by) + d + kEdgeSlack, r0, r1)) continue;
+        const double ax = line[size_t(i)], ay = line[size_t(i) + 1], bx = line[size_t(j)],
+                     by = line[size_t(j) + 1];
+        const double margin = d + kCandidateMargin * std::max({1.0, std::fabs(ax), std::fabs(ay),
+                                                               std::fabs(bx), std::fabs(by)});
+        int r0 = 0, r1 = 0, c0 = 0, c1 = 0;
+        if (!RowSpan(std::min(ay, by) - margin, std::max(ay, by) + margin, r0, r1)) continue;
+        if (!ColumnSpan(std::min(ax, bx) - margin, std::max(ax, bx) + margin, c0, c1)) continue;
         for (int r = r0; r <= r1; ++r) {
-            const double north = rowEdge_[size_t(r)], south = rowEdge_[size_t(r) + 1];
-            // The part of the segment within the distance of the row's band in y, and
-            // the columns within the distance of it in x.
-            double xLow = std::min(ax, bx), xHigh = std::max(ax, bx);
-            if (ay != by) {
-                double t0 = (south - d - ay) / (by - ay), t1 = (north + d - ay) / (by - ay);
-                if (t0 > t1) std::swap(t0, t1);
-                t0 = std::clamp(t0, 0.0, 1.0);
-                t1 = std::clamp(t1, 0.0, 1.0);
-                const double xa = ax + (bx - ax) * t0, xb = ax + (bx - ax) * t1;
-                xLow = std::min(xa, xb);
-                xHigh = std::max(xa, xb);
-            }
-            int c0 = 0, c1 = 0;
-            if (!ColumnSpan(xLow - d - kEdgeSlack, xHigh + d + kEdgeSlack, c0, c1)) continue;
             std::vector<int>& row = grid[size_t(r)];
-            for (int c = c0; c <= c1; ++c) {
-                if (row[size_t(c)] == 0) continue;
-                // The segment does not enter this cell (those are blocked already): its
-                // distance is the least of its ends' distances from the rectangle and
-                // the corners' distances from it.
-                const double w = colEdge_[size_t(c)], e = colEdge_[size_t(c) + 1];
-                auto rectDist = [&](double x, double y) {
-                    return std::hypot(std::max({w - x, 0.0, x - e}), std::max({south - y, 0.0, y - north}));
-                };
-                double best = std::min(rectDist(ax, ay), rectDist(bx, by));
-                const double corners[8] = {w, north, e, north, e, south, w, south};
-                for (int k = 0; k < 8 && best > d; k += 2)
-                    best = std::min(best, segmentDist(corners[k], corners[k + 1], ax, ay, bx, by));
-                if (best <= d + kEdgeSlack) row[size_t(c)] = 0;
-            }
+            const double north = rowEdge_[size_t(r)], south = rowEdge_[size_t(r) + 1];
+            for (int c = c0; c <= c1; ++c)
+                if (row[size_t(c)] == 1 &&
+                    SegmentRectDistance(ax, ay, bx, by, colEdge_[size_t(c)], colEdge_[size_t(c) + 1], south,
+                                        north) <= d + kPointOnBorder)
+                    row[size_t(c)] = 0;
         }
     }
 }
@@ -364,6 +445,8 @@ void Tppoisk_set::BlockPowerLine(std::vector<double>& line, const std::string& c
 void Tppoisk_set::BlockObject(TVObj& o, std::vector<double>& metric) {
     const std::string& code = o.Code.str();
     const int n = int(metric.size()) / 2 * 2;
+    TRectD bounds = o.Bounds;
+    bounds.Normalize();
     switch (o.Kind) {
         case kKindPoint:
         case kKindCondLine:
@@ -373,15 +456,12 @@ void Tppoisk_set::BlockObject(TVObj& o, std::vector<double>& metric) {
             if (IsPowerLine(o))
                 BlockPowerLine(metric, code);
             else
-                BlockLine(metric.data(), n, code, o.Bounds);
+                BlockLine(metric.data(), n, code, bounds);
             break;
         case kKindArea:
-        case kKindHole: {
-            TRectD bounds = o.Bounds;
-            if (n >= 2) PointsBounds(bounds, metric.data(), n);
+        case kKindHole:
             BlockArea(metric.data(), n, code, bounds);
             break;
-        }
         default:
             break;
     }
@@ -392,16 +472,20 @@ void Tppoisk_set::BlockVector(TObj* node) {
     if (!vector) return;
     std::vector<double> metric;
     const TRectD& s = searchRect;
-    for (int p = 0; p < vector->Size(); ++p) {
+    // The first nine planes, shown or not, except those whose code begins above '8'.
+    const int planes = std::min(vector->Size(), kExaminedPlanes);
+    for (int p = 0; p < planes; ++p) {
         auto* plane = dynamic_cast<TPlane*>(vector->At(p));
         if (!plane) continue;
         const std::string planeCode = plane->GetCode();
         if (!planeCode.empty() && static_cast<unsigned char>(planeCode[0]) > '8') continue;
         for (int i = 0; i < plane->Size(); ++i) {
             auto* o = dynamic_cast<TVObj*>(plane->At(i));
+            // A deleted object is no longer on the map: it blocks nothing.
             if (!o || o->Deleted || o->MetricLength == 0) continue;
             // Every object whose bounds (a power line's grown by its zone) meet the
-            // search rectangle is examined, whether or not a vertex lies inside.
+            // search rectangle is examined, also one that crosses the rectangle between
+            // its points.
             TRectD b = o->Bounds;
             b.Normalize();
             if (IsPowerLine(*o)) b.Inflate(-lineDistance, -lineDistance, lineDistance, lineDistance);
@@ -504,8 +588,8 @@ int Tppoisk_set::Search(const TRectD& rect, const TSiteParams& params, TPlane* p
     lastRelief = 2;
     int made = 0;
     double cell[10];
-    const double searchContour[10] = {rect.x1, rect.y1, rect.x1, rect.y2, rect.x2, rect.y2, rect.x2, rect.y1,
-                                      rect.x1, rect.y1};
+    const double searchContour[10] = {rect.x1, rect.y1, rect.x1, rect.y2, rect.x2,
+                                      rect.y2, rect.x2, rect.y1, rect.x1, rect.y1};
     for (int r = 0; r < nRows; ++r)
         for (int c = 0; c < nCols; ++c) {
             if (grid[size_t(r)][size_t(c)] != 1) continue;

@@ -38,7 +38,7 @@ extern const std::array<TSiteClass, kSiteClassCount> SiteClassTable;
 struct TSiteParams {
     double siteLength = 200.0;
     double siteWidth = 200.0;
-    double slopeLimit = 2.0;    // degrees
+    double slopeLimit = 2.0;  // degrees
     double lineDistance = 100.0;
     std::vector<std::string> classCodes;  // ticked classes in table order
 };
@@ -48,10 +48,10 @@ public:
     Tppoisk_set(TObj* map, QVector<TMtr*>* matrices, TUserPrompter* prompter = nullptr);
     virtual ~Tppoisk_set();
 
-    // The whole search: the dialog, then (once it is accepted) the output plane is
-    // asked of outputPlane, the grid built and blocked, the slopes checked and the sites
-    // written. 0; nothing happens when the dialog is cancelled or no plane is given.
-    int Run(const TRectD& rect, const std::function<TPlane*()>& outputPlane);
+    // The whole search: the dialog, then the grid built and blocked, the slopes checked
+    // and the sites written into the plane. 0; nothing happens when the dialog is
+    // cancelled.
+    int Run(const TRectD& rect, TPlane* plane);
     // The search after the dialog: the number of sites made.
     int Search(const TRectD& rect, const TSiteParams& params, TPlane* plane);
 
@@ -76,9 +76,15 @@ public:
     void CellContour(int row, int column, double out[10]) const;
     // Appends one site object with the plane's next number; the object.
     static TVObj* MakeSite(const double* points, int count, TPlane* plane);
-    // Whether an object's code is one of the codes (whole codes, letter case ignored).
+    // Whether an object's code occurs within one of the codes, letter case ignored (an
+    // eight-digit code matches an equal one only).
     static bool CodeMatches(const std::string& code, const char* const* codes, int count);
     bool IsPermittedClass(const std::string& code) const;
+    // The rows whose closed band meets [yLow, yHigh] and the columns whose closed band
+    // meets [xLow, xHigh], as first and last index; false when none. A value on the edge
+    // between two rows (columns) meets both.
+    bool RowSpan(double yLow, double yHigh, int& first, int& last) const;
+    bool ColumnSpan(double xLow, double xHigh, int& first, int& last) const;
 
     // Grid and fields.
     int nCols = 0;
@@ -112,13 +118,20 @@ private:
     void BlockVector(TObj* map);
     void BlockObject(TVObj& object, std::vector<double>& metric);
     void BlockPowerLine(std::vector<double>& line, const std::string& code);
-    // Rows holding y (closed bands), as first and last index within the grid; false when
-    // none.
-    bool RowSpan(double yLow, double yHigh, int& first, int& last) const;
-    bool ColumnSpan(double xLow, double xHigh, int& first, int& last) const;
-    // Blocks every cell whose closed contour meets the segment.
-    void BlockSegment(double ax, double ay, double bx, double by);
     void BlockCell(int row, int column) { grid[size_t(row)][size_t(column)] = 0; }
+    // The cells an object's walk visits: from the cell of its clipped box's north-west
+    // corner, rows [firstRow, endRow) and columns [firstColumn, endColumn).
+    struct TCellWalk {
+        int firstRow = 0, endRow = 0, firstColumn = 0, endColumn = 0;
+    };
+    // The walk over the box clipped to the search rectangle; an area's walk takes one row
+    // more to the south and one column more to the east. False when no cell holds the
+    // clip's north-west corner.
+    bool StartWalk(const TRectD& box, bool area, TCellWalk& walk) const;
+    // Blocks the free cells of the walk near the part from (x1, y1) to (x2, y2) for which
+    // test(row, column) answers true.
+    template <typename Test>
+    void ForCellsNear(const TCellWalk& walk, double x1, double y1, double x2, double y2, Test test);
     int SlopeCheck(double x, double y, double* slope);
 
     TUserPrompter* prompter_ = nullptr;

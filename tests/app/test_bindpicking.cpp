@@ -11,16 +11,22 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 #include "app/brevane.h"
 #include "fixtures/f20sfixture.h"
 #include "mapwindow/mapchild.h"
+#include "mapwindow/qadminmaps.h"
+#include "model/timmap.h"
+#include "model/tparammap.h"
 #include "raster/imimage.h"
 #include "raster/photoui/qaddreppointimg.h"
 #include "raster/pointop.h"
 #include "raster/qblock_pr.h"
 #include "raster/qcoor_pr.h"
+#include "raster/trastrimage.h"
 #include "raster/ui/qaddreppoint.h"
 #include "raster/ui/qaddreppointclass.h"
 #include "support/scriptedprompter.h"
@@ -92,7 +98,9 @@ struct Bench : apptest::AppWorld {
         }
         w->ShowRastrWindow(raster, photo);
     }
-    bool Ready() const { return w && map && raster && !w->mapFileName.isEmpty() && !w->rasterFileName.isEmpty(); }
+    bool Ready() const {
+        return w && map && raster && !w->mapFileName.isEmpty() && !w->rastrFileName.isEmpty();
+    }
     QString Field(int i) const {
         QLabel* f[] = {w->statusField0, w->statusField1, w->statusField2};
         return f[i]->text();
@@ -143,14 +151,14 @@ TEST(BindPicking, OnePairReachesBothDialogsAndTheMarkers) {
     EXPECT_EQ(photo->table_Point->item(0, 2)->text().toDouble(), 55.05);
     EXPECT_EQ(rastr->ui.table_Point_2->rowCount() + rastr->ui.table_Point->rowCount(), 1);
     EXPECT_EQ(b.Field(0), QString(" "));
-    ASSERT_EQ(b.map->refPoints.size(), 1u);
-    EXPECT_EQ(b.map->refPoints[0]->kind, 1);
-    EXPECT_NEAR(b.map->refPoints[0]->x * 57.29577951308238, 55.05, 1e-9);
-    EXPECT_TRUE(b.map->showRefPoints);
-    ASSERT_EQ(b.raster->refPoints.size(), 1u);
-    EXPECT_EQ(b.raster->refPoints[0]->kind, 0);
-    EXPECT_DOUBLE_EQ(b.raster->refPoints[0]->x, 5);
-    EXPECT_TRUE(b.raster->showRefPoints);
+    ASSERT_EQ(b.map->pointOps.size(), 1u);
+    EXPECT_EQ(b.map->pointOps[0]->kind, 1);
+    EXPECT_NEAR(b.map->pointOps[0]->x * 57.29577951308238, 55.05, 1e-9);
+    EXPECT_TRUE(b.map->showPointOps);
+    ASSERT_EQ(b.raster->pointOps.size(), 1u);
+    EXPECT_EQ(b.raster->pointOps[0]->kind, 0);
+    EXPECT_DOUBLE_EQ(b.raster->pointOps[0]->x, 5);
+    EXPECT_TRUE(b.raster->showPointOps);
     EXPECT_EQ(w.activeMapChild(), b.raster);
     // The photo dialog's converter (none yet) is the windows' and the main window's.
     EXPECT_EQ(w.coorPr, photo->coorPr);
@@ -184,6 +192,79 @@ TEST(BindPicking, OnePairReachesBothDialogsAndTheMarkers) {
     }
 }
 
+namespace {
+
+// Clicks the window's viewport at a scene point.
+void ClickScene(MapChild* window, QPointF scene) {
+    QTest::mouseClick(window->viewport(), Qt::LeftButton, Qt::NoModifier, window->mapFromScene(scene));
+}
+
+// The scene point of an image pixel in the raster window.
+QPointF PixelScene(MapChild* raster, QPointF pixel) {
+    const auto* map = dynamic_cast<const TImMap*>(raster->adminMaps->GetActiveRasterMap());
+    QPointF scene;
+    if (map && map->Raster && map->Param) ImagePixelToScene(*map->Raster, pixel, scene, map->Param->PixelsPerUnit);
+    return scene;
+}
+
+}  // namespace
+
+// One pair picked as the user picks it: "Привязка растра...", the dialog's point button, a
+// click on the raster, a click on the map. The pixel and the map point's latitude and
+// longitude make one row of the dialog, and the raster window shows its numbered marker.
+TEST(BindPicking, ClicksInBothWindowsMakeARowOfTheRasterMapDialog) {
+    TestApp();
+    Bench b;
+    ASSERT_TRUE(b.Ready());
+    Brevane& w = *b.w;
+    w.ui.bindingRastrAct->trigger();
+    QPointer<QAddRepPoint> rastr = w.repPointDialog;
+    ASSERT_TRUE(rastr);
+
+    QTest::mouseClick(rastr->ui.pushButton_AddPoint, Qt::LeftButton);
+    ASSERT_EQ(b.raster->imageMode, 3);
+    ClickScene(b.raster, PixelScene(b.raster, QPointF(5.5, 6.5)));
+    EXPECT_NEAR(rastr->pointX, 5.5, 0.6);
+    EXPECT_NEAR(rastr->pointY, 6.5, 0.6);
+    ASSERT_EQ(b.map->imageMode, 4) << "the map window waits for the map point";
+
+    const QPointF onMap = b.map->mapToScene(b.map->viewport()->rect().center());
+    double B = 0, L = 0;
+    ASSERT_TRUE(b.map->SceneToGeo(onMap.x(), onMap.y(), &B, &L));
+    ClickScene(b.map, onMap);
+    QTableWidget* table = rastr->ui.table_Point_2;
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_NEAR(table->item(0, 0)->text().toDouble(), rastr->pointX, 0.01);
+    EXPECT_NEAR(table->item(0, 2)->text().toDouble(), B * 57.29577951308238, 1e-6);
+    EXPECT_NEAR(table->item(0, 3)->text().toDouble(), L * 57.29577951308238, 1e-6);
+    ASSERT_EQ(b.raster->pointOps.size(), 1u);
+    EXPECT_TRUE(b.raster->showPointOps);
+    EXPECT_EQ(b.map->imageMode, 0);
+    EXPECT_EQ(b.raster->imageMode, 0);
+}
+
+// The same pick with both dialogs open reaches both, the photo dialog first.
+TEST(BindPicking, ClicksReachEveryOpenDialog) {
+    TestApp();
+    Bench b;
+    ASSERT_TRUE(b.Ready());
+    Brevane& w = *b.w;
+    w.ui.bindingImageAct->trigger();
+    w.ui.bindingRastrAct->trigger();
+    QPointer<QAddRepPointImg> photo = w.repPointImgDialog;
+    QPointer<QAddRepPoint> rastr = w.repPointDialog;
+    ASSERT_TRUE(photo && rastr);
+
+    QTest::mouseClick(photo->pushButton_AddPoint, Qt::LeftButton);
+    ClickScene(b.raster, PixelScene(b.raster, QPointF(3.5, 2.5)));
+    ClickScene(b.map, b.map->mapToScene(b.map->viewport()->rect().center()));
+    ASSERT_EQ(photo->table_Point->rowCount(), 1);
+    ASSERT_EQ(rastr->ui.table_Point_2->rowCount(), 1);
+    EXPECT_EQ(photo->table_Point->item(0, 2)->text(), rastr->ui.table_Point_2->item(0, 2)->text());
+    EXPECT_NEAR(photo->table_Point->item(0, 0)->text().toDouble(), 3.5, 0.6);
+    EXPECT_EQ(b.map->pointOps.size(), 1u);
+}
+
 TEST(BindPicking, DialogsClosedDuringAPickGetNothing) {
     TestApp();
     Bench b;
@@ -202,13 +283,13 @@ TEST(BindPicking, DialogsClosedDuringAPickGetNothing) {
     }
     ASSERT_FALSE(w.repPointImgDialog);
     ASSERT_FALSE(w.repPointDialog);
-    b.raster->refPoints.clear();
+    b.raster->pointOps.clear();
     w.GetRepPoint(3, QPointF(5, 6));
     w.GetRepPoint(4, QPointF(55.05, 37.05));
     w.UpdateWindowsPointsOp(false);
     w.UpdatePointsRastrOp(true);
-    EXPECT_TRUE(b.raster->refPoints.empty());
-    EXPECT_TRUE(b.map->refPoints.empty());
+    EXPECT_TRUE(b.raster->pointOps.empty());
+    EXPECT_TRUE(b.map->pointOps.empty());
 }
 
 TEST(BindPicking, MarkersFromTheWindowsConverter) {
@@ -218,12 +299,12 @@ TEST(BindPicking, MarkersFromTheWindowsConverter) {
     MapChild& m = *b.map;
     // Without a converter nothing changes, not even the visibility.
     m.coorPr.reset();
-    m.refPoints.push_back(std::make_unique<PointOp>(0, 1, 2.0, 3.0));
-    m.showRefPoints = true;
+    m.pointOps.push_back(std::make_unique<PointOp>(0, 1, 2.0, 3.0));
+    m.showPointOps = true;
     m.RefreshVecPointsImage(true);
     m.RefreshVecPointsMap(true);
-    EXPECT_EQ(m.refPoints.size(), 1u);
-    EXPECT_TRUE(m.showRefPoints);
+    EXPECT_EQ(m.pointOps.size(), 1u);
+    EXPECT_TRUE(m.showPointOps);
 
     for (char flag : {'1', '2'}) {
         SCOPED_TRACE(flag);
@@ -232,22 +313,22 @@ TEST(BindPicking, MarkersFromTheWindowsConverter) {
         m.coorPr = Converter(itc);
         ASSERT_TRUE(m.coorPr);
         m.RefreshVecPointsMap(false);
-        ASSERT_EQ(m.refPoints.size(), 4u);
-        const PointOp& last = *m.refPoints[3];
+        ASSERT_EQ(m.pointOps.size(), 4u);
+        const PointOp& last = *m.pointOps[3];
         EXPECT_EQ(last.kind, 1);
         EXPECT_EQ(last.number, 4);
         EXPECT_NEAR(last.x * 57.29577951308238, 55.0, 1e-9);  // latitude
         EXPECT_NEAR(last.y * 57.29577951308238, 37.1, 1e-9);  // longitude
-        EXPECT_TRUE(m.showRefPoints);
+        EXPECT_TRUE(m.showPointOps);
         m.RefreshVecPointsImage(true);
-        ASSERT_EQ(m.refPoints.size(), 4u);
-        EXPECT_EQ(m.refPoints[3]->kind, 0);
-        EXPECT_DOUBLE_EQ(m.refPoints[3]->x, 12);
-        EXPECT_FALSE(m.showRefPoints);
+        ASSERT_EQ(m.pointOps.size(), 4u);
+        EXPECT_EQ(m.pointOps[3]->kind, 0);
+        EXPECT_DOUBLE_EQ(m.pointOps[3]->x, 12);
+        EXPECT_FALSE(m.showPointOps);
     }
-    m.showRefPoints = true;
+    m.showPointOps = true;
     m.EndPointMode(true);
-    EXPECT_FALSE(m.showRefPoints);
+    EXPECT_FALSE(m.showPointOps);
     EXPECT_EQ(b.Field(0), QString(" "));
 }
 
@@ -266,7 +347,7 @@ TEST(BindPicking, TransferMarkerFollowsThePixel) {
 
     QSignalSpy fromMap(&m, &MapChild::SendPointTransf);
     QSignalSpy fromRaster(b.raster, &MapChild::SendPointTransf);
-    w.mdiArea->setActiveSubWindow(w.FindMapWindow(w.rasterFileName));
+    w.mdiArea->setActiveSubWindow(w.FindMapWindow(w.rastrFileName));
     w.ui.dynamicMarkAct->setChecked(true);
     w.markerslot();
     EXPECT_EQ(b.raster->markerMode, 2);

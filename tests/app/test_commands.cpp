@@ -803,7 +803,7 @@ TEST(Commands, MapWindowsTakeTheTaskHandling) {
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(child->viewport(), &press);
     EXPECT_EQ(child->inputPoints.size(), 2);
-    EXPECT_TRUE(child->measureLineDrag);
+    EXPECT_TRUE(child->measureLineShown);
     w.mdiArea->closeAllSubWindows();
 }
 

@@ -4,15 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "app/brevane.h"
@@ -20,6 +26,7 @@
 #include "mapwindow/mapchild.h"
 #include "model/tmtr.h"
 #include "model/tresfstore.h"
+#include "mapwindow/tdialogprompter.h"
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
@@ -208,6 +215,63 @@ TEST(Matrices, CloseAsksAndOnlyCloseEmptiesTheWindow) {
 
 namespace {
 
+QAbstractButton* ButtonOf(QMessageBox* box, const char* text) {
+    for (QAbstractButton* b : box->buttons())
+        if (b->text() == QString::fromUtf8(text)) return b;
+    return nullptr;
+}
+
+}  // namespace
+
+// "Закрыть матрицы..." in the program's own box: Escape and the box's close button mean
+// "Отменить" as in every other question, and leave the matrices open; "Закрыть" closes them.
+TEST(Matrices, CloseQuestionTakesEscapeAndTheCloseButtonAsCancel) {
+    struct Row {
+        const char* name;
+        std::function<void(QMessageBox*)> answer;
+        bool closed;
+    } rows[] = {
+        {"Escape", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, false},
+        {"the box's close button", [](QMessageBox* box) { box->close(); }, false},
+        {"Отменить", [](QMessageBox* box) { ButtonOf(box, "Отменить")->click(); }, false},
+        {"Закрыть", [](QMessageBox* box) { ButtonOf(box, "Закрыть")->click(); }, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MatrixWindow m;
+        m.said->nameLists.push_back({m.Matrix("a.mvr")});
+        m.w->addMtr();
+        ASSERT_EQ(m.Relief().size(), 1);
+        ASSERT_TRUE(m.CloseEnabled());
+        m.w->SetPrompter(std::make_unique<TDialogPrompter>(m.w.get()));
+        QString title, text;
+        bool shown = false, ignored = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            shown = true;
+            title = box->windowTitle();
+            text = box->text();
+            row.answer(box);
+            // The box acts on a key or a close at once; one still shown ignored it, and is
+            // answered so that the test goes on.
+            if (box->isVisible()) {
+                ignored = true;
+                ButtonOf(box, "Отменить")->click();
+            }
+        });
+        m.w->ui.ActionByName(QStringLiteral("delMatrAct"))->trigger();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(title, QString::fromUtf8("ТЕРВАН"));
+        EXPECT_EQ(text, QString::fromUtf8("Вы действительно хотите закрыть все матрицы?"));
+        EXPECT_FALSE(ignored) << "the box did not take the answer";
+        EXPECT_EQ(m.Relief().isEmpty(), row.closed);
+        EXPECT_EQ(m.CloseEnabled(), !row.closed);
+    }
+}
+
+namespace {
+
 // Waits until a file has appeared and holds at least lines lines.
 QStringList WaitForLines(const QString& path, int lines) {
     QElapsedTimer t;
@@ -237,6 +301,8 @@ QString TechIni(const MatrixWindow& m, const char* utility) {
 
 TEST(Matrices, BuildStartsTheUtilityWithTheMapFolder) {
     MatrixWindow m;
+    EXPECT_EQ(m.w->ui.ActionByName(QStringLiteral("MatrRelAct"))->statusTip(),
+              QString::fromUtf8("Создать матрицу высот рельефа"));
     // A stand-in utility that writes its working folder and arguments.
     const QString script = m.Path("fake formmtr.sh");
     const QString out = m.Path("started.txt");

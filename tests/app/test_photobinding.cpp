@@ -61,7 +61,7 @@ TEST(PhotoBinding, RefusedWithoutAPhotoInItsWindow) {
 
     w->bindingImage();
     // A remembered photo whose window has gone is refused the same way.
-    w->rasterFileName = world.photo;
+    w->rastrFileName = world.photo;
     w->bindingImage();
     ASSERT_EQ(script->shown.size(), 2u);
     for (const auto& box : script->shown) {

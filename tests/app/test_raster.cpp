@@ -132,13 +132,13 @@ TEST(RasterCommands, OpenImageInARasterWindow) {
     EXPECT_EQ(bare->accessibleName(), QFileInfo(world.bare).canonicalFilePath());
     EXPECT_EQ(bare->modeCoord, ModeCoord::RasterImage);
     EXPECT_EQ(w->ui.statusBar->currentMessage(), QString("Растр загружен"));
-    EXPECT_EQ(w->rasterFileName, world.bare);
+    EXPECT_EQ(w->rastrFileName, world.bare);
     EXPECT_EQ(w->coorPr, nullptr);
     ASSERT_EQ(script->shown.size(), 1u);
     EXPECT_EQ(script->shown[0].title, QString("Привязка"));
     EXPECT_EQ(script->shown[0].text,
               QString("Не найден файл привязки %1").arg(world.dir.filePath("img/bare.itc")));
-    EXPECT_TRUE(bare->refPoints.empty());
+    EXPECT_TRUE(bare->pointOps.empty());
 
     // With its reference file: the converter is shared and its points are the markers.
     {
@@ -150,8 +150,8 @@ TEST(RasterCommands, OpenImageInARasterWindow) {
     ASSERT_TRUE(photo && photo != bare);
     ASSERT_TRUE(w->coorPr);
     EXPECT_EQ(photo->coorPr, w->coorPr);
-    EXPECT_EQ(photo->refPoints.size(), 4u);
-    EXPECT_TRUE(photo->showRefPoints);
+    EXPECT_EQ(photo->pointOps.size(), 4u);
+    EXPECT_TRUE(photo->showPointOps);
     EXPECT_EQ(script->shown.size(), 1u) << "no second warning";
 
     // The same file again activates its window.
@@ -270,7 +270,7 @@ TEST(RasterCommands, RasterWindowsAndOverlaysComeBackFromTheWorkspace) {
     EXPECT_EQ(raster->adminMaps->Count(), 1);
     EXPECT_EQ(raster->windowTitle(), QString("Окно Растра") + world.bare);
     EXPECT_EQ(raster->modeCoord, ModeCoord::RasterImage);
-    EXPECT_EQ(w->rasterFileName, world.bare);
+    EXPECT_EQ(w->rastrFileName, world.bare);
     EXPECT_TRUE(script->shown.empty());
     w->mdiArea->closeAllSubWindows();
 }

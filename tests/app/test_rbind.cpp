@@ -71,7 +71,7 @@ TEST(BindingRastrMap, RefusalsAndOneDialogAtATime) {
     MapChild* child = OpenRasterWindow(*w, world.raster);
     ASSERT_TRUE(child);
     w->ui.bindingRastrAct->setChecked(true);
-    w->rasterFileName = world.dir.filePath("other.tif");
+    w->rastrFileName = world.dir.filePath("other.tif");
     w->bindingRastrMap();
     ASSERT_EQ(script->shown.size(), 2u);
     EXPECT_EQ(script->shown[1].text, QString("Нет открытого растра"));
@@ -79,7 +79,7 @@ TEST(BindingRastrMap, RefusalsAndOneDialogAtATime) {
     EXPECT_TRUE(w->repPointDialog.isNull());
 
     // The raster window: the dialog opens on its raster, once.
-    w->rasterFileName = world.raster;
+    w->rastrFileName = world.raster;
     w->bindingRastrMap();
     ASSERT_FALSE(w->repPointDialog.isNull());
     QAddRepPoint* dialog = w->repPointDialog.data();

@@ -125,10 +125,10 @@ TEST(PrintInput, PreviewOncePerWindowAndAreaModes) {
 
     // Resize: the window shows the previous print rectangle.
     const QRectF previous = dialog->printRect;
-    window->selRect = QRectF(1, 2, 3, 4);
+    window->taskRect = QRectF(1, 2, 3, 4);
     dialog->on_Fragment_clicked();
     dialog->on_FragmentResize_clicked();
-    EXPECT_EQ(window->selRect, previous);
+    EXPECT_EQ(window->taskRect, previous);
     EXPECT_EQ(window->modeFunTask, ModeFunTask::PrintFragment);
 
     // Closing ends the task.
@@ -143,7 +143,7 @@ TEST(PrintInput, WindowClosedWhilePreviewOpen) {
     TPrintInput input;
     window->SetPrintInput(&input);
     window->printPreview();
-    QPointer<QDialog> dialog = window->previewDialog;
+    QPointer<QDialog> dialog = window->printPreviewDialog;
     ASSERT_TRUE(dialog);
     window.reset();  // nothing may call into the window being destroyed
     ASSERT_TRUE(dialog);
@@ -157,7 +157,7 @@ TEST(PrintInput, FragmentPickOfTask49) {
     auto store = fixtures::MakeRenderStore();
     struct Case {
         const char* name;
-        QRectF selRect;
+        QRectF taskRect;
         int dialogs;
     } cases[] = {
         {"dragged fragment", QRectF(50, 60, 100, 80), 1},
@@ -171,7 +171,7 @@ TEST(PrintInput, FragmentPickOfTask49) {
         window->saveFragtoFile();
         EXPECT_EQ(window->modeFunTask, ModeFunTask::SaveFragment) << c.name;
         EXPECT_EQ(window->modeFun, ModeFun::PickFragment) << c.name;
-        window->selRect = c.selRect;
+        window->taskRect = c.taskRect;
         window->CreateSaveFragDialog();
         EXPECT_EQ(input.saveDialogs, c.dialogs) << c.name;
         if (c.dialogs) {
@@ -251,14 +251,14 @@ TEST(PrintInput, DraggedFragmentBecomesThePrintAreaAndEndsThePick) {
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(Prompts(status).last(), "Укажите фрагмент карты");
     EXPECT_NE(window->viewport()->cursor().shape(), Qt::ArrowCursor);
-    window->specInputKind = 3;  // a sign input left over must end with the pick
+    window->specInputKind = ModeSpecInput::LabelPoints;  // a sign input left over must end with the pick
     status.clear();
     modes.clear();
 
     Drag(*window, QPointF(400, 350), QPointF(200, 200));
     EXPECT_TRUE(Near(dialog->printRect, QRectF(200, 200, 200, 150)));
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(window->specInputKind, 0);
+    EXPECT_EQ(window->specInputKind, ModeSpecInput::None);
     EXPECT_EQ(window->viewport()->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(Prompts(status), QStringList{" "});
     ASSERT_FALSE(modes.isEmpty());
@@ -321,7 +321,7 @@ TEST(PrintInput, DraggedFragmentOpensTheModalImageDialog) {
     EXPECT_FALSE(seen);
     EXPECT_EQ(window->modeFunTask, ModeFunTask::NoTask);
     EXPECT_EQ(window->modeFun, ModeFun::None);
-    EXPECT_EQ(window->selRect, QRectF());
+    EXPECT_EQ(window->taskRect, QRectF());
 
     // The next drag is no fragment any more: no dialog.
     ran = false;

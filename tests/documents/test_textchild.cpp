@@ -5,12 +5,13 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPixmap>
 #include <QTextDocument>
-#include <QUrl>
-#include <QMessageBox>
 #include <QTimer>
+#include <QUrl>
 
 #include "documents/textchild.h"
 #include "fixtures/f20sfixture.h"
@@ -69,7 +70,7 @@ TEST(TextChild, LoadsBySuffix) {
         ASSERT_TRUE(child.LoadFile(path)) << c.name;
         EXPECT_EQ(child.toPlainText(), c.plain) << c.name;
         EXPECT_EQ(child.font().family() == "Courier New", c.fixedFont) << c.name;
-        EXPECT_EQ(child.windowTitle(), path + "[*]") << c.name;
+        EXPECT_EQ(child.windowTitle(), QFileInfo(path).fileName() + "[*]") << c.name;
         EXPECT_FALSE(child.isWindowModified()) << c.name;
         EXPECT_EQ(child.CurrentFile(), path) << c.name;
     }
@@ -134,13 +135,13 @@ TEST(TextChild, EditsMarkTheWindowAndSaveWritesThemBack) {
     QFile h(html);
     ASSERT_TRUE(h.open(QFile::ReadOnly));
     EXPECT_TRUE(h.readAll().contains("<html"));
-    EXPECT_EQ(child.windowTitle(), html + "[*]");
+    EXPECT_EQ(child.windowTitle(), QString("r.html[*]"));
 
     // A file that cannot be written is no success.
     BoxCloser box;
     EXPECT_FALSE(child.SaveFile("/nonexistent/folder/r.txt"));
     EXPECT_TRUE(box.text.startsWith("Cannot write file")) << box.text.toStdString();
-    EXPECT_EQ(child.windowTitle(), html + "[*]");
+    EXPECT_EQ(child.windowTitle(), QString("r.html[*]"));
 }
 
 TEST(TextChild, SaveAsAppendsTheDocumentSuffix) {

@@ -12,7 +12,7 @@
 
 namespace edtest {
 
-void ScriptedEditInput::PointMenu(MapChild* window, QPoint) {
+void ScriptedEditInput::ContextMenuPoint(MapChild* window, QPoint) {
     if (pointMenuStep >= 0) window->editStep = pointMenuStep;
 }
 

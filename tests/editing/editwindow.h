@@ -30,7 +30,7 @@ namespace edtest {
 // editStep to the value given (none: leaves it), the quick-edit menu records its call.
 class ScriptedEditInput : public TEditInput {
 public:
-    void PointMenu(MapChild* window, QPoint globalPos) override;
+    void ContextMenuPoint(MapChild* window, QPoint globalPos) override;
     void QuickEditMenu(MapChild* window, QPoint globalPos) override;
     int pointMenuStep = -1;
     int quickMenuCalls = 0;

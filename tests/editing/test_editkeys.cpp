@@ -58,7 +58,7 @@ TEST(EditKeys, EscapeDropsTheLastEnteredPoint) {
     EditWindow w;
     MapChild& v = w.v();
     v.inputPoints = {QPointF(10.5, 20.7), QPointF(30.2, 40.9), QPointF(50, 60)};
-    v.measureLineDrag = true;
+    v.measureLineShown = true;
     v.measureLine = QLine(50, 60, 70, 80);
     Key(v, Qt::Key_Escape);
     EXPECT_EQ(v.inputPoints, (QVector<QPointF>{QPointF(10.5, 20.7), QPointF(30.2, 40.9)}));
@@ -76,12 +76,12 @@ TEST(EditKeys, EscapeDropsTheLastEnteredPoint) {
     v.specSign = drawer;
     for (const Case& c : cases) {
         drawer->points = {QPointF(1, 1), QPointF(2, 2), QPointF(3, 3)};
-        v.specInputKind = c.kind;
+        v.specInputKind = ModeSpecInput(c.kind);
         Key(v, Qt::Key_Escape);
         EXPECT_EQ(drawer->points.size(), c.left) << c.kind;
     }
     drawer->points = {QPointF(1, 1)};
-    v.specInputKind = 8;
+    v.specInputKind = ModeSpecInput::SpecialLine;
     Key(v, Qt::Key_Escape);
     EXPECT_EQ(drawer->points.size(), 1);
 }
@@ -95,11 +95,11 @@ TEST(EditKeys, HeldKeysAreRemembered) {
     };
     const Case cases[] = {{Qt::Key_H, 'H'}, {Qt::Key_R, 'R'}, {Qt::Key_V, 'V'}, {Qt::Key_A, 0}, {Qt::Key_Escape, 0}};
     for (const Case& c : cases) {
-        v.lastKey = 'V';
+        v.heldKey = 'V';
         Key(v, c.key);
-        EXPECT_EQ(v.lastKey, c.held) << c.key;
+        EXPECT_EQ(v.heldKey, c.held) << c.key;
         KeyUp(v, c.key);
-        EXPECT_EQ(v.lastKey, 0) << c.key;
+        EXPECT_EQ(v.heldKey, 0) << c.key;
     }
 }
 

@@ -171,7 +171,7 @@ TEST(PointListsFromFile, OneTacticalObjectPerList) {
         SCOPED_TRACE("three lists");
         UserWindow w;
         w.v().otoBuilder = &w.builder;
-        w.v().specInputKind = 12;
+        w.v().specInputKind = ModeSpecInput::KeyboardInput;
         w.prompter.names.push_back(w.File("lists.txt", three));
         w.v().AddPointOfFile();
         ASSERT_EQ(w.builder.created.size(), 3u);
@@ -181,13 +181,13 @@ TEST(PointListsFromFile, OneTacticalObjectPerList) {
         EXPECT_NEAR(w.builder.created[0][0].x(), -88000.0, 1e-6);  // zoned 5412000 about 27 degrees
         EXPECT_EQ(w.builder.created[0][0].y(), 6100000.0);
         EXPECT_EQ(w.Prompts().last(), kDone);
-        EXPECT_EQ(w.v().specInputKind, 0);
+        EXPECT_EQ(w.v().specInputKind, ModeSpecInput::None);
         EXPECT_TRUE(w.v().editObjs.isEmpty());
     }
     {
         SCOPED_TRACE("no builder: nothing made, and that is said");
         UserWindow w;
-        w.v().specInputKind = 12;
+        w.v().specInputKind = ModeSpecInput::KeyboardInput;
         w.prompter.names.push_back(w.File("lists.txt", three));
         w.v().AddPointOfFile();
         EXPECT_EQ(w.Prompts().last(), U("Операция не выполнена"));
@@ -207,12 +207,12 @@ TEST(PointListsFromFile, OneTacticalObjectPerList) {
         SCOPED_TRACE("a file without records says nothing");
         UserWindow w;
         w.v().otoBuilder = &w.builder;
-        w.v().specInputKind = 12;
+        w.v().specInputKind = ModeSpecInput::KeyboardInput;
         w.prompter.names.push_back(w.File("empty.txt", ""));
         w.v().AddPointOfFile();
         EXPECT_TRUE(w.builder.created.empty());
         EXPECT_EQ(w.prompter.shown.size(), 1u);
-        EXPECT_EQ(w.v().specInputKind, 12);
+        EXPECT_EQ(w.v().specInputKind, ModeSpecInput::KeyboardInput);
     }
     {
         SCOPED_TRACE("outside a user map nothing happens");

@@ -50,6 +50,7 @@ public:
     }
     void ContextMenuEdit(MapChild*, QPoint) override { log_->push_back("menu.edit"); }
     void ContextMenuGroupObj(MapChild*, QPoint) override { log_->push_back("menu.group"); }
+    void ContextMenuPoint(MapChild*, QPoint) override { log_->push_back("menu.point"); }
     void PickPrintObject(MapChild*) override { log_->push_back("print.pick"); }
     bool WaitsForFragment(MapChild*) override { return waitsForFragment; }
     void SetPrintRect(MapChild*, const QRectF& r) override {
@@ -139,14 +140,16 @@ TEST(InputDispatch, HandlerOrderPerEvent) {
          {"task.press", "edit.press", "item.press"}},
         {"left press with a tool tip stops before the base view",
          [](InputWindow& w) {
-             w.v().tipText = "X= 1 Y= 2";
+             w.v().tooltipText = "X= 1 Y= 2";
              w.Mouse(QEvent::MouseButtonPress, kMid);
          },
          {"task.press", "edit.press"}},
         {"right press without selection",
          [](InputWindow& w) { w.Mouse(QEvent::MouseButtonPress, kMid, Qt::RightButton); },
          {"task.right", "edit.right", "item.press"}},
-        {"move", [](InputWindow& w) { w.Mouse(QEvent::MouseMove, kMid, Qt::NoButton); }, {"task.move", "edit.move"}},
+        {"move",
+         [](InputWindow& w) { w.Mouse(QEvent::MouseMove, kMid, Qt::NoButton); },
+         {"task.move", "edit.move"}},
         {"left release: edit, then task",
          [](InputWindow& w) { w.Mouse(QEvent::MouseButtonRelease, kMid); },
          {"edit.release", "task.release"}},
@@ -165,9 +168,7 @@ TEST(InputDispatch, HandlerOrderPerEvent) {
              w.Mouse(QEvent::MouseButtonPress, kMid);
          },
          {"print.pick", "task.press", "edit.press", "item.press"}},
-        {"any key reaches the edit keys",
-         [](InputWindow& w) { w.Key(Qt::Key_Delete); },
-         {"edit.key"}},
+        {"any key reaches the edit keys", [](InputWindow& w) { w.Key(Qt::Key_Delete); }, {"edit.key"}},
     };
     for (const Case& c : cases) {
         InputWindow w;
@@ -183,7 +184,7 @@ TEST(InputDispatch, PressAndDoubleClickStoreTheScenePoint) {
     w.Mouse(QEvent::MouseButtonDblClick, QPoint(30, 40));
     EXPECT_EQ(w.v().pressPoint, w.At(30, 40));
     w.Mouse(QEvent::MouseMove, QPoint(50, 60), Qt::NoButton);
-    EXPECT_EQ(w.v().movePoint, w.At(50, 60));
+    EXPECT_EQ(w.v().cursorPoint, w.At(50, 60));
 }
 
 namespace {
@@ -324,29 +325,29 @@ TEST(FoundObjectBlink, StopsWhenTheSelectionIsClearedOrTheSearchCloses) {
 
 TEST(InputDispatch, RubberBandsFollowTheMouse) {
     InputWindow w;
-    // The fragment tool drags selRect from the press point to the cursor.
+    // The fragment tool drags taskRect from the press point to the cursor.
     w.v().modeFun = ModeFun::PickFragment;
     w.Mouse(QEvent::MouseButtonPress, QPoint(100, 100));
-    EXPECT_TRUE(w.v().selRectDrag);
+    EXPECT_TRUE(w.v().taskRectDragging);
     w.Mouse(QEvent::MouseMove, QPoint(250, 180), Qt::NoButton);
-    EXPECT_EQ(w.v().selRect, QRectF(w.At(100, 100), w.At(250, 180)));
+    EXPECT_EQ(w.v().taskRect, QRectF(w.At(100, 100), w.At(250, 180)));
 
     // The guide line ends at the cursor, held level by 'H' until a key is released.
-    w.v().measureLineDrag = true;
+    w.v().measureLineShown = true;
     w.v().measureLine = QLine(w.At(10, 10).toPoint(), w.At(10, 10).toPoint());
-    w.v().lastKey = 'H';
+    w.v().heldKey = 'H';
     w.Mouse(QEvent::MouseMove, QPoint(60, 90), Qt::NoButton);
     EXPECT_EQ(w.v().measureLine.p2(), w.At(60, 10).toPoint());
-    w.v().lastKey = 'V';
+    w.v().heldKey = 'V';
     w.Mouse(QEvent::MouseMove, QPoint(60, 90), Qt::NoButton);
     EXPECT_EQ(w.v().measureLine.p2(), w.At(10, 90).toPoint());
     w.KeyUp(Qt::Key_V);
-    EXPECT_EQ(w.v().lastKey, 0);
+    EXPECT_EQ(w.v().heldKey, 0);
     w.Mouse(QEvent::MouseMove, QPoint(60, 90), Qt::NoButton);
     EXPECT_EQ(w.v().measureLine.p2(), w.At(60, 90).toPoint());
 
     // The input square keeps its centre; its half side is the cursor's x distance.
-    w.v().inputRectDrag = true;
+    w.v().inputRectDragging = true;
     w.v().inputRect = QRectF(w.At(200, 200), QSizeF(0, 0));
     w.Mouse(QEvent::MouseMove, QPoint(230, 400), Qt::NoButton);
     EXPECT_EQ(w.v().inputRect, QRectF(w.At(170, 170), w.At(230, 230)));
@@ -379,10 +380,10 @@ TEST(InputDispatch, FragmentRubberBandEndsInPrintOrSaveFragment) {
         if (!c.handed.empty()) expected.push_back(c.handed);
         expected.push_back("task.release");
         EXPECT_EQ(w.log, expected) << c.name;
-        EXPECT_FALSE(w.v().selRectDrag) << c.name;
-        EXPECT_EQ(w.v().selRect, QRectF(w.At(100, 100), w.At(200, 150))) << c.name;
+        EXPECT_FALSE(w.v().taskRectDragging) << c.name;
+        EXPECT_EQ(w.v().taskRect, QRectF(w.At(100, 100), w.At(200, 150))) << c.name;
         if (c.handed == "print.rect") {
-            EXPECT_EQ(w.rec.printRect, w.v().selRect);
+            EXPECT_EQ(w.rec.printRect, w.v().taskRect);
         }
         EXPECT_EQ(w.v().modeFun == ModeFun::None, c.toolReset) << c.name;
     }
@@ -409,8 +410,8 @@ TEST(InputDispatch, ZoomToolDragOrClick) {
         w.Mouse(QEvent::MouseButtonRelease, c.to);
         w.v().ShowDisplayScale();
         EXPECT_DOUBLE_EQ(w.v().displayScale, c.display) << c.name;
-        EXPECT_FALSE(w.v().selRectDrag) << c.name;
-        EXPECT_TRUE(w.v().selRect.isNull()) << c.name;
+        EXPECT_FALSE(w.v().taskRectDragging) << c.name;
+        EXPECT_TRUE(w.v().taskRect.isNull()) << c.name;
     }
 }
 
@@ -467,7 +468,7 @@ TEST(InputKeys, ZoomAndScrollKeys) {
 
 TEST(InputKeys, ZoomKeysGrowTheInputSquareWhileItIsDragged) {
     InputWindow w;
-    w.v().inputRectDrag = true;
+    w.v().inputRectDragging = true;
     w.v().inputRect = QRectF(w.At(200, 200), QSizeF(0, 0));
     w.Mouse(QEvent::MouseMove, QPoint(230, 260), Qt::NoButton);
     w.Key(Qt::Key_Period, Qt::NoModifier, ".");
@@ -519,8 +520,8 @@ TEST(InputReadOuts, LeftReleaseNamesTheSheetInField3) {
 TEST(InputReadOuts, InputCircleRadiusInField4FollowsTheMouse) {
     InputWindow w;
     QSignalSpy status(&w.v(), &MapChild::SendStatusBar);
-    w.v().specInputKind = 5;
-    w.v().inputRectDrag = true;
+    w.v().specInputKind = ModeSpecInput::Circle;
+    w.v().inputRectDragging = true;
     w.v().inputRect = QRectF(w.At(200, 200), QSizeF(0, 0));
     w.Mouse(QEvent::MouseMove, QPoint(300, 200), Qt::NoButton);
     w.Grab();

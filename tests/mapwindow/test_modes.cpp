@@ -48,7 +48,7 @@ bool HasCursor(MapChild& v, CursorKind k) {
                    c.pixmap().cacheKey() == v.zoomOutCursor.pixmap().cacheKey();
         case Cross:
             return c.shape() == Qt::BitmapCursor &&
-                   c.pixmap().cacheKey() == v.pointCrossCursor.pixmap().cacheKey();
+                   c.pixmap().cacheKey() == v.crossCursor.pixmap().cacheKey();
     }
     return false;
 }
@@ -74,7 +74,7 @@ TEST(MapChildConstruction, InitialState) {
     EXPECT_FALSE(v.horizontalScrollBar()->hasTracking());
     EXPECT_FALSE(v.verticalScrollBar()->hasTracking());
     // Every cursor comes from the window's resources, hot spot in the middle.
-    for (const QCursor* c : {&v.zoomInCursor, &v.zoomOutCursor, &v.pointCrossCursor}) {
+    for (const QCursor* c : {&v.zoomInCursor, &v.zoomOutCursor, &v.crossCursor, &v.pointCursor}) {
         ASSERT_FALSE(c->pixmap().isNull());
         EXPECT_EQ(c->hotSpot(), QPoint(c->pixmap().width() / 2, c->pixmap().height() / 2));
     }
@@ -124,11 +124,11 @@ TEST(MapChildModes, ViewTools) {
     for (const Case& c : cases) {
         Window w;
         MapChild& v = *w.view;
-        v.specInputKind = 4;
+        v.specInputKind = ModeSpecInput::LinePoints;
         v.selectedObjs.append(new TVObj);
         v.currentObj = v.selectedObjs.front();
-        v.selRect = QRectF(1, 1, 5, 5);
-        v.selRectDrag = true;
+        v.taskRect = QRectF(1, 1, 5, 5);
+        v.taskRectDragging = true;
         v.inputPoints = {QPointF(1, 1)};
         QSignalSpy status(&v, &MapChild::SendStatusBar);
         QSignalSpy mode(&v, &MapChild::changeMode);
@@ -136,14 +136,14 @@ TEST(MapChildModes, ViewTools) {
         SCOPED_TRACE(c.mode);
         EXPECT_EQ(int(v.modeFun), c.mode);
         EXPECT_EQ(Ints(mode), QList<int>{c.mode});
-        EXPECT_EQ(v.specInputKind, 0);
+        EXPECT_EQ(v.specInputKind, ModeSpecInput::None);
         EXPECT_TRUE(HasCursor(v, c.cursor));
         EXPECT_EQ(Prompts(status), c.prompt ? QStringList{QString::fromUtf8(c.prompt)} : QStringList{});
         EXPECT_EQ(v.selectedObjs.isEmpty(), c.clearsSelection);
         EXPECT_EQ(v.currentObj == nullptr, c.clearsSelection);
         const bool band = c.mode == 4 || c.mode == 6;
-        EXPECT_EQ(v.selRect.isNull(), band);
-        EXPECT_EQ(v.selRectDrag, !band);
+        EXPECT_EQ(v.taskRect.isNull(), band);
+        EXPECT_EQ(v.taskRectDragging, !band);
         EXPECT_EQ(v.inputPoints.isEmpty(), c.mode == 6);
     }
 }
@@ -201,7 +201,7 @@ TEST(MapChildModes, TaskGroups) {
         v.slotSetMode(ModeFun::ZoomIn);
         v.selectedObjs.append(new TVObj);
         v.inputPoints = {QPointF(1, 1)};
-        v.specInputKind = 2;
+        v.specInputKind = ModeSpecInput::TwoPoints;
         QSignalSpy status(&v, &MapChild::SendStatusBar);
         QSignalSpy mode(&v, &MapChild::changeMode);
         QSignalSpy task(&v, &MapChild::changeTaskMode);
@@ -217,7 +217,7 @@ TEST(MapChildModes, TaskGroups) {
         EXPECT_EQ(Ints(task), QList<int>{c.task});
         EXPECT_EQ(v.selectedObjs.isEmpty(), c.clearsSelection);
         EXPECT_TRUE(v.inputPoints.isEmpty());
-        EXPECT_EQ(v.specInputKind, 0);
+        EXPECT_EQ(v.specInputKind, ModeSpecInput::None);
     }
 }
 
@@ -243,14 +243,14 @@ TEST(MapChildModes, NewTaskEndsTheRunningOne) {
     v.setTaskMode(ModeFunTask::Distance);
     v.slotSetMode(ModeFun::PickObjects);
     AddHit(v);
-    v.measureLineDrag = true;
+    v.measureLineShown = true;
     v.measureLine = QLine(1, 2, 3, 4);
     QSignalSpy task(&v, &MapChild::changeTaskMode);
     QSignalSpy status(&v, &MapChild::SendStatusBar);
     v.setTaskMode(ModeFunTask::Area);
     EXPECT_FALSE(slope->isVisible());
     EXPECT_TRUE(v.adminMaps->hits.empty());
-    EXPECT_FALSE(v.measureLineDrag);
+    EXPECT_FALSE(v.measureLineShown);
     EXPECT_EQ(v.measureLine, QLine(0, 0, 0, 0));
     EXPECT_EQ(Ints(task), (QList<int>{0, 12}));
     EXPECT_EQ(Prompts(status, 3), QStringList{" "});
@@ -263,17 +263,17 @@ TEST(MapChildModes, SetTaskModeNoIgnoresItsArgument) {
         MapChild& v = *w.view;
         v.setTaskMode(ModeFunTask::Distance);
         v.slotSetMode(ModeFun::ZoomIn);
-        v.specInputKind = 3;
-        v.selRect = QRectF(0, 0, 4, 0);
-        v.selRectDrag = true;
+        v.specInputKind = ModeSpecInput::LabelPoints;
+        v.taskRect = QRectF(0, 0, 4, 0);
+        v.taskRectDragging = true;
         v.inputPoints = {QPointF(2, 2)};
         v.editObjs = {{QPointF(1, 1)}};
         v.selectedObjs.append(new TVObj);
         QSignalSpy task(&v, &MapChild::changeTaskMode);
         QSignalSpy status(&v, &MapChild::SendStatusBar);
         v.SetTaskModeNo(arg);
-        EXPECT_TRUE(v.selRect.isNull());
-        EXPECT_FALSE(v.selRectDrag);
+        EXPECT_TRUE(v.taskRect.isNull());
+        EXPECT_FALSE(v.taskRectDragging);
         EXPECT_TRUE(v.inputPoints.isEmpty());
         EXPECT_TRUE(v.editObjs.isEmpty());
         EXPECT_TRUE(v.selectedObjs.isEmpty());
@@ -283,7 +283,7 @@ TEST(MapChildModes, SetTaskModeNoIgnoresItsArgument) {
         // The task, the view tool and the sign input are the caller's to reset.
         EXPECT_EQ(v.modeFunTask, ModeFunTask::Distance);
         EXPECT_EQ(v.modeFun, ModeFun::ZoomIn);
-        EXPECT_EQ(v.specInputKind, 3);
+        EXPECT_EQ(v.specInputKind, ModeSpecInput::LabelPoints);
     }
 }
 
@@ -334,19 +334,19 @@ TEST(MapChildModes, CoordinatesOverlaysAndPalette) {
     v.setModeVid(VidDegreeGrid);
     v.setModeVid(ModeVid(VidKmGrid | VidHeights));
     EXPECT_EQ(v.modeVid, 1 | 16 | 256);
-    v.tipText = "X 6123 Y 7456";
+    v.tooltipText = "X 6123 Y 7456";
     v.noModeVid(VidDegreeGrid);
     EXPECT_EQ(v.modeVid, 16 | 256);
-    EXPECT_TRUE(v.tipText.isEmpty());
+    EXPECT_TRUE(v.tooltipText.isEmpty());
     v.noModeVid(VidNone);
     EXPECT_EQ(v.modeVid, 16 | 256);
 
     v.slotSetMode(ModeFun::PickObjects);
     AddHit(v);
-    v.specInputKind = 5;
+    v.specInputKind = ModeSpecInput::Circle;
     QSignalSpy mode(&v, &MapChild::changeMode);
     v.ClosePalitra();
-    EXPECT_EQ(v.specInputKind, 0);
+    EXPECT_EQ(v.specInputKind, ModeSpecInput::None);
     EXPECT_EQ(v.modeFun, ModeFun::None);
     EXPECT_TRUE(v.adminMaps->hits.empty());
     EXPECT_EQ(Ints(mode), QList<int>{0});
@@ -357,14 +357,14 @@ TEST(MapChildModes, CloseDialogEndsTheTask) {
     MapChild& v = *w.view;
     v.setTaskMode(ModeFunTask::Distance);
     v.markerItem = v.scene->addRect(0, 0, 4, 4);
-    v.tipText = "tip";
+    v.tooltipText = "tip";
     v.inputPoints = {QPointF(1, 2)};
     QMetaObject::invokeMethod(&v, "slotCloseDialog");
     EXPECT_EQ(v.modeFunTask, ModeFunTask::NoTask);
     EXPECT_EQ(v.modeFun, ModeFun::None);
     EXPECT_EQ(v.markerItem, nullptr);
     EXPECT_TRUE(v.scene->items().isEmpty());
-    EXPECT_TRUE(v.tipText.isEmpty());
+    EXPECT_TRUE(v.tooltipText.isEmpty());
     EXPECT_TRUE(v.inputPoints.isEmpty());
 }
 

@@ -13,9 +13,9 @@ TEST(MapChildNetwork, CallsGoToTheLinkAndTheReplyEndsTheRequest) {
     Window w;
     MapChild& v = *w.view;
     // Without a link nothing is sent, and a reply still ends the request.
-    v.networkRequest = true;
+    v.netMetricsRequest = true;
     v.sendMetricsNetwork({QPointF(1, 2)}, 1);
-    EXPECT_FALSE(v.networkRequest);
+    EXPECT_FALSE(v.netMetricsRequest);
 
     TRecordingNetworkLink link;
     v.SetNetworkLink(&link);
@@ -24,7 +24,7 @@ TEST(MapChildNetwork, CallsGoToTheLinkAndTheReplyEndsTheRequest) {
     v.sendInsertObjectNetwork(nullptr);
     v.sendDeleteObjectNetwork({});
     v.sendDeleteObjectNetwork({7, 9});
-    v.networkRequest = true;
+    v.netMetricsRequest = true;
     v.sendMetricsNetwork({QPointF(1, 2), QPointF(3, 4)}, 2);
 
     ASSERT_EQ(link.inserted.size(), 1u);
@@ -34,5 +34,5 @@ TEST(MapChildNetwork, CallsGoToTheLinkAndTheReplyEndsTheRequest) {
     ASSERT_EQ(link.replies.size(), 1u);
     EXPECT_EQ(link.replies[0].geometryType, 2);
     EXPECT_EQ(link.replies[0].points.size(), 2);
-    EXPECT_FALSE(v.networkRequest);
+    EXPECT_FALSE(v.netMetricsRequest);
 }

@@ -92,13 +92,18 @@ TEST(ForegroundOverlays, EachModeDrawsItsOverlay) {
              o.v().modeFunTask = ModeFunTask(43);
              o.v().inputPoints = Offsets(o, kTriangle);
          },
-         {{{100, 100}, kDotRed}, {{300, 100}, kDotRed}, {{300, 300}, kDotRed}, {{200, 100}, kMagenta},
+         {{{100, 100}, kDotRed},
+          {{300, 100}, kDotRed},
+          {{300, 300}, kDotRed},
+          {{200, 100}, kMagenta},
           {{200, 200}, kMapGrey}}},
         {"rubber band of zero width is drawn",
-         [](OverlayWindow& o) { o.v().selRect = QRectF(o.At(100, 100), QSizeF(0, 100)); },
+         [](OverlayWindow& o) { o.v().taskRect = QRectF(o.At(100, 100), QSizeF(0, 100)); },
          {{{100, 150}, kFrame}}},
         {"measuring guide line",
-         [](OverlayWindow& o) { o.v().measureLine = QLine(o.At(100, 200).toPoint(), o.At(300, 200).toPoint()); },
+         [](OverlayWindow& o) {
+             o.v().measureLine = QLine(o.At(100, 200).toPoint(), o.At(300, 200).toPoint());
+         },
          {{{200, 200}, kGuide}, {{200, 204}, kMapGrey}}},
         {"modify edit draws the blue line",
          [](OverlayWindow& o) {
@@ -140,38 +145,38 @@ TEST(ForegroundOverlays, EachModeDrawsItsOverlay) {
          {{{200, 100}, kMapGrey}}},
         {"label input of a sign",
          [](OverlayWindow& o) {
-             o.v().specInputKind = 3;
+             o.v().specInputKind = ModeSpecInput::LabelPoints;
              o.v().inputPoints = Offsets(o, {{100, 100}, {300, 100}});
          },
          {{{200, 100}, kMagenta}}},
         {"spline input draws nothing while the first list is empty",
          [](OverlayWindow& o) {
-             o.v().specInputKind = 11;
+             o.v().specInputKind = ModeSpecInput::Spline;
              o.v().inputPoints2 = Offsets(o, {{100, 100}, {300, 100}});
          },
          {{{200, 100}, kMapGrey}}},
         {"spline input draws both lists",
          [](OverlayWindow& o) {
-             o.v().specInputKind = 11;
+             o.v().specInputKind = ModeSpecInput::Spline;
              o.v().inputPoints2 = Offsets(o, {{100, 100}, {300, 100}});
              o.v().inputPoints = Offsets(o, {{100, 300}, {300, 300}});
          },
          {{{200, 100}, kMagenta}, {{200, 300}, kMagenta}}},
         {"input circle",
          [](OverlayWindow& o) {
-             o.v().specInputKind = 5;
+             o.v().specInputKind = ModeSpecInput::Circle;
              o.v().inputRect = QRectF(o.At(100, 100), QSizeF(100, 100));
          },
          {{{100, 150}, kFrame}, {{101, 101}, kMapGrey}}},
         {"input square",
          [](OverlayWindow& o) {
-             o.v().specInputKind = 6;
+             o.v().specInputKind = ModeSpecInput::Square;
              o.v().inputRect = QRectF(o.At(100, 100), QSizeF(100, 100));
          },
          {{{100, 150}, kFrame}, {{150, 100}, kFrame}}},
         {"input circle of zero width is not drawn",
          [](OverlayWindow& o) {
-             o.v().specInputKind = 5;
+             o.v().specInputKind = ModeSpecInput::Circle;
              o.v().inputRect = QRectF(o.At(100, 100), QSizeF(0, 100));
          },
          {{{100, 150}, kMapGrey}}},
@@ -198,7 +203,7 @@ TEST(ForegroundOverlays, RadiusAndRectangleReadOutsInField4) {
     OverlayWindow o;
     QSignalSpy status(&o.v(), &MapChild::SendStatusBar);
     // The input circle: half the map distance across the square, one decimal.
-    o.v().specInputKind = 5;
+    o.v().specInputKind = ModeSpecInput::Circle;
     o.v().inputRect = QRectF(o.At(100, 100), QSizeF(100, 100));
     o.Grab();
     const double radius = (o.Map(o.At(200, 200)).X - o.Map(o.At(100, 100)).X) / 2.0;
@@ -213,7 +218,7 @@ TEST(ForegroundOverlays, RadiusAndRectangleReadOutsInField4) {
     EXPECT_TRUE(OverlayWindow::Field(status, 4).isEmpty());
 
     // The rectangle sign: width p0-p1 and depth p1-p2 in metres, from five points on.
-    o.v().specInputKind = 7;
+    o.v().specInputKind = ModeSpecInput::Rectangle;
     const QPointF a = o.At(100, 100);
     const TPnt m0 = o.Map(a);
     const QPointF p0 = o.Scene(m0.X, m0.Y);
@@ -289,7 +294,7 @@ TEST(ForegroundOverlays, MoveDrawsTheSelectionTwiceWithTheDragOffset) {
     RecordDraws(o.v(), &calls);
     o.v().selectedObjs = {o.map->Clone()};
     o.v().modeEditTask = ModeEditTask(8);
-    o.v().moveOrigin = o.At(100, 100);
+    o.v().editPressPoint = o.At(100, 100);
     o.v().pressPoint = o.At(130, 160);
     o.v().editObjs = {Offsets(o, {{130, 160}, {330, 160}})};
     const QImage shot = o.Grab();
@@ -404,7 +409,7 @@ TEST(ForegroundOverlays, SignBeingEnteredIsDrawnForItsInputKinds) {
         OverlayWindow o;
         auto* sign = new SignRecorder;  // the window owns its drawer
         o.v().specSign = sign;
-        o.v().specInputKind = kind;
+        o.v().specInputKind = ModeSpecInput(kind);
         o.Grab();
         const bool drawn = kind == 2 || kind == 4 || kind == 8 || kind == 9 || kind == 10 || kind == 11;
         EXPECT_EQ(sign->kinds, drawn ? std::vector<int>{kind} : std::vector<int>{}) << "kind " << kind;

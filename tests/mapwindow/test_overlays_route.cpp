@@ -207,8 +207,8 @@ TEST(RefPointOverlay, GeodeticPointsStayOnTheirMapPoints) {
     const double B = 54.1 / kDeg, L = 27.2 / kDeg;
     ASSERT_EQ(GeoToMapFrame(B, L, prm.AxialMeridian, prm.Projection, prm.Ellipsoid, 0, 0, 0, 1, x, y), 0);
     OverlayWindow o(x - 10000, y - 10000, x + 10000, y + 10000, 100000);
-    o.v().refPoints.push_back(std::make_unique<PointOp>(1, 3, B, L));
-    o.v().showRefPoints = true;
+    o.v().pointOps.push_back(std::make_unique<PointOp>(1, 3, B, L));
+    o.v().showPointOps = true;
 
     auto check = [&](const char* when) {
         const QPointF s = o.Scene(x, y);
@@ -234,7 +234,7 @@ TEST(RefPointOverlay, GeodeticPointsStayOnTheirMapPoints) {
     check("after scrolling");
 
     // The flag hides them; an empty list draws nothing.
-    o.v().showRefPoints = false;
+    o.v().showPointOps = false;
     EXPECT_FALSE(Reddish(o.Grab(), o.v().mapFromScene(o.Scene(x, y)) + QPoint(5, 0)));
 }
 
@@ -244,9 +244,9 @@ TEST(RefPointOverlay, PixelPointsNeedAnActiveRasterMap) {
     // The visible area starts at the scene origin only when the view is not scrolled;
     // place the raster pixels inside the view either way.
     const PointOp first(0, 1, 100 + origin.x(), 50 + origin.y()), second(0, 2, 200 + origin.x(), 80 + origin.y());
-    o.v().refPoints.push_back(std::make_unique<PointOp>(first));
-    o.v().refPoints.push_back(std::make_unique<PointOp>(second));
-    o.v().showRefPoints = true;
+    o.v().pointOps.push_back(std::make_unique<PointOp>(first));
+    o.v().pointOps.push_back(std::make_unique<PointOp>(second));
+    o.v().showPointOps = true;
     QImage shot = o.Grab();
     EXPECT_FALSE(Reddish(shot, o.v().mapFromScene(QPointF(first.x + 5, first.y))));
 
@@ -276,12 +276,12 @@ TEST(RefPointOverlay, TheFirstPointDecidesTheKind) {
     map->Param->Flags = kParamActiveMap;
     o.v().adminMaps->InsertMap(new TImage(nullptr, QRectF(), nullptr), map, -1);
     auto setPoints = [&](const PointOp& a, const PointOp& b) {
-        o.v().refPoints.clear();
-        o.v().refPoints.push_back(std::make_unique<PointOp>(a));
-        o.v().refPoints.push_back(std::make_unique<PointOp>(b));
+        o.v().pointOps.clear();
+        o.v().pointOps.push_back(std::make_unique<PointOp>(a));
+        o.v().pointOps.push_back(std::make_unique<PointOp>(b));
     };
     setPoints(geo, pixel);
-    o.v().showRefPoints = true;
+    o.v().showPointOps = true;
     EXPECT_FALSE(Reddish(o.Grab(), o.v().mapFromScene(at + QPointF(5, 0))));
     setPoints(pixel, geo);
     EXPECT_TRUE(Reddish(o.Grab(), o.v().mapFromScene(at + QPointF(5, 0))));

@@ -369,8 +369,8 @@ TEST(RasterWindow, ReferenceMarkersFromTheConverter) {
     mwtest::Window w;
     MapChild& v = *w.view;
     v.RefreshVecPointsImage(false);
-    EXPECT_TRUE(v.refPoints.empty());
-    EXPECT_FALSE(v.showRefPoints) << "without a converter nothing changes";
+    EXPECT_TRUE(v.pointOps.empty());
+    EXPECT_FALSE(v.showPointOps) << "without a converter nothing changes";
 
     // A photo's reference file written by the fit itself.
     const QString itc = dir + "/photo.itc";
@@ -379,17 +379,17 @@ TEST(RasterWindow, ReferenceMarkersFromTheConverter) {
     ASSERT_EQ(v.coorPr->ReadRefFile(), 1);
 
     v.RefreshVecPointsImage(false);
-    ASSERT_EQ(v.refPoints.size(), 4u);
-    EXPECT_TRUE(v.showRefPoints);
+    ASSERT_EQ(v.pointOps.size(), 4u);
+    EXPECT_TRUE(v.showPointOps);
     const double corners[4][2] = {{0, 0}, {100, 0}, {0, 80}, {100, 80}};  // the image corners of the fit
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(v.refPoints[size_t(i)]->kind, 0);
-        EXPECT_EQ(v.refPoints[size_t(i)]->number, i + 1);
-        EXPECT_EQ(v.refPoints[size_t(i)]->x, corners[i][0]);
-        EXPECT_EQ(v.refPoints[size_t(i)]->y, corners[i][1]);
+        EXPECT_EQ(v.pointOps[size_t(i)]->kind, 0);
+        EXPECT_EQ(v.pointOps[size_t(i)]->number, i + 1);
+        EXPECT_EQ(v.pointOps[size_t(i)]->x, corners[i][0]);
+        EXPECT_EQ(v.pointOps[size_t(i)]->y, corners[i][1]);
     }
     v.RefreshVecPointsImage(true);
-    EXPECT_FALSE(v.showRefPoints);
+    EXPECT_FALSE(v.showPointOps);
 }
 
 }  // namespace

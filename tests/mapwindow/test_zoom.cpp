@@ -176,7 +176,7 @@ TEST(Zoom, OutLimitDropsANearlyNothingZoom) {
     ASSERT_EQ(w.view->viewport()->size(), viewport.toSize());
     w.renderer->Clear();
     MapChild& v = *w.view;
-    v.selRect = QRectF(10, 10, 20, 20);
+    v.taskRect = QRectF(10, 10, 20, 20);
     v.inputPoints = {QPointF(5, 5)};
     const QRectF render = v.renderRect;
     QSignalSpy status(&v, &MapChild::SendStatusBar);
@@ -188,7 +188,7 @@ TEST(Zoom, OutLimitDropsANearlyNothingZoom) {
     v.ZoomAtPoint(0.5, QPointF(50, 50));
     EXPECT_TRUE(Field(status, 0).isEmpty());
     EXPECT_TRUE(w.renderer->calls.empty());
-    EXPECT_EQ(v.selRect, QRectF(10, 10, 20, 20));
+    EXPECT_EQ(v.taskRect, QRectF(10, 10, 20, 20));
     EXPECT_EQ(v.inputPoints.front(), QPointF(5, 5));
     EXPECT_EQ(v.renderRect, render);
     EXPECT_DOUBLE_EQ(v.displayScale, 250.0);
@@ -220,10 +220,10 @@ TEST(Zoom, SceneKeptThingsFollowTheMap) {
     v.inputPoints2 = {z.Scene(p2.X, p2.Y)};
     const QPointF start = z.Scene(p1.X, p1.Y);
     v.measureLine = QLine(start.toPoint(), QPoint(400, 400));
-    v.measureLineDrag = true;
+    v.measureLineShown = true;
     // A rubber band being dragged keeps its shape on the map.
-    v.selRect = QRectF(z.Scene(bandA.X, bandA.Y), z.Scene(bandB.X, bandB.Y));
-    v.selRectDrag = true;
+    v.taskRect = QRectF(z.Scene(bandA.X, bandA.Y), z.Scene(bandB.X, bandB.Y));
+    v.taskRectDragging = true;
     v.inputRect = QRectF(z.Scene(bandA.X, bandA.Y), z.Scene(bandB.X, bandB.Y));
     auto* item = v.scene->addRect(0, 0, 10, 10);
     item->setPos(z.Scene(p2.X, p2.Y));
@@ -235,7 +235,7 @@ TEST(Zoom, SceneKeptThingsFollowTheMap) {
     ExpectNear(z.Map(v.inputPoints.front()), p1, tol, "entered point");
     ExpectNear(z.Map(v.inputPoints2.front()), p2, tol, "second list");
     ExpectNear(z.Map(QPointF(v.measureLine.p1())), p1, 2 * tol, "measuring line start");
-    ExpectNear(z.Map(v.selRect.topLeft()), bandA, tol, "band corner");
+    ExpectNear(z.Map(v.taskRect.topLeft()), bandA, tol, "band corner");
     // The zoom puts the cursor on the zoom point; the ends being dragged follow the
     // mouse, so with the next move they stand on the zoom point of the map.
     const QPoint cursor = v.viewport()->mapFromGlobal(QCursor::pos());
@@ -243,7 +243,7 @@ TEST(Zoom, SceneKeptThingsFollowTheMap) {
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(v.viewport(), &move);
     ExpectNear(z.Map(QPointF(v.measureLine.p2())), TPnt(10000, 30000), 2 * tol, "measuring line end");
-    ExpectNear(z.Map(v.selRect.bottomRight()), TPnt(10000, 30000), 2 * tol, "band opposite corner");
+    ExpectNear(z.Map(v.taskRect.bottomRight()), TPnt(10000, 30000), 2 * tol, "band opposite corner");
     ExpectNear(z.Map(v.inputRect.bottomRight()), bandB, tol, "input square");
     ExpectNear(z.Map(item->pos()), p2, tol, "graphic item");
     EXPECT_DOUBLE_EQ(item->transform().m11(), 2.0);

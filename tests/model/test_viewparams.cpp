@@ -158,6 +158,27 @@ TEST(ParamMap, DetailLevelBoundaries) {
     }
 }
 
+TEST(ParamMap, DisplayScale) {
+    struct Case {
+        const char* name;
+        double pixelsPerCm;
+        double pixelsPerUnit;
+        double hundreds;
+    } cases[] = {
+        {"default screen", 34.0, 0.34, 100.0},
+        {"other screen", 40.0, 0.1, 400.0},
+        {"at the limit", 34.0, 1e-12, 34e12},
+        {"below the limit", 34.0, 0.9e-12, -6.0},
+        {"zero", 34.0, 0.0, -6.0},
+    };
+    for (const auto& c : cases) {
+        TParamMap p;
+        p.PixelsPerCm = c.pixelsPerCm;
+        p.PixelsPerUnit = c.pixelsPerUnit;
+        EXPECT_DOUBLE_EQ(p.GetDisplayScale(), c.hundreds) << c.name;
+    }
+}
+
 TParamMap ViewAt(double ppu) {
     TParamMap p;
     p.ScreenRect = TRectD(20.0, 30.0, 820.0, 630.0);

@@ -206,7 +206,7 @@ TEST_F(Conversation, KindSevenAnsweredByBothWindows) {
     ASSERT_TRUE(server.Command("send 7 " + TStandIn::Json(order)));
     ASSERT_TRUE(server.Command("sendraw 7 0102"));
     ASSERT_TRUE(server.Command("send20 1"));  // a marker that the earlier ones were handled
-    ASSERT_TRUE(SpinUntil([&] { return a->view->networkRequest && b->view->networkRequest; }));
+    ASSERT_TRUE(SpinUntil([&] { return a->view->netMetricsRequest && b->view->netMetricsRequest; }));
     for (NetWindow* w : {a.get(), b.get()}) {
         EXPECT_EQ(w->LayerSize(), 1);
         EXPECT_EQ(w->link->networkObjects.Size(), 1);
@@ -319,7 +319,7 @@ TEST_F(Conversation, KindEightForDuplicatePayloads) {
     // Kind 10 from the server is read and changes nothing.
     ASSERT_TRUE(server.Command("send10 42"));
     ASSERT_TRUE(server.Command("send20 1"));
-    ASSERT_TRUE(SpinUntil([&] { return a->view->networkRequest; }));
+    ASSERT_TRUE(SpinUntil([&] { return a->view->netMetricsRequest; }));
     EXPECT_EQ(a->link->networkObjects.Size(), 3);
 }
 
@@ -343,13 +343,13 @@ TEST_F(Conversation, GeometryRequestAndReply) {
     });
     for (const Row& row : rows) {
         SCOPED_TRACE(row.type);
-        a->view->specInputKind = 0;
-        a->view->networkRequest = false;
+        a->view->specInputKind = ModeSpecInput::None;
+        a->view->netMetricsRequest = false;
         a->view->inputPoints = {QPointF(1, 1)};
         ASSERT_TRUE(server.Command(QStringLiteral("send20 %1").arg(row.type)));
-        ASSERT_TRUE(SpinUntil([&] { return a->view->networkRequest && b->view->networkRequest; }));
-        EXPECT_EQ(a->view->specInputKind, row.kind);
-        EXPECT_EQ(b->view->specInputKind, row.kind);
+        ASSERT_TRUE(SpinUntil([&] { return a->view->netMetricsRequest && b->view->netMetricsRequest; }));
+        EXPECT_EQ(int(a->view->specInputKind), row.kind);
+        EXPECT_EQ(int(b->view->specInputKind), row.kind);
         EXPECT_EQ(prompt, QString::fromUtf8(row.prompt));
         EXPECT_TRUE(a->view->inputPoints.isEmpty());
     }
@@ -357,7 +357,7 @@ TEST_F(Conversation, GeometryRequestAndReply) {
     double x = 0, y = 0;
     ASSERT_TRUE(a->view->GeoToMap(55.02 * kDeg, 37.05 * kDeg, &x, &y));
     a->view->sendMetricsNetwork({QPointF(x, y)}, 1);
-    EXPECT_FALSE(a->view->networkRequest);
+    EXPECT_FALSE(a->view->netMetricsRequest);
     const QJsonObject* reply = server.WaitRecv(NetMetrics);
     ASSERT_TRUE(reply);
     const QJsonObject rec = (*reply)["record"].toObject();
@@ -387,8 +387,8 @@ TEST(NetworkWindow, WindowBeforeTheConnectionHearsTheServerWhenItComes) {
     ASSERT_TRUE(SpinUntil([&] { return module.GetMode() == 1; }));
     NetWindow late(&store, dir.Path(), &module);
     ASSERT_TRUE(server.Command("send20 3"));
-    ASSERT_TRUE(SpinUntil([&] { return late.view->networkRequest && early.view->networkRequest; }));
-    EXPECT_EQ(early.view->specInputKind, 4);
+    ASSERT_TRUE(SpinUntil([&] { return late.view->netMetricsRequest && early.view->netMetricsRequest; }));
+    EXPECT_EQ(early.view->specInputKind, ModeSpecInput::LinePoints);
     // A second connection does not wire the window twice: one request, one answer.
     module.ConnectToServer(QStringLiteral("127.0.0.1"));
     ASSERT_TRUE(SpinUntil([&] { return module.GetMode() == 1; }));

@@ -379,7 +379,8 @@ TEST(PhotoDialog, MetadataFilesFillTheTable) {
 
     QFile dim(t.dir.filePath("scene.DIM"));
     ASSERT_TRUE(dim.open(QIODevice::WriteOnly));
-    dim.write("<Dimap_Document>\n  <Coordinate_Reference_System>\n    <Horizontal_CS>\n"
+    dim.write("<Dimap_Document>\n  <Coordinate_Reference_System>\n    <GEO_TABLES>EPSG</GEO_TABLES>\n"
+              "    <Horizontal_CS>\n"
               "      <HORIZONTAL_CS_NAME>WGS 84</HORIZONTAL_CS_NAME>\n    </Horizontal_CS>\n"
               "  </Coordinate_Reference_System>\n  <Dataset_Frame>\n    <Vertex>\n"
               "      <FRAME_LON>37.5</FRAME_LON>\n      <FRAME_LAT>55.8</FRAME_LAT>\n"

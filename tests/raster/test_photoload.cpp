@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "geodesy/projections.h"
@@ -83,10 +84,17 @@ TRepPointBlock ReadBlock(const QString& path) {
     return b;
 }
 
-void WriteText(const QString& path, const char* text) {
+void WriteText(const QString& path, const std::string& text) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
+    f.write(text.data(), qint64(text.size()));
+}
+
+// A DIMAP frame vertex as delivered: every tag on a line of its own.
+std::string DimapVertex(double lon, double lat, int row, int col) {
+    return "    <Vertex>\n      <FRAME_LON>" + std::to_string(lon) + "</FRAME_LON>\n      <FRAME_LAT>" +
+           std::to_string(lat) + "</FRAME_LAT>\n      <FRAME_ROW>" + std::to_string(row) +
+           "</FRAME_ROW>\n      <FRAME_COL>" + std::to_string(col) + "</FRAME_COL>\n    </Vertex>\n";
 }
 
 }  // namespace
@@ -141,15 +149,9 @@ TEST(PhotoLoad, MetadataFilesWriteTheReferenceFileBesideThem) {
         Dialog u;
         const QString path = u.dir.filePath(name);
         WriteText(path,
-                  "<Dimap_Document>\n  <Dataset_Frame>\n"
-                  "    <Vertex><FRAME_LON>37.58</FRAME_LON><FRAME_LAT>55.02</FRAME_LAT><FRAME_ROW>1</FRAME_ROW>"
-                  "<FRAME_COL>1</FRAME_COL></Vertex>\n"
-                  "    <Vertex><FRAME_LON>37.60</FRAME_LON><FRAME_LAT>55.02</FRAME_LAT><FRAME_ROW>1</FRAME_ROW>"
-                  "<FRAME_COL>100</FRAME_COL></Vertex>\n"
-                  "    <Vertex><FRAME_LON>37.60</FRAME_LON><FRAME_LAT>55.01</FRAME_LAT><FRAME_ROW>80</FRAME_ROW>"
-                  "<FRAME_COL>100</FRAME_COL></Vertex>\n"
-                  "    <Vertex><FRAME_LON>37.58</FRAME_LON><FRAME_LAT>55.01</FRAME_LAT><FRAME_ROW>80</FRAME_ROW>"
-                  "<FRAME_COL>1</FRAME_COL></Vertex>\n"
+                  "<Dimap_Document>\n  <Dataset_Frame>\n" +
+                      DimapVertex(37.58, 55.02, 1, 1) + DimapVertex(37.60, 55.02, 1, 100) +
+                      DimapVertex(37.60, 55.01, 80, 100) + DimapVertex(37.58, 55.01, 80, 1) +
                   "  </Dataset_Frame>\n</Dimap_Document>\n");
         u.Load(path);
         EXPECT_EQ(u.d->table_Point->rowCount(), 4);

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -204,7 +205,7 @@ TEST(DimapReader, IncompleteBlocksAndMissingFrames) {
     EXPECT_TRUE(none.rows.empty());
     EXPECT_EQ(none.ellipsoidCode, 9);
 
-    // Not XML at all, or broken part way: the rows before the break stay.
+    // No frame at all, or a file cut short: the rows before the cut stay.
     EXPECT_TRUE(ReadDimap("<FRAME_LON>1</FRAME_LON>\n<<<").rows.empty());
     const std::string whole = Dimap("Pulkovo 1942", kCorners, &kCentre, 0);
     const std::string cut = whole.substr(0, whole.find("<Vertex>", whole.find("<Vertex>") + 1) + 3);
@@ -220,6 +221,48 @@ TEST(DimapReader, IndentedFileReadsLikeTheFlushLeftOne) {
         ASSERT_EQ(indented.rows.size(), flat.rows.size());
         for (size_t i = 0; i < flat.rows.size(); ++i)
             ExpectRow(indented.rows[i], flat.rows[i].x, flat.rows[i].y, flat.rows[i].lat, flat.rows[i].lon);
+    }
+}
+
+// The file is read line by line, each tag at the start of its line with its value between the
+// tags of that line: a value on a line of its own is no value, and a document on one line gives
+// nothing. Tabs before a tag are passed over like blanks.
+TEST(DimapReader, ValuesAreReadFromTheTagsLine) {
+    const std::string flat = Dimap("WGS 84", kCorners, &kCentre, 0);
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = flat;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    std::string oneLine = flat;
+    oneLine.erase(std::remove(oneLine.begin(), oneLine.end(), '\n'), oneLine.end());
+    std::string tabbed;
+    for (size_t from = 0; from < flat.size();) {
+        const size_t end = flat.find('\n', from);
+        tabbed += "\t \t" + flat.substr(from, end - from + 1);
+        from = end + 1;
+    }
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t rows;
+        int ellipsoidCode;
+    } cases[] = {
+        {"flush left", flat, 5, 9},
+        {"tabs and blanks before the tags", tabbed, 5, 9},
+        {"the whole document on one line", oneLine, 0, 1},
+        {"the system's name on a line of its own",
+         replaced("<HORIZONTAL_CS_NAME>WGS 84</HORIZONTAL_CS_NAME>",
+                  "<HORIZONTAL_CS_NAME>\nWGS 84\n</HORIZONTAL_CS_NAME>"),
+         5, 1},
+        {"the first vertex's row on a line of its own",
+         replaced("<FRAME_ROW>1.000000000</FRAME_ROW>", "<FRAME_ROW>\n1.000000000\n</FRAME_ROW>"), 4, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TPhotoMetaState s = ReadDimap(c.text);
+        EXPECT_EQ(s.rows.size(), c.rows);
+        EXPECT_EQ(s.ellipsoidCode, c.ellipsoidCode);
     }
 }
 

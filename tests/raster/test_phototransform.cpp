@@ -221,7 +221,7 @@ TEST(PhotoTransform, OutputSamplesWorldFileAndCorners) {
         // Exactly linear: bilinear interpolation reproduces it up to the truncation of the result.
         const ImImage ramp = GreyPhoto(w, h, [](int col, int row) { return col + row; });
 
-        // A uniform area stays uniform (not its negative); outside the outline alpha is 0.
+        // A uniform area of 200 comes out as its negative, 55; outside the outline alpha is 0.
         {
             QTransfrm t(path);
             double proposal = 0;
@@ -233,7 +233,7 @@ TEST(PhotoTransform, OutputSamplesWorldFileAndCorners) {
             for (size_t i = 0; i < out->PlaneSize(); ++i) {
                 if (out->Plane(1)[i] == 255) {
                     ++inside;
-                    ASSERT_EQ(out->Plane(0)[i], 200) << i;
+                    ASSERT_EQ(out->Plane(0)[i], 55) << i;
                 } else {
                     ++outside;
                     ASSERT_EQ(out->Plane(1)[i], 0);
@@ -244,7 +244,8 @@ TEST(PhotoTransform, OutputSamplesWorldFileAndCorners) {
             if (c.g.f != 0.0) { EXPECT_GT(outside, out->PlaneSize() / 10); }
         }
 
-        // Every inner output pixel has the ramp's value at the photo position of its ground point.
+        // Every inner output pixel has the negative of the ramp's value at the photo position of
+        // its ground point.
         QTransfrm t(path);
         double proposal = 0;
         ASSERT_EQ(t.ProposeResolution(ramp, proposal), 1);
@@ -275,8 +276,9 @@ TEST(PhotoTransform, OutputSamplesWorldFileAndCorners) {
                 c.g.Pixel(e, n, x, y);
                 if (x < 1 || y < 2 || x > w - 2 || y > h - 1) continue;  // edges clamp their neighbours
                 const double expected = x + (y - 1);
-                ASSERT_LE(out->Plane(0)[at], expected + 0.02) << col << " " << row;
-                ASSERT_GT(out->Plane(0)[at], expected - 1.02) << col << " " << row;
+                const int value = 255 - out->Plane(0)[at];
+                ASSERT_LE(value, expected + 0.02) << col << " " << row;
+                ASSERT_GT(value, expected - 1.02) << col << " " << row;
                 ++checked;
             }
         EXPECT_GT(checked, 800);
@@ -383,7 +385,8 @@ TEST(PhotoTransform, AgreesWithGdalwarpForATurnNearZero) {
             const size_t at = size_t(H - 1 - row) * size_t(W) + size_t(col);
             const size_t gat = size_t(row) * size_t(W) + size_t(col);
             if (ours->Plane(1)[at] != 255 || alpha[gat] == 0) continue;
-            ASSERT_LE(std::abs(int(ours->Plane(0)[at]) - int(value[gat])), 2) << col << " " << row;
+            // Ours is the negative of the warped photo.
+            ASSERT_LE(std::abs(255 - int(ours->Plane(0)[at]) - int(value[gat])), 2) << col << " " << row;
             ++compared;
         }
     EXPECT_GT(compared, (W - 4) * (H - 4) * 9 / 10);

@@ -290,7 +290,7 @@ TEST(QCreateOTOTreel, StoredAnnouncedAndRearmed) {
     ASSERT_EQ(rearm.count(), 1);
     EXPECT_EQ(rearm[0][0].toInt(), 3);
     EXPECT_EQ(rearm[0][1].toInt(), 3);
-    EXPECT_EQ(w.view->specInputKind, 4) << "the window re-entered line input";
+    EXPECT_EQ(w.view->specInputKind, ModeSpecInput::LinePoints) << "the window re-entered line input";
     EXPECT_GE(w.Layer()->MaxMetric, 48);
     EXPECT_TRUE(w.Layer()->Bounds.x2 >= 10.0);
 

@@ -51,7 +51,7 @@ TEST(TacticalInput, StatesByMethodAndShape) {
     w.view->specSign = drawer;
     for (const Case& c : cases) {
         const std::string row = std::to_string(c.oper) + "/" + std::to_string(c.typesh);
-        w.view->specInputKind = -7;
+        w.view->specInputKind = ModeSpecInput(-7);
         w.view->inputPoints = {QPointF(1, 1)};
         w.view->inputRect = QRectF(0, 0, 5, 5);
         drawer->kind = -1;
@@ -59,7 +59,7 @@ TEST(TacticalInput, StatesByMethodAndShape) {
         drawer->number = -1;
         QSignalSpy status(w.view.get(), &MapChild::SendStatusBar);
         w.view->slotSpecSituationPoint(c.oper, c.typesh, c.num);
-        EXPECT_EQ(w.view->specInputKind, c.state) << row;
+        EXPECT_EQ(int(w.view->specInputKind), c.state) << row;
         if (c.prompt) {
             ASSERT_EQ(status.count(), 1) << row;
             EXPECT_EQ(status[0][0].toString(), QString::fromUtf8(c.prompt)) << row;
@@ -81,7 +81,7 @@ TEST(TacticalInput, StatesByMethodAndShape) {
     TacticalWindow bare(false);
     QSignalSpy status(bare.view.get(), &MapChild::SendStatusBar);
     bare.view->slotSpecSituationPoint(3, 3, 0);
-    EXPECT_EQ(bare.view->specInputKind, 0);
+    EXPECT_EQ(bare.view->specInputKind, ModeSpecInput::None);
     EXPECT_EQ(status.count(), 0);
 }
 
@@ -116,10 +116,10 @@ TEST(TacticalInput, InitOTOTreel) {
     info.typesh = 3;
     info.num = 2;
     emit dock.ReturnObjInfo(&info);
-    EXPECT_EQ(w.view->specInputKind, 12);
+    EXPECT_EQ(w.view->specInputKind, ModeSpecInput::KeyboardInput);
     info.oper = 3;
     emit dock.ReturnObjInfo(&info);
-    EXPECT_EQ(w.view->specInputKind, 4);
+    EXPECT_EQ(w.view->specInputKind, ModeSpecInput::LinePoints);
 
     // The builder follows the window's user map, and goes with the window.
     builder->userMap = nullptr;
@@ -158,7 +158,7 @@ TEST(TacticalInput, KeyboardPointsMakeOneObject) {
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("Ввод координат с клавиатуры"));
-    EXPECT_EQ(w.view->specInputKind, 12);
+    EXPECT_EQ(w.view->specInputKind, ModeSpecInput::KeyboardInput);
 
     dialog->on_pushButton_Close_clicked();
     EXPECT_FALSE(dialog->isVisible());
@@ -176,7 +176,7 @@ TEST(TacticalInput, KeyboardPointsMakeOneObject) {
     w.view->slotEndAddPoint();
     ASSERT_EQ(builder.created.size(), 1u);
     EXPECT_EQ(builder.created[0], (QVector<QPointF>{QPointF(100, 200), QPointF(300, 400)}));
-    EXPECT_EQ(w.view->specInputKind, 0);
+    EXPECT_EQ(w.view->specInputKind, ModeSpecInput::None);
     EXPECT_EQ(w.view->addPointDialog, nullptr);
     ASSERT_GE(status.count(), 1);
     EXPECT_EQ(status.last()[0].toString(), QString::fromUtf8("Операция  выполнена"));

@@ -31,7 +31,7 @@ struct PrintWindow : TaskWindow {
     PrintWindow() {
         v().SetPrintInput(&preview);
         v().setTaskMode(ModeFunTask::PrintFragment);
-        v().selRect = QRectF(100, 100, 200, 100);
+        v().taskRect = QRectF(100, 100, 200, 100);
     }
     // The viewport pixel of a scene point.
     QPoint Px(double x, double y) { return v().mapFromScene(QPointF(x, y)); }
@@ -121,7 +121,7 @@ TEST(PrintFragment, DragReleaseAndCommit) {
     w.Press(w.Px(500, 400));
     EXPECT_EQ(w.preview.grip, 16);
     w.Move(w.Px(520, 410));
-    EXPECT_EQ(v.selRect, QRectF(100, 100, 220, 100));
+    EXPECT_EQ(v.taskRect, QRectF(100, 100, 220, 100));
     // A double click during the drag commits nothing.
     w.Mouse(QEvent::MouseButtonDblClick, w.Px(520, 410));
     EXPECT_TRUE(w.preview.rects.empty());
@@ -134,7 +134,7 @@ TEST(PrintFragment, DragReleaseAndCommit) {
     w.Press(w.Px(200, 150));
     w.Move(w.Px(210, 140));
     w.Release(w.Px(210, 140));
-    EXPECT_EQ(v.selRect, QRectF(110, 90, 220, 100));
+    EXPECT_EQ(v.taskRect, QRectF(110, 90, 220, 100));
     w.DoubleClick(w.Px(210, 140));
     ASSERT_EQ(w.preview.rects.size(), 1u);
     EXPECT_EQ(w.preview.rects[0], QRectF(110, 90, 220, 100));
@@ -150,12 +150,12 @@ TEST(PrintFragment, OnlyWhileThePreviewAdjusts) {
         w.Release(w.Px(120, 120));
         w.Mouse(QEvent::MouseButtonDblClick, w.Px(120, 120));
         EXPECT_EQ(w.preview.grip, -1) << mode;
-        EXPECT_EQ(w.v().selRect, QRectF(100, 100, 200, 100)) << mode;
+        EXPECT_EQ(w.v().taskRect, QRectF(100, 100, 200, 100)) << mode;
         EXPECT_TRUE(w.preview.rects.empty()) << mode;
     }
     // An empty fragment is not adjusted.
     PrintWindow w;
-    w.v().selRect = QRectF();
+    w.v().taskRect = QRectF();
     w.Move(w.Px(101, 101));
     EXPECT_EQ(w.preview.grip, -1);
 }

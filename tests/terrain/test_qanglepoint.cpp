@@ -125,7 +125,7 @@ TEST(AzimuthSlots, PointByAzimuthAndDistance) {
         EXPECT_NEAR(X2, c.expected.x(), 0.011) << c.name;
         EXPECT_NEAR(Y2, c.expected.y(), 0.011) << c.name;
         EXPECT_NEAR(X2 * 100, std::round(X2 * 100), 1e-4) << c.name;
-        EXPECT_TRUE(w.v().measureLineDrag);
+        EXPECT_TRUE(w.v().measureLineShown);
         EXPECT_EQ(w.v().inputPoints.size(), 2);
     }
 }

@@ -28,7 +28,7 @@ struct SignWindow : TaskWindow {
         v().specSign = drawer;
         if (builder) v().otoBuilder = &recorder;
         v().SetNetworkLink(&link);
-        v().specInputKind = kind;
+        v().specInputKind = ModeSpecInput(kind);
     }
     ~SignWindow() {
         v().otoBuilder = nullptr;
@@ -75,7 +75,7 @@ TEST(SignInput, OnePointIsCreatedAtTheClick) {
     ASSERT_EQ(w.recorder.created.size(), 1u);
     ExpectPoints(w.recorder.created[0], {w.MapOf(w.At(A))});
     EXPECT_TRUE(w.drawer->points.isEmpty());
-    EXPECT_EQ(w.v().specInputKind, 1);  // the next object follows
+    EXPECT_EQ(w.v().specInputKind, ModeSpecInput::OnePoint);  // the next object follows
 }
 
 TEST(SignInput, TwoPointSignStartsWithTheFirstClickAndEndsWithTheSecond) {
@@ -83,7 +83,7 @@ TEST(SignInput, TwoPointSignStartsWithTheFirstClickAndEndsWithTheSecond) {
     w.v().imageMode = 3;  // a binding pick waits: the first click must not take it
     w.ClickAt(A);
     EXPECT_TRUE(w.recorder.created.empty());
-    EXPECT_TRUE(w.v().measureLineDrag);
+    EXPECT_TRUE(w.v().measureLineShown);
     EXPECT_EQ(w.v().measureLine, QLine(Whole(w.At(A)).toPoint(), Whole(w.At(A)).toPoint()));
     EXPECT_EQ(w.drawer->points.size(), 1);
     EXPECT_EQ(w.v().imageMode, 3);
@@ -97,7 +97,7 @@ TEST(SignInput, TwoPointSignStartsWithTheFirstClickAndEndsWithTheSecond) {
     ExpectPoints(w.recorder.created[0], {w.MapOf(w.At(A)), w.MapOf(w.At(B))});
     EXPECT_TRUE(w.v().inputPoints.isEmpty());
     EXPECT_TRUE(w.drawer->points.isEmpty());
-    EXPECT_FALSE(w.v().measureLineDrag);
+    EXPECT_FALSE(w.v().measureLineShown);
     EXPECT_TRUE(w.v().measureLine.isNull());
 }
 
@@ -126,9 +126,9 @@ TEST(SignInput, LinePointsEndWithTheRightButtonOrADoubleClick) {
         ASSERT_EQ(w.recorder.created.size(), 1u);
         ExpectPoints(w.recorder.created[0], line(w));
         EXPECT_TRUE(w.v().inputPoints.isEmpty());
-        EXPECT_FALSE(w.v().measureLineDrag);
+        EXPECT_FALSE(w.v().measureLineShown);
         // A saved sign leaves input armed for the next sign of the same type.
-        EXPECT_EQ(w.v().specInputKind, 4);
+        EXPECT_EQ(w.v().specInputKind, ModeSpecInput::LinePoints);
     }
     {
         SCOPED_TRACE("Shift closes");
@@ -148,7 +148,7 @@ TEST(SignInput, LinePointsEndWithTheRightButtonOrADoubleClick) {
         w.Right(D);
         EXPECT_EQ(w.recorder.questions.size(), 1u);
         EXPECT_TRUE(w.recorder.created.empty());
-        EXPECT_EQ(w.v().specInputKind, 0);
+        EXPECT_EQ(w.v().specInputKind, ModeSpecInput::None);
         EXPECT_EQ(w.v().inputPoints.size(), 3);  // kept until the next input starts
     }
     {
@@ -166,12 +166,12 @@ TEST(SignInput, LinePointsEndWithTheRightButtonOrADoubleClick) {
         w.Right(D);
         EXPECT_TRUE(w.recorder.questions.empty());
         EXPECT_TRUE(w.recorder.created.empty());
-        EXPECT_EQ(w.v().specInputKind, 0);
+        EXPECT_EQ(w.v().specInputKind, ModeSpecInput::None);
     }
     {
         SCOPED_TRACE("double click during a geometry request goes to the builder");
         SignWindow w(4);
-        w.v().networkRequest = true;
+        w.v().netGeomRequest = true;
         w.ClickAt(A);
         w.ClickAt(B);
         w.Move(C);
@@ -180,8 +180,8 @@ TEST(SignInput, LinePointsEndWithTheRightButtonOrADoubleClick) {
         ASSERT_EQ(w.recorder.created.size(), 1u);
         ExpectPoints(w.recorder.created[0], line(w));
         EXPECT_TRUE(w.link.replies.empty());
-        EXPECT_TRUE(w.v().networkRequest);
-        EXPECT_EQ(w.v().specInputKind, 4);  // the next object follows
+        EXPECT_TRUE(w.v().netGeomRequest);
+        EXPECT_EQ(w.v().specInputKind, ModeSpecInput::LinePoints);  // the next object follows
     }
 }
 
@@ -192,13 +192,13 @@ TEST(SignInput, SquaresHandOverTheirCornersInTheOrderDrawn) {
         {
             SignWindow w(kind);
             w.ClickAt(centre);
-            EXPECT_TRUE(w.v().inputRectDrag);
+            EXPECT_TRUE(w.v().inputRectDragging);
             w.ClickAt(QPoint(170, 190));  // half side 20: the horizontal distance
             ASSERT_EQ(w.recorder.created.size(), 1u);
             const QPointF c = w.At(centre);
             ExpectPoints(w.recorder.created[0], {w.MapOf(c - QPointF(20, 20)), w.MapOf(c + QPointF(20, 20))});
-            EXPECT_EQ(w.v().specInputKind, 0);
-            EXPECT_FALSE(w.v().inputRectDrag);
+            EXPECT_EQ(w.v().specInputKind, ModeSpecInput::None);
+            EXPECT_FALSE(w.v().inputRectDragging);
             EXPECT_EQ(w.v().inputRect, QRectF(0, 0, 0, 0));
         }
         {
@@ -218,19 +218,19 @@ TEST(SignInput, SquaresHandOverTheirCornersInTheOrderDrawn) {
             w.Right(QPoint(130, 120));
             EXPECT_TRUE(w.recorder.questions.empty());
             EXPECT_TRUE(w.recorder.created.empty());
-            EXPECT_EQ(w.v().specInputKind, 0);
+            EXPECT_EQ(w.v().specInputKind, ModeSpecInput::None);
         }
         {
             SCOPED_TRACE("rightwards square at a right press: never sent");
             SignWindow w(kind);
-            w.v().networkRequest = true;
+            w.v().netGeomRequest = true;
             w.ClickAt(centre);
             w.Move(QPoint(170, 120));
             w.Right(QPoint(170, 120));
             EXPECT_EQ(w.recorder.questions.size(), 1u);
             ASSERT_EQ(w.recorder.created.size(), 1u);
             EXPECT_TRUE(w.link.replies.empty());
-            EXPECT_FALSE(w.v().inputRectDrag);
+            EXPECT_FALSE(w.v().inputRectDragging);
         }
     }
 }
@@ -244,7 +244,7 @@ TEST(SignInput, RectangleWidthFollowsTheCursorInWholeUnits) {
     const QPointF s0 = w.At(p0), s1 = w.At(p1);
     ASSERT_EQ(w.v().inputPoints.size(), 5);
     EXPECT_EQ(w.v().inputPoints, (QVector<QPointF>{s0, s1, s1, s0, s0}));  // width 0
-    EXPECT_FALSE(w.v().measureLineDrag);
+    EXPECT_FALSE(w.v().measureLineShown);
 
     const QPointF side = s1 - s0;
     const QPointF normal = QPointF(-side.y(), side.x()) / std::hypot(side.x(), side.y());
@@ -273,7 +273,7 @@ TEST(SignInput, RectangleWidthFollowsTheCursorInWholeUnits) {
     w.Click(QPoint(190, 100));
     ASSERT_EQ(w.recorder.created.size(), 1u);
     ExpectPoints(w.recorder.created[0], w.MapOf(entered));
-    EXPECT_EQ(w.v().specInputKind, 0);
+    EXPECT_EQ(w.v().specInputKind, ModeSpecInput::None);
     EXPECT_TRUE(w.v().inputPoints.isEmpty());
 }
 
@@ -303,7 +303,7 @@ TEST(SignInput, SpecialSignsEndByTheirPointCount) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         SignWindow w(c.kind);
-        w.v().networkRequest = true;  // these are never replies
+        w.v().netGeomRequest = true;  // these are never replies
         QVector<QPointF> scene;
         for (int i = 0; i < c.clicks; ++i) {
             EXPECT_TRUE(w.recorder.created.empty());
@@ -356,7 +356,7 @@ TEST(SignInput, SplineOnlyWithMoreThanFourPoints) {
         EXPECT_EQ(w.v().inputPoints2.first(), w.At(pts[0]));
         EXPECT_EQ(w.v().inputPoints2.last(), w.At(pts[4]));
         const QVector<QPointF> spline = w.v().inputPoints2;
-        w.v().networkRequest = true;  // a spline is never a reply
+        w.v().netGeomRequest = true;  // a spline is never a reply
         w.Right(D);
         ASSERT_EQ(w.recorder.created.size(), 1u);
         ExpectPoints(w.recorder.created[0], w.MapOf(spline));
@@ -399,13 +399,13 @@ TEST(SignInput, RepliesCarryTheirGeometryType) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SignWindow w(c.kind);
-        w.v().networkRequest = true;
+        w.v().netGeomRequest = true;
         c.script(w);
         EXPECT_TRUE(w.recorder.created.empty());
         ASSERT_EQ(w.link.replies.size(), 1u);
         EXPECT_EQ(w.link.replies[0].geometryType, c.type);
         EXPECT_EQ(w.link.replies[0].points.size(), c.count);
-        EXPECT_FALSE(w.v().networkRequest);
+        EXPECT_FALSE(w.v().netGeomRequest);
     }
 }
 
@@ -426,7 +426,7 @@ TEST(SignInput, WithoutABuilderThePointsAreDropped) {
     {
         SCOPED_TRACE("the reply needs no builder");
         SignWindow w(1, false);
-        w.v().networkRequest = true;
+        w.v().netGeomRequest = true;
         w.ClickAt(A);
         EXPECT_EQ(w.link.replies.size(), 1u);
     }

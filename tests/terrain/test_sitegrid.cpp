@@ -145,6 +145,59 @@ TEST(SiteGrid, CellArithmeticAgreesWithTheScan) {
     EXPECT_EQ(y, 600);
 }
 
+// The rows and columns whose closed bands meet an interval; grid 0..1000 x 0..700 of
+// 200 m cells, so rows 0..2 have their tops at 700, 500 and 300 and the southern strip
+// 0..100 lies in no row.
+TEST(SiteGrid, RowAndColumnSpans) {
+    Tppoisk_set s(nullptr, nullptr);
+    s.SetGrid(TRectD(0.0, 0.0, 1000.0, 700.0), 200, 200);
+    struct Case {
+        const char* name;
+        double low, high;
+        bool found;
+        int first, last;
+    };
+    const Case rows[] = {
+        {"inside one row", 550, 650, true, 0, 0},
+        {"an edge exactly on a row boundary", 500, 500, true, 0, 1},
+        {"from a row boundary down", 350, 500, true, 0, 1},
+        {"up to a row boundary", 500, 600, true, 0, 1},
+        {"the top edge", 700, 700, true, 0, 0},
+        {"the bottom edge of the last row", 100, 100, true, 2, 2},
+        {"across every row", -50, 900, true, 0, 2},
+        {"above the grid", 701, 800, false, 0, 0},
+        {"in the uncovered strip", 20, 99, false, 0, 0},
+        {"reversed", 600, 550, false, 0, 0},
+    };
+    for (const Case& c : rows) {
+        SCOPED_TRACE(c.name);
+        int first = -1, last = -1;
+        ASSERT_EQ(s.RowSpan(c.low, c.high, first, last), c.found);
+        if (!c.found) continue;
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(last, c.last);
+    }
+    const Case columns[] = {
+        {"inside one column", 450, 550, true, 2, 2},
+        {"an edge exactly on a column boundary", 400, 400, true, 1, 2},
+        {"from a column boundary east", 400, 450, true, 1, 2},
+        {"up to a column boundary", 250, 400, true, 1, 2},
+        {"the west edge", 0, 0, true, 0, 0},
+        {"the east edge", 1000, 1000, true, 4, 4},
+        {"across every column", -5, 1200, true, 0, 4},
+        {"west of the grid", -20, -1, false, 0, 0},
+        {"east of the grid", 1001, 1100, false, 0, 0},
+    };
+    for (const Case& c : columns) {
+        SCOPED_TRACE(c.name);
+        int first = -1, last = -1;
+        ASSERT_EQ(s.ColumnSpan(c.low, c.high, first, last), c.found);
+        if (!c.found) continue;
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(last, c.last);
+    }
+}
+
 TEST(SiteGrid, ClipToSearchRect) {
     struct Case {
         const char* name;
@@ -191,32 +244,64 @@ TEST(SiteBlocking, EdgeCasesAndMends) {
         {"point in a cell", {{"52000000", '1', {450, 450}}}, {".....", "..#..", "....."}},
         {"point in the uncovered strip", {{"52000000", '1', {450, 50}}}, {".....", ".....", "....."}},
         {"point on an edge: the northern cell", {{"52000000", '1', {450, 500}}}, {"..#..", ".....", "....."}},
-        {"point on a corner: the north-western cell", {{"52000000", '1', {400, 500}}}, {".#...", ".....", "....."}},
-        {"stretched sign 'U' by its centre", {{"52000000", 'U', {610, 150, 790, 350}}}, {".....", ".....", "...#."}},
+        {"point on a corner: the north-western cell",
+         {{"52000000", '1', {400, 500}}},
+         {".#...", ".....", "....."}},
+        {"stretched sign 'U' by its centre",
+         {{"52000000", 'U', {610, 150, 790, 350}}},
+         {".....", ".....", "...#."}},
         {"text blocks nothing", {{"52000000", '4', {450, 450, 460, 450}}}, {".....", ".....", "....."}},
         {"never-blocking line", {{"21300000", '2', {50, 650, 950, 150}}}, {".....", ".....", "....."}},
         {"the same line as a road", {{"21300001", '2', {50, 650, 950, 150}}}, {"##...", ".###.", "...##"}},
-        {"line with an empty code", {{"", '2', {50, 450, 350, 450}}}, {".....", "##...", "....."}},
-        {"line with a short code", {{"213", '2', {50, 450, 350, 450}}}, {".....", "##...", "....."}},
-        {"code in other letter case", {{"51320000", '2', {-500, 450, -400, 450}}}, {".....", ".....", "....."}},
+        // A code matches when it occurs within a fixed code: an empty code is within the
+        // power-line codes (its zone blocks), "213" within a never-blocking line's.
+        {"line with an empty code: a power line",
+         {{"", '2', {50, 450, 350, 450}}},
+         {"###..", "###..", "....."}},
+        {"line with a short code: never blocking",
+         {{"213", '2', {50, 450, 350, 450}}},
+         {".....", ".....", "....."}},
+        {"line along a row boundary: the northern row",
+         {{"61000000", '2', {50, 500, 950, 500}}},
+         {"#####", ".....", "....."}},
+        {"code in other letter case",
+         {{"51320000", '2', {-500, 450, -400, 450}}},
+         {".....", ".....", "....."}},
         {"line straight through, no vertex inside",
          {{"61000000", '2', {-500, 250, 1500, 250}}},
          {".....", ".....", "#####"}},
         {"deleted line", {{"61000000", '2', {-500, 300, 1500, 300}, true}}, {".....", ".....", "....."}},
-        {"power line on both sides", {{"51320000", '2', {-500, 400, 1500, 400}}}, {"#####", "#####", "#####"}, 12, 150},
-        {"power line, zone north only", {{"51320000", '2', {-500, 420, 1500, 420}}}, {"#####", "#####", "....."}},
-        {"power line outside, zone inside", {{"51330000", '2', {-500, 760, 1500, 760}}}, {"#####", ".....", "....."}},
-        {"power line with zone 0", {{"51320000", '2', {-500, 450, 1500, 450}}}, {".....", "#####", "....."}, 12, 0},
-        {"grass, row 0 ticked", {{"71300000", '3', {50, 50, 950, 50, 950, 650, 50, 650, 50, 50}}},
+        {"power line on both sides",
+         {{"51320000", '2', {-500, 400, 1500, 400}}},
+         {"#####", "#####", "#####"},
+         12,
+         150},
+        {"power line, zone north only",
+         {{"51320000", '2', {-500, 420, 1500, 420}}},
+         {"#####", "#####", "....."}},
+        {"power line outside, zone inside",
+         {{"51330000", '2', {-500, 760, 1500, 760}}},
+         {"#####", ".....", "....."}},
+        {"power line with zone 0",
+         {{"51320000", '2', {-500, 450, 1500, 450}}},
+         {".....", "#####", "....."},
+         12,
+         0},
+        {"grass, row 0 ticked",
+         {{"71300000", '3', {50, 50, 950, 50, 950, 650, 50, 650, 50, 50}}},
          {".....", ".....", "....."}},
         {"grass, row 0 unticked",
          {{"71300000", '3', {50, 50, 950, 50, 950, 650, 50, 650, 50, 50}}},
          {"#####", "#####", "#####"},
          0},
-        {"lake", {{"31120000", '3', {250, 250, 750, 250, 750, 450, 250, 450, 250, 250}}}, {".....", ".###.", ".###."}},
-        {"lake as inner contour 'W'", {{"31120000", 'W', {250, 250, 750, 250, 750, 450, 250, 450}}},
+        {"lake",
+         {{"31120000", '3', {250, 250, 750, 250, 750, 450, 250, 450, 250, 250}}},
          {".....", ".###.", ".###."}},
-        {"big area around every cell", {{"31120000", '3', {-100, -100, 1100, -100, 1100, 800, -100, 800}}},
+        {"lake as inner contour 'W'",
+         {{"31120000", 'W', {250, 250, 750, 250, 750, 450, 250, 450}}},
+         {".....", ".###.", ".###."}},
+        {"big area around every cell",
+         {{"31120000", '3', {-100, -100, 1100, -100, 1100, 800, -100, 800}}},
          {"#####", "#####", "#####"}},
         {"small area inside one cell", {{"31120000", '3', squareInCell1}}, {".#...", ".....", "....."}},
         {"south edge on a row boundary",
@@ -233,13 +318,13 @@ TEST(SiteBlocking, EdgeCasesAndMends) {
     }
 }
 
-// Which planes and maps are examined: hidden planes are, planes whose code begins above
-// '8' are not, the tenth and later planes are; a hidden map blocks nothing.
+// Which planes and maps are examined: the first nine planes, hidden ones too, except
+// those whose code begins above '8'; a hidden map blocks nothing.
 TEST(SiteBlocking, PlanesAndMaps) {
     const SiteObj point = {"52000000", '1', {100, 100}};
     struct Case {
         const char* name;
-        int planesBefore;        // empty planes before the one with the point
+        int planesBefore;  // empty planes between the map's first plane and the one with the point
         std::string planeCode;
         bool planeHidden;
         bool mapHidden;
@@ -248,8 +333,8 @@ TEST(SiteBlocking, PlanesAndMaps) {
     const Case cases[] = {
         {"first plane", 0, "10000000", false, false, true},
         {"hidden plane", 0, "10000000", true, false, true},
-        {"tenth plane", 9, "10000000", false, false, true},
-        {"twentieth plane", 19, "80000000", false, false, true},
+        {"ninth plane", 7, "10000000", false, false, true},
+        {"tenth plane", 8, "10000000", false, false, false},
         {"plane code from '9'", 0, "90000000", false, false, false},
         {"plane code of a letter", 0, "T1000000", false, false, false},
         {"hidden map", 0, "10000000", false, true, false},
@@ -344,6 +429,9 @@ TEST(SiteBlocking, RandomMapsAgreeWithBoostGeometry) {
                 xy.push_back(cy + r * std::sin(a));
                 polygon.outer().push_back(BgPoint(xy[xy.size() - 2], xy.back()));
             }
+            // The contour is stored closed, as area metrics are.
+            xy.push_back(xy[0]);
+            xy.push_back(xy[1]);
             areas.push_back(polygon);
             objects.push_back({"31120000", '3', xy});
         }
@@ -356,8 +444,10 @@ TEST(SiteBlocking, RandomMapsAgreeWithBoostGeometry) {
             for (int c = 0; c < s.nCols; ++c) {
                 double cell[10];
                 s.CellContour(r, c, cell);
-                const BgBox inner(BgPoint(cell[0] + 1e-6, cell[5] + 1e-6), BgPoint(cell[2] - 1e-6, cell[1] - 1e-6));
-                const BgBox outer(BgPoint(cell[0] - 1e-6, cell[5] - 1e-6), BgPoint(cell[2] + 1e-6, cell[1] + 1e-6));
+                const BgBox inner(BgPoint(cell[0] + 1e-6, cell[5] + 1e-6),
+                                  BgPoint(cell[2] - 1e-6, cell[1] - 1e-6));
+                const BgBox outer(BgPoint(cell[0] - 1e-6, cell[5] - 1e-6),
+                                  BgPoint(cell[2] + 1e-6, cell[1] + 1e-6));
                 bool must = false, may = false;
                 for (const BgPoint& p : points) {
                     must = must || bg::within(p, inner);
@@ -378,8 +468,9 @@ TEST(SiteBlocking, RandomMapsAgreeWithBoostGeometry) {
                 }
                 const bool isBlocked = s.grid[size_t(r)][size_t(c)] == 0;
                 blocked += isBlocked;
-                if (must) EXPECT_TRUE(isBlocked) << "cell " << r << ", " << c << " meets an object and stays free"
-                                         << (mustBeforePower ? "" : " (a power line's zone)");
+                if (must)
+                    EXPECT_TRUE(isBlocked) << "cell " << r << ", " << c << " meets an object and stays free"
+                                           << (mustBeforePower ? "" : " (a power line's zone)");
                 if (isBlocked) EXPECT_TRUE(may) << "cell " << r << ", " << c << " is blocked by nothing";
             }
         EXPECT_GT(blocked, 0);

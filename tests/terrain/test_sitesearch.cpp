@@ -42,7 +42,7 @@ const TRectD kRect(2000.0, 6100000.0, 3000.0, 6100700.0);
 struct DialogInput {
     QString length, width, slope, distance;
     bool slopeChecked = true;
-    std::vector<int> untick;   // rows to untick
+    std::vector<int> untick;  // rows to untick
     bool cancel = false;
 };
 
@@ -142,11 +142,12 @@ struct SiteWindow {
         view = std::make_unique<MapChild>(store.get(), QString());
         view->resize(400, 300);
         view->prompter = &prompter;
-        QObject::connect(view.get(), &MapChild::SendStatusBar, [this](QString text, int pos) {
-            statusTexts << QString::number(pos) + ":" + text;
-        });
+        QObject::connect(view.get(), &MapChild::SendStatusBar,
+                         [this](QString text, int pos) { statusTexts << QString::number(pos) + ":" + text; });
         main = map.get();
-        EXPECT_EQ(view->LoadMap(QString::fromStdString(files.Passport), map.release(), nullptr, {}, {}, false, 0), 1);
+        EXPECT_EQ(
+            view->LoadMap(QString::fromStdString(files.Passport), map.release(), nullptr, {}, {}, false, 0),
+            1);
     }
     ~SiteWindow() { view.reset(); }
 
@@ -192,7 +193,8 @@ struct SiteWindow {
 std::vector<std::string> GridCorners(int cols, int rows, int length = 200, int width = 200) {
     std::vector<std::string> out;
     for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) out.push_back(std::to_string(c * length) + "," + std::to_string(r * width));
+        for (int c = 0; c < cols; ++c)
+            out.push_back(std::to_string(c * length) + "," + std::to_string(r * width));
     return out;
 }
 
@@ -241,7 +243,8 @@ TEST(SiteSearch, EmptyMapWithoutMatricesGivesEveryCellAsASite) {
     auto* targetMap = dynamic_cast<TMap*>(target);
     for (int p = 0; p < targetMap->Size(); ++p)
         if (auto* other = dynamic_cast<TPlane*>(targetMap->At(p)); other && other != plane)
-            for (int i = 0; i < other->Size(); ++i) numbers.insert(dynamic_cast<TVObj*>(other->At(i))->Number);
+            for (int i = 0; i < other->Size(); ++i)
+                numbers.insert(dynamic_cast<TVObj*>(other->At(i))->Number);
     const size_t before = numbers.size();
     for (TVObj* o : w.Sites()) {
         EXPECT_EQ(o->Code.str(), "81180000");
@@ -252,8 +255,10 @@ TEST(SiteSearch, EmptyMapWithoutMatricesGivesEveryCellAsASite) {
         EXPECT_EQ(o->MetricLength, 80u);
         unsigned char style[TSignStyle::kSize];
         o->Style.ToBytes(style);
-        const unsigned char expected[TSignStyle::kSize] = {30, 0, 2, 0, 11, 0, 0, 0, 3, 3, 12, 0, 1, 0, 0, 0, 0, 0};
-        EXPECT_EQ(std::vector<unsigned char>(style, style + 18), std::vector<unsigned char>(expected, expected + 18));
+        const unsigned char expected[TSignStyle::kSize] = {30, 0,  2, 0, 11, 0, 0, 0, 3,
+                                                           3,  12, 0, 1, 0,  0, 0, 0, 0};
+        EXPECT_EQ(std::vector<unsigned char>(style, style + 18),
+                  std::vector<unsigned char>(expected, expected + 18));
         // Numbered by the map, never taking the number of another object of it.
         EXPECT_GT(o->Number, 0);
         numbers.insert(o->Number);
@@ -272,23 +277,25 @@ TEST(SiteSearch, QuestionDeclinedEndsTheTask) {
     EXPECT_EQ(w.view->modeFunTask, ModeFunTask::NoTask);
 }
 
-TEST(SiteSearch, SecondSearchReplacesTheFirstAndACancelKeepsIt) {
+TEST(SiteSearch, SecondSearchReplacesTheFirstEvenWhenCancelled) {
     SiteWindow w;
     DialogScript dialog;
-    dialog.inputs = {{}, {.cancel = true}, {.length = "500", .width = "350"}};
-    w.prompter.answers = {true, true, true};
+    dialog.inputs = {{}, {.cancel = true}, {}, {.length = "500", .width = "350"}};
+    w.prompter.answers = {true, true, true, true};
     w.Search();
     ASSERT_EQ(w.Sites().size(), 15u);
-    const std::vector<TVObj*> first = w.Sites();
 
-    // Cancelled: the earlier sites stay, no message, the task ends.
+    // Cancelled: the plane was emptied before the dialog, no message, the task ends.
     const size_t boxes = w.prompter.shown.size();
     w.Search();
-    EXPECT_EQ(w.Sites(), first);
+    ASSERT_NE(w.SitePlane(), nullptr);
+    EXPECT_TRUE(w.Sites().empty());
     EXPECT_EQ(w.prompter.shown.size(), boxes + 1);  // the question only
     EXPECT_EQ(w.view->modeFunTask, ModeFunTask::NoTask);
 
-    // Accepted: the plane holds the new sites only.
+    // Accepted twice: the plane holds the last search's sites only.
+    w.Search();
+    EXPECT_EQ(w.Sites().size(), 15u);
     w.Search();
     EXPECT_EQ(w.Corners(), GridCorners(2, 2, 500, 350));
     EXPECT_EQ(w.LastBox(), "Площадки построены");
@@ -345,7 +352,9 @@ TEST(SiteSearch, SlopeLimit) {
     const auto tilted = [](double x, double) { return 100 + x * std::tan(3 * kDeg); };
     // Flat west of x = 2500: the corners at 2000, 2200 and 2400 and their neighbouring
     // nodes 50 m away.
-    const auto terrace = [](double x, double) { return x < 2500 ? 100.0 : 100 + (x - 2500) * std::tan(3 * kDeg); };
+    const auto terrace = [](double x, double) {
+        return x < 2500 ? 100.0 : 100 + (x - 2500) * std::tan(3 * kDeg);
+    };
     struct Case {
         const char* name;
         std::function<double(double, double)> relief;
@@ -356,9 +365,14 @@ TEST(SiteSearch, SlopeLimit) {
     const Case cases[] = {
         {"3 degrees, limit 2", tilted, {.slope = "2"}, {}, "По заданным условиям площадки не сформированы"},
         {"3 degrees, limit 5", tilted, {.slope = "5"}, GridCorners(5, 3), "Площадки построены"},
-        {"3 degrees, box cleared", tilted, {.slope = "5", .slopeChecked = false}, {},
+        {"3 degrees, box cleared",
+         tilted,
+         {.slope = "5", .slopeChecked = false},
+         {},
          "По заданным условиям площадки не сформированы"},
-        {"terrace, box cleared: the flat part", terrace, {.slope = "5", .slopeChecked = false},
+        {"terrace, box cleared: the flat part",
+         terrace,
+         {.slope = "5", .slopeChecked = false},
          {"0,0", "200,0", "400,0", "0,200", "200,200", "400,200", "0,400", "200,400", "400,400"},
          "Площадки построены"},
     };
@@ -424,11 +438,11 @@ TEST(SiteSearch, ObjectsOfTheSheetBlockTheirCells) {
     };
     // Offsets east and south of the north-west corner.
     SiteWindow w({
-        object("52000000", '1', {450, 50}),                                 // row 0, column 2
-        object("61000000", '2', {-300, 450, 1300, 450}),                     // row 2 (a crossing road)
-        object("61000000", '2', {-300, 250, 1300, 250}, true),               // deleted: row 1 stays
+        object("52000000", '1', {450, 50}),                                      // row 0, column 2
+        object("61000000", '2', {-300, 450, 1300, 450}),                         // row 2 (a crossing road)
+        object("61000000", '2', {-300, 250, 1300, 250}, true),                   // deleted: row 1 stays
         object("31120000", '3', {850, 20, 950, 20, 950, 80, 850, 80, 850, 20}),  // row 0, column 4
-        object("71300000", '3', {0, 0, 1000, 0, 1000, 700, 0, 700, 0, 0}),  // permitted grassland
+        object("71300000", '3', {0, 0, 1000, 0, 1000, 700, 0, 700, 0, 0}),       // permitted grassland
     });
     DialogScript dialog;
     dialog.inputs = {{}};

@@ -1,10 +1,11 @@
 // The 3D view's surface worked out without OpenGL: the window copy, the strips with
-// their vertices, normals, colours and texture coordinates against a reference
-// written from the rules directly, the height palette, the camera and the signs.
+// their vertices, normals, colours and texture coordinates, the vertex normals of planes
+// against their geometry, the height palette, the camera and the signs.
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -31,33 +32,47 @@ struct Matrix {
     TMtr mtr;
 };
 
-// The reference normal: the ring written out as the nine (row, column) visits with
-// doubles, cross products spelled out.
-QVector3D ReferenceNormal(const TSurfaceGrid& g, int i, int j) {
-    const double py = (g.At(i, j) - g.minHeight) * g.invCell;
-    const int visits[9][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
-    double px = 0, pyv = 0, pz = 0, sx = 0, sz = 0, nx = 0, ny = 0, nz = 0;
-    for (int v = 0; v < 9; ++v) {
-        const int r = i + visits[v][0], c = j + visits[v][1];
-        if (r < 0 || c < 0 || r >= g.rows || c >= g.columns || g.At(r, c) == -32768.0f) continue;
-        double ux = visits[v][1], uy = (g.At(r, c) - g.minHeight) * g.invCell - py, uz = visits[v][0];
-        const double len = std::sqrt(ux * ux + uy * uy + uz * uz);
-        ux /= len;
-        uy /= len;
-        uz /= len;
-        const double kx = pyv * uz - pz * uy, ky = pz * ux - px * uz, kz = px * uy - pyv * ux;
-        sx += kx;
-        sz += kz;
-        if (v >= 2) {
-            nx = sx;
-            ny = 2 * ky;
-            nz = sz;
-        }
-        px = ux;
-        pyv = uy;
-        pz = uz;
+// The ring of a vertex as (row, column) offsets: S, SE, E, NE, N, NW, W, SW and S again.
+const std::vector<std::pair<int, int>> kRing = {{1, 0},   {1, 1},  {0, 1},  {-1, 1}, {-1, 0},
+                                                {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
+
+// A grid copy of the plane h = a x + b z (scene units: x along columns, z along rows),
+// optionally with holes (-32768) at some cells.
+TSurfaceGrid PlaneGrid(int rows, int columns, double a, double b,
+                       std::vector<std::pair<int, int>> holes = {}) {
+    TSurfaceGrid g;
+    g.rows = rows;
+    g.columns = columns;
+    g.minHeight = 0;
+    g.invCell = 1;
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j) g.cells.push_back(float(20 + a * j + b * i));
+    for (auto [i, j] : holes) g.cells[size_t(i * columns + j)] = -32768.0f;
+    return g;
+}
+
+// What the ring rule gives at a vertex of the plane h = a x + b z, from geometry alone:
+// every neighbour direction lies in the plane, so the cross product of two directions
+// is the plane's upward unit normal times the sine of their angle (taken here from their
+// dot product), with the sign of their turn seen from above. The rule sums x and z over
+// the pairs and takes twice the last pair's y. `visits` are the neighbours that count,
+// in ring order.
+QVector3D PlaneRingNormal(double a, double b, const std::vector<std::pair<int, int>>& visits) {
+    const double len = std::sqrt(a * a + 1 + b * b);
+    const double ux = -a / len, uy = 1 / len, uz = -b / len;
+    double sum = 0, last = 0;
+    for (size_t k = 1; k < visits.size(); ++k) {
+        const double px = visits[k - 1].second, pz = visits[k - 1].first, qx = visits[k].second,
+                     qz = visits[k].first;
+        const double py = a * px + b * pz, qy = a * qx + b * qz;
+        const double c = (px * qx + py * qy + pz * qz) /
+                         std::sqrt((px * px + py * py + pz * pz) * (qx * qx + qy * qy + qz * qz));
+        const double turn = pz * qx - px * qz;
+        const double sine = (turn < 0 ? -1 : 1) * std::sqrt(std::max(0.0, 1 - c * c));
+        sum += sine;
+        last = sine;
     }
-    return QVector3D(float(nx), float(ny), float(nz));
+    return QVector3D(float(ux * sum), float(2 * uy * last), float(uz * sum));
 }
 
 void ExpectNear(QVector3D a, QVector3D b, const std::string& what) {
@@ -107,7 +122,7 @@ TEST(Surface3D, ThreeByThreeWindowGivesTwoStripsOfSixAgainstTheReference) {
                 EXPECT_TRUE(v.hasNormal) << what;
                 EXPECT_FLOAT_EQ(v.position.y(), (cell - 100) * 0.1f) << what;
                 EXPECT_FLOAT_EQ(v.colour[3], 1) << what;
-                const QVector3D n = ReferenceNormal(g, i, j);
+                const QVector3D n = VertexNormal(g, i, j, QVector3D(0, g.Height(cell), 0));
                 ExpectNear(v.normal, QVector3D(n.x(), -n.y(), n.z()), what);
                 last = v.normal;
                 if (mode == 0) {
@@ -133,27 +148,56 @@ TEST(Surface3D, NormalsAtEdgesHolesAndOnTheFlat) {
         EXPECT_FLOAT_EQ(n.x(), 0) << i << "," << j;
         EXPECT_FLOAT_EQ(n.z(), 0) << i << "," << j;
         EXPECT_NE(n.y(), 0) << i << "," << j;
-        ExpectNear(n, ReferenceNormal(g, i, j), "flat");
     }
     // Inside the ring all neighbours count; the last pair (SW, S) gives k.y = 1 / sqrt 2.
     EXPECT_NEAR(VertexNormal(g, 1, 2, QVector3D(0, g.Height(50), 0)).y(), std::sqrt(2.0), 1e-5);
+}
 
-    // A hole beside a vertex leaves it out, as does the window's edge: a slope to the
-    // east with a hole north-east of (1, 1).
-    Matrix slope(
-        3, 4, [](int r, int c) { return r == 0 && c == 2 ? -32768.0 : 10.0 * c; }, 0, 30);
-    ASSERT_TRUE(MakeSurfaceGrid(slope.mtr, 0, 3, 0, 4, g));
-    for (auto [i, j] : {std::pair{1, 1}, {0, 0}, {2, 3}, {0, 3}, {1, 3}}) {
-        const QVector3D n = VertexNormal(g, i, j, QVector3D(0, g.Height(g.At(i, j)), 0));
-        ExpectNear(n, ReferenceNormal(g, i, j), "slope " + std::to_string(i) + "," + std::to_string(j));
+// On a plane every vertex normal leans downhill: its horizontal part points along
+// (-a, -b) for the plane h = a x + b z, and its size follows from the angles of the ring
+// (PlaneRingNormal). Neighbours outside the window or without data leave the ring.
+TEST(Surface3D, PlaneNormalsLeanDownhill) {
+    struct Case {
+        const char* name;
+        double a, b;
+        int rows, columns, i, j;
+        std::vector<std::pair<int, int>> holes;
+        std::vector<std::pair<int, int>> visits;  // the ring offsets that count, in order
+    };
+    const auto all = kRing;
+    auto without = [](std::vector<std::pair<int, int>> ring, std::pair<int, int> gone) {
+        ring.erase(std::remove(ring.begin(), ring.end(), gone), ring.end());
+        return ring;
+    };
+    const Case cases[] = {
+        {"rising east", 0.5, 0, 5, 5, 2, 2, {}, all},
+        {"falling south", 0, -0.8, 5, 5, 2, 2, {}, all},
+        {"rising east and south", 0.3, 0.4, 5, 5, 2, 2, {}, all},
+        {"steep, falling east", -2.5, 0.7, 5, 5, 2, 2, {}, all},
+        {"north-west corner", 0.3, 0.4, 5, 5, 0, 0, {}, {{1, 0}, {1, 1}, {0, 1}, {1, 0}}},
+        {"hole north-east", 0.3, 0.4, 5, 5, 2, 2, {{1, 3}}, without(all, {-1, 1})},
+        {"east edge of a narrow window",
+         0.6,
+         -0.2,
+         5,
+         3,
+         2,
+         2,
+         {},
+         {{1, 0}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TSurfaceGrid g = PlaneGrid(c.rows, c.columns, c.a, c.b, c.holes);
+        const QVector3D n = VertexNormal(g, c.i, c.j, QVector3D(0, g.Height(g.At(c.i, c.j)), 0));
+        ExpectNear(n, PlaneRingNormal(c.a, c.b, c.visits), c.name);
+        // Along (-a, -b) seen from above.
+        EXPECT_NEAR(n.x() * c.b, n.z() * c.a, 1e-5);
+        if (c.visits == all) {
+            EXPECT_GT(n.y(), 0);
+            EXPECT_GT(-n.x() * c.a - n.z() * c.b, 0) << "downhill";
+        }
     }
-    // A narrower window: the column beyond it no longer counts.
-    TSurfaceGrid narrow;
-    ASSERT_TRUE(MakeSurfaceGrid(slope.mtr, 0, 3, 0, 2, narrow));
-    EXPECT_EQ(narrow.columns, 2);
-    const QVector3D inWindow = VertexNormal(narrow, 1, 1, QVector3D(0, narrow.Height(10), 0));
-    ExpectNear(inWindow, ReferenceNormal(narrow, 1, 1), "narrow");
-    EXPECT_NE(inWindow, VertexNormal(g, 1, 1, QVector3D(0, g.Height(10), 0)));
 }
 
 TEST(Surface3D, PaletteBands) {

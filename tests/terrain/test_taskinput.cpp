@@ -110,7 +110,7 @@ TEST(TaskModes, SetUpOfEveryCode) {
         auto* slope = new QWidget(&v);
         v.slopeWidget = slope;
         slope->show();
-        v.specInputKind = 4;
+        v.specInputKind = ModeSpecInput::LinePoints;
         v.selectedObjs.append(new TVObj);
         QSignalSpy status(&v, &MapChild::SendStatusBar);
         QSignalSpy task(&v, &MapChild::changeTaskMode);
@@ -121,13 +121,13 @@ TEST(TaskModes, SetUpOfEveryCode) {
         const Qt::CursorShape shape = v.viewport()->cursor().shape();
         EXPECT_EQ(shape, c.cursor == Arrow  ? Qt::ArrowCursor
                          : c.cursor == Hand ? Qt::PointingHandCursor
-                                            : v.pointCrossCursor.shape());
+                                            : v.crossCursor.shape());
         EXPECT_EQ(int(v.modeFun), c.viewTool);
         EXPECT_EQ(v.selectedObjs.isEmpty(), true);  // the running task's end empties it anyway
         // The running task ends first (0), then the new one is announced.
         EXPECT_EQ(task.size(), 2);
         EXPECT_EQ(task.last().at(0).toInt(), c.code);
-        EXPECT_EQ(v.specInputKind, 0);
+        EXPECT_EQ(v.specInputKind, ModeSpecInput::None);
         EXPECT_TRUE(v.inputPoints.isEmpty());
     }
 }
@@ -197,7 +197,7 @@ TEST(TaskInput, DistanceFollowsTheCursor) {
     EXPECT_EQ(v.modeFunTask, ModeFunTask::NoTask);
     EXPECT_EQ(Field(status, 4).first(), U("  "));
     EXPECT_TRUE(v.inputPoints.isEmpty());
-    EXPECT_FALSE(v.measureLineDrag);
+    EXPECT_FALSE(v.measureLineShown);
 }
 
 TEST(TaskInput, AreaNeedsThreePointsOffOneLine) {
@@ -457,12 +457,12 @@ TEST(TaskInput, SlopeToolTipTexts) {
         w.input.steepness = c.steepness;
         w.input.aspect = c.aspect;
         w.Click(QPoint(300, 300));
-        EXPECT_EQ(v.tipText, U(c.tip)) << c.code;
+        EXPECT_EQ(v.tooltipText, U(c.tip)) << c.code;
         EXPECT_EQ(w.input.log, (std::vector<std::string>{"slope.show", "slope.close"})) << c.code;
         // The text stays for the next presses until the right button ends the task.
         w.input.log.clear();
         w.Click(QPoint(310, 300), Qt::RightButton);
-        EXPECT_TRUE(v.tipText.isEmpty());
+        EXPECT_TRUE(v.tooltipText.isEmpty());
         EXPECT_EQ(v.modeFunTask, ModeFunTask::NoTask);
     }
 }
@@ -479,10 +479,10 @@ TEST(TaskInput, SlopeIndicatorShownWhileTheButtonIsHeld) {
     w.Press(QPoint(400, 300));
     ASSERT_NE(v.slopeWidget, nullptr);
     EXPECT_TRUE(v.slopeWidget->isVisible());
-    EXPECT_TRUE(v.tipText.startsWith(U("Угол 5.71° Экспозиция 270.00°"))) << v.tipText.toStdString();
+    EXPECT_TRUE(v.tooltipText.startsWith(U("Угол 5.71° Экспозиция 270.00°"))) << v.tooltipText.toStdString();
     w.Release(QPoint(400, 300));
     EXPECT_FALSE(v.slopeWidget->isVisible());
-    EXPECT_FALSE(v.tipText.isEmpty());
+    EXPECT_FALSE(v.tooltipText.isEmpty());
 }
 
 TEST(TaskInput, HeightAndGridSquareOnOnePress) {
@@ -507,7 +507,7 @@ TEST(TaskInput, HeightAndGridSquareOnOnePress) {
     const QPointF p = w.At(QPoint(400, 300));
     ASSERT_TRUE(v.SceneToGeo(p.x(), p.y(), &B, &L));
     ASSERT_EQ(GeoToGaussZoned(B, L, X, Y, 1, 1), 0);
-    EXPECT_EQ(v.tipText, U("№ квадрата %1 %2 ").arg(int(X / 1000)).arg(int(Y / 1000)));
+    EXPECT_EQ(v.tooltipText, U("№ квадрата %1 %2 ").arg(int(X / 1000)).arg(int(Y / 1000)));
 
     // Moving reads the height too.
     status.clear();
@@ -598,7 +598,9 @@ TEST(TaskInput, RectangleTasksNeedALeftDrag) {
             EXPECT_NEAR(w.input.rect.y2, ne.Y, 1e-6);
         }
         EXPECT_EQ(int(v.modeFunTask), c.task == 36 ? 0 : c.task);
-        if (c.task == 53) { EXPECT_TRUE(v.selRect.isNull()); }
+        if (c.task == 53) {
+            EXPECT_TRUE(v.taskRect.isNull());
+        }
     }
 }
 

@@ -67,7 +67,7 @@ void MapChild::slotSpecSituationPoint(int oper, int typesh, int num) {
         if (drawer) drawer->Init(num, kind, shape, sizeFactor, scaleFactor);
     };
     auto enter = [&](int state, const char* text) {
-        specInputKind = state;
+        specInputKind = ModeSpecInput(state);
         prompt = QString::fromUtf8(text);
     };
 
@@ -106,14 +106,14 @@ void MapChild::slotSpecSituationPoint(int oper, int typesh, int num) {
             case 11: enter(7, "Введите точки прямоугольника"); break;
             case 8: enter(11, "Вводите точки линии"); break;
             case 9:
-                specInputKind = 12;
+                specInputKind = ModeSpecInput::KeyboardInput;
                 prime(12, typesh);
                 inputPoints.clear();
                 OpenKeyboardPointInput();
                 return;
             case 10:
                 // The point lists of a chosen text file go to the builder.
-                specInputKind = 12;
+                specInputKind = ModeSpecInput::KeyboardInput;
                 AddPointOfFile();
                 return;
             default: break;
@@ -122,7 +122,7 @@ void MapChild::slotSpecSituationPoint(int oper, int typesh, int num) {
     inputPoints.clear();
     emit SendStatusBar(prompt, 0);
     measureLine = QLine();
-    viewport()->setCursor(pointCrossCursor);
+    viewport()->setCursor(crossCursor);
 }
 
 void MapChild::OpenKeyboardPointInput() {
@@ -146,7 +146,7 @@ void MapChild::slotEndAddPoint() {
     if (!dialog || dialog->points.isEmpty()) return;
     if (otoBuilder) otoBuilder->CreateObject(dialog->points);
     dialog->points.clear();
-    specInputKind = 0;
+    specInputKind = ModeSpecInput::None;
     emit SendStatusBar(QStringLiteral("Операция  выполнена"), 0);
     addPointDialog = nullptr;
     // Freed later: this runs inside the click of the dialog's own button.

@@ -51,7 +51,7 @@ struct Window : MapWindow {
     ~Window() { CloseViews(); }
     void Fragment(double x1, double y1, double x2, double y2) {
         const QPointF a = Scene(x1, y2), b = Scene(x2, y1);
-        v().selRect = QRectF(a, b);
+        v().taskRect = QRectF(a, b);
         v().modeFunTask = ModeFunTask::Frag3DView;
         v().Show3DFragment();
     }
@@ -126,7 +126,7 @@ TEST(View3DOpeners, WithoutAMainMapNothingRendersTheTexture) {
     const TViewTransform t(*QAdminMaps::GetParamMap(w.view->adminMaps->GetUserMap()));
     t.MapToScreenScrolled(1000, 6098000, &sx, &sy);
     t.MapToScreenScrolled(2000, 6097000, &tx, &ty);
-    w.view->selRect = QRectF(QPointF(sx, sy), QPointF(tx, ty));
+    w.view->taskRect = QRectF(QPointF(sx, sy), QPointF(tx, ty));
     w.view->Show3DFragment();
     w.view->Show3DAtPoint(QPointF(sx, sy));
     ASSERT_EQ(prompter.shown.size(), 2u);
@@ -197,8 +197,8 @@ TEST(View3DOpeners, FragmentViewShowsItsWindowWithTheUserMapsSigns) {
     q3DView* view = views.front();
     EXPECT_EQ(view->windowTitle(), "3D изображение фрагмента");
     EXPECT_TRUE(view->testAttribute(Qt::WA_DeleteOnClose));
-    const QRect px(w.v().mapFromScene(w.v().selRect.topLeft()),
-                   w.v().mapFromScene(w.v().selRect.bottomRight()));
+    const QRect px(w.v().mapFromScene(w.v().taskRect.topLeft()),
+                   w.v().mapFromScene(w.v().taskRect.bottomRight()));
     EXPECT_EQ(view->size(), QSize(px.right() - px.left(), px.bottom() - px.top()));
     EXPECT_FALSE(view->TextureImage().isNull());
 
@@ -260,7 +260,7 @@ TEST(View3DOpeners, PointViewShowsTheFirstMatrixWithDataWhole) {
     EXPECT_EQ(view->Grid().rows, 30);
     EXPECT_EQ(view->Grid().columns, 40);
     EXPECT_TRUE(view->Signs().isEmpty());
-    EXPECT_TRUE(w.v().selRect.isNull());
+    EXPECT_TRUE(w.v().taskRect.isNull());
     const double u = double(w.v().height()) / 40.0;
     EXPECT_EQ(view->size(), QSize(int(30 * u), int(40 * u)));
     EXPECT_FALSE(view->TextureImage().isNull());
