@@ -52,7 +52,7 @@ struct NetWindow {
     int Notices() const {
         int n = 0;
         for (const auto& s : prompter.shown)
-            if (s.title == QString::fromUtf8("ТЕРВАН") &&
+            if (s.title == QStringLiteral("NetworkModule") &&
                 s.text == QString::fromUtf8("Объект создан успешно"))
                 ++n;
         return n;
@@ -224,7 +224,7 @@ TEST_F(Conversation, ObjectsInAStreamShowOneBoxAtATime) {
         int n = 0;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* box = qobject_cast<QMessageBox*>(w))
-                if (box->isVisible() && box->windowTitle() == QString::fromUtf8("ТЕРВАН") &&
+                if (box->isVisible() && box->windowTitle() == QStringLiteral("NetworkModule") &&
                     box->text() == QString::fromUtf8("Объект создан успешно"))
                     ++n;
         return n;

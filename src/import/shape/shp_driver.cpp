@@ -12,7 +12,7 @@
 
 int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, TShpDialogs& dialogs,
                       const TShpProgress& progress) {
-    const QString title = QStringLiteral("ТЕРВАН");
+    const QString title = QStringLiteral("shp_f20s");
     const auto box = [&](TUserPrompter::Icon icon, const QString& text) {
         if (prompter_ != nullptr) prompter_->Message(icon, title, text);
     };

@@ -151,7 +151,7 @@ int shp_f20s::ComputeExtentAndSheet(const QStringList& files) {
         auto file = std::make_unique<QFile>(path);
         if (!file->open(QIODevice::ReadOnly)) {
             if (prompter_ != nullptr)
-                prompter_->Message(TUserPrompter::Icon::Critical, QStringLiteral("ТЕРВАН"),
+                prompter_->Message(TUserPrompter::Icon::Critical, QStringLiteral("shp_f20s"),
                                    tr("Не открывается файл %1 ").arg(path));
             return -1;
         }

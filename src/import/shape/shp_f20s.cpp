@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const kTitle = "ТЕРВАН";
+const char* const kTitle = "shp_f20s";
 
 }  // namespace
 

@@ -69,7 +69,7 @@ public:
 
     // --- reports --------------------------------------------------------------------
     enum ErrorKind { kOpenError = 0, kReadError = 1, kWriteError = 2 };
-    // The error box (title "ТЕРВАН") and, while the protocol is open, its line.
+    // The error box (title "shp_f20s") and, while the protocol is open, its line.
     void ErrorMessage(int kind, const QString& path);
     void ShowFinished();
     // Opens the run's protocol for appending (UTF-8 text); false when it does not open.
@@ -348,7 +348,7 @@ private:
     bool ReadIn(QFile* f, qint64 offset, void* buf, qint64 n);
     // Closes and forgets one output file.
     static void CloseOut(FILE*& f);
-    // A critical box titled "ТЕРВАН" and, while the protocol is open, its line.
+    // A critical box titled "shp_f20s" and, while the protocol is open, its line.
     void Report(const QString& text);
     // Writes the current object's metric at metricPos and sets metricLen; 0 or -1.
     int WriteMetric(const std::vector<double>& xy);

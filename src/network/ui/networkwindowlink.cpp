@@ -269,7 +269,7 @@ void TNetworkWindowLink::TellObjectCreated() {
     static QPointer<QMessageBox> shown;
     static bool asking = false;
     if (asking || (shown && shown->isVisible())) return;
-    const QString title = QStringLiteral("ТЕРВАН");
+    const QString title = QStringLiteral("NetworkModule");
     const QString text = tr("Объект создан успешно");
     if (window_->prompter) {
         asking = true;

@@ -92,7 +92,7 @@ QString shp_input_data::Filter() const {
 
 void shp_input_data::Tell(const QString& text) {
     if (converter_ != nullptr && converter_->Prompter() != nullptr)
-        converter_->Prompter()->Message(TUserPrompter::Icon::Information, QStringLiteral("ТЕРВАН"), text);
+        converter_->Prompter()->Message(TUserPrompter::Icon::Information, QStringLiteral("shp_f20s"), text);
 }
 
 void shp_input_data::on_pushButton_r0_clicked() {

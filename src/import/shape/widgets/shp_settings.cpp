@@ -111,7 +111,7 @@ int shp_settings::SetLayer(shp_f20s* converter) {
 
 void shp_settings::Tell(const QString& text) {
     if (converter_ != nullptr && converter_->Prompter() != nullptr)
-        converter_->Prompter()->Message(TUserPrompter::Icon::Information, QStringLiteral("ТЕРВАН"), text);
+        converter_->Prompter()->Message(TUserPrompter::Icon::Information, QStringLiteral("shp_f20s"), text);
 }
 
 void shp_settings::on_pushButton_3_clicked() {
