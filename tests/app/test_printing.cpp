@@ -97,7 +97,7 @@ TEST(Printing, ScanAndMapOnThePageAsOnTheScreen) {
     QApplication::processEvents();
 
     w->ui.ActionByName(QStringLiteral("printPreviewAct"))->trigger();
-    auto* preview = qobject_cast<PreviewDialog*>(child->previewDialog.data());
+    auto* preview = qobject_cast<PreviewDialog*>(child->printPreviewDialog.data());
     ASSERT_NE(preview, nullptr);
     QApplication::processEvents();
     // The page column is usable: as wide as a page tile can be seen and picked.

@@ -79,9 +79,9 @@ TEST(TacticalWorkflow, NewUserMapTakesSignsAtOnce) {
     AcceptCharacteristics accept;
     d.Choose(3);
     const QString prompt = d.Field(0);
-    const int state = d.child->specInputKind;
+    const ModeSpecInput state = d.child->specInputKind;
     EXPECT_FALSE(prompt.trimmed().isEmpty());
-    ASSERT_NE(state, 0);
+    ASSERT_NE(state, ModeSpecInput::None);
     for (int round = 0; round < 2; ++round) {
         const std::string at = "object " + std::to_string(round + 1);
         d.said->answers.push_back(true);  // "Сохранить объект?"
