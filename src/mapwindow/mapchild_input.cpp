@@ -189,7 +189,7 @@ void MapChild::mousePressEvent(QMouseEvent* event) {
     } else if (event->button() == Qt::RightButton) {
         // A right press that ends a tactical object hands it to the builder, which arms
         // input again for the next object of the same type: that input stays.
-        const bool signInput = specInputKind != 0;
+        const bool signInput = specInputKind != ModeSpecInput::None;
         TaskMouseRightPress(event);
         EditMouseRightPress(event, &editDrag);
         if ((!selectedObjs.isEmpty() || currentObj) && modeEditTask == ModeEditTask::NoEdit) {
@@ -209,7 +209,7 @@ void MapChild::mousePressEvent(QMouseEvent* event) {
             return;
         }
         if (modeEditTask == ModeEditTask::NoEdit) {
-            if (!(signInput && specInputKind != 0)) ClosePalitra();
+            if (!(signInput && specInputKind != ModeSpecInput::None)) ClosePalitra();
             scene->update();
         }
     }

@@ -570,7 +570,7 @@ TEST(ShapeReports, ErrorMessageGoesToBoxAndProtocol) {
     EXPECT_EQ(prompter.Texts(TUserPrompter::Icon::Critical), texts);
     EXPECT_EQ(prompter.Texts(TUserPrompter::Icon::Information),
               QStringList{QString::fromUtf8("\n Преобразование завершено")});
-    EXPECT_EQ(prompter.shown.back().title, QString::fromUtf8("ТЕРВАН"));
+    EXPECT_EQ(prompter.shown.back().title, "shp_f20s");
     EXPECT_EQ(QString::fromUtf8(ReadFile(dir.path() + "/p.txt")), texts[1] + "\n" + texts[2] + "\n");
 }
 

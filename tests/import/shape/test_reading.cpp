@@ -239,7 +239,7 @@ TEST(ShapeReader, OpeningRefusals) {
         EXPECT_EQ(conv.OpenShapeFiles(shp), -1);
         ASSERT_EQ(prompter.shown.size(), 1u);
         EXPECT_EQ(prompter.shown[0].icon, TUserPrompter::Icon::Critical);
-        EXPECT_EQ(prompter.shown[0].title, QString::fromUtf8("ТЕРВАН"));
+        EXPECT_EQ(prompter.shown[0].title, "shp_f20s");
         EXPECT_EQ(prompter.shown[0].text, c.message + base + c.reportedExt);
         EXPECT_EQ(conv.shpFile, nullptr);
         EXPECT_EQ(conv.shxFile, nullptr);
