@@ -20,6 +20,7 @@
 #include <QTextDocument>
 #include <QTime>
 #include <QToolBar>
+#include <algorithm>
 #include <future>
 
 #include "app/brevane.h"
@@ -48,7 +49,6 @@ namespace {
 // Level 1 of zlib: the saved images are large and mostly blank, and the save should
 // cost little time; the files stay small all the same.
 constexpr int kSavedImageQuality = 80;
-
 
 // A map window still to be rebuilt, or a document to reopen, in creation order.
 struct RestoreJob {
@@ -136,23 +136,20 @@ QStringList WorkspaceMapList(MapChild* child, int window, const QString& folder,
             TFileF20S_v6 writer;
             writer.WriteBackAttributes(*map);
         }
-        const QString prefix = folder + QLatin1Char('/') +
-                               save.UniqueStem(stem, QString::number(window) + QLatin1Char('\n') + file) +
-                               QStringLiteral("_tmp");
-        list << kind << file;
+        const QString prefix = save.ImagePrefix(folder, stem, window, file);
         const TImage* image = maps->GetImageOfMap(map);
-        list << prefix + QStringLiteral(".png");
-        if (image && image->image) save.AddImage(prefix + QStringLiteral(".png"), *image->image);
-        list << prefix + QStringLiteral("_nav.png");
-        if (image && image->navImage) save.AddImage(prefix + QStringLiteral("_nav.png"), *image->navImage);
         // The window's text and picture items: one legend file per window, named in the
         // main map's group; "UnName" where none is written (no items, or another map).
         QString legend = QString::fromLatin1(WorkspaceFile::kUnName);
         if (kind == QLatin1String("main_map") && !legendDone) {
             legendDone = true;
-            if (child->SaveGraphicReport(prefix + QStringLiteral(".lgd"))) legend = prefix + QStringLiteral(".lgd");
+            if (child->SaveGraphicReport(prefix + QStringLiteral(".lgd")))
+                legend = prefix + QStringLiteral(".lgd");
         }
-        list << legend;
+        const QStringList group = WorkspaceFile::MapGroup(kind, file, prefix, legend);
+        if (image && image->image) save.AddImage(group[2], *image->image);
+        if (image && image->navImage) save.AddImage(group[3], *image->navImage);
+        list << group;
     }
     return list;
 }
@@ -186,103 +183,81 @@ void Brevane::SaveWorkspace() {
     const QString iniPath = WorkspaceFilePath();
     const QString folder = QFileInfo(iniPath).absolutePath();
     WorkspaceFile save;
-    save.SetValue(QStringLiteral("Date"), QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd ")));
-    save.SetValue(QStringLiteral("Time"), QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
     const QList<QMdiSubWindow*> windows = mdiArea->subWindowList(QMdiArea::CreationOrder);
-    save.SetValue(QStringLiteral("ChildWindow/mdiAreastates"), uint(mdiArea->windowState()));
-    save.SetValue(QStringLiteral("ChildWindow/numchild"), int(windows.size()));
+    save.SetHead(uint(mdiArea->windowState()), int(windows.size()));
 
     QMdiSubWindow* active = mdiArea->activeSubWindow();
     for (int n = 0; n < windows.size(); ++n) {
         QWidget* widget = windows[n]->widget();
-        const QString group = QStringLiteral("ChildWindow/child") + QString::number(n) + QLatin1Char('/');
+        WorkspaceChild c;
+        c.index = n;
         if (auto* child = qobject_cast<MapChild*>(widget)) {
             const QStringList list = WorkspaceMapList(child, n, folder, save);
             const QString name = child->accessibleName();
-            const QString listStem = save.UniqueListStem(
-                name.isEmpty() ? QStringLiteral("map") : WorkspaceFile::BaseName(name), QString::number(n));
-            const QString listPath = folder + QLatin1Char('/') + listStem + QStringLiteral(".adm");
-            save.AddMapList(listPath, list);
+            c.admin = save.MapListPath(folder, name, n);
+            save.AddMapList(c.admin, list);
 
             // A window without a main map has nothing to reopen; the others are saved.
             TObj* main = child->adminMaps->GetMainMap();
             TParamMap* param = QAdminMaps::GetParamMap(main);
             if (!main || !param) continue;
             // The shown layer and object codes of the window's active map.
-            const std::vector<std::string> codes = ShownLayerCodes(child->adminMaps->GetActiveMap());
-            int transp = 255;
-            bool shown = true;
-            QString file = name;
+            for (const std::string& code : ShownLayerCodes(child->adminMaps->GetActiveMap()))
+                c.codes.append(FromCp1251(code));
+            c.transp = 255;
+            c.fileName = name;
             if (main->Type == kObjVectorMap) {
                 auto* m = static_cast<TMap*>(main);
-                if (m->Style) transp = m->Style->Opacity();
-                shown = main->Visible == 1;
-                file = PathText(m->GetFileName());
+                if (m->Style) c.transp = m->Style->Opacity();
+                c.bview = main->Visible == 1;
+                c.fileName = PathText(m->GetFileName());
             } else if (main->Type == kObjRegion) {
                 auto* r = static_cast<TReg*>(main);
-                transp = r->Style.Opacity();
-                shown = main->Visible == 1;
-                file = PathText(r->GetFileName());
+                c.transp = r->Style.Opacity();
+                c.bview = main->Visible == 1;
+                c.fileName = PathText(r->GetFileName());
             }
             const TRectD& v = param->VisibleRect;
             const TRectD& o = param->OffsetRect;
             const QRectF view = child->GetVisibleSceneRect();
-            const QSize size = windows[n]->size();
-            const QPoint pos = windows[n]->pos();
-            const std::pair<const char*, QVariant> keys[] = {
-                {"geometry/size", size},
-                {"geometry/pos", pos},
-                {"geometry/BoundWind_l", v.x1},
-                {"geometry/BoundWind_r", v.x2},
-                {"geometry/BoundWind_t", v.y1},
-                {"geometry/BoundWind_b", v.y2},
-                {"geometry/BoundWindP_l", o.x1},
-                {"geometry/BoundWindP_r", o.x2},
-                {"geometry/BoundWindP_t", o.y1},
-                {"geometry/BoundWindP_b", o.y2},
-                {"geometry/rectw_l", view.left()},
-                {"geometry/rectw_r", view.left() + view.width()},
-                {"geometry/rectw_t", view.top()},
-                {"geometry/rectw_b", view.top() + view.height()},
-                {"filename", file},
-                {"type", QStringLiteral("map")},
-                {"admin", listPath},
-                {"Transp", transp},
-                {"bview", shown},
-                {"Scale_nav", child->adminMaps->navScale},
-                {"profileMap/count_code", int(codes.size())},
-                {"windstates", uint(windows[n]->windowState())},
-                {"activ", windows[n] == active},
-            };
-            for (const auto& [key, value] : keys) save.SetValue(group + QLatin1String(key), value);
-            for (size_t k = 0; k < codes.size(); ++k)
-                save.SetValue(group + QStringLiteral("profileMap/") + QString::number(k), FromCp1251(codes[k]));
+            const double bound[4] = {v.x1, v.x2, v.y1, v.y2};
+            const double offset[4] = {o.x1, o.x2, o.y1, o.y2};
+            const double rect[4] = {view.left(), view.left() + view.width(), view.top(),
+                                    view.top() + view.height()};
+            std::copy(bound, bound + 4, c.boundWind);
+            std::copy(offset, offset + 4, c.boundWindP);
+            std::copy(rect, rect + 4, c.rectw);
+            c.size = windows[n]->size();
+            c.pos = windows[n]->pos();
+            c.type = QStringLiteral("map");
+            c.scaleNav = child->adminMaps->navScale;
+            c.windowState = uint(windows[n]->windowState());
+            c.activ = windows[n] == active;
+            save.SetChild(c);
         } else if (auto* doc = qobject_cast<TextChild*>(widget)) {
             const QString file = doc->accessibleName();
             if (file.isEmpty()) continue;
-            save.SetValue(group + QStringLiteral("type"), QStringLiteral("doc"));
-            save.SetValue(group + QStringLiteral("filename"), file);
+            c.type = QStringLiteral("doc");
+            c.fileName = file;
+            save.SetChild(c);
             // Only a changed document is written back: an unchanged one is already its file.
             if (doc->document()->isModified()) doc->SaveFile(file);
         }
     }
 
     auto posY = [](QDockWidget* dock) { return dock->pos().y() > 0; };
-    const std::pair<const char*, bool> flags[] = {
-        {"showLayers", posY(layersDock)},
-        {"showWindowLayers", posY(mapListDock)},
-        {"showNavigator", posY(navigatorDock)},
-        {"showSpecsituation", posY(specSituationDock)},
-        {"checkLayers", ui.layersAct->isChecked()},
-        {"checkWindowLayers", ui.windowLayersAct->isChecked()},
-        {"checkNavigator", ui.navigatorAct->isChecked()},
-        {"checkSpecsituation", ui.specSituationAct->isChecked()},
-        {"showEditBar", ui.objectEditorAct->isChecked()},
-        {"showEditItemsBar", ui.editItemsAct->isChecked()},
-    };
-    for (const auto& [key, value] : flags)
-        save.SetValue(QStringLiteral("ChildWindow/") + QLatin1String(key), value);
-    save.SetValue(QStringLiteral("Time_end"), QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
+    WorkspaceDocks docks;
+    docks.showLayers = posY(layersDock);
+    docks.showWindowLayers = posY(mapListDock);
+    docks.showNavigator = posY(navigatorDock);
+    docks.showSpecsituation = posY(specSituationDock);
+    docks.checkLayers = ui.layersAct->isChecked();
+    docks.checkWindowLayers = ui.windowLayersAct->isChecked();
+    docks.checkNavigator = ui.navigatorAct->isChecked();
+    docks.checkSpecsituation = ui.specSituationAct->isChecked();
+    docks.showEditBar = ui.objectEditorAct->isChecked();
+    docks.showEditItemsBar = ui.editItemsAct->isChecked();
+    save.SetTail(docks);
 
     // Encoding the images is the slow part: it runs beside the event loop on copies that
     // share the pixels, and the ini that makes the new files the workspace comes last.
@@ -337,7 +312,8 @@ bool Brevane::RestoreWorkspace(const QString& fileName) {
                 job.mainEntry = at;
                 break;
             }
-            if (job.list[at] == QLatin1String("img_map") && job.rasterEntry < 0 && !job.list[at + 1].isEmpty())
+            if (job.list[at] == QLatin1String("img_map") && job.rasterEntry < 0 &&
+                !job.list[at + 1].isEmpty())
                 job.rasterEntry = at;
         }
         if (job.mainEntry >= 0 || job.rasterEntry >= 0) jobs.append(job);
@@ -412,8 +388,8 @@ void Brevane::threadLoad_save() {
     thread->deleteLater();
     if (map) {
         const RestoreJob& job = st.current;
-        MapChild* child = RestoreMapWindow(job.child, job.list[job.mainEntry + 2], job.list[job.mainEntry + 3], file,
-                                           matrices, map.release());
+        MapChild* child = RestoreMapWindow(job.child, job.list[job.mainEntry + 2],
+                                           job.list[job.mainEntry + 3], file, matrices, map.release());
         // The text and picture items from the window's legend file.
         const QString legend = job.list[job.mainEntry + 4];
         if (child && !legend.isEmpty() && legend != QLatin1String(WorkspaceFile::kUnName)) {
@@ -421,7 +397,8 @@ void Brevane::threadLoad_save() {
             child->OpenGraphicReport(legend);
         }
         // The rasters and photos that lay over the map, by their world or transform files.
-        for (int at = 0; child && at + WorkspaceFile::kGroupSize <= job.list.size(); at += WorkspaceFile::kGroupSize) {
+        for (int at = 0; child && at + WorkspaceFile::kGroupSize <= job.list.size();
+             at += WorkspaceFile::kGroupSize) {
             if (job.list[at] != QLatin1String("img_map") || job.list[at + 1].isEmpty()) continue;
             child->prompter = Prompter();
             child->LoadGeoImage(job.list[at + 1]);
@@ -540,7 +517,8 @@ void Brevane::FinishRestore() {
     bool mapWindow = false;
     for (QMdiSubWindow* w : mdiArea->subWindowList())
         if (qobject_cast<MapChild*>(w->widget())) mapWindow = true;
-    if (mapWindow && NetworkModule::Instance()->GetMode() == 1) NetworkModule::Instance()->RequestNetworkUserMap();
+    if (mapWindow && NetworkModule::Instance()->GetMode() == 1)
+        NetworkModule::Instance()->RequestNetworkUserMap();
     if (sub) {
         const WorkspaceDocks& d = st.docks;
         bool raise[4] = {};  // layers, map list, navigator, tactical situation

@@ -1,12 +1,14 @@
 #include "app/workspacefile.h"
 
 #include <QBuffer>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QSaveFile>
 #include <QSettings>
+#include <QTime>
 #include <QtEndian>
 #include <climits>
 #include <cmath>
@@ -83,6 +85,12 @@ int WorkspaceFile::AutoSaveIntervalMs(double minutes) {
     return int(minutes) * 60000;
 }
 
+QStringList WorkspaceFile::MapGroup(const QString& kind, const QString& file, const QString& imagePrefix,
+                                    const QString& legend) {
+    return {kind, file, imagePrefix + QStringLiteral(".png"), imagePrefix + QStringLiteral("_nav.png"),
+            legend};
+}
+
 int WorkspaceFile::ReadPlan(const QString& iniPath, WorkspacePlan* plan) {
     *plan = WorkspacePlan();
     if (!QFileInfo::exists(iniPath)) return 0;
@@ -157,6 +165,75 @@ QString WorkspaceFile::UniqueStem(const QString& stem, const QString& owner) {
 
 QString WorkspaceFile::UniqueListStem(const QString& stem, const QString& owner) {
     return TakeStem(listStems_, stem, owner);
+}
+
+QString WorkspaceFile::ImagePrefix(const QString& folder, const QString& stem, int window,
+                                   const QString& file) {
+    return folder + QLatin1Char('/') + UniqueStem(stem, QString::number(window) + QLatin1Char('\n') + file) +
+           QStringLiteral("_tmp");
+}
+
+QString WorkspaceFile::MapListPath(const QString& folder, const QString& name, int window) {
+    const QString stem =
+        UniqueListStem(name.isEmpty() ? QStringLiteral("map") : BaseName(name), QString::number(window));
+    return folder + QLatin1Char('/') + stem + QStringLiteral(".adm");
+}
+
+void WorkspaceFile::SetHead(uint mdiAreaState, int windows) {
+    SetValue(QStringLiteral("Date"), QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd ")));
+    SetValue(QStringLiteral("Time"), QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
+    SetValue(QStringLiteral("ChildWindow/mdiAreastates"), mdiAreaState);
+    SetValue(QStringLiteral("ChildWindow/numchild"), windows);
+}
+
+void WorkspaceFile::SetChild(const WorkspaceChild& c) {
+    const QString group = QStringLiteral("ChildWindow/child") + QString::number(c.index) + QLatin1Char('/');
+    if (c.type == QLatin1String("doc")) {
+        SetValue(group + QStringLiteral("type"), c.type);
+        SetValue(group + QStringLiteral("filename"), c.fileName);
+        return;
+    }
+    const std::pair<const char*, QVariant> keys[] = {
+        {"geometry/size", c.size},
+        {"geometry/pos", c.pos},
+        {"geometry/BoundWind_l", c.boundWind[0]},
+        {"geometry/BoundWind_r", c.boundWind[1]},
+        {"geometry/BoundWind_t", c.boundWind[2]},
+        {"geometry/BoundWind_b", c.boundWind[3]},
+        {"geometry/BoundWindP_l", c.boundWindP[0]},
+        {"geometry/BoundWindP_r", c.boundWindP[1]},
+        {"geometry/BoundWindP_t", c.boundWindP[2]},
+        {"geometry/BoundWindP_b", c.boundWindP[3]},
+        {"geometry/rectw_l", c.rectw[0]},
+        {"geometry/rectw_r", c.rectw[1]},
+        {"geometry/rectw_t", c.rectw[2]},
+        {"geometry/rectw_b", c.rectw[3]},
+        {"filename", c.fileName},
+        {"type", c.type},
+        {"admin", c.admin},
+        {"Transp", c.transp},
+        {"bview", c.bview},
+        {"Scale_nav", c.scaleNav},
+        {"profileMap/count_code", int(c.codes.size())},
+        {"windstates", c.windowState},
+        {"activ", c.activ},
+    };
+    for (const auto& [key, value] : keys) SetValue(group + QLatin1String(key), value);
+    for (qsizetype k = 0; k < c.codes.size(); ++k)
+        SetValue(group + QStringLiteral("profileMap/") + QString::number(k), c.codes[k]);
+}
+
+void WorkspaceFile::SetTail(const WorkspaceDocks& d) {
+    const std::pair<const char*, bool> flags[] = {
+        {"showLayers", d.showLayers},         {"showWindowLayers", d.showWindowLayers},
+        {"showNavigator", d.showNavigator},   {"showSpecsituation", d.showSpecsituation},
+        {"checkLayers", d.checkLayers},       {"checkWindowLayers", d.checkWindowLayers},
+        {"checkNavigator", d.checkNavigator}, {"checkSpecsituation", d.checkSpecsituation},
+        {"showEditBar", d.showEditBar},       {"showEditItemsBar", d.showEditItemsBar},
+    };
+    for (const auto& [key, value] : flags)
+        SetValue(QStringLiteral("ChildWindow/") + QLatin1String(key), value);
+    SetValue(QStringLiteral("Time_end"), QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
 }
 
 bool WorkspaceFile::WriteFileAtomic(const QString& path, const QByteArray& bytes) {

@@ -35,7 +35,8 @@ struct WorkspaceChild {
     int transp = 0;
     bool bview = true;
     double scaleNav = 1.0;
-    QStringList codes;  // shown layer and object codes
+    QStringList codes;     // shown layer and object codes
+    uint windowState = 0;  // written, not read
     bool activ = false;
 };
 
@@ -75,6 +76,12 @@ public:
     // without pause), at most what a timer can hold.
     static int AutoSaveIntervalMs(double minutes);
 
+    // One group of five of a map list: the kind ("main_map", "map", "img_map",
+    // "user_map"), the map's file, its saved image and navigator image (imagePrefix +
+    // ".png" and "_nav.png") and its legend file ("UnName" for none).
+    static QStringList MapGroup(const QString& kind, const QString& file, const QString& imagePrefix,
+                                const QString& legend);
+
     // Reads a workspace ini into a plan; the number of sub windows it names (numchild),
     // 0 for a missing file or key.
     static int ReadPlan(const QString& iniPath, WorkspacePlan* plan);
@@ -86,6 +93,20 @@ public:
     // Same for map-list names, owned by windows: windows whose files share a base name
     // get lists of their own.
     QString UniqueListStem(const QString& stem, const QString& owner);
+
+    // The prefix of the saved images of the map `file` in window `window`
+    // ("<folder>/<stem>_tmp", the stem made unique), and the map-list file of a window
+    // named after the window's file ("<folder>/<base name>.adm"), unique in this save.
+    QString ImagePrefix(const QString& folder, const QString& stem, int window, const QString& file);
+    QString MapListPath(const QString& folder, const QString& name, int window);
+
+    // The keys of a save in the order they are written: the head (date and time, the
+    // state of the windows' area and the number of sub windows), one group per sub
+    // window as ReadPlan reads it back ("map" or "doc"), then the dock and tool-bar flags
+    // with the end time.
+    void SetHead(uint mdiAreaState, int windows);
+    void SetChild(const WorkspaceChild& c);
+    void SetTail(const WorkspaceDocks& docks);
 
     // The snapshot of one save.
     void SetValue(const QString& key, const QVariant& value) { values.append({key, value}); }

@@ -47,7 +47,8 @@ std::vector<GoldenCase> GoldenCases() {
 TEST(WorkspaceMapList, EncodesAndDecodesTheGoldenBytes) {
     for (const GoldenCase& c : GoldenCases()) {
         SCOPED_TRACE(c.file);
-        const QByteArray golden = ReadBytes(QString::fromStdString(testpaths::SourceDir() + "/data/") + c.file);
+        const QByteArray golden =
+            ReadBytes(QString::fromStdString(testpaths::SourceDir() + "/data/") + c.file);
         ASSERT_FALSE(golden.isEmpty());
         EXPECT_EQ(WorkspaceFile::EncodeMapList(c.entries), golden);
         QStringList decoded;
@@ -190,6 +191,76 @@ TEST(WorkspacePlanRead, ReadsGroupsDefaultsAndGaps) {
 
     EXPECT_EQ(WorkspaceFile::ReadPlan(dir.filePath("none.ini"), &plan), 0);
     EXPECT_TRUE(plan.children.isEmpty());
+}
+
+TEST(WorkspacePlanRead, ReadsBackWhatASaveWrites) {
+    // The save's own keys (head, a map and a document window, docks) come back as written.
+    TestApp();
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("UserSaveParam.ini");
+    WorkspaceFile save;
+    save.SetHead(2, 3);
+    WorkspaceChild m;
+    m.index = 0;
+    m.type = "map";
+    m.fileName = QString::fromUtf8("/m/район.rag");
+    m.admin = save.MapListPath(dir.path(), m.fileName, 0);
+    m.size = QSize(640, 480);
+    m.pos = QPoint(7, 9);
+    for (int k = 0; k < 4; ++k) {
+        m.boundWind[k] = 1000.5 + k;
+        m.boundWindP[k] = -k;
+        m.rectw[k] = 10.0 * k;
+    }
+    m.transp = 200;
+    m.bview = false;
+    m.scaleNav = 0.125;
+    m.codes = {"L1", QString::fromUtf8("Ж2")};
+    m.activ = true;
+    const QString prefix = save.ImagePrefix(dir.path(), WorkspaceFile::BaseName(m.fileName), 0, m.fileName);
+    save.AddMapList(m.admin, WorkspaceFile::MapGroup("main_map", m.fileName, prefix, "UnName"));
+    save.SetChild(m);
+    WorkspaceChild d;
+    d.index = 2;
+    d.type = "doc";
+    d.fileName = "/d/notes.txt";
+    save.SetChild(d);
+    WorkspaceDocks docks;
+    docks.checkLayers = docks.showEditBar = true;
+    save.SetTail(docks);
+    ASSERT_EQ(save.Write(ini, 80), 1);
+
+    EXPECT_EQ(QFileInfo(m.admin).fileName(), QString::fromUtf8("район.adm"));
+    QStringList list;
+    ASSERT_EQ(WorkspaceFile::ReadMapList(m.admin, &list), 5);
+    EXPECT_EQ(list, QStringList({"main_map", m.fileName, dir.filePath(QString::fromUtf8("район_tmp.png")),
+                                 dir.filePath(QString::fromUtf8("район_tmp_nav.png")), "UnName"}));
+    WorkspacePlan plan;
+    ASSERT_EQ(WorkspaceFile::ReadPlan(ini, &plan), 3);
+    ASSERT_EQ(plan.children.size(), 3);
+    const WorkspaceChild& r = plan.children[0];
+    EXPECT_EQ(r.type, m.type);
+    EXPECT_EQ(r.fileName, m.fileName);
+    EXPECT_EQ(r.admin, m.admin);
+    EXPECT_EQ(r.size, m.size);
+    EXPECT_EQ(r.pos, m.pos);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(r.boundWind[k], m.boundWind[k]);
+        EXPECT_EQ(r.boundWindP[k], m.boundWindP[k]);
+        EXPECT_EQ(r.rectw[k], m.rectw[k]);
+    }
+    EXPECT_EQ(r.transp, m.transp);
+    EXPECT_EQ(r.bview, m.bview);
+    EXPECT_EQ(r.scaleNav, m.scaleNav);
+    EXPECT_EQ(r.codes, m.codes);
+    EXPECT_TRUE(r.activ);
+    EXPECT_TRUE(plan.children[1].type.isEmpty());
+    EXPECT_EQ(plan.children[2].type, "doc");
+    EXPECT_EQ(plan.children[2].fileName, d.fileName);
+    EXPECT_TRUE(plan.docks.checkLayers);
+    EXPECT_TRUE(plan.docks.showEditBar);
+    EXPECT_FALSE(plan.docks.checkNavigator);
+    EXPECT_EQ(QSettings(ini, QSettings::IniFormat).value("ChildWindow/mdiAreastates").toUInt(), 2u);
 }
 
 TEST(WorkspaceWrite, WholeSnapshotOrPreviousFiles) {

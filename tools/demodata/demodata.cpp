@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QSize>
 #include <QString>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/workspacefile.h"
 #include "fixtures/classifierfixture.h"
 #include "fixtures/f20sfixture.h"
 #include "fixtures/matrixfixture.h"
@@ -253,6 +255,37 @@ std::string Text(const char* utf8) {
     return Cp1251(utf8);
 }
 
+// The program's first workspace for the default user, as the program itself saves one:
+// a single map window on the region, the region's main map without saved images (the
+// program draws it when it restores the window) and with no view of its own (it opens
+// on the whole region). A workspace the user has already is left as it is.
+bool WriteFirstWorkspace(const std::string& base, DemoData& out) {
+    // The program's folder lies in the base folder; only the base folder is known here.
+    const QString ini = QDir::cleanPath(
+        WorkspaceFile::WorkspacePath(QString::fromStdString(base + "/app"), QStringLiteral("UnName")));
+    if (QFileInfo::exists(ini)) return true;
+    const QString folder = QFileInfo(ini).absolutePath();
+    const QString region = QString::fromStdString(out.regionPassport);
+    WorkspaceFile save;
+    save.SetHead(0, 1);
+    WorkspaceChild c;
+    c.index = 0;
+    c.type = QStringLiteral("map");
+    c.fileName = region;
+    c.admin = save.MapListPath(folder, region, c.index);
+    c.size = QSize(800, 600);
+    c.transp = 255;
+    c.activ = true;
+    const QString prefix = save.ImagePrefix(folder, WorkspaceFile::BaseName(region), c.index, region);
+    save.AddMapList(c.admin, WorkspaceFile::MapGroup(QStringLiteral("main_map"), region, prefix,
+                                                     QString::fromLatin1(WorkspaceFile::kUnName)));
+    save.SetChild(c);
+    save.SetTail(WorkspaceDocks());
+    if (save.Write(ini, 0) != 1) return false;
+    out.workspace = ini.toStdString();
+    return true;
+}
+
 }  // namespace
 
 DemoData WriteDemoData(const std::string& baseFolder) {
@@ -482,6 +515,7 @@ DemoData WriteDemoData(const std::string& baseFolder) {
     if (!settings.contains("NameDirShape"))
         settings.setValue("NameDirShape", QFileInfo(QString::fromStdString(shape.layer)).absolutePath());
     settings.sync();
-    out.ok = settings.status() == QSettings::NoError;
+    if (settings.status() != QSettings::NoError) return out;
+    out.ok = WriteFirstWorkspace(base, out);
     return out;
 }

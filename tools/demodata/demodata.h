@@ -18,9 +18,15 @@ struct DemoData {
     std::string matrix;                     // Demo/relief.mvr
     std::string raster;                     // the first sheet as a raster map, with its ".tfw"
     int objects = 0;                        // objects written over all sheets
+    // The first workspace of the default user (UnName/UserSaveParam.ini), opening the
+    // region in one map window; empty when the user had a workspace already.
+    std::string workspace;
 };
 
 // Writes everything into the base folder (created when missing; a relative name is taken
 // from the current folder, and every path written is absolute). The user's settings of
-// the base folder's default user remember the region, so the open dialog starts at it.
+// the base folder's default user remember the region, so the open dialog starts at it, and
+// a default user without a workspace gets a first one that opens the region at start; a
+// workspace the user has is never replaced. The workspace is the one file that differs
+// between runs: it holds the date it was written.
 DemoData WriteDemoData(const std::string& base);
