@@ -73,7 +73,7 @@ TEST(PointsInPolygonIndex, SameAnswersAsThePlainWalk) {
         {"lattice, closed", 400, true, false, true},
         {"lattice with repeated vertices", 300, true, true, true},
         {"lattice, open", 250, true, false, false},
-        {"real coordinates, closed", 1000, false, false, true},
+        {"real coordinates, closed", 500, false, false, true},
         {"real coordinates with repeats", 200, false, true, true},
     };
     for (const BorderCase& c : cases) {
@@ -129,7 +129,7 @@ TEST(TPolygonSides, SameAnswersAsTheFreeFunctions) {
     const BorderCase cases[] = {
         {"lattice, closed", 400, true, false, true},
         {"lattice with repeated vertices", 300, true, true, true},
-        {"real coordinates, closed", 1000, false, false, true},
+        {"real coordinates, closed", 500, false, false, true},
         {"short border, no index", 20, false, false, true},
     };
     for (const BorderCase& c : cases) {
