@@ -128,8 +128,12 @@ function(tervan_precompile_headers dir)
     if(_type STREQUAL "INTERFACE_LIBRARY" OR NOT (t MATCHES "^tervan_" OR t MATCHES "^test_"))
       continue()
     endif()
+    # A precompiled header costs about as much as one more source: targets of a few
+    # sources compile faster without one.
     get_target_property(_sources ${t} SOURCES)
-    if(NOT _sources MATCHES "\\.cpp")
+    list(FILTER _sources INCLUDE REGEX "\\.cpp$")
+    list(LENGTH _sources _count)
+    if(_count LESS 5)
       continue()
     endif()
     if(t MATCHES "^test_")
