@@ -18,18 +18,13 @@
 #include "model/tplane.h"
 #include "model/tviewtransform.h"
 #include "model/tvobj.h"
+#include "support/classifierstore.h"
 
 namespace edittest {
 
 TResFStore& Store() {
-    static fixtures::ScratchDir dir("edit_classifier");
-    static std::unique_ptr<TResFStore> store = [] {
-        const fixtures::ClassifierSet set = fixtures::WriteClassifierSet(dir.Path());
-        auto s = std::make_unique<TResFStore>(set.iniPath, set.optionsPath);
-        EXPECT_EQ(s->LoadMain(), 0);
-        return s;
-    }();
-    return *store;
+    static classifierstore::LoadedClassifier classifier("edit_classifier");
+    return *classifier.store;
 }
 
 fixtures::F20SSheetSpec FixtureSheet(const std::string& folder) {

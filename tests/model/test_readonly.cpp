@@ -28,6 +28,7 @@
 #include "model/treg.h"
 #include "model/tresfstore.h"
 #include "model/tvobj.h"
+#include "support/classifierstore.h"
 
 namespace {
 
@@ -38,14 +39,8 @@ using fixtures::ScratchDir;
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
 
 TResFStore& Store() {
-    static ScratchDir dir("readonly_classifier");
-    static std::unique_ptr<TResFStore> store = [] {
-        const fixtures::ClassifierSet set = fixtures::WriteClassifierSet(dir.Path());
-        auto s = std::make_unique<TResFStore>(set.iniPath, set.optionsPath);
-        EXPECT_EQ(s->LoadMain(), 0);
-        return s;
-    }();
-    return *store;
+    static classifierstore::LoadedClassifier classifier("readonly_classifier");
+    return *classifier.store;
 }
 
 // The ways a folder cannot be written: a read-only mount (as the loader meets it when

@@ -20,6 +20,7 @@
 #include "model/treg.h"
 #include "model/tresfstore.h"
 #include "regionstest.h"
+#include "support/classifierstore.h"
 #include "support/scriptedprompter.h"
 
 namespace {
@@ -38,14 +39,8 @@ QString Q(const std::string& s) {
 }
 
 TResFStore& Store() {
-    static ScratchDir dir("attach_classifier");
-    static std::unique_ptr<TResFStore> store = [] {
-        const fixtures::ClassifierSet set = fixtures::WriteClassifierSet(dir.Path());
-        auto s = std::make_unique<TResFStore>(set.iniPath, set.optionsPath);
-        EXPECT_EQ(s->LoadMain(), 0);
-        return s;
-    }();
-    return *store;
+    static classifierstore::LoadedClassifier classifier("attach_classifier");
+    return *classifier.store;
 }
 
 // The number of sheets the loader reads from a passport.

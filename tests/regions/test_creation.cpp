@@ -25,6 +25,7 @@
 #include "model/treg.h"
 #include "model/tresfstore.h"
 #include "regionstest.h"
+#include "support/classifierstore.h"
 #include "support/scriptedprompter.h"
 
 namespace {
@@ -168,14 +169,8 @@ std::vector<unsigned char> GoldenRegion(const std::vector<F20SSheetSpec>& sheets
 }
 
 TResFStore& Store() {
-    static ScratchDir dir("regions_classifier");
-    static std::unique_ptr<TResFStore> store = [] {
-        const fixtures::ClassifierSet set = fixtures::WriteClassifierSet(dir.Path());
-        auto s = std::make_unique<TResFStore>(set.iniPath, set.optionsPath);
-        EXPECT_EQ(s->LoadMain(), 0);
-        return s;
-    }();
-    return *store;
+    static classifierstore::LoadedClassifier classifier("regions_classifier");
+    return *classifier.store;
 }
 
 TEST(CreateReg, GoldenRegionOfTwoZones) {

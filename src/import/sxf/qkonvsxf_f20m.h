@@ -118,6 +118,9 @@ public:
     static QString ProtocolDateLine(const QKonvSXF_F20M& k);
     // One line of the protocol; nothing when no protocol is open.
     void WriteProtocolLine(const QString& line);
+    // Flushes and closes the protocol: true only when it was written whole (no stream
+    // or file error, nothing left unwritten, not empty).
+    bool CloseProtocol();
     // The remark line of the current record: its prefix and the text.
     void WriteObjectRemark(const QString& text);
     // The tail of a formed output set: blank, the object count line, blank, date line.

@@ -111,18 +111,7 @@ int QKonvSXF_F20M::CommitOutputs() {
     }
     if (!outputs.IsActive()) return 0;
     // A protocol that could not be written whole is left out; the set itself is whole.
-    bool protocolWhole = false;
-    if (protocol.device()) {
-        protocol.flush();
-        protocolWhole = protocol.status() == QTextStream::Ok;
-    }
-    protocol.setDevice(nullptr);
-    if (fileProtocol) {
-        protocolWhole =
-            protocolWhole && fileProtocol->isOpen() && fileProtocol->flush() && fileProtocol->size() > 0;
-        fileProtocol->close();
-        fileProtocol.reset();
-    }
+    const bool protocolWhole = CloseProtocol();
     std::vector<int> which = {0, 1, 2, 3};
     if (protocolWhole) which.push_back(4);
     if (!outputs.Commit(which)) {

@@ -88,6 +88,21 @@ void QKonvSXF_F20M::AbortConversion(QString message) {
     CloseWorkFiles();
 }
 
+bool QKonvSXF_F20M::CloseProtocol() {
+    bool whole = false;
+    if (protocol.device()) {
+        protocol.flush();
+        whole = protocol.status() == QTextStream::Ok;
+    }
+    protocol.setDevice(nullptr);
+    if (fileProtocol) {
+        whole = whole && fileProtocol->isOpen() && fileProtocol->flush() && fileProtocol->size() > 0;
+        fileProtocol->close();
+        fileProtocol.reset();
+    }
+    return whole;
+}
+
 void QKonvSXF_F20M::CloseWorkFiles() {
     // Release the memory, not just the contents, as the per-file buffers are sized anew
     // for every file.
@@ -118,18 +133,7 @@ void QKonvSXF_F20M::CloseWorkFiles() {
 
     // A set that was not put in place is dropped; its protocol, when it was written
     // whole, takes the old one's place, since it tells why the set was not formed.
-    bool protocolWhole = false;
-    if (protocol.device()) {
-        protocol.flush();
-        protocolWhole = protocol.status() == QTextStream::Ok;
-    }
-    protocol.setDevice(nullptr);
-    if (fileProtocol) {
-        protocolWhole =
-            protocolWhole && fileProtocol->isOpen() && fileProtocol->flush() && fileProtocol->size() > 0;
-        fileProtocol->close();
-        fileProtocol.reset();
-    }
+    const bool protocolWhole = CloseProtocol();
     if (outputs.IsActive()) {
         if (protocolWhole)
             outputs.Commit({4});
