@@ -5,14 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGraphicsView>
 #include <QProcess>
 #include <QSpinBox>
-#include <QTimer>
 
 #include "appworld.h"
 #include "documents/previewdialog.h"
+#include "filedialoganswers.h"
 #include "fixtures/f20sfixture.h"
 #include "geodesy/projections.h"
 #include "mapwindow/mapchild.h"
@@ -23,26 +22,9 @@
 
 namespace {
 
-constexpr double kDegPerRadian = 57.29577951308238;
+using apptest::FileDialogAnswers;
 
-// Answers the file dialogs that come up while it lives with the given files in turn.
-struct FileDialogAnswers {
-    QStringList files;
-    QTimer timer;
-    explicit FileDialogAnswers(QStringList answers) : files(std::move(answers)) {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog) return;
-            if (files.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            dialog->selectFile(files.takeFirst());
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
-        timer.start(5);
-    }
-};
+constexpr double kDegPerRadian = 57.29577951308238;
 
 // A pure red scan of 100 x 100 pixels at 20 m, its world file placing its upper-left
 // corner at the plane point (x, y) of zone 7 (axial meridian 39 degrees).

@@ -9,14 +9,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTimer>
 #include <functional>
 
 #include "app/brevane.h"
@@ -34,32 +32,13 @@
 #include "support/testapp.h"
 
 #include "appworld.h"
+#include "filedialoganswers.h"
 
 namespace {
 
+using apptest::FileDialogAnswers;
 using apptest::SpinUntil;
 using apptest::Std;
-
-// Answers the file dialogs that come up while it lives with the given files in turn
-// (cancelling once they are used up), keeping their titles.
-struct FileDialogAnswers {
-    QStringList files, titles;
-    QTimer timer;
-    explicit FileDialogAnswers(QStringList answers) : files(std::move(answers)) {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog) return;
-            titles << dialog->windowTitle();
-            if (files.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            dialog->selectFile(files.takeFirst());
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
-        timer.start(5);
-    }
-};
 
 // A 12 x 8 RGB image with its world file in zone 7 (near the sample sheet's place).
 void WritePhoto(const QString& path, bool worldFile = true) {

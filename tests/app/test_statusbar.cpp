@@ -6,36 +6,18 @@
 
 #include <QCursor>
 #include <QFile>
-#include <QFileDialog>
 #include <QLabel>
 #include <QStatusBar>
-#include <QTimer>
 
 #include "desk.h"
+#include "filedialoganswers.h"
 #include "raster/imimage.h"
 
 using desk::Desk;
 
 namespace {
 
-// Answers the file dialogs that come up while it lives with the given files in turn.
-struct FileDialogAnswers {
-    QStringList files;
-    QTimer timer;
-    explicit FileDialogAnswers(QStringList answers) : files(std::move(answers)) {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog) return;
-            if (files.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            dialog->selectFile(files.takeFirst());
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
-        timer.start(5);
-    }
-};
+using apptest::FileDialogAnswers;
 
 // A small grey image to open in a raster window.
 QString WriteImage(const QString& folder) {

@@ -5,8 +5,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFileDialog>
-#include <QTimer>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -15,6 +13,7 @@
 #include <memory>
 
 #include "app/brevane.h"
+#include "filedialoganswers.h"
 #include "fixtures/classifierfixture.h"
 #include "fixtures/f20sfixture.h"
 #include "mapwindow/mapchild.h"
@@ -28,6 +27,8 @@
 
 namespace {
 
+using apptest::FileDialogAnswers;
+
 // Also keeps the filters the choosers were given.
 class FilterPrompter : public TScriptedPrompter {
 public:
@@ -40,27 +41,6 @@ public:
         return TScriptedPrompter::SaveFileName(title, proposed, filter);
     }
     QStringList filters;
-};
-
-// Answers the file dialogs that come up while it lives with the given files in turn
-// (cancelling once they are used up), keeping their name filters.
-struct FileDialogAnswers {
-    QStringList files, filters;
-    QTimer timer;
-    explicit FileDialogAnswers(QStringList answers) : files(std::move(answers)) {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog) return;
-            filters << dialog->nameFilters().join(";;");
-            if (files.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            dialog->selectFile(files.takeFirst());
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
-        timer.start(5);
-    }
 };
 
 bool WaitFor(const std::function<bool()>& done, int ms = 60000) {

@@ -1,0 +1,36 @@
+#pragma once
+// Answers the file dialogs the main window brings up, for tests that drive the real
+// dialogs rather than a scripted prompter.
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <utility>
+
+namespace apptest {
+
+// Answers the file dialogs that come up while it lives with the given files in turn
+// (cancelling once they are used up), keeping the titles and name filters they showed.
+struct FileDialogAnswers {
+    QStringList files, titles, filters;
+    QTimer timer;
+    explicit FileDialogAnswers(QStringList answers) : files(std::move(answers)) {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            titles << dialog->windowTitle();
+            filters << dialog->nameFilters().join(";;");
+            if (files.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(files.takeFirst());
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        timer.start(5);
+    }
+};
+
+}  // namespace apptest
