@@ -66,7 +66,7 @@ struct QuickWindow {
         const QVector<QPointF> points = Outline();
         view->editObjs = {quickedit::GripFrame(quickedit::BoundsOf({points}, 0), 40), points};
         view->editStep = 0;
-        view->editDrag = true;
+        view->pointEntryStarted = true;
         TMapEditor* engine = view->editEngine;
         engine->gripIndex = 4;
         const QPointF anchor = quickedit::GripAnchor(view->editObjs[0], 4);

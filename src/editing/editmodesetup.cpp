@@ -58,7 +58,7 @@ int SetupEditMode(MapChild* window, int mode) {
     window->modeEditTask = ModeEditTask(mode);
     window->slotSetMode(ModeFun::None);
     window->moveNeedsPick = true;
-    window->editDrag = false;
+    window->pointEntryStarted = false;
 
     switch (ModeEditTask(mode)) {
         case ModeEditTask::ModifPoint:

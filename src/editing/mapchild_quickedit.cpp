@@ -112,7 +112,7 @@ void ScaleStep(MapChild* w, bool up) {
     w->editEngine->fixedX = anchor.x();
     w->editEngine->fixedY = anchor.y();
     quickedit::ScaleAll(w->editObjs, anchor, up ? quickedit::kScaleStep : 1.0 / quickedit::kScaleStep);
-    w->editDrag = true;
+    w->pointEntryStarted = true;
     w->scene->update();
 }
 
@@ -149,7 +149,7 @@ void PrepareMove(MapChild* w) {
         w->FinishEditOp(0);
         return;
     }
-    w->editDrag = false;
+    w->pointEntryStarted = false;
     ResetViewTool(w);
     w->viewport()->setCursor(w->crossCursor);
     Prompt(w, QObject::tr("Укажите точку,и перемещайте мышь с нажатой левой кнопкой"));

@@ -211,7 +211,7 @@ void MapChild::editduplicat() {
 
 void MapChild::editmove() {
     if (!currentObj) {
-        editDrag = false;
+        pointEntryStarted = false;
         return;
     }
     modeEditTask = ModeEditTask::MoveObj;
@@ -227,7 +227,7 @@ void MapChild::editmove() {
     currentObj = nullptr;
     CrossCursor(this);
     Prompt(this, tr("Укажите точку и перемещайте мышь с нажатой левой кнопкой"));
-    editDrag = false;
+    pointEntryStarted = false;
 }
 
 void MapChild::editmovetoPoint() {
@@ -407,7 +407,7 @@ void MapChild::editmodif() {
     selectedObjs.append(currentObj->Clone());
     if (auto* v = dynamic_cast<TVObj*>(currentObj)) inputPoints = ScenePoints(this, *v);
     LeaveViewToolKeepingCurrent(this);
-    editDrag = false;
+    pointEntryStarted = false;
     editStep = 2;
     editEngine->gripIndex = -1;
     editEngine->vertexIndex = -1;

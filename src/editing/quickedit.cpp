@@ -247,7 +247,7 @@ QVector<bool> PinnedLists(const MapChild* w) {
 
 }  // namespace
 
-void QuickEditPress(MapChild* w, QPointF p, bool* editDrag) {
+void QuickEditPress(MapChild* w, QPointF p, bool* pointEntryStarted) {
     TMapEditor* engine = w->editEngine;
     if (w->selectedObjs.isEmpty()) {
         if (!w->currentObj) return;
@@ -290,7 +290,7 @@ void QuickEditPress(MapChild* w, QPointF p, bool* editDrag) {
         const int vertex = VertexAt(w->editObjs[1], p, kPickRadius);
         if (vertex >= 0) engine->vertexIndex = vertex;
     }
-    if (w->editStep != 1) *editDrag = true;
+    if (w->editStep != 1) *pointEntryStarted = true;
     SyncGrips(w);
 }
 
@@ -336,9 +336,9 @@ void QuickEditMove(MapChild* w, QPointF p) {
     w->scene->update();
 }
 
-void QuickEditRelease(MapChild* w, QPointF p, bool* editDrag) {
+void QuickEditRelease(MapChild* w, QPointF p, bool* pointEntryStarted) {
     TMapEditor* engine = w->editEngine;
-    *editDrag = false;
+    *pointEntryStarted = false;
     if (w->editStep == 6) w->editStep = 0;
     const bool hasPoints = w->editObjs.size() > 1;
     if (w->editStep == 4 && hasPoints) {

@@ -62,6 +62,6 @@ QVector<QPointF> SmoothPoints(const QVector<QPointF>& points, double steps);
 }  // namespace quickedit
 
 // The mouse of codes 15 and 16, called by the edit input of the window.
-void QuickEditPress(MapChild* window, QPointF point, bool* editDrag);
+void QuickEditPress(MapChild* window, QPointF point, bool* pointEntryStarted);
 void QuickEditMove(MapChild* window, QPointF point);
-void QuickEditRelease(MapChild* window, QPointF point, bool* editDrag);
+void QuickEditRelease(MapChild* window, QPointF point, bool* pointEntryStarted);

@@ -170,17 +170,18 @@ void TEditInput::InsertShablonAt(MapChild* window, QPointF point) {
 // ---------------------------------------------------------------------------------------
 // Press
 
-void TEditInput::EditMousePress(MapChild* w, QMouseEvent* event, bool* editDrag, bool* taskRectDragging) {
+void TEditInput::EditMousePress(MapChild* w, QMouseEvent* event, bool* pointEntryStarted,
+                                bool* taskRectDragging) {
     if (event->button() != Qt::LeftButton) return;
     const QPointF p = ScenePoint(w, event);
     w->pressPoint = p;
     w->editPressPoint = p;
     switch (Code(w)) {
         case 1:
-            PressModify(w, editDrag);
+            PressModify(w, pointEntryStarted);
             break;
         case 2:
-            PressTurn(w, p, editDrag, taskRectDragging);
+            PressTurn(w, p, pointEntryStarted, taskRectDragging);
             break;
         case 7:
         case 26:
@@ -188,11 +189,11 @@ void TEditInput::EditMousePress(MapChild* w, QMouseEvent* event, bool* editDrag,
             if (w->currentObj && !CtrlOnly(event)) AddCopy(w, w->currentObj);
             break;
         case 8:
-            PressMove(w, p, editDrag);
+            PressMove(w, p, pointEntryStarted);
             break;
         case 15:
         case 16:
-            QuickEditPress(w, p, editDrag);
+            QuickEditPress(w, p, pointEntryStarted);
             break;
         case 17:
         case 18:
@@ -228,26 +229,26 @@ void TEditInput::EditMousePress(MapChild* w, QMouseEvent* event, bool* editDrag,
             Update(w);
             break;
         case 22:
-            PressReplaceSection(w, p, editDrag);
+            PressReplaceSection(w, p, pointEntryStarted);
             break;
         case 23:
-            PressReplaceByTrajectory(w, p, editDrag);
+            PressReplaceByTrajectory(w, p, pointEntryStarted);
             break;
         case 24:
             PressCrossPoint(w);
             break;
         case 29:
         case 30:
-            PressExtendShorten(w, p, editDrag);
+            PressExtendShorten(w, p, pointEntryStarted);
             break;
         default:
             break;
     }
 }
 
-void TEditInput::PressModify(MapChild* w, bool* editDrag) {
+void TEditInput::PressModify(MapChild* w, bool* pointEntryStarted) {
     if (!w->selectedObjs.isEmpty()) {
-        *editDrag = true;
+        *pointEntryStarted = true;
         return;
     }
     if (!w->currentObj) return;
@@ -268,7 +269,7 @@ void TEditInput::PressModify(MapChild* w, bool* editDrag) {
         return;
     }
     ResetViewTool(w);
-    *editDrag = false;
+    *pointEntryStarted = false;
     w->editStep = 2;
     w->editEngine->gripIndex = -1;
     w->editEngine->vertexIndex = -1;
@@ -277,11 +278,11 @@ void TEditInput::PressModify(MapChild* w, bool* editDrag) {
     Update(w);
 }
 
-void TEditInput::PressTurn(MapChild* w, QPointF p, bool* editDrag, bool* taskRectDragging) {
+void TEditInput::PressTurn(MapChild* w, QPointF p, bool* pointEntryStarted, bool* taskRectDragging) {
     if (!w->selectedObjs.isEmpty()) {
         w->inputPoints << p << p << p;
         w->pressPoint = p;
-        *editDrag = true;
+        *pointEntryStarted = true;
         return;
     }
     if (!w->currentObj) return;
@@ -291,7 +292,7 @@ void TEditInput::PressTurn(MapChild* w, QPointF p, bool* editDrag, bool* taskRec
     }
     AddCopy(w, w->currentObj);
     *taskRectDragging = false;
-    *editDrag = false;
+    *pointEntryStarted = false;
     w->inputPoints.clear();
     w->editObjs.clear();
     if (!w->ObjMetrToVec(&w->selectedObjs, false)) {
@@ -303,7 +304,7 @@ void TEditInput::PressTurn(MapChild* w, QPointF p, bool* editDrag, bool* taskRec
     Prompt(w, QObject::tr("Укажите точку и перемещайте мышь с нажатой левой кнопкой"));
 }
 
-void TEditInput::PressMove(MapChild* w, QPointF p, bool* editDrag) {
+void TEditInput::PressMove(MapChild* w, QPointF p, bool* pointEntryStarted) {
     if (w->moveNeedsPick) {
         if (w->currentObj) {
             AddCopy(w, w->currentObj);
@@ -314,7 +315,7 @@ void TEditInput::PressMove(MapChild* w, QPointF p, bool* editDrag) {
     }
     w->inputPoints << p << p;
     w->pressPoint = p;
-    *editDrag = true;
+    *pointEntryStarted = true;
 }
 
 void TEditInput::PressUngroup(MapChild* w) {
@@ -445,18 +446,18 @@ void TEditInput::EndJoinTrajectory(MapChild* w, bool rightButton) {
     w->FinishEditOp(result);
 }
 
-void TEditInput::PressReplaceSection(MapChild* w, QPointF p, bool* editDrag) {
+void TEditInput::PressReplaceSection(MapChild* w, QPointF p, bool* pointEntryStarted) {
     if (w->selectedObjs.size() < 2) return;
     if (IsGrouped(w->selectedObjs[0]) || IsGrouped(w->selectedObjs[1])) {
         EndAfterReset(w, kErrGroupMember);
         return;
     }
-    if (!*editDrag) {
+    if (!*pointEntryStarted) {
         // The press that picked the second object starts the point entry.
         ResetViewTool(w);
         CrossCursor(w);
         w->inputPoints.clear();
-        *editDrag = true;
+        *pointEntryStarted = true;
         Prompt(w, QObject::tr("Введите начальную и конечную точку участка"));
         return;
     }
@@ -470,9 +471,9 @@ void TEditInput::PressReplaceSection(MapChild* w, QPointF p, bool* editDrag) {
     }
 }
 
-void TEditInput::PressReplaceByTrajectory(MapChild* w, QPointF p, bool* editDrag) {
+void TEditInput::PressReplaceByTrajectory(MapChild* w, QPointF p, bool* pointEntryStarted) {
     if (!w->currentObj) return;
-    if (!*editDrag) {
+    if (!*pointEntryStarted) {
         if (IsGrouped(w->currentObj)) {
             EndAfterReset(w, kErrGroupMember);
             return;
@@ -481,7 +482,7 @@ void TEditInput::PressReplaceByTrajectory(MapChild* w, QPointF p, bool* editDrag
         ResetViewTool(w);
         Prompt(w, QObject::tr("Введите траекторию замены"));
         CrossCursor(w);
-        *editDrag = true;
+        *pointEntryStarted = true;
         return;
     }
     w->inputPoints.append(p);
@@ -528,7 +529,7 @@ void TEditInput::PressCrossPoint(MapChild* w) {
     w->FinishEditOp(1);
 }
 
-void TEditInput::PressExtendShorten(MapChild* w, QPointF p, bool* editDrag) {
+void TEditInput::PressExtendShorten(MapChild* w, QPointF p, bool* pointEntryStarted) {
     if (w->selectedObjs.isEmpty()) {
         if (!w->currentObj) return;
         if (KindOf(w->currentObj) != kKindLine) {
@@ -545,13 +546,13 @@ void TEditInput::PressExtendShorten(MapChild* w, QPointF p, bool* editDrag) {
         ResetViewTool(w);
         Prompt(w, QObject::tr("Укажите конец объекта, который изменяется "));
         CrossCursor(w);
-        *editDrag = false;
+        *pointEntryStarted = false;
         return;
     }
     w->inputPoints.append(p);
-    if (!*editDrag) {
+    if (!*pointEntryStarted) {
         // This point marks the end of the line that changes.
-        *editDrag = true;
+        *pointEntryStarted = true;
         if (Code(w) == 29) {
             Prompt(w, QObject::tr("Введите траекторию удлинения"));
         } else {
@@ -574,8 +575,8 @@ void TEditInput::PressExtendShorten(MapChild* w, QPointF p, bool* editDrag) {
 // ---------------------------------------------------------------------------------------
 // Move and release
 
-void TEditInput::EditMouseMove(MapChild* w, QMouseEvent* event, bool, bool editDrag) {
-    if (!editDrag) return;
+void TEditInput::EditMouseMove(MapChild* w, QMouseEvent* event, bool, bool pointEntryStarted) {
+    if (!pointEntryStarted) return;
     const QPointF p = ScenePoint(w, event);
     switch (Code(w)) {
         case 1: {
@@ -626,11 +627,11 @@ void TEditInput::EditMouseMove(MapChild* w, QMouseEvent* event, bool, bool editD
     }
 }
 
-void TEditInput::EditMouseRelease(MapChild* w, QMouseEvent* event, bool* editDrag, bool*) {
+void TEditInput::EditMouseRelease(MapChild* w, QMouseEvent* event, bool* pointEntryStarted, bool*) {
     const QPointF p = ScenePoint(w, event);
     switch (Code(w)) {
         case 1: {
-            *editDrag = false;
+            *pointEntryStarted = false;
             TMapEditor* engine = w->editEngine;
             if (w->editStep == 3) {
                 int index = -1;
@@ -653,8 +654,8 @@ void TEditInput::EditMouseRelease(MapChild* w, QMouseEvent* event, bool* editDra
             break;
         }
         case 2: {
-            if (!*editDrag) return;
-            *editDrag = false;
+            if (!*pointEntryStarted) return;
+            *pointEntryStarted = false;
             if (w->inputPoints.size() < 3) {
                 w->FinishEditOp(0);
                 return;
@@ -677,11 +678,11 @@ void TEditInput::EditMouseRelease(MapChild* w, QMouseEvent* event, bool* editDra
         }
         case 15:
         case 16:
-            if (*editDrag) QuickEditRelease(w, p, editDrag);
+            if (*pointEntryStarted) QuickEditRelease(w, p, pointEntryStarted);
             break;
         case 8: {
-            if (!*editDrag) return;
-            *editDrag = false;
+            if (!*pointEntryStarted) return;
+            *pointEntryStarted = false;
             if (w->inputPoints.size() > 1 && w->pressPoint == w->inputPoints[0]) {
                 // A click without a drag moves nothing: nothing is written and the
                 // prepared selection waits for the drag.
@@ -717,12 +718,12 @@ void TEditInput::EditMouseRelease(MapChild* w, QMouseEvent* event, bool* editDra
 // ---------------------------------------------------------------------------------------
 // Double click and right press
 
-void TEditInput::EndModify(MapChild* w, bool* editDrag) {
+void TEditInput::EndModify(MapChild* w, bool* pointEntryStarted) {
     if (w->editStep == 1) {
         Prompt(w, QObject::tr("Операция не выполнена"));
         w->FinishEditOp(0);
     } else if (w->editStep == 5) {
-        *editDrag = false;
+        *pointEntryStarted = false;
         if (w->selectedObjs.isEmpty()) {
             Prompt(w, QObject::tr("Операция не выполнена"));
             w->FinishEditOp(0);
@@ -734,10 +735,10 @@ void TEditInput::EndModify(MapChild* w, bool* editDrag) {
     }
 }
 
-void TEditInput::EditMouseDoubleClick(MapChild* w, QMouseEvent*, bool* editDrag) {
+void TEditInput::EditMouseDoubleClick(MapChild* w, QMouseEvent*, bool* pointEntryStarted) {
     switch (Code(w)) {
         case 1:
-            EndModify(w, editDrag);
+            EndModify(w, pointEntryStarted);
             break;
         case 19:
             EndLineOperation(w, &TMapEditor::SplitLine);
@@ -753,7 +754,7 @@ void TEditInput::EditMouseDoubleClick(MapChild* w, QMouseEvent*, bool* editDrag)
     }
 }
 
-void TEditInput::EditMouseRightPress(MapChild* w, QMouseEvent* event, bool* editDrag) {
+void TEditInput::EditMouseRightPress(MapChild* w, QMouseEvent* event, bool* pointEntryStarted) {
     w->pressPoint = ScenePoint(w, event);
     const QPoint global = event->globalPosition().toPoint();
     const int code = Code(w);
@@ -777,7 +778,7 @@ void TEditInput::EditMouseRightPress(MapChild* w, QMouseEvent* event, bool* edit
     // The menu may have ended the operation.
     switch (int(w->modeEditTask)) {
         case 1:
-            EndModify(w, editDrag);
+            EndModify(w, pointEntryStarted);
             break;
         case 19: {
             const int result = w->editEngine->SplitLine(w->selectedObjs, w->inputPoints);
@@ -789,7 +790,7 @@ void TEditInput::EditMouseRightPress(MapChild* w, QMouseEvent* event, bool* edit
             EndJoinTrajectory(w, true);
             break;
         case 23:
-            if (*editDrag) {
+            if (*pointEntryStarted) {
                 w->editStep = 2;
                 Prompt(w, QObject::tr("Укажите дополнительную точу на объекте"));
             }

@@ -31,13 +31,14 @@ public:
     // closed without a choice); the chosen command has run by then.
     virtual QAction* RunMenu(QMenu* menu, QPoint globalPos);
 
-    void EditMousePress(MapChild* window, QMouseEvent* event, bool* editDrag,
+    void EditMousePress(MapChild* window, QMouseEvent* event, bool* pointEntryStarted,
                         bool* taskRectDragging) override;
-    void EditMouseRightPress(MapChild* window, QMouseEvent* event, bool* editDrag) override;
-    void EditMouseMove(MapChild* window, QMouseEvent* event, bool taskRectDragging, bool editDrag) override;
-    void EditMouseRelease(MapChild* window, QMouseEvent* event, bool* editDrag,
+    void EditMouseRightPress(MapChild* window, QMouseEvent* event, bool* pointEntryStarted) override;
+    void EditMouseMove(MapChild* window, QMouseEvent* event, bool taskRectDragging,
+                       bool pointEntryStarted) override;
+    void EditMouseRelease(MapChild* window, QMouseEvent* event, bool* pointEntryStarted,
                           bool* taskRectDragging) override;
-    void EditMouseDoubleClick(MapChild* window, QMouseEvent* event, bool* editDrag) override;
+    void EditMouseDoubleClick(MapChild* window, QMouseEvent* event, bool* pointEntryStarted) override;
     void EditKeyPress(MapChild* window, QKeyEvent* event) override;
     void ContextMenuEdit(MapChild* window, QPoint globalPos) override;
     void ContextMenuGroupObj(MapChild* window, QPoint globalPos) override;
@@ -55,18 +56,18 @@ public:
     virtual void InsertShablonAt(MapChild* window, QPointF point);
 
     // What the mouse does per group of codes.
-    static void PressModify(MapChild* window, bool* editDrag);
-    static void PressTurn(MapChild* window, QPointF point, bool* editDrag, bool* taskRectDragging);
-    static void PressMove(MapChild* window, QPointF point, bool* editDrag);
+    static void PressModify(MapChild* window, bool* pointEntryStarted);
+    static void PressTurn(MapChild* window, QPointF point, bool* pointEntryStarted, bool* taskRectDragging);
+    static void PressMove(MapChild* window, QPointF point, bool* pointEntryStarted);
     static void PressUngroup(MapChild* window);
     static void PressDivide(MapChild* window, QPointF point);
     static void PressJoin(MapChild* window);
-    static void PressReplaceSection(MapChild* window, QPointF point, bool* editDrag);
-    static void PressReplaceByTrajectory(MapChild* window, QPointF point, bool* editDrag);
+    static void PressReplaceSection(MapChild* window, QPointF point, bool* pointEntryStarted);
+    static void PressReplaceByTrajectory(MapChild* window, QPointF point, bool* pointEntryStarted);
     static void PressCrossPoint(MapChild* window);
-    static void PressExtendShorten(MapChild* window, QPointF point, bool* editDrag);
+    static void PressExtendShorten(MapChild* window, QPointF point, bool* pointEntryStarted);
     // Ends code 1 by its editStep (cancel, or the new metric applied).
-    static void EndModify(MapChild* window, bool* editDrag);
+    static void EndModify(MapChild* window, bool* pointEntryStarted);
     // Code 14's end: unites two areas or joins two lines through the trajectory.
     static void EndJoinTrajectory(MapChild* window, bool rightButton);
 };

@@ -170,11 +170,11 @@ public:
     void TaskMouseMove(QMouseEvent* event);
     void TaskMouseRelease(QMouseEvent* event);
     void TaskMouseDoubleClick(QMouseEvent* event);
-    void EditMousePress(QMouseEvent* event, bool* editDragFlag, bool* taskRectDraggingFlag);
-    void EditMouseRightPress(QMouseEvent* event, bool* editDragFlag);
-    void EditMouseMove(QMouseEvent* event, bool taskRectDraggingFlag, bool editDragFlag);
-    void EditMouseRelease(QMouseEvent* event, bool* editDragFlag, bool* taskRectDraggingFlag);
-    void EditMouseDoubleClick(QMouseEvent* event, bool* editDragFlag);
+    void EditMousePress(QMouseEvent* event, bool* pointEntryStartedFlag, bool* taskRectDraggingFlag);
+    void EditMouseRightPress(QMouseEvent* event, bool* pointEntryStartedFlag);
+    void EditMouseMove(QMouseEvent* event, bool taskRectDraggingFlag, bool pointEntryStartedFlag);
+    void EditMouseRelease(QMouseEvent* event, bool* pointEntryStartedFlag, bool* taskRectDraggingFlag);
+    void EditMouseDoubleClick(QMouseEvent* event, bool* pointEntryStartedFlag);
     void EditKeyPress(QKeyEvent* event);
     void ContextMenuEdit(QPoint globalPos);
     void ContextMenuGroupObj(QPoint globalPos);
@@ -602,7 +602,7 @@ public:
     bool inputRectDragging = false;
     bool taskRectDragging = false;
     bool measureLineShown = false;
-    bool editDrag = false;
+    bool pointEntryStarted = false;
     QRectF inputRect;
     QPointF pressPoint;
     QPointF cursorPoint;

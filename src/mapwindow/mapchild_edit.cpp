@@ -55,7 +55,7 @@ void MapChild::FinishEditOp(int code) {
     gripIndex = -1;
     gripIndex2 = -1;
     multiPick = false;
-    editDrag = false;
+    pointEntryStarted = false;
     RefreshActiveMap(adminMaps->GetActiveMap());
     modeEditTask = ModeEditTask::NoEdit;
     emit changeEditMode(0);

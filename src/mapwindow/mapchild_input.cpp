@@ -70,20 +70,20 @@ void MapChild::TaskMouseRelease(QMouseEvent* event) {
 void MapChild::TaskMouseDoubleClick(QMouseEvent* event) {
     if (taskInput_) taskInput_->TaskMouseDoubleClick(this, event);
 }
-void MapChild::EditMousePress(QMouseEvent* event, bool* editDragFlag, bool* taskRectDraggingFlag) {
-    if (editInput_) editInput_->EditMousePress(this, event, editDragFlag, taskRectDraggingFlag);
+void MapChild::EditMousePress(QMouseEvent* event, bool* pointEntryStartedFlag, bool* taskRectDraggingFlag) {
+    if (editInput_) editInput_->EditMousePress(this, event, pointEntryStartedFlag, taskRectDraggingFlag);
 }
-void MapChild::EditMouseRightPress(QMouseEvent* event, bool* editDragFlag) {
-    if (editInput_) editInput_->EditMouseRightPress(this, event, editDragFlag);
+void MapChild::EditMouseRightPress(QMouseEvent* event, bool* pointEntryStartedFlag) {
+    if (editInput_) editInput_->EditMouseRightPress(this, event, pointEntryStartedFlag);
 }
-void MapChild::EditMouseMove(QMouseEvent* event, bool taskRectDraggingFlag, bool editDragFlag) {
-    if (editInput_) editInput_->EditMouseMove(this, event, taskRectDraggingFlag, editDragFlag);
+void MapChild::EditMouseMove(QMouseEvent* event, bool taskRectDraggingFlag, bool pointEntryStartedFlag) {
+    if (editInput_) editInput_->EditMouseMove(this, event, taskRectDraggingFlag, pointEntryStartedFlag);
 }
-void MapChild::EditMouseRelease(QMouseEvent* event, bool* editDragFlag, bool* taskRectDraggingFlag) {
-    if (editInput_) editInput_->EditMouseRelease(this, event, editDragFlag, taskRectDraggingFlag);
+void MapChild::EditMouseRelease(QMouseEvent* event, bool* pointEntryStartedFlag, bool* taskRectDraggingFlag) {
+    if (editInput_) editInput_->EditMouseRelease(this, event, pointEntryStartedFlag, taskRectDraggingFlag);
 }
-void MapChild::EditMouseDoubleClick(QMouseEvent* event, bool* editDragFlag) {
-    if (editInput_) editInput_->EditMouseDoubleClick(this, event, editDragFlag);
+void MapChild::EditMouseDoubleClick(QMouseEvent* event, bool* pointEntryStartedFlag) {
+    if (editInput_) editInput_->EditMouseDoubleClick(this, event, pointEntryStartedFlag);
 }
 void MapChild::EditKeyPress(QKeyEvent* event) {
     if (editInput_) editInput_->EditKeyPress(this, event);
@@ -181,7 +181,7 @@ void MapChild::mousePressEvent(QMouseEvent* event) {
                 break;
         }
         TaskMousePress(event);
-        EditMousePress(event, &editDrag, &taskRectDragging);
+        EditMousePress(event, &pointEntryStarted, &taskRectDragging);
         if (!tooltipText.isEmpty()) {
             QToolTip::showText(viewport()->mapToGlobal(event->position().toPoint()), tooltipText, this);
             return;
@@ -191,7 +191,7 @@ void MapChild::mousePressEvent(QMouseEvent* event) {
         // input again for the next object of the same type: that input stays.
         const bool signInput = specInputKind != ModeSpecInput::None;
         TaskMouseRightPress(event);
-        EditMouseRightPress(event, &editDrag);
+        EditMouseRightPress(event, &pointEntryStarted);
         if ((!selectedObjs.isEmpty() || currentObj) && modeEditTask == ModeEditTask::NoEdit) {
             if (!currentObj) {
                 // A selection without a current object (found objects, a finished
@@ -242,7 +242,7 @@ void MapChild::mouseMoveEvent(QMouseEvent* event) {
         scene->update(inputRect.normalized());
     }
     TaskMouseMove(event);
-    EditMouseMove(event, taskRectDragging, editDrag);
+    EditMouseMove(event, taskRectDragging, pointEntryStarted);
     QGraphicsView::mouseMoveEvent(event);
 }
 
@@ -259,7 +259,7 @@ void MapChild::mouseReleaseEvent(QMouseEvent* event) {
     }
     if (event->button() == Qt::LeftButton) {
         ReportSheetNomenclature(p);
-        EditMouseRelease(event, &editDrag, &taskRectDragging);
+        EditMouseRelease(event, &pointEntryStarted, &taskRectDragging);
         if (modeFun == ModeFun::ZoomIn) {
             taskRectDragging = false;
             if (taskRect.width() > kZoomDragMinimum && taskRect.height() > kZoomDragMinimum) {
@@ -289,7 +289,7 @@ void MapChild::mouseReleaseEvent(QMouseEvent* event) {
 
 void MapChild::mouseDoubleClickEvent(QMouseEvent* event) {
     pressPoint = mapToScene(event->position().toPoint());
-    if (event->button() == Qt::LeftButton) EditMouseDoubleClick(event, &editDrag);
+    if (event->button() == Qt::LeftButton) EditMouseDoubleClick(event, &pointEntryStarted);
     TaskMouseDoubleClick(event);
 }
 

@@ -32,18 +32,18 @@ public:
     virtual void TaskMouseDoubleClick(MapChild* window, QMouseEvent* event) = 0;
 };
 
-// The interactive edit modes. The flags are the window's editDrag and taskRectDragging.
+// The interactive edit modes. The flags are the window's pointEntryStarted and taskRectDragging.
 class TMapEditInput {
 public:
     virtual ~TMapEditInput() = default;
-    virtual void EditMousePress(MapChild* window, QMouseEvent* event, bool* editDrag,
+    virtual void EditMousePress(MapChild* window, QMouseEvent* event, bool* pointEntryStarted,
                                 bool* taskRectDragging) = 0;
-    virtual void EditMouseRightPress(MapChild* window, QMouseEvent* event, bool* editDrag) = 0;
+    virtual void EditMouseRightPress(MapChild* window, QMouseEvent* event, bool* pointEntryStarted) = 0;
     virtual void EditMouseMove(MapChild* window, QMouseEvent* event, bool taskRectDragging,
-                               bool editDrag) = 0;
-    virtual void EditMouseRelease(MapChild* window, QMouseEvent* event, bool* editDrag,
+                               bool pointEntryStarted) = 0;
+    virtual void EditMouseRelease(MapChild* window, QMouseEvent* event, bool* pointEntryStarted,
                                   bool* taskRectDragging) = 0;
-    virtual void EditMouseDoubleClick(MapChild* window, QMouseEvent* event, bool* editDrag) = 0;
+    virtual void EditMouseDoubleClick(MapChild* window, QMouseEvent* event, bool* pointEntryStarted) = 0;
     virtual void EditKeyPress(MapChild* window, QKeyEvent* event) = 0;
     // The context menus of the selection, at a global screen position.
     virtual void ContextMenuEdit(MapChild* window, QPoint globalPos) = 0;

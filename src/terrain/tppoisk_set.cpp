@@ -555,8 +555,9 @@ TVObj* Tppoisk_set::MakeSite(const double* points, int count, TPlane* plane) {
         delete o;
         return nullptr;
     }
-    // The number the map gave on insertion stays: sites share the map's numbering with
-    // its other objects.
+    // The number the map gave on insertion stays: the user map also holds other objects
+    // (its frame, tactical objects), and the engine finds an object of the map by its
+    // number (undo, linked objects), so a site must never take a number one of them has.
     o->Code = "81180000";
     o->Kind = kKindArea;
     o->FontName = ToCp1251(QCoreApplication::translate("Tppoisk_set", "Площадки"));

@@ -95,7 +95,7 @@ TEST(EditSetup, EveryCode) {
         v.multiPick = false;
         v.editStep = 7;
         v.moveNeedsPick = false;
-        v.editDrag = true;
+        v.pointEntryStarted = true;
         w.prompter.shown.clear();
         w.status->clear();
         w.editModes->clear();
@@ -108,7 +108,7 @@ TEST(EditSetup, EveryCode) {
         EXPECT_EQ(v.modeFun, c.tool) << c.code;
         EXPECT_EQ(v.multiPick, c.multiPick) << c.code;
         EXPECT_EQ(v.editStep, c.editStep) << c.code;
-        EXPECT_FALSE(v.editDrag) << c.code;
+        EXPECT_FALSE(v.pointEntryStarted) << c.code;
         if (c.code != 9 && c.code != 24) { EXPECT_TRUE(v.moveNeedsPick) << c.code; }
         if (c.code == 24)
             EXPECT_EQ(w.Boxes(), QStringList{QString::fromUtf8("Нет матрицы высот рельефа")});
@@ -149,7 +149,7 @@ TEST(EditFinish, StepsInOrder) {
         v.ObjMetrToVec(&v.selectedObjs, true);
         v.inputPoints = {QPointF(1, 1)};
         v.multiPick = true;
-        v.editDrag = true;
+        v.pointEntryStarted = true;
         v.editEngine->gripIndex = 3;
         v.editEngine->vertexIndex = 4;
         v.gripIndex = 3;
@@ -187,7 +187,7 @@ TEST(EditFinish, StepsInOrder) {
         EXPECT_EQ(v.editEngine->vertexIndex, -1) << c.name;
         EXPECT_EQ(v.gripIndex, -1) << c.name;
         EXPECT_FALSE(v.multiPick) << c.name;
-        EXPECT_FALSE(v.editDrag) << c.name;
+        EXPECT_FALSE(v.pointEntryStarted) << c.name;
         EXPECT_TRUE(v.editEngine->clipboard.empty()) << c.name;
         EXPECT_EQ(CursorOf(v), Cur::Arrow) << c.name;
         EXPECT_EQ(int(v.modeEditTask), 0) << c.name;

@@ -63,13 +63,13 @@ TEST(EditModify, DragInsertDeleteAndApply) {
     // The first move after a press drags the vertex nearest to the pointer, however far.
     const QPointF far = w.At(9500, 9500), q = w.At(6000, 5000);
     w.Press(far);
-    EXPECT_TRUE(v.editDrag);
+    EXPECT_TRUE(v.pointEntryStarted);
     w.Move(q);
     EXPECT_EQ(v.editEngine->gripIndex, 2);
     EXPECT_EQ(v.inputPoints[2], w.Snapped(q));
     w.Release(q);
     EXPECT_EQ(v.editEngine->gripIndex, -1);
-    EXPECT_FALSE(v.editDrag);
+    EXPECT_FALSE(v.pointEntryStarted);
 
     // "Вставить точку ": the release point itself goes after the nearest segment's start.
     w.input.pointMenuStep = 4;

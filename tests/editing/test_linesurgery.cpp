@@ -193,10 +193,10 @@ TEST(EditReplaceSection, PickingPressStartsTheEntryAndTheThirdPointRuns) {
     MapChild& v = w.v();
     v.setEditMode(ModeEditTask::RepTr1_2);
     w.Pick(28);
-    EXPECT_FALSE(v.editDrag);
+    EXPECT_FALSE(v.pointEntryStarted);
     w.Pick(20);
     ASSERT_EQ(v.selectedObjs.size(), 2);
-    EXPECT_TRUE(v.editDrag);
+    EXPECT_TRUE(v.pointEntryStarted);
     EXPECT_TRUE(v.inputPoints.isEmpty());
     EXPECT_EQ(w.Prompts().last(), QString::fromUtf8("Введите начальную и конечную точку участка"));
     w.Click(w.At(1000, 5600));
@@ -216,7 +216,7 @@ TEST(EditReplaceByTrajectory, ExtraPointRunsAndEmptySelectionIsRefused) {
         v.setEditMode(ModeEditTask::RepNewTraject);
         w.Pick(28);
         EXPECT_EQ(w.Prompts().last(), QString::fromUtf8("Введите траекторию замены"));
-        EXPECT_TRUE(v.editDrag);
+        EXPECT_TRUE(v.pointEntryStarted);
         w.Click(w.At(1500, 5600));
         w.Click(w.At(2000, 6000));
         w.Click(w.At(2500, 5600));

@@ -346,7 +346,7 @@ TEST(QuickEditMenu, PointCommandsChangeOnlyScenePoints) {
     StartLineEdit(w, n);
     const PointLists start = v.editObjs;
     v.funcscaleplusAct();
-    EXPECT_TRUE(v.editDrag);
+    EXPECT_TRUE(v.pointEntryStarted);
     EXPECT_NE(v.editObjs[1][0], start[1][0]);
     v.funcscaleminusActAct();
     for (int i = 0; i < start.size(); ++i)

@@ -365,9 +365,9 @@ TEST(SelectionCommands, MoveByDragging) {
     EXPECT_NEAR(after[1] - before[1], b.Y - a.Y, 1e-6);
 
     // Without a current object only the point entry (drag) flag is cleared.
-    w.v().editDrag = true;
+    w.v().pointEntryStarted = true;
     w.v().editmove();
-    EXPECT_FALSE(w.v().editDrag);
+    EXPECT_FALSE(w.v().pointEntryStarted);
     EXPECT_EQ(w.v().modeEditTask, ModeEditTask::NoEdit);
 }
 

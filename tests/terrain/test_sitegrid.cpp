@@ -504,4 +504,30 @@ TEST(SiteBlocking, LongPowerLineIsNeverLeftOut) {
     EXPECT_EQ(Picture(s), expected);
 }
 
+// A power line that crosses itself: east along y 400, then north, west and down through
+// its own course along x 500. Where the two stretches of its zone overlap, a zone drawn
+// as one contour and filled by the crossing rule leaves a hole, and the cells that the
+// line itself passes through there would be landing sites. Every cell well within the
+// zone distance of the line is blocked.
+TEST(SiteBlocking, PowerLineCrossingItselfBlocksItsWholeZone) {
+    const std::vector<double> xy = {100, 400, 900, 400, 900, 650, 500, 650, 500, 50};
+    auto map = MapOf({{"51320000", '2', xy}});
+    Tppoisk_set s(map.get(), nullptr);
+    Prepare(s, TRectD(0.0, 0.0, 1000.0, 700.0), 50, 50, 100);
+    s.BlockByMap(map.get());
+    BgLine line;
+    for (size_t k = 0; k < xy.size(); k += 2) line.push_back(BgPoint(xy[k], xy[k + 1]));
+    for (int r = 0; r < s.nRows; ++r)
+        for (int c = 0; c < s.nCols; ++c) {
+            double cell[10];
+            s.CellContour(r, c, cell);
+            const BgBox box(BgPoint(cell[0], cell[5]), BgPoint(cell[2], cell[1]));
+            // Well inside the zone (its round ends and joins may be drawn as polygons),
+            // among them the four cells the line runs along around the crossing.
+            const double d = bg::distance(line, box);
+            if (d < 95)
+                EXPECT_EQ(s.grid[size_t(r)][size_t(c)], 0) << "cell " << r << ", " << c << " within " << d;
+        }
+}
+
 }  // namespace

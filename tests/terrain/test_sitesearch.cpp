@@ -13,6 +13,8 @@
 #include <functional>
 #include <set>
 
+#include "editengine/polyline.h"
+#include "editengine/tmapeditor.h"
 #include "fixtures/classifierfixture.h"
 #include "fixtures/f20sfixture.h"
 #include "mapwindow/mapchild.h"
@@ -265,6 +267,52 @@ TEST(SiteSearch, EmptyMapWithoutMatricesGivesEveryCellAsASite) {
         EXPECT_EQ(targetMap->FindObjectByNumber(o->Number), o);
     }
     EXPECT_EQ(numbers.size(), before + 15);
+}
+
+// The user map that takes the sites also takes other objects (tactical ones, for one),
+// and the engine finds an object of the map by its number: undoing a deletion makes
+// live again the object that carries the deleted one's number. A later search with more
+// cells must give no site a number another object of the map holds, or the undo would
+// revive a site and leave the deleted object lost.
+TEST(SiteSearch, SitesNeverTakeTheNumberOfAnotherObjectOfTheMap) {
+    SiteWindow w;
+    DialogScript dialog;
+    dialog.inputs = {{}, {.length = "100", .width = "100"}};
+    w.prompter.answers = {true, true};
+    w.Search();
+    ASSERT_EQ(w.Sites().size(), 15u);
+    auto* target = dynamic_cast<TMap*>(w.view->adminMaps->GetVirtualMap());
+    ASSERT_NE(target, nullptr);
+
+    // An object of another plane of that map, numbered by the map after the sites.
+    TPlane* other = target->GetOrAddPlane("T2000000", Cp1251("Обстановка"), true);
+    ASSERT_NE(other, nullptr);
+    const double line[4] = {2100.0, 6100100.0, 2900.0, 6100600.0};
+    auto* object = new TVObj;
+    SetObjBoundsFromPoints(line, 4, object);
+    ASSERT_NE(other->Insert(object, -1), nullptr);
+    object->Code = "61000000";
+    object->Kind = '2';
+    object->Visible = 1;
+    object->WriteNew(line, 4 * 8, std::string(), 0);
+    const int number = object->Number;
+    ASSERT_GT(number, 0);
+
+    // Deleted, then a search of 10 x 7 sites, then the deletion undone.
+    std::unique_ptr<TObj> picked(object->Clone());
+    ASSERT_EQ(w.view->editEngine->DeleteObjs({picked.get()}), 1);
+    ASSERT_EQ(object->Deleted, 1);
+    w.Search();
+    ASSERT_EQ(w.Sites().size(), 70u);
+    std::set<int> numbers = {number};
+    for (TVObj* o : w.Sites()) {
+        EXPECT_TRUE(numbers.insert(o->Number).second) << o->Number;
+        EXPECT_EQ(target->FindObjectByNumber(o->Number), o);
+    }
+    ASSERT_EQ(w.view->editEngine->Otkat(target), 1);
+    EXPECT_EQ(object->Deleted, 0);
+    EXPECT_EQ(target->FindObjectByNumber(number), object);
+    for (TVObj* o : w.Sites()) EXPECT_EQ(o->Deleted, 0);
 }
 
 TEST(SiteSearch, QuestionDeclinedEndsTheTask) {
