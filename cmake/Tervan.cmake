@@ -74,8 +74,9 @@ const std::string& FormmtrProgram() { static const std::string s = \"$<TARGET_FI
   # (slower; for listing the time of each).
   set(_props TIMEOUT ${TERVAN_TEST_TIMEOUT})
   if(ARG_XVFB)
-    # One X server starts at a time: xvfb-run -a picks its display number by looking for
-    # free lock files, which two starting at once can both take.
+    # The Xvfb programs run one at a time (the lock is held for the whole shard): xvfb-run -a
+    # picks its display number by looking for free lock files, which two starting at once
+    # can both take.
     list(APPEND _props RESOURCE_LOCK xvfb)
   endif()
   if(TERVAN_TEST_EACH)
