@@ -26,7 +26,11 @@ endfunction()
 # The time limit of one test, in seconds (the slowest tests take about a minute and a
 # half under the sanitizers on a loaded machine).
 set(TERVAN_TEST_TIMEOUT 240 CACHE STRING "Time limit of one test in seconds")
-set(TERVAN_UNITY_TESTS 0 CACHE STRING "Test sources compiled together as one (0: each alone)")
+# The sources of a test program compile sixteen at a time as one unit: each unit parses the
+# project's headers and instantiates GoogleTest's templates once instead of once a file
+# (the tests' objects then build in half the time). Each test file keeps its cases and
+# helpers in a namespace of its own (<file>_cases), so files of one unit never clash.
+set(TERVAN_UNITY_TESTS 16 CACHE STRING "Test sources compiled together as one (0: each alone)")
 option(TERVAN_TEST_EACH "Register every test case with CTest on its own instead of in shards" OFF)
 
 # One test program per folder of tests/, made of every .cpp there and the shared test
@@ -54,8 +58,6 @@ const std::string& FormmtrProgram() { static const std::string s = \"$<TARGET_FI
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   if(TERVAN_UNITY_TESTS)
-    # The sources of a test program compile a few at a time as one: each parses the
-    # project's, Qt's and GoogleTest's headers once instead of once a file.
     set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TERVAN_UNITY_TESTS})
   endif()
   if(ARG_NOLEAKS)

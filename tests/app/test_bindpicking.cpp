@@ -34,6 +34,8 @@
 
 #include "appworld.h"
 
+namespace test_bindpicking_cases {
+
 namespace {
 
 // A reference file of a 12 x 8 photo: left edge at `west`, right at `west` + 0.1, top at
@@ -402,3 +404,5 @@ TEST(BindPicking, TransferMarkerFollowsThePixel) {
     w.TransfRepPoint(2, QPointF(1, 1));
     EXPECT_EQ(b.Field(1), QString("kept"));
 }
+
+}  // namespace test_bindpicking_cases

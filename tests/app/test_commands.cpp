@@ -43,6 +43,8 @@
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
+namespace test_commands_cases {
+
 namespace {
 
 // Closes every modal dialog that comes up while it lives and records its class. A
@@ -863,3 +865,5 @@ TEST(Commands, PointThreeDTaskClickReachesTheOpener) {
     EXPECT_EQ(prompter.shown.size(), 1u);
     w.mdiArea->closeAllSubWindows();
 }
+
+}  // namespace test_commands_cases

@@ -9,6 +9,8 @@
 #include "route/ui/qtypeobject.h"
 #include "support/testapp.h"
 
+namespace test_dialogtexts_cases {
+
 // "Тип объекта препятствия": each choice, the buttons and the title fit.
 TEST(DialogTexts, ObstacleTypeShowsItsTextsWhole) {
     TestApp();
@@ -26,3 +28,5 @@ TEST(DialogTexts, ObstacleTypeShowsItsTextsWhole) {
     EXPECT_GE(dialog.width(), dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()));
     EXPECT_TRUE(dialog.radioButton_3->isChecked());
 }
+
+}  // namespace test_dialogtexts_cases

@@ -8,6 +8,8 @@
 
 #include "desk.h"
 
+namespace test_dockrestore_cases {
+
 using desk::Desk;
 
 TEST(DockRestore, MapListDockComesBackWithTheWorkspace) {
@@ -32,3 +34,5 @@ TEST(DockRestore, MapListDockComesBackWithTheWorkspace) {
     EXPECT_FALSE(again->layersDock->isVisible());
     again->mdiArea->closeAllSubWindows();
 }
+
+}  // namespace test_dockrestore_cases

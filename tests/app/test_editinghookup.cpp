@@ -13,6 +13,8 @@
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
+namespace test_editinghookup_cases {
+
 TEST(EditingHookUp, NewMapWindowsRunTheEditSetUp) {
     TestApp();
     auto w = std::make_unique<Brevane>();
@@ -43,3 +45,5 @@ TEST(EditingHookUp, NewMapWindowsRunTheEditSetUp) {
     w->mdiArea->closeAllSubWindows();
     w.reset();
 }
+
+}  // namespace test_editinghookup_cases

@@ -10,6 +10,8 @@
 #include "mapwindow/mapchild.h"
 #include "model/loadmap.h"
 
+namespace test_editwrites_cases {
+
 using desk::Desk;
 
 namespace {
@@ -95,3 +97,5 @@ TEST(EditWrites, ReopeningAStyledSheetWritesNothing) {
         EXPECT_EQ(after.at(letter).modified, before.at(letter).modified) << letter;
     }
 }
+
+}  // namespace test_editwrites_cases

@@ -20,6 +20,8 @@
 #include "desk.h"
 #include "support/testpaths.h"
 
+namespace test_everycommand_cases {
+
 using desk::Desk;
 
 namespace {
@@ -167,3 +169,5 @@ TEST(EveryCommand, AVisibleAnswerWithoutAMap) {
     }
     EXPECT_TRUE(silent.isEmpty()) << "no visible answer:\n" << silent.join('\n').toStdString();
 }
+
+}  // namespace test_everycommand_cases

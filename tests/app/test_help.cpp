@@ -16,6 +16,8 @@
 #include "app/thelpassistant.h"
 #include "support/testapp.h"
 
+namespace test_help_cases {
+
 namespace {
 
 // A viewer that records its arguments and every command line it is sent.
@@ -97,3 +99,5 @@ TEST(AboutBox, TitleAndEscape) {
 }
 
 }  // namespace
+
+}  // namespace test_help_cases

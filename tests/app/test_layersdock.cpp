@@ -32,6 +32,8 @@
 
 #include "appworld.h"
 
+namespace test_layersdock_cases {
+
 namespace {
 
 using apptest::SpinUntil;
@@ -176,3 +178,5 @@ TEST(LayersDock, DeletingALayerDropsWhatTheWindowsHoldOfIt) {
     EXPECT_TRUE(a->foundObjs.isEmpty());
     EXPECT_EQ(a->currentObj, nullptr);
 }
+
+}  // namespace test_layersdock_cases

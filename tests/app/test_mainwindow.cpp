@@ -30,6 +30,8 @@
 #include "support/testapp.h"
 #include "support/testpaths.h"
 
+namespace test_mainwindow_cases {
+
 namespace {
 
 QString Describe(QAction* a) {
@@ -297,3 +299,5 @@ TEST(MainWindow, StatusBarPressesAreConsumed) {
 }
 
 }  // namespace
+
+}  // namespace test_mainwindow_cases

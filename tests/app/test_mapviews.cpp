@@ -21,6 +21,8 @@
 #include "model/tparammap.h"
 #include "support/testapp.h"
 
+namespace test_mapviews_cases {
+
 namespace {
 
 class CountingRenderer : public TMapRenderer {
@@ -132,3 +134,5 @@ TEST(MapViews, ClosingTheWindowLetsGoOfItsStack) {
 }
 
 }  // namespace
+
+}  // namespace test_mapviews_cases

@@ -30,6 +30,8 @@
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
+namespace test_matrices_cases {
+
 namespace {
 
 // The main window with an empty map window active, a settings file of its own and
@@ -356,3 +358,5 @@ TEST(Matrices, BuildWithoutAnExecutableUtilityTellsSo) {
         EXPECT_EQ(critical[0], QString::fromUtf8("Не  найден исполняемый файл модуля") + row.shown);
     }
 }
+
+}  // namespace test_matrices_cases

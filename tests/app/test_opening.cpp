@@ -47,6 +47,8 @@
 #include "support/testapp.h"
 #include "tactical/ui/qcreateoto.h"
 
+namespace test_opening_cases {
+
 namespace {
 
 // Answers every modal dialog while it lives: a file dialog gets the next file of the
@@ -672,3 +674,5 @@ TEST(Documents, OpenedOncePerFile) {
     EXPECT_EQ(m.w->mdiArea->subWindowList().size(), 2);
     EXPECT_EQ(m.w->mdiArea->activeSubWindow()->widget(), doc);
 }
+
+}  // namespace test_opening_cases

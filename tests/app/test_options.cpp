@@ -16,6 +16,8 @@
 #include "model/tresfstore.h"
 #include "support/testapp.h"
 
+namespace test_options_cases {
+
 namespace {
 
 const QByteArray kOptions =
@@ -168,3 +170,5 @@ TEST(OptionsEditor, CancelAndFailedWriteLeaveTheFile) {
 }
 
 }  // namespace
+
+}  // namespace test_options_cases

@@ -20,6 +20,8 @@
 
 #include "appworld.h"
 
+namespace test_photobinding_cases {
+
 namespace {
 
 struct PhotoWorld : apptest::AppWorld {
@@ -119,3 +121,5 @@ TEST(PhotoBinding, OneDialogOnThePhotoAndEveryEndLetsItGo) {
     w->coorPr->PixelToGeo(in, out);
     EXPECT_NEAR(out[0], 37.05, 1e-3);
 }
+
+}  // namespace test_photobinding_cases

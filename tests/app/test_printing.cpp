@@ -20,6 +20,8 @@
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
+namespace test_printing_cases {
+
 namespace {
 
 using apptest::FileDialogAnswers;
@@ -131,3 +133,5 @@ TEST(Printing, ScanAndMapOnThePageAsOnTheScreen) {
     EXPECT_GT(printedDark / magnification, 0.8 * screenDark)
         << "the map on the page is paler than on the screen: " << printedDark / magnification / screenDark;
 }
+
+}  // namespace test_printing_cases

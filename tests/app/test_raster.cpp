@@ -34,6 +34,8 @@
 #include "appworld.h"
 #include "filedialoganswers.h"
 
+namespace test_raster_cases {
+
 namespace {
 
 using apptest::FileDialogAnswers;
@@ -255,3 +257,5 @@ TEST(RasterCommands, RasterWindowsAndOverlaysComeBackFromTheWorkspace) {
 }
 
 }  // namespace
+
+}  // namespace test_raster_cases

@@ -19,6 +19,8 @@
 
 #include "appworld.h"
 
+namespace test_rbind_cases {
+
 namespace {
 
 using apptest::SpinUntil;
@@ -136,3 +138,5 @@ TEST(BindingRastrMap, EveryWayOfClosingEmptiesTheGuard) {
     w->bindingRastrMap();
     EXPECT_FALSE(w->repPointDialog.isNull());
 }
+
+}  // namespace test_rbind_cases

@@ -40,6 +40,8 @@
 #include "model/tvobj.h"
 #include "support/testapp.h"
 
+namespace test_readonlyfolder_cases {
+
 namespace {
 
 bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
@@ -192,3 +194,5 @@ TEST(ReadOnlyFolder, MapsOpenAndRefuseEdits) {
 }
 
 }  // namespace
+
+}  // namespace test_readonlyfolder_cases

@@ -34,6 +34,8 @@
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
+namespace test_regioncommands_cases {
+
 namespace {
 
 using Icon = TUserPrompter::Icon;
@@ -168,3 +170,5 @@ TEST(RegionCommands, SheetLeftOutIsShown) {
 }
 
 }  // namespace
+
+}  // namespace test_regioncommands_cases

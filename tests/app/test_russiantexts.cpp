@@ -18,6 +18,8 @@
 #include "mapwindow/qadminmaps.h"
 #include "model/totomap.h"
 
+namespace test_russiantexts_cases {
+
 using desk::Desk;
 
 namespace {
@@ -99,3 +101,5 @@ TEST(RussianTexts, ProgramTextsWrittenInEnglish) {
     // A Latin text of another context stays as it is.
     EXPECT_EQ(QCoreApplication::translate("QDialogButtonBox", "Folder"), QStringLiteral("Folder"));
 }
+
+}  // namespace test_russiantexts_cases

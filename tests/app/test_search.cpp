@@ -22,6 +22,8 @@
 
 #include "appworld.h"
 
+namespace test_search_cases {
+
 TEST(SearchByNameCommand, EndToEndFromTheMenu) {
     TestApp();
     apptest::AppWorld world;
@@ -100,3 +102,5 @@ TEST(SearchByNameCommand, ResultsLeaveTheMainWindowAsItWas) {
     EXPECT_FALSE(child->searchNameDialog->isMinimized());
     child->prompter = nullptr;
 }
+
+}  // namespace test_search_cases

@@ -17,6 +17,8 @@
 #include "model/tresfstore.h"
 #include "support/testapp.h"
 
+namespace test_settings_startup_cases {
+
 namespace {
 
 // Closes the next modal dialog: a message box is answered with its default button
@@ -113,3 +115,5 @@ TEST(SettingsStartup, RecordedFileThatVanishedFailsWithoutDialog) {
 }
 
 }  // namespace
+
+}  // namespace test_settings_startup_cases

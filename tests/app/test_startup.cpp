@@ -9,6 +9,8 @@
 
 #include "app/startup.h"
 
+namespace test_startup_cases {
+
 namespace {
 
 void Write(const QString& path, const QByteArray& text) {
@@ -80,3 +82,4 @@ TEST(Startup, TechnologicalFileSearch) {
 
 }  // namespace
 
+}  // namespace test_startup_cases

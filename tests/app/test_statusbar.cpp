@@ -13,6 +13,8 @@
 #include "filedialoganswers.h"
 #include "raster/imimage.h"
 
+namespace test_statusbar_cases {
+
 using desk::Desk;
 
 namespace {
@@ -126,3 +128,5 @@ TEST(StatusBar, ReadoutFollowsTheMapInFront) {
     if (second->viewport()->rect().contains(second->viewport()->mapFromGlobal(QCursor::pos())))
         EXPECT_TRUE(shown == moved || shown[0].trimmed().isEmpty()) << shown.join(' ').toStdString();
 }
+
+}  // namespace test_statusbar_cases

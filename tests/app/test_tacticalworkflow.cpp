@@ -23,6 +23,8 @@
 #include "model/tvobj.h"
 #include "tactical/ui/qcreateoto.h"
 
+namespace test_tacticalworkflow_cases {
+
 using desk::Desk;
 
 namespace {
@@ -135,3 +137,5 @@ TEST(TacticalWorkflow, PasteOnTheRegionNeedsItsActiveLayer) {
     EXPECT_EQ(roads->Size(), roadsBefore + 2);
     EXPECT_EQ(d.Boxes().count(QString::fromUtf8("Не указан активный слой")), 1);
 }
+
+}  // namespace test_tacticalworkflow_cases

@@ -15,6 +15,8 @@
 #include "app/tlistpersons.h"
 #include "support/testapp.h"
 
+namespace test_userlist_cases {
+
 namespace {
 
 void WriteFile(const QString& path, const QByteArray& text) {
@@ -180,3 +182,5 @@ TEST(LoginDialog, AnonymousAndNameSelection) {
 }
 
 }  // namespace
+
+}  // namespace test_userlist_cases

@@ -25,6 +25,8 @@
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
+namespace test_usermaps_cases {
+
 namespace {
 
 using apptest::FileDialogAnswers;
@@ -277,3 +279,5 @@ TEST(UserMapCommands, CreateUserMap) {
     m.w->openUserMap(m.files.Path("fresh.ppc"));
     EXPECT_EQ(UserMapMain::UserMaps(child), QStringList{m.files.Path("fresh.ppc")});
 }
+
+}  // namespace test_usermaps_cases

@@ -44,6 +44,8 @@
 
 #include "appworld.h"
 
+namespace test_workspace_cases {
+
 namespace {
 
 using apptest::SpinUntil;
@@ -559,3 +561,5 @@ TEST(Workspace, AutoSavePeriodComesFromSaveTimer) {
 }
 
 }  // namespace
+
+}  // namespace test_workspace_cases

@@ -17,6 +17,8 @@
 #include "support/testapp.h"
 #include "support/testpaths.h"
 
+namespace test_workspace_file_cases {
+
 namespace {
 
 QByteArray ReadBytes(const QString& path) {
@@ -315,3 +317,5 @@ TEST(WorkspaceWrite, WholeSnapshotOrPreviousFiles) {
 }
 
 }  // namespace
+
+}  // namespace test_workspace_file_cases

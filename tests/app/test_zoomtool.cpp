@@ -5,6 +5,8 @@
 
 #include "desk.h"
 
+namespace test_zoomtool_cases {
+
 using desk::Desk;
 
 TEST(ZoomTool, ClickedPointStaysInView) {
@@ -35,3 +37,5 @@ TEST(ZoomTool, ClickedPointStaysInView) {
         QApplication::processEvents();
     }
 }
+
+}  // namespace test_zoomtool_cases

@@ -35,6 +35,8 @@
 #include "model/tvobj.h"
 #include "render/drawmap.h"
 
+namespace test_demo_cases {
+
 namespace {
 
 QApplication* App() {
@@ -266,3 +268,5 @@ TEST(Demo, RegionOpensAndShowsADrawnMap) {
     EXPECT_NEAR(overlay->Bounds.y1, sheet->Bounds.y1, 25.0);
     w.mdiArea->closeAllSubWindows();
 }
+
+}  // namespace test_demo_cases

@@ -30,6 +30,8 @@
 #include "model/tresfstore.h"
 #include "shareddemo.h"
 
+namespace test_demokmgrid_cases {
+
 namespace {
 
 void EnsureApp() {
@@ -190,3 +192,5 @@ TEST(DemoKmGrid, LinesStandAtWholeKilometresOfTheZoneAsProjComputesThem) {
     }
     w.mdiArea->closeAllSubWindows();
 }
+
+}  // namespace test_demokmgrid_cases

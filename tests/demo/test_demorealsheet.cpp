@@ -40,6 +40,8 @@
 #include "support/testpaths.h"
 #include "sxfdemo.h"
 
+namespace test_demorealsheet_cases {
+
 namespace {
 
 QApplication* App() {
@@ -212,3 +214,5 @@ TEST(DemoRealSheet, ConvertsWithEveryKeyClassifiedAndDrawsAsAMap) {
     EXPECT_GT(forestShare, 0.05);
     w.mdiArea->closeAllSubWindows();
 }
+
+}  // namespace test_demorealsheet_cases

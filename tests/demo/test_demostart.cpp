@@ -25,6 +25,8 @@
 #include "mapwindow/qadminmaps.h"
 #include "model/treg.h"
 
+namespace test_demostart_cases {
+
 namespace {
 
 void MakeApp() {
@@ -125,3 +127,5 @@ TEST(DemoStart, AWorkspaceTheUserHasIsLeftAsItIs) {
     EXPECT_EQ(ReadFile(user + "/UserSaveParam.ini"), ini);
     EXPECT_EQ(ReadFile(user + "/region.adm"), list);
 }
+
+}  // namespace test_demostart_cases

@@ -19,6 +19,8 @@
 #include "app/brevaneclass.h"
 #include "support/testpaths.h"
 
+namespace test_icons_cases {
+
 namespace {
 
 struct IconLine {
@@ -105,3 +107,5 @@ TEST(Icons, EveryActionIconIsListedWithItsSourceAndIsAPicture) {
         EXPECT_LT(LargestColourShare(image), 0.45);
     }
 }
+
+}  // namespace test_icons_cases

@@ -22,6 +22,8 @@
 #include "support/testapp.h"
 #include "support/testpaths.h"
 
+namespace test_legend_cases {
+
 namespace {
 
 const QString kGolden = QString::fromStdString(testpaths::SourceDir() + "/data/legend_golden.lgd");
@@ -362,3 +364,5 @@ TEST_F(LegendTest, WritingAsksForANameAndNeedsItems) {
     EXPECT_EQ(prompter.shown.back().title, QStringLiteral("Open File"));
     EXPECT_EQ(TDocumentInput::SceneItems(w.get()).size(), 2);
 }
+
+}  // namespace test_legend_cases

@@ -7,6 +7,8 @@
 #include "documents/pagelayout.h"
 #include "model/tparammap.h"
 
+namespace test_pagelayout_cases {
+
 namespace {
 
 TParamMap ParamAt(double pixelsPerCmOverUnit) {
@@ -153,3 +155,5 @@ TEST(PageLayout, FragmentFilterAndPrintFlags) {
     EXPECT_EQ(PrintDrawFlags(true), 204);
     EXPECT_EQ(PrintDrawFlags(false), 12);
 }
+
+}  // namespace test_pagelayout_cases

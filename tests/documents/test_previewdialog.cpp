@@ -26,6 +26,8 @@
 #include "mapwindow/timage.h"
 #include "support/testapp.h"
 
+namespace test_previewdialog_cases {
+
 namespace {
 
 // A 1:25000 map of 20 x 20 km shown on 1000 x 1000 scene pixels at 1:25000, a green area
@@ -413,3 +415,5 @@ TEST(PreviewDialog, UserMapsPrintWithTheWindowsFlags) {
         EXPECT_GT(std::abs(printedStar.width() - other.width()), 3) << name;
     }
 }
+
+}  // namespace test_previewdialog_cases

@@ -25,6 +25,8 @@
 #include "model/tparammap.h"
 #include "support/testapp.h"
 
+namespace test_printinput_cases {
+
 namespace {
 
 // A window holding a 20 x 20 km map at 1:25000 on 1000 x 1000 scene pixels (20 m a
@@ -353,3 +355,5 @@ TEST(PrintInput, AreaModeAndGripOfTheAdjustment) {
     EXPECT_EQ(input.PrintGrip(window.get()), 13);
     dialog->on_Cancel_clicked();
 }
+
+}  // namespace test_printinput_cases

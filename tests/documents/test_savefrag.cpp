@@ -20,6 +20,8 @@
 #include "model/timmap.h"
 #include "support/testapp.h"
 
+namespace test_savefrag_cases {
+
 namespace {
 
 // A 1:25000 map of (0, 0)-(100, 100) metres, one metre a scene pixel, a green area over
@@ -242,3 +244,5 @@ TEST(SaveFrag, OnlyVisibleVectorMapsAreDrawn) {
         EXPECT_EQ(CountGreen(image) > 0, c.drawn > 0) << c.name;
     }
 }
+
+}  // namespace test_savefrag_cases

@@ -26,6 +26,8 @@
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
+namespace test_sceneitems_cases {
+
 namespace {
 
 QPixmap Pixmap(QColor colour, int size = 2) {
@@ -342,3 +344,5 @@ TEST_F(SceneItemsTest, ZoomScalesAndMovesItemsButNotTheMarker) {
     EXPECT_EQ(marker->pos(), QPointF(200, 200));
     EXPECT_TRUE(marker->transform().isIdentity());
 }
+
+}  // namespace test_sceneitems_cases

@@ -15,6 +15,8 @@
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
+namespace test_tasklog_cases {
+
 namespace {
 
 QStringList Lines(const QString& path) {
@@ -136,3 +138,5 @@ TEST_F(TaskLogTest, UnwritableFolderShowsTheWarning) {
         EXPECT_TRUE(prompter.shown[0].text.endsWith(QLatin1Char('.'))) << c.name;
     }
 }
+
+}  // namespace test_tasklog_cases

@@ -18,6 +18,8 @@
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
+namespace test_textchild_cases {
+
 namespace {
 
 QString Write(const std::string& folder, const QString& name, const QByteArray& bytes) {
@@ -214,3 +216,5 @@ TEST(TextChild, PastedImagesShareTheResourceImage) {
     child.insertFromMimeData(&text);
     EXPECT_TRUE(child.toPlainText().contains(QStringLiteral("строка")));
 }
+
+}  // namespace test_textchild_cases

@@ -14,6 +14,8 @@
 #include "documents/ttextedit.h"
 #include "support/testapp.h"
 
+namespace test_ttextedit_cases {
+
 namespace {
 
 QTextCharFormat FormatWithFamily(const QString& family) {
@@ -196,3 +198,5 @@ TEST(TTextEdit, ToolBarFollowsTheFormatAtTheCursor) {
     EXPECT_EQ(editor.SizeCombo()->objectName(), QStringLiteral("comboSize"));
     EXPECT_FALSE(QIcon(QStringLiteral(":/Resources/textbold.png")).isNull());
 }
+
+}  // namespace test_ttextedit_cases

@@ -18,6 +18,8 @@
 #include "model/tplane.h"
 #include "model/tvobj.h"
 
+namespace test_areaunion_cases {
+
 using namespace edittest;
 using geomtest::Geos;
 
@@ -565,3 +567,5 @@ TEST(AreaUnionOracle, RandomStarsAgreeWithGeosAndBoost) {
     }
     EXPECT_EQ(compared, 12);
 }
+
+}  // namespace test_areaunion_cases

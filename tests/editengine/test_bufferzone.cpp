@@ -14,6 +14,8 @@
 #include "geomtest.h"
 #include "model/geometry.h"
 
+namespace test_bufferzone_cases {
+
 namespace {
 
 using geomtest::Pts;
@@ -420,3 +422,5 @@ TEST(BuildBufferZoneOracle, RandomGentleLinesAgainstGeos) {
 }
 
 }  // namespace
+
+}  // namespace test_bufferzone_cases

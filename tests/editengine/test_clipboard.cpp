@@ -12,6 +12,8 @@
 #include "model/tplane.h"
 #include "model/tvobj.h"
 
+namespace test_clipboard_cases {
+
 using namespace edittest;
 
 namespace {
@@ -223,3 +225,5 @@ TEST_P(Clipboard, PasteAcrossAxialMeridiansKeepsTheGroundPoint) {
 
 INSTANTIATE_TEST_SUITE_P(Storage, Clipboard, ::testing::Values(Storage::File, Storage::Memory),
                          [](const auto& info) { return std::string(StorageName(info.param)); });
+
+}  // namespace test_clipboard_cases

@@ -14,6 +14,8 @@
 #include "model/tplane.h"
 #include "model/tvobj.h"
 
+namespace test_create_cases {
+
 using namespace edittest;
 
 namespace {
@@ -223,3 +225,5 @@ TEST_P(Create, SelectObjectsOfOneType) {
 
 INSTANTIATE_TEST_SUITE_P(Storage, Create, ::testing::Values(Storage::File, Storage::Memory),
                          [](const auto& info) { return std::string(StorageName(info.param)); });
+
+}  // namespace test_create_cases

@@ -21,6 +21,8 @@
 #include "render/renderfonts.h"
 #include "support/testapp.h"
 
+namespace test_crosspoint_cases {
+
 using namespace edittest;
 
 namespace {
@@ -277,3 +279,5 @@ TEST(CrossPointFailures, FailedStoresLeaveNothingLive) {
 
 INSTANTIATE_TEST_SUITE_P(Storage, CrossPoint, ::testing::Values(Storage::File, Storage::Memory),
                          [](const auto& info) { return std::string(StorageName(info.param)); });
+
+}  // namespace test_crosspoint_cases

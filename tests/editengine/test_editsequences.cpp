@@ -20,6 +20,8 @@
 #include "model/tplane.h"
 #include "model/tvobj.h"
 
+namespace test_editsequences_cases {
+
 using namespace edittest;
 
 namespace {
@@ -331,3 +333,5 @@ TEST(EditSequences, RandomSequencesFollowTheModel) {
     // Every kind of step was really taken.
     for (int op = 0; op < 6; ++op) EXPECT_GT(done[op], 5) << "operation " << op;
 }
+
+}  // namespace test_editsequences_cases

@@ -12,6 +12,8 @@
 #include "model/tplane.h"
 #include "model/tvobj.h"
 
+namespace test_groups_cases {
+
 using namespace edittest;
 
 namespace {
@@ -237,3 +239,5 @@ TEST_P(Groups, TransferLinksWithoutFirstSemanticsGivesNoLinks) {
 
 INSTANTIATE_TEST_SUITE_P(Storage, Groups, ::testing::Values(Storage::File, Storage::Memory),
                          [](const auto& info) { return std::string(StorageName(info.param)); });
+
+}  // namespace test_groups_cases

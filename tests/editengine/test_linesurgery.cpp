@@ -12,6 +12,8 @@
 #include "model/tplane.h"
 #include "model/tvobj.h"
 
+namespace test_linesurgery_cases {
+
 using namespace edittest;
 
 namespace {
@@ -381,3 +383,5 @@ TEST_P(Surgery, EmptySectionResultChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Storage, Surgery, ::testing::Values(Storage::File, Storage::Memory),
                          [](const auto& info) { return std::string(StorageName(info.param)); });
+
+}  // namespace test_linesurgery_cases

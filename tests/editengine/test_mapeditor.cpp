@@ -12,6 +12,8 @@
 #include "model/tplane.h"
 #include "model/tvobj.h"
 
+namespace test_mapeditor_cases {
+
 using namespace edittest;
 
 namespace {
@@ -297,3 +299,5 @@ TEST(MapFixtureCheck, SeesAChangeThatStayedInMemory) {
     f.Obj(14)->Deleted = 1;
     EXPECT_FALSE(f.FilesMatchMemory());
 }
+
+}  // namespace test_mapeditor_cases

@@ -13,6 +13,8 @@
 #include "model/tplane.h"
 #include "model/tvobj.h"
 
+namespace test_metricedit_cases {
+
 using namespace edittest;
 
 namespace {
@@ -349,3 +351,5 @@ TEST_P(MetricEdits, FailedStoreLeavesSourceLive) {
 
 INSTANTIATE_TEST_SUITE_P(Storage, MetricEdits, ::testing::Values(Storage::File, Storage::Memory),
                          [](const auto& info) { return std::string(StorageName(info.param)); });
+
+}  // namespace test_metricedit_cases

@@ -13,6 +13,8 @@
 #include "model/tplane.h"
 #include "model/tvobj.h"
 
+namespace test_moves_cases {
+
 using namespace edittest;
 
 namespace {
@@ -323,3 +325,5 @@ TEST_P(Moves, HeadWithClearedLinkFlagMovesAndUndoes) {
     EXPECT_EQ(f.Obj(last + 2)->Deleted, 1);
     EXPECT_TRUE(f.FilesMatchMemory());
 }
+
+}  // namespace test_moves_cases

@@ -7,6 +7,8 @@
 #include "editengine/polyline.h"
 #include "model/tvobj.h"
 
+namespace test_objbounds_cases {
+
 namespace {
 
 using Pts = std::vector<double>;
@@ -32,3 +34,5 @@ TEST(SetObjBoundsFromPoints, ExtentEndsOrientationAndBounds) {
 }
 
 }  // namespace
+
+}  // namespace test_objbounds_cases

@@ -15,6 +15,8 @@
 #include "editengine/tcorner.h"
 #include "geomtest.h"
 
+namespace test_offsetline_cases {
+
 namespace {
 
 using geomtest::Pts;
@@ -418,3 +420,5 @@ TEST(OffsetPolylineOracle, GridSurvivesCoordinatesNoCellHolds) {
 }
 
 }  // namespace
+
+}  // namespace test_offsetline_cases

@@ -8,6 +8,8 @@
 
 #include "editengine/polyline.h"
 
+namespace test_polyline_cases {
+
 namespace {
 
 using Pts = std::vector<double>;
@@ -453,3 +455,5 @@ TEST(ExtractSection, ClosedLineKeepsThePartWithTheThirdMark) {
 }
 
 }  // namespace
+
+}  // namespace test_polyline_cases

@@ -11,6 +11,8 @@
 #include "editengine/polyline.h"
 #include "geomtest.h"
 
+namespace test_polyline_oracle_cases {
+
 namespace {
 
 namespace bg = boost::geometry;
@@ -131,3 +133,5 @@ TEST(PolylineOracle, TurnSignAndCircleAreaMatchBoost) {
 }
 
 }  // namespace
+
+}  // namespace test_polyline_oracle_cases

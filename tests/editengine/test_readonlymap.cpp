@@ -22,6 +22,8 @@
 #include "model/tplanestyle.h"
 #include "model/tvobj.h"
 
+namespace test_readonlymap_cases {
+
 namespace {
 
 using namespace edittest;
@@ -161,3 +163,5 @@ TEST(ReadOnlyMap, EveryWritingOperationIsRefusedFirst) {
 }
 
 }  // namespace
+
+}  // namespace test_readonlymap_cases

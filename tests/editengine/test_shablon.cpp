@@ -14,6 +14,8 @@
 #include "model/tplane.h"
 #include "model/tvobj.h"
 
+namespace test_shablon_cases {
+
 using namespace edittest;
 
 namespace {
@@ -234,3 +236,5 @@ TEST_P(Templates, DamagedTemplateMakesNothingAndSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(Storage, Templates, ::testing::Values(Storage::File, Storage::Memory),
                          [](const auto& info) { return std::string(StorageName(info.param)); });
+
+}  // namespace test_shablon_cases

@@ -18,6 +18,8 @@
 #include "model/tplane.h"
 #include "model/tvobj.h"
 
+namespace test_textfile_cases {
+
 using namespace edittest;
 
 namespace {
@@ -299,3 +301,5 @@ TEST(TextInputFailures, FailedSemanticsWriteIsReported) {
 
 INSTANTIATE_TEST_SUITE_P(Storage, TextInput, ::testing::Values(Storage::File, Storage::Memory),
                          [](const auto& info) { return std::string(StorageName(info.param)); });
+
+}  // namespace test_textfile_cases

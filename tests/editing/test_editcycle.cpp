@@ -11,6 +11,8 @@
 #include "model/tmtr.h"
 #include "model/tvobj.h"
 
+namespace test_editcycle_cases {
+
 using namespace edtest;
 
 namespace {
@@ -246,3 +248,5 @@ TEST(EditFrame, HeightIsNegativeAndUnreadableMetricsGetNoList) {
     EXPECT_FALSE(v.ObjMetrToVec(&v.selectedObjs, false));
     v.selectedObjs.removeAll(nullptr);
 }
+
+}  // namespace test_editcycle_cases

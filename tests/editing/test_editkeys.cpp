@@ -14,6 +14,8 @@
 #include "model/tvobj.h"
 #include "support/recordingnetworklink.h"
 
+namespace test_editkeys_cases {
+
 using namespace edtest;
 
 namespace {
@@ -239,3 +241,5 @@ TEST(EditKeys, StepsAddToTheMouse) {
         EXPECT_TRUE(w.FilesMatchMemory());
     }
 }
+
+}  // namespace test_editkeys_cases

@@ -13,6 +13,8 @@
 #include "model/tplane.h"
 #include "model/tvobj.h"
 
+namespace test_editmenus_cases {
+
 namespace {
 
 using edtest::EditWindow;
@@ -296,3 +298,5 @@ TEST(EditMenus, ItemsRunTheWindowsCommands) {
 }
 
 }  // namespace
+
+}  // namespace test_editmenus_cases

@@ -17,6 +17,8 @@
 #include "model/treg.h"
 #include "model/tvobj.h"
 
+namespace test_editmouse_cases {
+
 using namespace edtest;
 
 namespace {
@@ -429,3 +431,5 @@ TEST(EditUndo, UserMapAndRegionSheetRecords) {
         v.prompter = nullptr;
     }
 }
+
+}  // namespace test_editmouse_cases

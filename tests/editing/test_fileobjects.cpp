@@ -18,6 +18,8 @@
 #include "support/recordingbuilder.h"
 #include "support/scriptedprompter.h"
 
+namespace test_fileobjects_cases {
+
 namespace {
 
 QString U(const char* s) { return QString::fromUtf8(s); }
@@ -380,3 +382,5 @@ TEST(SignReplace, DeclinedGroupedAndForeign) {
         w.v().currentObj = nullptr;
     }
 }
+
+}  // namespace test_fileobjects_cases

@@ -15,6 +15,8 @@
 #include "model/tresfstore.h"
 #include "model/tvobj.h"
 
+namespace test_groups_cases {
+
 using edtest::EditWindow;
 
 namespace {
@@ -287,3 +289,5 @@ TEST(Templates, ChoosingAndPlacing) {
         EXPECT_TRUE(w.FilesMatchMemory(false)) << c.name;
     }
 }
+
+}  // namespace test_groups_cases

@@ -12,6 +12,8 @@
 #include "model/tparammap.h"
 #include "model/tvobj.h"
 
+namespace test_linesurgery_cases {
+
 using namespace edtest;
 
 namespace {
@@ -312,3 +314,5 @@ TEST(EditExtendShorten, ShortenEndsOnTheSecondPressExtendOnTheDoubleClick) {
         EXPECT_TRUE(w.FilesMatchMemory());
     }
 }
+
+}  // namespace test_linesurgery_cases

@@ -14,6 +14,8 @@
 #include "model/tf20map.h"
 #include "model/tvobj.h"
 
+namespace test_moveandpick_cases {
+
 using namespace edtest;
 
 namespace {
@@ -122,3 +124,5 @@ TEST(EditMoveAndPick, ClickWithoutDragMovesNothingAndTheDragStillWorks) {
     EXPECT_EQ(w.Engine().JournalSize(), 1);
     EXPECT_TRUE(w.FilesMatchMemory());
 }
+
+}  // namespace test_moveandpick_cases

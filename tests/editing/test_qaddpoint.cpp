@@ -18,6 +18,8 @@
 #include "model/tmap.h"
 #include "model/tparammap.h"
 
+namespace test_qaddpoint_cases {
+
 namespace {
 
 // The form's widgets by their object names.
@@ -254,3 +256,5 @@ TEST(AddPoint, FieldNumbersReadInTheCLocale) {
 }
 
 }  // namespace
+
+}  // namespace test_qaddpoint_cases

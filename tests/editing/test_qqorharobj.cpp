@@ -11,6 +11,8 @@
 #include "editing/qqorharobj.h"
 #include "support/scriptedprompter.h"
 
+namespace test_qqorharobj_cases {
+
 namespace {
 
 // InputText of "<empty>" accepts an empty text (the scripted prompter takes "" for
@@ -305,3 +307,5 @@ TEST(QQorHarObj, CancelAgainstClose) {
     fresh.d->reject();
     EXPECT_EQ(fresh.d->semString, "") << "new-object mode starts empty";
 }
+
+}  // namespace test_qqorharobj_cases

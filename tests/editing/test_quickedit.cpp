@@ -16,6 +16,8 @@
 #include "model/tvobj.h"
 #include "support/recordingnetworklink.h"
 
+namespace test_quickedit_cases {
+
 using edtest::EditWindow;
 using edittest::kX0;
 using edittest::kY0;
@@ -476,3 +478,5 @@ TEST(QuickEditFinish, LineEditWithoutSelectionAndScaleWithout) {
     v.funcendAct();
     EXPECT_EQ(int(v.modeEditTask), 16);  // nothing happens
 }
+
+}  // namespace test_quickedit_cases

@@ -6,6 +6,8 @@
 
 #include "editing/quickedit.h"
 
+namespace test_quickeditgrips_cases {
+
 using namespace quickedit;
 
 namespace {
@@ -160,3 +162,5 @@ TEST(QuickEditGrips, ThinningAndSmoothing) {
     EXPECT_EQ(thin, (QVector<QPointF>{{0, 0}, {20, 0}, {30, 5}, {40, 0}}));
     EXPECT_EQ(ThinPoints(nearlyStraight, 10).size(), 2);
 }
+
+}  // namespace test_quickeditgrips_cases

@@ -20,6 +20,8 @@
 #include "model/tvobj.h"
 #include "support/recordingnetworklink.h"
 
+namespace test_selectioncommands_cases {
+
 namespace {
 
 using edtest::EditWindow;
@@ -614,3 +616,5 @@ TEST(SelectionCommands, PointMenuItemsSetTheSubStep) {
 }
 
 }  // namespace
+
+}  // namespace test_selectioncommands_cases

@@ -5,6 +5,8 @@
 
 #include "editing/tprizn.h"
 
+namespace test_tprizn_cases {
+
 namespace {
 
 const QString kTwoDefinitions = QStringLiteral(
@@ -107,3 +109,5 @@ TEST(ObjTypeLines, EmptyFieldShiftsTheOthers) {
     EXPECT_EQ(lines[0].Required(), "9");
     EXPECT_EQ(lines[0].Name(), "extra");
 }
+
+}  // namespace test_tprizn_cases

@@ -4,6 +4,8 @@
 
 #include "geodesy/formatnomenclature.h"
 
+namespace test_formatnomenclature_cases {
+
 TEST(SheetNomenclature, PrintedFormByScale) {
     struct Case {
         int scale;
@@ -27,3 +29,5 @@ TEST(SheetNomenclature, PrintedFormByScale) {
     for (const Case& c : cases)
         EXPECT_EQ(FormatNomenclature(c.scale, QString::fromUtf8(c.code)), QString::fromUtf8(c.printed)) << c.code;
 }
+
+}  // namespace test_formatnomenclature_cases

@@ -7,6 +7,8 @@
 #include "geodesy/projections.h"
 #include "golden.h"
 
+namespace test_geodetic_cases {
+
 namespace {
 
 double AngleDiffDeg(double a, double b) {
@@ -244,3 +246,5 @@ TEST(AngleFormats, DegreesMinutesSeconds) {
 }
 
 }  // namespace
+
+}  // namespace test_geodetic_cases

@@ -8,6 +8,8 @@
 #include "geodesy/nomenclature.h"
 #include "golden.h"
 
+namespace test_nomenclature_cases {
+
 namespace {
 
 std::string CodeOf(double Bdeg, double Ldeg, int scale, int* rc = nullptr) {
@@ -347,3 +349,5 @@ TEST(CornerSemantics, ParseErrorsAndBounds) {
 }
 
 }  // namespace
+
+}  // namespace test_nomenclature_cases

@@ -8,6 +8,8 @@
 #include "geodesy/projections.h"
 #include "golden.h"
 
+namespace test_projections_cases {
+
 namespace {
 
 struct TmercRow {
@@ -387,3 +389,5 @@ TEST(Projections, UnknownEllipsoidWritesNothing) {
 }
 
 }  // namespace
+
+}  // namespace test_projections_cases

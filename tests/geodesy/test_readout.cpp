@@ -9,6 +9,8 @@
 #include "geodesy/readout.h"
 #include "golden.h"
 
+namespace test_readout_cases {
+
 namespace {
 
 // Degrees of a "B= 53° 54' 7.50''" text.
@@ -146,3 +148,5 @@ TEST(Readout, TextFormats) {
     EXPECT_EQ(map.Second, "Y= -7.0");
     EXPECT_TRUE(FormatGeoReadout(0.9, 0.5, 1, 1, nullptr).First.isEmpty());
 }
+
+}  // namespace test_readout_cases

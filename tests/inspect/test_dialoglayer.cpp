@@ -17,6 +17,8 @@
 #include "model/tvobj.h"
 #include "support/scriptedprompter.h"
 
+namespace test_dialoglayer_cases {
+
 using namespace layertest;
 
 namespace {
@@ -309,3 +311,5 @@ TEST(DialogLayer, ReadFromFileRendersBeforeTheClosingMessage) {
     EXPECT_EQ(prompter.shown.back().text, "Операция выполнена ");
     EXPECT_EQ(map->FindPlaneByName("Target")->Size(), 2);
 }
+
+}  // namespace test_dialoglayer_cases

@@ -6,6 +6,8 @@
 #include "inspect/layerfixture.h"
 #include "model/totomap.h"
 
+namespace test_layerclasses_cases {
+
 TEST(LayerClasses, ClassFile) {
     struct Case {
         const char* name;
@@ -75,3 +77,5 @@ TEST(LayerClasses, LoadFromTheMapsClassifier) {
     EXPECT_FALSE(classes.Load(&bare)) << "no store";
     EXPECT_EQ(classes.codes, QStringList{"1"});
 }
+
+}  // namespace test_layerclasses_cases

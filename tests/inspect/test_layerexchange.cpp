@@ -18,6 +18,8 @@
 #include "model/tvobj.h"
 #include "support/scriptedprompter.h"
 
+namespace test_layerexchange_cases {
+
 using namespace layertest;
 using fixtures::F20SObjectSpec;
 
@@ -405,3 +407,5 @@ TEST(LayerExchangeSave, NamesAndRefusals) {
     EXPECT_EQ(prompter.shown.back().text,
               QString::fromUtf8("Ошибка записи в файл \n %1").arg(QString::fromStdString(s.dir.Path() + "/missing/x.ppc")));
 }
+
+}  // namespace test_layerexchange_cases

@@ -9,6 +9,8 @@
 #include "model/treg.h"
 #include "model/tvobj.h"
 
+namespace test_layerlist_cases {
+
 using namespace layertest;
 
 namespace {
@@ -363,3 +365,5 @@ TEST(LayerList, NamesAreSimplifiedForShowing) {
     EXPECT_EQ(SimplifiedName(""), "");
     EXPECT_EQ(SimplifiedName(" \t "), "");
 }
+
+}  // namespace test_layerlist_cases

@@ -6,6 +6,8 @@
 
 #include "inspect/windowlayerrules.h"
 
+namespace test_mappixels_cases {
+
 namespace {
 
 QImage OnePixel(QRgb p) {
@@ -82,3 +84,5 @@ TEST(MapPixelRules, OtherFormatsAndEmptyImages) {
 }
 
 }  // namespace
+
+}  // namespace test_mappixels_cases

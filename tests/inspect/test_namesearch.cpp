@@ -16,6 +16,8 @@
 #include "model/treg.h"
 #include "inspect/searchfixture.h"
 
+namespace test_namesearch_cases {
+
 using namespace searchtest;
 
 namespace {
@@ -214,3 +216,5 @@ TEST(WriteHtmlReport, UnwritableFileIsAFailure) {
     EXPECT_FALSE(WriteHtmlReport(path, {QStringLiteral("a\tb")}));
     EXPECT_FALSE(WriteHtmlReport(path + QStringLiteral("/missing/x.html"), {QStringLiteral("a")}));
 }
+
+}  // namespace test_namesearch_cases

@@ -16,6 +16,8 @@
 #include "model/timmap.h"
 #include "support/testapp.h"
 
+namespace test_navigator_cases {
+
 namespace {
 
 void ExpectRect(const QRectF& r, double x, double y, double w, double h, const char* what) {
@@ -252,3 +254,5 @@ TEST(NavigatorWidget, DragStopsAtTheLastPositionInside) {
 }
 
 }  // namespace
+
+}  // namespace test_navigator_cases

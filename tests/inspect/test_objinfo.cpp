@@ -22,6 +22,8 @@
 #include "model/tresfstore.h"
 #include "support/testapp.h"
 
+namespace test_objinfo_cases {
+
 using namespace searchtest;
 
 namespace {
@@ -292,3 +294,5 @@ TEST(QDialogObjInfo, ChooserSelectsTheShownObject) {
     QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
     EXPECT_FALSE(ObjInfoChooser()->ChooseObject(&window, {d.line}, &chosen));
 }
+
+}  // namespace test_objinfo_cases

@@ -26,6 +26,8 @@
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
+namespace test_searchwindows_cases {
+
 using namespace searchtest;
 
 namespace {
@@ -279,3 +281,5 @@ TEST(SearchResult, EntriesOfRemovedLayersAndMapsAreDropped) {
     r->pushButtonFind->click();
     EXPECT_TRUE(w.view->selectedObjs.isEmpty());
 }
+
+}  // namespace test_searchwindows_cases

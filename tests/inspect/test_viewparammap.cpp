@@ -15,6 +15,8 @@
 #include "model/treg.h"
 #include "support/testapp.h"
 
+namespace test_viewparammap_cases {
+
 namespace {
 
 constexpr double kDegree = 0.017453292519943295;
@@ -145,3 +147,5 @@ TEST(ViewParamMapDialog, FormAndFill) {
 }
 
 }  // namespace
+
+}  // namespace test_viewparammap_cases

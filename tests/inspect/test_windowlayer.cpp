@@ -26,6 +26,8 @@
 #include "model/treg.h"
 #include "support/testapp.h"
 
+namespace test_windowlayer_cases {
+
 namespace {
 
 // A map of the kind given, its cached image filled with colour (the left half drawn,
@@ -386,3 +388,5 @@ TEST(MapListDock, ParametersOpenOneDialogPerRequest) {
 }
 
 }  // namespace
+
+}  // namespace test_windowlayer_cases

@@ -9,6 +9,8 @@
 #include "mapbound/degreegrid.h"
 #include "gridtestmaps.h"
 
+namespace test_degreegrid_cases {
+
 using gridtest::Rad;
 
 namespace {
@@ -240,3 +242,5 @@ TEST(DegreeGrid, LabelPlacement) {
     EXPECT_EQ(pic.Texts[2].Text, "30");
     EXPECT_EQ(pic.Lines.size(), 3u);  // one minute stroke, two second strokes
 }
+
+}  // namespace test_degreegrid_cases

@@ -11,6 +11,8 @@
 #include "mapbound/kmgrid.h"
 #include "gridtestmaps.h"
 
+namespace test_kmgrid_cases {
+
 using gridtest::Rad;
 
 namespace {
@@ -266,3 +268,5 @@ TEST(KmGrid, DamagedCorners) {
         EXPECT_TRUE(pic.Lines.empty());
     }
 }
+
+}  // namespace test_kmgrid_cases

@@ -11,6 +11,8 @@
 #include "geodesy/nomenclature.h"
 #include "geodesy/projections.h"
 
+namespace test_sheetcover_cases {
+
 namespace {
 
 // A closed box of whole arc seconds around (lat, lon) degrees, `half` seconds each way.
@@ -229,3 +231,5 @@ TEST(SheetCover, TableNumbering) {
     }
     EXPECT_EQ(TSheetCover::BuildTable(100000, 4).size(), 36u);
 }
+
+}  // namespace test_sheetcover_cases

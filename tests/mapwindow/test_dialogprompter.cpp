@@ -5,6 +5,8 @@
 
 #include "mapwindow/tdialogprompter.h"
 
+namespace test_dialogprompter_cases {
+
 TEST(DialogPrompter, SaveNameTakesTheFiltersSuffix) {
     const struct {
         const char* name;
@@ -26,3 +28,5 @@ TEST(DialogPrompter, SaveNameTakesTheFiltersSuffix) {
                   QString::fromUtf8(r.expected));
     }
 }
+
+}  // namespace test_dialogprompter_cases

@@ -14,6 +14,8 @@
 #include "mapwindow/mapchild.h"
 #include "mapwindow/mapwindowtest.h"
 
+namespace test_editnotifier_cases {
+
 namespace {
 
 struct Seen {
@@ -69,3 +71,5 @@ TEST(EditNotifier, WindowOwnsAnEngineWithItsBoxes) {
     w.view->ReloadOptions();
     EXPECT_DOUBLE_EQ(w.view->editEngine->FontHeight, 48);
 }
+
+}  // namespace test_editnotifier_cases

@@ -24,6 +24,8 @@
 #include "model/tvobj.h"
 #include "overlaytest.h"
 
+namespace test_input_cases {
+
 using namespace ovtest;
 
 namespace {
@@ -549,3 +551,5 @@ TEST(InputKeys, NominalScaleKeyNeedsAMainMapWithAScale) {
     EXPECT_DOUBLE_EQ(w.v().displayScale, 250.0);
     EXPECT_EQ(w.log, Log{"edit.key"});
 }
+
+}  // namespace test_input_cases

@@ -13,6 +13,8 @@
 #include "mapwindowtest.h"
 #include "model/tvobj.h"
 
+namespace test_modes_cases {
+
 using namespace mwtest;
 
 namespace {
@@ -423,3 +425,5 @@ TEST(MapChildEvents, TimersCloseAndFiles) {
     v.SetSceneColor(QColor(1, 2, 3));
     EXPECT_EQ(v.backgroundBrush->color(), QColor(1, 2, 3));
 }
+
+}  // namespace test_modes_cases

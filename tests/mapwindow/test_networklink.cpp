@@ -7,6 +7,8 @@
 #include "model/tvobj.h"
 #include "support/recordingnetworklink.h"
 
+namespace test_networklink_cases {
+
 using namespace mwtest;
 
 TEST(MapChildNetwork, CallsGoToTheLinkAndTheReplyEndsTheRequest) {
@@ -36,3 +38,5 @@ TEST(MapChildNetwork, CallsGoToTheLinkAndTheReplyEndsTheRequest) {
     EXPECT_EQ(link.replies[0].points.size(), 2);
     EXPECT_FALSE(v.netMetricsRequest);
 }
+
+}  // namespace test_networklink_cases

@@ -26,6 +26,8 @@
 #include "model/tparammap.h"
 #include "model/tresfstore.h"
 
+namespace test_opening_cases {
+
 namespace {
 
 using mwtest::Window;
@@ -274,3 +276,5 @@ TEST(CopyKoord, ShowsTheSystemAndCopiesTheTexts) {
     EXPECT_TRUE(first.isNull());
     EXPECT_EQ(closed.size(), 1);
 }
+
+}  // namespace test_opening_cases

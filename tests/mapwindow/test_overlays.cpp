@@ -19,6 +19,8 @@
 #include "geodesy/projections.h"
 #include "overlaytest.h"
 
+namespace test_overlays_cases {
+
 using namespace ovtest;
 
 namespace {
@@ -435,3 +437,5 @@ TEST(ForegroundOverlays, GridsDrawOverARealMap) {
         EXPECT_NE(o.Grab(), plain) << "grid bit " << bit;
     }
 }
+
+}  // namespace test_overlays_cases

@@ -21,6 +21,8 @@
 #include "overlaytest.h"
 #include "route/troadgraph.h"
 
+namespace test_overlays_route_cases {
+
 using namespace ovtest;
 
 namespace {
@@ -286,3 +288,5 @@ TEST(RefPointOverlay, TheFirstPointDecidesTheKind) {
     setPoints(pixel, geo);
     EXPECT_TRUE(Reddish(o.Grab(), o.v().mapFromScene(at + QPointF(5, 0))));
 }
+
+}  // namespace test_overlays_route_cases

@@ -12,6 +12,8 @@
 #include "model/tplane.h"
 #include "model/tvobj.h"
 
+namespace test_qadminmaps_cases {
+
 using namespace mwtest;
 
 namespace {
@@ -326,3 +328,5 @@ TEST(AdminMapsIdentify, HideOtherHits) {
     EXPECT_EQ(keep->Visible, 0);
     EXPECT_EQ(h.a->Visible, 1);
 }
+
+}  // namespace test_qadminmaps_cases

@@ -24,6 +24,8 @@
 #include "support/fittedreference.h"
 #include "support/scriptedprompter.h"
 
+namespace test_rasterwindow_cases {
+
 namespace {
 
 using ovtest::OverlayWindow;
@@ -393,3 +395,5 @@ TEST(RasterWindow, ReferenceMarkersFromTheConverter) {
 }
 
 }  // namespace
+
+}  // namespace test_rasterwindow_cases

@@ -14,6 +14,8 @@
 #include "model/tparammap.h"
 #include "overlaytest.h"
 
+namespace test_regionoutline_cases {
+
 namespace {
 
 using ovtest::OverlayWindow;
@@ -79,3 +81,5 @@ TEST(RegionOutline, OvalTakesCentreAndRimAndOnlyWhileTheDialogWaits) {
 }
 
 }  // namespace
+
+}  // namespace test_regionoutline_cases

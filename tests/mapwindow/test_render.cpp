@@ -22,6 +22,8 @@
 #include "model/tplane.h"
 #include "model/tvobj.h"
 
+namespace test_render_cases {
+
 using namespace mwtest;
 
 namespace {
@@ -374,3 +376,5 @@ TEST(Refresh, VirtualMapAndRepaintOnly) {
     v.OnRefreshMap(0);
     EXPECT_EQ(w.renderer->calls.size(), 2u);
 }
+
+}  // namespace test_render_cases

@@ -10,6 +10,8 @@
 #include "mapwindow/twheelzoom.h"
 #include "mapwindowtest.h"
 
+namespace test_renderbuffer_cases {
+
 TEST(RenderBuffer, SizeFromScreens) {
     struct Case {
         const char* name;
@@ -109,3 +111,5 @@ TEST(WheelZoom, NotchesFromDeltas) {
     EXPECT_EQ(w.Add(INT32_MAX), 1);
     EXPECT_LT(w.Pending(), TWheelZoom::kNotch);
 }
+
+}  // namespace test_renderbuffer_cases

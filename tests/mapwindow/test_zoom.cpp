@@ -21,6 +21,8 @@
 #include "mapwindowtest.h"
 #include "model/tparammap.h"
 
+namespace test_zoom_cases {
+
 using namespace mwtest;
 
 namespace {
@@ -579,3 +581,5 @@ TEST(KeepInside, ZoomPanAndJumpKeepTheViewOnTheMaps) {
             EXPECT_EQ(PixelAt(z.v(), z.v().GetVisibleSceneRect().center()), QColor(Qt::red)) << c.name; }
     }
 }
+
+}  // namespace test_zoom_cases

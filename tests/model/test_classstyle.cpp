@@ -14,6 +14,8 @@
 #include "model/tresf.h"
 #include "model/tvobj.h"
 
+namespace test_classstyle_cases {
+
 namespace {
 
 TResF Table(const std::string& text) {
@@ -303,3 +305,5 @@ TEST(ClassStyle, TableNumbers) {
 }
 
 }  // namespace
+
+}  // namespace test_classstyle_cases

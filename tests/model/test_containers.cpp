@@ -8,6 +8,8 @@
 #include "model/cobjcontainer.h"
 #include "model/cpntcontainer.h"
 
+namespace test_containers_cases {
+
 namespace {
 
 // A minimal concrete node: a leaf with bounds of its own.
@@ -218,3 +220,5 @@ TEST(Pnt, EqualityAndRect) {
 }
 
 }  // namespace
+
+}  // namespace test_containers_cases

@@ -4,6 +4,8 @@
 
 #include "model/errortext.h"
 
+namespace test_errortext_cases {
+
 namespace {
 
 TEST(ErrorText, Table) {
@@ -42,3 +44,5 @@ TEST(ErrorText, FortyCodesHaveTexts) {
 }
 
 }  // namespace
+
+}  // namespace test_errortext_cases

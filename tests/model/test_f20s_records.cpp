@@ -17,6 +17,8 @@
 #include "model/tf20sobjrec.h"
 #include "model/tf20spassportrec.h"
 
+namespace test_f20s_records_cases {
+
 namespace {
 
 std::vector<unsigned char> FromHex(const std::string& hex) {
@@ -488,3 +490,5 @@ TEST(F20SFixture, CornerItemFormat) {
 }
 
 }  // namespace
+
+}  // namespace test_f20s_records_cases

@@ -9,6 +9,8 @@
 #include "model/geometry.h"
 #include "model/tpnt.h"
 
+namespace test_geometry_cases {
+
 namespace {
 
 using Pts = std::vector<double>;
@@ -399,3 +401,5 @@ TEST(Geometry, PointAzimuthAndDistances) {
 }
 
 }  // namespace
+
+}  // namespace test_geometry_cases

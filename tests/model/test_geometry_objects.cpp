@@ -17,6 +17,8 @@
 #include "model/tplane.h"
 #include "model/tvobj.h"
 
+namespace test_geometry_objects_cases {
+
 namespace {
 
 class ObjectGeometry : public ::testing::Test {
@@ -148,3 +150,5 @@ TEST_F(ObjectGeometry, SurfaceDistanceBetweenObjects) {
 }
 
 }  // namespace
+
+}  // namespace test_geometry_objects_cases

@@ -10,6 +10,8 @@
 #include "model/iniread.h"
 #include "model/tresfstore.h"
 
+namespace test_inireader_cases {
+
 namespace {
 
 std::string WriteFile(const QTemporaryDir& dir, const std::string& name, const std::string& bytes) {
@@ -157,3 +159,5 @@ TEST(OptionRead, IndependentOfTheProcessLocale) {
 }
 
 }  // namespace
+
+}  // namespace test_inireader_cases

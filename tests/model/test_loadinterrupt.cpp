@@ -14,6 +14,8 @@
 #include "model/treg.h"
 #include "model/tresfstore.h"
 
+namespace test_loadinterrupt_cases {
+
 namespace {
 
 struct InterruptRegion {
@@ -64,3 +66,5 @@ TEST(LoadInterrupt, SheetsAfterTheRequestAreNotRead) {
         if (!c.loaded) { EXPECT_LT(result, 0) << c.name; }
     }
 }
+
+}  // namespace test_loadinterrupt_cases

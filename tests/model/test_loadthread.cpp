@@ -36,6 +36,8 @@
 #include "model/tvobj.h"
 #include "support/classifierstore.h"
 
+namespace test_loadthread_cases {
+
 namespace {
 
 using fixtures::F20SSheetSpec;
@@ -590,3 +592,5 @@ TEST(LoadRegion, OpenFileLimit) {
 }
 
 }  // namespace
+
+}  // namespace test_loadthread_cases

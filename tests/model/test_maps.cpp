@@ -26,6 +26,8 @@
 #include "model/tresfstore.h"
 #include "model/tvobj.h"
 
+namespace test_maps_cases {
+
 namespace {
 
 TPlane* AddPlane(TMap& map, const std::string& code, const std::string& name, uint8_t order = 1) {
@@ -614,3 +616,5 @@ TEST(Region, SheetsShareTheRegionRecords) {
 }
 
 }  // namespace
+
+}  // namespace test_maps_cases

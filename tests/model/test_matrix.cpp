@@ -12,6 +12,8 @@
 #include "geodesy/projections.h"
 #include "model/tmtr.h"
 
+namespace test_matrix_cases {
+
 namespace {
 
 class MatrixTest : public ::testing::Test {
@@ -279,3 +281,5 @@ TEST_F(MatrixTest, ZeroCellSizeIsOutside) {
 }
 
 }  // namespace
+
+}  // namespace test_matrix_cases

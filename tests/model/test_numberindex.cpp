@@ -11,6 +11,8 @@
 #include "model/tplane.h"
 #include "model/tvobj.h"
 
+namespace test_numberindex_cases {
+
 namespace {
 
 // The first object with the number, planes and objects in order.
@@ -87,3 +89,5 @@ TEST(NumberIndex, PlaneLookupStaysInItsPlane) {
     Add(&loose, 9);
     EXPECT_NE(loose.FindObjectByNumber(9), nullptr);
 }
+
+}  // namespace test_numberindex_cases

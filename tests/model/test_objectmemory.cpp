@@ -32,6 +32,8 @@
 #include "model/tresfstore.h"
 #include "model/tvobj.h"
 
+namespace test_objectmemory_cases {
+
 namespace {
 
 // A region holds millions of objects: each byte here is megabytes there.
@@ -271,3 +273,5 @@ TEST(ObjectMemory, GeneratedRegionLoadsToTheSameBytes) {
 }
 
 }  // namespace
+
+}  // namespace test_objectmemory_cases

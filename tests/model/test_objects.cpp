@@ -18,6 +18,8 @@
 #include "model/tplane.h"
 #include "model/tvobj.h"
 
+namespace test_objects_cases {
+
 namespace {
 
 // A map with one plane; memory-only unless told otherwise.
@@ -668,3 +670,5 @@ TEST(VectorObject, ResetZeroesEveryField) {
 }
 
 }  // namespace
+
+}  // namespace test_objects_cases

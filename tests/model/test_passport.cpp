@@ -21,6 +21,8 @@
 #include "model/treg.h"
 #include "support/testpaths.h"
 
+namespace test_passport_cases {
+
 namespace {
 
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
@@ -305,3 +307,5 @@ TEST(RegionPassport, NullFileGivesAnEmptyRegion) {
 }
 
 }  // namespace
+
+}  // namespace test_passport_cases

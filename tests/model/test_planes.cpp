@@ -21,6 +21,8 @@
 #include "model/tresfstore.h"
 #include "model/tvobj.h"
 
+namespace test_planes_cases {
+
 namespace {
 
 struct Tree {
@@ -434,3 +436,5 @@ TEST(PlaneHitTest, NoSignLibraryStopsTheSearch) {
 }
 
 }  // namespace
+
+}  // namespace test_planes_cases

@@ -10,6 +10,8 @@
 
 #include "model/geometry.h"
 
+namespace test_pointsinpolygon_cases {
+
 namespace {
 
 using Pts = std::vector<double>;
@@ -165,3 +167,5 @@ TEST(TPolygonSides, SameAnswersAsTheFreeFunctions) {
 }
 
 }  // namespace
+
+}  // namespace test_pointsinpolygon_cases

@@ -30,6 +30,8 @@
 #include "model/tvobj.h"
 #include "support/classifierstore.h"
 
+namespace test_readonly_cases {
+
 namespace {
 
 using fixtures::F20SSheetSpec;
@@ -207,3 +209,5 @@ TEST(ReadOnlyMaps, RegionIsCarriedToItsMeridianInMemory) {
 }
 
 }  // namespace
+
+}  // namespace test_readonly_cases

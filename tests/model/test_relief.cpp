@@ -16,6 +16,8 @@
 #include "model/tmtr.h"
 #include "model/tpnt.h"
 
+namespace test_relief_cases {
+
 namespace {
 
 constexpr double kNoData = -32768.0;
@@ -264,3 +266,5 @@ TEST_F(ReliefTest, SlopeNeighbourWithoutData) {
 }
 
 }  // namespace
+
+}  // namespace test_relief_cases

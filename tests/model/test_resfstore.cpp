@@ -14,6 +14,8 @@
 #include "fixtures/classifierfixture.h"
 #include "model/tresfstore.h"
 
+namespace test_resfstore_cases {
+
 namespace {
 
 std::string Dir(const QTemporaryDir& d) { return d.path().toStdString(); }
@@ -365,3 +367,5 @@ TEST(ResFStore, ResourcesByKindAndLibrary) {
 }
 
 }  // namespace
+
+}  // namespace test_resfstore_cases

@@ -14,6 +14,8 @@
 #include "fixtures/classifierfixture.h"
 #include "model/tresfstore.h"
 
+namespace test_resfstore_tables_cases {
+
 namespace {
 
 // The text between the first "$" and the first "@" after it.
@@ -163,3 +165,5 @@ TEST(ClassifierTables, OptionsFileGivesEveryNumber) {
 }
 
 }  // namespace
+
+}  // namespace test_resfstore_tables_cases

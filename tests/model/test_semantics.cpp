@@ -6,6 +6,8 @@
 #include "model/cp1251.h"
 #include "model/semantics.h"
 
+namespace test_semantics_cases {
+
 namespace {
 
 // Windows-1251 bytes of a UTF-8 literal: the form map files hold.
@@ -161,3 +163,5 @@ TEST(Semantics, GetSemIntList) {
 }
 
 }  // namespace
+
+}  // namespace test_semantics_cases

@@ -8,6 +8,8 @@
 #include "model/bytecodec.h"
 #include "model/tobj.h"
 
+namespace test_serialization_cases {
+
 namespace {
 
 class Bare : public TObj {
@@ -110,3 +112,5 @@ TEST(SerialWriter, TextIsCutAtTheBuffer) {
 }
 
 }  // namespace
+
+}  // namespace test_serialization_cases

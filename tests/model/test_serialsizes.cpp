@@ -19,6 +19,8 @@
 #include "model/tvobj.h"
 #include "support/testpaths.h"
 
+namespace test_serialsizes_cases {
+
 namespace {
 
 // The header (46), the font name's terminator and the first two fixed fields.
@@ -127,3 +129,5 @@ TEST(SerialSize, ReceivedBlockFieldsAreBounded) {
     wraps.insert(wraps.end() - 3, 0x20, '\0');  // the metric bytes are there
     EXPECT_EQ(TVObj::CheckSerial(wraps.data(), int(wraps.size()), kObjOto), kErrFormat);
 }
+
+}  // namespace test_serialsizes_cases

@@ -33,6 +33,8 @@
 #include "model/tresfstore.h"
 #include "model/tvobj.h"
 
+namespace test_sheetreader_cases {
+
 namespace {
 
 using fixtures::F20SObjectSpec;
@@ -683,3 +685,5 @@ TEST(SheetReader, RecordsClaimingBytesPastTheirFilesAreDamaged) {
         EXPECT_LT(r.map->GetSerialSize(), 4096) << c.name;
     }
 }
+
+}  // namespace test_sheetreader_cases

@@ -14,6 +14,8 @@
 #include "model/tresfstore.h"
 #include "model/tsignstyle.h"
 
+namespace test_styles_cases {
+
 namespace {
 
 TEST(SignStyle, NewStyleIsAllZero) {
@@ -185,3 +187,5 @@ TEST(MapStyle, PaletteFromTheStore) {
 }
 
 }  // namespace
+
+}  // namespace test_styles_cases

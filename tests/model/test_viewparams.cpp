@@ -7,6 +7,8 @@
 #include "model/tparammap.h"
 #include "model/tviewtransform.h"
 
+namespace test_viewparams_cases {
+
 namespace {
 
 TEST(RectD, ContainsPoint) {
@@ -237,3 +239,5 @@ TEST(ViewTransform, ScreenToGeoGoesThroughTheFrame) {
 }
 
 }  // namespace
+
+}  // namespace test_viewparams_cases

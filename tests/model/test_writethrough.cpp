@@ -19,6 +19,8 @@
 #include "model/tplane.h"
 #include "model/tvobj.h"
 
+namespace test_writethrough_cases {
+
 namespace {
 
 using fixtures::ReadAll;
@@ -784,3 +786,5 @@ TEST(WriteThrough, WriteToFilesCopiesIntoAnotherSet) {
 }
 
 }  // namespace
+
+}  // namespace test_writethrough_cases

@@ -10,6 +10,8 @@
 #include "network/netframe.h"
 #include "network/networkobject.h"
 
+namespace test_netframe_cases {
+
 using namespace netframe;
 
 namespace {
@@ -275,3 +277,5 @@ TEST(NetFrame, DeletePayloadTable) {
     }
     EXPECT_EQ(DeletePayload({}).size(), 4);
 }
+
+}  // namespace test_netframe_cases

@@ -9,6 +9,8 @@
 #include "geodesy/projections.h"
 #include "network/netgeometry.h"
 
+namespace test_netgeometry_cases {
+
 namespace {
 
 constexpr double kL0 = 39.0 / kDegPerRad;
@@ -176,3 +178,5 @@ TEST(NetGeometry, CircleRadiusAndRing) {
         for (const QPointF& p : m.points) EXPECT_NEAR(QLineF(p, centre).length(), row.radius, 0.05);
     }
 }
+
+}  // namespace test_netgeometry_cases

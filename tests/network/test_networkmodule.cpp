@@ -16,6 +16,8 @@
 #include "network/networkobject.h"
 #include "network/standin.h"
 
+namespace test_networkmodule_cases {
+
 namespace {
 
 QByteArray I32(int32_t v) {
@@ -381,3 +383,5 @@ TEST(NetworkModuleSerial, DefaultPortEndToEnd) {
     ASSERT_TRUE(SpinUntil([&] { return reply.count() == 1; }));
     ASSERT_TRUE(server.WaitRecv(NetUserMap));
 }
+
+}  // namespace test_networkmodule_cases

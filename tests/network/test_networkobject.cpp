@@ -8,6 +8,8 @@
 #include "model/bytecodec.h"
 #include "network/networkobject.h"
 
+namespace test_networkobject_cases {
+
 namespace {
 
 NetworkObject FullRecord() {
@@ -171,3 +173,5 @@ TEST(NetworkObject, HostileLengths) {
         EXPECT_LE(got.points.size(), 3);
     }
 }
+
+}  // namespace test_networkobject_cases

@@ -26,6 +26,8 @@
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
+namespace test_networkstate_cases {
+
 namespace {
 
 int VisibleBoxes() {
@@ -128,3 +130,5 @@ TEST(NetworkState, ServerComingAndGoingIsShownAndTheUserMapAskedAgain) {
     net->CloseConnection();
     w->mdiArea->closeAllSubWindows();
 }
+
+}  // namespace test_networkstate_cases

@@ -30,6 +30,8 @@
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
+namespace test_networkwindow_cases {
+
 namespace {
 
 using samplewindow::kDeg;
@@ -475,3 +477,5 @@ TEST_F(Conversation, TwoStationsShareThroughTheServer) {
     // The first station's window did not hear the other's request.
     EXPECT_EQ(a->link->networkObjects.Size(), 1);
 }
+
+}  // namespace test_networkwindow_cases

@@ -19,6 +19,8 @@
 #include "raster/qcoor_pr.h"
 #include "reffixtures.h"
 
+namespace test_fit_cases {
+
 namespace {
 
 // Pixels and SK-42 longitude/latitude of the GDAL oracle (gdal_oracle.sh holds their projections).
@@ -379,3 +381,5 @@ TEST_F(FitTest, FailedWriteKeepsTheOldFile) {
 }
 
 }  // namespace
+
+}  // namespace test_fit_cases

@@ -13,6 +13,8 @@
 #include "raster/imimage.h"
 #include "raster/trastrimage.h"
 
+namespace test_imaging_cases {
+
 namespace {
 
 int Checker(int, int c, int r) {
@@ -256,3 +258,5 @@ TEST(ImageConversions, SceneAndPixel) {
 }
 
 }  // namespace
+
+}  // namespace test_imaging_cases

@@ -28,6 +28,8 @@
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
+namespace test_photodialog_cases {
+
 namespace {
 
 struct Dialog {
@@ -424,3 +426,5 @@ TEST(PhotoDialog, EveryWayOfEndingSignalsOnce) {
         EXPECT_FALSE(guard);
     }
 }
+
+}  // namespace test_photodialog_cases

@@ -28,6 +28,8 @@
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
+namespace test_photoload_cases {
+
 namespace {
 
 // A 100 x 80 photo north-up at `s` metres a pixel, 90 km west of the meridian 39 at 55
@@ -321,3 +323,5 @@ TEST(PhotoLoad, RefusedResolutionsTransformNothing) {
     EXPECT_EQ(u.script.shown[0].text, QString("Не выполнено,ошибка! "));
     EXPECT_FALSE(QFile::exists(u.dir.filePath("T.tif")));
 }
+
+}  // namespace test_photoload_cases

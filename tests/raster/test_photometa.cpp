@@ -16,6 +16,8 @@
 #include "raster/photometa.h"
 #include "raster/trepointblock.h"
 
+namespace test_photometa_cases {
+
 namespace {
 
 TPhotoMetaState StateWithCurrent(double x, double y, double lat, double lon) {
@@ -295,3 +297,5 @@ TEST(PhotoMetaFiles, MissingFileLeavesTheStateAndOthersRead) {
     EXPECT_EQ(ReadDimapFileInto(dim.fileName(), s), 0);
     EXPECT_EQ(s.rows.size(), 5u);
 }
+
+}  // namespace test_photometa_cases

@@ -18,6 +18,12 @@
 #include "raster/trepointblock.h"
 #include "raster/worldfile.h"
 #include "reffixtures.h"
+#include <cpl_conv.h>
+#include <gdal.h>
+#include <gdal_utils.h>
+#include <ogr_srs_api.h>
+
+namespace test_phototransform_cases {
 
 namespace {
 
@@ -316,11 +322,6 @@ TEST(PhotoTransform, OutputSamplesWorldFileAndCorners) {
     }
 }
 
-#include <cpl_conv.h>
-#include <gdal.h>
-#include <gdal_utils.h>
-#include <ogr_srs_api.h>
-
 // gdalwarp on the same pixels and points, at the same resolution and extent: with the turn near
 // 0 both grids coincide. GDAL samples pixel centres and we sample pixel corners, so on a ramp of
 // one level a pixel the two agree within one pixel's step plus one level of truncation.
@@ -397,3 +398,5 @@ TEST(PhotoTransform, AgreesWithGdalwarpForATurnNearZero) {
     GDALDeinitGCPs(int(gcps.size()), gcps.data());
     GDALClose(src);
 }
+
+}  // namespace test_phototransform_cases

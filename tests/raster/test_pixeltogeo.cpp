@@ -15,6 +15,8 @@
 #include "raster/qcoor_pr.h"
 #include "reffixtures.h"
 
+namespace test_pixeltogeo_cases {
+
 namespace {
 
 constexpr double kDeg = 57.29577951308238;
@@ -393,3 +395,5 @@ TEST_F(PixelToGeoTest, CoveredPointNoLongerLosesItsTarget) {
 }
 
 }  // namespace
+
+}  // namespace test_pixeltogeo_cases

@@ -23,6 +23,8 @@
 #include "raster/trepointblock.h"
 #include "reffixtures.h"
 
+namespace test_rastr_map_cases {
+
 namespace {
 
 constexpr double kMeridian = 27.0;
@@ -580,3 +582,5 @@ TEST_F(RastrMapTest, AgreesWithGdalwarpOnTheSamePoints) {
     EXPECT_GT(compared, x.W * x.H / 3);
     EXPECT_EQ(unmatched, 0);
 }
+
+}  // namespace test_rastr_map_cases

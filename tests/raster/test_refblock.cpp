@@ -11,6 +11,8 @@
 #include "raster/trepointblock.h"
 #include "reffixtures.h"
 
+namespace test_refblock_cases {
+
 namespace {
 
 TEST(RefBlockCodec, FieldsLandAtTheirOffsets) {
@@ -275,3 +277,5 @@ TEST_F(RefFileTest, DegreeZeroEvaluatesToTheTargetCentre) {
 }
 
 }  // namespace
+
+}  // namespace test_refblock_cases

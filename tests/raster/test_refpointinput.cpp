@@ -5,6 +5,8 @@
 
 #include "raster/refpointinput.h"
 
+namespace test_refpointinput_cases {
+
 TEST(AxialMeridian, OfLongitudes) {
     const struct {
         double longitude, meridian;
@@ -47,3 +49,5 @@ TEST(TypedNumbers, DegreesMinutesSecondsTakeTheSignOfTheFirstField) {
                     r.degrees, 1e-12)
             << r.d << " " << r.m << " " << r.s;
 }
+
+}  // namespace test_refpointinput_cases

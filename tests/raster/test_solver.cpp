@@ -11,6 +11,8 @@
 
 #include "raster/qsolvem.h"
 
+namespace test_solver_cases {
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;
@@ -259,3 +261,5 @@ TEST(SolveMMatrices, FillTermsAndDesignMatrix) {
 }
 
 }  // namespace
+
+}  // namespace test_solver_cases

@@ -12,6 +12,8 @@
 #include "raster/qcoor_pr.h"
 #include "reffixtures.h"
 
+namespace test_trianglegrid_cases {
+
 namespace {
 
 // The search as the conversion first did it: bands from the last, each band's
@@ -104,3 +106,5 @@ TEST(TriangleGrid, FindsTheTriangleTheScanFinds) {
 }
 
 }  // namespace
+
+}  // namespace test_trianglegrid_cases

@@ -14,6 +14,8 @@
 #include "raster/qcoor_pr.h"
 #include "reffixtures.h"
 
+namespace test_triangulate_cases {
+
 namespace {
 
 using Triangle = std::array<int32_t, 3>;
@@ -266,3 +268,5 @@ TEST_F(TriangulateTest, BandIndexCoversTheSourceRange) {
 }
 
 }  // namespace
+
+}  // namespace test_triangulate_cases

@@ -18,6 +18,8 @@
 #include "raster/worldfile.h"
 #include "reffixtures.h"
 
+namespace test_worldfile_cases {
+
 namespace {
 
 void WriteText(const QString& path, const QByteArray& text) {
@@ -278,3 +280,5 @@ TEST(SaveTransformed, OlderFilesAreReplaced) {
 }
 
 }  // namespace
+
+}  // namespace test_worldfile_cases

@@ -23,6 +23,8 @@
 #include "support/classifierstore.h"
 #include "support/scriptedprompter.h"
 
+namespace test_attachremove_cases {
+
 namespace {
 
 using fixtures::F20SSheetSpec;
@@ -453,3 +455,5 @@ TEST(AttachRemove, DemoRegionLosesASheetAndGetsItBack) {
 }
 
 }  // namespace
+
+}  // namespace test_attachremove_cases

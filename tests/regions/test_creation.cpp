@@ -28,6 +28,8 @@
 #include "support/classifierstore.h"
 #include "support/scriptedprompter.h"
 
+namespace test_creation_cases {
+
 namespace {
 
 using fixtures::F20SSheetSpec;
@@ -484,3 +486,5 @@ TEST(CreateReg, ProposedNameInTheFirstSheetsFolder) {
 }
 
 }  // namespace
+
+}  // namespace test_creation_cases

@@ -13,6 +13,8 @@
 #include "regionstest.h"
 #include "support/testapp.h"
 
+namespace test_meridian_cases {
+
 namespace {
 
 using regionstest::Deg;
@@ -255,3 +257,5 @@ TEST(QSelectNameFileListDialog, AppliesTheSelectedNames) {
 }
 
 }  // namespace
+
+}  // namespace test_meridian_cases

@@ -11,6 +11,18 @@
 #include "mapbound/tsheetcover.h"
 #include "model/tparammap.h"
 #include "regions/tzapasreckoning.h"
+#include "model/cp1251.h"
+#include "model/tf20map.h"
+#include "model/tplane.h"
+#include "model/tvobj.h"
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include "regions/ui/qenterreg.h"
+#include "support/testapp.h"
+
+namespace test_reckoning_cases {
 
 namespace {
 
@@ -246,11 +258,6 @@ TEST(ZapasReport, FiftyThousandCountSetsTheNomenclatureRows) {
 
 }  // namespace
 
-#include "model/cp1251.h"
-#include "model/tf20map.h"
-#include "model/tplane.h"
-#include "model/tvobj.h"
-
 namespace {
 
 TEST(ZapasAreaObject, MadeInTheAccumulationPlane) {
@@ -289,14 +296,6 @@ TEST(ZapasAreaObject, MadeInTheAccumulationPlane) {
 }
 
 }  // namespace
-
-#include <QPushButton>
-#include <QRadioButton>
-#include <QSignalSpy>
-#include <QTableWidget>
-
-#include "regions/ui/qenterreg.h"
-#include "support/testapp.h"
 
 namespace {
 
@@ -342,3 +341,5 @@ TEST(QEnterRegDialog, PresetsEnterAndProportions) {
 }
 
 }  // namespace
+
+}  // namespace test_reckoning_cases

@@ -13,6 +13,8 @@
 #include "model/tpasportreg1.h"
 #include "regionstest.h"
 
+namespace test_sheetrecords_cases {
+
 namespace {
 
 using fixtures::F20SSheetSpec;
@@ -370,3 +372,5 @@ TEST(ReadSheetFrame, OnlyWholePointsOfAnOddMetricLength) {
 }
 
 }  // namespace
+
+}  // namespace test_sheetrecords_cases

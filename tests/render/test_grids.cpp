@@ -20,6 +20,8 @@
 #include "render/setkabl.h"
 #include "test_render_support.h"
 
+namespace test_grids_cases {
+
 using rendertest::Count;
 using rendertest::EnsureGui;
 using rendertest::Is;
@@ -161,3 +163,5 @@ TEST(Grids, GeneratedSheetFromFiles) {
     EXPECT_EQ(result, 1);
     EXPECT_GT(Count(degrees, Is(kGridColour)), 500);
 }
+
+}  // namespace test_grids_cases

@@ -15,6 +15,8 @@
 #include "render/palette.h"
 #include "render/signlibrary.h"
 
+namespace test_libraries_cases {
+
 using fixtures::LibPoint;
 using fixtures::LibTextAttr;
 using fixtures::SignLibraryWriter;
@@ -727,3 +729,5 @@ TEST(Palette, ColoursAndTheDefaultForEntriesItLacks) {
 }
 
 }  // namespace
+
+}  // namespace test_libraries_cases

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_qmylines_codes_cases {
+
 using namespace qmylinestest;
 
 namespace {
@@ -183,3 +185,5 @@ TEST(QMyLinesCodes, ShadeIndexOutsideTheTableGivesBlack) {
 }
 
 }  // namespace
+
+}  // namespace test_qmylines_codes_cases

@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+namespace test_qmylines_degenerate_cases {
+
 using namespace qmylinestest;
 
 namespace {
@@ -152,3 +154,5 @@ TEST(QMyLinesDegenerate, ZeroDimensions) {
 }
 
 }  // namespace
+
+}  // namespace test_qmylines_degenerate_cases

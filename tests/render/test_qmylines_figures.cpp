@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace test_qmylines_figures_cases {
+
 using namespace qmylinestest;
 
 namespace {
@@ -513,3 +515,5 @@ TEST(QMyLinesChains, PictogramChains) {
 }
 
 }  // namespace
+
+}  // namespace test_qmylines_figures_cases

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <set>
 
+namespace test_qmylines_lines_cases {
+
 using namespace qmylinestest;
 
 namespace {
@@ -522,3 +524,5 @@ TEST(QMyLinesShapes, DoubleBentArrowAxisAndHeads) {
 }
 
 }  // namespace
+
+}  // namespace test_qmylines_lines_cases

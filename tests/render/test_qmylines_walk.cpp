@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace test_qmylines_walk_cases {
+
 using namespace qmylinestest;
 
 namespace {
@@ -179,3 +181,5 @@ TEST(QMyLinesWalk, ShapesFollowThePainterTransform) {
 }
 
 }  // namespace
+
+}  // namespace test_qmylines_walk_cases

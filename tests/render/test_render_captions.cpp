@@ -14,6 +14,8 @@
 #include "render/renderfonts.h"
 #include "test_render_support.h"
 
+namespace test_render_captions_cases {
+
 using namespace rendertest;
 
 namespace {
@@ -240,3 +242,5 @@ TEST(RenderSimpleLabel, ItemNineElseItem179) {
     draw("4:12/", &r);
     EXPECT_FALSE(r);
 }
+
+}  // namespace test_render_captions_cases

@@ -18,6 +18,8 @@
 #include "render/drawobject.h"
 #include "test_render_support.h"
 
+namespace test_render_driver_cases {
+
 using fixtures::MemoryMap;
 using fixtures::ObjectSpec;
 using namespace rendertest;
@@ -533,3 +535,5 @@ TEST(RenderDriver, DrawingTimeLogBesideTheMap) {
     EXPECT_EQ(lines[3], QStringLiteral("  "));
     EXPECT_EQ(lines.size(), 5);  // one drawing logged, the unlogged one not
 }
+
+}  // namespace test_render_driver_cases

@@ -14,6 +14,8 @@
 #include "render/linetypes.h"
 #include "test_render_support.h"
 
+namespace test_render_lines_cases {
+
 using namespace rendertest;
 
 namespace {
@@ -439,3 +441,5 @@ TEST(RenderLinePattern, LongSegmentsWalkOnlyTheirVisiblePart) {
     EXPECT_GT(painted, 40);
     EXPECT_EQ(differ, 0);
 }
+
+}  // namespace test_render_lines_cases

@@ -16,6 +16,8 @@
 #include "test_render_support.h"
 #include "support/testpaths.h"
 
+namespace test_render_signs_cases {
+
 using fixtures::LibPoint;
 using fixtures::SignLibraryWriter;
 using namespace rendertest;
@@ -337,3 +339,5 @@ TEST(RenderVectorSign, MirroredTextKeepsItsReadingDirection) {
     EXPECT_EQ(plainStem, 'L');
     EXPECT_EQ(mirroredStem, 'L');  // and still an L, not its mirror image
 }
+
+}  // namespace test_render_signs_cases

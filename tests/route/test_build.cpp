@@ -18,6 +18,8 @@
 #include "roadtestsupport.h"
 #include "route/roadgeometry.h"
 
+namespace test_build_cases {
+
 namespace {
 
 using namespace roadtest;
@@ -301,3 +303,5 @@ TEST(RoadBuild, ProgressPerSheetAndAtTheEnd) {
 }
 
 }  // namespace
+
+}  // namespace test_build_cases

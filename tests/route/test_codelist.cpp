@@ -7,6 +7,8 @@
 
 #include "route/troadcodelist.h"
 
+namespace test_codelist_cases {
+
 namespace {
 
 TRoadCodeList ListOf(const std::vector<std::string>& codes) {
@@ -57,3 +59,5 @@ TEST(RoadCodeList, StopsAtThousandCodes) {
 }
 
 }  // namespace
+
+}  // namespace test_codelist_cases

@@ -12,6 +12,8 @@
 #include "model/bytecodec.h"
 #include "roadtestsupport.h"
 
+namespace test_filebacked_cases {
+
 namespace {
 
 using namespace roadtest;
@@ -103,3 +105,5 @@ TEST(RoadBuildFromFiles, SameGraphAsInMemory) {
 }
 
 }  // namespace
+
+}  // namespace test_filebacked_cases

@@ -20,6 +20,8 @@
 #include "route/roadsearch.h"
 #include "searchgraphs.h"
 
+namespace test_findpath_cases {
+
 namespace {
 
 using namespace searchtest;
@@ -409,3 +411,5 @@ TEST(FindPathOracle, AgreesWithDijkstraOnRandomGraphs) {
 }
 
 }  // namespace
+
+}  // namespace test_findpath_cases

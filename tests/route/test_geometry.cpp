@@ -10,6 +10,8 @@
 #include "model/tf20map.h"
 #include "route/roadgeometry.h"
 
+namespace test_geometry_cases {
+
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -183,3 +185,5 @@ TEST(RoadGeometry, PointsCentre) {
 }
 
 }  // namespace
+
+}  // namespace test_geometry_cases

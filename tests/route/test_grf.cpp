@@ -18,6 +18,8 @@
 #include "model/bytecodec.h"
 #include "route/troadgraph.h"
 
+namespace test_grf_cases {
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -428,3 +430,5 @@ TEST(RoadGraphRecord, DefaultsAndClearing) {
 }
 
 }  // namespace
+
+}  // namespace test_grf_cases

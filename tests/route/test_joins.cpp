@@ -7,6 +7,8 @@
 
 #include "roadtestsupport.h"
 
+namespace test_joins_cases {
+
 namespace {
 
 using namespace roadtest;
@@ -172,3 +174,5 @@ TEST(RoadJoins, MergeOfEmptySheetsEmptiesTheGraph) {
 }
 
 }  // namespace
+
+}  // namespace test_joins_cases

@@ -17,6 +17,8 @@
 
 #include "searchgraphs.h"
 
+namespace test_keptcopy_cases {
+
 namespace {
 
 using namespace searchtest;
@@ -194,3 +196,5 @@ TEST(KeptSearchCopy, ChangesThroughTheRecordGiveTheRoutesOfAFreshCopy) {
 }
 
 }  // namespace
+
+}  // namespace test_keptcopy_cases

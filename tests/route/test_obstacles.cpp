@@ -13,6 +13,8 @@
 #include "route/roadsearch.h"
 #include "searchgraphs.h"
 
+namespace test_obstacles_cases {
+
 namespace {
 
 using namespace searchtest;
@@ -178,3 +180,5 @@ TEST(PointInArea, AgreesWithOddEvenFillAwayFromBoundaries) {
 }
 
 }  // namespace
+
+}  // namespace test_obstacles_cases

@@ -15,6 +15,8 @@
 #include "roadtestsupport.h"
 #include "searchgraphs.h"
 
+namespace test_search_cases {
+
 namespace {
 
 using namespace searchtest;
@@ -385,3 +387,5 @@ TEST(DamagedGraph, EdgesOutsideTheArraysAreLeftOut) {
 }
 
 }  // namespace
+
+}  // namespace test_search_cases

@@ -15,6 +15,8 @@
 #include "route/roadnearest.h"
 #include "searchgraphs.h"
 
+namespace test_searchindex_cases {
+
 namespace {
 
 using namespace searchtest;
@@ -246,3 +248,5 @@ TEST(KeptJunctionGraph, IsTheContractionOfTheAttachedCopy) {
 }
 
 }  // namespace
+
+}  // namespace test_searchindex_cases

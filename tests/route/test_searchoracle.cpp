@@ -16,6 +16,8 @@
 #include "plainsweep.h"
 #include "searchgraphs.h"
 
+namespace test_searchoracle_cases {
+
 namespace {
 
 using namespace searchtest;
@@ -181,3 +183,5 @@ TEST(SearchOracle, ObstaclesBlockWhatTheScanBlocks) {
 }
 
 }  // namespace
+
+}  // namespace test_searchoracle_cases

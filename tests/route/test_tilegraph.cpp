@@ -7,6 +7,8 @@
 
 #include "roadtestsupport.h"
 
+namespace test_tilegraph_cases {
+
 namespace {
 
 using namespace roadtest;
@@ -186,3 +188,5 @@ TEST(RoadTileGraph, GridAndPlainScansAgree) {
 }
 
 }  // namespace
+
+}  // namespace test_tilegraph_cases

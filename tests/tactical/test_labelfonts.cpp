@@ -5,6 +5,8 @@
 #include "model/tsignstyle.h"
 #include "tactical/labelfonts.h"
 
+namespace test_labelfonts_cases {
+
 namespace {
 
 TEST(GetFontOfType, RowsAndComputedTypes) {
@@ -80,3 +82,5 @@ TEST(GetFontOfType, BoxOnColour24TurnsCyan) {
 }
 
 }  // namespace
+
+}  // namespace test_labelfonts_cases

@@ -15,6 +15,8 @@
 #include "support/testapp.h"
 #include "tacticaltest.h"
 
+namespace test_myswichspec_cases {
+
 namespace {
 
 // A mouse event with the given modifiers; the drawer only reads the modifiers. Events
@@ -220,3 +222,5 @@ TEST(SignDrawer, DrawsLibrarySignsAndSpecialLines) {
     line.MovePoint(&plain, QPointF(100, 60), 0);
     EXPECT_EQ(InkPixels(DrawOf(line, 8)), 0) << "no special line type";
 }
+
+}  // namespace test_myswichspec_cases

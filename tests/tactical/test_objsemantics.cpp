@@ -9,6 +9,8 @@
 #include "model/cp1251.h"
 #include "tacticalwindow.h"
 
+namespace test_objsemantics_cases {
+
 using namespace tactest;
 
 namespace {
@@ -143,3 +145,5 @@ TEST(EditObjSemantics, MissingPiecesEndSilently) {
     EXPECT_EQ(w.Sem(obj), "9:Old/");
     w.user->Store = w.own.get();
 }
+
+}  // namespace test_objsemantics_cases

@@ -29,6 +29,8 @@
 #include "documents/ttextedit.h"
 #include "tacticaltest.h"
 
+namespace test_qcreateoto_cases {
+
 namespace {
 
 QString U(const char* s) { return QString::fromUtf8(s); }
@@ -434,3 +436,5 @@ TEST_F(CreateOtoTest, SignFrameOnlyFromRealSignRecords) {
 }
 
 }  // namespace
+
+}  // namespace test_qcreateoto_cases

@@ -15,6 +15,8 @@
 #include "tactical/ui/qcreateoto.h"
 #include "tactical/ui/qcreateototreel.h"
 
+namespace test_qcreateototreel_cases {
+
 using namespace tactest;
 
 namespace {
@@ -372,3 +374,5 @@ TEST(QCreateOTOTreel, ReplaceMode) {
     EXPECT_EQ(replaced[1][1].toString(), "9:x/");
     EXPECT_FALSE(replaced[1][2].toBool());
 }
+
+}  // namespace test_qcreateototreel_cases

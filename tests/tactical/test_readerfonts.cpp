@@ -14,6 +14,8 @@
 #include "model/tvobj.h"
 #include "tactical/labelfonts.h"
 
+namespace test_readerfonts_cases {
+
 namespace {
 
 // The caption a user map holds: with a table row it is code 4000000000, whose row gives
@@ -168,3 +170,5 @@ TEST(ReaderFonts, CaptionsWithATableRowTakeTheRowsTextType) {
 }
 
 }  // namespace
+
+}  // namespace test_readerfonts_cases

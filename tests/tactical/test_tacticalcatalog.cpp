@@ -12,6 +12,8 @@
 #include "tactical/tacticalcatalog.h"
 #include "tacticaltest.h"
 
+namespace test_tacticalcatalog_cases {
+
 namespace {
 
 QString U(const char* s) { return QString::fromUtf8(s); }
@@ -278,3 +280,5 @@ TEST_F(TacticalCatalogTest, LibraryLookUp) {
 }
 
 }  // namespace
+
+}  // namespace test_tacticalcatalog_cases

@@ -15,6 +15,8 @@
 #include "tactical/ui/qcreateoto.h"
 #include "tactical/ui/qcreateototreel.h"
 
+namespace test_tacticalinput_cases {
+
 using namespace tactest;
 
 TEST(TacticalInput, StatesByMethodAndShape) {
@@ -184,3 +186,5 @@ TEST(TacticalInput, KeyboardPointsMakeOneObject) {
     EXPECT_FALSE(dialog);
     w.view->otoBuilder = nullptr;
 }
+
+}  // namespace test_tacticalinput_cases

@@ -9,6 +9,8 @@
 #include "model/totoobj.h"
 #include "tactical/tacticaltable.h"
 
+namespace test_tacticaltable_cases {
+
 namespace {
 
 QString U(const char* s) { return QString::fromUtf8(s); }
@@ -195,3 +197,5 @@ TEST(WidthCodes, RequiredCharacteristicsTakeTheLastNonZero) {
 }
 
 }  // namespace
+
+}  // namespace test_tacticaltable_cases

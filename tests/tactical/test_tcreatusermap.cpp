@@ -29,6 +29,8 @@
 #include "tactical/tcreatusermap.h"
 #include "tacticaltest.h"
 
+namespace test_tcreatusermap_cases {
+
 using namespace bytecodec;
 using fixtures::ReadAll;
 using fixtures::ScratchDir;
@@ -410,3 +412,5 @@ TEST(UserMapFileSet, AppendAndPrependOneCharacter) {
         EXPECT_EQ(PrependChar(c.c, c.text), c.prepended) << c.name;
     }
 }
+
+}  // namespace test_tcreatusermap_cases

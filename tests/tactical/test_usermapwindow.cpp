@@ -23,6 +23,8 @@
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
+namespace test_usermapwindow_cases {
+
 namespace {
 
 std::unique_ptr<TResFStore> Store(const std::string& folder, const fixtures::ClassifierSetOptions& options = {}) {
@@ -180,3 +182,5 @@ TEST(UserMapWindow, FromWindowNeedsARegionPassport) {
     QString none = QString::fromStdString(dir.Path() + "/x.ppc");
     EXPECT_FALSE(bare.CreateUserMapFromWindow(none));
 }
+
+}  // namespace test_usermapwindow_cases

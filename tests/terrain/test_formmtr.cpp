@@ -16,6 +16,8 @@
 #include "model/tmtr.h"
 #include "support/testpaths.h"
 
+namespace test_formmtr_cases {
+
 namespace {
 
 QString RunTool(const QString& program, const QStringList& args, int* rc = nullptr) {
@@ -143,3 +145,5 @@ TEST(FormMtr, RefusesBadArguments) {
     RunTool(QString::fromStdString(testpaths::FormmtrProgram()), {QDir::temp().filePath("tervan_no_such_folder_xyz"), "3"}, &rc);
     EXPECT_EQ(rc, 1);
 }
+
+}  // namespace test_formmtr_cases

@@ -13,6 +13,8 @@
 #include "model/tvobj.h"
 #include "terraintest.h"
 
+namespace test_identobjs_cases {
+
 namespace {
 
 struct IdentWindow {
@@ -117,3 +119,5 @@ TEST(IdentObjs, NothingFoundAndNoUserMap) {
 }
 
 }  // namespace
+
+}  // namespace test_identobjs_cases

@@ -21,6 +21,8 @@
 #include "terraintest.h"
 #include "terrain/measurements.h"
 
+namespace test_measurements_cases {
+
 using namespace terraintest;
 
 namespace {
@@ -410,3 +412,5 @@ TEST(Conversions, AgainstProj) {
     for (double out : {x, y, B, L, X, Y, sx, sy}) EXPECT_EQ(out, -7);
     w.map->Param->Flags |= kParamActiveMap;
 }
+
+}  // namespace test_measurements_cases

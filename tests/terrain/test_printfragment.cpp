@@ -6,6 +6,8 @@
 
 #include "tasktest.h"
 
+namespace test_printfragment_cases {
+
 using namespace tasktest;
 
 namespace {
@@ -159,3 +161,5 @@ TEST(PrintFragment, OnlyWhileThePreviewAdjusts) {
     w.Move(w.Px(101, 101));
     EXPECT_EQ(w.preview.grip, -1);
 }
+
+}  // namespace test_printfragment_cases

@@ -19,6 +19,8 @@
 #include "model/tparammap.h"
 #include "tasktest.h"
 
+namespace test_qanglepoint_cases {
+
 using namespace tasktest;
 using namespace terraintest;
 
@@ -273,3 +275,5 @@ TEST(AnglePointDialog, RetypingAShownValueGivesTheShownAnswerOnWgs84) {
         EXPECT_NEAR(againAngle, firstAngle, 0.05 / 3600) << ellipsoid;
     }
 }
+
+}  // namespace test_qanglepoint_cases

@@ -14,6 +14,8 @@
 #include "tasktest.h"
 #include "terrain/signinput.h"
 
+namespace test_signinput_cases {
+
 using namespace tasktest;
 
 namespace {
@@ -431,3 +433,5 @@ TEST(SignInput, WithoutABuilderThePointsAreDropped) {
         EXPECT_EQ(w.link.replies.size(), 1u);
     }
 }
+
+}  // namespace test_signinput_cases

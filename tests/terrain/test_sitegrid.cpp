@@ -19,6 +19,8 @@
 #include "sitestest.h"
 #include "terrain/tppoisk_set.h"
 
+namespace test_sitegrid_cases {
+
 using namespace sitestest;
 
 namespace {
@@ -531,3 +533,5 @@ TEST(SiteBlocking, PowerLineCrossingItselfBlocksItsWholeZone) {
 }
 
 }  // namespace
+
+}  // namespace test_sitegrid_cases

@@ -25,6 +25,8 @@
 #include "terrain/paramsearcharea.h"
 #include "terrain/tppoisk_set.h"
 
+namespace test_sitesdemo_cases {
+
 namespace {
 
 TEST(SiteSearchDemo, SitesOfTheDemoRegionAvoidEveryObstacle) {
@@ -128,3 +130,5 @@ TEST(SiteSearchDemo, SitesOfTheDemoRegionAvoidEveryObstacle) {
 }
 
 }  // namespace
+
+}  // namespace test_sitesdemo_cases

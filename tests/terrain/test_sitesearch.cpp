@@ -31,6 +31,8 @@
 #include "terrain/tppoisk_set.h"
 #include "terraintest.h"
 
+namespace test_sitesearch_cases {
+
 namespace {
 
 using terraintest::kAxial27;
@@ -501,3 +503,5 @@ TEST(SiteSearch, ObjectsOfTheSheetBlockTheirCells) {
 }
 
 }  // namespace
+
+}  // namespace test_sitesearch_cases

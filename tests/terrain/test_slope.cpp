@@ -26,6 +26,8 @@
 #include "terrain/measurements.h"
 #include "terrain/slope.h"
 
+namespace test_slope_cases {
+
 using namespace terraintest;
 
 namespace {
@@ -374,3 +376,5 @@ TEST(ShowSlopeAt, TheIndicatorIsDroppedWhenTheMatricesChange) {
     EXPECT_EQ(ShowSlopeAt(&w.v(), mid, &steep, &aspect, true), 0);
     EXPECT_NEAR(aspect, 90, 1e-3);
 }
+
+}  // namespace test_slope_cases

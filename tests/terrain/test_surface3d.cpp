@@ -13,6 +13,8 @@
 #include "terrain/surface3d.h"
 #include "terraintest.h"
 
+namespace test_surface3d_cases {
+
 namespace {
 
 // A matrix of rows x columns float cells (or byte cells) with values f(row, column).
@@ -429,3 +431,5 @@ TEST(Surface3D, Navigation) {
         EXPECT_NEAR(c.vScale, s.expected.vScale, 1e-5) << s.what;
     }
 }
+
+}  // namespace test_surface3d_cases

@@ -20,6 +20,8 @@
 #include "model/tvobj.h"
 #include "tasktest.h"
 
+namespace test_taskinput_cases {
+
 using namespace tasktest;
 using namespace terraintest;
 
@@ -646,3 +648,5 @@ TEST(TaskInput, RegionOfInterestFromADraggedRectangle) {
         EXPECT_EQ(v.modeFunTask, ModeFunTask::NoTask);
     }
 }
+
+}  // namespace test_taskinput_cases

@@ -8,6 +8,8 @@
 #include "convertharness.h"
 #include "shapetestsupport.h"
 
+namespace test_conversion_cases {
+
 using shapetest::OgrLayer;
 
 namespace {
@@ -281,3 +283,5 @@ TEST(ShapeConversion, EachLayerUsesItsOwnFalseEasting) {
     EXPECT_EQ(h.Metric(recs[0]), (std::vector<double>{-99999.5, 6000000}));
     EXPECT_EQ(h.Metric(recs[1]), (std::vector<double>{-99999.5, 6000000}));
 }
+
+}  // namespace test_conversion_cases

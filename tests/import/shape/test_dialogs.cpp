@@ -21,6 +21,8 @@
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
+namespace test_dialogs_cases {
+
 using Icon = TUserPrompter::Icon;
 
 namespace {
@@ -224,3 +226,5 @@ TEST(ShapeInputDialog, ChoicesGoIntoTheConverter) {
     EXPECT_EQ(conv.layers[0].state, 1);
     EXPECT_EQ(conv.layers[1].state, -1);
 }
+
+}  // namespace test_dialogs_cases

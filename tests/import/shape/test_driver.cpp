@@ -26,6 +26,8 @@
 #include "shapetestsupport.h"
 #include "support/scriptedprompter.h"
 
+namespace test_driver_cases {
+
 using shapetest::OgrLayer;
 using shapetest::ReadFile;
 using shapetest::RunTool;
@@ -457,3 +459,5 @@ TEST(ShapeRun, FailedWriteKeepsTheOldSet) {
         before += writes[w];
     }
 }
+
+}  // namespace test_driver_cases

@@ -24,6 +24,8 @@
 #include "shapetestsupport.h"
 #include "support/scriptedprompter.h"
 
+namespace test_endtoend_cases {
+
 namespace {
 
 // Names a new settings file and answers each layer settings dialog with a code item.
@@ -246,3 +248,5 @@ TEST(ShapeEndToEnd, AnyAnswerOfTheSaveDialogMakesAWholeSet) {
     }
     EXPECT_EQ(shapetest::ReadFile(layer), shp) << "the layer itself is never written";
 }
+
+}  // namespace test_endtoend_cases

@@ -15,6 +15,8 @@
 #include "shapetestsupport.h"
 #include "support/scriptedprompter.h"
 
+namespace test_extent_cases {
+
 namespace {
 
 constexpr double kDeg = 1.0 / 57.29577951308238;
@@ -353,3 +355,5 @@ TEST(ShapeExtent, ProjectedLayerTakesTheExtentOfItsWholeOutline) {
         EXPECT_STREQ(conv.sheetName, name);
     }
 }
+
+}  // namespace test_extent_cases

@@ -12,6 +12,8 @@
 #include "shapetestsupport.h"
 #include "support/scriptedprompter.h"
 
+namespace test_layers_cases {
+
 using shapetest::RunTool;
 using shapetest::WriteFile;
 
@@ -343,3 +345,5 @@ TEST(ShapeLayers, SettingsCountBeyondTheFileIsRefused) {
     whole.sync();
     EXPECT_EQ(conv.SettingsEntryCount(whole), 1);
 }
+
+}  // namespace test_layers_cases

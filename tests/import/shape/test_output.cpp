@@ -26,6 +26,8 @@
 #include "shapetestsupport.h"
 #include "support/scriptedprompter.h"
 
+namespace test_output_cases {
+
 using shapetest::ReadFile;
 
 namespace {
@@ -606,3 +608,5 @@ TEST(ShapeReports, TechnologicalTables) {
     write("tervan.ini", "[KTI_SHP_F20S]\nSHP_PRIZN_XA=" + dir.path() + "\n");
     EXPECT_EQ(shp_f20s::TablesFolder(ini.toStdString()), dir.path());
 }
+
+}  // namespace test_output_cases

@@ -16,6 +16,8 @@
 #include "shapetestsupport.h"
 #include "support/scriptedprompter.h"
 
+namespace test_reading_cases {
+
 using shapetest::OgrLayer;
 using shapetest::ReadFile;
 using shapetest::WriteFile;
@@ -374,3 +376,5 @@ TEST(ShapeReader, TruncatedTableIsAReadError) {
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown[0].text, kReadError + dbf);
 }
+
+}  // namespace test_reading_cases

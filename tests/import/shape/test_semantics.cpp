@@ -9,6 +9,8 @@
 #include "model/cp1251.h"
 #include "shapetestsupport.h"
 
+namespace test_semantics_cases {
+
 namespace {
 
 // One point per record; fields name (code 9), h (4), KK_F20S, XAR_LOC, note (900), c17 (17).
@@ -163,3 +165,5 @@ TEST(Semantics, CarriesHeight) {
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(shp_f20s::CarriesHeight(text), expected) << text;
 }
+
+}  // namespace test_semantics_cases

@@ -13,6 +13,8 @@
 #include "shapetestsupport.h"
 #include "support/scriptedprompter.h"
 
+namespace test_transform_cases {
+
 namespace {
 
 const QString kSk42Datum = "+ellps=krass +towgs84=23,-140.73,-80.9,0,0.35,0.82,-0.12 +no_defs";
@@ -108,3 +110,5 @@ TEST(ShapeTransform, SystemsWithoutARow) {
         EXPECT_EQ(x, 7.0);
     }
 }
+
+}  // namespace test_transform_cases

@@ -9,6 +9,8 @@
 
 #include "import/toutputset.h"
 
+namespace test_outputset_cases {
+
 namespace {
 
 QByteArray Read(const QString& path) {
@@ -104,3 +106,5 @@ TEST(OutputSet, CreateRefusesAndLeavesNothing) {
     EXPECT_FALSE(set.Create({dir.filePath(QStringLiteral("none/a.s06"))}));
     EXPECT_EQ(set.ErrorFile(), dir.filePath(QStringLiteral("none/a.s06")));
 }
+
+}  // namespace test_outputset_cases

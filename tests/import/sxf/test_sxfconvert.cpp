@@ -28,6 +28,8 @@
 #include "support/testpaths.h"
 #include "sxftestfiles.h"
 
+namespace test_sxfconvert_cases {
+
 namespace {
 
 const QString kTopo = QStringLiteral("Цифровая карта местности");
@@ -525,3 +527,5 @@ TEST(SxfConvertFile, AnyAnswerOfTheSaveDialogMakesAWholeSet) {
         EXPECT_EQ(objects, 3) << "two lines and the frame";
     }
 }
+
+}  // namespace test_sxfconvert_cases

@@ -19,6 +19,8 @@
 #include "support/sxfwriter.h"
 #include "sxfdemo.h"
 
+namespace test_sxfdriver_cases {
+
 namespace {
 
 const QString kTopo = QStringLiteral("Цифровая карта местности");
@@ -438,3 +440,5 @@ TEST(SxfDriver, OutputThatCannotBeMadeIsExplained) {
                                               QString::fromLocal8Bit(std::strerror(ENOENT)))});
     EXPECT_EQ(QDir(d.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.sxf")});
 }
+
+}  // namespace test_sxfdriver_cases

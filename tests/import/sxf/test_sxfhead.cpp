@@ -10,6 +10,8 @@
 #include "support/scriptedprompter.h"
 #include "support/sxfwriter.h"
 
+namespace test_sxfhead_cases {
+
 namespace {
 
 // A converter with the given bytes as its working copy and a protocol beside it.
@@ -310,3 +312,5 @@ TEST(SxfPassportCheck, RealCoordinatesMarkedAndProjectionFilledIn) {
     EXPECT_EQ(p.Projection, 1);
     EXPECT_FALSE(k.projectionRefused);
 }
+
+}  // namespace test_sxfhead_cases

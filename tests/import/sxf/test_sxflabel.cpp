@@ -9,6 +9,8 @@
 #include "support/sxfwriter.h"
 #include "sxftestfiles.h"
 
+namespace test_sxflabel_cases {
+
 namespace {
 
 constexpr double kDeg = 57.29577951308238;
@@ -157,3 +159,5 @@ TEST(SxfLabelMetric, ShortReadAborts) {
     EXPECT_EQ(k.ConvertLabelMetric(4), -2);
     EXPECT_TRUE(f.Protocol().contains(QStringLiteral("Ошибка чтения исходного файла!")));
 }
+
+}  // namespace test_sxflabel_cases

@@ -13,6 +13,8 @@
 #include "support/sxfwriter.h"
 #include "sxftestfiles.h"
 
+namespace test_sxflabel_records_cases {
+
 namespace {
 
 constexpr double kDeg = 57.29577951308238;
@@ -156,3 +158,5 @@ TEST(SxfLabelRecords, WrittenReadConvertedAndWritten) {
         EXPECT_FALSE(copy.Protocol().contains(QStringLiteral("выходит за пределы листа")));
     }
 }
+
+}  // namespace test_sxflabel_records_cases

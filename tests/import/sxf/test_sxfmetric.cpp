@@ -13,6 +13,8 @@
 #include "support/sxfwriter.h"
 #include "sxftestfiles.h"
 
+namespace test_sxfmetric_cases {
+
 namespace {
 
 using sxfw::Point;
@@ -412,3 +414,5 @@ TEST(SxfRealCoordinates, UtmIntoTheSheetsSystem) {
     EXPECT_TRUE(p.Text().contains(QStringLiteral("координаты UTM")));
     EXPECT_TRUE(p.Text().contains(QStringLiteral("Выходная ЦКМ (F20S) не сформирована")));
 }
+
+}  // namespace test_sxfmetric_cases

@@ -12,6 +12,8 @@
 #include "support/sxfwriter.h"
 #include "sxftestfiles.h"
 
+namespace test_sxfobject_cases {
+
 namespace {
 
 using sxfw::Point;
@@ -468,3 +470,5 @@ TEST(SxfCharacteristics, LabelColourAndFontFromTheCode) {
         EXPECT_EQ(k.recOut.ColourIndex, r.colour) << r.code;
     }
 }
+
+}  // namespace test_sxfobject_cases

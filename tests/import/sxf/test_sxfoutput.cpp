@@ -16,6 +16,8 @@
 #include "model/tresfstore.h"
 #include "sxftestfiles.h"
 
+namespace test_sxfoutput_cases {
+
 namespace {
 
 using sxftest::OutputSet;
@@ -342,3 +344,5 @@ TEST(SxfOutput, TheSetOpensInTheSheetReader) {
     EXPECT_EQ(result, 1);
     EXPECT_EQ(map->LastNumber, 3);
 }
+
+}  // namespace test_sxfoutput_cases

@@ -11,6 +11,8 @@
 #include "import/sxf/qkonvsxf_f20m.h"
 #include "import/sxf/tconvertfeedback.h"
 
+namespace test_sxfprotocol_cases {
+
 namespace {
 
 class RecordingFeedback : public TConvertFeedback {
@@ -236,3 +238,5 @@ TEST(SxfCloseWorkFiles, OnAConverterWithNothingOpen) {
     k.CloseWorkFiles();
     EXPECT_FALSE(k.fileS);
 }
+
+}  // namespace test_sxfprotocol_cases

@@ -13,6 +13,8 @@
 #include "import/sxf/qkonvsxf_f20m.h"
 #include "support/testpaths.h"
 
+namespace test_sxfrealsheet_cases {
+
 namespace {
 
 std::map<int, std::vector<double>> GdalLines(const QString& ogrinfo, const QString& path) {
@@ -104,3 +106,5 @@ TEST(SxfRealSheet, LinesLandWhereGdalPutsThem) {
     RecordProperty("largest difference (m)", QString::number(worst).toStdString());
     std::printf("compared %d lines, largest difference %.3f m\n", compared, worst);
 }
+
+}  // namespace test_sxfrealsheet_cases

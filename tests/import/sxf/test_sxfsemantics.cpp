@@ -13,6 +13,8 @@
 #include "model/cp1251.h"
 #include "support/sxfwriter.h"
 
+namespace test_sxfsemantics_cases {
+
 namespace {
 
 using sxfw::SemBlock;
@@ -310,3 +312,5 @@ TEST(SxfLeadingNumber, AsAtoiReadsItSaturated) {
         EXPECT_EQ(QKonvSXF_F20M::LeadingInt(r.text), r.asInt) << r.text;
     }
 }
+
+}  // namespace test_sxfsemantics_cases

@@ -14,6 +14,8 @@
 #include "import/sxf/qkonvsxf_f20m.h"
 #include "model/cp1251.h"
 
+namespace test_sxfsheet_cases {
+
 namespace {
 
 constexpr double kDeg = 57.29577951308238;
@@ -479,3 +481,5 @@ TEST(SxfMakeOutputName, Table) {
         EXPECT_EQ(QFileInfo(QDir(folder).filePath(name)).absolutePath(), folder) << r.name;
     }
 }
+
+}  // namespace test_sxfsheet_cases

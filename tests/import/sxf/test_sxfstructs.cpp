@@ -11,6 +11,8 @@
 #include "support/sxfwriter.h"
 #include "support/testpaths.h"
 
+namespace test_sxfstructs_cases {
+
 namespace {
 
 const unsigned char* U(const std::string& s, size_t at = 0) {
@@ -270,3 +272,5 @@ TEST(SxfRealSheet, StructuresOfK37007) {
     EXPECT_EQ(floats, 4066);  // one record stores doubles
     EXPECT_EQ(labels, 416);
 }
+
+}  // namespace test_sxfstructs_cases

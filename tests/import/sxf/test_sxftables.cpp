@@ -8,6 +8,8 @@
 #include "import/sxf/qkonvsxf_f20m.h"
 #include "sxftestfiles.h"
 
+namespace test_sxftables_cases {
+
 namespace {
 
 QStringList Lines(std::initializer_list<const char*> lines) {
@@ -151,3 +153,5 @@ TEST(SxfSpecialCodeKind, Table) {
         EXPECT_EQ(k.SpecialCodeKind(), r.kind) << r.key;
     }
 }
+
+}  // namespace test_sxftables_cases

@@ -10,6 +10,8 @@
 #include "support/sxfwriter.h"
 #include "sxftestfiles.h"
 
+namespace test_sxftemplate_cases {
+
 namespace {
 
 using sxftest::Protocol;
@@ -236,3 +238,5 @@ TEST(SxfTemplateLabel, WordsFromItem9WithoutMetricTexts) {
     EXPECT_EQ(k.semOut, "179:>5<12/");
     EXPECT_EQ(k.objOutsideSheet, 0);
 }
+
+}  // namespace test_sxftemplate_cases

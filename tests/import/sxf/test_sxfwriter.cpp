@@ -15,6 +15,8 @@
 #include "model/bytecodec.h"
 #include "support/sxfwriter.h"
 
+namespace test_sxfwriter_cases {
+
 namespace {
 
 using namespace sxfw;
@@ -289,3 +291,5 @@ TEST(SxfWriter, MalformedVariants) {
     Record frame = Rec(91000000, 1, 0, 'd', std::vector<Point>(129, Point{1, 2}));
     EXPECT_EQ(EncodeRecord(frame).size(), 32u + 129u * 16u);
 }
+
+}  // namespace test_sxfwriter_cases

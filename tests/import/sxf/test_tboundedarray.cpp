@@ -5,6 +5,8 @@
 #include "import/sxf/qkonvsxf_f20m.h"
 #include "import/sxf/tboundedarray.h"
 
+namespace test_tboundedarray_cases {
+
 TEST(SxfBoundedArray, RefusesWhatDoesNotFit) {
     TBoundedArray<uint32_t, 3> a;
     EXPECT_TRUE(a.push_back(1));
@@ -38,3 +40,5 @@ TEST(SxfBoundedArray, ConverterBuffersHaveTheirFixedSizes) {
     EXPECT_EQ(k.ktiScale, -1);
     EXPECT_DOUBLE_EQ(k.textScale, 1.3);
 }
+
+}  // namespace test_tboundedarray_cases

@@ -27,6 +27,8 @@
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
+namespace test_addreppoint_cases {
+
 namespace {
 
 struct Row {
@@ -476,3 +478,5 @@ TEST_F(AddRepPointTest, EveryWayOfClosingEndsTheBindingOnce) {
         EXPECT_FALSE(d.blockPr);
     }
 }
+
+}  // namespace test_addreppoint_cases

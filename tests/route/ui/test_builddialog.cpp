@@ -22,6 +22,8 @@
 #include "route/ui/routeuitest.h"
 #include "route/ui/troadbuildstate.h"
 
+namespace test_builddialog_cases {
+
 using routeui::RouteUiTest;
 using routeui::Spin;
 using Icon = TUserPrompter::Icon;
@@ -285,3 +287,5 @@ TEST_F(BuildDialog, ClosingTheWindowWhileItsBuildRuns) {
     ASSERT_TRUE(BuildAndWait(again));
     EXPECT_EQ(g.nodeCount, nodesBefore);
 }
+
+}  // namespace test_builddialog_cases

@@ -15,6 +15,8 @@
 #include "route/ui/qcreateroadgraf.h"
 #include "route/ui/routeuitest.h"
 
+namespace test_demoroute_cases {
+
 using routeui::RouteUiTest;
 
 namespace {
@@ -105,3 +107,5 @@ TEST_F(DemoRoute, RoadsFormOneNetworkAcrossTheSheets) {
     }
     EXPECT_GE(largest, g.nodeCount * 9 / 10) << g.nodeCount;
 }
+
+}  // namespace test_demoroute_cases

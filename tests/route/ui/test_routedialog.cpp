@@ -22,6 +22,8 @@
 #include "route/ui/routeuitest.h"
 #include "support/testapp.h"
 
+namespace test_routedialog_cases {
+
 using routeui::RouteUiTest;
 using Icon = TUserPrompter::Icon;
 
@@ -322,3 +324,5 @@ TEST_F(RouteDialogTest, CalculationShowsTheRouteOrNoFigures) {
     EXPECT_TRUE(prompter.shown.empty());
     EXPECT_EQ(g.pathReady, 1);
 }
+
+}  // namespace test_routedialog_cases

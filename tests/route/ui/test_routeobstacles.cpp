@@ -24,6 +24,8 @@
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
+namespace test_routeobstacles_cases {
+
 namespace {
 
 // A memory-only map whose classifier text names three codes, with the marking plane
@@ -265,3 +267,5 @@ TEST_F(RouteWindow, RouteAndObstacleSlotsRepaintTheWindow) {
     EXPECT_TRUE(g.savedRoutes.isEmpty());
     EXPECT_EQ(g.startSet, 1);
 }
+
+}  // namespace test_routeobstacles_cases

@@ -18,6 +18,8 @@
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
+namespace test_routeresults_cases {
+
 namespace {
 
 // A found path in the record: the search number, x, y pairs, length and time.
@@ -302,3 +304,5 @@ TEST_F(RouteResults, SecondDialogStartsEmptyAndClearsTheFlags) {
     EXPECT_EQ(other.routeModel->rowCount(), 4);
     EXPECT_EQ(SelectedRows(other), std::vector<int>{3});
 }
+
+}  // namespace test_routeresults_cases

@@ -30,6 +30,8 @@
 #include "route/ui/routeuitest.h"
 #include "support/testapp.h"
 
+namespace test_showroute_cases {
+
 using routeui::RouteUiTest;
 using routeui::Spin;
 using Icon = TUserPrompter::Icon;
@@ -332,3 +334,5 @@ TEST_F(ShowRoute, WholeRouteThroughTheMainWindow) {
     EXPECT_TRUE(nearColour(ViewAt(child, 5000, 5350)));
     EXPECT_FALSE(nearColour(ViewAt(child, 4650, 5400)));
 }
+
+}  // namespace test_showroute_cases

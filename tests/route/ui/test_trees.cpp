@@ -16,6 +16,8 @@
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
+namespace test_trees_cases {
+
 namespace {
 
 std::vector<std::string> Codes(const TRoadCodeList& list) {
@@ -135,3 +137,5 @@ TEST(RouteTypeTrees, DialogsWriteTheirListsIntoTheRecord) {
     }
     routeui::ResetRecord();
 }
+
+}  // namespace test_trees_cases

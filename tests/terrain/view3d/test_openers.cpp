@@ -20,6 +20,8 @@
 #include "terraintest.h"
 #include "view3dtest.h"
 
+namespace test_openers_cases {
+
 using namespace view3dtest;
 using terraintest::MapWindow;
 using terraintest::PlaneMatrix;
@@ -313,3 +315,5 @@ TEST(View3DOpeners, PointOutsideEverySheetOfTheRegion) {
     EXPECT_EQ(OpenViews().size(), 1);
     CloseViews();
 }
+
+}  // namespace test_openers_cases

@@ -10,6 +10,8 @@
 
 #include "view3dtest.h"
 
+namespace test_q3dview_cases {
+
 using namespace view3dtest;
 
 namespace {
@@ -204,3 +206,5 @@ TEST(View3D, SignQuadsStandOnTheSurface) {
     const Rgba ground = PixelOf(f, 100, 140);
     EXPECT_GT(ground.g, ground.b);
 }
+
+}  // namespace test_q3dview_cases
