@@ -256,6 +256,11 @@ void Brevane::createDockWindows() {
     delete layersWidget;
     layersWidget = layerDialog;
     layersDock->setWidget(layerDialog);
+    // The dialog's form lets it shrink below what its row of buttons needs; in the dock it
+    // keeps the width its layout asks for, so the place the docks share on the right never
+    // cuts a button or its text.
+    layerDialog->setMinimumWidth(
+        std::max(layerDialog->minimumWidth(), layerDialog->minimumSizeHint().width()));
     connect(layerDialog, &DialogLayer::ViewPlane, this, &Brevane::RefreshActivMap);
     connect(layerDialog, &DialogLayer::ViewObject, this, &Brevane::RefreshActivMap);
     connect(layerDialog, &DialogLayer::InsertPlaneNetwork, this, &Brevane::InsertPlaneNetwork);
