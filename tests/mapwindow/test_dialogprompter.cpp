@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "mapwindow/tdialogprompter.h"
+#include "model/ui/tdialogprompter.h"
 
 TEST(DialogPrompter, SaveNameTakesTheFiltersSuffix) {
     const struct {

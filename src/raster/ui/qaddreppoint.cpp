@@ -15,8 +15,8 @@
 #include <cmath>
 #include <new>
 
-#include "mapwindow/tdialogprompter.h"
 #include "model/timmap.h"
+#include "model/ui/tdialogprompter.h"
 #include "raster/imimage.h"
 #include "raster/qrastr_map.h"
 #include "raster/refpointinput.h"
