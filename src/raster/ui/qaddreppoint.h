@@ -66,12 +66,12 @@ public:
 public slots:
     void on_pushButton_File_clicked();
     void on_tabWidget_currentChanged(int index);
-    void on_table_Point_2_customContextMenuRequested(QPoint pos);
-    void on_table_Point_2_clicked(QModelIndex index);
-    void on_table_Point_clicked(QModelIndex index);
-    void on_table_Point_customContextMenuRequested(QPoint pos);
+    void on_table_Point_2_customContextMenuRequested(const QPoint& pos);
+    void on_table_Point_2_clicked(const QModelIndex& index);
+    void on_table_Point_clicked(const QModelIndex& index);
+    void on_table_Point_customContextMenuRequested(const QPoint& pos);
     void on_pushButton_AddPoint_List_clicked();
-    void on_comboBox_polinom_currentIndexChanged(QString text);
+    void on_comboBox_polinom_currentIndexChanged(const QString& text);
     void on_pushButton_Close_clicked();
     void on_pushButton_AddPoint_clicked();
     void on_pushButton_Load_clicked();
