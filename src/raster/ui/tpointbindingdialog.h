@@ -36,6 +36,21 @@ public:
     std::unique_ptr<TRepPointBlock> block;
     int32_t curRow = -1;
 
+public slots:
+    // The buttons and fields of the form both dialogs share, each dialog answering them its
+    // own way. The dialogs override them as plain functions: a slot declared again would be
+    // a second slot of the same name in the dialog's meta-object.
+    virtual void on_pushButton_File_clicked() = 0;
+    virtual void on_tabWidget_currentChanged(int index) = 0;
+    virtual void on_pushButton_AddPoint_List_clicked() = 0;
+    virtual void on_comboBox_polinom_currentIndexChanged(const QString& text) = 0;
+    virtual void on_pushButton_Close_clicked() = 0;
+    virtual void on_pushButton_AddPoint_clicked() = 0;
+    virtual void on_pushButton_Load_clicked() = 0;
+    virtual void on_pushButton_transf_clicked() = 0;
+    virtual void on_QAddRepPointClass_accepted() = 0;
+    virtual void on_pushButton_run_clicked() = 0;
+
 signals:
     void SigAddPointImage(int count = 1);
     void SigUpdateWindows(bool pr_exit = false);
