@@ -63,7 +63,7 @@ public:
     // The point menu last opened (it deletes itself when closed).
     QPointer<QMenu> pointMenu;
 
-    // The form's slots of TPointBindingDialog.
+    // The slots of TPointBindingDialog.
     void on_pushButton_File_clicked() override;
     void on_tabWidget_currentChanged(int index) override;
     void on_pushButton_AddPoint_List_clicked() override;
@@ -74,15 +74,15 @@ public:
     void on_pushButton_transf_clicked() override;
     void on_QAddRepPointClass_accepted() override;
     void on_pushButton_run_clicked() override;
+    void on_table_Point_clicked(const QModelIndex& index) override;
+    void on_table_Point_customContextMenuRequested(const QPoint& pos) override;
+    void clrAct() override;
+    void delAct() override;
+    void osAct() override;
 
 public slots:
     void on_table_Point_2_customContextMenuRequested(const QPoint& pos);
     void on_table_Point_2_clicked(const QModelIndex& index);
-    void on_table_Point_clicked(const QModelIndex& index);
-    void on_table_Point_customContextMenuRequested(const QPoint& pos);
-    void clrAct();
-    void delAct();
-    void osAct();
 
     // Escape ends the binding as "Закрыть" does.
     void reject() override;
