@@ -7,12 +7,12 @@
 #include <QStatusBar>
 
 #include "app/brevane.h"
-#include "mapwindow/tdialogprompter.h"
 #include "import/shape/shp_dialogs.h"
 #include "import/shape/widgets/tshpqtdialogs.h"
 #include "import/sxf/sxfimport.h"
 #include "import/sxf/tconvertfeedback.h"
 #include "model/tresfstore.h"
+#include "model/ui/tdialogprompter.h"
 
 void Brevane::importShapefile() {
     TDialogPrompter prompter(nullptr);

@@ -17,12 +17,12 @@
 #include "documents/mytextitem.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
-#include "mapwindow/tdialogprompter.h"
 #include "model/pathtext.h"
 #include "model/tmap.h"
 #include "model/tobj.h"
 #include "model/tparammap.h"
 #include "model/treg.h"
+#include "model/ui/tdialogprompter.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <QTextDocument>
 #include <QTextDocumentWriter>
 
-#include "mapwindow/tdialogprompter.h"
 #include "model/cp1251.h"
+#include "model/ui/tdialogprompter.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // "Нет" (escape); boxes of chosen buttons and lists of items are asked as the plain
 // prompter asks them.
 
-#include "mapwindow/tdialogprompter.h"
+#include "model/ui/tdialogprompter.h"
 
 class TLayerPrompter : public TDialogPrompter {
 public:

@@ -11,13 +11,13 @@
 #include "inspect/qsearchresult.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
-#include "mapwindow/tdialogprompter.h"
 #include "mapwindow/waitcursor.h"
 #include "model/tmap.h"
 #include "model/tparammap.h"
 #include "model/treg.h"
 #include "model/tviewtransform.h"
 #include "model/tvobj.h"
+#include "model/ui/tdialogprompter.h"
 
 namespace {
 

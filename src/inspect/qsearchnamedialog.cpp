@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "inspect/namesearch.h"
-#include "mapwindow/tdialogprompter.h"
+#include "model/ui/tdialogprompter.h"
 
 QSearchNameDialog::QSearchNameDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("QSearchNameDialogClass"));

@@ -15,12 +15,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "mapwindow/tdialogprompter.h"
 #include "mapwindow/waitcursor.h"
 #include "model/tmap.h"
 #include "model/tobj.h"
 #include "model/tplane.h"
 #include "model/tvobj.h"
+#include "model/ui/tdialogprompter.h"
 
 QVariant TSearchResultModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows_.size()) return {};

@@ -5,10 +5,10 @@
 #include <QMouseEvent>
 
 #include "mapwindow/mapchild.h"
-#include "mapwindow/mapinput.h"
 #include "mapwindow/mapmodes.h"
 #include "mapwindow/qadminmaps.h"
 #include "model/tparammap.h"
+#include "regions/tmapregionoutline.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
-#include "mapwindow/tdialogprompter.h"
 #include "mapwindow/timage.h"
 #include "model/timmap.h"
 #include "model/tmap.h"
 #include "model/tparammap.h"
 #include "model/treg.h"
+#include "model/ui/tdialogprompter.h"
 #include "raster/imimage.h"
 #include "raster/trastrimage.h"
 #include "route/troadgraph.h"

@@ -2,7 +2,8 @@
 // What the map window hands on to the tools of other folders. The window dispatches its
 // mouse and key events in a fixed order (mapchild_input.cpp); the measuring tasks, the
 // edit modes, printing and the object information dialog each install one of these
-// handlers on the window. A window without a handler of a kind skips that step.
+// handlers on the window. A window without a handler of a kind skips that step. (The
+// outline of an accumulation area is TMapRegionOutline, regions/tmapregionoutline.h.)
 //
 // Every call gets the window first; handlers change the window's public state
 // (rubber bands, entered points, selection) directly.
@@ -19,7 +20,6 @@ class QKeyEvent;
 class QMouseEvent;
 class QPainter;
 class TObj;
-class TParamMap;
 
 // The analysis tasks and the tactical-sign input.
 class TMapTaskInput {
@@ -92,20 +92,6 @@ public:
     // The scene points of the sign entered so far (the keys drop the last one); null
     // for a drawer without points.
     virtual QVector<QPointF>* EnteredPoints() { return nullptr; }
-};
-
-// The dialog of accumulation areas (task 27): while it waits for an outline the window
-// collects the points, and hands the finished outline over.
-class TMapRegionOutline {
-public:
-    virtual ~TMapRegionOutline() = default;
-    // True from the dialog's Enter until the outline has been handed over.
-    virtual bool OutlineWanted() const = 0;
-    // 0 polygon, 1 oval (centre and rim point), 2 sector (centre and two rim points).
-    virtual int OutlineShape() const = 0;
-    // The finished outline in scene coordinates and the main map's parameters; the
-    // dialog shows itself, reckons and clears its wait.
-    virtual void FinishReg(const QVector<QPointF>& points, const TParamMap& mainMap) = 0;
 };
 
 // The text and picture items of the window's scene, its legend files (".lgd") and its

@@ -1,8 +1,9 @@
 #pragma once
 // The questions and boxes that workers below the window layer put to the user: file and
 // folder choosers and message boxes. The program answers them with Qt dialogs
-// (TDialogPrompter in the window layer); tests answer from a script, so every operation that
-// asks something runs headless. The layers that use it link no widgets.
+// (TDialogPrompter in model/ui, a widget library below every dialog that asks); tests
+// answer from a script, so every operation that asks something runs headless. The layers
+// that use it link no widgets.
 
 #include <QString>
 #include <QStringList>

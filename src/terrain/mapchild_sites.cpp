@@ -7,12 +7,12 @@
 #include "editengine/tmapeditor.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
-#include "mapwindow/tdialogprompter.h"
 #include "model/cp1251.h"
 #include "model/tf20map.h"
 #include "model/tmap.h"
 #include "model/tplane.h"
 #include "model/trectd.h"
+#include "model/ui/tdialogprompter.h"
 #include "terrain/tppoisk_set.h"
 
 namespace {

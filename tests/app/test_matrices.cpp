@@ -26,7 +26,7 @@
 #include "mapwindow/mapchild.h"
 #include "model/tmtr.h"
 #include "model/tresfstore.h"
-#include "mapwindow/tdialogprompter.h"
+#include "model/ui/tdialogprompter.h"
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 

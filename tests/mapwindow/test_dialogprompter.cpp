@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "mapwindow/tdialogprompter.h"
+#include "model/ui/tdialogprompter.h"
 
 namespace test_dialogprompter_cases {
 

@@ -8,11 +8,11 @@
 #include <QSignalSpy>
 
 #include "mapwindow/mapchild.h"
-#include "mapwindow/mapinput.h"
 #include "mapwindow/mapmodes.h"
 #include "model/tf20map.h"
 #include "model/tparammap.h"
 #include "overlaytest.h"
+#include "regions/tmapregionoutline.h"
 
 namespace test_regionoutline_cases {
 

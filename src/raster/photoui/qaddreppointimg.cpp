@@ -22,7 +22,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "mapwindow/tdialogprompter.h"
+#include "model/ui/tdialogprompter.h"
 #include "raster/qtransfrm.h"
 #include "raster/refpointinput.h"
 #include "model/timmap.h"

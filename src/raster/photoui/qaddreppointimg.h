@@ -90,23 +90,25 @@ public:
 signals:
     void RefreshAttachImgMapData();
 
-public slots:
-    void on_pushButton_File_clicked();
-    void on_tabWidget_currentChanged(int);
-    void on_table_Point_clicked(const QModelIndex& index);
-    void on_table_Point_customContextMenuRequested(const QPoint&);
-    void on_pushButton_AddPoint_List_clicked();
-    void on_comboBox_polinom_currentIndexChanged(const QString& text);
-    void on_pushButton_Close_clicked();
-    void on_pushButton_AddPoint_clicked();
-    void on_pushButton_Load_clicked();
-    void on_pushButton_transf_clicked();
-    void on_QAddRepPointClass_accepted();
-    void on_pushButton_run_clicked();
-    void clrAct();
-    void delAct();
-    void osAct();
+public:
+    // The slots of TPointBindingDialog.
+    void on_pushButton_File_clicked() override;
+    void on_tabWidget_currentChanged(int) override;
+    void on_pushButton_AddPoint_List_clicked() override;
+    void on_comboBox_polinom_currentIndexChanged(const QString& text) override;
+    void on_pushButton_Close_clicked() override;
+    void on_pushButton_AddPoint_clicked() override;
+    void on_pushButton_Load_clicked() override;
+    void on_pushButton_transf_clicked() override;
+    void on_QAddRepPointClass_accepted() override;
+    void on_pushButton_run_clicked() override;
+    void on_table_Point_clicked(const QModelIndex& index) override;
+    void on_table_Point_customContextMenuRequested(const QPoint&) override;
+    void clrAct() override;
+    void delAct() override;
+    void osAct() override;
 
+public slots:
     // Escape ends the binding as "Закрыть" does.
     void reject() override;
 

@@ -15,8 +15,8 @@
 #include <cmath>
 #include <new>
 
-#include "mapwindow/tdialogprompter.h"
 #include "model/timmap.h"
+#include "model/ui/tdialogprompter.h"
 #include "raster/imimage.h"
 #include "raster/qrastr_map.h"
 #include "raster/refpointinput.h"
@@ -152,27 +152,27 @@ void QAddRepPoint::on_pushButton_AddPoint_List_clicked() {
     emit SigUpdateWindows(false);
 }
 
-void QAddRepPoint::on_comboBox_polinom_currentIndexChanged(QString text) {
+void QAddRepPoint::on_comboBox_polinom_currentIndexChanged(const QString& text) {
     polinom = static_cast<int32_t>(ReadNumber(text));
 }
 
 void QAddRepPoint::on_tabWidget_currentChanged(int) {}
 
-void QAddRepPoint::on_table_Point_2_clicked(QModelIndex index) {
+void QAddRepPoint::on_table_Point_2_clicked(const QModelIndex& index) {
     curTable = ui.table_Point_2;
     curRow = index.row();
 }
 
-void QAddRepPoint::on_table_Point_clicked(QModelIndex index) {
+void QAddRepPoint::on_table_Point_clicked(const QModelIndex& index) {
     curTable = ui.table_Point;
     curRow = index.row();
 }
 
-void QAddRepPoint::on_table_Point_2_customContextMenuRequested(QPoint) {
+void QAddRepPoint::on_table_Point_2_customContextMenuRequested(const QPoint&) {
     if (curRow >= 0) ShowPointMenu();
 }
 
-void QAddRepPoint::on_table_Point_customContextMenuRequested(QPoint) {
+void QAddRepPoint::on_table_Point_customContextMenuRequested(const QPoint&) {
     if (curRow >= 0) ShowPointMenu();
 }
 

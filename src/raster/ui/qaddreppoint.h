@@ -63,24 +63,26 @@ public:
     // The point menu last opened (it deletes itself when closed).
     QPointer<QMenu> pointMenu;
 
+    // The slots of TPointBindingDialog.
+    void on_pushButton_File_clicked() override;
+    void on_tabWidget_currentChanged(int index) override;
+    void on_pushButton_AddPoint_List_clicked() override;
+    void on_comboBox_polinom_currentIndexChanged(const QString& text) override;
+    void on_pushButton_Close_clicked() override;
+    void on_pushButton_AddPoint_clicked() override;
+    void on_pushButton_Load_clicked() override;
+    void on_pushButton_transf_clicked() override;
+    void on_QAddRepPointClass_accepted() override;
+    void on_pushButton_run_clicked() override;
+    void on_table_Point_clicked(const QModelIndex& index) override;
+    void on_table_Point_customContextMenuRequested(const QPoint& pos) override;
+    void clrAct() override;
+    void delAct() override;
+    void osAct() override;
+
 public slots:
-    void on_pushButton_File_clicked();
-    void on_tabWidget_currentChanged(int index);
-    void on_table_Point_2_customContextMenuRequested(QPoint pos);
-    void on_table_Point_2_clicked(QModelIndex index);
-    void on_table_Point_clicked(QModelIndex index);
-    void on_table_Point_customContextMenuRequested(QPoint pos);
-    void on_pushButton_AddPoint_List_clicked();
-    void on_comboBox_polinom_currentIndexChanged(QString text);
-    void on_pushButton_Close_clicked();
-    void on_pushButton_AddPoint_clicked();
-    void on_pushButton_Load_clicked();
-    void on_pushButton_transf_clicked();
-    void on_QAddRepPointClass_accepted();
-    void on_pushButton_run_clicked();
-    void clrAct();
-    void delAct();
-    void osAct();
+    void on_table_Point_2_customContextMenuRequested(const QPoint& pos);
+    void on_table_Point_2_clicked(const QModelIndex& index);
 
     // Escape ends the binding as "Закрыть" does.
     void reject() override;

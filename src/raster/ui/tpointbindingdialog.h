@@ -1,10 +1,12 @@
 #pragma once
 // What the raster-map and the photo binding dialogs have in common: the current point the
 // main window writes, the reference file with its block and the fit's settings, the three
-// signals to the main window, and the steps between the point table, the current point and
-// the block that both dialogs take alike.
+// signals to the main window, the slots of the form both share, and the steps between the
+// point table, the current point and the block that both dialogs take alike.
 
 #include <QDialog>
+#include <QModelIndex>
+#include <QPoint>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -35,6 +37,27 @@ public:
     char colourCode = '1';
     std::unique_ptr<TRepPointBlock> block;
     int32_t curRow = -1;
+
+public slots:
+    // The buttons and fields of the form, each dialog answering them its own way. The
+    // dialogs override them as plain functions: a slot declared again would be a second
+    // slot of the same name in the dialog's meta-object.
+    virtual void on_pushButton_File_clicked() = 0;
+    virtual void on_tabWidget_currentChanged(int index) = 0;
+    virtual void on_pushButton_AddPoint_List_clicked() = 0;
+    virtual void on_comboBox_polinom_currentIndexChanged(const QString& text) = 0;
+    virtual void on_pushButton_Close_clicked() = 0;
+    virtual void on_pushButton_AddPoint_clicked() = 0;
+    virtual void on_pushButton_Load_clicked() = 0;
+    virtual void on_pushButton_transf_clicked() = 0;
+    virtual void on_QAddRepPointClass_accepted() = 0;
+    virtual void on_pushButton_run_clicked() = 0;
+    // The point table and its menu ("Удалить точку ", "Очистить все ", "Осевой меридиан ").
+    virtual void on_table_Point_clicked(const QModelIndex& index) = 0;
+    virtual void on_table_Point_customContextMenuRequested(const QPoint& pos) = 0;
+    virtual void clrAct() = 0;
+    virtual void delAct() = 0;
+    virtual void osAct() = 0;
 
 signals:
     void SigAddPointImage(int count = 1);

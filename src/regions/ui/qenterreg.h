@@ -7,7 +7,7 @@
 #include <QDialog>
 #include <QStringList>
 
-#include "mapwindow/mapinput.h"
+#include "regions/tmapregionoutline.h"
 #include "regions/tzapasreckoning.h"
 
 class QGroupBox;

@@ -10,7 +10,6 @@
 
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
-#include "mapwindow/tdialogprompter.h"
 #include "model/cp1251.h"
 #include "model/f20sfiles.h"
 #include "model/tf20map.h"
@@ -23,6 +22,7 @@
 #include "model/tplane.h"
 #include "model/treg.h"
 #include "model/tresfstore.h"
+#include "model/ui/tdialogprompter.h"
 #include "tactical/tcreatusermap.h"
 
 namespace {
