@@ -197,12 +197,9 @@ void RunCase(benchmark::State& state, const std::vector<Pts>& lines, char kind, 
 // The zones of open lines join their offsets with the bisector of each corner and cut
 // their loops where GEOS unions round joins of limit 10: the areas agree within 1 %.
 constexpr double kLineTolerance = 0.01;
-// A closed contour's band: within 0.1 % up to d = 700. Beyond, the contour's deep bays
-// are bridged first, and where a bridge meets the contour the outer offset's loop is cut
-// a few vertices late: those vertices lie 500-760 from the contour at d = 800, and the
-// band is 2.4 % smaller than GEOS's exact buffer of the same contour.
+// A closed contour's band: within 0.1 %, also beyond d = 700, where the contour's deep
+// bays are bridged first.
 constexpr double kBandTolerance = 0.001;
-constexpr double kBridgedBandTolerance = 0.03;
 
 void BM_PowerLine(benchmark::State& state) {
     RunCase(state, {PowerLine(int(state.range(0)), 7)}, '2', double(state.range(1)), kLineTolerance);
@@ -236,7 +233,7 @@ BENCHMARK(BM_Comb)->Arg(50)->Arg(500)->ArgName("d")->Unit(benchmark::kMillisecon
 // as a closed line.
 void BM_ClosedContour(benchmark::State& state) {
     const double d = double(state.range(0));
-    RunCase(state, {Contour(10000)}, '3', d, d > 700.0 ? kBridgedBandTolerance : kBandTolerance);
+    RunCase(state, {Contour(10000)}, '3', d, kBandTolerance);
 }
 BENCHMARK(BM_ClosedContour)->Arg(600)->Arg(800)->ArgName("d")->Unit(benchmark::kMillisecond);
 

@@ -357,7 +357,7 @@ int BuildBufferZone(double* points, int count, char kind, double d, int side, do
         SimplifyPolyline(scratch.data(), work, &m, &tol);
     }
     if (m < 4) return -1;
-    const int sideRoom = m + 16;
+    const int sideRoom = 2 * m + 16;
     const std::unique_ptr<double[]> leftStore(new double[size_t(sideRoom)]),
         rightStore(new double[size_t(sideRoom)]);
     double* const left = leftStore.get();
@@ -419,7 +419,12 @@ int BuildBufferZone(double* points, int count, char kind, double d, int side, do
         switch (s) {
             case kBufferBoth:
                 if (!((inL == 1 && inR == -1) || (inL == -1 && inR == 1))) return -1;
+                // Both rings closed, so that the seam between them has no width and the
+                // zone is the band between them, nothing less.
                 zone.assign(right, right + rc);
+                CloseRing(zone);
+                if (std::fabs(left[lc - 2] - left[0]) >= 1e-12 || std::fabs(left[lc - 1] - left[1]) >= 1e-12)
+                    PutPoint(zone, left[0], left[1]);
                 PutReversed(zone, left, lc);
                 break;
             case kBufferInner:

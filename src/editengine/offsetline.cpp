@@ -52,6 +52,25 @@ void BecomeLoop(double* pts, int* count, int i, int last, const TPnt& x, bool cl
     *count = int(loop.size());
 }
 
+// The new segment from the last kept point A to the pending point closes the side's ring
+// at X, on the segment ending at i. Where the part of it from A to X also crosses later
+// segments, the side's last turn made a loop of its own before the ring closes: the
+// first such segment (ending at j, crossed at Y) cuts it, and the ring runs X, the
+// points from i up to the start of segment j, Y, X.
+void CloseAtCrossing(double* pts, int* count, int i, const TPnt& x) {
+    const TPnt a = At(pts, *count - 2);
+    for (int j = i + 2; j < *count - 2; j += 2) {
+        TPnt y;
+        if (SegmentIntersection(a, x, At(pts, j - 2), At(pts, j), &y) != 1) continue;
+        BecomeLoop(pts, count, i, j - 2, x, false);
+        pts[*count] = y.X, pts[*count + 1] = y.Y;
+        pts[*count + 2] = x.X, pts[*count + 3] = x.Y;
+        *count += 4;
+        return;
+    }
+    BecomeLoop(pts, count, i, *count - 2, x, true);
+}
+
 bool ApplyLeft(const TRectD& rect, double* pts, int* count, int i, const TPnt& x, bool final, bool closed) {
     if (!closed) {
         CutOpen(pts, count, i, x);
@@ -66,7 +85,7 @@ bool ApplyLeft(const TRectD& rect, double* pts, int* count, int i, const TPnt& x
     }
     // A loop that holds the whole source contour is the offset contour itself.
     if (rect.IsInside(loopRect) || (final && (i == 2 || i == 4))) {
-        BecomeLoop(pts, count, i, *count - 2, x, true);
+        CloseAtCrossing(pts, count, i, x);
         return true;
     }
     if (final) {
@@ -331,6 +350,33 @@ private:
     TPnt x_;
 };
 
+// The inner side of a corner (0 left, 1 right) whose mitre point at distance d lies
+// beyond the end of one of its sides, with the ends of the two sides' offsets at the
+// vertex; -1 for any other corner. The mitre point's foot on either side lies
+// d / tan(half the inner angle) from the vertex.
+int ShortSideInnerEnds(const TCorner& c, double d, TPnt* from, TPnt* to) {
+    const double ax = c.x1 - c.x0, ay = c.y1 - c.y0, bx = c.x2 - c.x1, by = c.y2 - c.y1;
+    const double a = std::hypot(ax, ay), b = std::hypot(bx, by);
+    if (a == 0.0 || b == 0.0) return -1;
+    const double cross = ax * by - ay * bx, dot = ax * bx + ay * by;
+    if (cross == 0.0) return -1;
+    // Corners so sharp that BisectorPair writes no points keep their own rule (its test,
+    // worked out the same way).
+    const double c2 = std::hypot(c.x0 - c.x2, c.y0 - c.y2);
+    const double h = (1.0 - (b * b + a * a - c2 * c2) / (2.0 * a * b)) * 0.5;
+    if (std::sqrt(h > 0.0 ? h : 0.0) < 0.1) return -1;
+    // The turn's angle is the inner angle's supplement: tan(half the inner angle) is
+    // (1 + cos turn) / sin turn.
+    const double sinTurn = std::fabs(cross) / (a * b), cosTurn = dot / (a * b);
+    const double foot = d * sinTurn / (1.0 + cosTurn);
+    if (!(foot > std::min(a, b))) return -1;
+    // The inner side is where the line turns: the left one for a turn to the left.
+    const double s = cross > 0.0 ? d : -d;
+    *from = TPnt(c.x1 - s * ay / a, c.y1 + s * ax / a);
+    *to = TPnt(c.x1 - s * by / b, c.y1 + s * bx / b);
+    return cross > 0.0 ? 0 : 1;
+}
+
 // The grid's cell size in average sides of the source line.
 constexpr double kCellSides = 2.5;
 
@@ -403,10 +449,10 @@ int OffsetPolyline(const double* points, int lastIndex, double d, double* left, 
     TRectD rect(0.0, 0.0, 0.0, 0.0);
     if (closed) PointsBounds(rect, points, n);
 
-    // Each side takes at most one point per vertex, the closing corner and a copy of its
+    // Each side takes at most two points per vertex, the closing corner and a copy of its
     // first point, plus the pending point of the loop cut.
     Side sides[2];
-    for (Side& s : sides) s.pts.reset(new double[size_t(n) + 16]);
+    for (Side& s : sides) s.pts.reset(new double[2 * size_t(n) + 16]);
     std::vector<SegmentGrid> grids;
     if (n / 2 >= gridFrom) {
         double length = 0.0;
@@ -459,14 +505,31 @@ int OffsetPolyline(const double* points, int lastIndex, double d, double* left, 
     sides[0].pts[0] = l.X, sides[0].pts[1] = l.Y, sides[0].count = 2;
     sides[1].pts[0] = r.X, sides[1].pts[1] = r.Y, sides[1].count = 2;
 
-    for (int k = 2; k < last; k += 2) {
-        const TCorner corner(points[k - 2], points[k - 1], points[k], points[k + 1], points[k + 2],
-                             points[k + 3]);
+    // One vertex's points on both sides. On the inner side of a corner whose mitre point
+    // lies farther along than a side is long, the mitre point would stand nearer than d
+    // to the sides beyond that one: the ends of the two sides' offsets go in instead, and
+    // the loop cut finds where the offset really turns.
+    auto addCorner = [&](const TCorner& corner, int processed, int minCount) {
         // A very sharp corner leaves l and r at the previous vertex's points.
-        if (corner.BisectorPair(d, &l, &r) == 0) corner.OffsetPair(d, &flag, &l, &r);
-        add(0, l, k, 4);
-        add(1, r, k, 4);
-    }
+        if (corner.BisectorPair(d, &l, &r) == 0) {
+            corner.OffsetPair(d, &flag, &l, &r);
+        } else {
+            TPnt from, to;
+            const int inner = ShortSideInnerEnds(corner, d, &from, &to);
+            if (inner >= 0) {
+                add(inner, from, processed, minCount);
+                add(inner, to, processed, minCount);
+                add(1 - inner, inner == 0 ? r : l, processed, minCount);
+                return;
+            }
+        }
+        add(0, l, processed, minCount);
+        add(1, r, processed, minCount);
+    };
+    for (int k = 2; k < last; k += 2)
+        addCorner(
+            TCorner(points[k - 2], points[k - 1], points[k], points[k + 1], points[k + 2], points[k + 3]), k,
+            4);
 
     TCorner(points[last - 2], points[last - 1], points[last], points[last + 1], points[last],
             points[last + 1])
@@ -475,11 +538,9 @@ int OffsetPolyline(const double* points, int lastIndex, double d, double* left, 
     add(1, r, n, 8);
 
     if (closed && !sides[0].finished) {
-        const TCorner corner(points[last - 2], points[last - 1], points[last], points[last + 1], points[2],
-                             points[3]);
-        if (corner.BisectorPair(d, &l, &r) == 0) corner.OffsetPair(d, &flag, &l, &r);
-        add(0, l, n, 8);
-        add(1, r, n, 8);
+        addCorner(
+            TCorner(points[last - 2], points[last - 1], points[last], points[last + 1], points[2], points[3]),
+            n, 8);
         const Side& ls = sides[0];
         if (std::fabs(ls.pts[ls.count - 2] - ls.pts[0]) >= 1e-12 ||
             std::fabs(ls.pts[ls.count - 1] - ls.pts[1]) >= 1e-12) {

@@ -8,7 +8,9 @@
 
 // Left and right offset lines of points[0 .. lastIndex] (at least two points) at distance
 // d; a negative d exchanges the sides. Each side array has room for `room` doubles
-// (count + 8 always suffices). 1 on success, -1 with nothing written when a side does not
+// (2 x count + 16 always suffices: the inner side of a corner whose mitre point lies
+// beyond one of its sides takes both sides' offset ends, and the loop cut then finds
+// where the offset turns). 1 on success, -1 with nothing written when a side does not
 // fit. From gridFrom source points on, the earlier offset segments are kept in a grid to
 // find the loop crossings; the result is the same as with the plain scan.
 int OffsetPolyline(const double* points, int lastIndex, double d, double* left, double* right, int* leftCount,

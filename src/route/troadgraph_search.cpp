@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <span>
 #include <unordered_map>
 #include <utility>
@@ -36,6 +37,19 @@ class CodeMatchCache {
 public:
     explicit CodeMatchCache(const TRoadCodeList& list) : list_(list) {}
     int Match(const char (&code)[8]) {
+        // Neighbouring edges mostly carry the same code: the same eight bytes give the
+        // same answer.
+        uint64_t raw;
+        std::memcpy(&raw, code, 8);
+        if (haveLast_ && raw == lastRaw_) return lastResult_;
+        lastResult_ = Lookup(code);
+        lastRaw_ = raw;
+        haveLast_ = true;
+        return lastResult_;
+    }
+
+private:
+    int Lookup(const char (&code)[8]) {
         const int length = RoadCodeLength(code);
         uint64_t key = 0;
         for (int k = 0; k < length; ++k) key |= uint64_t(uint8_t(code[k])) << (8 * k);
@@ -50,14 +64,77 @@ public:
         return result;
     }
 
-private:
     static constexpr int kRecent = 16;
     const TRoadCodeList& list_;
     std::unordered_map<uint64_t, int> known_;
     int recent_ = 0;
     uint64_t recentKey_[kRecent] = {};
     int recentResult_[kRecent] = {};
+    bool haveLast_ = false;
+    uint64_t lastRaw_ = 0;
+    int lastResult_ = 0;
 };
+
+// NearestCandidate::Offer for each of the candidates, the node's list read once for all;
+// kAnyOrder: a candidate as near as the one held also replaces it when it comes first in
+// node and edge order.
+template <bool kAnyOrder, size_t N>
+void OfferTo(const std::array<NearestCandidate*, N>& candidates, int32_t i, double nx, double ny,
+             std::span<const TSearchEdge> list, int32_t limit, const TRoadNode* positions) {
+    if (list.empty()) return;
+    // sub: -1 for the node itself, else the index of the edge in its list.
+    auto beats = [i](const NearestCandidate& c, double distance, int32_t sub) {
+        if (distance < c.best) return true;
+        if constexpr (kAnyOrder) {
+            if (distance == c.best && c.kind != NearestCandidate::kNone) {
+                const int32_t heldSub = c.kind == NearestCandidate::kNode ? -1 : c.edge;
+                return i < c.d || (i == c.d && sub < heldSub);
+            }
+        }
+        return false;
+    };
+    for (NearestCandidate* cp : candidates) {
+        NearestCandidate& c = *cp;
+        const double nd = Distance(nx, ny, c.x, c.y);
+        if (beats(c, nd, -1)) {
+            c.best = nd;
+            c.kind = NearestCandidate::kNode;
+            c.d = i;
+            c.t = -1;
+            c.edge = -1;
+        }
+    }
+    for (int32_t k = 0; k < int32_t(list.size()); ++k) {
+        const TSearchEdge& e = list[size_t(k)];
+        // Edges to temporary nodes are no candidates: the end never attaches to the
+        // start.
+        if (e.to < 0 || e.to >= limit) continue;
+        const TRoadNode& m = positions[e.to];
+        for (NearestCandidate* cp : candidates) {
+            NearestCandidate& c = *cp;
+            const double x = c.x, y = c.y;
+            // A segment whose box lies farther than the best distance cannot be nearer;
+            // the margin covers the rounding of the distance computed from the angle.
+            const double gapX = std::max(std::min(nx, m.x) - x, x - std::max(nx, m.x));
+            const double gapY = std::max(std::min(ny, m.y) - y, y - std::max(ny, m.y));
+            const double gap = std::max(gapX, gapY);
+            if (gap > c.best) {
+                const double margin =
+                    2e-6 * (std::fabs(nx - x) + std::fabs(ny - y) + std::fabs(m.x - x) + std::fabs(m.y - y)) +
+                    1e-9;
+                if (gap - margin > c.best) continue;
+            }
+            const double sd = SegmentDistance(nx, ny, m.x, m.y, x, y);
+            if (beats(c, sd, k)) {
+                c.best = sd;
+                c.kind = NearestCandidate::kSegment;
+                c.d = i;
+                c.t = e.to;
+                c.edge = k;
+            }
+        }
+    }
+}
 
 }  // namespace
 
@@ -74,8 +151,20 @@ void TRoadGraph::PrepareSearch() {
     const int64_t crossTotal = int64_t(crosses.size());
 
     CodeMatchCache allowed(allowedCodes), undesired(undesiredCodes);
-    auto weightOf = [this](const TRoadEdge& e) {
-        return byTime == 1 ? e.length / RoadSpeed(*this, e) : e.length;
+    // The speed of the last code weighed, by the code's eight bytes.
+    uint64_t speedRaw = 0;
+    double speedOfRaw = 0.0;
+    bool speedKnown = false;
+    auto weightOf = [&](const TRoadEdge& e) {
+        if (byTime != 1) return e.length;
+        uint64_t raw;
+        std::memcpy(&raw, e.code, 8);
+        if (!speedKnown || raw != speedRaw) {
+            speedOfRaw = RoadSpeed(*this, e);
+            speedRaw = raw;
+            speedKnown = true;
+        }
+        return e.length / speedOfRaw;
     };
     // A copied edge is weighed by its stored road's class; an edge of a temporary node
     // as a road without a code.
@@ -119,8 +208,7 @@ void TRoadGraph::PrepareSearch() {
             for (int32_t i = 0; i < stored; ++i) {
                 const TRoadNode& n = nodes[size_t(i)];
                 const std::span<const TSearchEdge> list = std::as_const(searchEdges)[size_t(i)];
-                nearStart.Offer(i, n.x, n.y, list, stored, nodes.data());
-                nearEnd.Offer(i, n.x, n.y, list, stored, nodes.data());
+                OfferTo<false, 2>({&nearStart, &nearEnd}, i, n.x, n.y, list, stored, nodes.data());
             }
         }
     } else {
@@ -155,8 +243,7 @@ void TRoadGraph::PrepareSearch() {
             SetEdgeCount(copy, searchEdges, i);
             const std::span<const TSearchEdge> list = std::as_const(searchEdges)[size_t(i)];
             // The copy's positions are the stored ones, also of the nodes not copied yet.
-            nearStart.Offer(i, copy.x, copy.y, list, stored, nodes.data());
-            nearEnd.Offer(i, copy.x, copy.y, list, stored, nodes.data());
+            OfferTo<false, 2>({&nearStart, &nearEnd}, i, copy.x, copy.y, list, stored, nodes.data());
         }
         kept_.valid = true;
         kept_.key = key;
@@ -555,72 +642,14 @@ void TRoadGraph::LinkNodes(int32_t a, int32_t b) {
     link(b, a);
 }
 
-namespace {
-
-// NearestCandidate::Offer; kAnyOrder: a candidate as near as the one held also replaces
-// it when it comes first in node and edge order.
-template <bool kAnyOrder>
-void OfferTo(NearestCandidate& c, int32_t i, double nx, double ny, std::span<const TSearchEdge> list,
-             int32_t limit, const TRoadNode* positions) {
-    if (list.empty()) return;
-    // sub: -1 for the node itself, else the index of the edge in its list.
-    auto beats = [&](double distance, int32_t sub) {
-        if (distance < c.best) return true;
-        if constexpr (kAnyOrder) {
-            if (distance == c.best && c.kind != NearestCandidate::kNone) {
-                const int32_t heldSub = c.kind == NearestCandidate::kNode ? -1 : c.edge;
-                return i < c.d || (i == c.d && sub < heldSub);
-            }
-        }
-        return false;
-    };
-    const double x = c.x, y = c.y;
-    const double nd = Distance(nx, ny, x, y);
-    if (beats(nd, -1)) {
-        c.best = nd;
-        c.kind = NearestCandidate::kNode;
-        c.d = i;
-        c.t = -1;
-        c.edge = -1;
-    }
-    for (int32_t k = 0; k < int32_t(list.size()); ++k) {
-        const TSearchEdge& e = list[size_t(k)];
-        // Edges to temporary nodes are no candidates: the end never attaches to the
-        // start.
-        if (e.to < 0 || e.to >= limit) continue;
-        const TRoadNode& m = positions[e.to];
-        // A segment whose box lies farther than the best distance cannot be nearer;
-        // the margin covers the rounding of the distance computed from the angle.
-        const double gapX = std::max(std::min(nx, m.x) - x, x - std::max(nx, m.x));
-        const double gapY = std::max(std::min(ny, m.y) - y, y - std::max(ny, m.y));
-        const double gap = std::max(gapX, gapY);
-        if (gap > c.best) {
-            const double margin =
-                2e-6 * (std::fabs(nx - x) + std::fabs(ny - y) + std::fabs(m.x - x) + std::fabs(m.y - y)) +
-                1e-9;
-            if (gap - margin > c.best) continue;
-        }
-        const double sd = SegmentDistance(nx, ny, m.x, m.y, x, y);
-        if (beats(sd, k)) {
-            c.best = sd;
-            c.kind = NearestCandidate::kSegment;
-            c.d = i;
-            c.t = e.to;
-            c.edge = k;
-        }
-    }
-}
-
-}  // namespace
-
 void NearestCandidate::Offer(int32_t i, double nx, double ny, std::span<const TSearchEdge> list,
                              int32_t limit, const TRoadNode* positions) {
-    OfferTo<false>(*this, i, nx, ny, list, limit, positions);
+    OfferTo<false, 1>({this}, i, nx, ny, list, limit, positions);
 }
 
 void NearestCandidate::OfferInAnyOrder(int32_t i, double nx, double ny, std::span<const TSearchEdge> list,
                                        int32_t limit, const TRoadNode* positions) {
-    OfferTo<true>(*this, i, nx, ny, list, limit, positions);
+    OfferTo<true, 1>({this}, i, nx, ny, list, limit, positions);
 }
 
 int TRoadGraph::FindNearest(double x, double y) {

@@ -421,6 +421,44 @@ TEST(BuildBufferZoneOracle, RandomGentleLinesAgainstGeos) {
     }
 }
 
+// A closed contour's band covers what GEOS's buffer of the same (prepared) closed line
+// covers: a wavy ring whose crests curve tighter than 800, so that at d = 800 its deep
+// bays are bridged and every bridge meets a crest in a sharp inner corner of the outer
+// side, and the ring's own start lies at such a corner. The outer ring must turn where
+// the bridge's offset meets the crest's (not at the mitre point, which stands nearer than
+// d to the crest), and the two rings of the zone must join without a gap.
+TEST(BuildBufferZoneOracle, WavyContourBandAgainstGeos) {
+    geomtest::Geos geos;
+    for (int vertices : {800, 2000}) {
+        Pts ring;
+        for (int k = 0; k < vertices; ++k) {
+            const double a = 2 * M_PI * k / vertices;
+            const double r = 50000.0 + 2000.0 * std::sin(40 * a);
+            ring.push_back(500000.0 + r * std::cos(a));
+            ring.push_back(6000000.0 + r * std::sin(a));
+        }
+        ring.push_back(ring[0]);
+        ring.push_back(ring[1]);
+        for (double d : {600.0, 800.0}) {
+            SCOPED_TRACE(testing::Message() << vertices << " vertices, d = " << d);
+            Pts copy = ring;
+            std::vector<double> prepared(ring.size() + 16);
+            int n = 0;
+            ASSERT_TRUE(PrepareClosedContour(copy.data(), int(copy.size()), d, prepared.data(),
+                                             int(prepared.size()), &n));
+            const Pts contour(prepared.begin(), prepared.begin() + n);
+            const Zone z = Buffer(ring, '3', d, kBufferBoth, 30, 4 * int(ring.size()) + 1000);
+            ASSERT_EQ(z.result, 1);
+            // No vertex of the zone lies nearer than d to the contour.
+            for (size_t k = 0; k + 1 < z.pts.size(); k += 2)
+                ASSERT_GT(geomtest::LineDistance(contour, z.pts[k], z.pts[k + 1]), d * (1 - 1e-9)) << k;
+            const double mine = std::fabs(geomtest::SignedArea2(z.pts)) / 2;
+            const double ref = geos.Area(geos.Buffer(geos.Line(contour), d, 3));
+            EXPECT_NEAR(mine / ref, 1.0, 2e-4);
+        }
+    }
+}
+
 }  // namespace
 
 }  // namespace test_bufferzone_cases

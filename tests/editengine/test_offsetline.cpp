@@ -27,7 +27,7 @@ struct Offsets {
 };
 
 Offsets Offset(const Pts& line, double d, int gridFrom = 64) {
-    const int room = int(line.size()) + 8;
+    const int room = 2 * int(line.size()) + 16;
     // Arrays of exactly the room, so that a write past it is caught.
     std::unique_ptr<double[]> l(new double[room]), r(new double[room]);
     int lc = 0, rc = 0;
@@ -161,6 +161,25 @@ TEST(OffsetPolyline, LoopOfTheInnerSideIsCutAtTheCrossing) {
     EXPECT_LT(x, 90.0);
     // The outer side keeps its mitres.
     EXPECT_EQ(o.right.size(), 10u);
+}
+
+TEST(OffsetPolyline, InnerCornerWithAShortSideTurnsWhereTheOffsetsMeet) {
+    // A left turn of 72 degrees onto a side of 3.2, then on up to the north-west: the
+    // mitre point of the first corner lies 7.2 back along the first side, beyond the short
+    // one, and only 5.9 from the third. The left side turns where the first side's offset
+    // meets the third's instead.
+    const Pts line = {0, 0, 100, 0, 101, 3, 90, 40};
+    const double d = 10.0;
+    const Offsets o = Offset(line, d);
+    ASSERT_EQ(o.result, 1);
+    EXPECT_FALSE(SelfCrosses(o.left));
+    for (size_t k = 0; k + 1 < o.left.size(); k += 2)
+        EXPECT_GT(geomtest::LineDistance(line, o.left[k], o.left[k + 1]), d * (1 - 1e-9)) << k;
+    ASSERT_EQ(o.left.size(), 6u);
+    EXPECT_NEAR(geomtest::SegDistance(o.left[2], o.left[3], 0, 0, 100, 0), d, 1e-9);
+    EXPECT_NEAR(geomtest::SegDistance(o.left[2], o.left[3], 101, 3, 90, 40), d, 1e-9);
+    // The outer side keeps its mitres.
+    EXPECT_EQ(o.right.size(), 8u);
 }
 
 TEST(OffsetPolyline, ClosedSquare) {
