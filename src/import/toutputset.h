@@ -100,27 +100,81 @@ inline TWriteLimit FailAfterBytes(qint64 budget) {
     };
 }
 
-// A file whose writes pass the converter's write limit first (the seam above).
+// A file of an output set, opened unbuffered with a write buffer of its own: the
+// bytes written front to back are gathered and go to the disk in blocks of
+// `bufferSize`, when the file seeks, is read, flushed (Flush) or closed. Every block
+// passes the converter's write limit (the seam above) where it goes to the disk, so a
+// full disk shows where it really shows: at a write that fills the buffer, at a seek or
+// a read that writes it out first, and at Flush. A buffer of 0 sends every write to the
+// disk as it comes.
 class TLimitedFile : public QFile {
 public:
-    TLimitedFile(const QString& name, const TWriteLimit* limit) : QFile(name), limit_(limit) {}
+    static constexpr qint64 kDefaultBuffer = 256 * 1024;
+    TLimitedFile(const QString& name, const TWriteLimit* limit, qint64 bufferSize = kDefaultBuffer)
+        : QFile(name), limit_(limit), bufferSize_(std::max<qint64>(0, bufferSize)) {}
+    ~TLimitedFile() override { close(); }
+
+    using QFile::open;
+    bool open(OpenMode mode) override { return QFile::open(mode | QIODevice::Unbuffered); }
+    void close() override {
+        if (isOpen()) Flush();
+        QFile::close();
+    }
+    bool seek(qint64 pos) override { return Flush() && QFile::seek(pos); }
+    qint64 size() const override { return std::max(QFile::size(), bufferStart_ + qint64(buffer_.size())); }
+
+    // Writes out what the buffer holds: false (with the error string set) when the
+    // disk does not take it all; the bytes it refused are dropped.
+    bool Flush() {
+        if (buffer_.empty()) return true;
+        const bool ok = Put(buffer_.data(), qint64(buffer_.size()));
+        buffer_.clear();  // the block stays allocated for the next bytes
+        bufferStart_ = 0;
+        return ok;
+    }
 
 protected:
+    qint64 readData(char* data, qint64 len) override {
+        if (!Flush()) return -1;
+        return QFile::readData(data, len);
+    }
     qint64 writeData(const char* data, qint64 len) override {
+        if (!buffer_.empty() && qint64(buffer_.size()) + len > bufferSize_ && !Flush()) return -1;
+        if (len >= bufferSize_) return Put(data, len) ? len : -1;
+        if (buffer_.empty()) {
+            buffer_.reserve(size_t(bufferSize_));
+            bufferStart_ = pos();
+        }
+        buffer_.insert(buffer_.end(), data, data + len);
+        return len;
+    }
+
+private:
+    // Writes at the file's position: all of it, or false with the error string set.
+    bool Put(const char* data, qint64 len) {
         if (limit_ != nullptr && *limit_) {
             const qint64 allowed = (*limit_)(len);
             if (allowed < len) {
                 if (allowed > 0) QFile::writeData(data, allowed);
                 setErrorString(QString::fromLocal8Bit(std::strerror(ENOSPC)));
-                return -1;
+                return false;
             }
         }
-        return QFile::writeData(data, len);
+        return QFile::writeData(data, len) == len;
     }
 
-private:
     const TWriteLimit* limit_;
+    qint64 bufferSize_;
+    std::vector<char> buffer_;
+    qint64 bufferStart_ = 0;  // the file position of the buffer's first byte
 };
+
+// Writes out what a file's buffers hold (a TLimitedFile's own or QFile's): false with
+// the file's error string set when the disk refuses it.
+inline bool FlushFile(QFile* f) {
+    if (auto* limited = dynamic_cast<TLimitedFile*>(f)) return limited->Flush();
+    return f->flush();
+}
 
 class TOutputSet {
 public:

@@ -3,7 +3,7 @@
 // points with 20 attributes (Windows-1251 text among them), WGS-84 degrees into an
 // SK-42 map. Each figure is also given as a ratio to ogr2ogr converting the same layer
 // into a Shapefile with -t_srs (the same reading, projecting and writing of every
-// feature), less ogr2ogr's start-up (the time of `ogrinfo --version` in the same run,
+// feature; `x_ogr2ogr_gpkg` into a GeoPackage), less ogr2ogr's start-up (the time of `ogrinfo --version` in the same run,
 // the best of three), in processor time (user and system: ours from this process's
 // resource usage, GDAL's from its children's) and in wall-clock time, and to reading
 // the layer's bytes.
@@ -71,6 +71,7 @@ struct Layer {
     qint64 objects = 0;
     long long features = -1;  // as GDAL reads them
     importpeer::Times ogr;    // ogr2ogr, start-up not taken off
+    importpeer::Times gpkg;   // ogr2ogr into a GeoPackage, likewise
     double readSeconds = 0;
 };
 
@@ -146,6 +147,9 @@ const Layer& GetLayer(Kind kind) {
     const QString ref = Scratch().path() + "/ref_" + name + ".shp";
     layer.ogr = importpeer::Run(QStringLiteral("ogr2ogr"),
                                 {"-q", "-overwrite", "-f", "ESRI Shapefile", "-t_srs", sk42, ref, layer.shp});
+    const QString refGpkg = Scratch().path() + "/ref_" + name + ".gpkg";
+    layer.gpkg = importpeer::Run(QStringLiteral("ogr2ogr"),
+                                 {"-q", "-overwrite", "-f", "GPKG", "-t_srs", sk42, refGpkg, layer.shp});
     layer.features = importpeer::Features(layer.shp);
 
     QElapsedTimer t;
@@ -162,7 +166,8 @@ const Layer& GetLayer(Kind kind) {
     return layers.emplace(kind, layer).first->second;
 }
 
-// One run: the extent pass, the output set, the layer's records, frame and passport.
+// One run: the extent pass, the output set, the layer's records, frame and passport, the set
+// put in place.
 void ConvertOnce(const Layer& layer) {
     TBenchPrompter prompter;
     prompter.output = Scratch().path() + "/out.s16";
@@ -190,7 +195,7 @@ void ConvertOnce(const Layer& layer) {
     }
     conv.WriteRamka();
     conv.WritePasport();
-    conv.CloseOutFiles();
+    conv.CommitOutFiles();
 }
 
 void Convert(benchmark::State& state, Kind kind) {
@@ -220,6 +225,10 @@ void Convert(benchmark::State& state, Kind kind) {
         // by the clock on the wall.
         state.counters["x_ogr2ogr"] = cpu / std::max(1e-6, layer.ogr.cpu - startup.cpu);
         state.counters["x_ogr2ogr_wall"] = seconds / std::max(1e-6, layer.ogr.wall - startup.wall);
+    }
+    if (layer.gpkg.ok() && startup.ok()) {
+        state.counters["ogr2ogr_gpkg_cpu_s"] = layer.gpkg.cpu;
+        state.counters["x_ogr2ogr_gpkg"] = cpu / std::max(1e-6, layer.gpkg.cpu - startup.cpu);
     }
     // The conversion adds the map's frame; the holes of areas are objects of their own.
     long long frames = 0;

@@ -334,6 +334,7 @@ private:
         qint64 size = 0;
     };
     InputView shpView_, dbfView_;
+    std::vector<char> dbfRecord_;  // a record of a dBASE file that is not mapped
     // The bytes Put gathered for each output file, and where they go.
     struct OutBuffer {
         FILE* file = nullptr;

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "import/shape/shp_f20s.h"
@@ -26,6 +28,35 @@ QString FindIgnoringCase(const QString& path) {
     return path;
 }
 
+// Windows-1251 through the codec a byte at a time (a single-byte code decodes a text
+// as its bytes one by one): 0 where a byte does not give one character.
+const std::array<char16_t, 256>& Cp1251Table() {
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (int b = 1; b < 256; ++b) {
+            const char c = char(b);
+            const QString s = FromCp1251(&c, 1);
+            t[std::size_t(b)] = s.size() == 1 ? s[0].unicode() : 0;
+        }
+        return t;
+    }();
+    return table;
+}
+
+// FromCp1251 of n bytes, from the table where every byte gives one character.
+QString DecodeCp1251(const char* bytes, int n) {
+    if (n <= 0) return QString();
+    const std::array<char16_t, 256>& table = Cp1251Table();
+    QString out(n, Qt::Uninitialized);
+    QChar* d = out.data();
+    for (int i = 0; i < n; ++i) {
+        const char16_t u = table[static_cast<unsigned char>(bytes[i])];
+        if (u == 0) return FromCp1251(bytes, n);
+        d[i] = QChar(u);
+    }
+    return out;
+}
+
 }  // namespace
 
 shp_f20s::InputView& shp_f20s::ViewOf(QFile* f) {
@@ -43,7 +74,9 @@ shp_f20s::InputView& shp_f20s::ViewOf(QFile* f) {
     return view;
 }
 
-qint64 shp_f20s::InputSize(QFile* f) { return f == nullptr ? 0 : ViewOf(f).size; }
+qint64 shp_f20s::InputSize(QFile* f) {
+    return f == nullptr ? 0 : ViewOf(f).size;
+}
 
 bool shp_f20s::ReadIn(QFile* f, qint64 offset, void* buf, qint64 n) {
     if (f == nullptr || offset < 0 || n < 0) return false;
@@ -232,8 +265,8 @@ int shp_f20s::ReadShapeRecord(TShpShape& shape) {
     // are stepped over by the record's own content length (16-bit words, big-endian)
     // when it is sane, so that the records behind them stay readable.
     if (shape.type != 0) {
-        const uint32_t words = (uint32_t(head[4]) << 24) | (uint32_t(head[5]) << 16) | (uint32_t(head[6]) << 8) |
-                               uint32_t(head[7]);
+        const uint32_t words = (uint32_t(head[4]) << 24) | (uint32_t(head[5]) << 16) |
+                               (uint32_t(head[6]) << 8) | uint32_t(head[7]);
         const qint64 end = qint64(recordStart) + 8 + 2 * qint64(words);
         if (words >= 2 && end <= size) shpPos = uint32_t(end);
     }
@@ -246,27 +279,42 @@ int shp_f20s::DbfRecordLength() const {
     return length;
 }
 
-void shp_f20s::SkipDbfRecord() { dbfPos += uint32_t(DbfRecordLength()); }
+void shp_f20s::SkipDbfRecord() {
+    dbfPos += uint32_t(DbfRecordLength());
+}
 
 int shp_f20s::ReadDbfRecord(QStringList& values) {
     values.clear();
     const int bytes = DbfRecordLength() - 1;
-    std::vector<char> record(std::size_t(bytes) + 1, 0);
-    if (!ReadIn(dbfFile.get(), dbfPos, record.data(), bytes)) {
-        ErrorMessage(kReadError, dbfName);
-        return -1;
+    // The record's bytes where the file is mapped, else a copy.
+    const char* record = nullptr;
+    const InputView& view = ViewOf(dbfFile.get());
+    if (view.data != nullptr && bytes >= 0 && dbfPos <= view.size && bytes <= view.size - qint64(dbfPos)) {
+        record = reinterpret_cast<const char*>(view.data) + dbfPos;
+    } else {
+        dbfRecord_.assign(std::size_t(std::max(0, bytes)) + 1, 0);
+        if (!ReadIn(dbfFile.get(), dbfPos, dbfRecord_.data(), bytes)) {
+            ErrorMessage(kReadError, dbfName);
+            return -1;
+        }
+        record = dbfRecord_.data();
     }
-    // Windows-1251 has one character per byte: the record is decoded once and cut
-    // into its fields (each value ending at its first zero byte).
-    const QString decoded = FromCp1251(record.data(), bytes);
-    const bool oneToOne = decoded.size() == bytes;
+    // Each value ends at its first zero byte and is simplified. The blanks around it
+    // (ASCII white space, the same in Windows-1251) go before it is decoded, which
+    // simplifying would drop anyway; most of a padded field never gets decoded.
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     int at = 0;
     for (int i = 0; i < dbfFieldCount; ++i) {
         const int length = dbfFields[std::size_t(i)].length;
-        const char* value = record.data() + at;
-        int n = 0;
-        while (n < length && value[n] != '\0') ++n;
-        values << (oneToOne ? decoded.mid(at, n) : FromCp1251(value, n)).simplified();
+        const char* value = record + at;
+        const void* zero = length > 0 ? std::memchr(value, '\0', std::size_t(length)) : nullptr;
+        int n = zero != nullptr ? int(static_cast<const char*>(zero) - value) : std::max(0, length);
+        int from = 0;
+        while (from < n && blank(value[from])) ++from;
+        // The padding of a field is blanks: eight at a time, then the rest.
+        while (n - from >= 8 && std::memcmp(value + n - 8, "        ", 8) == 0) n -= 8;
+        while (n > from && blank(value[n - 1])) --n;
+        values << DecodeCp1251(value + from, n - from).simplified();
         at += length;
     }
     dbfPos += uint32_t(bytes) + 1;

@@ -72,12 +72,19 @@ public:
     // system's temporary folder (else beside the source), mapped for reading. 0, or -1
     // with the reason kept for the box.
     int MakeWorkCopy(const QString& source);
+    // The bytes of `in` (as long as it was when the copy began) into the empty `out`,
+    // by the system's own copy where it can, each block passing the write limit: false
+    // with the reason kept for the box.
+    bool CopyFileBytes(QFile& in, QFile& out);
     // Puts the written set and its protocol in place of the old files: 0, or -3 (the
     // old set stays as it was, nothing of the new one is left).
     int CommitOutputs();
-    // n bytes of the working copy at pos: true only when all were there.
+    // n bytes of the working copy at pos, with the identifiers of the records marked
+    // converted read as -1: true only when all were there.
     bool ReadSource(qint64 pos, void* data, qint64 n) const;
-    // Marks the record at pos as converted (its identifier -1) in the working copy.
+    // Marks the record at pos as converted: its identifier reads as -1 from then on.
+    // The mark is kept beside the copy, never written into it (a write into the
+    // mapped copy would cost a copy of its page).
     bool MarkRecordDead(qint64 pos);
     // Writes n bytes at pos of an output file: true when all were taken; otherwise the
     // file and the system's reason are kept for the box.
@@ -410,8 +417,10 @@ public:
     std::unordered_map<std::string, std::vector<int>> ktiObjByKey;  // "code*l" -> lines, in order
     std::unordered_map<std::string, int> ktiKharByPrefix;           // "@..." prefix -> first line
     size_t ktiIndexedObj = size_t(-1), ktiIndexedKhar = size_t(-1);
-    std::unordered_map<int32_t, qint64> recordByOwnNumber;  // first record of each own number
-    bool recordsIndexed = false;                            // cleared when a new file opens
+    // Own number and position of every record, by own number and then position (the
+    // first record of an own number first).
+    std::vector<std::pair<int32_t, qint64>> recordByOwnNumber;
+    bool recordsIndexed = false;  // cleared when a new file opens
 
     // Driver state: the code tables' file name last loaded, the projection refusal of
     // CheckPasport, and the output sets written in this run (never overwritten).
@@ -428,6 +437,9 @@ public:
     // Test seam: every write into the outputs and the protocol, and the copy of the
     // source into the working copy, passes it.
     TWriteLimit writeLimit;
+    // The write buffer of each output file (tests make it 0, so that every write goes
+    // to the disk as it comes).
+    qint64 outputBuffer = TLimitedFile::kDefaultBuffer;
     // The folder of the working copies; the system's temporary folder when empty.
     QString workFolder;
     // The working copy the converter made (removed when the file is done), and its map.
@@ -435,6 +447,8 @@ public:
     uchar* sxfMap = nullptr;
     qint64 sxfMapSize = 0;
     const QFile* sxfMapped = nullptr;
+    // The positions of the records marked converted, in ascending order (MarkRecordDead).
+    std::vector<qint64> deadRecords;
     // Why the file being converted failed, for the box: the abort text, the file
     // concerned and the system's reason.
     QString failureMessage, failureFile, failureReason;

@@ -437,7 +437,7 @@ int QKonvSXF_F20M::ConvertFile(int index) {
     if (WriteHeader() != 0 || WritePasport() != 0) return -3;
     // What the buffers still hold goes to the disk before the set is called formed.
     for (QFile* f : {fileS.get(), fileH.get(), fileM.get(), fileP.get()}) {
-        if (f != nullptr && f->isOpen() && !f->flush()) {
+        if (f != nullptr && f->isOpen() && !FlushFile(f)) {
             NoteFailure(FinalNameOf(f), f->errorString());
             AbortConversion(kWriteError);
             return -3;

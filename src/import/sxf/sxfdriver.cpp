@@ -9,6 +9,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "import/sxf/qkonvsxf_f20m.h"
 #include "import/sxf/tconvertfeedback.h"
 #include "model/tuserprompter.h"
@@ -120,6 +124,7 @@ int QKonvSXF_F20M::PrepareFile(const QString& source, int index) {
     const QFileInfo info(source);
     sizeSxf = info.size();
     recordsIndexed = false;
+    deadRecords.clear();
 
     const QString folder = info.absolutePath();
     if (MakeWorkCopy(source) != 0) return -1;
@@ -281,7 +286,7 @@ int QKonvSXF_F20M::OpenOutputFiles(const QString& path) {
     }
     for (int i = 0; i < 5; ++i) {
         const Out& o = outs[i];
-        *o.file = std::make_unique<TLimitedFile>(outputs.Temp(i), &writeLimit);
+        *o.file = std::make_unique<TLimitedFile>(outputs.Temp(i), &writeLimit, outputBuffer);
         const QIODevice::OpenMode mode =
             o.file == &fileProtocol ? QIODevice::WriteOnly | QIODevice::Text : QIODevice::ReadWrite;
         if (!(*o.file)->open(mode)) {
@@ -292,6 +297,59 @@ int QKonvSXF_F20M::OpenOutputFiles(const QString& path) {
     }
     protocol.setDevice(fileProtocol.get());
     return 0;
+}
+
+bool QKonvSXF_F20M::CopyFileBytes(QFile& in, QFile& out) {
+    const int from = in.handle(), to = out.handle();
+    const qint64 total = in.size();
+    loff_t inPos = 0, outPos = 0;
+    std::vector<char> buffer;  // only when the system cannot copy between the files itself
+    while (inPos < total) {
+        const qint64 chunk = std::min<qint64>(total - inPos, qint64(1) << 24);
+        const qint64 allowed = writeLimit ? std::min(chunk, writeLimit(chunk)) : chunk;
+        for (qint64 left = allowed; left > 0;) {
+            ssize_t n = -1;
+            if (buffer.empty()) {
+                n = ::copy_file_range(from, &inPos, to, &outPos, size_t(left), 0);
+                if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                    buffer.resize(size_t(1) << 20);
+                    continue;
+                }
+            } else {
+                n = ::pread(from, buffer.data(), size_t(std::min<qint64>(left, qint64(buffer.size()))),
+                            inPos);
+                if (n > 0) {
+                    for (ssize_t put = 0; put < n;) {
+                        const ssize_t w = ::pwrite(to, buffer.data() + put, size_t(n - put), outPos + put);
+                        if (w < 0 && errno == EINTR) continue;
+                        if (w <= 0) {
+                            NoteFailure(out.fileName(),
+                                        QString::fromLocal8Bit(std::strerror(w < 0 ? errno : EIO)));
+                            return false;
+                        }
+                        put += w;
+                    }
+                    inPos += n;
+                    outPos += n;
+                }
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                const int error = errno;
+                const bool full = error == ENOSPC || error == EDQUOT || error == EFBIG;
+                NoteFailure(full ? out.fileName() : in.fileName(),
+                            QString::fromLocal8Bit(std::strerror(error)));
+                return false;
+            }
+            if (n == 0) return true;  // the source ended early: the copy is what there was
+            left -= n;
+        }
+        if (allowed < chunk) {
+            NoteFailure(out.fileName(), QString::fromLocal8Bit(std::strerror(ENOSPC)));
+            return false;
+        }
+    }
+    return true;
 }
 
 int QKonvSXF_F20M::MakeWorkCopy(const QString& source) {
@@ -310,35 +368,20 @@ int QKonvSXF_F20M::MakeWorkCopy(const QString& source) {
             NoteFailure(folder, copy->errorString());
             continue;
         }
-        bool ok = in.seek(0);
-        while (ok && !in.atEnd()) {
-            const QByteArray chunk = in.read(1 << 20);
-            if (chunk.isEmpty()) {
-                NoteFailure(source, in.errorString());
-                ok = false;
-                break;
-            }
-            const qint64 allowed = writeLimit ? writeLimit(chunk.size()) : chunk.size();
-            if (allowed < chunk.size() || copy->write(chunk) != chunk.size()) {
-                NoteFailure(copy->fileName(), allowed < chunk.size()
-                                                  ? QString::fromLocal8Bit(std::strerror(ENOSPC))
-                                                  : copy->errorString());
-                ok = false;
-            }
-        }
-        if (ok && !copy->flush()) {
-            NoteFailure(copy->fileName(), copy->errorString());
-            ok = false;
-        }
+        const bool ok = CopyFileBytes(in, *copy);
         if (!ok) continue;  // the temporary file removes itself
         failureFile.clear();
         failureReason.clear();
         workCopyPath = copy->fileName();
         fileSxf = std::move(copy);
         sizeSxf = fileSxf->size();
-        // Records are read from the map; the marks of converted records go into the
-        // map's private pages only.
-        sxfMap = sizeSxf > 0 ? fileSxf->map(0, sizeSxf, QFileDevice::MapPrivateOption) : nullptr;
+        // Records are read from the map, which nothing writes: the marks of converted
+        // records are kept apart (MarkRecordDead).
+        // Read only, its pages mapped at once: one call instead of a fault every few pages.
+        void* map = sizeSxf > 0 ? ::mmap(nullptr, size_t(sizeSxf), PROT_READ, MAP_PRIVATE | MAP_POPULATE,
+                                         fileSxf->handle(), 0)
+                                : MAP_FAILED;
+        sxfMap = map != MAP_FAILED ? static_cast<uchar*>(map) : nullptr;
         sxfMapSize = sxfMap != nullptr ? sizeSxf : 0;
         sxfMapped = sxfMap != nullptr ? fileSxf.get() : nullptr;
         return 0;
@@ -352,20 +395,31 @@ bool QKonvSXF_F20M::ReadSource(qint64 pos, void* data, qint64 n) const {
     if (sxfMap != nullptr && sxfMapped == fileSxf.get()) {
         if (pos > sxfMapSize || n > sxfMapSize - pos) return false;
         std::memcpy(data, sxfMap + pos, size_t(n));
-        return true;
+    } else if (!fileSxf->isOpen() || !fileSxf->seek(pos) || fileSxf->read(static_cast<char*>(data), n) != n) {
+        return false;
     }
-    return fileSxf->isOpen() && fileSxf->seek(pos) && fileSxf->read(static_cast<char*>(data), n) == n;
+    // The identifiers of converted records within the bytes read read as -1. Most reads
+    // lie past the last mark (the pass walks the file front to back).
+    if (deadRecords.empty() || pos >= deadRecords.back() + 4) return true;
+    auto* bytes = static_cast<unsigned char*>(data);
+    for (auto it = std::lower_bound(deadRecords.begin(), deadRecords.end(), pos - 3);
+         it != deadRecords.end() && *it < pos + n; ++it)
+        for (qint64 b = std::max(*it, pos); b < std::min(*it + 4, pos + n); ++b) bytes[b - pos] = 0xFF;
+    return true;
 }
 
 bool QKonvSXF_F20M::MarkRecordDead(qint64 pos) {
-    static const unsigned char dead[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-    if (!fileSxf || pos < 0) return false;
-    if (sxfMap != nullptr && sxfMapped == fileSxf.get()) {
-        if (pos > sxfMapSize - 4) return false;
-        std::memcpy(sxfMap + pos, dead, 4);
-        return true;
+    if (!fileSxf || pos < 0 || pos > sizeSxf - 4) return false;
+    if (deadRecords.empty() || pos > deadRecords.back()) {
+        // Room for a mark on every record at once: the list grows without copies.
+        if (deadRecords.capacity() == 0)
+            deadRecords.reserve(size_t(std::clamp<qint64>(descriptor.RecordCount, 16, sizeSxf / 32 + 16)));
+        deadRecords.push_back(pos);
+    } else {
+        const auto it = std::lower_bound(deadRecords.begin(), deadRecords.end(), pos);
+        if (*it != pos) deadRecords.insert(it, pos);
     }
-    return fileSxf->seek(pos) && fileSxf->write(reinterpret_cast<const char*>(dead), 4) == 4;
+    return true;
 }
 
 void QKonvSXF_F20M::NoteFailure(const QString& file, const QString& reason) {

@@ -2,6 +2,7 @@
 // contact, the extra objects carrying projection parameters, the labels it links by
 // characteristic 218, and its characteristics through the characteristic table.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -321,6 +322,7 @@ void QKonvSXF_F20M::CheckLabelLinks() {
     bool indexCut = false;
     if (!recordsIndexed) {
         recordByOwnNumber.clear();
+        recordByOwnNumber.reserve(size_t(std::max(0, descriptor.RecordCount)));
         qint64 pos = first;
         for (int i = 0; i < descriptor.RecordCount && pos < sizeSxf; ++i) {
             unsigned char h[TSxfRecordHeader::kSize];
@@ -330,10 +332,11 @@ void QKonvSXF_F20M::CheckLabelLinks() {
             }
             TSxfRecordHeader head;
             head.FromBytes(h);
-            recordByOwnNumber.emplace(head.OwnNumber, pos);
+            recordByOwnNumber.emplace_back(head.OwnNumber, pos);
             if (head.RecordLength < TSxfRecordHeader::kSize) break;
             pos += head.RecordLength;
         }
+        std::sort(recordByOwnNumber.begin(), recordByOwnNumber.end());
         recordsIndexed = !indexCut;
     }
 
@@ -341,8 +344,9 @@ void QKonvSXF_F20M::CheckLabelLinks() {
     const size_t count = std::min<size_t>(labelRefs.size(), size_t(std::max(0, nLabelRefs)));
     for (size_t e = 0; e < count; ++e) {
         const uint32_t r = labelRefs[e];
-        const auto it = recordByOwnNumber.find(int32_t(r));
-        if (it == recordByOwnNumber.end()) {
+        const auto it = std::lower_bound(recordByOwnNumber.begin(), recordByOwnNumber.end(),
+                                         std::pair<int32_t, qint64>(int32_t(r), -1));
+        if (it == recordByOwnNumber.end() || it->first != int32_t(r)) {
             if (indexCut) {
                 AbortConversion(kReadSourceError);
                 return;

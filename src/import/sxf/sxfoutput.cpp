@@ -102,7 +102,7 @@ int QKonvSXF_F20M::CommitOutputs() {
     // shows here at the latest.
     for (std::unique_ptr<QFile>* f : {&fileS, &fileH, &fileM, &fileP}) {
         if (!*f || !(*f)->isOpen()) continue;
-        if (!(*f)->flush()) {
+        if (!FlushFile(f->get())) {
             NoteFailure(FinalNameOf(f->get()), (*f)->errorString());
             if (failureMessage.isEmpty()) failureMessage = kWriteError;
             return -3;

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <sys/mman.h>
+
 #include "import/sxf/qkonvsxf_f20m.h"
 #include "import/sxf/tconvertfeedback.h"
 
@@ -96,7 +98,7 @@ bool QKonvSXF_F20M::CloseProtocol() {
     }
     protocol.setDevice(nullptr);
     if (fileProtocol) {
-        whole = whole && fileProtocol->isOpen() && fileProtocol->flush() && fileProtocol->size() > 0;
+        whole = whole && fileProtocol->isOpen() && FlushFile(fileProtocol.get()) && fileProtocol->size() > 0;
         fileProtocol->close();
         fileProtocol.reset();
     }
@@ -118,7 +120,7 @@ void QKonvSXF_F20M::CloseWorkFiles() {
     }
 
     if (fileSxf) {
-        if (sxfMap != nullptr && sxfMapped == fileSxf.get()) fileSxf->unmap(sxfMap);
+        if (sxfMap != nullptr && sxfMapped == fileSxf.get()) ::munmap(sxfMap, size_t(sxfMapSize));
         // Only the working copy the converter made goes; a file handed over stays.
         if (!workCopyPath.isEmpty() && fileSxf->fileName() == workCopyPath)
             fileSxf->remove();
@@ -129,6 +131,7 @@ void QKonvSXF_F20M::CloseWorkFiles() {
     sxfMap = nullptr;
     sxfMapSize = 0;
     sxfMapped = nullptr;
+    std::vector<qint64>().swap(deadRecords);
     workCopyPath.clear();
 
     // A set that was not put in place is dropped; its protocol, when it was written

@@ -23,7 +23,7 @@ namespace sxftest {
 inline void Flush(QKonvSXF_F20M& k) {
     if (k.protocol.device()) k.protocol.flush();
     for (QFile* f : {k.fileS.get(), k.fileH.get(), k.fileM.get(), k.fileP.get(), k.fileProtocol.get()})
-        if (f != nullptr && f->isOpen()) f->flush();
+        if (f != nullptr && f->isOpen()) FlushFile(f);
 }
 
 // A protocol "p.txt" of the converter in a temporary folder.

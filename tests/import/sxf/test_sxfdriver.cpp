@@ -295,12 +295,9 @@ std::map<QString, QByteArray> Contents(const QString& folder) {
     return out;
 }
 
-}  // namespace
-
-// A full disk at any write of a conversion over an existing set: the old set stays byte
-// for byte, nothing partial or temporary is left, and the box says why and where. The
-// seam fails the run at the start and in the middle of every write it makes.
-TEST(SxfDriver, FailedWriteKeepsTheOldSet) {
+// A conversion over an existing set failed at every write that reaches the disk, with
+// output buffers of `buffer` bytes (the test below).
+void FailedWriteKeepsTheOldSet(qint64 buffer) {
     Driver d;
     sxfw::File sheet = Driver::Sheet();
     for (int i = 2; i <= 4; ++i) {
@@ -319,6 +316,7 @@ TEST(SxfDriver, FailedWriteKeepsTheOldSet) {
         k.clock = [] { return QDateTime(QDate(2024, 3, 7), QTime(9, 5, 2)); };
         k.workFolder = work;
         k.writeLimit = limit;
+        k.outputBuffer = buffer;
         return k.ConvertFiles();
     };
 
@@ -334,7 +332,13 @@ TEST(SxfDriver, FailedWriteKeepsTheOldSet) {
               0);
     const std::map<QString, QByteArray> made = Contents(d.out);
     ASSERT_EQ(made.size(), 5u);
-    ASSERT_GT(writes.size(), 10u);
+    if (buffer == 0) {
+        ASSERT_GT(writes.size(), 10u);
+    } else {
+        // The working copy; the records file in two blocks (its objects, then its header,
+        // written last at its start); one block for each other file and the protocol.
+        ASSERT_EQ(writes.size(), 7u);
+    }
 
     // An old set of the same name, different in every byte count.
     std::map<QString, QByteArray> old;
@@ -394,6 +398,20 @@ TEST(SxfDriver, FailedWriteKeepsTheOldSet) {
     }
 }
 
+}  // namespace
+
+// A full disk at any write of a conversion over an existing set: the old set stays byte
+// for byte, nothing partial or temporary is left, and the box says why and where. The
+// seam fails the run at the start and in the middle of every write that reaches the
+// disk: with no output buffer every write the converter makes, with the files' own
+// buffers the blocks they write out when the set is flushed at its end.
+TEST(SxfDriver, FailedWriteKeepsTheOldSet) {
+    for (const qint64 buffer : {qint64(0), TLimitedFile::kDefaultBuffer}) {
+        SCOPED_TRACE(QStringLiteral("output buffer %1").arg(buffer).toStdString());
+        FailedWriteKeepsTheOldSet(buffer);
+    }
+}
+
 // The working copy is a file of the converter's own outside the source's folder: a
 // file of the user's named like the old fixed working copy survives, and the source's
 // folder is not written at all, so a read-only folder imports.
@@ -433,11 +451,12 @@ TEST(SxfDriver, OutputThatCannotBeMadeIsExplained) {
     d.prompter.names = {kTopo, missing};
     QKonvSXF_F20M k({src}, d.tables, nullptr, &d.prompter);
     EXPECT_EQ(k.ConvertFiles(), 1);
-    EXPECT_EQ(d.Boxes(), QStringList{QStringLiteral("Прерван процесс конвертирования файла SXF - %1!\n"
-                                                    "Прерван процесс конвертирования: Ошибка открытия исходного "
-                                                    "файла справки!\n%2: %3")
-                                         .arg(src, d.dir.filePath(QStringLiteral("none/r.s06")),
-                                              QString::fromLocal8Bit(std::strerror(ENOENT)))});
+    EXPECT_EQ(d.Boxes(),
+              QStringList{QStringLiteral("Прерван процесс конвертирования файла SXF - %1!\n"
+                                         "Прерван процесс конвертирования: Ошибка открытия исходного "
+                                         "файла справки!\n%2: %3")
+                              .arg(src, d.dir.filePath(QStringLiteral("none/r.s06")),
+                                   QString::fromLocal8Bit(std::strerror(ENOENT)))});
     EXPECT_EQ(QDir(d.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.sxf")});
 }
 
