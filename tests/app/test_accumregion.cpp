@@ -20,6 +20,8 @@
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
+namespace test_accumregion_cases {
+
 namespace {
 
 void Mouse(MapChild& v, QEvent::Type type, QPoint at, Qt::MouseButton button) {
@@ -95,3 +97,5 @@ TEST(AccumRegionInput, TheWindowHandsTheEnteredOutlineToTheDialog) {
 }
 
 }  // namespace
+
+}  // namespace test_accumregion_cases

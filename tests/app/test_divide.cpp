@@ -18,6 +18,8 @@
 #include "model/tplane.h"
 #include "model/tvobj.h"
 
+namespace test_divide_cases {
+
 using desk::Desk;
 
 namespace {
@@ -145,3 +147,5 @@ TEST(Divide, PointsAndCaptionsAreRefusedAtThePick) {
         EXPECT_EQ(int(child->modeEditTask), 0) << r.what;
     }
 }
+
+}  // namespace test_divide_cases

@@ -11,6 +11,8 @@
 
 #include "desk.h"
 
+namespace test_dockroom_cases {
+
 using desk::Desk;
 
 namespace {
@@ -79,3 +81,5 @@ TEST(DockRoom, LayersAndMapListOpenTogetherAreBothUsable) {
         ExpectUsable(w.mapListDock, minWidth, minHeight, s.at);
     }
 }
+
+}  // namespace test_dockroom_cases
