@@ -25,6 +25,7 @@
 
 #include "editengine/bufferzone.h"
 
+#include "../../tests/editengine/geomtest.h"
 #include "../support/threadclock.h"
 
 namespace {
@@ -61,19 +62,6 @@ Pts Comb(int teeth) {
     return p;
 }
 
-// A closed wavy contour, counterclockwise: radius 50 km with bays of 2 km.
-Pts Contour(int vertices) {
-    Pts p;
-    for (int k = 0; k < vertices; ++k) {
-        const double a = 2 * M_PI * k / vertices;
-        const double r = 50000.0 + 2000.0 * std::sin(40 * a);
-        p.push_back(500000.0 + r * std::cos(a));
-        p.push_back(6000000.0 + r * std::sin(a));
-    }
-    p.push_back(p[0]);
-    p.push_back(p[1]);
-    return p;
-}
 
 // The area a ring list encloses, from the shoelace sum over consecutive points taken
 // relative to the first (a zone's outer and inner rings, joined where they meet, add up
@@ -233,7 +221,7 @@ BENCHMARK(BM_Comb)->Arg(50)->Arg(500)->ArgName("d")->Unit(benchmark::kMillisecon
 // as a closed line.
 void BM_ClosedContour(benchmark::State& state) {
     const double d = double(state.range(0));
-    RunCase(state, {Contour(10000)}, '3', d, kBandTolerance);
+    RunCase(state, {geomtest::WavyContour(10000)}, '3', d, kBandTolerance);
 }
 BENCHMARK(BM_ClosedContour)->Arg(600)->Arg(800)->ArgName("d")->Unit(benchmark::kMillisecond);
 

@@ -61,6 +61,22 @@ inline Pts GentleLine(std::mt19937& rng, int n, double minLen, double maxLen, do
     return pts;
 }
 
+// A closed wavy contour, counterclockwise, first point repeated at the end: radius 50 km
+// around (500 000, 6 000 000) with 40 bays 2 km deep. At d = 800 its deep bays are bridged
+// and every bridge meets a crest in a sharp inner corner of the outer side.
+inline Pts WavyContour(int vertices) {
+    Pts p;
+    for (int k = 0; k < vertices; ++k) {
+        const double a = 2 * M_PI * k / vertices;
+        const double r = 50000.0 + 2000.0 * std::sin(40 * a);
+        p.push_back(500000.0 + r * std::cos(a));
+        p.push_back(6000000.0 + r * std::sin(a));
+    }
+    p.push_back(p[0]);
+    p.push_back(p[1]);
+    return p;
+}
+
 inline void GeosMessage(const char*, void*) {}
 
 class Geos {

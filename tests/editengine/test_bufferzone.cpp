@@ -430,15 +430,7 @@ TEST(BuildBufferZoneOracle, RandomGentleLinesAgainstGeos) {
 TEST(BuildBufferZoneOracle, WavyContourBandAgainstGeos) {
     geomtest::Geos geos;
     for (int vertices : {800, 2000}) {
-        Pts ring;
-        for (int k = 0; k < vertices; ++k) {
-            const double a = 2 * M_PI * k / vertices;
-            const double r = 50000.0 + 2000.0 * std::sin(40 * a);
-            ring.push_back(500000.0 + r * std::cos(a));
-            ring.push_back(6000000.0 + r * std::sin(a));
-        }
-        ring.push_back(ring[0]);
-        ring.push_back(ring[1]);
+        const Pts ring = geomtest::WavyContour(vertices);
         for (double d : {600.0, 800.0}) {
             SCOPED_TRACE(testing::Message() << vertices << " vertices, d = " << d);
             Pts copy = ring;
