@@ -1,6 +1,7 @@
 // Drawing styles of vector objects from the classifier's text tables, and the
 // characteristics of captions.
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -223,9 +224,10 @@ int TVObj::ApplyTextStyle(const TClassStyleIndex& table, const std::string* sema
 
     bool sizeFixed = false, fontFixed = false, colourFixed = false;
     if (const std::string item = GetSemItem(sem, "214"); !item.empty()) {
-        const int v = ItemValue(item);
-        const int size = int(((v - 1) * 0.1 + 1) * 40);
-        Style.PenWidth = int16_t(std::min(size, 96));
+        // Reckoned in double and held within the pen width's range: a damaged file's
+        // number (held at the int range by the reader) must not overflow the conversion.
+        const double size = ((double(ItemValue(item)) - 1) * 0.1 + 1) * 40;
+        Style.PenWidth = int16_t(std::clamp(size, -32768.0, 96.0));
         sizeFixed = true;
     }
     if (const std::string item = GetSemItem(sem, "134"); !item.empty()) {

@@ -234,6 +234,8 @@ const TextCase kTextCases[] = {
     {"no characteristics", "", 0, 48, 50, 0, 0, 0, "Arial Narrow"},
     {"size step 2", "9:a/214:2/", 1, 44, 50, 0, 0, 0, "Arial Narrow"},
     {"size step 30 held at 96", "9:a/214:30/", 1, 96, 50, 0, 0, 0, "Arial Narrow"},
+    {"size beyond the numbers held at 96", "214:99999999999/", 1, 96, 50, 0, 0, 0, "Arial Narrow"},
+    {"size below the numbers held at the pen's least", "214:-99999999999/", 1, -32768, 50, 0, 0, 0, "Arial Narrow"},
     {"font 2", "134:2/", 1, 48, 50, 1, 0, 2, "Palatino Linotype"},
     {"font 6", "134:6/", 1, 48, 75, 1, 0, 6, "Consolas"},
     {"font 20", "134:20/", 1, 48, 75, 0, 0, 20, "Cambria"},
