@@ -220,10 +220,10 @@ void TRoadGraph::PrepareSearch() {
         }
     } else {
         kept_.valid = false;
-        // Every stored node's entry is overwritten below; only the room for temporary
-        // nodes needs clearing.
-        searchNodes.resize(size_t(stored + kTemporaryRoom));
-        std::fill(searchNodes.begin() + stored, searchNodes.end(), TRoadNode{});
+        // The stored nodes' entries are appended as they are copied, each written once;
+        // the room for temporary nodes comes after them.
+        searchNodes.clear();
+        searchNodes.reserve(size_t(stored + kTemporaryRoom));
         // Room for every stored edge and for the lists the temporary nodes move.
         searchEdges.Reset(size_t(stored + kTemporaryRoom), size_t(edgeTotal) + 64);
         // Per node the farthest its edges reach along x or y (-1: no edges; a position
@@ -231,12 +231,12 @@ void TRoadGraph::PrepareSearch() {
         // distance to a node with edges (none counts beyond the scan's first best).
         constexpr double kNoReach = std::numeric_limits<double>::infinity();
         std::vector<double>& reach = scratch_.reach;
-        reach.resize(size_t(stored));
+        reach.clear();
+        reach.reserve(size_t(stored));
         double nodeSquare[2] = {nearStart.best * nearStart.best, nearEnd.best * nearEnd.best};
         for (int32_t i = 0; i < stored; ++i) {
             const TRoadNode& source = nodes[size_t(i)];
-            TRoadNode& copy = searchNodes[size_t(i)];
-            copy = source;
+            TRoadNode& copy = searchNodes.emplace_back(source);
             copy.id = i;
             copy.fixed = 0;
             if (source.edgeCount > 0 && source.edges >= 0 && source.edges + source.edgeCount <= edgeTotal) {
@@ -259,7 +259,7 @@ void TRoadGraph::PrepareSearch() {
             // The nearest candidates come after the copy: here only what lets that scan
             // pass over the nodes that cannot hold them (see below).
             if (copy.edgeCount == 0) {
-                reach[size_t(i)] = -1.0;
+                reach.push_back(-1.0);
                 continue;
             }
             double r = 0.0;
@@ -268,13 +268,14 @@ void TRoadGraph::PrepareSearch() {
                 const double chord = std::max(std::fabs(m.x - copy.x), std::fabs(m.y - copy.y));
                 if (!(chord <= r)) r = std::isnan(chord) ? kNoReach : chord;
             }
-            reach[size_t(i)] = r;
+            reach.push_back(r);
             for (int c = 0; c < 2; ++c) {
                 const NearestCandidate& n = c == 0 ? nearStart : nearEnd;
                 const double square = (n.x - copy.x) * (n.x - copy.x) + (n.y - copy.y) * (n.y - copy.y);
                 if (square < nodeSquare[c]) nodeSquare[c] = square;
             }
         }
+        searchNodes.resize(size_t(stored + kTemporaryRoom));
         // The candidate is the first node or segment, in node and edge order, at the
         // least distance, and no farther than the nearest node (bound). A node whose
         // segments all lie farther than that by more than the margin the scan allows for
