@@ -244,6 +244,9 @@ private:
         std::vector<uint8_t> settled;
         std::vector<std::pair<double, int32_t>> queue;
         std::vector<uint64_t> dirty;
+        // The first search's scan for the nearest node or segment: how far each node's
+        // edges reach.
+        std::vector<double> reach;
     };
     SearchScratch scratch_;
 

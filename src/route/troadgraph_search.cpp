@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <span>
 #include <unordered_map>
 #include <utility>
@@ -151,20 +152,26 @@ void TRoadGraph::PrepareSearch() {
     const int64_t crossTotal = int64_t(crosses.size());
 
     CodeMatchCache allowed(allowedCodes), undesired(undesiredCodes);
-    // The speed of the last code weighed, by the code's eight bytes.
-    uint64_t speedRaw = 0;
-    double speedOfRaw = 0.0;
-    bool speedKnown = false;
-    auto weightOf = [&](const TRoadEdge& e) {
-        if (byTime != 1) return e.length;
+    // Whether a road code is allowed and its speed, by the code's eight bytes: the few
+    // codes of a graph are looked up once each, so that an edge costs one compare of
+    // eight bytes with the codes met last.
+    struct CodeFacts {
+        uint64_t raw;
+        int allowed;
+        double speed;
+    };
+    constexpr int kFacts = 8;
+    CodeFacts facts[kFacts];
+    int factCount = 0, factNext = 0;
+    auto factsOf = [&](const TRoadEdge& e) -> const CodeFacts& {
         uint64_t raw;
         std::memcpy(&raw, e.code, 8);
-        if (!speedKnown || raw != speedRaw) {
-            speedOfRaw = RoadSpeed(*this, e);
-            speedRaw = raw;
-            speedKnown = true;
-        }
-        return e.length / speedOfRaw;
+        for (int k = 0; k < factCount; ++k)
+            if (facts[k].raw == raw) return facts[k];
+        // A graph of more codes than there are places replaces them in turn.
+        const int at = factCount < kFacts ? factCount++ : (factNext++ % kFacts);
+        facts[at] = {raw, allowed.Match(e.code), RoadSpeed(*this, e)};
+        return facts[at];
     };
     // A copied edge is weighed by its stored road's class; an edge of a temporary node
     // as a road without a code.
@@ -173,10 +180,10 @@ void TRoadGraph::PrepareSearch() {
         const TRoadEdge* source = SourceEdge(e);
         return byTime == 1 ? e.length / RoadSpeed(*this, source ? *source : plain) : e.length;
     };
-    auto admitted = [&](const TRoadEdge& e) {
+    auto admitted = [&](const TRoadEdge& e, const CodeFacts& code) {
         if (e.to < 0 || e.to >= stored) return false;
         if (useObstacles == 1 && e.blocked == 1) return false;
-        if (allowed.Match(e.code) == 0) return false;
+        if (code.allowed == 0) return false;
         if (e.crossCount == 0) return true;
         if (e.crossCount < 0 || e.crosses < 0 || e.crosses + e.crossCount > crossTotal) return false;
         for (int32_t k = 0; k < e.crossCount; ++k) {
@@ -213,37 +220,83 @@ void TRoadGraph::PrepareSearch() {
         }
     } else {
         kept_.valid = false;
-        // Every stored node's entry is overwritten below; only the room for temporary
-        // nodes needs clearing.
-        searchNodes.resize(size_t(stored + kTemporaryRoom));
-        std::fill(searchNodes.begin() + stored, searchNodes.end(), TRoadNode{});
+        // The stored nodes' entries are appended as they are copied, each written once;
+        // the room for temporary nodes comes after them.
+        searchNodes.clear();
+        searchNodes.reserve(size_t(stored + kTemporaryRoom));
         // Room for every stored edge and for the lists the temporary nodes move.
         searchEdges.Reset(size_t(stored + kTemporaryRoom), size_t(edgeTotal) + 64);
+        // Per node the farthest its edges reach along x or y (-1: no edges; a position
+        // that is not finite reaches everywhere), and per candidate the least square
+        // distance to a node with edges (none counts beyond the scan's first best).
+        constexpr double kNoReach = std::numeric_limits<double>::infinity();
+        std::vector<double>& reach = scratch_.reach;
+        reach.clear();
+        reach.reserve(size_t(stored));
+        double nodeSquare[2] = {nearStart.best * nearStart.best, nearEnd.best * nearEnd.best};
         for (int32_t i = 0; i < stored; ++i) {
             const TRoadNode& source = nodes[size_t(i)];
-            TRoadNode& copy = searchNodes[size_t(i)];
-            copy = source;
+            TRoadNode& copy = searchNodes.emplace_back(source);
             copy.id = i;
             copy.fixed = 0;
             if (source.edgeCount > 0 && source.edges >= 0 && source.edges + source.edgeCount <= edgeTotal) {
                 for (int32_t k = 0; k < source.edgeCount; ++k) {
                     const int64_t index = source.edges + k;
                     const TRoadEdge& e = edges[size_t(index)];
-                    if (admitted(e)) {
+                    const CodeFacts& code = factsOf(e);
+                    if (admitted(e, code)) {
                         TSearchEdge copyEdge;
                         copyEdge.from = e.from;
                         copyEdge.to = e.to;
                         copyEdge.source = int32_t(index);
                         copyEdge.length = e.length;
-                        copyEdge.weight = weightOf(e);
+                        copyEdge.weight = byTime == 1 ? e.length / code.speed : e.length;
                         searchEdges.Append(size_t(i), copyEdge);
                     }
                 }
             }
             SetEdgeCount(copy, searchEdges, i);
+            // The nearest candidates come after the copy: here only what lets that scan
+            // pass over the nodes that cannot hold them (see below).
+            if (copy.edgeCount == 0) {
+                reach.push_back(-1.0);
+                continue;
+            }
+            double r = 0.0;
+            for (const TSearchEdge& e : std::as_const(searchEdges)[size_t(i)]) {
+                const TRoadNode& m = nodes[size_t(e.to)];
+                const double chord = std::max(std::fabs(m.x - copy.x), std::fabs(m.y - copy.y));
+                if (!(chord <= r)) r = std::isnan(chord) ? kNoReach : chord;
+            }
+            reach.push_back(r);
+            for (int c = 0; c < 2; ++c) {
+                const NearestCandidate& n = c == 0 ? nearStart : nearEnd;
+                const double square = (n.x - copy.x) * (n.x - copy.x) + (n.y - copy.y) * (n.y - copy.y);
+                if (square < nodeSquare[c]) nodeSquare[c] = square;
+            }
+        }
+        searchNodes.resize(size_t(stored + kTemporaryRoom));
+        // The candidate is the first node or segment, in node and edge order, at the
+        // least distance, and no farther than the nearest node (bound). A node whose
+        // segments all lie farther than that by more than the margin the scan allows for
+        // rounding can hold neither candidate; the others are scanned in order as before.
+        // The margin is the scan's own, bounded from the node's position and its reach.
+        const double bound[2] = {std::sqrt(nodeSquare[0]), std::sqrt(nodeSquare[1])};
+        for (int32_t i = 0; i < stored; ++i) {
+            const double r = reach[size_t(i)];
+            if (r < 0.0) continue;
+            const TRoadNode& n = nodes[size_t(i)];
+            bool near = false;
+            for (int c = 0; c < 2 && !near; ++c) {
+                const NearestCandidate& candidate = c == 0 ? nearStart : nearEnd;
+                const double dx = std::fabs(n.x - candidate.x), dy = std::fabs(n.y - candidate.y);
+                const double margin = 2e-6 * (2.0 * (dx + dy) + 2.0 * r) + 1e-9;
+                near = !(std::max(dx, dy) - r - margin > bound[c]);
+            }
+            if (!near) continue;
             const std::span<const TSearchEdge> list = std::as_const(searchEdges)[size_t(i)];
-            // The copy's positions are the stored ones, also of the nodes not copied yet.
-            OfferTo<false, 2>({&nearStart, &nearEnd}, i, copy.x, copy.y, list, stored, nodes.data());
+            // The copy's positions are the stored ones.
+            OfferTo<false, 2>({&nearStart, &nearEnd}, i, n.x, n.y, list, stored, nodes.data());
         }
         kept_.valid = true;
         kept_.key = key;

@@ -139,6 +139,94 @@ TEST(NearestGrid, GivesTheCandidateOfTheScan) {
     }
 }
 
+// The first search of a graph finds the start's and end's nodes or segments by a scan
+// that passes over the nodes too far away to hold them: each point attaches where the
+// scan of every node attaches it (ties, a node without roads and a road across the whole
+// graph included), for every kind of query point.
+TEST(NearestGrid, FirstSearchAttachesWhereTheScanDoes) {
+    struct Case {
+        const char* name;
+        int side;
+        double spacing, jitter, gaps;
+        bool longRoad;
+        double offset;  // added to every position (map coordinates of millions of metres)
+    } cases[] = {
+        {"jittered lattice", 10, 500.0, 120.0, 0.1, false, 0.0},
+        {"exact lattice (ties everywhere)", 9, 2.0, 0.0, 0.0, false, 0.0},
+        {"sparse lattice with a long road", 10, 100.0, 20.0, 0.4, true, 0.0},
+        {"far from the origin", 8, 500.0, 120.0, 0.1, false, 7.3e6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(516);
+        auto g = NewGraph();
+        LoadLattice(*g, c.side, c.spacing, c.jitter, c.gaps, rng);
+        Points nodes;
+        const double offset = c.offset;
+        for (const TRoadNode& n : g->nodes) nodes.push_back({n.x + offset, n.y + offset});
+        std::vector<Seg> segs;
+        for (const TRoadNode& n : g->nodes)
+            for (int64_t k = n.edges; k < n.edges + n.edgeCount; ++k)
+                if (g->edges[size_t(k)].from < g->edges[size_t(k)].to)
+                    segs.push_back({g->edges[size_t(k)].from, g->edges[size_t(k)].to});
+        if (c.longRoad) {
+            nodes.push_back({-c.spacing, -c.spacing});
+            nodes.push_back({c.side * c.spacing, c.side * c.spacing});
+            nodes.push_back({c.spacing * 3.3, c.spacing * 7.1});  // a node without roads
+            segs.push_back({int(nodes.size()) - 3, int(nodes.size()) - 2});
+        }
+        LoadGraph(*g, nodes, segs);
+        const int32_t stored = g->nodeCount;
+        // The copy of every road, as the search makes it with every code admitted.
+        auto lists = std::vector<std::vector<TSearchEdge>>(size_t(stored));
+        for (int32_t i = 0; i < stored; ++i) {
+            const TRoadNode& n = g->nodes[size_t(i)];
+            for (int64_t k = n.edges; k < n.edges + n.edgeCount; ++k) {
+                TSearchEdge e;
+                e.from = i;
+                e.to = g->edges[size_t(k)].to;
+                lists[size_t(i)].push_back(e);
+            }
+        }
+        auto scan = [&](double x, double y) {
+            NearestCandidate found(x, y);
+            for (int32_t i = 0; i < stored; ++i)
+                found.Offer(i, g->nodes[size_t(i)].x, g->nodes[size_t(i)].y, lists[size_t(i)], stored,
+                            g->nodes.data());
+            return found;
+        };
+        // The temporary node's edges: to the node, or to both ends of the segment.
+        auto attached = [](const NearestCandidate& n) {
+            if (n.kind == NearestCandidate::kNode) return std::vector<int>{n.d};
+            if (n.kind == NearestCandidate::kSegment) return std::vector<int>{n.d, n.t};
+            return std::vector<int>{};
+        };
+        const double span = (c.side - 1) * c.spacing;
+        const Points queries = QueryPoints(*g, rng, offset - 0.2 * span, offset + 1.2 * span);
+        int segments = 0, onNodes = 0;
+        for (size_t q = 0; q < queries.size(); ++q) {
+            const auto [sx, sy] = queries[q];
+            const auto [ex, ey] = queries[(q * 7 + 3) % queries.size()];
+            auto fresh = NewGraph();
+            LoadGraph(*fresh, nodes, segs);
+            fresh->startX = sx, fresh->startY = sy, fresh->endX = ex, fresh->endY = ey;
+            fresh->PrepareSearch();
+            const NearestCandidate start = scan(sx, sy), end = scan(ex, ey);
+            ASSERT_EQ(SearchTargets(*fresh, stored), attached(start)) << sx << " " << sy;
+            // The end looks again only when the start split its very segment.
+            const bool sameSegment =
+                start.kind == NearestCandidate::kSegment && end.kind == NearestCandidate::kSegment &&
+                ((end.d == start.d && end.t == start.t) || (end.d == start.t && end.t == start.d));
+            if (!sameSegment && fresh->endNode == stored + 1)
+                EXPECT_EQ(SearchTargets(*fresh, stored + 1), attached(end)) << ex << " " << ey;
+            segments += start.kind == NearestCandidate::kSegment;
+            onNodes += start.kind == NearestCandidate::kNode;
+        }
+        EXPECT_GT(segments, 0);
+        EXPECT_GT(onNodes, 0);
+    }
+}
+
 // The junction graph of the search copy worked out from scratch: the junctions in node
 // order, each with its chains in the order of its edges.
 struct PlainJunctionEdge {
