@@ -24,6 +24,11 @@ double Distance(double ax, double ay, double bx, double by) {
     return std::sqrt((bx - ax) * (bx - ax) + (by - ay) * (by - ay));
 }
 
+// What the nearest-segment scan allows for the rounding of a distance computed from the
+// angle, for a segment and a point whose coordinates differ by `extent` in all. The first
+// search passes over nodes with a bound of the same margin, so both come from here.
+double RoundingMargin(double extent) { return 2e-6 * extent + 1e-9; }
+
 // A search or junction node's edges are list i of searchEdges or junctionEdges; its
 // `edges` is where that list starts in their array, -1 when it is empty.
 template <class Lists>
@@ -121,8 +126,7 @@ void OfferTo(const std::array<NearestCandidate*, N>& candidates, int32_t i, doub
             const double gap = std::max(gapX, gapY);
             if (gap > c.best) {
                 const double margin =
-                    2e-6 * (std::fabs(nx - x) + std::fabs(ny - y) + std::fabs(m.x - x) + std::fabs(m.y - y)) +
-                    1e-9;
+                    RoundingMargin(std::fabs(nx - x) + std::fabs(ny - y) + std::fabs(m.x - x) + std::fabs(m.y - y));
                 if (gap - margin > c.best) continue;
             }
             const double sd = SegmentDistance(nx, ny, m.x, m.y, x, y);
@@ -290,7 +294,8 @@ void TRoadGraph::PrepareSearch() {
             for (int c = 0; c < 2 && !near; ++c) {
                 const NearestCandidate& candidate = c == 0 ? nearStart : nearEnd;
                 const double dx = std::fabs(n.x - candidate.x), dy = std::fabs(n.y - candidate.y);
-                const double margin = 2e-6 * (2.0 * (dx + dy) + 2.0 * r) + 1e-9;
+                // The scan's extent for any segment of this node: at most 2 (dx + dy) + 2 r.
+                const double margin = RoundingMargin(2.0 * (dx + dy) + 2.0 * r);
                 near = !(std::max(dx, dy) - r - margin > bound[c]);
             }
             if (!near) continue;
