@@ -2,6 +2,8 @@
 
 #include <QTextCodec>
 
+#include <array>
+
 namespace {
 
 QTextCodec* Codec1251() {
@@ -19,6 +21,36 @@ QString Decode(QTextCodec* codec, const char* bytes, int len) {
     return codec->toUnicode(bytes, len);
 }
 
+// Windows-1251 through the codec a byte at a time (a single-byte code decodes a text as
+// its bytes one by one): 0 where a byte does not give one character.
+const std::array<char16_t, 256>& Cp1251Table() {
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (int b = 1; b < 256; ++b) {
+            const char c = char(b);
+            const QString s = Decode(Codec1251(), &c, 1);
+            t[std::size_t(b)] = s.size() == 1 ? s[0].unicode() : 0;
+        }
+        return t;
+    }();
+    return table;
+}
+
+// The codec's answer from the table where every byte gives one character (map files
+// and their tables are read through here, so this is on the readers' hot path).
+QString Decode1251(const char* bytes, int len) {
+    if (len <= 0) return QString();
+    const std::array<char16_t, 256>& table = Cp1251Table();
+    QString out(len, Qt::Uninitialized);
+    QChar* d = out.data();
+    for (int i = 0; i < len; ++i) {
+        const char16_t u = table[static_cast<unsigned char>(bytes[i])];
+        if (u == 0) return Decode(Codec1251(), bytes, len);
+        d[i] = QChar(u);
+    }
+    return out;
+}
+
 std::string Encode(QTextCodec* codec, const QString& text) {
     QTextCodec::ConverterState state(QTextCodec::ConvertInvalidToNull);
     QByteArray bytes = codec->fromUnicode(text.constData(), int(text.size()), &state);
@@ -29,9 +61,9 @@ std::string Encode(QTextCodec* codec, const QString& text) {
 
 }  // namespace
 
-QString FromCp1251(const std::string& bytes) { return Decode(Codec1251(), bytes.data(), int(bytes.size())); }
+QString FromCp1251(const std::string& bytes) { return Decode1251(bytes.data(), int(bytes.size())); }
 
-QString FromCp1251(const char* bytes, int len) { return Decode(Codec1251(), bytes, len); }
+QString FromCp1251(const char* bytes, int len) { return Decode1251(bytes, len); }
 
 std::string ToCp1251(const QString& text) { return Encode(Codec1251(), text); }
 

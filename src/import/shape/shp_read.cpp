@@ -6,7 +6,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "import/shape/shp_f20s.h"
@@ -26,35 +25,6 @@ QString FindIgnoringCase(const QString& path) {
     for (const QString& entry : entries)
         if (entry.compare(info.fileName(), Qt::CaseInsensitive) == 0) return dir.filePath(entry);
     return path;
-}
-
-// Windows-1251 through the codec a byte at a time (a single-byte code decodes a text
-// as its bytes one by one): 0 where a byte does not give one character.
-const std::array<char16_t, 256>& Cp1251Table() {
-    static const std::array<char16_t, 256> table = [] {
-        std::array<char16_t, 256> t{};
-        for (int b = 1; b < 256; ++b) {
-            const char c = char(b);
-            const QString s = FromCp1251(&c, 1);
-            t[std::size_t(b)] = s.size() == 1 ? s[0].unicode() : 0;
-        }
-        return t;
-    }();
-    return table;
-}
-
-// FromCp1251 of n bytes, from the table where every byte gives one character.
-QString DecodeCp1251(const char* bytes, int n) {
-    if (n <= 0) return QString();
-    const std::array<char16_t, 256>& table = Cp1251Table();
-    QString out(n, Qt::Uninitialized);
-    QChar* d = out.data();
-    for (int i = 0; i < n; ++i) {
-        const char16_t u = table[static_cast<unsigned char>(bytes[i])];
-        if (u == 0) return FromCp1251(bytes, n);
-        d[i] = QChar(u);
-    }
-    return out;
 }
 
 }  // namespace
@@ -314,7 +284,7 @@ int shp_f20s::ReadDbfRecord(QStringList& values) {
         // The padding of a field is blanks: eight at a time, then the rest.
         while (n - from >= 8 && std::memcmp(value + n - 8, "        ", 8) == 0) n -= 8;
         while (n > from && blank(value[n - 1])) --n;
-        values << DecodeCp1251(value + from, n - from).simplified();
+        values << FromCp1251(value + from, n - from).simplified();
         at += length;
     }
     dbfPos += uint32_t(bytes) + 1;
