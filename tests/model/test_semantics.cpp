@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTextCodec>
+
 #include "model/cp1251.h"
 #include "model/semantics.h"
 
@@ -20,6 +22,21 @@ TEST(Cp1251, OneBytePerCyrillicLetterAndRoundTrip) {
     EXPECT_EQ(FromCp1251(bytes), QString::fromUtf8("Мост"));
     EXPECT_EQ(ToCp1251(QString::fromUtf8("漢")), "?");
     EXPECT_EQ(FromCp866(ToCp866(QString::fromUtf8("Река"))), QString::fromUtf8("Река"));
+}
+
+// FromCp1251 decodes through a byte table: every byte, alone and among others (with the
+// zero byte, which the codec decodes itself), gives what the codec gives.
+TEST(Cp1251, EveryByteDecodesAsTheCodecDecodesIt) {
+    QTextCodec* codec = QTextCodec::codecForName("Windows-1251");
+    ASSERT_NE(codec, nullptr);
+    std::string all;
+    for (int b = 0; b < 256; ++b) {
+        const char c = char(b);
+        EXPECT_EQ(FromCp1251(&c, 1), codec->toUnicode(&c, 1)) << "byte " << b;
+        all.push_back(c);
+    }
+    EXPECT_EQ(FromCp1251(all), codec->toUnicode(all.data(), int(all.size())));
+    EXPECT_EQ(FromCp1251(all.substr(1)), codec->toUnicode(all.data() + 1, int(all.size()) - 1));
 }
 
 TEST(Semantics, FindSemItem) {
