@@ -149,11 +149,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RunPrompter prompter;
     prompter.out = out + QStringLiteral("/sheet.p06");
     QKonvSXF_F20M k({source}, tables, nullptr, &prompter);
-    k.workFolder = out;
     k.ConvertFiles();
 
-    // The run leaves its set and protocol, or its protocol, or nothing: no working
-    // copy, no temporary, no partial file.
+    // The run leaves its set and protocol, or its protocol, or nothing: no temporary, no
+    // partial file.
     for (const QString& name : QDir(out).entryList(QDir::Files | QDir::Hidden)) {
         if (name != QLatin1String("sheet.s06") && name != QLatin1String("sheet.h06") &&
             name != QLatin1String("sheet.m06") && name != QLatin1String("sheet.p06") &&

@@ -31,7 +31,9 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -190,12 +192,17 @@ const Source& GetSource(int records) {
     return sources.emplace(records, s).first->second;
 }
 
-// One conversion of `source` into `out` (a .p06 path) with the tables: 0 or the
-// converter's count of failed files.
-int ConvertOnce(const QString& source, const QString& tables, const QString& out) {
+// Removes the output set of an earlier conversion into `out` (a .p06 path): kept out of
+// the timed conversion, as ogr2ogr's output folder is removed before it runs.
+void RemoveOutput(const QString& out) {
     for (const char* ext : {".p06", ".s06", ".m06", ".h06", ".txt"})
         QFile::remove(QFileInfo(out).absolutePath() + QLatin1Char('/') + QFileInfo(out).completeBaseName() +
                       QLatin1String(ext));
+}
+
+// One conversion of `source` into `out` (a .p06 path that holds no set) with the tables:
+// 0 or the converter's count of failed files.
+int ConvertOnce(const QString& source, const QString& tables, const QString& out) {
     TScriptedPrompter prompter;
     prompter.names = {kTopo, out};
     QKonvSXF_F20M k({source}, tables, nullptr, &prompter);
@@ -243,6 +250,48 @@ Calls StraceConversion(const QString& source, const QString& out) {
     return c;
 }
 
+// The system time the output alone costs: the files of the set `passport` names, as many
+// bytes each, written in blocks of the converter's buffer size under temporary names,
+// synced, renamed over the last round's and their folder synced, `rounds` times; the
+// seconds of system time.
+double OutputSystemFloor(const QString& passport, int rounds) {
+    const QString folder = QFileInfo(passport).absolutePath() + QStringLiteral("/floor");
+    QDir().mkpath(folder);
+    std::vector<qint64> sizes;
+    for (const char* ext : {".p06", ".s06", ".m06", ".h06", ".txt"})
+        sizes.push_back(QFileInfo(QFileInfo(passport).absolutePath() + QLatin1Char('/') +
+                                  QFileInfo(passport).completeBaseName() + QLatin1String(ext))
+                            .size());
+    const std::vector<char> block(size_t(TLimitedFile::kDefaultBuffer), 'x');
+    rusage r0{}, r1{};
+    getrusage(RUSAGE_SELF, &r0);
+    for (int round = 0; round < rounds; ++round) {
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            const std::string temp = (folder + QStringLiteral("/t%1").arg(i)).toStdString();
+            const std::string final = (folder + QStringLiteral("/f%1").arg(i)).toStdString();
+            const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0) return 0.0;
+            for (qint64 left = sizes[i]; left > 0;) {
+                const ssize_t n =
+                    ::write(fd, block.data(), size_t(std::min<qint64>(left, qint64(block.size()))));
+                if (n <= 0) break;
+                left -= n;
+            }
+            ::fsync(fd);
+            ::close(fd);
+            ::rename(temp.c_str(), final.c_str());
+        }
+        const int dir = ::open(folder.toStdString().c_str(), O_RDONLY | O_DIRECTORY);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+    getrusage(RUSAGE_SELF, &r1);
+    QDir(folder).removeRecursively();
+    return importpeer::Seconds(r1.ru_stime) - importpeer::Seconds(r0.ru_stime);
+}
+
 void Convert(benchmark::State& state) {
     const Source& s = GetSource(int(state.range(0)));
     if (s.path.isEmpty()) {
@@ -253,6 +302,7 @@ void Convert(benchmark::State& state) {
     qint64 ns = 0;
     double user = 0.0, system = 0.0;
     for (auto _ : state) {
+        RemoveOutput(out);
         rusage r0{}, r1{};
         getrusage(RUSAGE_SELF, &r0);
         QElapsedTimer t;
@@ -282,6 +332,10 @@ void Convert(benchmark::State& state) {
     state.counters["ns/record"] = cpu * 1e9 / records;
     state.counters["x_read_bytes"] = seconds / s.readSeconds;
     state.counters["system_over_user"] = user > 0 ? system / user : 0.0;
+    // The part of it the output set itself costs, written and synced as the converter
+    // writes it: what is left is reading the source and the memory the conversion takes.
+    const double floor = OutputSystemFloor(out, int(runs));
+    state.counters["output_system_over_user"] = user > 0 ? floor / user : 0.0;
     state.counters["cpu_s"] = cpu;
     const importpeer::Times& startup = importpeer::Startup();
     if (s.ogr.ok() && startup.ok()) {
@@ -317,8 +371,11 @@ void Convert(benchmark::State& state) {
     }
 }
 
-BENCHMARK(Convert)->Name("BM_SxfGenerated")->Arg(25000)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(Convert)->Name("BM_SxfGenerated")->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// The kernel splits a process's processor time into user and system time by sampling
+// at its clock tick (4 ms here), so each size runs over a second in all: the share of
+// system time is read from a few hundred ticks rather than a handful.
+BENCHMARK(Convert)->Name("BM_SxfGenerated")->Arg(25000)->Unit(benchmark::kMillisecond)->Iterations(12);
+BENCHMARK(Convert)->Name("BM_SxfGenerated")->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace
 
@@ -326,15 +383,17 @@ BENCHMARK(Convert)->Name("BM_SxfGenerated")->Arg(100000)->Unit(benchmark::kMilli
 // anything else runs the benchmarks.
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc == 5 && std::strcmp(argv[1], "--convert-once") == 0)
-        return ConvertOnce(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
-                           QString::fromLocal8Bit(argv[4]));
+    if (argc == 5 && std::strcmp(argv[1], "--convert-once") == 0) {
+        const QString out = QString::fromLocal8Bit(argv[4]);
+        RemoveOutput(out);
+        return ConvertOnce(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), out);
+    }
     // The real sheet only where it is found.
     if (QFile::exists(RealSheet()))
         benchmark::RegisterBenchmark("BM_SxfRealSheet", Convert)
             ->Arg(0)
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
+            ->Iterations(40);
     else
         std::fprintf(stderr, "%s not found: the real sheet is left out\n", qPrintable(RealSheet()));
     benchmark::Initialize(&argc, argv);

@@ -68,23 +68,19 @@ public:
     // The four output files of the set `path` names (any of its suffixes, or none) and
     // the protocol, each under a temporary name beside its final one: 0 or -1.
     int OpenOutputFiles(const QString& path);
-    // The working copy of `source`: a temporary file of the converter's own in the
-    // system's temporary folder (else beside the source), mapped for reading. 0, or -1
-    // with the reason kept for the box.
-    int MakeWorkCopy(const QString& source);
-    // The bytes of `in` (as long as it was when the copy began) into the empty `out`,
-    // by the system's own copy where it can, each block passing the write limit: false
-    // with the reason kept for the box.
-    bool CopyFileBytes(QFile& in, QFile& out);
+    // Opens `source` for reading only: 0, or -1 with the reason kept for the box.
+    int OpenSource(const QString& source);
     // Puts the written set and its protocol in place of the old files: 0, or -3 (the
     // old set stays as it was, nothing of the new one is left).
     int CommitOutputs();
-    // n bytes of the working copy at pos, with the identifiers of the records marked
-    // converted read as -1: true only when all were there.
+    // n bytes of the source at pos, with the identifiers of the records marked converted
+    // read as -1: true only when all were there.
     bool ReadSource(qint64 pos, void* data, qint64 n) const;
+    // Up to n bytes of the file itself at pos: the count read (short only where the file
+    // ends), or -1 when the system cannot read it.
+    qint64 ReadSourceBytes(qint64 pos, unsigned char* data, qint64 n) const;
     // Marks the record at pos as converted: its identifier reads as -1 from then on.
-    // The mark is kept beside the copy, never written into it (a write into the
-    // mapped copy would cost a copy of its page).
+    // The mark is kept in memory; the source is never written.
     bool MarkRecordDead(qint64 pos);
     // Writes n bytes at pos of an output file: true when all were taken; otherwise the
     // file and the system's reason are kept for the box.
@@ -135,7 +131,7 @@ public:
     // Writes the failure tail (when the message is not empty), hides the progress,
     // restores the cursor and closes the work files.
     void AbortConversion(QString message);
-    // Frees the work buffers, removes empty outputs and the working copy, closes all.
+    // Frees the work buffers, removes empty outputs, closes the source and the rest.
     void CloseWorkFiles();
 
     // ---- Semantics text and the DOS code page ----
@@ -318,7 +314,7 @@ public:
     // ---- Fields ----
     TUserPrompter* parentWindow = nullptr;              // answers the choosers, shows the boxes
     std::unique_ptr<QFile> fileKti;                     // the code table being read
-    std::unique_ptr<QFile> fileSxf;                     // working copy of the source, read-write
+    std::unique_ptr<QFile> fileSxf;                     // the source, read only
     std::unique_ptr<QFile> fileProtocol;                // conversion protocol, write-only text
     std::unique_ptr<QFile> fileS, fileH, fileM, fileP;  // output records, semantics, metric, passport
     QTextStream protocol;                               // on fileProtocol
@@ -412,7 +408,7 @@ public:
     char objOutsideSheet = 0;
     qint64 sizeSxf = 0;
 
-    // Indexes of the tables and the working copy, built once per load (see IndexCodeTables).
+    // Indexes of the tables, built once per load (see IndexCodeTables).
     std::vector<std::string> ktiObj8, ktiKhar8;                     // 8-bit copies of the tables
     std::unordered_map<std::string, std::vector<int>> ktiObjByKey;  // "code*l" -> lines, in order
     std::unordered_map<std::string, int> ktiKharByPrefix;           // "@..." prefix -> first line
@@ -434,19 +430,24 @@ public:
     // The output set under its temporary names (OpenOutputFiles, CommitOutputs): the
     // records, semantics, metric and passport files, then the protocol.
     TOutputSet outputs;
-    // Test seam: every write into the outputs and the protocol, and the copy of the
-    // source into the working copy, passes it.
+    // Test seam: every write into the outputs and the protocol passes it.
     TWriteLimit writeLimit;
     // The write buffer of each output file (tests make it 0, so that every write goes
     // to the disk as it comes).
     qint64 outputBuffer = TLimitedFile::kDefaultBuffer;
-    // The folder of the working copies; the system's temporary folder when empty.
-    QString workFolder;
-    // The working copy the converter made (removed when the file is done), and its map.
-    QString workCopyPath;
-    uchar* sxfMap = nullptr;
-    qint64 sxfMapSize = 0;
-    const QFile* sxfMapped = nullptr;
+    // The two windows the source is read through (ReadSource): each read of the file fills
+    // one whole, the one used least recently.
+    static constexpr qint64 kSourceWindow = qint64(1) << 17;
+    static constexpr qint64 kSourceWindowBack = qint64(1) << 13;  // bytes before the read
+    struct TSourceWindow {
+        std::vector<unsigned char> bytes;
+        const QFile* file = nullptr;  // the file they came from
+        qint64 at = 0;                // the file position of bytes[0]
+        qint64 size = 0;              // bytes held; 0 for none
+        quint64 lastUse = 0;
+    };
+    mutable TSourceWindow sourceWindows[2];
+    mutable quint64 sourceClock = 0;
     // The positions of the records marked converted, in ascending order (MarkRecordDead).
     std::vector<qint64> deadRecords;
     // Why the file being converted failed, for the box: the abort text, the file

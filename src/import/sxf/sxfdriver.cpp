@@ -4,13 +4,11 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include "import/sxf/qkonvsxf_f20m.h"
@@ -94,7 +92,7 @@ int QKonvSXF_F20M::ConvertFiles() {
         const QString source = nameSxf;
         int h = PrepareFile(nameSxf, i);
         if (h < 0) {
-            // The working copy and whatever of the output set was made go with the file.
+            // The source is closed and whatever of the output set was made goes.
             CloseWorkFiles();
         } else {
             WriteProtocolHead();
@@ -127,7 +125,7 @@ int QKonvSXF_F20M::PrepareFile(const QString& source, int index) {
     deadRecords.clear();
 
     const QString folder = info.absolutePath();
-    if (MakeWorkCopy(source) != 0) return -1;
+    if (OpenSource(source) != 0) return -1;
 
     formatSxf = CheckHead();
     if (formatSxf < 0) return formatSxf;
@@ -299,109 +297,72 @@ int QKonvSXF_F20M::OpenOutputFiles(const QString& path) {
     return 0;
 }
 
-bool QKonvSXF_F20M::CopyFileBytes(QFile& in, QFile& out) {
-    const int from = in.handle(), to = out.handle();
-    const qint64 total = in.size();
-    loff_t inPos = 0, outPos = 0;
-    std::vector<char> buffer;  // only when the system cannot copy between the files itself
-    while (inPos < total) {
-        const qint64 chunk = std::min<qint64>(total - inPos, qint64(1) << 24);
-        const qint64 allowed = writeLimit ? std::min(chunk, writeLimit(chunk)) : chunk;
-        for (qint64 left = allowed; left > 0;) {
-            ssize_t n = -1;
-            if (buffer.empty()) {
-                n = ::copy_file_range(from, &inPos, to, &outPos, size_t(left), 0);
-                if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
-                    buffer.resize(size_t(1) << 20);
-                    continue;
-                }
-            } else {
-                n = ::pread(from, buffer.data(), size_t(std::min<qint64>(left, qint64(buffer.size()))),
-                            inPos);
-                if (n > 0) {
-                    for (ssize_t put = 0; put < n;) {
-                        const ssize_t w = ::pwrite(to, buffer.data() + put, size_t(n - put), outPos + put);
-                        if (w < 0 && errno == EINTR) continue;
-                        if (w <= 0) {
-                            NoteFailure(out.fileName(),
-                                        QString::fromLocal8Bit(std::strerror(w < 0 ? errno : EIO)));
-                            return false;
-                        }
-                        put += w;
-                    }
-                    inPos += n;
-                    outPos += n;
-                }
-            }
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                const int error = errno;
-                const bool full = error == ENOSPC || error == EDQUOT || error == EFBIG;
-                NoteFailure(full ? out.fileName() : in.fileName(),
-                            QString::fromLocal8Bit(std::strerror(error)));
-                return false;
-            }
-            if (n == 0) return true;  // the source ended early: the copy is what there was
-            left -= n;
-        }
-        if (allowed < chunk) {
-            NoteFailure(out.fileName(), QString::fromLocal8Bit(std::strerror(ENOSPC)));
-            return false;
-        }
-    }
-    return true;
-}
-
-int QKonvSXF_F20M::MakeWorkCopy(const QString& source) {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        NoteFailure(source, in.errorString());
+int QKonvSXF_F20M::OpenSource(const QString& source) {
+    // Opened for reading only: the source is never changed, and a read-only folder or file
+    // converts. The records are marked converted apart from it (MarkRecordDead).
+    auto file = std::make_unique<QFile>(source);
+    if (!file->open(QIODevice::ReadOnly)) {
+        NoteFailure(source, file->errorString());
         return -1;
     }
-    // A file of the converter's own, never one of the user's: the system's temporary
-    // folder first, the source's folder when that has no room.
-    const QStringList folders = {workFolder.isEmpty() ? QDir::tempPath() : workFolder,
-                                 QFileInfo(source).absolutePath()};
-    for (const QString& folder : folders) {
-        auto copy = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/WorkCopy_XXXXXX.sxf"));
-        if (!copy->open()) {
-            NoteFailure(folder, copy->errorString());
-            continue;
-        }
-        const bool ok = CopyFileBytes(in, *copy);
-        if (!ok) continue;  // the temporary file removes itself
-        failureFile.clear();
-        failureReason.clear();
-        workCopyPath = copy->fileName();
-        fileSxf = std::move(copy);
-        sizeSxf = fileSxf->size();
-        // Records are read from the map, which nothing writes: the marks of converted
-        // records are kept apart (MarkRecordDead).
-        // Read only, its pages mapped at once: one call instead of a fault every few pages.
-        void* map = sizeSxf > 0 ? ::mmap(nullptr, size_t(sizeSxf), PROT_READ, MAP_PRIVATE | MAP_POPULATE,
-                                         fileSxf->handle(), 0)
-                                : MAP_FAILED;
-        sxfMap = map != MAP_FAILED ? static_cast<uchar*>(map) : nullptr;
-        sxfMapSize = sxfMap != nullptr ? sizeSxf : 0;
-        sxfMapped = sxfMap != nullptr ? fileSxf.get() : nullptr;
-        return 0;
+    fileSxf = std::move(file);
+    sizeSxf = fileSxf->size();
+    for (TSourceWindow& w : sourceWindows) w.size = 0;
+    return 0;
+}
+
+qint64 QKonvSXF_F20M::ReadSourceBytes(qint64 pos, unsigned char* data, qint64 n) const {
+    const int handle = fileSxf->handle();
+    if (handle < 0) {
+        if (!fileSxf->isOpen() || !fileSxf->seek(pos)) return -1;
+        return fileSxf->read(reinterpret_cast<char*>(data), n);
     }
-    return -1;
+    qint64 done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(handle, data + done, size_t(n - done), off_t(pos + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return -1;
+        if (got == 0) break;
+        done += got;
+    }
+    return done;
 }
 
 bool QKonvSXF_F20M::ReadSource(qint64 pos, void* data, qint64 n) const {
     if (!fileSxf || pos < 0 || n < 0) return false;
     if (n == 0) return true;
-    if (sxfMap != nullptr && sxfMapped == fileSxf.get()) {
-        if (pos > sxfMapSize || n > sxfMapSize - pos) return false;
-        std::memcpy(data, sxfMap + pos, size_t(n));
-    } else if (!fileSxf->isOpen() || !fileSxf->seek(pos) || fileSxf->read(static_cast<char*>(data), n) != n) {
-        return false;
+    auto* bytes = static_cast<unsigned char*>(data);
+    // The bytes come from one of two windows of the file: the pass through the records
+    // reads front to back within one, the look-ups elsewhere (a label's record, the index
+    // of own numbers) refill the other, so that neither drives the other out. A file cut
+    // short since it was opened ends the read with false like any file that ends early.
+    TSourceWindow* hit = nullptr;
+    for (TSourceWindow& w : sourceWindows)
+        if (w.size > 0 && w.file == fileSxf.get() && pos >= w.at && n <= w.size - (pos - w.at)) hit = &w;
+    if (hit == nullptr && n > kSourceWindow) {
+        if (ReadSourceBytes(pos, bytes, n) != n) return false;
+    } else {
+        if (hit == nullptr) {
+            hit =
+                sourceWindows[0].lastUse <= sourceWindows[1].lastUse ? &sourceWindows[0] : &sourceWindows[1];
+            hit->bytes.resize(size_t(kSourceWindow));
+            hit->size = 0;
+            // A few kilobytes before the read come too: a record's characteristics are
+            // read before its metric, which lies in front of them, so a record across the
+            // end of one window is read whole from the next.
+            const qint64 back = std::min({pos, kSourceWindowBack, kSourceWindow - n});
+            const qint64 got = ReadSourceBytes(pos - back, hit->bytes.data(), kSourceWindow);
+            if (got < back + n) return false;
+            hit->file = fileSxf.get();
+            hit->at = pos - back;
+            hit->size = got;
+        }
+        hit->lastUse = ++sourceClock;
+        std::memcpy(bytes, hit->bytes.data() + (pos - hit->at), size_t(n));
     }
     // The identifiers of converted records within the bytes read read as -1. Most reads
     // lie past the last mark (the pass walks the file front to back).
     if (deadRecords.empty() || pos >= deadRecords.back() + 4) return true;
-    auto* bytes = static_cast<unsigned char*>(data);
     for (auto it = std::lower_bound(deadRecords.begin(), deadRecords.end(), pos - 3);
          it != deadRecords.end() && *it < pos + n; ++it)
         for (qint64 b = std::max(*it, pos); b < std::min(*it + 4, pos + n); ++b) bytes[b - pos] = 0xFF;

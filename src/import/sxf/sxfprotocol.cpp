@@ -4,8 +4,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include <sys/mman.h>
-
 #include "import/sxf/qkonvsxf_f20m.h"
 #include "import/sxf/tconvertfeedback.h"
 
@@ -119,20 +117,13 @@ void QKonvSXF_F20M::CloseWorkFiles() {
         f->reset();
     }
 
-    if (fileSxf) {
-        if (sxfMap != nullptr && sxfMapped == fileSxf.get()) ::munmap(sxfMap, size_t(sxfMapSize));
-        // Only the working copy the converter made goes; a file handed over stays.
-        if (!workCopyPath.isEmpty() && fileSxf->fileName() == workCopyPath)
-            fileSxf->remove();
-        else
-            fileSxf->close();
-        fileSxf.reset();
+    if (fileSxf) fileSxf->close();
+    fileSxf.reset();
+    for (TSourceWindow& w : sourceWindows) {
+        std::vector<unsigned char>().swap(w.bytes);
+        w.size = 0;
     }
-    sxfMap = nullptr;
-    sxfMapSize = 0;
-    sxfMapped = nullptr;
     std::vector<qint64>().swap(deadRecords);
-    workCopyPath.clear();
 
     // A set that was not put in place is dropped; its protocol, when it was written
     // whole, takes the old one's place, since it tells why the set was not formed.

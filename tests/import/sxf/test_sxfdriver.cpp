@@ -15,6 +15,7 @@
 
 #include "import/sxf/qkonvsxf_f20m.h"
 #include "import/sxf/sxfimport.h"
+#include "import/sxf/tconvertfeedback.h"
 #include "support/scriptedprompter.h"
 #include "support/sxfwriter.h"
 #include "sxfdemo.h"
@@ -307,14 +308,11 @@ void FailedWriteKeepsTheOldSet(qint64 buffer) {
         sheet.records.push_back(r);
     }
     const QString src = d.Source(QStringLiteral("a.sxf"), sheet);
-    const QString work = d.dir.filePath(QStringLiteral("work"));
-    QDir().mkpath(work);
     const QString out = d.out + QStringLiteral("/r.p06");
     const auto convert = [&](const TWriteLimit& limit, TScriptedPrompter& prompter) {
         prompter.names = {kTopo, out};
         QKonvSXF_F20M k({src}, d.tables, nullptr, &prompter);
         k.clock = [] { return QDateTime(QDate(2024, 3, 7), QTime(9, 5, 2)); };
-        k.workFolder = work;
         k.writeLimit = limit;
         k.outputBuffer = buffer;
         return k.ConvertFiles();
@@ -335,9 +333,9 @@ void FailedWriteKeepsTheOldSet(qint64 buffer) {
     if (buffer == 0) {
         ASSERT_GT(writes.size(), 10u);
     } else {
-        // The working copy; the records file in two blocks (its objects, then its header,
-        // written last at its start); one block for each other file and the protocol.
-        ASSERT_EQ(writes.size(), 7u);
+        // The records file in two blocks (its objects, then its header, written last at its
+        // start); one block for each other file and the protocol.
+        ASSERT_EQ(writes.size(), 6u);
     }
 
     // An old set of the same name, different in every byte count.
@@ -384,7 +382,6 @@ void FailedWriteKeepsTheOldSet(qint64 buffer) {
                     QStringLiteral("Прерван процесс конвертирования файла SXF - %1!").arg(src)));
                 EXPECT_TRUE(box.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << box.toStdString();
             }
-            EXPECT_TRUE(QDir(work).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "no working copy left";
             EXPECT_EQ(QDir(d.dir.path()).entryList({QStringLiteral("WorkCopy*")}, QDir::Files | QDir::Hidden),
                       QStringList());
             // Put the old set back when the run replaced it.
@@ -412,10 +409,9 @@ TEST(SxfDriver, FailedWriteKeepsTheOldSet) {
     }
 }
 
-// The working copy is a file of the converter's own outside the source's folder: a
-// file of the user's named like the old fixed working copy survives, and the source's
-// folder is not written at all, so a read-only folder imports.
-TEST(SxfDriver, WorkingCopyIsTheConvertersOwn) {
+// The source is only read: a file of the user's named like the old fixed working copy
+// survives, and the source's folder is not written at all, so a read-only folder imports.
+TEST(SxfDriver, SourceFolderIsOnlyRead) {
     Driver d;
     const QString folder = d.dir.filePath(QStringLiteral("maps"));
     QDir().mkpath(folder);
@@ -458,6 +454,111 @@ TEST(SxfDriver, OutputThatCannotBeMadeIsExplained) {
                               .arg(src, d.dir.filePath(QStringLiteral("none/r.s06")),
                                    QString::fromLocal8Bit(std::strerror(ENOENT)))});
     EXPECT_EQ(QDir(d.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.sxf")});
+}
+
+// The source is read through two windows of the file: reads of every size, across the
+// windows' edges, far apart and back again, larger than a window, and up to and past the
+// file's end give the file's bytes, with the identifiers of the records marked converted
+// read as -1.
+TEST(SxfSource, ReadsGiveTheFilesBytes) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s.sxf"));
+    const qint64 window = QKonvSXF_F20M::kSourceWindow;
+    QByteArray bytes(int(5 * window / 2 + 77), Qt::Uninitialized);
+    uint32_t x = 12345;
+    for (char& c : bytes) c = char((x = x * 1103515245u + 12345u) >> 24);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    QKonvSXF_F20M k({}, QString(), nullptr, nullptr);
+    ASSERT_EQ(k.OpenSource(path), 0);
+    ASSERT_EQ(k.sizeSxf, bytes.size());
+    const qint64 size = bytes.size();
+    std::vector<qint64> marks = {0, window - 2, window + 100, size - 4};
+    QByteArray expected = bytes;
+    const auto check = [&](qint64 pos, qint64 n) {
+        SCOPED_TRACE(QStringLiteral("%1 bytes at %2").arg(n).arg(pos).toStdString());
+        std::vector<char> got(size_t(std::max<qint64>(n, 1)), 'x');
+        const bool inFile = pos >= 0 && n >= 0 && pos + n <= size;
+        ASSERT_EQ(k.ReadSource(pos, got.data(), n), inFile);
+        if (inFile && n > 0) EXPECT_EQ(QByteArray(got.data(), int(n)), expected.mid(int(pos), int(n)));
+    };
+    const std::vector<std::pair<qint64, qint64>> reads = {
+        {0, 32},          {40, 1000},       {window - 10, 20}, {window - 10, 2 * window},
+        {size - 32, 32},  {100, 32},        {size - 1, 1},     {size, 0},
+        {size, 1},        {size - 3, 4},    {-1, 4},           {7, 2 * window + 5},
+        {window * 2, 50}, {window / 2, 40}, {0, size},         {window + 1, window}};
+    for (const auto& [pos, n] : reads) check(pos, n);
+    for (const qint64 m : marks) {
+        ASSERT_TRUE(k.MarkRecordDead(m));
+        for (int b = 0; b < 4; ++b) expected[int(m + b)] = char(0xFF);
+    }
+    for (const auto& [pos, n] : reads) check(pos, n);
+    // A pass front to back with look-ups far away between its steps.
+    for (qint64 pos = 0, step = 0; pos + 64 <= size; pos += 61, ++step) {
+        check(pos, 64);
+        if (step % 7 == 0) check((pos * 7919 + 13) % (size - 40), 40);
+    }
+}
+
+namespace {
+
+// Cuts the source to its first kilobyte when the conversion pass has begun.
+class CutSourceFeedback : public TConvertFeedback {
+public:
+    explicit CutSourceFeedback(QString path) : path(std::move(path)) {}
+    void SetRange(int, int) override {}
+    void SetFormat(const QString& format) override {
+        converting = format.contains(QStringLiteral("Конвертация"));
+    }
+    void SetValue(int value) override {
+        if (converting && value == 3 && !cut) cut = QFile::resize(path, 1024);
+    }
+    void Show() override {}
+    void Hide() override {}
+    void SetWaitCursor() override {}
+    void RestoreCursor() override {}
+    QString path;
+    bool converting = false, cut = false;
+};
+
+}  // namespace
+
+// A source cut short by another program while it converts: the conversion stops with the
+// read error in its box, the old set stays as it was and nothing of the new one is left.
+TEST(SxfDriver, SourceCutWhileConvertingStopsWithTheReadError) {
+    Driver d;
+    sxfw::File sheet = Driver::Sheet();
+    // Far more than the two windows the source is read through hold.
+    for (int i = 2; i <= 3000; ++i) {
+        sxfw::Record r = sheet.records[0];
+        r.ownNumber = i;
+        for (int p = 0; p < 20; ++p) r.points.push_back({4850000.0 + 10 * p, 7510000.0 + i});
+        sheet.records.push_back(r);
+    }
+    const QString src = d.Source(QStringLiteral("a.sxf"), sheet);
+    ASSERT_GT(QFileInfo(src).size(), 4 * QKonvSXF_F20M::kSourceWindow);
+    const QString out = d.out + QStringLiteral("/r.p06");
+    for (const char* ext : {".p06", ".s06", ".m06", ".h06", ".txt"})
+        WriteText(d.out + QStringLiteral("/r") + QLatin1String(ext), QStringLiteral("old"));
+    d.prompter.names = {kTopo, out};
+    CutSourceFeedback feedback(src);
+    QKonvSXF_F20M k({src}, d.tables, &feedback, &d.prompter);
+    EXPECT_EQ(k.ConvertFiles(), 1);
+    EXPECT_TRUE(feedback.cut);
+    const QStringList boxes = d.Boxes();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(
+        boxes[0].startsWith(QStringLiteral("Прерван процесс конвертирования файла SXF - %1!").arg(src)));
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("Ошибка чтения исходного файла"))) << boxes[0].toStdString();
+    for (const QString& name : QDir(d.out).entryList(QDir::Files | QDir::Hidden)) {
+        QFile f(d.out + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        if (name != QLatin1String("r.txt")) EXPECT_EQ(f.readAll(), QByteArray("old")) << name.toStdString();
+    }
+    EXPECT_EQ(QDir(d.out).entryList(QDir::Files | QDir::Hidden).size(), 5);
 }
 
 }  // namespace test_sxfdriver_cases

@@ -198,10 +198,9 @@ TEST(SxfCloseWorkFiles, KeepsTheOldSetAndRemovesOnlyTheConvertersFiles) {
         file.write(name.toUtf8());
     }
     f.k.extOut = QStringLiteral(".p06");
-    f.k.workFolder = f.dir.path();
-    ASSERT_EQ(f.k.MakeWorkCopy(f.Path(QStringLiteral("K37007.sxf"))), 0);
+    ASSERT_EQ(f.k.OpenSource(f.Path(QStringLiteral("K37007.sxf"))), 0);
     ASSERT_TRUE(f.k.fileSxf);
-    EXPECT_NE(f.k.fileSxf->fileName(), f.Path(QStringLiteral("WorkCopy.sxf")));
+    EXPECT_EQ(f.k.fileSxf->openMode(), QIODevice::ReadOnly);
     ASSERT_EQ(f.k.OpenOutputFiles(f.Path(QStringLiteral("K37007.p06"))), 0);
     ASSERT_EQ(f.k.fileS->write(QByteArray(120, 'r')), 120);
     ASSERT_EQ(f.k.fileM->write(QByteArray(16, 'm')), 16);
