@@ -126,8 +126,8 @@ double TimeRead(const QString& file) {
     return Seconds(t);
 }
 
-// records 0: the real sheet (copied, since the conversion makes its working copy beside
-// it); an empty path when the shared data folder lacks it.
+// records 0: the real sheet (copied, so that its sets are written into the scratch
+// folder); an empty path when the shared data folder lacks it.
 const Source& GetSource(int records) {
     static std::map<int, Source> sources;
     if (auto it = sources.find(records); it != sources.end()) return it->second;

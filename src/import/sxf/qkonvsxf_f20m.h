@@ -62,8 +62,8 @@ public:
     // Asks the map type, then prepares and converts every file of the list; the number
     // of files that failed (each reported in a box).
     int ConvertFiles();
-    // Working copy, head, passport, output name and set, protocol and code tables of
-    // file `index`: 0, or a negative code.
+    // Source, head, passport, output name and set, protocol and code tables of file
+    // `index`: 0, or a negative code.
     int PrepareFile(const QString& source, int index);
     // The four output files of the set `path` names (any of its suffixes, or none) and
     // the protocol, each under a temporary name beside its final one: 0 or -1.
