@@ -407,14 +407,14 @@ void TRoadGraph::BuildJunctions(JunctionBase* base) {
         if (IsJunction(s)) {
             junctionEdgeRoom += size_t(s.edgeCount);
             junctionOf[size_t(i)] = int32_t(searchNodeOf.size());
-            TRoadNode j = s;
+            // Filled in place, as the junction edges are.
+            TRoadNode& j = junctions.emplace_back(s);
             j.id = int32_t(searchNodeOf.size());
             j.edgeCount = 0;
             j.edges = -1;
             j.dist = kUnreachedDist;
             j.predEdge = -1;
             j.predNode = -1;
-            junctions.push_back(j);
             searchNodeOf.push_back(i);
         } else {
             junctionOf[size_t(i)] = NotJunction(s);
@@ -482,7 +482,8 @@ void TRoadGraph::WalkJunctionEdges(int32_t m, JunctionBase* base) {
             continue;
         }
         junctionChains.push_back(g);
-        TJunctionEdge je;
+        // Filled in place: an edge made aside and copied in waits for its own stores.
+        TJunctionEdge& je = junctionEdges.AppendNew(size_t(m));
         je.from = m;
         je.to = junctionOf[size_t(g)];
         je.firstEdge = e;
@@ -490,7 +491,6 @@ void TRoadGraph::WalkJunctionEdges(int32_t m, JunctionBase* base) {
         je.weight = weight;
         je.chain = int64_t(mark);
         je.chainCount = int32_t(junctionChains.size() - mark);
-        junctionEdges.Append(size_t(m), je);
     }
     SetEdgeCount(junctions[size_t(m)], junctionEdges, m);
 }
