@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <array>
 
 #include <boost/graph/compressed_sparse_row_graph.hpp>
@@ -192,6 +193,13 @@ Case MakeCase(int side, int areas, uint32_t variant = 11) {
     return c;
 }
 
+// The page faults of this thread so far.
+long Faults() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_minflt + u.ru_majflt;
+}
+
 double Seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
 }
@@ -217,6 +225,7 @@ void BM_RouteSearch(benchmark::State& state) {
     SameCost(g, firstFound, StoppedDijkstra(MakeBoostGraph(g), g), why);
 
     double ours = 0.0, reference = 0.0, prepare = 0.0;
+    long faultsBoost = 0;
     int found = 0, junctions = 0;
     for (auto _ : state) {
         double iteration = 0.0;
@@ -233,9 +242,11 @@ void BM_RouteSearch(benchmark::State& state) {
             prepare += Seconds(t0, tp);
             junctions = g.junctionCount;
             const BoostGraph graph = MakeBoostGraph(g);
+            const long f0 = Faults();
             const auto b0 = Clock::now();
             const double cost = StoppedDijkstra(graph, g);
             reference += Seconds(b0, Clock::now());
+            faultsBoost += Faults() - f0;
             if (why.empty()) SameCost(g, result, cost, why);
         }
         state.SetIterationTime(iteration);
@@ -253,6 +264,7 @@ void BM_RouteSearch(benchmark::State& state) {
     // obstacles applied).
     state.counters["prepare_ms"] = prepare / runs * 1e3;
     state.counters["dijkstra_ms"] = reference / runs * 1e3;
+    state.counters["faults_boost"] = double(faultsBoost) / runs;
     state.counters["ratio_to_dijkstra"] = ours / reference;
 }
 // The small graph's searches take a millisecond or two: five rounds of them, so that
@@ -286,6 +298,7 @@ void BM_RouteFirstSearch(benchmark::State& state) {
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     Case c = MakeCase(side, areas);
     double ours = 0.0, reference = 0.0, obstacles = 0.0;
+    long faultsOurs = 0, faultsBoost = 0;
     size_t next = 0;
     std::string why;
     {
@@ -294,6 +307,17 @@ void BM_RouteFirstSearch(benchmark::State& state) {
         Search(*warm.graph, c.pairs.back());
         const BoostGraph graph = MakeBoostGraph(*warm.graph);
         StoppedDijkstra(graph, *warm.graph);
+    }
+    {
+        // The searches' arrays may not come back at the same places every time (what
+        // stays allocated between them splits the heap differently), and an array
+        // placed beyond the memory the heap has touched so far faults its pages in
+        // within the time of whichever side asked for it. Room touched beforehand, as
+        // large again as the heap, keeps those faults out of both sides.
+        const size_t room = mallinfo2().arena;
+        std::unique_ptr<char[]> touched(new char[room]);
+        for (size_t k = 0; k < room; k += 4096) touched[k] = 1;
+        benchmark::DoNotOptimize(touched.get());
     }
     for (auto _ : state) {
         state.PauseTiming();
@@ -304,13 +328,18 @@ void BM_RouteFirstSearch(benchmark::State& state) {
         g.startX = p[0], g.startY = p[1], g.endX = p[2], g.endY = p[3];
         const auto t0 = Clock::now();
         if (g.useObstacles == 1) g.ApplyObstacles(100.0);
+        const long f1 = Faults();
         const auto t1 = Clock::now();
         g.PrepareSearch();
         const int result = g.FindPath(nullptr);
         const auto t2 = Clock::now();
+        const long f2 = Faults();
         const BoostGraph graph = MakeBoostGraph(g);
         const double cost = StoppedDijkstra(graph, g);
         const auto t3 = Clock::now();
+        const long f3 = Faults();
+        faultsOurs += f2 - f1;
+        faultsBoost += f3 - f2;
         state.SetIterationTime(Seconds(t1, t2));
         obstacles += Seconds(t0, t1);
         ours += Seconds(t1, t2);
@@ -326,6 +355,9 @@ void BM_RouteFirstSearch(benchmark::State& state) {
     }
     const double runs = double(state.iterations());
     state.counters["first_search_ms"] = ours / runs * 1e3;
+    // Page faults within each side's time: none while the room made above serves.
+    state.counters["faults_ours"] = double(faultsOurs) / runs;
+    state.counters["faults_boost"] = double(faultsBoost) / runs;
     // Marking the obstacles on the stored graph, which the search copy then leaves out
     // (and Boost's graph with it): apart from the ratio.
     state.counters["obstacles_ms"] = obstacles / runs * 1e3;

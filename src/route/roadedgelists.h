@@ -46,14 +46,23 @@ public:
     // Appends e to list i and returns the stored edge. Kept small so that it inlines into
     // the loops that fill lists in order; moving a list is out of line.
     Edge& Append(size_t i, const Edge& e) {
+        // e may lie in the array, which appending can move.
+        const Edge copy = e;
+        Edge& added = AppendNew(i);
+        added = copy;
+        return added;
+    }
+    // Appends a default edge to list i and returns it, to be filled in place (no edge
+    // made elsewhere and copied in).
+    Edge& AppendNew(size_t i) {
         const int32_t n = count_[i];
         if (n == 0)
             first_[i] = int64_t(edges_.size());
         else if (first_[i] + n != int64_t(edges_.size()))
             MoveToEnd(i);
-        edges_.push_back(e);
+        Edge& added = edges_.emplace_back();
         ++count_[i];
-        return edges_.back();
+        return added;
     }
     // Empties list i.
     void Clear(size_t i) { count_[i] = 0; }

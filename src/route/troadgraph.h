@@ -244,21 +244,22 @@ private:
         std::vector<uint8_t> settled;
         std::vector<std::pair<double, int32_t>> queue;
         std::vector<uint64_t> dirty;
-        // The first search's scan for the nearest node or segment: how far each node's
-        // edges reach.
-        std::vector<double> reach;
+        // The first search's scan for the nearest node or segment: the nodes that may
+        // hold a candidate, and how far their edges reach.
+        std::vector<std::pair<int32_t, double>> nearby;
     };
     SearchScratch scratch_;
 
     // The junction graph is made from the search copy in two steps: the junction graph
     // of the kept copy before the start and end are attached (the base), made once per
-    // copy, and the changes the attachments bring, which touch the lists of the few
-    // junctions whose chains run through the nodes they attach to and add the
-    // temporary nodes' junctions. The next search puts the base back as it was. Every
-    // junction's list and number are those a build of the attached copy gives; only
-    // where the changed lists lie in the arrays differs. A copy whose edges lack their
-    // twins, or where an attachment makes or unmakes a junction of a stored node, is
-    // built whole instead.
+    // copy by its second search (the first builds its junction graph whole: a single
+    // search gains nothing from the base), and the changes the attachments bring,
+    // which touch the lists of the few junctions whose chains run through the nodes
+    // they attach to and add the temporary nodes' junctions. The next search puts the
+    // base back as it was. Every junction's list and number are those a build of the
+    // attached copy gives; only where the changed lists lie in the arrays differs. A
+    // copy whose edges lack their twins, or where an attachment makes or unmakes a
+    // junction of a stored node, is built whole instead.
     struct JunctionBase {
         bool known = false;      // decided for the kept copy
         bool patchable = false;  // no chain goes round in circles, no node on more than two

@@ -245,6 +245,9 @@ bool TRoadGraph::SearchJunctionsDijkstra(const Incoming& in) {
         const auto [d, u] = heap.front();
         if (d > stopAbove) break;
         pop();
+        // The junction most likely settled next: its incoming edges start on their way
+        // into the cache while this one's are relaxed.
+        if (!heap.empty()) __builtin_prefetch(in(heap.front().second).data());
         // An entry whose total is no longer its junction's was overtaken by a later
         // one; no junction is pushed again once settled (no offer beats its total).
         if (d != label[u].dist) continue;

@@ -27,7 +27,9 @@ double Distance(double ax, double ay, double bx, double by) {
 // What the nearest-segment scan allows for the rounding of a distance computed from the
 // angle, for a segment and a point whose coordinates differ by `extent` in all. The first
 // search passes over nodes with a bound of the same margin, so both come from here.
-double RoundingMargin(double extent) { return 2e-6 * extent + 1e-9; }
+double RoundingMargin(double extent) {
+    return 2e-6 * extent + 1e-9;
+}
 
 // A search or junction node's edges are list i of searchEdges or junctionEdges; its
 // `edges` is where that list starts in their array, -1 when it is empty.
@@ -125,8 +127,8 @@ void OfferTo(const std::array<NearestCandidate*, N>& candidates, int32_t i, doub
             const double gapY = std::max(std::min(ny, m.y) - y, y - std::max(ny, m.y));
             const double gap = std::max(gapX, gapY);
             if (gap > c.best) {
-                const double margin =
-                    RoundingMargin(std::fabs(nx - x) + std::fabs(ny - y) + std::fabs(m.x - x) + std::fabs(m.y - y));
+                const double margin = RoundingMargin(std::fabs(nx - x) + std::fabs(ny - y) +
+                                                     std::fabs(m.x - x) + std::fabs(m.y - y));
                 if (gap - margin > c.best) continue;
             }
             const double sd = SegmentDistance(nx, ny, m.x, m.y, x, y);
@@ -167,15 +169,18 @@ void TRoadGraph::PrepareSearch() {
     constexpr int kFacts = 8;
     CodeFacts facts[kFacts];
     int factCount = 0, factNext = 0;
+    // Neighbouring edges mostly carry the code of the edge before them.
+    const CodeFacts* lastFacts = nullptr;
     auto factsOf = [&](const TRoadEdge& e) -> const CodeFacts& {
         uint64_t raw;
         std::memcpy(&raw, e.code, 8);
+        if (lastFacts && lastFacts->raw == raw) return *lastFacts;
         for (int k = 0; k < factCount; ++k)
-            if (facts[k].raw == raw) return facts[k];
+            if (facts[k].raw == raw) return *(lastFacts = &facts[k]);
         // A graph of more codes than there are places replaces them in turn.
         const int at = factCount < kFacts ? factCount++ : (factNext++ % kFacts);
         facts[at] = {raw, allowed.Match(e.code), RoadSpeed(*this, e)};
-        return facts[at];
+        return *(lastFacts = &facts[at]);
     };
     // A copied edge is weighed by its stored road's class; an edge of a temporary node
     // as a road without a code.
@@ -184,9 +189,11 @@ void TRoadGraph::PrepareSearch() {
         const TRoadEdge* source = SourceEdge(e);
         return byTime == 1 ? e.length / RoadSpeed(*this, source ? *source : plain) : e.length;
     };
+    // Read once: the stores of the copy below could otherwise be taken to change them.
+    const bool obstaclesOn = useObstacles == 1, weighByTime = byTime == 1;
     auto admitted = [&](const TRoadEdge& e, const CodeFacts& code) {
         if (e.to < 0 || e.to >= stored) return false;
-        if (useObstacles == 1 && e.blocked == 1) return false;
+        if (obstaclesOn && e.blocked == 1) return false;
         if (code.allowed == 0) return false;
         if (e.crossCount == 0) return true;
         if (e.crossCount < 0 || e.crosses < 0 || e.crosses + e.crossCount > crossTotal) return false;
@@ -207,6 +214,7 @@ void TRoadGraph::PrepareSearch() {
     // segment does it look again.
     NearestCandidate nearStart(startX, startY), nearEnd(endX, endY);
     const CopyKey key = CurrentCopyKey();
+    bool madeCopy = false;
     if (kept_.valid && kept_.stored == stored && kept_.key == key && RestoreKeptCopy()) {
         if (!kept_.nearestTried) {
             kept_.nearestTried = true;
@@ -230,80 +238,83 @@ void TRoadGraph::PrepareSearch() {
         searchNodes.reserve(size_t(stored + kTemporaryRoom));
         // Room for every stored edge and for the lists the temporary nodes move.
         searchEdges.Reset(size_t(stored + kTemporaryRoom), size_t(edgeTotal) + 64);
-        // Per node the farthest its edges reach along x or y (-1: no edges; a position
-        // that is not finite reaches everywhere), and per candidate the least square
-        // distance to a node with edges (none counts beyond the scan's first best).
+        // Per candidate the least square distance to a node with edges (none counts
+        // beyond the scan's first best) and its root, the bound below.
         constexpr double kNoReach = std::numeric_limits<double>::infinity();
-        std::vector<double>& reach = scratch_.reach;
-        reach.clear();
-        reach.reserve(size_t(stored));
         double nodeSquare[2] = {nearStart.best * nearStart.best, nearEnd.best * nearEnd.best};
+        double bound[2] = {nearStart.best, nearEnd.best};
+        // The candidate is the first node or segment, in node and edge order, at the
+        // least distance, and no farther than the nearest node (bound). A node whose
+        // segments all lie farther than that by more than the margin the scan allows for
+        // rounding can hold neither candidate; the others are scanned in order as before.
+        // The margin is the scan's own, bounded from the node's position and how far its
+        // edges reach along x or y (r; a position that is not finite reaches everywhere).
+        auto mayHold = [&](const TRoadNode& n, double r) {
+            for (int c = 0; c < 2; ++c) {
+                const NearestCandidate& candidate = c == 0 ? nearStart : nearEnd;
+                const double dx = std::fabs(n.x - candidate.x), dy = std::fabs(n.y - candidate.y);
+                // The scan's extent for any segment of this node: at most 2 (dx + dy) + 2 r.
+                const double margin = RoundingMargin(2.0 * (dx + dy) + 2.0 * r);
+                if (!(std::max(dx, dy) - r - margin > bound[c])) return true;
+            }
+            return false;
+        };
+        // The nodes that may hold a candidate by the bound of the nodes copied so far,
+        // which only falls as the copy goes on, with their reach: the scan below tests
+        // them again by the final bound.
+        std::vector<std::pair<int32_t, double>>& nearby = scratch_.nearby;
+        nearby.clear();
         for (int32_t i = 0; i < stored; ++i) {
             const TRoadNode& source = nodes[size_t(i)];
-            TRoadNode& copy = searchNodes.emplace_back(source);
-            copy.id = i;
-            copy.fixed = 0;
+            // The nearest candidates come after the copy: here only what lets that scan
+            // pass over the nodes that cannot hold them (see below), the reach of the
+            // copied edges taken as they are copied.
+            double r = 0.0;
             if (source.edgeCount > 0 && source.edges >= 0 && source.edges + source.edgeCount <= edgeTotal) {
                 for (int32_t k = 0; k < source.edgeCount; ++k) {
                     const int64_t index = source.edges + k;
                     const TRoadEdge& e = edges[size_t(index)];
                     const CodeFacts& code = factsOf(e);
                     if (admitted(e, code)) {
-                        TSearchEdge copyEdge;
+                        TSearchEdge& copyEdge = searchEdges.AppendNew(size_t(i));
                         copyEdge.from = e.from;
                         copyEdge.to = e.to;
                         copyEdge.source = int32_t(index);
                         copyEdge.length = e.length;
-                        copyEdge.weight = byTime == 1 ? e.length / code.speed : e.length;
-                        searchEdges.Append(size_t(i), copyEdge);
+                        copyEdge.weight = weighByTime ? e.length / code.speed : e.length;
+                        const TRoadNode& m = nodes[size_t(e.to)];
+                        const double chord = std::max(std::fabs(m.x - source.x), std::fabs(m.y - source.y));
+                        // Without a branch that mispredicts: a position that is not a
+                        // number reaches everywhere.
+                        r = std::max(r, std::isnan(chord) ? kNoReach : chord);
                     }
                 }
             }
+            TRoadNode& copy = searchNodes.emplace_back(source);
+            copy.id = i;
+            copy.fixed = 0;
             SetEdgeCount(copy, searchEdges, i);
-            // The nearest candidates come after the copy: here only what lets that scan
-            // pass over the nodes that cannot hold them (see below).
-            if (copy.edgeCount == 0) {
-                reach.push_back(-1.0);
-                continue;
-            }
-            double r = 0.0;
-            for (const TSearchEdge& e : std::as_const(searchEdges)[size_t(i)]) {
-                const TRoadNode& m = nodes[size_t(e.to)];
-                const double chord = std::max(std::fabs(m.x - copy.x), std::fabs(m.y - copy.y));
-                if (!(chord <= r)) r = std::isnan(chord) ? kNoReach : chord;
-            }
-            reach.push_back(r);
+            if (copy.edgeCount == 0) continue;
             for (int c = 0; c < 2; ++c) {
                 const NearestCandidate& n = c == 0 ? nearStart : nearEnd;
                 const double square = (n.x - copy.x) * (n.x - copy.x) + (n.y - copy.y) * (n.y - copy.y);
-                if (square < nodeSquare[c]) nodeSquare[c] = square;
+                if (square < nodeSquare[c]) {
+                    nodeSquare[c] = square;
+                    bound[c] = std::sqrt(square);
+                }
             }
+            if (mayHold(source, r)) nearby.push_back({i, r});
         }
         searchNodes.resize(size_t(stored + kTemporaryRoom));
-        // The candidate is the first node or segment, in node and edge order, at the
-        // least distance, and no farther than the nearest node (bound). A node whose
-        // segments all lie farther than that by more than the margin the scan allows for
-        // rounding can hold neither candidate; the others are scanned in order as before.
-        // The margin is the scan's own, bounded from the node's position and its reach.
-        const double bound[2] = {std::sqrt(nodeSquare[0]), std::sqrt(nodeSquare[1])};
-        for (int32_t i = 0; i < stored; ++i) {
-            const double r = reach[size_t(i)];
-            if (r < 0.0) continue;
+        for (const auto& [i, r] : nearby) {
             const TRoadNode& n = nodes[size_t(i)];
-            bool near = false;
-            for (int c = 0; c < 2 && !near; ++c) {
-                const NearestCandidate& candidate = c == 0 ? nearStart : nearEnd;
-                const double dx = std::fabs(n.x - candidate.x), dy = std::fabs(n.y - candidate.y);
-                // The scan's extent for any segment of this node: at most 2 (dx + dy) + 2 r.
-                const double margin = RoundingMargin(2.0 * (dx + dy) + 2.0 * r);
-                near = !(std::max(dx, dy) - r - margin > bound[c]);
-            }
-            if (!near) continue;
+            if (!mayHold(n, r)) continue;
             const std::span<const TSearchEdge> list = std::as_const(searchEdges)[size_t(i)];
             // The copy's positions are the stored ones.
             OfferTo<false, 2>({&nearStart, &nearEnd}, i, n.x, n.y, list, stored, nodes.data());
         }
         kept_.valid = true;
+        madeCopy = true;
         kept_.key = key;
         kept_.stored = stored;
         kept_.edgeRoom = searchEdges.EdgeRoom();
@@ -314,7 +325,9 @@ void TRoadGraph::PrepareSearch() {
     }
 
     searchNodeCount = stored;
-    const bool patchable = PrepareJunctionBase(stored);
+    // The copy's base junction graph pays off from its second search on; the first
+    // builds its junction graph whole once the start and end are attached.
+    const bool patchable = !madeCopy && PrepareJunctionBase(stored);
     int32_t splitTwin = -1;  // the edge of t back to d that the start's split removes
     if (nearStart.kind == NearestCandidate::kSegment) {
         const std::span<const TSearchEdge> back = std::as_const(searchEdges)[size_t(nearStart.t)];
@@ -361,6 +374,14 @@ bool Passes(const TRoadNode& n) {
     return n.edgeCount == 2 && n.fixed == 0;
 }
 
+// junctionOf of a node that is no junction: one a chain passes through, or one without
+// edges. The chain walks read it there instead of in the node's record.
+constexpr int32_t kPassesThrough = -2;
+constexpr int32_t kNoEdges = -1;
+int32_t NotJunction(const TRoadNode& n) {
+    return Passes(n) ? kPassesThrough : kNoEdges;
+}
+
 }  // namespace
 
 void TRoadGraph::BuildJunctions(JunctionBase* base) {
@@ -386,15 +407,17 @@ void TRoadGraph::BuildJunctions(JunctionBase* base) {
         if (IsJunction(s)) {
             junctionEdgeRoom += size_t(s.edgeCount);
             junctionOf[size_t(i)] = int32_t(searchNodeOf.size());
-            TRoadNode j = s;
+            // Filled in place, as the junction edges are.
+            TRoadNode& j = junctions.emplace_back(s);
             j.id = int32_t(searchNodeOf.size());
             j.edgeCount = 0;
             j.edges = -1;
             j.dist = kUnreachedDist;
             j.predEdge = -1;
             j.predNode = -1;
-            junctions.push_back(j);
             searchNodeOf.push_back(i);
+        } else {
+            junctionOf[size_t(i)] = NotJunction(s);
         }
     }
     junctionCount = int32_t(junctions.size());
@@ -435,7 +458,7 @@ void TRoadGraph::WalkJunctionEdges(int32_t m, JunctionBase* base) {
         // A chain longer than the copy has nodes goes round in circles: the edges
         // of some node lack their twins. Such a copy gives no route.
         int32_t steps = 0;
-        while (Passes(searchNodes[size_t(g)]) && steps <= searchNodeCount) {
+        while (junctionOf[size_t(g)] == kPassesThrough && steps <= searchNodeCount) {
             passes(g);
             const std::span<const TSearchEdge> ge = std::as_const(searchEdges)[size_t(g)];
             const TSearchEdge& next = ge[0].to != prev ? ge[0] : ge[1];
@@ -459,7 +482,8 @@ void TRoadGraph::WalkJunctionEdges(int32_t m, JunctionBase* base) {
             continue;
         }
         junctionChains.push_back(g);
-        TJunctionEdge je;
+        // Filled in place: an edge made aside and copied in waits for its own stores.
+        TJunctionEdge& je = junctionEdges.AppendNew(size_t(m));
         je.from = m;
         je.to = junctionOf[size_t(g)];
         je.firstEdge = e;
@@ -467,7 +491,6 @@ void TRoadGraph::WalkJunctionEdges(int32_t m, JunctionBase* base) {
         je.weight = weight;
         je.chain = int64_t(mark);
         je.chainCount = int32_t(junctionChains.size() - mark);
-        junctionEdges.Append(size_t(m), je);
     }
     SetEdgeCount(junctions[size_t(m)], junctionEdges, m);
 }
@@ -541,15 +564,18 @@ bool TRoadGraph::PatchJunctions(int32_t stored) {
     std::vector<int32_t>& junctionOf = scratch_.junctionOf;
     std::vector<int32_t>& searchNodeOf = scratch_.searchNodeOf;
     // The stored nodes the attachments changed keep being junctions or not.
-    for (const SavedList& m : kept_.saved)
-        if ((junctionOf[size_t(m.node)] >= 0) != IsJunction(searchNodes[size_t(m.node)])) return false;
+    for (const SavedList& m : kept_.saved) {
+        const TRoadNode& n = searchNodes[size_t(m.node)];
+        if ((junctionOf[size_t(m.node)] >= 0) != IsJunction(n)) return false;
+        if (junctionOf[size_t(m.node)] < 0) junctionOf[size_t(m.node)] = NotJunction(n);
+    }
 
     // The temporary nodes' junctions follow the stored ones, in node order.
     junctionOf.resize(size_t(searchNodeCount), -1);
     std::vector<int32_t> added;
     for (int32_t i = stored; i < searchNodeCount; ++i) {
         const TRoadNode& s = searchNodes[size_t(i)];
-        junctionOf[size_t(i)] = -1;
+        junctionOf[size_t(i)] = NotJunction(s);
         if (!IsJunction(s)) continue;
         TRoadNode j = s;
         j.id = int32_t(junctions.size());

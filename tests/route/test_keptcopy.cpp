@@ -58,7 +58,8 @@ void LoadLattice(TRoadGraph& g, int side, std::mt19937& rng) {
                          (nodes[size_t(a)].second + nodes[size_t(b)].second) / 2 + jitter(rng) / 3});
         const int v = int(nodes.size()) - 1;
         std::vector<TRoadCross> bridge;
-        if (++roads % 5 == 0) bridge.push_back(Cross("45200000", nodes[size_t(v)].first, nodes[size_t(v)].second, 20));
+        if (++roads % 5 == 0)
+            bridge.push_back(Cross("45200000", nodes[size_t(v)].first, nodes[size_t(v)].second, 20));
         segs.push_back({a, v, code, bridge});
         segs.push_back({v, b, code});
     };
@@ -94,14 +95,43 @@ std::unique_ptr<TRoadGraph> FreshCopyOf(const TRoadGraph& g) {
     return f;
 }
 
+// The same junction graph: every junction's record, its list of edges and each edge's
+// chain of nodes, bit for bit. Where the lists and chains lie in their arrays may
+// differ: the first search of a copy builds the junction graph whole, a repeated one
+// changes the lists of the few junctions its start and end touch and puts them last.
+bool SameJunctionGraph(const TRoadGraph& a, const TRoadGraph& b) {
+    if (a.junctionCount != b.junctionCount || a.junctions.size() != b.junctions.size() ||
+        a.junctionEdges.size() != b.junctionEdges.size())
+        return false;
+    for (size_t j = 0; j < a.junctions.size(); ++j) {
+        TRoadNode x = a.junctions[j], y = b.junctions[j];
+        x.edges = y.edges = 0;
+        if (!SameBytes(std::span<const TRoadNode>(&x, 1), std::span<const TRoadNode>(&y, 1))) return false;
+    }
+    for (size_t j = 0; j < a.junctionEdges.size(); ++j) {
+        const std::span<const TJunctionEdge> la = a.junctionEdges[j], lb = b.junctionEdges[j];
+        if (la.size() != lb.size()) return false;
+        for (size_t k = 0; k < la.size(); ++k) {
+            TJunctionEdge x = la[k], y = lb[k];
+            auto chain = [](const TRoadGraph& g, const TJunctionEdge& e) {
+                return std::vector<int32_t>(g.junctionChains.begin() + e.chain,
+                                            g.junctionChains.begin() + e.chain + e.chainCount);
+            };
+            if (chain(a, x) != chain(b, y)) return false;
+            x.chain = y.chain = 0;
+            if (!SameBytes(std::span<const TJunctionEdge>(&x, 1), std::span<const TJunctionEdge>(&y, 1)))
+                return false;
+        }
+    }
+    return true;
+}
+
 void ExpectSameSearch(const TRoadGraph& kept, const TRoadGraph& fresh, bool found) {
     EXPECT_EQ(kept.searchNodeCount, fresh.searchNodeCount);
     EXPECT_TRUE(SameBytes(kept.searchNodes, fresh.searchNodes));
     EXPECT_TRUE(SameLists(kept.searchEdges, fresh.searchEdges));
     EXPECT_EQ(kept.junctionCount, fresh.junctionCount);
-    EXPECT_TRUE(SameBytes(kept.junctions, fresh.junctions));
-    EXPECT_TRUE(SameLists(kept.junctionEdges, fresh.junctionEdges));
-    EXPECT_EQ(kept.junctionChains, fresh.junctionChains);
+    EXPECT_TRUE(SameJunctionGraph(kept, fresh));
     EXPECT_EQ(kept.startJunction, fresh.startJunction);
     EXPECT_EQ(kept.endJunction, fresh.endJunction);
     EXPECT_TRUE(SameBytes(kept.edges, fresh.edges));  // the marks of the obstacles
