@@ -98,6 +98,8 @@ void OfferTo(const std::array<NearestCandidate*, N>& candidates, int32_t i, doub
                 const int32_t heldSub = c.kind == NearestCandidate::kNode ? -1 : c.edge;
                 return i < c.d || (i == c.d && sub < heldSub);
             }
+        } else {
+            static_cast<void>(i);  // ties keep the candidate held
         }
         return false;
     };

@@ -126,12 +126,6 @@ std::string Hex(const Bytes& b, size_t n) {
     return s;
 }
 
-void WriteFile(const QString& path, const Bytes& b) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(reinterpret_cast<const char*>(b.data()), qint64(b.size())), qint64(b.size()));
-}
-
 std::string Utf8(const QString& s) { return s.toStdString(); }
 
 TEST(RoadGraphFile, RecordCodecsFollowTheTables) {
