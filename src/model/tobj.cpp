@@ -8,10 +8,10 @@ TObj::TObj(const TObj& o)
     : Parent(nullptr),
       Bounds(o.Bounds),
       Type(o.Type),
-      Count(o.Count),
-      Deleted(o.Deleted),
       Order(o.Order),
-      Visible(o.Visible) {}
+      Visible(o.Visible),
+      Count(o.Count),
+      Deleted(o.Deleted) {}
 
 TObj& TObj::operator=(const TObj& o) {
     if (this != &o) {

@@ -64,10 +64,6 @@ std::vector<int> Added(const std::vector<int>& before, const std::vector<int>& a
     return out;
 }
 
-TPlane* PlaneByCode(EditWindow& w, const std::string& code) {
-    return w.Map().FindPlaneByCode(code);
-}
-
 // Makes the plane of the object the active one (and no other).
 void ActivatePlaneOf(EditWindow& w, int number) {
     for (int i = 0; i < w.Map().Count; ++i)

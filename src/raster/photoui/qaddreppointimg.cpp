@@ -78,7 +78,7 @@ void QAddRepPointImg::BuildForm() {
     auto* g2 = new QGridLayout(group2);
     tabWidget_point = new QTabWidget(group2);
     tabWidget_point->setObjectName(QStringLiteral("tabWidget_point"));
-    auto edit = [this](QWidget* parent, const char* name) {
+    auto edit = [](QWidget* parent, const char* name) {
         auto* e = new QLineEdit(parent);
         e->setObjectName(QLatin1String(name));
         return e;
@@ -121,7 +121,7 @@ void QAddRepPointImg::BuildForm() {
                 "lineEdit_y");
     g2->addWidget(tabWidget_point, 0, 0);
     auto* buttons = new QVBoxLayout;
-    auto button = [this](QWidget* parent, const QString& text, const char* name) {
+    auto button = [](QWidget* parent, const QString& text, const char* name) {
         auto* b = new QPushButton(text, parent);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
