@@ -192,12 +192,19 @@ const Source& GetSource(int records) {
     return sources.emplace(records, s).first->second;
 }
 
+// The suffixes of an output set's files: passport, records, metric, semantics, protocol.
+constexpr const char* kSetSuffixes[] = {".p06", ".s06", ".m06", ".h06", ".txt"};
+
+// The file of the set whose passport is `passport` (a .p06 path) with suffix `suffix`.
+QString SetFile(const QString& passport, const char* suffix) {
+    const QFileInfo info(passport);
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1String(suffix);
+}
+
 // Removes the output set of an earlier conversion into `out` (a .p06 path): kept out of
 // the timed conversion, as ogr2ogr's output folder is removed before it runs.
 void RemoveOutput(const QString& out) {
-    for (const char* ext : {".p06", ".s06", ".m06", ".h06", ".txt"})
-        QFile::remove(QFileInfo(out).absolutePath() + QLatin1Char('/') + QFileInfo(out).completeBaseName() +
-                      QLatin1String(ext));
+    for (const char* suffix : kSetSuffixes) QFile::remove(SetFile(out, suffix));
 }
 
 // One conversion of `source` into `out` (a .p06 path that holds no set) with the tables:
@@ -207,12 +214,6 @@ int ConvertOnce(const QString& source, const QString& tables, const QString& out
     prompter.names = {kTopo, out};
     QKonvSXF_F20M k({source}, tables, nullptr, &prompter);
     return k.ConvertFiles();
-}
-
-// The records file of an output set.
-QString RecordsOf(const QString& passport) {
-    return QFileInfo(passport).absolutePath() + QLatin1Char('/') + QFileInfo(passport).completeBaseName() +
-           QStringLiteral(".s06");
 }
 
 // System calls of one conversion under `strace -f -c`: the total, and lseek, read and
@@ -258,10 +259,7 @@ double OutputSystemFloor(const QString& passport, int rounds) {
     const QString folder = QFileInfo(passport).absolutePath() + QStringLiteral("/floor");
     QDir().mkpath(folder);
     std::vector<qint64> sizes;
-    for (const char* ext : {".p06", ".s06", ".m06", ".h06", ".txt"})
-        sizes.push_back(QFileInfo(QFileInfo(passport).absolutePath() + QLatin1Char('/') +
-                                  QFileInfo(passport).completeBaseName() + QLatin1String(ext))
-                            .size());
+    for (const char* suffix : kSetSuffixes) sizes.push_back(QFileInfo(SetFile(passport, suffix)).size());
     const std::vector<char> block(size_t(TLimitedFile::kDefaultBuffer), 'x');
     rusage r0{}, r1{};
     getrusage(RUSAGE_SELF, &r0);
@@ -321,7 +319,7 @@ void Convert(benchmark::State& state) {
     const double seconds = double(ns) * 1e-9 / runs, cpu = (user + system) / runs;
     const double records = double(s.records);
     long long frames = 0;
-    const long long objects = importpeer::Objects(RecordsOf(out), &frames);
+    const long long objects = importpeer::Objects(SetFile(out, ".s06"), &frames);
     // The frame is a feature of GDAL's reading only when the file has its record; the
     // conversion makes the frame object from the sheet's corners when it has not.
     const long long expected = s.gdalFeatures + (s.frameRecord ? 0 : frames);
