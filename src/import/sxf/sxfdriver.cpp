@@ -312,11 +312,8 @@ int QKonvSXF_F20M::OpenSource(const QString& source) {
 }
 
 qint64 QKonvSXF_F20M::ReadSourceBytes(qint64 pos, unsigned char* data, qint64 n) const {
+    // Straight from the file at pos (a file that is not open has no handle and fails).
     const int handle = fileSxf->handle();
-    if (handle < 0) {
-        if (!fileSxf->isOpen() || !fileSxf->seek(pos)) return -1;
-        return fileSxf->read(reinterpret_cast<char*>(data), n);
-    }
     qint64 done = 0;
     while (done < n) {
         const ssize_t got = ::pread(handle, data + done, size_t(n - done), off_t(pos + done));
