@@ -120,7 +120,6 @@ int QKonvSXF_F20M::PrepareFile(const QString& source, int index) {
     if (source.isEmpty()) return -1;
     pathSxf = source;
     const QFileInfo info(source);
-    sizeSxf = info.size();
     recordsIndexed = false;
     deadRecords.clear();
 
