@@ -3,6 +3,7 @@
 // contracted into single edges.
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -160,29 +161,28 @@ void TRoadGraph::PrepareSearch() {
     const int64_t crossTotal = int64_t(crosses.size());
 
     CodeMatchCache allowed(allowedCodes), undesired(undesiredCodes);
-    // Whether a road code is allowed and its speed, by the code's eight bytes: the few
-    // codes of a graph are looked up once each, so that an edge costs one compare of
-    // eight bytes with the codes met last.
+    // Whether a road code is allowed and its speed, by the code's eight bytes, held in a
+    // small table placed by a hash of those bytes: a graph has few road codes, each
+    // looked up once, and an edge then costs one compare that nearly always holds. (A
+    // check against the code met last fails unpredictably wherever neighbouring edges
+    // differ in class, and the branch mispredicted there cost the copy more than all
+    // else it does.) Two codes that hash to one place take it in turn.
     struct CodeFacts {
-        uint64_t raw;
-        int allowed;
-        double speed;
+        uint64_t raw = 0;
+        bool known = false;
+        int allowed = 0;
+        double speed = 0.0;
     };
-    constexpr int kFacts = 8;
-    CodeFacts facts[kFacts];
-    int factCount = 0, factNext = 0;
-    // Neighbouring edges mostly carry the code of the edge before them.
-    const CodeFacts* lastFacts = nullptr;
+    constexpr int kFactBits = 6;
+    std::array<CodeFacts, size_t(1) << kFactBits> facts{};
     auto factsOf = [&](const TRoadEdge& e) -> const CodeFacts& {
         uint64_t raw;
         std::memcpy(&raw, e.code, 8);
-        if (lastFacts && lastFacts->raw == raw) return *lastFacts;
-        for (int k = 0; k < factCount; ++k)
-            if (facts[k].raw == raw) return *(lastFacts = &facts[k]);
-        // A graph of more codes than there are places replaces them in turn.
-        const int at = factCount < kFacts ? factCount++ : (factNext++ % kFacts);
-        facts[at] = {raw, allowed.Match(e.code), RoadSpeed(*this, e)};
-        return *(lastFacts = &facts[at]);
+        CodeFacts& f = facts[size_t((raw * 0x9E3779B97F4A7C15ull) >> (64 - kFactBits))];
+        if (f.known && f.raw == raw) [[likely]]
+            return f;
+        f = {raw, true, allowed.Match(e.code), RoadSpeed(*this, e)};
+        return f;
     };
     // A copied edge is weighed by its stored road's class; an edge of a temporary node
     // as a road without a code.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <span>
 #include <string>
@@ -318,6 +319,54 @@ TEST(SearchCopy, TimeWeightsByRoadClass) {
         const TSearchEdge* temporary = SearchEdge(*g, g->startNode, 1);
         ASSERT_TRUE(temporary);
         EXPECT_DOUBLE_EQ(temporary->weight, temporary->length / 50.0);
+    }
+}
+
+// A road of many classes in one graph: more codes than the copy keeps facts for, in an
+// order where neighbouring segments always differ, and codes that differ only in their
+// last bytes. Each copied edge must be admitted and weighed by its own code.
+TEST(SearchCopy, ManyCodesInOneGraphEachEdgeByItsOwnCode) {
+    constexpr int kSegments = 300;
+    const char* groups[3] = {"611", "612", "613"};
+    std::vector<std::pair<double, double>> nodes;
+    std::vector<Seg> segs;
+    std::vector<std::string> codes;
+    for (int i = 0; i <= kSegments; ++i) nodes.push_back({100.0 * i, 0.0});
+    for (int i = 0; i < kSegments; ++i) {
+        // 150 distinct codes, each used twice, far apart.
+        const int k = i % 150;
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%d%04d", (k / 3) % 10, k);
+        codes.push_back(std::string(groups[k % 3]) + digits);
+        segs.push_back({i, i + 1, codes.back()});
+    }
+    auto g = NewGraph();
+    LoadGraph(*g, nodes, segs);
+    g->allowedCodes.Clear();
+    g->allowedCodes.Add("61200000");
+    g->allowedCodes.Add("61300000");
+    g->byTime = 1;
+    g->speedMotorway = 100.0, g->speedDirt = 20.0, g->speedPaved = 50.0;
+    // On nodes 1 and 151, whose segment before is not admitted: both attach to their
+    // node and split no segment.
+    g->startX = 100.0, g->startY = 0.0, g->endX = 15100.0, g->endY = 0.0;
+    g->PrepareSearch();
+    for (int i = 0; i < kSegments; ++i) {
+        SCOPED_TRACE(codes[size_t(i)]);
+        const std::string& code = codes[size_t(i)];
+        const bool allowed = code.compare(0, 3, "611") != 0;
+        const double speed = code.compare(0, 3, "613") == 0    ? 20.0
+                             : code.compare(0, 4, "6121") == 0 ? 100.0
+                                                               : 50.0;
+        for (auto [from, to] : {std::pair{i, i + 1}, std::pair{i + 1, i}}) {
+            const TSearchEdge* e = SearchEdge(*g, from, to);
+            if (!allowed) {
+                EXPECT_EQ(e, nullptr);
+                continue;
+            }
+            ASSERT_NE(e, nullptr);
+            EXPECT_DOUBLE_EQ(e->weight, 100.0 / speed);
+        }
     }
 }
 
