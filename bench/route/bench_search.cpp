@@ -371,6 +371,8 @@ BENCHMARK(BM_RouteFirstSearch)
     ->Args({317, 50})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(5);
+    // Every pair once, as BM_RouteSearch searches them: the ratio is that of all the
+    // pairs, not of the first few.
+    ->Iterations(20);
 
 }  // namespace
