@@ -220,23 +220,29 @@ void BM_RouteSearch(benchmark::State& state) {
     TRoadGraph& g = *c.graph;
     std::string why;
     // The first search makes the copy and the marks the others reuse (BM_RouteFirstSearch
-    // times it).
-    const int firstFound = Search(g, c.pairs.back());
-    SameCost(g, firstFound, StoppedDijkstra(MakeBoostGraph(g), g), why);
+    // times it). A round of every pair beforehand also grows the searches' working arrays
+    // to the size the largest of them needs, once, as the dialog's first searches do; the
+    // rounds timed then show repeated searches as they go on (faults_ours).
+    for (const auto& p : c.pairs) {
+        const int found = Search(g, p);
+        if (why.empty()) SameCost(g, found, StoppedDijkstra(MakeBoostGraph(g), g), why);
+    }
 
     double ours = 0.0, reference = 0.0, prepare = 0.0;
-    long faultsBoost = 0;
+    long faultsOurs = 0, faultsBoost = 0;
     int found = 0, junctions = 0;
     for (auto _ : state) {
         double iteration = 0.0;
         for (const auto& p : c.pairs) {
             g.startX = p[0], g.startY = p[1], g.endX = p[2], g.endY = p[3];
+            const long fo = Faults();
             const auto t0 = Clock::now();
             if (g.useObstacles == 1) g.ApplyObstacles(100.0);
             g.PrepareSearch();
             const auto tp = Clock::now();
             const int result = g.FindPath(nullptr);
             const auto t1 = Clock::now();
+            faultsOurs += Faults() - fo;
             found += result;
             iteration += Seconds(t0, t1);
             prepare += Seconds(t0, tp);
@@ -264,6 +270,9 @@ void BM_RouteSearch(benchmark::State& state) {
     // obstacles applied).
     state.counters["prepare_ms"] = prepare / runs * 1e3;
     state.counters["dijkstra_ms"] = reference / runs * 1e3;
+    // Page faults within each side's time: fresh memory a side asks for would charge it
+    // with faulting its pages in.
+    state.counters["faults_ours"] = double(faultsOurs) / runs;
     state.counters["faults_boost"] = double(faultsBoost) / runs;
     state.counters["ratio_to_dijkstra"] = ours / reference;
 }
