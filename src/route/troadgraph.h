@@ -294,6 +294,9 @@ private:
     // Builds the junction graph of the search copy's first searchNodeCount nodes whole;
     // with base, notes which junctions' chains pass each node.
     void BuildJunctions(JunctionBase* base = nullptr);
+    // Appends the junction of search node i (its position, no edges, unreached) after the
+    // others and records which node it stands for: its number.
+    int32_t AppendJunction(int32_t i);
     // Appends the junction edges of junction m (its search node's chains, in list order);
     // with passedBy, notes m as passing every node its chains pass.
     void WalkJunctionEdges(int32_t m, JunctionBase* passedBy = nullptr);

@@ -408,16 +408,7 @@ void TRoadGraph::BuildJunctions(JunctionBase* base) {
         const TRoadNode& s = searchNodes[size_t(i)];
         if (IsJunction(s)) {
             junctionEdgeRoom += size_t(s.edgeCount);
-            junctionOf[size_t(i)] = int32_t(searchNodeOf.size());
-            // Filled in place, as the junction edges are.
-            TRoadNode& j = junctions.emplace_back(s);
-            j.id = int32_t(searchNodeOf.size());
-            j.edgeCount = 0;
-            j.edges = -1;
-            j.dist = kUnreachedDist;
-            j.predEdge = -1;
-            j.predNode = -1;
-            searchNodeOf.push_back(i);
+            AppendJunction(i);
         } else {
             junctionOf[size_t(i)] = NotJunction(s);
         }
@@ -431,6 +422,21 @@ void TRoadGraph::BuildJunctions(JunctionBase* base) {
     junctionEdges.Reset(junctions.size(), junctionEdgeRoom + kSearchRoom);
     junctionChains.reserve(2 * junctionEdgeRoom + 2 * size_t(searchNodeCount) + kSearchRoom);
     for (int32_t m = 0; m < junctionCount; ++m) WalkJunctionEdges(m, base);
+}
+
+int32_t TRoadGraph::AppendJunction(int32_t i) {
+    const int32_t id = int32_t(junctions.size());
+    // Filled in place, as the junction edges are.
+    TRoadNode& j = junctions.emplace_back(searchNodes[size_t(i)]);
+    j.id = id;
+    j.edgeCount = 0;
+    j.edges = -1;
+    j.dist = kUnreachedDist;
+    j.predEdge = -1;
+    j.predNode = -1;
+    scratch_.junctionOf[size_t(i)] = id;
+    scratch_.searchNodeOf.push_back(i);
+    return id;
 }
 
 void TRoadGraph::WalkJunctionEdges(int32_t m, JunctionBase* base) {
@@ -564,7 +570,6 @@ void TRoadGraph::RestoreJunctionBase(int32_t stored) {
 bool TRoadGraph::PatchJunctions(int32_t stored) {
     JunctionBase& b = junctionBase_;
     std::vector<int32_t>& junctionOf = scratch_.junctionOf;
-    std::vector<int32_t>& searchNodeOf = scratch_.searchNodeOf;
     // The stored nodes the attachments changed keep being junctions or not.
     for (const SavedList& m : kept_.saved) {
         const TRoadNode& n = searchNodes[size_t(m.node)];
@@ -579,17 +584,7 @@ bool TRoadGraph::PatchJunctions(int32_t stored) {
         const TRoadNode& s = searchNodes[size_t(i)];
         junctionOf[size_t(i)] = NotJunction(s);
         if (!IsJunction(s)) continue;
-        TRoadNode j = s;
-        j.id = int32_t(junctions.size());
-        j.edgeCount = 0;
-        j.edges = -1;
-        j.dist = kUnreachedDist;
-        j.predEdge = -1;
-        j.predNode = -1;
-        junctionOf[size_t(i)] = j.id;
-        added.push_back(j.id);
-        junctions.push_back(j);
-        searchNodeOf.push_back(i);
+        added.push_back(AppendJunction(i));
     }
     junctionCount = int32_t(junctions.size());
     junctionEdges.Grow(size_t(junctionCount));
