@@ -10,12 +10,13 @@
 // The graph keeps its search copy and obstacle marks between searches with the same
 // parameters, as the route dialog's repeated searches do (BM_RouteSearch). The first
 // search of a graph makes them; BM_RouteFirstSearch times it on fresh graphs against
-// Boost making its graph from the same search copy and searching it.
+// Boost making its graph from the same stored graph and searching it.
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 #include <sys/resource.h>
+#include <algorithm>
 #include <array>
 
 #include <boost/graph/compressed_sparse_row_graph.hpp>
@@ -31,6 +32,7 @@
 #include <vector>
 
 #include "../support/threadclock.h"
+#include "route/roadsearch.h"
 #include "route/troadgraph.h"
 
 namespace {
@@ -127,6 +129,64 @@ BoostGraph MakeBoostGraph(const TRoadGraph& g) {
         }
     return BoostGraph(boost::edges_are_unsorted_multi_pass, ends.begin(), ends.end(), weights.begin(),
                       size_t(g.searchNodeCount));
+}
+
+// Boost's graph made as a first search makes its search copy: from the stored graph, each
+// stored edge the search admits (to a stored node, not blocked while obstacles count,
+// its road code allowed; the benchmark's roads cross nothing) weighed by its road class,
+// each code's facts looked up once in a small table. The start and end the search
+// attached are taken from the search copy (the temporary nodes from nodeCount on, and
+// the stored nodes they attach to, whose lists the attachment changed), so that both
+// sides search from and to the same points. The edges come in node order, which Boost's
+// sorted constructor takes in one pass.
+BoostGraph MakeBoostGraphFromStored(const TRoadGraph& g) {
+    const int32_t stored = g.nodeCount, count = g.searchNodeCount;
+    std::vector<int32_t> attached;
+    for (int32_t t = stored; t < count; ++t)
+        for (const TSearchEdge& e : g.searchEdges[size_t(t)])
+            if (e.to >= 0 && e.to < stored) attached.push_back(e.to);
+    std::sort(attached.begin(), attached.end());
+    struct Facts {
+        uint64_t raw = 0;
+        bool known = false, allowed = false;
+        double speed = 0.0;
+    };
+    std::array<Facts, 64> facts{};
+    const bool obstaclesOn = g.useObstacles == 1, byTime = g.byTime == 1;
+    std::vector<std::pair<size_t, size_t>> ends;
+    std::vector<double> weights;
+    ends.reserve(g.edges.size() + 16);
+    weights.reserve(ends.capacity());
+    auto fromCopy = [&](int32_t i) {
+        for (const TSearchEdge& e : g.searchEdges[size_t(i)]) {
+            if (e.to < 0 || e.to >= count) continue;
+            ends.push_back({size_t(i), size_t(e.to)});
+            weights.push_back(e.weight);
+        }
+    };
+    auto next = attached.begin();
+    for (int32_t i = 0; i < stored; ++i) {
+        if (next != attached.end() && *next == i) {
+            fromCopy(i);
+            while (next != attached.end() && *next == i) ++next;
+            continue;
+        }
+        const TRoadNode& n = g.nodes[size_t(i)];
+        if (n.edgeCount <= 0 || n.edges < 0 || size_t(n.edges + n.edgeCount) > g.edges.size()) continue;
+        for (const TRoadEdge *e = &g.edges[size_t(n.edges)], *end = e + n.edgeCount; e != end; ++e) {
+            uint64_t raw;
+            std::memcpy(&raw, e->code, 8);
+            Facts& f = facts[size_t((raw * 0x9E3779B97F4A7C15ull) >> 58)];
+            if (!f.known || f.raw != raw)
+                f = {raw, true, g.allowedCodes.Match(e->code, RoadCodeLength(e->code)) != 0,
+                     RoadSpeed(g, *e)};
+            if (e->to < 0 || e->to >= stored || (obstaclesOn && e->blocked == 1) || !f.allowed) continue;
+            ends.push_back({size_t(i), size_t(e->to)});
+            weights.push_back(byTime ? e->length / f.speed : e->length);
+        }
+    }
+    for (int32_t t = stored; t < count; ++t) fromCopy(t);
+    return BoostGraph(boost::edges_are_sorted, ends.begin(), ends.end(), weights.begin(), size_t(count));
 }
 
 // Ends Boost's search when it settles the end node.
@@ -293,9 +353,11 @@ BENCHMARK(BM_RouteSearch)
 
 // The first search of a graph, which makes the search copy and the junction graph: each
 // iteration on a fresh graph (made outside the time) with the next pair, against Boost
-// making its graph from the search copy and searching it. The obstacles are marked on
-// the stored graph before (obstacles_ms): Boost's graph, made from the search copy, gets
-// their effect for nothing, so their time stays out of the ratio.
+// making its graph from the same stored graph and searching it (the ratio), and against
+// Boost making it from the search copy, which our side has already read the stored
+// graph, filtered and weighed for it (ratio_to_dijkstra_from_copy). The obstacles are
+// marked on the stored graph before (obstacles_ms); both sides read the marks, so their
+// time stays out of the ratios.
 void BM_RouteFirstSearch(benchmark::State& state) {
     const int side = int(state.range(0));
     const int areas = int(state.range(1));
@@ -306,7 +368,7 @@ void BM_RouteFirstSearch(benchmark::State& state) {
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     Case c = MakeCase(side, areas);
-    double ours = 0.0, reference = 0.0, obstacles = 0.0;
+    double ours = 0.0, reference = 0.0, fromCopy = 0.0, obstacles = 0.0;
     long faultsOurs = 0, faultsBoost = 0;
     size_t next = 0;
     std::string why;
@@ -314,8 +376,8 @@ void BM_RouteFirstSearch(benchmark::State& state) {
         // Once beforehand, so that the heap holds the memory both sides ask for.
         Case warm = MakeCase(side, areas);
         Search(*warm.graph, c.pairs.back());
-        const BoostGraph graph = MakeBoostGraph(*warm.graph);
-        StoppedDijkstra(graph, *warm.graph);
+        StoppedDijkstra(MakeBoostGraphFromStored(*warm.graph), *warm.graph);
+        StoppedDijkstra(MakeBoostGraph(*warm.graph), *warm.graph);
     }
     {
         // The searches' arrays may not come back at the same places every time (what
@@ -343,17 +405,21 @@ void BM_RouteFirstSearch(benchmark::State& state) {
         const int result = g.FindPath(nullptr);
         const auto t2 = Clock::now();
         const long f2 = Faults();
-        const BoostGraph graph = MakeBoostGraph(g);
-        const double cost = StoppedDijkstra(graph, g);
+        const double cost = StoppedDijkstra(MakeBoostGraphFromStored(g), g);
         const auto t3 = Clock::now();
         const long f3 = Faults();
+        const double costFromCopy = StoppedDijkstra(MakeBoostGraph(g), g);
+        const auto t4 = Clock::now();
         faultsOurs += f2 - f1;
         faultsBoost += f3 - f2;
         state.SetIterationTime(Seconds(t1, t2));
         obstacles += Seconds(t0, t1);
         ours += Seconds(t1, t2);
         reference += Seconds(t2, t3);
+        fromCopy += Seconds(t3, t4);
         if (why.empty()) SameCost(g, result, cost, why);
+        if (why.empty() && !SameCost(g, result, costFromCopy, why))
+            why += " (Boost making its graph from the search copy)";
     }
     // glibc's defaults again.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
@@ -372,6 +438,8 @@ void BM_RouteFirstSearch(benchmark::State& state) {
     state.counters["obstacles_ms"] = obstacles / runs * 1e3;
     state.counters["dijkstra_with_graph_ms"] = reference / runs * 1e3;
     state.counters["ratio_to_dijkstra"] = ours / reference;
+    state.counters["dijkstra_from_copy_ms"] = fromCopy / runs * 1e3;
+    state.counters["ratio_to_dijkstra_from_copy"] = ours / fromCopy;
 }
 BENCHMARK(BM_RouteFirstSearch)
     ->Args({100, 0})
