@@ -115,20 +115,32 @@ size_t SearchEdgeCount(const TRoadGraph& g) {
     return n;
 }
 
-// Boost's graph of the search copy: every edge of every search node with its weight.
-BoostGraph MakeBoostGraph(const TRoadGraph& g) {
+// Boost's edge list: the ends and the weight of each edge.
+struct BoostEdges {
     std::vector<std::pair<size_t, size_t>> ends;
     std::vector<double> weights;
-    ends.reserve(SearchEdgeCount(g));
-    weights.reserve(ends.capacity());
-    for (int i = 0; i < g.searchNodeCount; ++i)
-        for (const TSearchEdge& e : g.searchEdges[size_t(i)]) {
-            if (e.to < 0 || e.to >= g.searchNodeCount) continue;
-            ends.push_back({size_t(i), size_t(e.to)});
-            weights.push_back(e.weight);
-        }
-    return BoostGraph(boost::edges_are_unsorted_multi_pass, ends.begin(), ends.end(), weights.begin(),
-                      size_t(g.searchNodeCount));
+    void Reserve(size_t n) {
+        ends.reserve(n);
+        weights.reserve(n);
+    }
+    void Add(size_t from, size_t to, double weight) {
+        ends.push_back({from, to});
+        weights.push_back(weight);
+    }
+    // The edges of search node i in the search copy.
+    void AddFromCopy(const TRoadGraph& g, int32_t i) {
+        for (const TSearchEdge& e : g.searchEdges[size_t(i)])
+            if (e.to >= 0 && e.to < g.searchNodeCount) Add(size_t(i), size_t(e.to), e.weight);
+    }
+};
+
+// Boost's graph of the search copy: every edge of every search node with its weight.
+BoostGraph MakeBoostGraph(const TRoadGraph& g) {
+    BoostEdges edges;
+    edges.Reserve(SearchEdgeCount(g));
+    for (int32_t i = 0; i < g.searchNodeCount; ++i) edges.AddFromCopy(g, i);
+    return BoostGraph(boost::edges_are_unsorted_multi_pass, edges.ends.begin(), edges.ends.end(),
+                      edges.weights.begin(), size_t(g.searchNodeCount));
 }
 
 // Boost's graph made as a first search makes its search copy: from the stored graph, each
@@ -153,21 +165,12 @@ BoostGraph MakeBoostGraphFromStored(const TRoadGraph& g) {
     };
     std::array<Facts, 64> facts{};
     const bool obstaclesOn = g.useObstacles == 1, byTime = g.byTime == 1;
-    std::vector<std::pair<size_t, size_t>> ends;
-    std::vector<double> weights;
-    ends.reserve(g.edges.size() + 16);
-    weights.reserve(ends.capacity());
-    auto fromCopy = [&](int32_t i) {
-        for (const TSearchEdge& e : g.searchEdges[size_t(i)]) {
-            if (e.to < 0 || e.to >= count) continue;
-            ends.push_back({size_t(i), size_t(e.to)});
-            weights.push_back(e.weight);
-        }
-    };
+    BoostEdges edges;
+    edges.Reserve(g.edges.size() + 16);
     auto next = attached.begin();
     for (int32_t i = 0; i < stored; ++i) {
         if (next != attached.end() && *next == i) {
-            fromCopy(i);
+            edges.AddFromCopy(g, i);
             while (next != attached.end() && *next == i) ++next;
             continue;
         }
@@ -181,12 +184,12 @@ BoostGraph MakeBoostGraphFromStored(const TRoadGraph& g) {
                 f = {raw, true, g.allowedCodes.Match(e->code, RoadCodeLength(e->code)) != 0,
                      RoadSpeed(g, *e)};
             if (e->to < 0 || e->to >= stored || (obstaclesOn && e->blocked == 1) || !f.allowed) continue;
-            ends.push_back({size_t(i), size_t(e->to)});
-            weights.push_back(byTime ? e->length / f.speed : e->length);
+            edges.Add(size_t(i), size_t(e->to), byTime ? e->length / f.speed : e->length);
         }
     }
-    for (int32_t t = stored; t < count; ++t) fromCopy(t);
-    return BoostGraph(boost::edges_are_sorted, ends.begin(), ends.end(), weights.begin(), size_t(count));
+    for (int32_t t = stored; t < count; ++t) edges.AddFromCopy(g, t);
+    return BoostGraph(boost::edges_are_sorted, edges.ends.begin(), edges.ends.end(), edges.weights.begin(),
+                      size_t(count));
 }
 
 // Ends Boost's search when it settles the end node.
