@@ -322,7 +322,10 @@ void QKonvSXF_F20M::CheckLabelLinks() {
     bool indexCut = false;
     if (!recordsIndexed) {
         recordByOwnNumber.clear();
-        recordByOwnNumber.reserve(size_t(std::max(0, descriptor.RecordCount)));
+        // The descriptor's count is only a claim: the index holds at most one entry per
+        // record head the file has room for.
+        const qint64 room = std::max<qint64>(0, sizeSxf - first) / TSxfRecordHeader::kSize + 1;
+        recordByOwnNumber.reserve(size_t(std::clamp<qint64>(descriptor.RecordCount, 0, room)));
         qint64 pos = first;
         for (int i = 0; i < descriptor.RecordCount && pos < sizeSxf; ++i) {
             unsigned char h[TSxfRecordHeader::kSize];

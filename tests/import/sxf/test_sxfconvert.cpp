@@ -236,6 +236,35 @@ TEST(SxfConvertFile, MetricLengthZeroAndThreeZeroEdition) {
     EXPECT_EQ(recs[1].MetricOffset, 0u);
 }
 
+// A 3.0 sheet whose descriptor's record count lost to one flipped bit (4 becomes
+// 536 870 916): the file's four records are converted with their label link, and the
+// index the label links are looked up in is sized by the records the file can hold,
+// never by the count (which asked for 8 GiB).
+TEST(SxfConvertFile, RecordCountBeyondTheFileSizesNothing) {
+    ImportRun run;
+    sxfw::File f = RealFile();
+    f.passport.version = 3;
+    f.records = {Line(1, {{4850000.0, 7510000.0}, {4851000.0, 7511000.0}}, sxfw::SemBlock().Int(218, 4, 2).Bytes()),
+                 Label(2, 1, "a"), Line(3, {{4852000.0, 7512000.0}, {4853000.0, 7513000.0}}),
+                 Line(4, {{4854000.0, 7514000.0}, {4855000.0, 7515000.0}})};
+    f.recordCount = 4 | (1 << 29);
+    const QString src = run.Source(QStringLiteral("n.sxf"), f);
+    const qint64 size = QFileInfo(src).size();
+    run.prompter.names = {kTopo, run.dir.filePath(QStringLiteral("n.p06"))};
+    QKonvSXF_F20M k({src}, run.tables, nullptr, &run.prompter);
+    ASSERT_EQ(k.ConvertFiles(), 0) << run.Boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_LE(qint64(k.recordByOwnNumber.capacity()), size / TSxfRecordHeader::kSize + 1);
+
+    const std::vector<TF20SObjRec> recs = Records(run.Bytes(run.dir.filePath(QStringLiteral("n.s06"))));
+    std::vector<uint32_t> codes;
+    for (const TF20SObjRec& r : recs) codes.push_back(r.Code);
+    EXPECT_EQ(codes, (std::vector<uint32_t>{31120000u, 91000000u, 31120000u, 31120000u, 14000000u}))
+        << "the line, its label, the two other lines and the frame";
+    ASSERT_EQ(recs.size(), 5u);
+    EXPECT_EQ(recs[0].LinkStatus, '1');
+    EXPECT_EQ(recs[1].LinkNumber, recs[0].Number);
+}
+
 // An overview map of group 8 (map kind 2, the second character of its sheet code '8')
 // carries the axial-meridian object even though its meridian is 0; a group-1 sheet in
 // the same projection (code 5, above 2) keeps the passport's zero meridian and has none.
