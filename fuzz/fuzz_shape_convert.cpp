@@ -63,6 +63,7 @@ public:
         c.maxHeight = QStringLiteral("30");
         return 1;
     }
+    void ErrorMessage(const QString&) override {}
 };
 
 void PutLe32(std::string& b, size_t at, int32_t v) {

@@ -28,6 +28,7 @@ public:
         c.maxHeight = QStringLiteral("12");
         return 1;
     }
+    void ErrorMessage(const QString&) override {}
 };
 
 std::vector<std::string> InitialInputs() {

@@ -116,10 +116,15 @@ int shp_f20s::ReadShapes(const std::function<void(int)>& progress, int& progress
     const qint64 size = InputSize(shpFile.get());
     dbfPos = dbfDataStart + 1;
     shpPos = 100;
+    recordsRead = recordsSkipped = 0;
     const char layerKind = xarLoc[0];
     while (qint64(shpPos) < size) {
         TShpShape shape;
         if (ReadShapeRecord(shape) != 0) return -1;
+        if (shape.type == 0 || shape.type == 1 || shape.type == 3 || shape.type == 5)
+            ++recordsRead;
+        else
+            ++recordsSkipped;
         xarLoc[0] = layerKind;
         xarLoc[1] = 0;
         int objects = 0;
@@ -136,6 +141,26 @@ int shp_f20s::ReadShapes(const std::function<void(int)>& progress, int& progress
         if (progress) progress(progressOut);
     }
     return 0;
+}
+
+QString shp_f20s::ShortfallLine() {
+    unsigned char head[4];
+    if (!ReadIn(shpFile.get(), 24, head, 4)) return {};
+    // The header gives the file's length in 16-bit words, big-endian.
+    const qint64 announced =
+        2 * qint64((uint32_t(head[0]) << 24) | (uint32_t(head[1]) << 16) | (uint32_t(head[2]) << 8) | head[3]);
+    const qint64 size = InputSize(shpFile.get());
+    const uint32_t dbfRecords = bytecodec::GetU32(dbfHeader + 4);
+    if (uint32_t(recordsRead) == dbfRecords && announced == size && recordsSkipped == 0) return {};
+    QString line = tr(" Слой %1 прочитан не полностью: прочитано записей %2 из %3 по файлу dBASE; "
+                      "длина файла %4 байт, по заголовку %5 байт")
+                       .arg(shpName)
+                       .arg(recordsRead)
+                       .arg(dbfRecords)
+                       .arg(size)
+                       .arg(announced);
+    if (recordsSkipped > 0) line += tr("; пропущено записей неизвестного типа: %1").arg(recordsSkipped);
+    return line;
 }
 
 int shp_f20s::ConvertPoint(const TShpShape& shape) {

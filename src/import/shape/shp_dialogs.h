@@ -23,6 +23,9 @@ public:
     // (nothing shown), 1 when it was accepted (the converter holds the answers, or
     // dialogAnswer -1 to end the run), 0 when it was closed without an answer.
     virtual int LayerSettings(shp_f20s& converter, const QString& path) = 0;
+    // An open, read or write error of the run (its text names the file). The run goes
+    // on behind it: an import with many errors must not wait on each of them.
+    virtual void ErrorMessage(const QString& text) = 0;
 };
 
 // The main window's progress bar and wait cursor, each call optional.

@@ -17,6 +17,12 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
         if (prompter_ != nullptr) prompter_->Message(icon, title, text);
     };
     const QString finished = tr("\n Преобразование завершено");
+    // The run's open, read and write errors go to the dialogs' error message.
+    struct ErrorSink {
+        TShpDialogs*& slot;
+        ~ErrorSink() { slot = nullptr; }
+    } sink{errorShown_};
+    errorShown_ = &dialogs;
 
     // 1. Technological tables.
     if (LoadTables(tablesFolder) != 0) return -1;
@@ -103,6 +109,8 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
     // 9. The settings file stays open for the layer loop.
     std::unique_ptr<QSettings> settings;
     if (settingsMode != 2) settings = std::make_unique<QSettings>(settingsPath, QSettings::IniFormat);
+    // showFinished: the neutral end box follows a failure that has not told the user
+    // what happened; a refusal that has is the run's last word.
     const auto fail = [&](bool showFinished) {
         Protocol({finished, kRuleLine});
         CloseOutFiles();
@@ -115,11 +123,12 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
     };
 
     // 10. Extent and sheet. The extent pass reports its failures itself; a pass that
-    // found no point at all is shown here, in a box as in the protocol.
+    // found no point at all is shown here, in a box as in the protocol. Either way the
+    // user has been told that the conversion is refused, and nothing else follows.
     const int extent = ComputeExtentAndSheet(files);
     if (extent != 0) {
         if (extent != -1) Report(tr(kOrientationError));
-        return fail(true);
+        return fail(false);
     }
 
     // 11. Output set.
@@ -134,6 +143,8 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
     metricPos = metricLen = semPos = semLen = 0;
     int progressValue = 0;
     qint64 done = 0;
+    // Layers whose files held less than they announce (ShortfallLine).
+    QStringList shortfalls;
     for (int k = 0; k < files.size(); ++k) {
         const QString& path = files[k];
         const qint64 size = QFileInfo(path).size();
@@ -151,6 +162,11 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
                     if (r != 0 && r != -2) {
                         CloseShapeFiles();
                         return fail(false);
+                    }
+                    const QString shortfall = r == 0 ? ShortfallLine() : QString();
+                    if (!shortfall.isEmpty()) {
+                        Protocol({shortfall});
+                        shortfalls << shortfall;
                     }
                 }
                 CloseShapeFiles();
@@ -172,8 +188,12 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
     endProgress();
     Protocol({finished, kRuleLine});
     CloseProtocol();
-    box(TUserPrompter::Icon::Information,
-        finished + tr(" Сформирована цифровая модель местности формата F20S  "));
+    // A model made from damaged layers is no plain success: the box says what is missing.
+    const QString made = finished + tr(" Сформирована цифровая модель местности формата F20S  ");
+    if (shortfalls.isEmpty())
+        box(TUserPrompter::Icon::Information, made);
+    else
+        box(TUserPrompter::Icon::Warning, made + "\n" + shortfalls.join('\n'));
     return 0;
 }
 

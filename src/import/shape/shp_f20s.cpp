@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include "import/shape/shp_dialogs.h"
 #include "model/tresfstore.h"
 #include "model/tuserprompter.h"
 
@@ -29,7 +30,9 @@ void shp_f20s::ErrorMessage(int kind, const QString& path) {
     default: text = tr(" Ошибка записи файла "); break;
     }
     text += path;
-    if (prompter_ != nullptr)
+    if (errorShown_ != nullptr)
+        errorShown_->ErrorMessage(text);
+    else if (prompter_ != nullptr)
         prompter_->Message(TUserPrompter::Icon::Critical, QString::fromUtf8(kTitle), text);
     if (protocolOpen != 0) Protocol({text});
 }

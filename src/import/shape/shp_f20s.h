@@ -150,6 +150,14 @@ public:
     // 0 at the end of the file; -1 after a reported failure; -2 when the layer's
     // coordinate system has no transform (reported; nothing converted).
     int ReadShapes(const std::function<void(int)>& progress, int& progressOut, int progressBase);
+    // Records of the last ReadShapes: those of a type it converts (Null, Point,
+    // PolyLine, Polygon), and those of any other type, stepped over.
+    int32_t recordsRead = 0, recordsSkipped = 0;
+    // After ReadShapes of the open layer: the protocol and box line telling that the
+    // layer was not read whole (fewer or more records than its dBASE file holds, a
+    // file length other than its header's, records of a type not converted); empty
+    // when it was read whole.
+    QString ShortfallLine();
     // Each converts one record already read and returns the number of objects written,
     // or -1 after a reported failure.
     int ConvertPoint(const TShpShape& shape);
@@ -324,6 +332,9 @@ public:
 
 protected:
     TUserPrompter* prompter_;
+    // Where the open, read and write errors of a run are shown while Convert runs;
+    // outside a run they go to the prompter.
+    class TShpDialogs* errorShown_ = nullptr;
 
 private:
     // An open input file as the reader sees it: mapped into memory when the system

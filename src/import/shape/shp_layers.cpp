@@ -244,7 +244,8 @@ int shp_f20s::CompleteFromSettings(const QStringList& files, TShpDialogs& dialog
             settings->endArray();
             ++next;
             layer.state = 1;
-        } else if (r == -2) {
+        } else if (r < 0) {
+            // Also a layer whose files cannot be read: the user finds its name here.
             Protocol({files[j] + tr(" - шейпфайл содержит коды шейпов ") + QString::number(shapeType)});
         }
     }

@@ -65,6 +65,8 @@ int shp_f20s::OpenShapeFiles(const QString& path) {
     shpName.clear();
     shxName.clear();
     dbfName.clear();
+    // The type of a layer that cannot be read is not known: never another layer's.
+    shapeType = 0;
     CloseShapeFiles();
 
     shpFile = std::make_unique<QFile>(path);

@@ -2,10 +2,15 @@
 // layer settings dialogs answered from a script, every end state of a run with its
 // boxes and protocol lines.
 
+#include <QCheckBox>
 #include <QDir>
+#include <QErrorMessage>
 #include <QFile>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +23,7 @@
 #include "fixtures/classifierfixture.h"
 #include "import/shape/shp_dialogs.h"
 #include "import/shape/shp_f20s.h"
+#include "import/shape/widgets/tshpqtdialogs.h"
 #include "model/cobjcontainer.h"
 #include "model/loadmap.h"
 #include "model/tf20map.h"
@@ -25,6 +31,7 @@
 #include "model/tresfstore.h"
 #include "shapetestsupport.h"
 #include "support/scriptedprompter.h"
+#include "support/testapp.h"
 
 namespace test_driver_cases {
 
@@ -56,6 +63,9 @@ struct ScriptedShpDialogs : TShpDialogs {
     std::deque<Layer> layers;
     QStringList asked;
     int inputShown = 0;
+    // The run's error messages, in order; also passed on to showError when set.
+    QStringList errors;
+    std::function<void(const QString&)> showError;
 
     bool InputData(shp_f20s& c, const QStringList& files) override {
         ++inputShown;
@@ -90,6 +100,10 @@ struct ScriptedShpDialogs : TShpDialogs {
         for (std::size_t i = 0; i < a.codes.size(); ++i) c.dbfFields[i].code = uint16_t(a.codes[i]);
         c.TakeCodeItem(a.codeItem);
         return 1;
+    }
+    void ErrorMessage(const QString& text) override {
+        errors << text;
+        if (showError) showError(text);
     }
 };
 
@@ -142,6 +156,16 @@ struct ImportRun {
     }
     // The output set proposed and accepted under its default name.
     void AcceptOutput() { prompter.names.push_back(data + "/out.s16"); }
+    // The run as the main window's "Импорт из Shape..." makes it: the tables named by
+    // the technological ini file, the start folder by the user's settings file.
+    int Menu() {
+        const QString tech = dir.path() + "/tech.ini";
+        WriteFile(tech, ("[KTI_SHP_F20S]\r\nSHP_PRIZN_XA=" + tables + "\r\n").toUtf8());
+        return ImportShapefile(dir.path() + "/SetParam.ini", QFile::encodeName(tech).toStdString(), &prompter,
+                               dialogs, TShpProgress{});
+    }
+    // Objects in the output set, the frame included.
+    int OutObjects() const { return int(ReadFile(data + "/out.s16").size() / 120) - 1; }
 };
 
 const QString kRule = "===============================================";
@@ -313,25 +337,28 @@ TEST(ShapeRun, EndStates) {
     }
 }
 
-// A run that cannot find the map's extent shows why in a box as well as in the
-// protocol, never only the neutral end box: no point at all, a shape file cut inside
-// its header, a vertex beyond the layer's coordinate system.
+// A run that cannot find the map's extent shows why (in a box, or in the error
+// message for a file that cannot be read) as well as in the protocol, and that refusal
+// is its last word: no neutral "Преобразование завершено" box follows it. No point at
+// all, a shape file cut inside its header, a vertex beyond the layer's coordinate
+// system.
 TEST(ShapeRun, NoExtentShowsWhy) {
     struct Case {
         const char* what;
         std::function<QString(ImportRun&)> layer;  // makes the layer, the reason shown
         QString reason;                            // with the layer's path behind it
+        bool errorMessage;                         // shown in the error message, not a box
     };
     const Case cases[] = {
         {"no point", [](ImportRun& r) { return r.Layer("wells", kWells); },
-         QString::fromUtf8(shp_f20s::kOrientationError)},
+         QString::fromUtf8(shp_f20s::kOrientationError), false},
         {"cut inside the header",
          [](ImportRun& r) {
              const QString roads = r.Layer("roads", kRoads);
              WriteFile(roads, ReadFile(roads).left(60));
              return roads;
          },
-         QString::fromUtf8(" Ошибка чтения файла ")},
+         QString::fromUtf8(" Ошибка чтения файла "), true},
         {"longitude beyond the sphere",
          [](ImportRun& r) {
              const QString roads = r.Layer("roads", kRoads);
@@ -341,7 +368,7 @@ TEST(ShapeRun, NoExtentShowsWhy) {
              WriteFile(roads, bytes);
              return roads;
          },
-         QString::fromUtf8(shp_f20s::kRangeError)},
+         QString::fromUtf8(shp_f20s::kRangeError), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -363,13 +390,171 @@ TEST(ShapeRun, NoExtentShowsWhy) {
         EXPECT_EQ(run.Convert(), -1);
         const QString reason =
             c.reason == QString::fromUtf8(shp_f20s::kOrientationError) ? c.reason : c.reason + layer;
-        EXPECT_EQ(run.prompter.Texts(Icon::Critical), QStringList{reason});
+        const QStringList boxes = run.prompter.Texts(Icon::Critical);
+        EXPECT_EQ(c.errorMessage ? run.dialogs.errors : boxes, QStringList{reason});
+        EXPECT_TRUE((c.errorMessage ? boxes : run.dialogs.errors).isEmpty());
         const QString protocol = run.Protocol();
         EXPECT_EQ(protocol.count(reason), 1) << protocol.toStdString();
         EXPECT_TRUE(protocol.endsWith(QString::fromUtf8("\n Преобразование завершено\n") + kRule + "\n"));
-        EXPECT_EQ(run.prompter.Texts(Icon::Information),
-                  QStringList{QString::fromUtf8("\n Преобразование завершено")});
+        // Nothing after the refusal: every box shown was a critical one.
+        for (const auto& s : run.prompter.shown)
+            EXPECT_TRUE(s.icon == Icon::Critical || s.icon == Icon::Question) << s.text.toStdString();
         EXPECT_FALSE(QFile::exists(run.data + "/out.s16"));
+    }
+}
+
+// The run's open, read and write errors go to the program's error message: no parent,
+// not modal, so the run goes on behind it (offscreen an application-modal box would
+// wait for ever). A layer without its dBASE file fails twice in one run, when its
+// settings are prepared and when it is converted: the repeat waits behind the first,
+// and once the user clears the message's own check box it is not shown again, in this
+// run or the next.
+TEST(ShapeRun, ErrorsGoToOneNonModalMessageWhoseRepeatsCanBeSuppressed) {
+    TestApp();
+    delete TShpQtDialogs::ErrorDialog(false);  // a fresh message, as at the program's start
+    ImportRun run;
+    const QString roads = run.Layer("roads", kRoads), tracks = run.Layer("tracks", kRoads);
+    QFile::remove(run.data + "/tracks.dbf");
+    const QString error = QString::fromUtf8(" Ошибка открытия файла ") + run.data + "/tracks.dbf";
+    TShpQtDialogs qt;
+    run.dialogs.showError = [&qt](const QString& text) { qt.ErrorMessage(text); };
+    run.dialogs.input.path = run.Ini();
+    run.dialogs.layers.push_back({true, false, QString::fromUtf8("311200002: Дорога"), {9, 0}, ""});
+    run.prompter.nameLists.push_back({roads, tracks});
+    run.AcceptOutput();
+    ASSERT_EQ(run.Menu(), 0);
+    EXPECT_EQ(run.dialogs.errors, QStringList({error, error}));
+    EXPECT_EQ(run.prompter.Texts(Icon::Critical), QStringList()) << "no modal box for these errors";
+    EXPECT_EQ(run.prompter.Texts(Icon::Information).size(), 1) << "the run went on to its end";
+    EXPECT_EQ(run.Protocol().count(error), 2);
+
+    QErrorMessage* message = TShpQtDialogs::ErrorDialog(false);
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->parent(), nullptr);
+    EXPECT_FALSE(message->isModal());
+    EXPECT_EQ(message->windowModality(), Qt::NonModal);
+    EXPECT_EQ(message->windowTitle(), QStringLiteral("shp_f20s"));
+    auto* text = message->findChild<QTextEdit*>();
+    auto* again = message->findChild<QCheckBox*>();
+    auto* ok = message->findChild<QPushButton*>();
+    ASSERT_TRUE(text && again && ok);
+    EXPECT_EQ(text->toPlainText(), error.trimmed());  // shown as rich text: the leading blank goes
+    ASSERT_TRUE(again->isChecked());
+
+    // OK with the check box left on: the repeat comes next.
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(text->toPlainText(), error.trimmed());
+    // The check box cleared: OK closes the message.
+    QTest::mouseClick(again, Qt::LeftButton, {}, QPoint(4, again->height() / 2));
+    EXPECT_FALSE(again->isChecked());
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_FALSE(message->isVisible());
+
+    // The next run meets the same error: the protocol has it, the message stays away.
+    run.conv = std::make_unique<shp_f20s>(&run.prompter);
+    run.dialogs.errors.clear();
+    run.dialogs.input.mode = 0;
+    run.prompter.nameLists.push_back({roads, tracks});
+    run.AcceptOutput();
+    ASSERT_EQ(run.Menu(), 0);
+    EXPECT_EQ(run.dialogs.errors, QStringList({error}));
+    EXPECT_EQ(run.Protocol().count(error), 3);
+    EXPECT_EQ(TShpQtDialogs::ErrorDialog(false), message);
+    EXPECT_FALSE(message->isVisible());
+    delete message;
+}
+
+// A layer the settings stage cannot read. Completing an existing settings file, the
+// protocol names it with the shape-type line (its type unknown: 0, never that of the
+// layer asked before it); writing a new settings file passes over it without a line.
+TEST(ShapeRun, UnreadableLayerInTheSettingsStage) {
+    struct Case {
+        const char* name;
+        int mode;  // of the input dialog: 0 an existing settings file, 1 a new one
+        bool line;
+    };
+    const Case cases[] = {{"existing settings file", 0, true}, {"new settings file", 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportRun run;
+        const QString roads = run.Layer("roads", kRoads), tracks = run.Layer("tracks", kRoads);
+        // Neither system is known, so both layers are asked about; tracks cannot be read.
+        for (const char* name : {"/roads.prj", "/tracks.prj", "/tracks.dbf"}) QFile::remove(run.data + name);
+        run.dialogs.input.mode = c.mode;
+        run.dialogs.input.path = run.Ini();
+        run.dialogs.layers.push_back({true, false, QString::fromUtf8("311200002: Дорога"), {9, 0}, ""});
+        run.prompter.nameLists.push_back({roads, tracks});
+        run.AcceptOutput();
+        ASSERT_EQ(run.Menu(), 0);
+        EXPECT_EQ(run.dialogs.asked, QStringList{"roads.shp"});
+        const QString protocol = run.Protocol();
+        const QString line = tracks + QString::fromUtf8(" - шейпфайл содержит коды шейпов ");
+        EXPECT_EQ(protocol.contains(line + "0\n"), c.line) << protocol.toStdString();
+        EXPECT_EQ(protocol.count(line), c.line ? 1 : 0);
+        EXPECT_EQ(run.OutObjects(), 3) << "the two roads and the frame";
+    }
+}
+
+// A damaged layer converts what its records give, and the end box and the protocol say
+// how much of it was read: the records read of those its dBASE file holds, the file's
+// length against its header's, records of a type not converted. A whole layer ends
+// with the plain success box.
+TEST(ShapeRun, DamagedLayerIsNoPlainSuccess) {
+    struct Case {
+        const char* name;
+        std::function<void(QByteArray&)> damage;  // of the shape file
+        QString tells;                            // behind the layer's path; empty: whole
+        int objects;                              // in the output, the frame included
+    };
+    const auto cut = [](QByteArray& b) { b.truncate(100 + 4 * 28); };
+    const auto flip = [](QByteArray& b) { b[100 + 9 * 28 + 8] = char(b[100 + 9 * 28 + 8] ^ 0x10); };
+    const Case cases[] = {
+        {"whole", [](QByteArray&) {}, QString(), 26},
+        {"cut on a record boundary", cut,
+         QString::fromUtf8(" прочитан не полностью: прочитано записей 4 из 25 по файлу dBASE; длина файла 212 "
+                           "байт, по заголовку 800 байт"),
+         5},
+        {"a record's shape type flipped", flip,
+         QString::fromUtf8(" прочитан не полностью: прочитано записей 24 из 25 по файлу dBASE; длина файла "
+                           "800 байт, по заголовку 800 байт; пропущено записей неизвестного типа: 1"),
+         25},
+    };
+    QString json = R"({"type":"FeatureCollection","features":[)";
+    for (int i = 0; i < 25; ++i)
+        json += QString(R"(%1{"type":"Feature","properties":{"N":%2},"geometry":{"type":"Point","coordinates":[%3,%4]}})")
+                    .arg(i == 0 ? "" : ",")
+                    .arg(i)
+                    .arg(37.60 + 0.001 * i, 0, 'f', 3)
+                    .arg(55.75 + 0.001 * i, 0, 'f', 3);
+    json += "]}";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportRun run;
+        const QString posts = OgrLayer(run.data, "posts", json);
+        QByteArray bytes = ReadFile(posts);
+        ASSERT_EQ(bytes.size(), 800);
+        c.damage(bytes);
+        WriteFile(posts, bytes);
+        run.dialogs.input.path = run.Ini();
+        run.dialogs.layers.push_back({true, false, QString::fromUtf8("511300001: Столб"), {9}, ""});
+        run.prompter.nameLists.push_back({posts});
+        run.AcceptOutput();
+        ASSERT_EQ(run.Menu(), 0);
+        EXPECT_EQ(run.OutObjects(), c.objects);
+        const QString made = QString::fromUtf8(
+            "\n Преобразование завершено Сформирована цифровая модель местности формата F20S  ");
+        const QString line = c.tells.isEmpty() ? QString() : QString::fromUtf8(" Слой ") + posts + c.tells;
+        EXPECT_EQ(run.prompter.Texts(Icon::Information), c.tells.isEmpty() ? QStringList{made} : QStringList());
+        EXPECT_EQ(run.prompter.Texts(Icon::Warning), c.tells.isEmpty() ? QStringList() : QStringList{made + "\n" + line});
+        const QString protocol = run.Protocol();
+        if (c.tells.isEmpty()) {
+            EXPECT_FALSE(protocol.contains(QString::fromUtf8("прочитан не полностью"))) << protocol.toStdString();
+        } else {
+            EXPECT_TRUE(protocol.contains(line + "\n\n Преобразование завершено\n" + kRule + "\n"))
+                << protocol.toStdString();
+        }
     }
 }
 
@@ -449,9 +634,11 @@ TEST(ShapeRun, FailedWriteKeepsTheOldSet) {
             run.prompter.shown.clear();
             run.prompter.nameLists.push_back({roads, rivers});
             run.AcceptOutput();
+            run.dialogs.errors.clear();
             EXPECT_EQ(run.Convert(), -1);
             EXPECT_EQ(setFiles(), old);
-            const QStringList boxes = run.prompter.Texts(Icon::Critical);
+            EXPECT_TRUE(run.prompter.Texts(Icon::Critical).isEmpty());
+            const QStringList boxes = run.dialogs.errors;
             ASSERT_EQ(boxes.size(), 1);
             EXPECT_TRUE(boxes[0].startsWith(QString::fromUtf8(" Ошибка записи файла ") + run.data + "/out."))
                 << boxes[0].toStdString();

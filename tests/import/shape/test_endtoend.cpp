@@ -52,6 +52,8 @@ struct CodeAnswers : TShpDialogs {
         if (c.dbfFieldCount > 0) c.dbfFields[0].code = 9;
         return 1;
     }
+    QStringList errors;
+    void ErrorMessage(const QString& text) override { errors << text; }
 };
 
 // Objects of a loaded sheet over all its planes.

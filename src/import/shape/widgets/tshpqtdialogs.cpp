@@ -1,6 +1,9 @@
 #include "import/shape/widgets/tshpqtdialogs.h"
 
+#include <QCoreApplication>
+#include <QErrorMessage>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 
 #include "import/shape/widgets/shp_input_data.h"
@@ -15,7 +18,32 @@ void MoveToFifth(QWidget& dialog) {
     }
 }
 
+QPointer<QErrorMessage> errorDialog;
+bool errorDialogRoutine = false;
+
+// A window without parent outlives the run that showed it; it goes with the application.
+void DeleteErrorDialog() {
+    delete errorDialog.data();
+    errorDialogRoutine = false;
+}
+
 }  // namespace
+
+QErrorMessage* TShpQtDialogs::ErrorDialog(bool create) {
+    if (!errorDialog && create) {
+        errorDialog = new QErrorMessage(nullptr);
+        errorDialog->setWindowTitle(QStringLiteral("shp_f20s"));
+        if (!errorDialogRoutine) {
+            qAddPostRoutine(DeleteErrorDialog);
+            errorDialogRoutine = true;
+        }
+    }
+    return errorDialog.data();
+}
+
+void TShpQtDialogs::ErrorMessage(const QString& text) {
+    ErrorDialog()->showMessage(text);
+}
 
 bool TShpQtDialogs::InputData(shp_f20s& converter, const QStringList& files) {
     shp_input_data dialog(nullptr);
