@@ -147,8 +147,8 @@ QString shp_f20s::ShortfallLine() {
     unsigned char head[4];
     if (!ReadIn(shpFile.get(), 24, head, 4)) return {};
     // The header gives the file's length in 16-bit words, big-endian.
-    const qint64 announced =
-        2 * qint64((uint32_t(head[0]) << 24) | (uint32_t(head[1]) << 16) | (uint32_t(head[2]) << 8) | head[3]);
+    const qint64 announced = 2 * qint64((uint32_t(head[0]) << 24) | (uint32_t(head[1]) << 16) |
+                                        (uint32_t(head[2]) << 8) | head[3]);
     const qint64 size = InputSize(shpFile.get());
     const uint32_t dbfRecords = bytecodec::GetU32(dbfHeader + 4);
     if (uint32_t(recordsRead) == dbfRecords && announced == size && recordsSkipped == 0) return {};

@@ -513,8 +513,9 @@ TEST(ShapeRun, DamagedLayerIsNoPlainSuccess) {
     const Case cases[] = {
         {"whole", [](QByteArray&) {}, QString(), 26},
         {"cut on a record boundary", cut,
-         QString::fromUtf8(" прочитан не полностью: прочитано записей 4 из 25 по файлу dBASE; длина файла 212 "
-                           "байт, по заголовку 800 байт"),
+         QString::fromUtf8(
+             " прочитан не полностью: прочитано записей 4 из 25 по файлу dBASE; длина файла 212 "
+             "байт, по заголовку 800 байт"),
          5},
         {"a record's shape type flipped", flip,
          QString::fromUtf8(" прочитан не полностью: прочитано записей 24 из 25 по файлу dBASE; длина файла "
@@ -523,11 +524,13 @@ TEST(ShapeRun, DamagedLayerIsNoPlainSuccess) {
     };
     QString json = R"({"type":"FeatureCollection","features":[)";
     for (int i = 0; i < 25; ++i)
-        json += QString(R"(%1{"type":"Feature","properties":{"N":%2},"geometry":{"type":"Point","coordinates":[%3,%4]}})")
-                    .arg(i == 0 ? "" : ",")
-                    .arg(i)
-                    .arg(37.60 + 0.001 * i, 0, 'f', 3)
-                    .arg(55.75 + 0.001 * i, 0, 'f', 3);
+        json +=
+            QString(
+                R"(%1{"type":"Feature","properties":{"N":%2},"geometry":{"type":"Point","coordinates":[%3,%4]}})")
+                .arg(i == 0 ? "" : ",")
+                .arg(i)
+                .arg(37.60 + 0.001 * i, 0, 'f', 3)
+                .arg(55.75 + 0.001 * i, 0, 'f', 3);
     json += "]}";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -546,11 +549,14 @@ TEST(ShapeRun, DamagedLayerIsNoPlainSuccess) {
         const QString made = QString::fromUtf8(
             "\n Преобразование завершено Сформирована цифровая модель местности формата F20S  ");
         const QString line = c.tells.isEmpty() ? QString() : QString::fromUtf8(" Слой ") + posts + c.tells;
-        EXPECT_EQ(run.prompter.Texts(Icon::Information), c.tells.isEmpty() ? QStringList{made} : QStringList());
-        EXPECT_EQ(run.prompter.Texts(Icon::Warning), c.tells.isEmpty() ? QStringList() : QStringList{made + "\n" + line});
+        EXPECT_EQ(run.prompter.Texts(Icon::Information),
+                  c.tells.isEmpty() ? QStringList{made} : QStringList());
+        EXPECT_EQ(run.prompter.Texts(Icon::Warning),
+                  c.tells.isEmpty() ? QStringList() : QStringList{made + "\n" + line});
         const QString protocol = run.Protocol();
         if (c.tells.isEmpty()) {
-            EXPECT_FALSE(protocol.contains(QString::fromUtf8("прочитан не полностью"))) << protocol.toStdString();
+            EXPECT_FALSE(protocol.contains(QString::fromUtf8("прочитан не полностью")))
+                << protocol.toStdString();
         } else {
             EXPECT_TRUE(protocol.contains(line + "\n\n Преобразование завершено\n" + kRule + "\n"))
                 << protocol.toStdString();

@@ -244,9 +244,10 @@ TEST(SxfConvertFile, RecordCountBeyondTheFileSizesNothing) {
     ImportRun run;
     sxfw::File f = RealFile();
     f.passport.version = 3;
-    f.records = {Line(1, {{4850000.0, 7510000.0}, {4851000.0, 7511000.0}}, sxfw::SemBlock().Int(218, 4, 2).Bytes()),
-                 Label(2, 1, "a"), Line(3, {{4852000.0, 7512000.0}, {4853000.0, 7513000.0}}),
-                 Line(4, {{4854000.0, 7514000.0}, {4855000.0, 7515000.0}})};
+    f.records = {
+        Line(1, {{4850000.0, 7510000.0}, {4851000.0, 7511000.0}}, sxfw::SemBlock().Int(218, 4, 2).Bytes()),
+        Label(2, 1, "a"), Line(3, {{4852000.0, 7512000.0}, {4853000.0, 7513000.0}}),
+        Line(4, {{4854000.0, 7514000.0}, {4855000.0, 7515000.0}})};
     f.recordCount = 4 | (1 << 29);
     const QString src = run.Source(QStringLiteral("n.sxf"), f);
     const qint64 size = QFileInfo(src).size();
