@@ -8,11 +8,13 @@
 
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableWidget>
 #include <QTest>
+#include <cmath>
+#include <string>
+#include <vector>
 
 #include "desk.h"
 #include "filedialoganswers.h"
