@@ -614,6 +614,7 @@ void Brevane::StartMapLoad(const QString& fileName, const QStringList& matrixNam
     }
     TReg* region = nullptr;
     int count = 1;
+    int declared = 1;
     if (MyThreadLoadW::IsRegionName(fileName)) {
         const QByteArray path = QFile::encodeName(fileName);
         // Only read: a region in a folder that cannot be written opens as well.
@@ -633,6 +634,8 @@ void Brevane::StartMapLoad(const QString& fileName, const QStringList& matrixNam
             return;
         }
         count = region->Size();
+        // A passport cut short declares sheets it holds no record for.
+        declared = std::max(count, region->DeclaredSheets);
     } else if (!MyThreadLoadW::IsSheetName(fileName)) {
         Warn(this, tr("%1 Ошибка формата файла паспорта").arg(fileName));
         return;
@@ -668,7 +671,7 @@ void Brevane::StartMapLoad(const QString& fileName, const QStringList& matrixNam
     };
     loadThread = new MyThreadLoadW(std::move(host), resourceStore, fileName, matrixNames, region);
     loadThread->setParent(this);
-    loadThread->setProperty(kDeclaredSheets, count);
+    loadThread->setProperty(kDeclaredSheets, declared);
     if (restore)
         connect(loadThread, SIGNAL(finished()), this, SLOT(threadLoad_save()));
     else if (add)
@@ -724,6 +727,7 @@ QString Brevane::LoadShortfall(const QString& fileName, const TObj* map, int dec
             lines << tr("Объявлено количество карт  ") + QString::number(declaredSheets)
                   << tr("Загружено количество карт  ") + QString::number(loaded)
                   << tr("Не все карты загружены  ");
+        if (const QString missing = RegionMissingRecordsLine(*region); !missing.isEmpty()) lines << missing;
         // Sheets read in part: which, and how many objects are missing.
         for (int i = 0; i < region->Size(); ++i)
             if (const auto* sheet = dynamic_cast<const TF20Map*>(region->At(i)); sheet && sheet->Size() > 0)

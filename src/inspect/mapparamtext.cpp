@@ -4,6 +4,7 @@
 
 #include "geodesy/geodetic.h"
 #include "model/cp1251.h"
+#include "model/pathtext.h"
 #include "model/tmap.h"
 #include "model/tobj.h"
 #include "model/tparammap.h"
@@ -111,14 +112,14 @@ MapParamRows FillParamRows(const TObj* map) {
                 param = m->Param;
                 rows.name = FromCp1251(m->GetName());
                 rows.title = FromCp1251(m->GetTitle());
-                rows.file = FromCp1251(m->GetFileName());
+                rows.file = PathText(m->GetFileName());
             }
             break;
         case kObjRegion:
             if (const auto* r = dynamic_cast<const TReg*>(map)) {
                 param = &r->Param;
                 rows.title = Tr("Район карт");
-                rows.file = FromCp1251(r->GetFileName());
+                rows.file = PathText(r->GetFileName());
             }
             break;
         default:

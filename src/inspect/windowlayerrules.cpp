@@ -5,6 +5,7 @@
 
 #include "mapwindow/qadminmaps.h"
 #include "model/cp1251.h"
+#include "model/pathtext.h"
 #include "model/tf20map.h"
 #include "model/tmap.h"
 #include "model/tmapstyle.h"
@@ -20,10 +21,10 @@ QString MapListRowText(const QString& path) {
 QString MapListFilePath(const TObj* map) {
     if (!map) return QString();
     if (map->Type == kObjRegion) {
-        if (const auto* r = dynamic_cast<const TReg*>(map)) return FromCp1251(r->GetFileName());
+        if (const auto* r = dynamic_cast<const TReg*>(map)) return PathText(r->GetFileName());
         return QString();
     }
-    if (const auto* m = dynamic_cast<const TMap*>(map)) return FromCp1251(m->GetFileName());
+    if (const auto* m = dynamic_cast<const TMap*>(map)) return PathText(m->GetFileName());
     return QString();
 }
 

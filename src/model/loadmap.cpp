@@ -155,6 +155,16 @@ QStringList SheetShortfallLines(const TF20Map& sheet, const QString& path) {
     return lines;
 }
 
+QString RegionMissingRecordsLine(const TReg& region) {
+    // Counted from the sheets made, not those left: the loader removes sheets it fails
+    // to read.
+    const int present = region.HeldSheets;
+    if (region.DeclaredSheets <= present) return {};
+    if (region.DeclaredSheets == present + 1)
+        return tr("Нет записи карты %1 в паспорте района").arg(present + 1);
+    return tr("Нет записей карт %1 - %2 в паспорте района").arg(present + 1).arg(region.DeclaredSheets);
+}
+
 std::string RegionSheetPath(const std::string& regionFolder, const std::string& sheetName) {
     std::string name = sheetName;
     std::replace(name.begin(), name.end(), '\\', '/');
@@ -225,19 +235,22 @@ TReg* LoadRegion(const TLoadHost& host, TReg* region, const std::string& fileNam
     TFileF20S_v6 reader(fileName);
 
     RegionLoadState s;
-    const int declared = region->Size();
+    // The sheets the region holds; the region record may declare more than the passport
+    // holds records for.
+    const int present = region->Size();
+    const int declared = std::max(present, region->DeclaredSheets);
     s.region = region;
     s.reader = &reader;
     s.host = &host;
     s.folder = QFile::encodeName(folder).toStdString();
     s.restyle = restyle;
-    s.loaded = declared;
+    s.loaded = present;
     s.meridian = region->Passport->AxialMeridian;
     QElapsedTimer timer;
     timer.start();
 
     RaiseOpenFileLimit(2048);
-    for (int i = 0; i < declared; ++i)
+    for (int i = 0; i < present; ++i)
         if (auto* sheet = dynamic_cast<TF20Map*>(region->At(i)); sheet && sheet->Store == nullptr) sheet->Store = store;
 
     report.Line(tr("Имя файла :") + " " + PathText(region->FileName));
@@ -248,18 +261,18 @@ TReg* LoadRegion(const TLoadHost& host, TReg* region, const std::string& fileNam
     if (region->Param.Ellipsoid == 1) report.Line(tr("Эллипсоид Красовского"));
     if (region->Param.Ellipsoid == 9) report.Line(tr("Эллипсоид WGS-84"));
 
-    if (declared > 0) {
+    if (present > 0) {
         int threads = host.Threads > 0 ? host.Threads : omp_get_num_procs();
-        threads = std::max(1, std::min(threads, declared));
+        threads = std::max(1, std::min(threads, present));
         // Largest sheets first, handed out one at a time: a large sheet begun last would
         // keep one worker busy while the others wait.
-        const std::vector<int> order = SheetsLargestFirst(s, declared);
+        const std::vector<int> order = SheetsLargestFirst(s, present);
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
-        for (int k = 0; k < declared; ++k) LoadRegionSheet(s, order[std::size_t(k)]);
+        for (int k = 0; k < present; ++k) LoadRegionSheet(s, order[std::size_t(k)]);
     }
 
     const int loaded = s.loaded.load();
-    if (loaded != declared) {
+    if (loaded != present) {
         for (int i = region->Size() - 1; i >= 0; --i) {
             TObj* sheet = region->At(i);
             if (sheet != nullptr && sheet->Deleted) region->Remove(i, true);
@@ -271,6 +284,7 @@ TReg* LoadRegion(const TLoadHost& host, TReg* region, const std::string& fileNam
     report.Line(tr("Объявлено количество карт  ") + QString::number(declared) + " ");
     report.Line(tr("Загружено количество карт  ") + QString::number(loaded) + " ");
     if (loaded != declared) report.Line(tr("Не все карты загружены  "));
+    if (const QString missing = RegionMissingRecordsLine(*region); !missing.isEmpty()) report.Line(missing);
     // Sheets read only in part: which, and how many objects are missing.
     for (int i = 0; i < region->Size(); ++i)
         if (auto* sheet = dynamic_cast<TF20Map*>(region->At(i)))

@@ -49,6 +49,11 @@ TReg* LoadRegion(const TLoadHost& host, TReg* region, const std::string& fileNam
 // nothing is missing.
 QStringList SheetShortfallLines(const TF20Map& sheet, const QString& path);
 
+// The sheets a region record declares but its passport holds no whole record for, in
+// the words of the load report ("Нет записи карты 3 в паспорте района"); empty when
+// every declared sheet has its record.
+QString RegionMissingRecordsLine(const TReg& region);
+
 // The path of a region's sheet: its name in the sheet record joined to the region's
 // folder. Empty when the name is empty, absolute or climbs out of the folder with "..":
 // a region passport must not lead the loader (which writes into the sheets it reads) to

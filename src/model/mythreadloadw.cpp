@@ -1,5 +1,7 @@
 #include "model/mythreadloadw.h"
 
+#include <QFile>
+
 #include "model/tf20map.h"
 #include "model/treg.h"
 
@@ -24,7 +26,7 @@ bool MyThreadLoadW::IsSheetName(const QString& name) {
 void MyThreadLoadW::run() {
     // A load asked to stop (its window is closing) reads no further sheets.
     if (!host_.Interrupted) host_.Interrupted = [this] { return isInterruptionRequested(); };
-    const std::string path = FileName.toLocal8Bit().toStdString();
+    const std::string path = QFile::encodeName(FileName).toStdString();
     if (IsRegionName(FileName)) {
         auto* region = dynamic_cast<TReg*>(loaded_.get());
         LoadRegion(host_, region, path, store_, Result);

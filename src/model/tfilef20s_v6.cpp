@@ -682,6 +682,9 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
         auto* plane = dynamic_cast<TPlane*>(map.At(i));
         if (plane == nullptr) continue;
         plane->Style.PlaneFlags() |= TPlaneStyle::kAntialias;
+        // From its live objects only: a plane whose objects are all deleted has no
+        // bounds, not the placeholder its objects were inserted with.
+        plane->ClearBounds();
         plane->RecalcBounds();
         OrderPlane(*plane);
     }
@@ -699,6 +702,7 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
     ident->Order = uint8_t(identIndex);
     map.Insert(ident, -1);
 
+    map.ClearBounds();
     map.RecalcBounds();
     map.SortPlanes();
 

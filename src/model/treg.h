@@ -16,9 +16,9 @@ class TReg : public CObjContainer {
 public:
     TReg();
     // Reads the region record and the sheet records of an open .rag file (passport code).
-    // A passport whose region record cannot be read, or whose sheet count is more than
-    // the file holds records for, leaves the region empty without a passport, its
-    // Result the code of the failure.
+    // A passport whose region record cannot be read leaves the region empty without a
+    // passport, its Result the code of the failure. Of a sheet count above the records
+    // the file holds whole, only the sheets of those records are made.
     TReg(FILE* rag, TResFStore* store, const std::string& path);
     // Regions are never copied: the sheets point into their region.
     TReg(const TReg&) = delete;
@@ -41,6 +41,11 @@ public:
     TParamReg Param;
     FILE* PassportFile = nullptr;      // only while the region is built; never closed here
     std::string FileName;
-    // 1, or the negative code of why the passport was refused (kErrReadFile, kErrFormat).
+    // 1, or the negative code of why the passport was refused (kErrReadFile).
     int Result = 1;
+    // The sheet count of the region record (0 for a negative one). Sheets beyond the
+    // records the file holds are counted here but are not in the region.
+    int DeclaredSheets = 0;
+    // The sheets whose records the passport holds whole: the sheets made from it.
+    int HeldSheets = 0;
 };

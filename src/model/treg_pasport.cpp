@@ -7,10 +7,10 @@
 #include "model/tpasportreg1.h"
 #include "model/treg.h"
 
-namespace {
-// A sheet count above this is a damaged region record, not a region.
-constexpr int32_t kMaxRegionSheets = 65535;
+#include <algorithm>
+#include <cstdint>
 
+namespace {
 // Scale, meridian and rectangle of the region record into the region's parameters.
 void TakeView(TParamReg& param, const TPasportReg0& record) {
     param.NominalScale = record.Scale;
@@ -22,15 +22,8 @@ void TakeView(TParamReg& param, const TPasportReg0& record) {
 
 TReg::TReg(FILE* rag, TResFStore* store, const std::string& path) : TReg() {
     Passport = new TPasportReg0;
-    if (!Passport->Read(rag))
+    if (!Passport->Read(rag)) {
         Result = kErrReadFile;
-    else if (Passport->SheetCount > kMaxRegionSheets ||
-             (Passport->SheetCount > 0 && int64_t(FileSizeOf(rag)) < TPasportReg1::OffsetOf(Passport->SheetCount) +
-                                                                         int64_t(TPasportReg1::kSize)))
-        // A count the file cannot hold records for is damage, found before any sheet
-        // is made.
-        Result = kErrFormat;
-    if (Result < 0) {
         delete Passport;
         Passport = nullptr;
         return;
@@ -46,7 +39,14 @@ TReg::TReg(FILE* rag, TResFStore* store, const std::string& path) : TReg() {
     TakeView(Param, *Passport);
 
     FileName = path;
-    const int sheets = Passport->SheetCount > 0 ? Passport->SheetCount : 0;
+    // The sheets whose records the file holds whole: a passport whose last records are
+    // cut off still opens its intact sheets, and the loader tells which are missing.
+    DeclaredSheets = Passport->SheetCount > 0 ? Passport->SheetCount : 0;
+    const long size = FileSizeOf(rag);
+    const long first = TPasportReg1::OffsetOf(1);
+    const int64_t held = size > first ? (int64_t(size) - first) / TPasportReg1::kSize : 0;
+    const int sheets = int(std::min<int64_t>(DeclaredSheets, held));
+    HeldSheets = sheets;
     Children->reserve(size_t(sheets) + 4);
     for (int i = 1; i <= sheets; ++i) {
         auto* map = new TF20Map;

@@ -19,6 +19,7 @@
 #include "fixtures/classifierfixture.h"
 #include "fixtures/f20sfixture.h"
 #include "fixtures/regionfixture.h"
+#include "model/bytecodec.h"
 #include "model/cp1251.h"
 #include "model/errortext.h"
 #include "model/loadmap.h"
@@ -333,6 +334,54 @@ TEST(LoadRegion, NoSheetReadIsAFailedLoad) {
         EXPECT_EQ(r.messages[0], kRegionMessage);
         EXPECT_TRUE(RestyleFlag(r.settings));
         EXPECT_NE(r.Report().find("Загружено количество карт  0 \nНе все карты загружены  \n"), std::string::npos);
+    }
+}
+
+// A passport that declares more sheets than it holds whole records for (its last
+// record cut off, or a count above its records) opens the sheets of its intact records;
+// the report tells which sheets are missing. Without any intact record nothing loads.
+TEST(LoadRegion, PassportCutShortOpensItsIntactSheets) {
+    struct Case {
+        const char* name;
+        long cutTo;     // bytes kept of the three-sheet passport; 0: all
+        int32_t count;  // sheet count written into the region record; 0: as written
+        int loaded;
+        const char* tail;  // the report's lines after the count of sheets loaded
+    } cases[] = {
+        {"last record cut off", 296 + 2 * 992 + 500, 0, 2,
+         "Не все карты загружены  \nНет записи карты 3 в паспорте района\n"},
+        {"count above the records", 0, 5, 3, "Не все карты загружены  \nНет записей карт 4 - 5 в паспорте района\n"},
+        {"every record cut off", 296 + 700, 0, 0, "Не все карты загружены  \nНет записей карт 1 - 3 в паспорте района\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Region r("load_region_cut", 3);
+        r.WritePassport();
+        auto bytes = ReadAll(r.rag);
+        if (c.count > 0) bytecodec::PutI32(bytes.data() + 8, c.count);
+        if (c.cutTo > 0) bytes.resize(std::size_t(c.cutTo));
+        fixtures::WriteAll(r.rag, bytes);
+        auto region = r.Build();
+        ASSERT_NE(region->Passport, nullptr);
+        int result = 0;
+        TReg* loaded = LoadRegion(r.host, region.get(), r.rag, &Store(), result);
+        const std::string declared = std::to_string(c.count > 0 ? c.count : 3);
+        EXPECT_NE(r.Report().find("Объявлено количество карт  " + declared + " \nЗагружено количество карт  " +
+                                  std::to_string(c.loaded) + " \n" + c.tail),
+                  std::string::npos)
+            << r.Report();
+        if (c.loaded == 0) {
+            EXPECT_EQ(loaded, nullptr);
+            EXPECT_LT(result, 0);
+            ASSERT_EQ(r.messages.size(), 1u);
+            EXPECT_EQ(r.messages[0], kRegionMessage);
+            continue;
+        }
+        ASSERT_EQ(loaded, region.get());
+        EXPECT_EQ(result, 1);
+        ASSERT_EQ(region->Size(), c.loaded);
+        for (int i = 0; i < c.loaded; ++i) EXPECT_GT(static_cast<TF20Map*>(region->At(i))->Size(), 0) << i;
+        EXPECT_TRUE(r.messages.empty());
     }
 }
 

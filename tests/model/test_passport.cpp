@@ -221,19 +221,21 @@ TEST(RegionPassport, DamagedPassports) {
         bool hasPassport;
         int sheets;
         int namedSheets;       // sheets whose record was read
+        int declared;          // TReg::DeclaredSheets
         int result;            // TReg::Result
     } cases[] = {
-        {"region record only, no sheets", 296, 0, true, 0, 0, 1},
-        {"two sheets", 296 + 2 * 992, -2, true, 2, 2, 1},
-        {"bytes after the records", 296 + 2 * 992 + 10, -2, true, 2, 2, 1},
-        // A count the file holds no records for is damage, found before any sheet is made.
-        {"count above the records there", 296 + 2 * 992, 3, false, 0, 0, kErrFormat},
-        {"last sheet record cut", 296 + 992 + 500, -2, false, 0, 0, kErrFormat},
-        {"65535 sheets, no records", 296, 65535, false, 0, 0, kErrFormat},
-        {"region record cut", 200, -2, false, 0, 0, kErrReadFile},
-        {"empty file", 0, -2, false, 0, 0, kErrReadFile},
-        {"negative count", 296 + 2 * 992, -7, true, 0, 0, 1},
-        {"absurd count", 296 + 2 * 992, 0x7FFFFFFF, false, 0, 0, kErrFormat},
+        {"region record only, no sheets", 296, 0, true, 0, 0, 0, 1},
+        {"two sheets", 296 + 2 * 992, -2, true, 2, 2, 2, 1},
+        {"bytes after the records", 296 + 2 * 992 + 10, -2, true, 2, 2, 2, 1},
+        // A count above the records the file holds gives the sheets of those records.
+        {"count above the records there", 296 + 2 * 992, 3, true, 2, 2, 3, 1},
+        {"last sheet record cut", 296 + 992 + 500, -2, true, 1, 1, 2, 1},
+        {"every sheet record cut", 296 + 500, -2, true, 0, 0, 2, 1},
+        {"65535 sheets, no records", 296, 65535, true, 0, 0, 65535, 1},
+        {"region record cut", 200, -2, false, 0, 0, 0, kErrReadFile},
+        {"empty file", 0, -2, false, 0, 0, 0, kErrReadFile},
+        {"negative count", 296 + 2 * 992, -7, true, 0, 0, 0, 1},
+        {"absurd count", 296 + 2 * 992, 0x7FFFFFFF, true, 2, 2, 0x7FFFFFFF, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,6 +248,8 @@ TEST(RegionPassport, DamagedPassports) {
         EXPECT_EQ(reg->Passport != nullptr, c.hasPassport);
         EXPECT_EQ(reg->Result, c.result);
         EXPECT_EQ(reg->Size(), c.sheets);
+        EXPECT_EQ(reg->DeclaredSheets, c.declared);
+        EXPECT_EQ(reg->HeldSheets, c.sheets);
         int named = 0;
         for (int i = 0; i < reg->Size(); ++i) {
             auto* map = dynamic_cast<TMap*>(reg->At(i));
@@ -259,16 +263,17 @@ TEST(RegionPassport, DamagedPassports) {
 }
 
 // The passport the region-passport fuzz target found: it claims 65535 sheets and holds
-// none, and once made 65535 sheets, each insert recomputing the region's bounds.
+// none. It once made 65535 sheets, each insert recomputing the region's bounds; now it
+// makes none and only declares them.
 TEST(RegionPassport, FoundPassportClaimingSheetsItDoesNotHold) {
     FILE* f = std::fopen((testpaths::SourceDir() + "/data/region/claims_65535_sheets.rag").c_str(), "rb");
     ASSERT_NE(f, nullptr);
     TReg reg(f, nullptr, "claims_65535_sheets.rag");
     std::fclose(f);
-    EXPECT_EQ(reg.Passport, nullptr);
-    EXPECT_EQ(reg.Result, kErrFormat);
+    EXPECT_NE(reg.Passport, nullptr);
+    EXPECT_EQ(reg.Result, 1);
     EXPECT_EQ(reg.Size(), 0);
-    EXPECT_FALSE(GetErrorText(reg.Result).isEmpty());
+    EXPECT_EQ(reg.DeclaredSheets, 65535);
 }
 
 // Inserting sheets costs no pass over the sheets already there: the bounds are

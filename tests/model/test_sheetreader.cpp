@@ -325,6 +325,43 @@ TEST(SheetReader, DeletedRecordsKeepOutOfSizes) {
     EXPECT_EQ(r.map->Bounds, TRectD(10.0, 10.0, 20.0, 20.0));
 }
 
+// A plane whose objects are all deleted has no bounds, and the map's bounds are those of
+// its live objects: a plane left with the placeholder its objects were inserted with
+// would stretch the map of a sheet far from the origin down to (1, 1).
+TEST(SheetReader, APlaneOfDeletedObjectsAddsNothingToTheMap) {
+    const double x0 = 7400000, y0 = 6100000;
+    struct Row {
+        const char* name;
+        int deleted;        // records of the hydrography plane, all deleted
+        bool deletedFirst;  // before the live object in the records file
+    } rows[] = {
+        {"one deleted after", 1, false},
+        {"three deleted after", 3, false},
+        {"two deleted before", 2, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScratchDir dir("reader_deleted_plane");
+        F20SSheetSpec spec;
+        spec.Folder = dir.Path();
+        const F20SObjectSpec live = Line(0, "11140000", {x0, y0, x0 + 100, y0 + 100});
+        if (!row.deletedFirst) spec.Objects.push_back(live);
+        for (int i = 0; i < row.deleted; ++i) {
+            F20SObjectSpec gone = Line(0, "31140000", {x0 + 10, y0 + 10, x0 + 20, y0 + 20});
+            gone.Deleted = true;
+            spec.Objects.push_back(gone);
+        }
+        if (row.deletedFirst) spec.Objects.push_back(live);
+        const auto files = fixtures::WriteF20SSheet(spec);
+        Read r(files.Passport);
+        ASSERT_EQ(r.result, row.deleted + 1);
+        TPlane* hydro = r.map->FindPlaneByCode("30000000");
+        ASSERT_NE(hydro, nullptr);
+        EXPECT_TRUE(hydro->Bounds.IsEmpty()) << hydro->Bounds.x1 << " " << hydro->Bounds.y1;
+        EXPECT_EQ(r.map->Bounds, TRectD(x0, y0, x0 + 100, y0 + 100));
+    }
+}
+
 TEST(SheetReader, PlaneListOfAHundredAndFiftyCodesIsRefused) {
     for (int codes : {149, 150}) {
         TResFStore store("", "");

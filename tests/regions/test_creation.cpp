@@ -21,9 +21,11 @@
 #include "model/errortext.h"
 #include "model/f20sfiles.h"
 #include "model/loadmap.h"
+#include "model/tf20map.h"
 #include "model/tpasportreg1.h"
 #include "model/treg.h"
 #include "model/tresfstore.h"
+#include "model/tvobj.h"
 #include "regionstest.h"
 #include "support/classifierstore.h"
 #include "support/scriptedprompter.h"
@@ -232,6 +234,117 @@ TEST(CreateReg, GoldenRegionOfTwoZones) {
     ASSERT_EQ(LoadRegion(host, region.get(), rag, &Store(), result), region.get());
     EXPECT_EQ(result, 1);
     EXPECT_EQ(region->Size(), 3);
+}
+
+// Two sheets of zones 7 and 8 on the WGS-84 ellipsoid (code 9), in UTM (projection 15)
+// and in Gauss-Kruger: the region takes the sheets' codes, the sheet records hold the
+// corners projected about each sheet's meridian, the region rectangle and the loaded
+// sheets are re-projected about 42 degrees. The expected values are PROJ's:
+//   cs2cs +proj=longlat +ellps=WGS84 +to +proj=tmerc +lon_0=L0 +k=K +x_0=0 +y_0=0 +ellps=WGS84
+// for the corners (B, L) south-west, north-west, north-east, south-east of the sheets at
+// 55 N, 41.75 E (meridian 39) and 55 N, 42 E (meridian 45), 5' by 7.5' each. The
+// projection truncates to whole centimetres.
+TEST(CreateReg, RegionOfWgs84Sheets) {
+    struct Row {
+        const char* name;
+        const char* projection;
+        double west39[8];   // the western sheet about 39 degrees
+        double east45[8];   // the eastern sheet about 45 degrees
+        double about42[16]; // both about 42 degrees, western first
+    } rows[] = {
+        {"UTM", "15",
+         {175890.3875, 6098250.2203, 175525.4713, 6107519.8680, 183501.6432, 6107841.1752, 183883.1597, 6098571.8690},
+         {-191875.6321, 6098907.8251, -191477.5134, 6108176.7746, -183501.6432, 6107841.1752, -183883.1597,
+          6098571.8690},
+         {-15992.1156, 6094820.0008, -15958.9537, 6104093.2845, -7979.4834, 6104071.8723, -7996.0643, 6094798.5659,
+          0.0, 6094791.4210, 0.0, 6104064.7350, 7979.4834, 6104071.8723, 7996.0643, 6094798.5659}},
+        {"Gauss-Kruger", "01",
+         {175960.7718, 6100690.4965, 175595.7096, 6109963.8536, 183575.0732, 6110285.2893, 183956.7424, 6101012.2739},
+         {-191952.4131, 6101348.3645, -191554.1351, 6110621.0230, -183575.0732, 6110285.2893, -183956.7424,
+          6101012.2739},
+         {-15998.5150, 6097258.9043, -15965.3398, 6106535.8989, -7982.6765, 6106514.4781, -7999.2640, 6097237.4609,
+          0.0, 6097230.3131, 0.0, 6106507.3379, 7982.6765, 6106514.4781, 7999.2640, 6097237.4609}},
+    };
+    constexpr double kCm = 0.011;  // a truncated centimetre
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Creation c("create_wgs84");
+        // The frame object is the sheet's outline in its own zone, closed.
+        auto sheet = [&](const char* base, double l0, double meridian, const double* corners) {
+            F20SSheetSpec s = fixtures::SampleSheet(c.dir.Path(), base, corners[0], corners[1], 55.0, l0);
+            s.OriginX = s.OriginY = 0.0;
+            s.AxialMeridian = meridian * kDeg;
+            s.Scale = 50000;
+            s.Ellipsoid = "09";
+            s.Projection = row.projection;
+            s.Objects[0].Points = {corners[0], corners[1], corners[2], corners[3], corners[4],
+                                   corners[5], corners[6], corners[7], corners[0], corners[1]};
+            return s;
+        };
+        const std::vector<F20SSheetSpec> sheets = {sheet("N3712", 41.75, 39.0, row.west39),
+                                                   sheet("N3801", 42.0, 45.0, row.east45)};
+        std::vector<std::string> passports;
+        for (const auto& s : sheets) passports.push_back(c.Write(s));
+        const std::string rag = c.Path("50000.rag");
+        c.user.nameLists.push_back({Q(passports[0]), Q(passports[1])});
+        c.user.names.push_back(Q(rag));
+        c.Run();
+        ASSERT_TRUE(c.user.Texts(Icon::Warning).isEmpty());
+        ASSERT_TRUE(c.user.Texts(Icon::Critical).isEmpty());
+        ASSERT_EQ(c.meridian.shown.size(), 1u);
+        EXPECT_EQ(c.meridian.shown[0].Degrees, "42");
+
+        FILE* f = std::fopen(rag.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        TPasportReg0 region;
+        ASSERT_TRUE(region.Read(f));
+        EXPECT_EQ(std::string(region.Ellipsoid.data(), 2), "09");
+        EXPECT_EQ(std::string(region.Projection.data(), 2), row.projection);
+        // The sheet records: the corners about each sheet's own meridian.
+        for (int i = 1; i <= 2; ++i) {
+            TPasportReg1 rec;
+            ASSERT_TRUE(rec.Read(f, i));
+            const double* expected = i == 1 ? row.west39 : row.east45;
+            for (int k = 0; k < 8; ++k) EXPECT_NEAR(rec.FrameCorners[k], expected[k], kCm) << i << " " << k;
+        }
+        // The region rectangle: both outlines about 42 degrees.
+        double rect[4] = {row.about42[0], row.about42[1], row.about42[0], row.about42[1]};
+        for (int k = 0; k < 16; k += 2) {
+            rect[0] = std::min(rect[0], row.about42[k]);
+            rect[1] = std::min(rect[1], row.about42[k + 1]);
+            rect[2] = std::max(rect[2], row.about42[k]);
+            rect[3] = std::max(rect[3], row.about42[k + 1]);
+        }
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(region.Rect[k], rect[k], kCm) << k;
+
+        // The loader re-projects each sheet about the region's meridian: the frame
+        // object's points are those of PROJ about 42 degrees.
+        auto loaded = std::make_unique<TReg>(f, &Store(), rag);
+        std::fclose(f);
+        loaded->PassportFile = nullptr;
+        EXPECT_EQ(loaded->Param.Ellipsoid, 9);
+        EXPECT_EQ(loaded->Param.Projection, row.projection[0] == '1' ? 15 : 1);
+        TLoadHost host;
+        host.Threads = 1;
+        int result = 0;
+        ASSERT_EQ(LoadRegion(host, loaded.get(), rag, &Store(), result), loaded.get());
+        ASSERT_EQ(loaded->Size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            auto* map = static_cast<TF20Map*>(loaded->At(i));
+            const TVObj* frame = map->FindObjectByNumber(1);
+            ASSERT_NE(frame, nullptr);
+            const bool west = map->FileName.find("N3712") != std::string::npos;
+            const double* expected = row.about42 + (west ? 0 : 8);
+            // The frame's block as the loader wrote it back.
+            const auto metric = ReadAll(FindCompanion(passports[west ? 0 : 1], 'm'));
+            ASSERT_EQ(frame->MetricLength, 80u);
+            ASSERT_LE(std::size_t(frame->MetricOffset) + 80, metric.size());
+            std::vector<double> pts(10);
+            for (std::size_t k = 0; k < 10; ++k)
+                pts[k] = bytecodec::GetF64(metric.data() + frame->MetricOffset + 8 * k);
+            for (int k = 0; k < 8; ++k) EXPECT_NEAR(pts[std::size_t(k)], expected[k], 2 * kCm) << i << " " << k;
+        }
+    }
 }
 
 TEST(CreateReg, DemoSheetsMakeARegionTheLoaderOpens) {

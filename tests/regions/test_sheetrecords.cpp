@@ -271,6 +271,52 @@ TEST(AddZap, OnlySheetsWithCornersSetTheRegionCorners) {
     EXPECT_EQ(rec.Position, 4);
 }
 
+// The plane corners of a sheet record are projected about the sheet's meridian in the
+// region's ellipsoid and projection, as the region record names them. The expected
+// values are PROJ's for the corners of a sheet at 55 N, 41.75 E, 5' by 7.5', about 39 E:
+//   cs2cs +proj=longlat +ellps=E +to +proj=tmerc +lon_0=39 +k=K +x_0=0 +y_0=0 +ellps=E
+// (E krass or WGS84, K 1 for Gauss-Kruger and 0.9996 for UTM); the projection truncates
+// to whole centimetres.
+TEST(AddZap, CornersInTheRegionsEllipsoidAndProjection) {
+    struct Row {
+        const char* name;
+        const char* ellipsoid;
+        const char* projection;
+        int codeEllipsoid, codeProjection;
+        double corners[8];  // south-west, north-west, north-east, south-east
+    } rows[] = {
+        {"Krassowsky, Gauss-Kruger", "01", "01", 1, 1,
+         {175963.6945, 6100797.4324, 175598.6261, 6110070.9465, 183578.1222, 6110392.3876, 183959.7979, 6101119.2152}},
+        {"WGS-84, Gauss-Kruger", "09", "01", 9, 1,
+         {175960.7718, 6100690.4965, 175595.7096, 6109963.8536, 183575.0732, 6110285.2893, 183956.7424, 6101012.2739}},
+        {"WGS-84, UTM", "09", "15", 9, 15,
+         {175890.3875, 6098250.2203, 175525.4713, 6107519.8680, 183501.6432, 6107841.1752, 183883.1597, 6098571.8690}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScratchDir dir("addzap_wgs84");
+        F20SSheetSpec spec = fixtures::SampleSheet(dir.Path(), "N3712", 0, 0, 55.0, 41.75);
+        spec.AxialMeridian = 39.0 * regionstest::kDeg;
+        spec.Ellipsoid = row.ellipsoid;
+        spec.Projection = row.projection;
+        const std::string passport = fixtures::WriteF20SSheet(spec).Passport;
+
+        OpenWorker w(dir.Path() + "/r.rag");
+        SetFixed(w.worker.PasportReg->Ellipsoid, row.ellipsoid, '0');
+        SetFixed(w.worker.PasportReg->Projection, row.projection, '0');
+        w.worker.SetCodesFromRegion();
+        EXPECT_EQ(w.worker.CodeEllipsoid, row.codeEllipsoid);
+        EXPECT_EQ(w.worker.CodeProjection, row.codeProjection);
+        w.worker.CountMaps = 0;
+        ASSERT_EQ(w.worker.AddZap(QString::fromStdString(passport)), 1);
+        TPasportReg1 rec;
+        ASSERT_TRUE(rec.Read(w.worker.FileReg, 1));
+        for (int k = 0; k < 8; ++k) EXPECT_NEAR(rec.FrameCorners[k], row.corners[k], 0.011) << k;
+        EXPECT_NEAR(regionstest::Deg(rec.GeoCorners[0]), 55.0, 1e-9);
+        EXPECT_NEAR(regionstest::Deg(rec.GeoCorners[1]), 41.75, 1e-9);
+    }
+}
+
 // ReadSheetFrame over the files of one sheet.
 struct FrameRead {
     explicit FrameRead(const F20SSheetSpec& spec) {
