@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -59,7 +60,16 @@ public:
             if (modal != last_) {
                 last_ = modal;
                 handled_ = false;
+                asked_ = false;
                 seen << QString::fromLatin1(modal->metaObject()->className());
+            }
+            // A dialog is answered only once its own event loop runs: one accepted while
+            // it is still being shown (a dialog that lays itself out processes events
+            // first) hides before exec() enters its loop, and exec() then waits forever
+            // for a dialog nobody can see.
+            if (QThread::currentThread()->loopLevel() == 0) return;
+            if (!asked_) {
+                asked_ = true;
                 handled_ = handler_ && handler_(modal);
             }
             // A dialog the handler is still busy with is left alone. One closed before
@@ -81,6 +91,7 @@ private:
     QTimer timer_;
     QPointer<QWidget> last_;
     bool handled_ = false;
+    bool asked_ = false;
 };
 
 QList<int> Ints(const QSignalSpy& spy) {
