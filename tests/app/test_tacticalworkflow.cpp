@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QDockWidget>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QWheelEvent>
+#include <map>
 #include <vector>
 
 #include "desk.h"
@@ -41,10 +43,14 @@ using desk::Desk;
 namespace {
 
 // Accepts the characteristics dialog while it lives, as "Сохранить" does; with a name,
-// the user has typed it as characteristic 9 (the text of a caption).
+// the user has typed it as characteristic 9 (the text of a caption). Keeps the
+// "Характер локализации" each dialog showed.
 struct AcceptCharacteristics {
+    QStringList localisations;
     explicit AcceptCharacteristics(QString name = {}) {
-        QQorHarObj::SetRunner([name](QQorHarObj& dialog) {
+        QQorHarObj::SetRunner([this, name](QQorHarObj& dialog) {
+            if (auto* kind = dialog.findChild<QLineEdit*>(QStringLiteral("lineEdit_CRLObj")))
+                localisations << kind->text();
             if (!name.isEmpty()) dialog.semString = QStringLiteral("9:") + name + QStringLiteral("/");
             return int(QDialog::Accepted);
         });
@@ -191,8 +197,9 @@ TEST(TacticalWorkflow, PasteOnTheRegionNeedsItsActiveLayer) {
 
 // Every sign of the demo's table, chosen in the dock with the mouse, placed by clicks on
 // the map and finished as its input asks (the second click of a two-point sign or a
-// caption, the right button and "Сохранить объект?" for lines and areas): each is stored
-// in the user map with the kind of its localisation and the points entered.
+// caption, the right button and "Сохранить объект?" for lines and areas): the
+// characteristics dialog names its localisation, and each is stored in the user map
+// with the kind of that localisation and the points entered.
 TEST(TacticalWorkflow, EverySignOfTheDemoTableCanBePlaced) {
     TacticalDesk d;
     ASSERT_NE(d.child, nullptr);
@@ -217,6 +224,8 @@ TEST(TacticalWorkflow, EverySignOfTheDemoTableCanBePlaced) {
         {3, 0, "10410000", '4', 2, false, 4},  // Надпись: the text box's four corners
         {3, 1, "10420000", 'U', 2, false, 2},  // Пост с названием
     };
+    const std::map<char, const char*> localisation = {
+        {'U', "условно-линейный"}, {'2', "линейный"}, {'3', "площадной"}, {'4', "подпись"}};
     int made = LiveObjects(d.user);
     for (int i = 0; i < int(std::size(rows)); ++i) {
         const Row& r = rows[i];
@@ -238,6 +247,8 @@ TEST(TacticalWorkflow, EverySignOfTheDemoTableCanBePlaced) {
         }
         ++made;
         EXPECT_EQ(LiveObjects(d.user), made) << at << ": " << d.Boxes().join('|').toStdString();
+        ASSERT_EQ(accept.localisations.size(), i + 1) << at;
+        EXPECT_EQ(accept.localisations.back(), QString::fromUtf8(localisation.at(r.kind))) << at;
         const std::vector<TVObj*> signs = ObjectsOfCode(d.user, r.code);
         ASSERT_EQ(signs.size(), 1u) << at;
         EXPECT_EQ(signs[0]->Kind, r.kind) << at;
