@@ -375,6 +375,9 @@ const LayoutEntry kLayout[] = {
     {nullptr, "createReg", kSubMenu},
     {"openMapAct", nullptr, kAction},
     {"openUserMapAct", nullptr, kAction},
+    // Also on the object editor's tool bar; from the menu its Ctrl+N works while that
+    // tool bar is hidden.
+    {"CreateUserMapAct", nullptr, kAction},
     {"OpenImageAct", nullptr, kAction},
     {nullptr, nullptr, kSeparator},
     {"loadOptionsAct", nullptr, kAction},

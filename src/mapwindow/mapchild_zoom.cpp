@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "mapwindow/mapchild.h"
+#include "mapwindow/mapinput.h"
 #include "mapwindow/qadminmaps.h"
 #include "mapwindow/renderbuffer.h"
 #include "mapwindow/timage.h"
@@ -79,6 +80,10 @@ void MapChild::ZoomAtPoint(double factor, QPointF point) {
         ScaleItems(factor, top);
         for (QPointF& p : inputPoints) p *= factor;
         for (QPointF& p : inputPoints2) p *= factor;
+        // The points of a tactical sign being entered, the first click alone included:
+        // the sign is created from them, so they must stay where they were entered.
+        if (QVector<QPointF>* sign = specSign ? specSign->EnteredPoints() : nullptr)
+            for (QPointF& p : *sign) p *= factor;
         if (measureLineShown)
             measureLine.setP1(QPoint(int(std::floor(measureLine.x1() * factor + 0.5)),
                                      int(std::floor(measureLine.y1() * factor + 0.5))));

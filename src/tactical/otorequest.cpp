@@ -32,6 +32,36 @@ int SposobCode(int index) {
     return kSposob[index].code;
 }
 
+bool SignInputHasRule(int oper, int typesh) {
+    if (typesh == 5 || typesh == 6 || typesh == 7 || typesh == 8) return true;
+    switch (oper) {
+        case 1:  // one point
+        case 4:  // points of an area
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+        case 11: return true;
+        case 3: return (typesh >= 1 && typesh <= 4) || (typesh >= 9 && typesh <= 12);
+        default: return false;
+    }
+}
+
+QString SignInputRefusal(const QString& name, const QString& code, int oper, int typesh) {
+    QString method = QString::number(oper);
+    for (const Sposob& s : kSposob)
+        if (s.code == oper) method = QString::fromUtf8(s.item);
+    QString sign = QStringLiteral("Знак");
+    if (!name.trimmed().isEmpty()) sign += QStringLiteral(" «%1»").arg(name.trimmed());
+    if (!code.isEmpty()) sign += QStringLiteral(" (%1)").arg(code);
+    return QStringLiteral("%1 не может быть нанесен способом «%2»: тип знака %3 в таблице объектов "
+                          "обстановки не задает ввода точек (нужен тип от 1 до 12). Выберите другой "
+                          "способ нанесения или исправьте тип знака в классификаторе.")
+        .arg(sign, method)
+        .arg(typesh);
+}
+
 QStringList LabelPlacementItems() {
     return {QStringLiteral("Нет подписи"), QStringLiteral("Произвольно"), QStringLiteral("Справа"),
             QStringLiteral("Снизу")};

@@ -18,6 +18,17 @@ QStringList SposobItems();
 // 6 circle, 7 square, 9 keyboard, 10 file, 11 rectangle; 0 for an index without an item.
 int SposobCode(int index);
 
+// Whether the map window has an input for a drawing method and a sign shape
+// (TObjInfo::oper, TObjInfo::typesh): shape 5 (a caption) and the special line signs
+// 6 to 8 with any method; circle, square, rectangle, smoothed spline, keyboard and file
+// with any shape; the polyline only with the two-point signs 1, 2, 9 to 12 and with
+// the lines and areas 3 and 4. A row of a classifier's object table with another shape
+// cannot be entered by polyline.
+bool SignInputHasRule(int oper, int typesh);
+// What the user is told when a sign cannot be entered: its name and code, the method
+// and the shape type that has no input, and what to do instead.
+QString SignInputRefusal(const QString& name, const QString& code, int oper, int typesh);
+
 // The items of "Расположение подписи".
 enum LabelPlacement : int {
     kLabelNone = 0,   // "Нет подписи"

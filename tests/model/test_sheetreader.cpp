@@ -573,7 +573,9 @@ TEST(SheetReader, UserMapCaptionsByCode) {
         o.Deleted = true;  // a caption's deleted record is not even decoded
         spec.Objects.push_back(o);
     }
-    F20SObjectSpec live = Line(++n, "10130000", {0, 0, 5, 5});
+    // "Район сосредоточения", an area of the demo's tactical table (localisation 4).
+    F20SObjectSpec live = Line(++n, "10130000", {0, 0, 5, 0, 5, 5, 0, 0});
+    live.Kind = '3';
     live.Code2 = "10100000";
     spec.Objects.push_back(live);
     const auto files = fixtures::WriteF20SSheet(spec);
@@ -589,7 +591,7 @@ TEST(SheetReader, UserMapCaptionsByCode) {
     TVObj* line = r.ByNumber(5);
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->Style.LibraryKind, 13);
-    EXPECT_EQ(line->Style.AuxCode, 2);
+    EXPECT_EQ(line->Style.AuxCode, 4);
     EXPECT_EQ(line->Style.SignNumber, 1);
     EXPECT_EQ(line->Style.ColourIndex, 2);
     EXPECT_EQ(line->Order, 2);

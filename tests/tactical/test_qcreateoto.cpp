@@ -206,15 +206,15 @@ TEST_F(CreateOtoTest, SearchByCodeAndNameAcrossLayers) {
 TEST_F(CreateOtoTest, ChoosingAnObjectFillsTheRecordAndResetsTheMethod) {
     Fill();
     Child<QComboBox>("comboBox_sposob")->setCurrentIndex(2);  // "Круг"
-    Choose(1);  // 101 10120000: line kind 12, sign 15, colour 2, localisation 2
+    Choose(1);  // 101 10120000: line kind 12, sign 15, colour 2, localisation 3, shape 3
     EXPECT_EQ(Child<QComboBox>("comboBox_sposob")->currentIndex(), 0);
     const TObjInfo& info = dlg->ObjInfo();
     EXPECT_EQ(info.code, "10120000");
     EXPECT_EQ(info.lib, 12);
     EXPECT_EQ(info.num, 15);
     EXPECT_EQ(info.color, 2);
-    EXPECT_EQ(info.local, 2);
-    EXPECT_EQ(info.typesh, 0);
+    EXPECT_EQ(info.local, 3);
+    EXPECT_EQ(info.typesh, 3);
     EXPECT_EQ(info.detail, 0);
     EXPECT_EQ(info.semRequired, "9:");
     EXPECT_EQ(info.semPossible, "9");
@@ -239,6 +239,57 @@ TEST_F(CreateOtoTest, PlaceSignSendsTheMethodOfEveryItem) {
     EXPECT_EQ(sent.count(), 7);
     EXPECT_EQ(closed.count(), 7);
     EXPECT_EQ(sent[0][0].value<const TObjInfo*>(), &dlg->ObjInfo());
+}
+
+// A window that cannot enter the chosen sign refuses the request while it is sent:
+// "Нанести знак" then leaves the dock open; the next request closes it again.
+TEST_F(CreateOtoTest, RefusedRequestKeepsTheDockOpen) {
+    Fill();
+    QSignalSpy closed(dlg.get(), &QCreateOTO::MinCloseDlgOto);
+    bool refuse = true;
+    QObject::connect(dlg.get(), &QCreateOTO::ReturnObjInfo, dlg.get(), [&] {
+        if (refuse) dlg->RefuseRequest();
+    });
+    dlg->on_Button_OK_clicked();
+    EXPECT_EQ(closed.count(), 0);
+    refuse = false;
+    dlg->on_Button_OK_clicked();
+    EXPECT_EQ(closed.count(), 1);
+}
+
+// Which drawing method and sign shape the map window has an input for.
+TEST(SignInputRules, MethodAndShape) {
+    const struct {
+        int oper, typesh;
+        bool input;
+    } cases[] = {
+        {3, 0, false},  {3, 1, true},   {3, 2, true},  {3, 3, true},   {3, 4, true},   {3, 5, true},
+        {3, 6, true},   {3, 7, true},   {3, 8, true},  {3, 9, true},   {3, 12, true},  {3, 13, false},
+        {3, -1, false}, {8, 0, true},   {6, 0, true},  {7, 13, true},  {9, 0, true},   {10, 0, true},
+        {11, 0, true},  {1, 5, true},   {0, 0, false}, {0, 6, true},   {2, 1, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SignInputHasRule(c.oper, c.typesh), c.input) << c.oper << " " << c.typesh;
+    const QString why = SignInputRefusal(U(" Пункт связи "), "10150000", 3, 0);
+    EXPECT_TRUE(why.startsWith(U("Знак «Пункт связи» (10150000) не может быть нанесен способом «Полилиния»")))
+        << why.toStdString();
+    EXPECT_TRUE(why.contains(U("тип знака 0"))) << why.toStdString();
+}
+
+// Every sign of the demo's table can be entered by the default method, "Полилиния",
+// and its localisation is the one its shape makes: two-point signs 2, lines 3, areas 4,
+// captions 5.
+TEST_F(CreateOtoTest, EveryDemoSignHasAnInput) {
+    Fill();
+    ASSERT_EQ(dlg->Catalog().Objects().size(), 10u);
+    for (const TTacticalObjectRow& row : dlg->Catalog().Objects()) {
+        EXPECT_TRUE(SignInputHasRule(3, row.typesh)) << row.code.toStdString();
+        int local = 2;
+        if (row.typesh == 3) local = 3;
+        if (row.typesh == 4) local = 4;
+        if (row.typesh == 5) local = 5;
+        EXPECT_EQ(row.local, local) << row.code.toStdString();
+    }
 }
 
 TEST_F(CreateOtoTest, PlaceSignWithEachLabelPlacement) {
@@ -274,7 +325,7 @@ TEST_F(CreateOtoTest, PlaceSignWithEachLabelPlacement) {
     podp->setCurrentIndex(kLabelNone);
     dlg->on_Button_OK_clicked();
     EXPECT_EQ(info.text, "abc");
-    EXPECT_EQ(info.typesh, 0);
+    EXPECT_EQ(info.typesh, 9);
     EXPECT_EQ(closed.count(), 2);
 
     // "Снизу" sends the text as "Справа" does.

@@ -105,7 +105,7 @@ TEST_F(TacticalCatalogTest, ModelsColumnsSizesAndRoles) {
     ASSERT_EQ(icons->rowCount(), 2);
     EXPECT_EQ(icons->item(0)->data(Qt::DecorationRole).value<QImage>().size(), QSize(42, 42));
 
-    // Row 101 10110000: local 1, "9:", "9,98", kind 11, shape 0, sign 1, colour 2, detail 0.
+    // Row 101 10110000: local 2, "9:", "9,98", kind 11, shape 9, sign 1, colour 2, detail 0.
     const QStandardItem* t = table->item(0, 0);
     const QStandardItem* i = nullptr;
     std::unique_ptr<QStandardItemModel> icons0(catalog.BuildObjectIconModel(0, QSize(42, 42), code, name));
@@ -116,7 +116,7 @@ TEST_F(TacticalCatalogTest, ModelsColumnsSizesAndRoles) {
     } roles[] = {
         {Qt::WhatsThisRole, "9,98"}, {kRoleSignNumber, "1"}, {kRoleCode, "10110000"},
         {kRoleName, "Командный пункт"}, {kRoleLibrary, "11"}, {kRoleColour, "2"}, {kRoleWidth, "0"},
-        {kRoleShape, "0"}, {kRoleLocal, "1"}, {kRoleRequired, "9:"}, {kRoleDetail, "0"},
+        {kRoleShape, "9"}, {kRoleLocal, "2"}, {kRoleRequired, "9:"}, {kRoleDetail, "0"},
     };
     for (const Role& r : roles) {
         EXPECT_EQ(t->data(r.role).toString(), U(r.value)) << r.role;

@@ -12,6 +12,7 @@
 #include "support/recordingbuilder.h"
 #include "tacticalwindow.h"
 #include "tactical/myswichspec.h"
+#include "tactical/otorequest.h"
 #include "tactical/ui/qcreateoto.h"
 #include "tactical/ui/qcreateototreel.h"
 
@@ -45,7 +46,10 @@ TEST(TacticalInput, StatesByMethodAndShape) {
         {10, 3, 0, 12, nullptr, -1, 0},
         {1, 1, 0, 1, "Вводите 1 точку ", -1, 0},
         {4, 4, 0, 4, "Вводите точки области", -1, 0},
-        {5, 4, 0, -7, " ", -1, 0},  // no rule: the state stays, a blank prompt
+        // No input for the method and shape: input ends, the reason is shown.
+        {5, 4, 0, 0, "Знак не может быть нанесен способом «5»", -1, 0},
+        {3, 0, 0, 0, "Знак не может быть нанесен способом «Полилиния»", -1, 0},
+        {3, 13, 0, 0, "Знак не может быть нанесен способом «Полилиния»", -1, 0},
     };
     TacticalWindow w;
     ASSERT_NE(w.user, nullptr);
@@ -77,7 +81,13 @@ TEST(TacticalInput, StatesByMethodAndShape) {
             EXPECT_EQ(drawer->number, c.num) << row;
         }
         if (c.oper == 6 || c.oper == 7) EXPECT_TRUE(w.view->inputRect.isNull()) << row;
+        if (c.state == 0) {
+            ASSERT_FALSE(w.prompter.shown.empty()) << row;
+            EXPECT_EQ(w.prompter.shown.back().icon, TUserPrompter::Icon::Warning) << row;
+            EXPECT_EQ(w.prompter.shown.back().text, SignInputRefusal({}, {}, c.oper, c.typesh)) << row;
+        }
     }
+    EXPECT_EQ(w.prompter.shown.size(), 3u);
 
     // Without a user map nothing happens.
     TacticalWindow bare(false);

@@ -7,11 +7,13 @@
 #include "editing/qaddpoint.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
+#include "model/cp1251.h"
 #include "model/tf20map.h"
 #include "model/totoobj.h"
 #include "model/tuserprompter.h"
 #include "render/drawmap.h"
 #include "tactical/myswichspec.h"
+#include "tactical/otorequest.h"
 #include "tactical/ui/qcreateoto.h"
 #include "tactical/ui/qcreateototreel.h"
 
@@ -24,6 +26,29 @@ TF20Map* TacticalUserMap(const QAdminMaps& maps) {
     TObj* user = maps.GetUserMap();
     if (user == nullptr) user = maps.GetVirtualMap();
     return dynamic_cast<TF20Map*>(user);
+}
+
+// A method and sign shape with no input: no input runs, and none of an earlier sign
+// goes on (its clicks would make an object of the type just chosen); the user is told
+// why, and the dock's dialog stays open for another choice.
+void RefuseSignInput(MapChild& window, int oper, int typesh) {
+    window.specInputKind = ModeSpecInput::None;
+    window.inputPoints.clear();
+    if (QVector<QPointF>* sign = window.specSign ? window.specSign->EnteredPoints() : nullptr) sign->clear();
+    window.measureLine = QLine();
+    window.viewport()->setCursor(Qt::ArrowCursor);
+    QString name, code;
+    if (auto* builder = dynamic_cast<QCreateOTOTreel*>(window.otoBuilder)) {
+        name = FromCp1251(builder->objInfo.name);
+        code = FromCp1251(builder->objInfo.code);
+        if (builder->dialog) builder->dialog->RefuseRequest();
+    }
+    const QString text = SignInputRefusal(name, code, oper, typesh);
+    emit window.SendStatusBar(text.left(text.indexOf(QLatin1Char(':'))), 0);
+    if (window.prompter)
+        window.prompter->Message(TUserPrompter::Icon::Warning, QStringLiteral("ТЕРВАН"), text);
+    else
+        QMessageBox::warning(&window, QStringLiteral("ТЕРВАН"), text);
 }
 
 }  // namespace
@@ -59,6 +84,10 @@ void MapChild::slotIdentOtoMap() {
 void MapChild::slotSpecSituationPoint(int oper, int typesh, int num) {
     TF20Map* user = TacticalUserMap(*adminMaps);
     if (user == nullptr) return;
+    if (!SignInputHasRule(oper, typesh)) {
+        RefuseSignInput(*this, oper, typesh);
+        return;
+    }
     QString prompt = QStringLiteral(" ");
     const double sizeFactor = GetSignSizeFactor(*user, 1.0);
     const double scaleFactor = GetNominalScaleFactor(*user, -1.0);

@@ -237,8 +237,9 @@ void QCreateOTO::on_Button_OK_clicked() {
     if (!labelText.isEmpty()) WriteLabelFields();
     if (objInfo->lib == 11) SignFrameFromLibrary(catalog_.LibraryResource(11), objInfo->num, objInfo->frame);
     objInfo->name = ToCp1251(ui.lineEdit_Name->text());
+    requestRefused_ = false;
     emit ReturnObjInfo(objInfo.get());
-    emit MinCloseDlgOto();
+    if (!requestRefused_) emit MinCloseDlgOto();
 }
 
 void QCreateOTO::on_Button_OK_Podp_clicked() {

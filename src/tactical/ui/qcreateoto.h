@@ -52,6 +52,10 @@ public:
     // The search over every layer's objects by the code or name flag.
     void FilterObjects();
 
+    // Called by a map window, while the request is being sent, when it cannot enter the
+    // chosen sign: the dock then stays open for another choice.
+    void RefuseRequest() { requestRefused_ = true; }
+
     const TObjInfo& ObjInfo() const { return *objInfo; }
     const TTacticalCatalog& Catalog() const { return catalog_; }
     QStandardItemModel* ShownModel() const { return shownModel_; }
@@ -109,4 +113,5 @@ private:
     bool nameSearch = false;
     TTextEdit* textEditor_ = nullptr;
     int tableColumnUnit_ = 0;  // a tenth of the object table view's width
+    bool requestRefused_ = false;
 };

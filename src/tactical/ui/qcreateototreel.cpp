@@ -224,7 +224,9 @@ void QCreateOTOTreel::CreateObject(QVector<QPointF> points) {
     if (newObject) semantics.clear();
     if (!labelOnly) {
         QString result;
-        if (RunCharacteristics('2', newObject, &result) == QDialog::Accepted) {
+        // The dialog shows the localisation of the chosen type ("площадной" for an area),
+        // not a line's for every sign.
+        if (RunCharacteristics(KindOfLocal(objInfo.local), newObject, &result) == QDialog::Accepted) {
             if (result.size() >= 3) semantics = result;
         } else if (AskYesNo(QStringLiteral("Создание объекта ОТО"), QStringLiteral("Отменить создание объекта?"))) {
             semantics.clear();
