@@ -205,6 +205,7 @@ public:
     int CreateGroup(const Selection& selection);
     int InsertIntoGroup(const Selection& selection, const Selection& picked);
     int RemoveFromGroup(const Selection& selection);
+    // 1 when a group was dissolved or a member released, 0 for an object in no group.
     int Ungroup(const Selection& selection);
     // Replaces the list by copies of the head and members of its first object's
     // group. The entries it held are not freed (the caller may hold them elsewhere, as
