@@ -198,6 +198,8 @@ public:
     static constexpr double kDegreesPerRadian = 57.29577951308238;
     // Turns by an explicit angle (radians) about the scene point centre.
     int RotateObjs(const Selection& selection, QPointF centre, double angle);
+    // 1 when the objects not yet in the target layer were transferred, 0 when every one
+    // was in it already, -34 without a target layer.
     int MoveToActiveLayer(TMap* map, const Selection& selection, TPlane* plane);
 
     // Groups.

@@ -220,6 +220,8 @@ void MapChild::editduplicat() {
         }
         code = editEngine->MoveToActiveLayer(map, selectedObjs, active);
         if (code > 0) map->RecalcBounds();
+        // Every object was in the active layer already: nothing was transferred.
+        if (code == 0) EditErrorDialog(tr("Операция не выполнена"));
     }
     slotSetMode(ModeFun::None);
     FinishEditOp(code);

@@ -334,4 +334,40 @@ TEST(EditCommands, UngroupingAnObjectInNoGroupIsNotReportedDone) {
     EXPECT_EQ(d.Child()->modeEditTask, ModeEditTask::NoEdit);
 }
 
+// "Перенос в активный слой" with the layer "Подписи" active: the copy that
+// "Вставка(тиражирование)" put into that layer is in it already, so nothing is
+// transferred and the user is told "Операция не выполнена", not that the layer was not
+// found; the object it was copied from is then transferred without a word.
+TEST(EditCommands, TransferIntoTheActiveLayerOfAnObjectAlreadyThere) {
+    DemoDesk d;
+    ASSERT_NE(d.w, nullptr);
+    ASSERT_NE(d.Child(), nullptr);
+    TMap* north = d.Sheet("N-36-029");
+    ASSERT_NE(north, nullptr);
+    ActivateLayerEverywhere(d.Region(), "90000000");
+    TPlane* target = north->GetActivePlane();
+    ASSERT_NE(target, nullptr);
+    TVObj* forest = PickFirst(d, north, "71100000", '3');
+    ASSERT_NE(forest, nullptr);
+    d.Menu(forest, "Вставка(тиражирование)");
+    auto* copy = dynamic_cast<TVObj*>(target->At(target->Size() - 1));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, forest);
+    const int live = LiveCount(north), inTarget = target->Size();
+
+    ASSERT_TRUE(d.Pick(copy));
+    d.Menu(copy, "Перенос в активный слой");
+    EXPECT_EQ(d.Boxes(), QStringList{QString::fromUtf8("Операция не выполнена")});
+    EXPECT_FALSE(copy->Deleted);
+    EXPECT_EQ(LiveCount(north), live);
+    EXPECT_EQ(target->Size(), inTarget);
+
+    ASSERT_TRUE(d.Pick(forest));
+    d.Menu(forest, "Перенос в активный слой");
+    EXPECT_EQ(d.Boxes().size(), 1) << d.Boxes().join('|').toStdString();
+    EXPECT_TRUE(forest->Deleted);
+    EXPECT_EQ(LiveCount(north), live);
+    EXPECT_EQ(target->Size(), inTarget + 1);
+}
+
 }  // namespace test_editcommands_cases
