@@ -23,7 +23,6 @@
 #include "desk.h"
 #include "demodata.h"
 #include "editengine/tmapeditor.h"
-#include "editing/quickeditmenu.h"
 #include "editing/teditinput.h"
 #include "fixtures/f20sfixture.h"
 #include "mapwindow/mapchild.h"
@@ -73,11 +72,6 @@ public:
         shown << items;
         if (chosen) chosen->trigger();
         return chosen;
-    }
-    // The quick-edit menu of the picking edit modes, chosen from the same way.
-    void QuickEditMenu(MapChild* window, QPoint at) override {
-        const std::unique_ptr<QMenu> menu = BuildQuickEditMenu(window);
-        RunMenu(menu.get(), at);
     }
     QString choose;
     QList<QStringList> shown;
