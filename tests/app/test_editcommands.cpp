@@ -44,7 +44,6 @@ namespace {
 class ChooseNumber : public TMapObjectChooser {
 public:
     bool ChooseObject(MapChild*, const QVector<TObj*>& objects, TObj** chosen) override {
-        ++asked;
         for (TObj* o : objects) {
             auto* v = dynamic_cast<TVObj*>(o);
             if (v && v->Number == number && v->OwnerMap() == sheet) {
@@ -56,25 +55,19 @@ public:
     }
     const TMap* sheet = nullptr;
     int number = -1;
-    int asked = 0;
 };
 
-// Chooses the context-menu item of the given text and records the menus shown.
+// Chooses the context-menu item of the given text, when it is enabled.
 class MenuChoice : public TEditInput {
 public:
     QAction* RunMenu(QMenu* menu, QPoint) override {
-        QStringList items;
         QAction* chosen = nullptr;
-        for (QAction* a : menu->actions()) {
-            items << a->text();
+        for (QAction* a : menu->actions())
             if (a->text() == choose && a->isEnabled()) chosen = a;
-        }
-        shown << items;
         if (chosen) chosen->trigger();
         return chosen;
     }
     QString choose;
-    QList<QStringList> shown;
 };
 
 // The program started on fresh demo data with the region opened in one map window.
