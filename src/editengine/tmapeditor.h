@@ -198,6 +198,8 @@ public:
     static constexpr double kDegreesPerRadian = 57.29577951308238;
     // Turns by an explicit angle (radians) about the scene point centre.
     int RotateObjs(const Selection& selection, QPointF centre, double angle);
+    // 1 when the objects not yet in the target layer were transferred, 0 when every one
+    // was in it already, -34 without a target layer.
     int MoveToActiveLayer(TMap* map, const Selection& selection, TPlane* plane);
 
     // Groups.
@@ -205,6 +207,7 @@ public:
     int CreateGroup(const Selection& selection);
     int InsertIntoGroup(const Selection& selection, const Selection& picked);
     int RemoveFromGroup(const Selection& selection);
+    // 1 when a group was dissolved or a member released, 0 for an object in no group.
     int Ungroup(const Selection& selection);
     // Replaces the list by copies of the head and members of its first object's
     // group. The entries it held are not freed (the caller may hold them elsewhere, as

@@ -256,8 +256,11 @@ int TMapEditor::Ungroup(const Selection& selection) {
             obj->LinkFlags &= uint8_t(~kGroupMember);
             const int r = obj->UpdateRecord();
             if (r < 0) return r;
+            return 1;
         }
-        return 1;
+        // An object in no group: there is nothing to dissolve, and the window must not
+        // report that it did.
+        return 0;
     }
     if (obj->LinkFlags & kGroupMember) {
         const int value = FirstGroupValue(text);

@@ -217,13 +217,17 @@ int TMapEditor::MoveToActiveLayer(TMap* map, const Selection& selection, TPlane*
     if (target == nullptr) return kErrNoActivePlane;
     RecordsScope files(map);
 
-    int result = 1;
+    // An object already in the target layer needs nothing: it is no missing layer, and
+    // the others are transferred. Only when every object was there already is nothing
+    // done.
+    int transferred = 0;
+    bool alreadyThere = false;
     for (TObj* sel : selection) {
         auto* selObj = dynamic_cast<TVObj*>(sel);
         TPlane* from = PlaneOf(sel);
         if (selObj == nullptr || from == nullptr) continue;
         if (from == target) {
-            result = kErrNoIdentPlane;
+            alreadyThere = true;
             continue;
         }
         TVObj* live = from->FindObjectByNumber(selObj->Number);
@@ -262,6 +266,7 @@ int TMapEditor::MoveToActiveLayer(TMap* map, const Selection& selection, TPlane*
             if (r < 0) return r;
         }
         touchedNumbers.push_back(copy->Number);
+        ++transferred;
     }
-    return result;
+    return alreadyThere && transferred == 0 ? 0 : 1;
 }

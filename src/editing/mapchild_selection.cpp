@@ -62,6 +62,23 @@ QVector<QPointF> ScenePoints(MapChild* w, const TVObj& obj) {
     return out;
 }
 
+// The map a paste goes to. At a point: the active map there. In place (the null point):
+// the active map at the first source's own place, so that the copies of a region's
+// objects go into the sheet the objects lie in and not into the region's first sheet;
+// the first active vector or user map when that finds none.
+TMap* PasteTarget(MapChild* w, QPointF point) {
+    if (!point.isNull()) return AsMap(w->adminMaps->GetActiveMapAt(point));
+    for (const TBufObj& entry : w->editEngine->clipboard) {
+        const TVObj* source = entry.source.Resolve(WindowMaps(w));
+        if (!source) continue;
+        double sx = 0, sy = 0;
+        w->MapToScene(source->FirstPnt.X, source->FirstPnt.Y, &sx, &sy);
+        if (TMap* at = AsMap(w->adminMaps->GetActiveMapAt(QPointF(sx, sy)))) return at;
+        break;
+    }
+    return AsMap(w->adminMaps->GetActiveVectorMap());
+}
+
 void CutOrCopy(MapChild* w, bool copy) {
     TMapEditor* engine = w->editEngine;
     engine->clipboard.clear();
@@ -86,8 +103,11 @@ void CutOrCopy(MapChild* w, bool copy) {
 TPlane* RequireActiveLayer(MapChild* w, TMap* map) {
     if (!map) return nullptr;
     if (TPlane* active = map->GetActivePlane()) return active;
+    // The user is told, then the map's first layer of code "1..." takes the objects.
     CommandWarning(w, MapChild::tr("Не указан активный слой"));
-    return nullptr;
+    TPlane* first = map->FindPlaneByCodeLetter("1");
+    if (first) first->SetActive(true);
+    return first;
 }
 
 void GroupFill(MapChild* w) {
@@ -140,7 +160,7 @@ void MapChild::editpasteobjs() {
 }
 
 void MapChild::PasteAtPoint(QPointF point) {
-    TMap* map = AsMap(point.isNull() ? adminMaps->GetActiveVectorMap() : adminMaps->GetActiveMapAt(point));
+    TMap* map = PasteTarget(this, point);
     if (!map) return;
     if (!RequireActiveLayer(this, map)) return;
     if (editEngine->clipboard.empty()) return;
@@ -200,6 +220,8 @@ void MapChild::editduplicat() {
         }
         code = editEngine->MoveToActiveLayer(map, selectedObjs, active);
         if (code > 0) map->RecalcBounds();
+        // Every object was in the active layer already: nothing was transferred.
+        if (code == 0) EditErrorDialog(tr("Операция не выполнена"));
     }
     slotSetMode(ModeFun::None);
     FinishEditOp(code);

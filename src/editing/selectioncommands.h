@@ -9,8 +9,8 @@ class TMap;
 class TPlane;
 
 // The layer a command creates objects in: the map's active layer. Without one the
-// warning "Не указан активный слой" and null: the command stops, and nothing goes into
-// a layer the user did not choose (a sheet's layers are written at once).
+// warning "Не указан активный слой", and the map's first layer whose code begins with
+// "1" is made active and returned; null (the command stops) when the map has none.
 TPlane* RequireActiveLayer(MapChild* window, TMap* map);
 
 // Group fill: with an empty selection and a current object, the selection becomes

@@ -157,10 +157,10 @@ TEST(TacticalWorkflow, NewUserMapTakesSignsAtOnce) {
 }
 
 // The region made active again under the new user map ("Список карт"), a line of the
-// sheet copied, "Вставка в точку": without an active layer of the sheet the paste stops
-// with the warning and the sheet's files stay as they were; with the line's layer made
-// active ("Слои карты") each click pastes a copy into it.
-TEST(TacticalWorkflow, PasteOnTheRegionNeedsItsActiveLayer) {
+// sheet copied, "Вставка в точку": without an active layer of the sheet the paste warns,
+// makes the sheet's first layer of code "1..." active and pastes into it; with the line's
+// layer made active instead ("Слои карты") each click pastes a copy into that one.
+TEST(TacticalWorkflow, PasteOnTheRegionWithoutAnActiveLayerTakesTheFirstOfCodeOne) {
     TacticalDesk d;
     ASSERT_NE(d.user, nullptr);
     TObj* region = d.child->adminMaps->GetMainMap();
@@ -172,6 +172,8 @@ TEST(TacticalWorkflow, PasteOnTheRegionNeedsItsActiveLayer) {
     TPlane* roads = sheet->FindObjectByNumber(3)->OwnerPlane();
     ASSERT_NE(roads, nullptr);
     ASSERT_EQ(sheet->GetActivePlane(), nullptr);
+    TPlane* first = sheet->FindPlaneByCodeLetter("1");
+    ASSERT_NE(first, nullptr);
 
     d.Act("identObjAct")->trigger();
     d.Click(d.At(5000, 2500));
@@ -180,18 +182,20 @@ TEST(TacticalWorkflow, PasteOnTheRegionNeedsItsActiveLayer) {
     d.child->editpasteobjspoint();
     desk::AgeSet(d.sheet);
     const auto files = desk::SetStamps(d.sheet);
-    const int before = LiveObjects(sheet), roadsBefore = roads->Size();
+    const int before = LiveObjects(sheet), firstBefore = first->Size(), roadsBefore = roads->Size();
     d.Click(d.At(6000, 6000));
     EXPECT_EQ(d.Boxes().count(QString::fromUtf8("Не указан активный слой")), 1);
-    EXPECT_EQ(LiveObjects(sheet), before);
-    EXPECT_EQ(sheet->GetActivePlane(), nullptr);
-    EXPECT_TRUE(desk::SetStamps(d.sheet) == files);
+    EXPECT_EQ(sheet->GetActivePlane(), first);
+    EXPECT_EQ(LiveObjects(sheet), before + 1);
+    EXPECT_EQ(first->Size(), firstBefore + 1);
+    EXPECT_FALSE(desk::SetStamps(d.sheet) == files) << "the copy is written into the sheet at once";
 
+    first->SetActive(false);
     roads->SetActive(true);
     d.Click(d.At(6000, 6000));
     d.Click(d.At(7000, 7000));
-    EXPECT_EQ(LiveObjects(sheet), before + 2);
-    EXPECT_EQ(roads->Size(), roadsBefore + 2);
+    EXPECT_EQ(LiveObjects(sheet), before + 3);
+    EXPECT_EQ(roads->Size(), roadsBefore + 2 + (first == roads ? 1 : 0));
     EXPECT_EQ(d.Boxes().count(QString::fromUtf8("Не указан активный слой")), 1);
 }
 

@@ -163,7 +163,8 @@ public:
     int Ungroup(int x) {
         RefObj* s = &objs_[x];
         if (!s->hasGroup) {
-            if (s->bits == (kGroupHead | kGroupMember)) s->bits = kGroupHead;
+            if (s->bits != (kGroupHead | kGroupMember)) return 0;
+            s->bits = kGroupHead;
             return 1;
         }
         if (s->bits & kGroupMember) {

@@ -231,7 +231,8 @@ TEST_P(Moves, LayerTransferReachesTheFiles) {
     TVObj* source = f.Obj(2);
     Selection sel;
     f.Select(sel, {2, 4});
-    EXPECT_EQ(engine.MoveToActiveLayer(&f.Map(), sel.items, nullptr), kErrNoIdentPlane);
+    // Object 4 lies in the target already: it needs nothing, and object 2 is transferred.
+    EXPECT_EQ(engine.MoveToActiveLayer(&f.Map(), sel.items, nullptr), 1);
     const int copy = last + 1;
     EXPECT_EQ(engine.touchedNumbers, std::vector<int32_t>{copy});
     EXPECT_EQ(f.Obj(copy)->OwnerPlane(), target);
@@ -254,6 +255,20 @@ TEST_P(Moves, LayerTransferReachesTheFiles) {
         EXPECT_EQ(rec.Number, copy);
         EXPECT_EQ(rec.SecondCode, TF20SObjRec::CodeToNumber(target->Code));
     }
+}
+
+TEST_P(Moves, LayerTransferOfObjectsAllInTheTargetDoesNothing) {
+    MapFixture f(GetParam());
+    TMapEditor engine(&Store());
+    f.Obj(4)->OwnerPlane()->SetActive(true);
+    const int last = f.Map().LastNumber;
+    Selection sel;
+    f.Select(sel, {4});
+    EXPECT_EQ(engine.MoveToActiveLayer(&f.Map(), sel.items, nullptr), 0);
+    EXPECT_TRUE(engine.touchedNumbers.empty());
+    EXPECT_EQ(f.Map().LastNumber, last);
+    EXPECT_EQ(f.Obj(4)->Deleted, 0);
+    EXPECT_TRUE(f.FilesMatchMemory(false));
 }
 
 TEST_P(Moves, LayerTransferWithoutActiveLayerGivesMinus34) {

@@ -127,13 +127,13 @@ TEST(ObjectsFromFile, ChecksMessagesAndResults) {
          nullptr},
         {"no file chosen", true, true, nullptr, 0, {U("Не выбран Файл")}, nullptr},
         {"one object", true, true, road.c_str(), 1, {}, "Операция  выполнена"},
-        {"no active layer: nothing made",
+        {"no active layer: the warning, then the layer of code 1... takes it",
          true,
          false,
          road.c_str(),
-         0,
+         1,
          {U("Не указан активный слой")},
-         nullptr},
+         "Операция  выполнена"},
         {"refused by the engine",
          true,
          true,
@@ -163,7 +163,8 @@ TEST(ObjectsFromFile, ChecksMessagesAndResults) {
             EXPECT_EQ(editModes.last().at(0).toInt(), 0);
             EXPECT_EQ(w.prompter.shown.size(), 1u);  // no file was asked for
         }
-        if (!c.activeLayer) EXPECT_FALSE(w.layer->IsActive());
+        // The fallback made the layer of code "1..." active.
+        if (!c.activeLayer) EXPECT_TRUE(w.layer->IsActive());
     }
 }
 

@@ -162,9 +162,9 @@ TEST(SelectionCommands, RepeatedPasteDuplicatesInPlace) {
     }
 }
 
-// Without an active layer the paste stops after the warning: nothing goes into a layer
-// the user did not choose, and no layer is made active behind the user's back.
-TEST(SelectionCommands, PasteWithoutAnActiveLayerStops) {
+// Without an active layer the paste warns, makes the first layer whose code begins with
+// "1" active and pastes into it; further pastes go there without a word.
+TEST(SelectionCommands, PasteWithoutAnActiveLayerTakesTheFirstLayerOfCodeOne) {
     EditWindow w;
     for (int i = 0; i < w.Map().Count; ++i)
         if (auto* plane = dynamic_cast<TPlane*>(w.Map().At(i))) plane->SetActive(false);
@@ -175,16 +175,16 @@ TEST(SelectionCommands, PasteWithoutAnActiveLayerStops) {
     const std::vector<int> before = LiveNumbers(w);
     w.v().PasteAtPoint(w.At(2000, 9500));
     EXPECT_EQ(w.Boxes(), QStringList{QString::fromUtf8("Не указан активный слой")});
-    EXPECT_FALSE(first->IsActive());
-    EXPECT_TRUE(Added(before, LiveNumbers(w)).empty());
-    EXPECT_TRUE(w.FilesMatchMemory());
-
-    // With a layer made active the same clipboard goes into it.
-    first->SetActive(true);
-    w.v().PasteAtPoint(w.At(2000, 9500));
-    const std::vector<int> added = Added(before, LiveNumbers(w));
+    EXPECT_TRUE(first->IsActive());
+    std::vector<int> added = Added(before, LiveNumbers(w));
     ASSERT_EQ(added.size(), 1u);
     EXPECT_EQ(w.LiveObj(added[0])->OwnerPlane(), first);
+
+    w.v().PasteAtPoint(w.At(2000, 9500));
+    added = Added(before, LiveNumbers(w));
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(w.LiveObj(added[1])->OwnerPlane(), first);
+    EXPECT_EQ(w.Boxes().size(), 1);
     EXPECT_EQ(RequireActiveLayer(&w.v(), &w.Map()), first);
 }
 
