@@ -22,7 +22,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QSignalSpy>
 #include <QTest>
+#include <QGraphicsItem>
 #include <algorithm>
 #include <cmath>
 
@@ -34,6 +36,8 @@
 #include "model/timmap.h"
 #include "model/tparammap.h"
 #include "raster/imimage.h"
+#include "raster/qblock_pr.h"
+#include "raster/qcoor_pr.h"
 #include "raster/photoui/qaddreppointimg.h"
 #include "raster/trastrimage.h"
 #include "raster/trepointblock.h"
@@ -68,24 +72,30 @@ const Corner kMiddle = {"middle", (kSouth + kNorth) / 2, (kWest + kEast) / 2, {1
 
 // A 1:100 000 sheet whose frame object runs along its geodetic corners in the plane of the
 // axial meridian 33°, as the demo data's sheets lie.
-QString WriteSheet(const QString& folder, const std::string& base) {
-    auto plane = [](double lat, double lon) {
+fixtures::F20SSheetSpec SheetSpec(const QString& folder, const std::string& base, double west = kWest,
+                                  double meridian = kMeridian) {
+    const double east = west + 0.5;
+    auto plane = [meridian](double lat, double lon) {
         double e = 0, n = 0;
-        GeoToGauss(lat / kRad, lon / kRad, kMeridian / kRad, e, n, 1, 1);
+        GeoToGauss(lat / kRad, lon / kRad, meridian / kRad, e, n, 1, 1);
         return std::make_pair(e, n);
     };
-    const auto sw = plane(kSouth, kWest), nw = plane(kNorth, kWest), ne = plane(kNorth, kEast),
-               se = plane(kSouth, kEast);
-    fixtures::F20SSheetSpec spec = fixtures::SampleSheet(apptest::Std(folder), base, sw.first, sw.second, kSouth, kWest);
+    const auto sw = plane(kSouth, west), nw = plane(kNorth, west), ne = plane(kNorth, east),
+               se = plane(kSouth, east);
+    fixtures::F20SSheetSpec spec = fixtures::SampleSheet(apptest::Std(folder), base, sw.first, sw.second, kSouth, west);
     spec.OriginX = spec.OriginY = 0.0;
     spec.Scale = 100000;
-    spec.AxialMeridian = kMeridian / kRad;
-    const double corners[8] = {kSouth, kWest, kNorth, kWest, kNorth, kEast, kSouth, kEast};
+    spec.AxialMeridian = meridian / kRad;
+    const double corners[8] = {kSouth, west, kNorth, west, kNorth, east, kSouth, east};
     for (int i = 0; i < 8; ++i) spec.GeoCornersDeg[i] = corners[i];
     spec.Objects[0].Points = {sw.first, sw.second, nw.first, nw.second, ne.first, ne.second,
                               se.first, se.second, sw.first, sw.second};
     spec.Objects[0].Sem = fixtures::CornerItem(corners);
-    return QString::fromStdString(fixtures::WriteF20SSheet(spec).Passport);
+    return spec;
+}
+
+QString WriteSheet(const QString& folder, const std::string& base) {
+    return QString::fromStdString(fixtures::WriteF20SSheet(SheetSpec(folder, base)).Passport);
 }
 
 // The "scan": 300 x 360 pixels, grey shades, the frame's corners at kCorners' pixels.
@@ -352,6 +362,88 @@ TEST(RasterBindFlow, EndingOneBindingDialogEndsBoth) {
             return photo.isNull() && rastr.isNull();
         }, 20000));
     }
+}
+
+// In a window whose maps lie in two zones the transfer cross stands where the main map
+// draws the pixel's place.
+TEST(RasterBindFlow, TransferMarkerInTheMainMapsZone) {
+    TestApp();
+    Bench b;
+    ASSERT_TRUE(b.w);
+    Brevane& w = *b.w;
+    const QString maps = b.dir.filePath("maps");
+    // A region of a zone-6 sheet, and a zone-7 sheet east of it added to its window.
+    const fixtures::F20SSheetSpec west = SheetSpec(maps, "W6");
+    fixtures::WriteF20SSheet(west);
+    const QString rag = maps + "/region.rag";
+    fixtures::WriteRegionPassport(apptest::Std(rag), {west});
+    const QString east =
+        QString::fromStdString(fixtures::WriteF20SSheet(SheetSpec(maps, "E7", 36.0, 39.0)).Passport);
+    ASSERT_TRUE(apptest::LoadMap(w, rag));
+    MapChild* map = w.activeMapChild();
+    ASSERT_TRUE(map);
+    {
+        apptest::FileDialogAnswers answers({east});
+        w.addMap();
+        ASSERT_TRUE(apptest::SpinUntil([&] { return w.loadThread == nullptr && map->adminMaps->Count() == 2; }, 60000));
+    }
+    const TParamMap* main = map->adminMaps->GetMainParamMap();
+    const auto* active = dynamic_cast<const TMap*>(map->adminMaps->GetActiveVectorMap());
+    ASSERT_TRUE(main && active && active->Param);
+    ASSERT_NEAR(main->AxialMeridian * kRad, 33.0, 1e-9);
+    ASSERT_NEAR(active->Param->AxialMeridian * kRad, 39.0, 1e-9) << "the active map lies in zone 7";
+    ASSERT_EQ(w.mapFileName, rag);
+
+    // The scan's converter: its corners a tenth of a degree apart inside the zone-6 sheet.
+    ASSERT_TRUE(b.OpenScan());
+    const QString itc = b.dir.filePath("scan/N3629_scan.itc");
+    {
+        auto block = std::make_unique<TRepPointBlock>();
+        block->Direction = '1';
+        block->GeoFlag = '1';
+        block->ImageKind = 'S';
+        block->AxialMeridian = kMeridian / kRad;
+        const double pts[4][4] = {{0, 0, 32.2, 54.9}, {300, 0, 32.3, 54.9}, {0, 360, 32.2, 54.8}, {300, 360, 32.3, 54.8}};
+        for (int i = 0; i < 4; ++i) {
+            block->SrcX[i] = pts[i][0];
+            block->SrcY[i] = pts[i][1];
+            block->DstX[i] = pts[i][2];
+            block->DstY[i] = pts[i][3];
+        }
+        block->PointCount = 4;
+        block->Degree = 1;
+        block->BandCount = 8;
+        QBlock_Pr fit(itc);
+        fit.block = block.get();
+        ASSERT_EQ(fit.Fit(), 1);
+    }
+    auto converter = std::make_shared<QCoor_Pr>(itc);
+    ASSERT_EQ(converter->ReadRefFile(), 1);
+    b.raster->coorPr = converter;
+
+    // "Динамический маркер" in the raster window, then a press on the scan.
+    w.mdiArea->setActiveSubWindow(w.FindMapWindow(b.scan));
+    w.ui.dynamicMarkAct->setChecked(true);
+    w.markerslot();
+    ASSERT_EQ(map->markerMode, 3);
+    QSignalSpy sent(b.raster, &MapChild::SendPointTransf);
+    ClickScene(b.raster, PixelScene(b.raster, QPointF(150, 180)));
+    ASSERT_EQ(sent.count(), 1);
+    const QPointF pixel = sent.at(0).at(1).toPointF();
+    const double in[2] = {pixel.x(), pixel.y()};
+    double lonLat[2] = {0, 0};
+    converter->PixelToGeo(in, lonLat);
+    EXPECT_NEAR(lonLat[0], 32.25, 0.01);
+    EXPECT_NEAR(lonLat[1], 54.85, 0.01);
+
+    // Where the region's sheet lies: its plane is that of the meridian 33.
+    double e = 0, n = 0, sx = 0, sy = 0;
+    GeoToGauss(lonLat[1] / kRad, lonLat[0] / kRad, kMeridian / kRad, e, n, 1, 1);
+    map->MapToScene(e, n, &sx, &sy);
+    ASSERT_TRUE(map->markerItem);
+    EXPECT_NEAR(map->markerItem->pos().x(), sx, 0.5);
+    EXPECT_NEAR(map->markerItem->pos().y(), sy, 0.5);
+    EXPECT_NE(w.statusField2->text(), QString("За пределами карты"));
 }
 
 }  // namespace test_rasterbindflow_cases
