@@ -327,6 +327,8 @@ TEST(RasterBindFlow, MapClicksGoToTheWindowClicked) {
     ASSERT_EQ(d->ui.table_Point_2->rowCount(), 1);
     EXPECT_NEAR(d->ui.table_Point_2->item(0, 2)->text().toDouble(), kCorners[0].lat, 0.01);
     EXPECT_EQ(first->imageMode, 0);
+    // The binding's map is now the window clicked.
+    EXPECT_EQ(w.FindMapWindow(w.mapFileName), first->parentWidget());
 
     // With no map window left the status bar says how to go on.
     first->parentWidget()->close();
@@ -334,7 +336,8 @@ TEST(RasterBindFlow, MapClicksGoToTheWindowClicked) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QTest::mouseClick(d->ui.pushButton_AddPoint, Qt::LeftButton);
     ClickScene(b.raster, PixelScene(b.raster, kCorners[1].pixel));
-    EXPECT_FALSE(w.statusField0->text().trimmed().isEmpty());
+    EXPECT_EQ(w.statusField0->text(), QString("Вводите координаты точки"));
+    EXPECT_EQ(b.raster->imageMode, 0);
 }
 
 // Whichever binding dialog ends, both are closed.

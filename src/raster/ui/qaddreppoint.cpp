@@ -321,9 +321,16 @@ void QAddRepPoint::on_pushButton_run_clicked() {
     }
     PutBlockSettings(i, frameRows, imageType, 70.0);
 
-    if (blockPr->Fit() <= 0) {
-        Prompter()->Message(TUserPrompter::Icon::Warning, kTitle,
-                            tr("Не выполнено,ошибка при записи ") + QStringLiteral("\n") + itcFileName);
+    if (const int fit = blockPr->Fit(); fit <= 0) {
+        QString text;
+        if (fit == -3)
+            text = tr("Не выполнено: по этим точкам коэффициенты не рассчитываются (точки совпадают или "
+                      "заданы неверно)");
+        else if (fit == -4)
+            text = tr("Не выполнено: недостаточно памяти");
+        else
+            text = tr("Не выполнено,ошибка при записи ") + QStringLiteral("\n") + itcFileName;
+        Prompter()->Message(TUserPrompter::Icon::Warning, kTitle, text);
         return;
     }
     ShowResiduals();

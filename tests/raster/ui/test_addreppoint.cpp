@@ -410,6 +410,22 @@ TEST_F(AddRepPointTest, FramePointsTheFitAndTheTransformationNeed) {
     D().ui.pushButton_run->click();
     EXPECT_TRUE(prompter.shown.empty());
 
+    // A fit that fails says why: the file not written, or points that give no fit.
+    prompter.shown.clear();
+    D().itcFileName = Path("absent/sheet.itc");
+    D().ui.pushButton_run->click();
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].text, "Не выполнено,ошибка при записи \n" + Path("absent/sheet.itc"));
+    prompter.shown.clear();
+    D().itcFileName = Path("sheet.itc");
+    D().ui.table_Point_2->setRowCount(0);
+    D().ui.table_Point->setRowCount(0);
+    for (int i = 0; i < 4; ++i) Pick(0, kFrame[0]);
+    D().ui.pushButton_run->click();
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_TRUE(prompter.shown[0].text.startsWith("Не выполнено: по этим точкам коэффициенты не рассчитываются"))
+        << prompter.shown[0].text.toStdString();
+
     // Without a reference name nothing is computed.
     prompter.shown.clear();
     D().itcFileName.clear();
