@@ -369,12 +369,17 @@ public slots:
     void specSituation(bool);
     void utmWGS84();
     void windowLayers(bool);
-    // The photo binding dialog has ended: the binding actions are unchecked and the dialog
-    // is let go once its signal has been delivered.
+    // A binding dialog has ended (the photo dialog here, the raster-map dialog in
+    // CloseImageDialog): the binding actions are unchecked and both dialogs are let go once
+    // the signal has been delivered.
     void ClosePhotoDialog();
     // A binding dialog asks for a point: cou > 0 a pixel in the raster window (mode 3),
     // else a point on the map window (mode 4).
     void AddRepPoint(int cou);
+    // The map point of a binding pair is picked next: every map window that can give one
+    // waits for it (mode 4), the remembered map's in front; without one the status bar says
+    // so.
+    void StartMapPick();
     // Redraw the reference markers of the raster-map dialog (raster window) and of the photo
     // dialog (map window and raster window); pr_exit hides them.
     void UpdatePointsRastrOp(bool pr_exit = false);

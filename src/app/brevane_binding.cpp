@@ -4,6 +4,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <utility>
+#include <vector>
 
 #include "app/brevane.h"
 #include "inspect/mapparamtext.h"
@@ -50,6 +52,23 @@ void EndBinding(Brevane& w, QPointer<Dialog>& guard) {
     }
 }
 
+// The map windows where the map point of a binding pair may be picked, the one the pair
+// goes to first: the window of the remembered map when it is still open, then every other
+// window with an active vector map, the last active first. The raster window is none.
+std::vector<std::pair<QMdiSubWindow*, MapChild*>> MapPickWindows(const Brevane& w) {
+    std::vector<std::pair<QMdiSubWindow*, MapChild*>> windows;
+    QMdiSubWindow* preferred = nullptr;
+    if (MapChild* map = WindowShowing(w, w.mapFileName, &preferred)) windows.emplace_back(preferred, map);
+    const MapChild* raster = WindowShowing(w, w.rastrFileName);
+    const QList<QMdiSubWindow*> history = w.mdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = history.crbegin(); it != history.crend(); ++it) {
+        auto* child = qobject_cast<MapChild*>((*it)->widget());
+        if (!child || child == raster || *it == preferred || !child->adminMaps->GetActiveVectorMap()) continue;
+        windows.emplace_back(*it, child);
+    }
+    return windows;
+}
+
 }  // namespace
 
 void Brevane::bindingRastrMap() {
@@ -86,7 +105,13 @@ void Brevane::bindingRastrMap() {
     dialog->show();
 }
 
-void Brevane::CloseImageDialog() { EndBinding(*this, repPointDialog); }
+// Whichever binding dialog ended, both end: the other one's markers are hidden as its own
+// end would hide them.
+void Brevane::CloseImageDialog() {
+    if (repPointImgDialog) UpdateWindowsPointsOp(true);
+    EndBinding(*this, repPointDialog);
+    EndBinding(*this, repPointImgDialog);
+}
 
 void Brevane::bindingImage() {
     QMdiSubWindow* sub = rastrFileName.isEmpty() ? nullptr : FindMapWindow(rastrFileName);
@@ -116,17 +141,38 @@ void Brevane::bindingImage() {
     dialog->show();
 }
 
-void Brevane::ClosePhotoDialog() { EndBinding(*this, repPointImgDialog); }
+void Brevane::ClosePhotoDialog() {
+    if (repPointDialog) UpdatePointsRastrOp(true);
+    EndBinding(*this, repPointImgDialog);
+    EndBinding(*this, repPointDialog);
+}
+
+void Brevane::StartMapPick() {
+    const auto windows = MapPickWindows(*this);
+    if (windows.empty()) {
+        // No map to pick on: the point's coordinates can still be typed in the dialog.
+        updateStatusBar(tr("Нет открытой карты: введите координаты точки"), 0);
+        return;
+    }
+    // Any of the map windows takes the click; the first one is brought forward.
+    for (const auto& [sub, child] : windows) {
+        child->SetImageMode(4);
+        child->viewport()->setCursor(child->pointCursor);
+    }
+    mdiArea->setActiveSubWindow(windows.front().first);
+}
 
 void Brevane::AddRepPoint(int cou) {
-    const QString& target = cou > 0 ? rastrFileName : mapFileName;
-    const int mode = cou > 0 ? 3 : 4;
-    if (cou > 0) updateStatusBar(tr("Вводите точку на снимке"), 0);
+    if (cou <= 0) {
+        StartMapPick();
+        return;
+    }
+    updateStatusBar(tr("Вводите точку на снимке"), 0);
     QMdiSubWindow* sub = nullptr;
-    MapChild* child = WindowShowing(*this, target, &sub);
+    MapChild* child = WindowShowing(*this, rastrFileName, &sub);
     if (!child) return;
     mdiArea->setActiveSubWindow(sub);
-    child->SetImageMode(mode);
+    child->SetImageMode(3);
     child->viewport()->setCursor(child->pointCursor);
 }
 
@@ -141,13 +187,19 @@ void Brevane::GetRepPoint(int mode, QPointF pnt) {
             d->pointX = pnt.x();
             d->pointY = pnt.y();
         }
-        QMdiSubWindow* sub = nullptr;
-        if (MapChild* child = WindowShowing(*this, mapFileName, &sub)) {
-            mdiArea->setActiveSubWindow(sub);
-            child->SetImageMode(4);
-            child->viewport()->setCursor(child->pointCursor);
-        }
+        StartMapPick();
     } else if (mode == 4) {
+        // The pair's map is the window clicked: the others stop waiting for the point, and
+        // the markers and the transfer follow that window from now on.
+        auto* from = qobject_cast<MapChild*>(sender());
+        for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
+            auto* child = qobject_cast<MapChild*>(sub->widget());
+            if (!child || child == from || child->imageMode != 4) continue;
+            child->imageMode = 0;
+            child->viewport()->setCursor(Qt::ArrowCursor);
+        }
+        if (from && from != WindowShowing(*this, rastrFileName) && !from->GetCurrentFile().isEmpty())
+            mapFileName = from->GetCurrentFile();
         if (QAddRepPointImg* d = repPointImgDialog.data()) {
             d->pointLat = pnt.x();
             d->pointLon = pnt.y();

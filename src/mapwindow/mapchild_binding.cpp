@@ -88,10 +88,14 @@ bool MapChild::ShowTransfMarker(double latitude, double longitude) {
     const TParamMap* main = adminMaps->GetMainParamMap();
     const auto* map = dynamic_cast<const TMap*>(adminMaps->GetActiveVectorMap());
     if (!main || !map) return false;
-    // The main map's meridian, projection and ellipsoid are those of the sheet the window shows
-    // its frame by: the projection goes through the active vector map as every other read-out.
+    // The scene is laid out in the main map's plane: the point is projected with its
+    // meridian, projection and ellipsoid (the active map may lie in another zone), into
+    // the active map's frame.
+    const TMapFrame& frame = map->Frame;
     double x = 0.0, y = 0.0;
-    if (!GeoToMap(latitude / kRefDegPerRad, longitude / kRefDegPerRad, &x, &y)) return false;
+    if (GeoToMapFrame(latitude / kRefDegPerRad, longitude / kRefDegPerRad, main->AxialMeridian, main->Projection,
+                      main->Ellipsoid, frame.X0, frame.Y0, frame.Sin, frame.Cos, x, y) < 0)
+        return false;
     TRectD extent = main->Extent;
     extent.Normalize();
     if (!extent.ContainsPoint(x, y)) return false;  // an edge point counts as inside

@@ -72,8 +72,9 @@ bool QRastr_Map::CorrectByTriangle(double easting, double northing, double& px, 
     return false;
 }
 
-bool QRastr_Map::FindCorners() {
-    const int32_t frame = block->FramePointCount;
+bool FindFrameCorners(const TRepPointBlock& block, int32_t corners[4]) {
+    const int32_t frame = block.FramePointCount;
+    if (frame < 4 || frame > block.PointCount || frame > kRefMaxPoints) return false;
     if (frame == 4) {
         for (int k = 0; k < 4; ++k) corners[k] = k;
         return true;
@@ -84,8 +85,8 @@ bool QRastr_Map::FindCorners() {
         while (i + 1 < frame && std::fabs(values[i + 1] - values[start]) < kSameDegree) ++i;
         return i;
     };
-    const double* lon = block->DstX;
-    const double* lat = block->DstY;
+    const double* lon = block.DstX;
+    const double* lat = block.DstY;
     // Each corner must lie after the one before it; corners 1 and 2 must leave points
     // for the sides after them.
     corners[0] = 0;
@@ -97,19 +98,34 @@ bool QRastr_Map::FindCorners() {
     return corners[3] != corners[2];
 }
 
+bool QRastr_Map::FindCorners() { return FindFrameCorners(*block, corners); }
+
+int QRastr_Map::Fail(TransformFault why, int result) {
+    fault = why;
+    return result;
+}
+
 int QRastr_Map::Prepare(const ImImage& source) {
     Release();
+    fault = TransformFault::None;
+    framePoints = 0;
+    failedFile.clear();
     const int read = ReadRefFile();
-    if (read != 1) return read;
+    if (read == -1) return Fail(TransformFault::ReferenceUnreadable, read);
+    if (read == -4) return Fail(TransformFault::NoMemory, read);
+    if (read != 1) return Fail(TransformFault::ReferenceUnsound, read);
 
     const int32_t n = block->PointCount;
     const int32_t frame = block->FramePointCount;
-    if (frame < 3 || frame > n) return -9;
+    framePoints = frame;
+    // The output block names the frame corners: a frame without four of them is refused
+    // before anything is computed.
+    if (frame < 4 || frame > n) return Fail(TransformFault::FrameCorners, -9);
     // A meridian beyond a full turn is no meridian (and has no zone).
-    if (!(std::fabs(block->AxialMeridian) <= 2.0 * 3.141592653589793)) return -9;
+    if (!(std::fabs(block->AxialMeridian) <= 2.0 * 3.141592653589793)) return Fail(TransformFault::AxialMeridian, -9);
     if (source.data_type != kImByte || source.width <= 0 || source.height <= 0 ||
         source.data.size() < source.PlaneSize() * static_cast<size_t>(source.ColorPlanes()))
-        return -9;
+        return Fail(TransformFault::SourceImage, -9);
 
     outBlock = *block;
     std::fill(std::begin(outBlock.Scale), std::end(outBlock.Scale), 0.0);
@@ -122,14 +138,15 @@ int QRastr_Map::Prepare(const ImImage& source) {
     outBlock.TriangleCount = 0;
     outBlock.OuterField = '1';
 
-    if (!NewMatrix(plane, 2, n) || !NewMatrix(pixel, 2, n)) return -4;
+    if (!NewMatrix(plane, 2, n) || !NewMatrix(pixel, 2, n)) return Fail(TransformFault::NoMemory, -4);
     FillPointMatrices();
 
     // The frame's extremes on the ground (the first point reaching one keeps it) and in
     // whole pixels.
     // Frame pixels far beyond any image are no frame (and would not round to whole pixels).
     for (int32_t i = 0; i < frame; ++i)
-        if (!(std::fabs(pixel[0][i]) < 1e9) || !(std::fabs(pixel[1][i]) < 1e9)) return -9;
+        if (!(std::fabs(pixel[0][i]) < 1e9) || !(std::fabs(pixel[1][i]) < 1e9))
+            return Fail(TransformFault::FrameExtent, -9);
     std::fill(std::begin(extreme), std::end(extreme), 0);
     long long pxMin = std::llround(pixel[0][0]), pxMax = pxMin;
     long long pyMin = std::llround(pixel[1][0]), pyMax = pyMin;
@@ -151,22 +168,22 @@ int QRastr_Map::Prepare(const ImImage& source) {
     const double extentPixels = static_cast<double>(pxMax - pxMin) + static_cast<double>(pyMax - pyMin);
     // No extent on the ground or in the image leaves no pixel size.
     if (!(extentE > 0.0) || !(extentN > 0.0) || !(extentPixels > 0.0) || !std::isfinite(extentE + extentN))
-        return -9;
-    if (!FindCorners()) return -9;
+        return Fail(TransformFault::FrameExtent, -9);
+    if (!FindCorners()) return Fail(TransformFault::FrameCorners, -9);
 
     pixelSize = std::floor((extentE + extentN) / extentPixels * 100000.0) / 100000.0;
-    if (!(pixelSize > 0.0)) return -9;
+    if (!(pixelSize > 0.0)) return Fail(TransformFault::FrameExtent, -9);
     const double w = std::ceil(extentE / pixelSize), h = std::ceil(extentN / pixelSize);
     // Bigger than any image can be: the memory cannot be had.
     if (w > std::numeric_limits<int32_t>::max() || h > std::numeric_limits<int32_t>::max() ||
         w * h > static_cast<double>(kImMaxPixels))
-        return -4;
+        return Fail(TransformFault::NoMemory, -4);
     outWidth = static_cast<int32_t>(w);
     outHeight = static_cast<int32_t>(h);
 
     // The first-degree fit about the centre point.
     if (const int fit = FitFirstDegree(plane, pixel, n, extreme, centre, scalePlane, scalePixel, c, d); fit != 1)
-        return fit;
+        return Fail(fit == -4 ? TransformFault::NoMemory : TransformFault::FrameExtent, fit);
     FillPointMatrices();
 
     planeFrame.resize(static_cast<size_t>(2) * (frame + 1));
@@ -342,15 +359,17 @@ int QRastr_Map::Transform(const ImImage& source, std::shared_ptr<ImImage>& resul
         std::shared_ptr<ImImage> out = ImImageCreate(outWidth, outHeight, source.color_space & 0xFF);
         if (!out || !ImImageAddAlpha(*out)) {
             Release();
-            return -4;
+            return Fail(TransformFault::NoMemory, -4);
         }
         std::fill_n(out->Plane(out->ColorPlanes()), out->PlaneSize(), uint8_t{255});
         result = out;
         Resample(source, *out);
         Release();
-        return SaveTransformed(*out, outName, outBlock);
+        const int saved = SaveTransformed(*out, outName, outBlock, &failedFile);
+        if (saved != 1) fault = failedFile.isEmpty() ? TransformFault::OutputFormat : TransformFault::OutputNotWritten;
+        return saved;
     } catch (const std::bad_alloc&) {
         Release();
-        return -4;
+        return Fail(TransformFault::NoMemory, -4);
     }
 }

@@ -18,6 +18,27 @@
 
 struct ImImage;
 
+// Finds the four corners of the sheet frame among the block's leading FramePointCount
+// points, as indices into the block: with exactly four frame points those four; with more,
+// the ends of the runs along the frame from point 0 (a run of equal longitude, then of
+// equal latitude, then of equal longitude). False when the frame has fewer than four
+// points or the runs do not end in four distinct corners.
+bool FindFrameCorners(const TRepPointBlock& block, int32_t corners[4]);
+
+// Why the last transformation failed, for the user's message.
+enum class TransformFault {
+    None,
+    ReferenceUnreadable,  // the reference file does not open or is short
+    ReferenceUnsound,     // the reference file is not one the binding dialog writes
+    FrameCorners,         // the sheet frame has no four corners (FramePoints says how many points)
+    FrameExtent,          // the frame points span nothing on the ground or in the image
+    AxialMeridian,        // the axial meridian is beyond a full turn
+    SourceImage,          // the raster is not an 8-bit image holding its planes
+    NoMemory,
+    OutputFormat,         // the output's extension names no format written (tif, bmp)
+    OutputNotWritten,     // FailedFile names the file not written
+};
+
 class QRastr_Map : public QSolveM {
 public:
     explicit QRastr_Map(const QString& refPath);
@@ -57,6 +78,11 @@ public:
     int32_t OutHeight() const { return outHeight; }
     const TRepPointBlock& OutputBlock() const { return outBlock; }
     const int32_t* FrameCorners() const { return corners; }
+    // Why the last Transform or Prepare failed; the frame's point count and the file not
+    // written that go with it.
+    TransformFault Fault() const { return fault; }
+    int32_t FramePoints() const { return framePoints; }
+    const QString& FailedFile() const { return failedFile; }
 
 private:
     struct TriangleMap {
@@ -66,7 +92,7 @@ private:
         double e0, n0, e1, n1, e2, n2;              // the corners on the plane
         double minE, maxE, minN, maxN;              // their bounds, widened a little
     };
-    int ResampleAndSave(const ImImage& source, const QString& outName);
+    int Fail(TransformFault why, int result);
     void Resample(const ImImage& source, ImImage& out) const;
     bool FindCorners();
     void FillOutputPoints();
@@ -89,4 +115,7 @@ private:
     int32_t outWidth = 0, outHeight = 0;
     std::vector<TriangleMap> triangleMaps;
     std::vector<int32_t> scanOrder;  // triangle indices in the correction's search order
+    TransformFault fault = TransformFault::None;
+    int32_t framePoints = 0;
+    QString failedFile;
 };

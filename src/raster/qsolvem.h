@@ -59,6 +59,9 @@ public:
     // six world-file values (CoefLin: A, B, C, D, E, F) as ".tfw". Each file is written under
     // a temporary name and renamed when complete, so a failure never leaves a cut file under
     // the real name. 1 all three written; -1 otherwise: an extension naming no format
-    // writes nothing, a failed image stops before the other two.
-    int SaveTransformed(const ImImage& image, const QString& outName, const TRepPointBlock& block) const;
+    // writes nothing, a failed image stops before the other two. On -1, failedFile (when
+    // given) receives the file that was not written, or stays empty when the extension
+    // names no format.
+    int SaveTransformed(const ImImage& image, const QString& outName, const TRepPointBlock& block,
+                        QString* failedFile = nullptr) const;
 };

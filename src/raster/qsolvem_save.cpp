@@ -39,8 +39,13 @@ bool WriteWhole(const QString& target, const QByteArray& bytes, QIODevice::OpenM
 
 }  // namespace
 
-int QSolveM::SaveTransformed(const ImImage& image, const QString& outName,
-                             const TRepPointBlock& block) const {
+int QSolveM::SaveTransformed(const ImImage& image, const QString& outName, const TRepPointBlock& block,
+                             QString* failedFile) const {
+    auto failed = [failedFile](const QString& file) {
+        if (failedFile) *failedFile = file;
+        return -1;
+    };
+    if (failedFile) failedFile->clear();
     const int dot = outName.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot >= 0 ? outName.mid(dot + 1) : QString();
     const char* format = nullptr;
@@ -54,17 +59,18 @@ int QSolveM::SaveTransformed(const ImImage& image, const QString& outName,
     const QString temporary = TemporaryName(outName);
     if (ImFileSave(temporary, format, image) != 1) {
         QFile::remove(temporary);
-        return -1;
+        return failed(outName);
     }
-    if (!Publish(temporary, outName)) return -1;
+    if (!Publish(temporary, outName)) return failed(outName);
 
     const QString base = outName.left(dot);
     QByteArray blockBytes(kRefBlockSize, '\0');
     EncodeRepPointBlock(block, reinterpret_cast<unsigned char*>(blockBytes.data()));
-    if (!WriteWhole(base + QStringLiteral(".itt"), blockBytes, QIODevice::NotOpen)) return -1;
+    if (!WriteWhole(base + QStringLiteral(".itt"), blockBytes, QIODevice::NotOpen))
+        return failed(base + QStringLiteral(".itt"));
     // The text already ends its lines in CR LF, as the world-file readers of other
     // programs expect.
     if (!WriteWhole(base + QStringLiteral(".tfw"), WorldFileText(block.CoefLin), QIODevice::NotOpen))
-        return -1;
+        return failed(base + QStringLiteral(".tfw"));
     return 1;
 }

@@ -169,16 +169,19 @@ TEST(BindPicking, OnePairReachesBothDialogsAndTheMarkers) {
     w.GetRepPoint(7, QPointF(1, 1));
     EXPECT_EQ(photo->table_Point->rowCount(), 1);
 
-    // Without a remembered map file the pixel is stored and no window enters mode 4.
+    // Without a remembered map file the pixel is stored and the open map window still
+    // waits for the map point; the raster window never does.
     w.mapFileName.clear();
     b.map->imageMode = 0;
     w.GetRepPoint(3, QPointF(8, 9));
     EXPECT_DOUBLE_EQ(photo->pointX, 8);
-    EXPECT_EQ(b.map->imageMode, 0);
+    EXPECT_EQ(b.map->imageMode, 4);
     EXPECT_EQ(b.raster->imageMode, 0);
-    // A map point asked for (cou 0) goes nowhere then either.
+    // A map point asked for (cou 0) goes there too.
+    b.map->imageMode = 0;
     w.AddRepPoint(0);
-    EXPECT_EQ(b.map->imageMode, 0);
+    EXPECT_EQ(b.map->imageMode, 4);
+    EXPECT_EQ(b.raster->imageMode, 0);
 
     // "Привязка снимка..." checked only in mode 3, "Привязка растра..." in mode 4.
     const struct {
@@ -276,9 +279,9 @@ TEST(BindPicking, DialogsClosedDuringAPickGetNothing) {
     w.bindingRastrMap();
     w.AddRepPoint(1);
     ASSERT_EQ(b.raster->imageMode, 3);
-    // Both dialogs go while the pixel is being picked.
+    // Both dialogs go while the pixel is being picked: ending one ends the other.
     w.repPointImgDialog->close();
-    w.repPointDialog->close();
+    EXPECT_FALSE(w.repPointDialog);
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -66,6 +66,8 @@ QAddRepPoint::QAddRepPoint(const QString& rasterPath, QWidget* parent) : TPointB
     connect(ui.pushButton_transf, &QPushButton::clicked, this, &QAddRepPoint::on_pushButton_transf_clicked);
     connect(this, &QDialog::accepted, this, &QAddRepPoint::on_QAddRepPointClass_accepted);
     connect(ui.pushButton_run, &QPushButton::clicked, this, &QAddRepPoint::on_pushButton_run_clicked);
+    // A typed output path serves as well as a chosen one.
+    connect(ui.lineE_FileNameMap, &QLineEdit::textChanged, this, &QAddRepPoint::UpdateTransformButton);
 }
 
 QAddRepPoint::~QAddRepPoint() {
@@ -95,16 +97,52 @@ bool QAddRepPoint::AddRow(QTableWidget* table) {
 
 void QAddRepPoint::ShowMeridian() { ui.OS_m->setText(QString::number(osMeridian, 'g', 3)); }
 
+void QAddRepPoint::ProposeMeridian() {
+    if (ui.OS_m->isModified()) return;
+    double west = 0.0, east = 0.0;
+    bool any = false;
+    for (const QTableWidget* table : {ui.table_Point_2, ui.table_Point}) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            double longitude = 0.0;
+            if (!ReadNumber(CellText(table, row, 3), longitude)) continue;
+            const double meridian = AxialMeridianOfLongitude(longitude);
+            west = any ? std::min(west, meridian) : meridian;
+            east = any ? std::max(east, meridian) : meridian;
+            any = true;
+        }
+    }
+    if (!any) return;
+    osMeridian = (west + east) * 0.5;
+    ShowMeridian();
+}
+
+bool QAddRepPoint::TakeTypedMeridian() {
+    if (!ui.OS_m->isModified()) return true;
+    double meridian = 0.0;
+    // The field shows 3 significant digits: only a value the user typed is read back, so
+    // a loaded or proposed meridian keeps its full precision.
+    if (!ReadNumber(ui.OS_m->text(), meridian) || !(std::fabs(meridian) <= 360.0)) {
+        Prompter()->Message(TUserPrompter::Icon::Warning, kTitle,
+                            tr("Неверно задан осевой меридиан: \"%1\" (нужно число градусов от -360 до 360)")
+                                .arg(ui.OS_m->text()));
+        return false;
+    }
+    osMeridian = meridian;
+    ui.OS_m->setModified(false);
+    return true;
+}
+
+void QAddRepPoint::UpdateTransformButton() {
+    ui.pushButton_transf->setEnabled(!ui.lineE_FileNameMap->text().trimmed().isEmpty() && !itcFileName.isEmpty());
+}
+
 void QAddRepPoint::UpdateRunButton(bool frameRowsCount) {
     ui.pushButton_run->setEnabled(RowCount() > 3 || (frameRowsCount && frameRows > 3));
 }
 
 void QAddRepPoint::AddPickedPoint() {
     const int tab = ui.tabWidget->currentIndex();
-    if (tab == 0)
-        AddRow(ui.table_Point_2);
-    else if (tab == 1)
-        AddRow(ui.table_Point);
+    if ((tab == 0 && AddRow(ui.table_Point_2)) || (tab == 1 && AddRow(ui.table_Point))) ProposeMeridian();
     ui.pushButton_AddPoint->setEnabled(true);
     UpdateRunButton(false);
 }
@@ -144,9 +182,8 @@ void QAddRepPoint::on_pushButton_AddPoint_List_clicked() {
         break;  // plane metres are shown but not read
     }
     if (RowCount() >= kMaxRows) return;
-    osMeridian = std::min(osMeridian, AxialMeridianOfLongitude(pointLon));
-    ShowMeridian();
     AddRow(ui.tabWidget->currentIndex() == 0 ? ui.table_Point_2 : ui.table_Point);
+    ProposeMeridian();
     ui.pushButton_AddPoint->setEnabled(true);
     UpdateRunButton(true);
     emit SigUpdateWindows(false);
@@ -258,11 +295,22 @@ void QAddRepPoint::on_pushButton_run_clicked() {
         Prompter()->Message(TUserPrompter::Icon::Warning, kTitle, tr("Не найден файл растра"));
         return;
     }
+    if (!TakeTypedMeridian()) return;
+    // A raster map sheet is triangulated inside its frame: without three frame points
+    // nothing can be fitted, and the old reference file stays.
+    const int frameCount = ui.table_Point_2->rowCount();
+    if (imageType == 'R' && frameCount < 3) {
+        Prompter()->Message(TUserPrompter::Icon::Warning, kTitle,
+                            tr("Не выполнено: не хватает точек рамки листа, нужно не менее 3 (указано %1)")
+                                .arg(frameCount));
+        return;
+    }
+    ShowMeridian();
     if (!block) block.reset(new TRepPointBlock{});
     *block = TRepPointBlock{};
     blockPr = std::make_unique<QBlock_Pr>(itcFileName);
     blockPr->block = block.get();
-    frameRows = ui.table_Point_2->rowCount();
+    frameRows = frameCount;
 
     int i = 0;
     for (const QTableWidget* table : {ui.table_Point_2, ui.table_Point}) {
@@ -273,11 +321,25 @@ void QAddRepPoint::on_pushButton_run_clicked() {
     }
     PutBlockSettings(i, frameRows, imageType, 70.0);
 
-    if (blockPr->Fit() <= 0) {
-        Prompter()->Message(TUserPrompter::Icon::Warning, kTitle, tr("Не выполнено,ошибка при записи "));
+    if (const int fit = blockPr->Fit(); fit <= 0) {
+        QString text;
+        if (fit == -3)
+            text = tr("Не выполнено: по этим точкам коэффициенты не рассчитываются (точки совпадают или "
+                      "заданы неверно)");
+        else if (fit == -4)
+            text = tr("Не выполнено: недостаточно памяти");
+        else
+            text = tr("Не выполнено,ошибка при записи ") + QStringLiteral("\n") + itcFileName;
+        Prompter()->Message(TUserPrompter::Icon::Warning, kTitle, text);
         return;
     }
     ShowResiduals();
+    // The fit serves the converter; the transformation also needs the frame's corners.
+    int32_t corners[4] = {};
+    if (imageType == 'R' && !FindFrameCorners(*block, corners))
+        Prompter()->Message(TUserPrompter::Icon::Warning, kTitle,
+                            tr("Коэффициенты рассчитаны, но трансформирование по рамке листа невозможно: ") +
+                                FrameCornersText(frameRows));
 }
 
 void QAddRepPoint::ShowResiduals() {
@@ -312,24 +374,61 @@ void QAddRepPoint::on_pushButton_File_clicked() {
     const QString chosen = Prompter()->SaveFileName(tr("Сохранить файл"), proposed, filter);
     // A cancelled choice leaves the output as it was.
     if (chosen.isEmpty()) return;
-    if (!itcFileName.isEmpty()) ui.pushButton_transf->setEnabled(true);
     ui.lineE_FileNameMap->setText(QFileInfo(chosen).absoluteFilePath());
+    UpdateTransformButton();
 }
 
 void QAddRepPoint::on_pushButton_transf_clicked() {
-    const QString outName = ui.lineE_FileNameMap->text();
+    const QString outName = ui.lineE_FileNameMap->text().trimmed();
     int result = -1;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    if (rastrImage) {
+    QString reason;
+    if (!rastrImage) {
+        reason = tr("нет открытого растра");
+    } else if (outName.isEmpty()) {
+        reason = tr("не задан выходной файл");
+    } else {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         QRastr_Map transform(itcFileName);
         std::shared_ptr<ImImage> image;
         result = transform.Transform(*rastrImage, image, outName);
+        QGuiApplication::restoreOverrideCursor();
+        if (result <= 0) reason = TransformFaultText(transform);
     }
-    QGuiApplication::restoreOverrideCursor();
     if (result > 0)
         Prompter()->Message(TUserPrompter::Icon::Information, kTitle, tr("Трансформирование выполнено "));
     else
-        Prompter()->Message(TUserPrompter::Icon::Warning, kTitle, tr("Трансформирование не выполнено,ошибка! "));
+        Prompter()->Message(TUserPrompter::Icon::Warning, kTitle,
+                            tr("Трансформирование не выполнено,ошибка! ") + QStringLiteral("\n") + reason);
+}
+
+QString QAddRepPoint::FrameCornersText(int framePoints) {
+    return tr("нужны 4 угловые точки рамки листа (указано %1)").arg(framePoints);
+}
+
+QString QAddRepPoint::TransformFaultText(const QRastr_Map& transform) const {
+    switch (transform.Fault()) {
+    case TransformFault::ReferenceUnreadable:
+        return tr("не читается файл привязки %1").arg(itcFileName);
+    case TransformFault::ReferenceUnsound:
+        return tr("файл привязки %1 поврежден").arg(itcFileName);
+    case TransformFault::FrameCorners:
+        return FrameCornersText(transform.FramePoints());
+    case TransformFault::FrameExtent:
+        return tr("точки рамки листа не охватывают площади");
+    case TransformFault::AxialMeridian:
+        return tr("неверный осевой меридиан в файле привязки %1").arg(itcFileName);
+    case TransformFault::SourceImage:
+        return tr("растр не 8-битный");
+    case TransformFault::NoMemory:
+        return tr("недостаточно памяти");
+    case TransformFault::OutputFormat:
+        return tr("выходной файл должен быть TIF или BMP");
+    case TransformFault::OutputNotWritten:
+        return tr("не записан файл %1").arg(transform.FailedFile());
+    case TransformFault::None:
+        break;
+    }
+    return QString();
 }
 
 void QAddRepPoint::on_QAddRepPointClass_accepted() { ui.table_Point->setRowCount(0); }

@@ -20,6 +20,7 @@
 #include "raster/ui/tpointbindingdialog.h"
 
 class QMenu;
+class QRastr_Map;
 class QTableWidget;
 class TImMap;
 class TUserPrompter;
@@ -100,6 +101,18 @@ private:
     int RowCount() const;
     void ShowPointMenu();
     void ShowMeridian();
+    // The meridian midway between the westernmost and the easternmost zone meridians of
+    // the rows' longitudes, shown in the field; a value the user typed there stands.
+    void ProposeMeridian();
+    // The meridian the user typed into the field, if any, into osMeridian; false, after
+    // telling the user, when the text is no meridian.
+    bool TakeTypedMeridian();
+    // "нужны 4 угловые точки рамки листа (указано N)".
+    static QString FrameCornersText(int framePoints);
+    // The reason of a failed transformation, in the user's words.
+    QString TransformFaultText(const QRastr_Map& transform) const;
+    // "Трансформировать" is usable whenever an output path and a reference file are set.
+    void UpdateTransformButton();
     void UpdateRunButton(bool frameRowsCount);
     // "Закрыть", the title bar and Escape: the markers hidden, then the end, once.
     void EndBinding();

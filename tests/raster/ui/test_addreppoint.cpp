@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -150,29 +152,89 @@ TEST_F(AddRepPointTest, AxialMeridianFromTypedPointsAndTheMenu) {
     auto& u = D().ui;
     u.tabWidget_point->setCurrentIndex(0);
     u.lineEdit_lat->setText("54");
+    u.lineEdit_lon->setText("32.25");
+    u.pushButton_AddPoint_List->click();
+    // The rows' own zone, not the starting 27.
+    EXPECT_EQ(D().osMeridian, 33.0);
+    EXPECT_EQ(u.OS_m->text(), "33");
     u.lineEdit_lon->setText("40");
     u.pushButton_AddPoint_List->click();
-    EXPECT_EQ(D().osMeridian, 27.0);
-    EXPECT_EQ(u.OS_m->text(), "27");
-    u.lineEdit_lon->setText("20");
-    u.pushButton_AddPoint_List->click();
-    EXPECT_EQ(D().osMeridian, 21.0);
-    EXPECT_EQ(u.OS_m->text(), "21");
+    // Midway between the westernmost and the easternmost zone meridian.
+    EXPECT_EQ(D().osMeridian, 36.0);
+    EXPECT_EQ(u.OS_m->text(), "36");
     // The menu on the row at 40 degrees.
-    D().on_table_Point_2_clicked(u.table_Point_2->model()->index(0, 0));
+    D().on_table_Point_2_clicked(u.table_Point_2->model()->index(1, 0));
     D().osAct();
     EXPECT_EQ(D().osMeridian, 39.0);
     EXPECT_EQ(u.OS_m->text(), "39");
-    // A cell that holds no number changes nothing.
+    // A cell that holds no number changes nothing, and counts in no proposal.
     u.table_Point_2->item(1, 3)->setText("east");
     D().on_table_Point_2_clicked(u.table_Point_2->model()->index(1, 0));
     D().osAct();
     EXPECT_EQ(D().osMeridian, 39.0);
-    // Three significant digits show every meridian in full.
-    u.lineEdit_lon->setText("177.5");
-    D().osMeridian = 360;
+    u.lineEdit_lon->setText("32.5");
     u.pushButton_AddPoint_List->click();
-    EXPECT_EQ(u.OS_m->text(), "177");
+    EXPECT_EQ(u.OS_m->text(), "33");
+    // Points picked on the map propose it too.
+    Pick(1, {5, 5, 54.0, 44.9});
+    EXPECT_EQ(D().osMeridian, 39.0);
+    EXPECT_EQ(u.OS_m->text(), "39");
+    // A meridian the user typed stands against later proposals.
+    u.OS_m->selectAll();
+    QTest::keyClicks(u.OS_m, "45");
+    Pick(1, {6, 6, 54.0, 32.1});
+    EXPECT_EQ(u.OS_m->text(), "45");
+    // Three significant digits show every meridian in full.
+    QAddRepPoint far(Path("far.tif"));
+    far.ui.tabWidget_point->setCurrentIndex(0);
+    far.ui.lineEdit_lon->setText("177.5");
+    far.ui.pushButton_AddPoint_List->click();
+    EXPECT_EQ(far.ui.OS_m->text(), "177");
+}
+
+TEST_F(AddRepPointTest, TypedMeridianIsReadBackBeforeTheFit) {
+    auto& u = D().ui;
+    PickSheet();
+    EXPECT_EQ(u.OS_m->text(), "27");
+    const struct {
+        const char* typed;
+        double stored;  // degrees; NAN: refused
+    } cases[] = {{"21", 21.0}, {" 33.5 ", 33.5}, {"abc", NAN}, {"400", NAN}, {"", NAN}};
+    double last = 27.0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        prompter.shown.clear();
+        u.OS_m->selectAll();
+        QTest::keyClick(u.OS_m, Qt::Key_Delete);
+        QTest::keyClicks(u.OS_m, c.typed);
+        u.pushButton_run->click();
+        QFile file(Path("sheet.itc"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        TRepPointBlock b{};
+        DecodeRepPointBlock(reinterpret_cast<const unsigned char*>(file.read(kRefBlockSize).constData()), b);
+        if (std::isnan(c.stored)) {
+            ASSERT_EQ(prompter.shown.size(), 1u);
+            EXPECT_TRUE(prompter.shown[0].text.startsWith("Неверно задан осевой меридиан"))
+                << prompter.shown[0].text.toStdString();
+            // Nothing is fitted: the file keeps the meridian of the last fit.
+            EXPECT_DOUBLE_EQ(b.AxialMeridian * kRefDegPerRad, last);
+        } else {
+            EXPECT_TRUE(prompter.shown.empty());
+            EXPECT_DOUBLE_EQ(b.AxialMeridian * kRefDegPerRad, c.stored);
+            EXPECT_DOUBLE_EQ(D().osMeridian, c.stored);
+            last = c.stored;
+        }
+    }
+    // A loaded meridian keeps its precision: the field shows 3 digits, the file is read.
+    u.OS_m->setText(QString());
+    D().osMeridian = 123.456;
+    u.pushButton_run->click();
+    EXPECT_EQ(u.OS_m->text(), "123");
+    QFile file(Path("sheet.itc"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    TRepPointBlock b{};
+    DecodeRepPointBlock(reinterpret_cast<const unsigned char*>(file.read(kRefBlockSize).constData()), b);
+    EXPECT_DOUBLE_EQ(b.AxialMeridian * kRefDegPerRad, 123.456);
 }
 
 TEST_F(AddRepPointTest, EnableRulesOfPicksAndTheRowLimit) {
@@ -182,7 +244,7 @@ TEST_F(AddRepPointTest, EnableRulesOfPicksAndTheRowLimit) {
     ASSERT_EQ(asks.count(), 1);
     EXPECT_EQ(asks.at(0).at(0).toInt(), 1);
     EXPECT_FALSE(u.pushButton_AddPoint->isEnabled());
-    for (int i = 0; i < 3; ++i) Pick(i < 2 ? 0 : 1, kFrame[i]);
+    for (int i = 0; i < 3; ++i) Pick(0, kFrame[i]);
     EXPECT_TRUE(u.pushButton_AddPoint->isEnabled());
     EXPECT_FALSE(u.pushButton_run->isEnabled());
     Pick(1, kFrame[3]);
@@ -321,15 +383,49 @@ TEST_F(AddRepPointTest, ComputationWritesTheBlockByTheMappingTable) {
     EXPECT_EQ(D().block->Degree, 3);
 }
 
-TEST_F(AddRepPointTest, FewerThanThreeFramePointsAreRefused) {
+TEST_F(AddRepPointTest, FramePointsTheFitAndTheTransformationNeed) {
+    // Fewer than three frame points: nothing is fitted, and the user learns what is missing.
     for (int i = 0; i < 2; ++i) Pick(0, kFrame[i]);
     for (const Row& r : kControl) Pick(1, r);
     Pick(1, kFrame[2]);
     D().ui.pushButton_run->click();
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown[0].title, QString("ТЕРВАН"));
-    EXPECT_EQ(prompter.shown[0].text, QString("Не выполнено,ошибка при записи "));
+    EXPECT_EQ(prompter.shown[0].text,
+              QString("Не выполнено: не хватает точек рамки листа, нужно не менее 3 (указано 2)"));
     EXPECT_FALSE(QFile::exists(Path("sheet.itc")));
+
+    // Three: the fit is written, with the warning that the sheet cannot be transformed.
+    prompter.shown.clear();
+    D().ui.table_Point->removeRow(3);
+    Pick(0, kFrame[2]);
+    D().ui.pushButton_run->click();
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].text, QString("Коэффициенты рассчитаны, но трансформирование по рамке листа "
+                                              "невозможно: нужны 4 угловые точки рамки листа (указано 3)"));
+    EXPECT_TRUE(QFile::exists(Path("sheet.itc")));
+    // Four: no warning.
+    prompter.shown.clear();
+    Pick(0, kFrame[3]);
+    D().ui.pushButton_run->click();
+    EXPECT_TRUE(prompter.shown.empty());
+
+    // A fit that fails says why: the file not written, or points that give no fit.
+    prompter.shown.clear();
+    D().itcFileName = Path("absent/sheet.itc");
+    D().ui.pushButton_run->click();
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].text, "Не выполнено,ошибка при записи \n" + Path("absent/sheet.itc"));
+    prompter.shown.clear();
+    D().itcFileName = Path("sheet.itc");
+    D().ui.table_Point_2->setRowCount(0);
+    D().ui.table_Point->setRowCount(0);
+    for (int i = 0; i < 4; ++i) Pick(0, kFrame[0]);
+    D().ui.pushButton_run->click();
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_TRUE(prompter.shown[0].text.startsWith("Не выполнено: по этим точкам коэффициенты не рассчитываются"))
+        << prompter.shown[0].text.toStdString();
+
     // Without a reference name nothing is computed.
     prompter.shown.clear();
     D().itcFileName.clear();
@@ -425,12 +521,18 @@ TEST_F(AddRepPointTest, OutputFileAndTransformation) {
     PickSheet();
     u.pushButton_run->click();
 
+    // A typed path enables the transformation, an empty one disables it.
+    EXPECT_FALSE(u.pushButton_transf->isEnabled());
+    QTest::keyClicks(u.lineE_FileNameMap, "kept");
+    EXPECT_TRUE(u.pushButton_transf->isEnabled());
+    u.lineE_FileNameMap->selectAll();
+    QTest::keyClick(u.lineE_FileNameMap, Qt::Key_Delete);
+    EXPECT_FALSE(u.pushButton_transf->isEnabled());
     // Cancelled: the field stays as it was.
     u.lineE_FileNameMap->setText("kept");
     u.pushButton_File->click();
     EXPECT_EQ(prompter.lastProposed, Path("Tsheet"));
     EXPECT_EQ(u.lineE_FileNameMap->text(), "kept");
-    EXPECT_FALSE(u.pushButton_transf->isEnabled());
     prompter.names.push_back(Path("Tsheet.tif"));
     u.pushButton_File->click();
     EXPECT_EQ(u.lineE_FileNameMap->text(), Path("Tsheet.tif"));
@@ -447,11 +549,43 @@ TEST_F(AddRepPointTest, OutputFileAndTransformation) {
     EXPECT_TRUE(QFile::exists(Path("Tsheet.itt")));
     EXPECT_TRUE(QFile::exists(Path("Tsheet.tfw")));
 
-    // An output the imaging layer does not write.
-    u.lineE_FileNameMap->setText(Path("Tsheet.png"));
+    // Each failure with its reason.
+    ASSERT_TRUE(QDir().mkpath(Path("taken.tif")));  // a folder where the output would go
+    QFile(Path("broken.itc")).open(QIODevice::WriteOnly);
+    const struct {
+        const char* name;
+        QString reference, output;
+        QString reason;
+    } failures[] = {
+        {"no format", Path("sheet.itc"), Path("Tsheet.png"), "выходной файл должен быть TIF или BMP"},
+        {"output not written", Path("sheet.itc"), Path("taken.tif"), "не записан файл " + Path("taken.tif")},
+        {"reference missing", Path("missing.itc"), Path("T2.tif"), "не читается файл привязки " + Path("missing.itc")},
+        {"reference empty", Path("broken.itc"), Path("T2.tif"), "не читается файл привязки " + Path("broken.itc")},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.name);
+        prompter.shown.clear();
+        D().itcFileName = f.reference;
+        u.lineE_FileNameMap->setText(f.output);
+        u.pushButton_transf->click();
+        ASSERT_EQ(prompter.shown.size(), 1u);
+        EXPECT_EQ(prompter.shown[0].icon, TUserPrompter::Icon::Warning);
+        EXPECT_EQ(prompter.shown[0].text, QString("Трансформирование не выполнено,ошибка! \n") + f.reason);
+    }
+    EXPECT_FALSE(QFile::exists(Path("T2.tif")));
+
+    // Three frame points: the frame's corners are missing.
+    prompter.shown.clear();
+    D().itcFileName = Path("sheet.itc");
+    D().ui.table_Point_2->removeRow(3);
+    u.pushButton_run->click();
+    prompter.shown.clear();
+    u.lineE_FileNameMap->setText(Path("T3.tif"));
     u.pushButton_transf->click();
-    ASSERT_EQ(prompter.shown.size(), 2u);
-    EXPECT_EQ(prompter.shown[1].text, QString("Трансформирование не выполнено,ошибка! "));
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].text,
+              QString("Трансформирование не выполнено,ошибка! \nнужны 4 угловые точки рамки листа (указано 3)"));
+    EXPECT_FALSE(QFile::exists(Path("T3.tif")));
 }
 
 TEST_F(AddRepPointTest, EveryWayOfClosingEndsTheBindingOnce) {

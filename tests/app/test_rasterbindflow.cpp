@@ -1,0 +1,452 @@
+// A scanned sheet bound and transformed as the user does it: "Открыть снимок", "Привязка
+// растра...", each pair by the dialog's point button, a click on the raster and a click on
+// the map, "Рассчитать коэффициенты", an output path typed and "Трансформировать"; the
+// world file and the raster's corners read back (gdalinfo). Also where the map clicks of a
+// binding go, and that ending one binding dialog ends the other.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QSignalSpy>
+#include <QTest>
+#include <QGraphicsItem>
+#include <algorithm>
+#include <cmath>
+
+#include "app/brevane.h"
+#include "fixtures/f20sfixture.h"
+#include "geodesy/projections.h"
+#include "mapwindow/mapchild.h"
+#include "mapwindow/qadminmaps.h"
+#include "model/timmap.h"
+#include "model/tparammap.h"
+#include "raster/imimage.h"
+#include "raster/qblock_pr.h"
+#include "raster/qcoor_pr.h"
+#include "raster/photoui/qaddreppointimg.h"
+#include "raster/trastrimage.h"
+#include "raster/trepointblock.h"
+#include "raster/ui/qaddreppoint.h"
+#include "raster/ui/qaddreppointclass.h"
+#include "support/scriptedprompter.h"
+#include "support/testapp.h"
+
+#include "appworld.h"
+#include "filedialoganswers.h"
+
+namespace test_rasterbindflow_cases {
+
+namespace {
+
+constexpr double kRad = 57.29577951308238;
+// The sheet: 54°40' to 55° north, 32° to 32°30' east, zone 6 (axial meridian 33°).
+constexpr double kSouth = 54.0 + 40.0 / 60.0, kNorth = 55.0, kWest = 32.0, kEast = 32.5;
+constexpr double kMeridian = 33.0;
+
+struct Corner {
+    const char* name;
+    double lat, lon;  // degrees
+    QPointF pixel;    // where the scan shows it
+};
+// Round the frame clockwise from the north-west, as the frame points must run.
+const Corner kCorners[4] = {{"north-west", kNorth, kWest, {20, 20}},
+                            {"north-east", kNorth, kEast, {280, 20}},
+                            {"south-east", kSouth, kEast, {280, 340}},
+                            {"south-west", kSouth, kWest, {20, 340}}};
+const Corner kMiddle = {"middle", (kSouth + kNorth) / 2, (kWest + kEast) / 2, {150, 180}};
+
+// A 1:100 000 sheet whose frame object runs along its geodetic corners in the plane of the
+// axial meridian 33°, as the demo data's sheets lie.
+fixtures::F20SSheetSpec SheetSpec(const QString& folder, const std::string& base, double west = kWest,
+                                  double meridian = kMeridian) {
+    const double east = west + 0.5;
+    auto plane = [meridian](double lat, double lon) {
+        double e = 0, n = 0;
+        GeoToGauss(lat / kRad, lon / kRad, meridian / kRad, e, n, 1, 1);
+        return std::make_pair(e, n);
+    };
+    const auto sw = plane(kSouth, west), nw = plane(kNorth, west), ne = plane(kNorth, east),
+               se = plane(kSouth, east);
+    fixtures::F20SSheetSpec spec = fixtures::SampleSheet(apptest::Std(folder), base, sw.first, sw.second, kSouth, west);
+    spec.OriginX = spec.OriginY = 0.0;
+    spec.Scale = 100000;
+    spec.AxialMeridian = meridian / kRad;
+    const double corners[8] = {kSouth, west, kNorth, west, kNorth, east, kSouth, east};
+    for (int i = 0; i < 8; ++i) spec.GeoCornersDeg[i] = corners[i];
+    spec.Objects[0].Points = {sw.first, sw.second, nw.first, nw.second, ne.first, ne.second,
+                              se.first, se.second, sw.first, sw.second};
+    spec.Objects[0].Sem = fixtures::CornerItem(corners);
+    return spec;
+}
+
+QString WriteSheet(const QString& folder, const std::string& base) {
+    return QString::fromStdString(fixtures::WriteF20SSheet(SheetSpec(folder, base)).Passport);
+}
+
+// The "scan": 300 x 360 pixels, grey shades, the frame's corners at kCorners' pixels.
+QString WriteScan(const QString& path) {
+    auto im = ImImageCreate(300, 360, kImGray);
+    for (size_t i = 0; i < im->data.size(); ++i) im->data[i] = static_cast<uint8_t>(40 + (i * 7) % 200);
+    return ImFileSave(path, "TIFF", *im) == 1 ? path : QString();
+}
+
+QPointF PixelScene(MapChild* raster, QPointF pixel) {
+    const auto* map = dynamic_cast<const TImMap*>(raster->adminMaps->GetActiveRasterMap());
+    QPointF scene;
+    if (map && map->Raster && map->Param) ImagePixelToScene(*map->Raster, pixel, scene, map->Param->PixelsPerUnit);
+    return scene;
+}
+
+void ClickScene(MapChild* window, QPointF scene) {
+    QTest::mouseClick(window->viewport(), Qt::LeftButton, Qt::NoModifier, window->mapFromScene(scene));
+}
+
+QPointF GeoScene(MapChild* map, double lat, double lon) {
+    double x = 0, y = 0;
+    map->GeoToScene(lat / kRad, lon / kRad, &x, &y);
+    return {x, y};
+}
+
+void ShowTab(QTabWidget* tabs, int index) {
+    QTabBar* bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
+}
+
+struct Bench : apptest::AppWorld {
+    QString sheet, other, scan;
+    TScriptedPrompter* script = nullptr;
+    std::unique_ptr<Brevane> w;
+    MapChild* raster = nullptr;
+
+    Bench() {
+        const QString maps = dir.filePath("maps");
+        QDir().mkpath(maps);
+        sheet = WriteSheet(maps, "N3629");
+        other = WriteSheet(maps, "N3629B");
+        QDir().mkpath(dir.filePath("scan"));
+        scan = WriteScan(dir.filePath("scan/N3629_scan.tif"));
+        auto prompter = std::make_unique<TScriptedPrompter>();
+        script = prompter.get();
+        w = StartWindow(std::move(prompter));
+    }
+    // "Открыть снимок (растровую карту)..." on the scan.
+    bool OpenScan() {
+        apptest::FileDialogAnswers answers({scan});
+        w->openRastr();
+        QMdiSubWindow* sub = w->FindMapWindow(scan);
+        raster = sub ? qobject_cast<MapChild*>(sub->widget()) : nullptr;
+        return raster != nullptr;
+    }
+    QAddRepPoint* OpenDialog() {
+        w->ui.bindingRastrAct->trigger();
+        return w->repPointDialog.data();
+    }
+    // One pair as the user picks it: the point button, the raster, the map.
+    void Pick(QAddRepPoint* d, MapChild* map, const Corner& c) {
+        SCOPED_TRACE(c.name);
+        QTest::mouseClick(d->ui.pushButton_AddPoint, Qt::LeftButton);
+        ASSERT_EQ(raster->imageMode, 3);
+        ClickScene(raster, PixelScene(raster, c.pixel));
+        ASSERT_EQ(map->imageMode, 4) << "the map waits for the point";
+        // Scrolled to, as the user scrolls to the corner before clicking it; a corner on
+        // the scene's edge is clicked on the last pixel inside the view.
+        const QPointF at = GeoScene(map, c.lat, c.lon);
+        map->centerOn(at);
+        QApplication::processEvents();
+        const QPoint exact = map->mapFromScene(at);
+        const QPoint inside(std::clamp(exact.x(), 0, map->viewport()->width() - 1),
+                            std::clamp(exact.y(), 0, map->viewport()->height() - 1));
+        ASSERT_LE((exact - inside).manhattanLength(), 2) << "the point lies in the view";
+        QTest::mouseClick(map->viewport(), Qt::LeftButton, Qt::NoModifier, inside);
+    }
+};
+
+MapChild* WindowOf(Brevane& w, const QString& file) {
+    QMdiSubWindow* sub = w.FindMapWindow(file);
+    return sub ? qobject_cast<MapChild*>(sub->widget()) : nullptr;
+}
+
+QString Shown(const TScriptedPrompter& s) {
+    QString all;
+    for (const auto& m : s.shown) all += m.text + QStringLiteral(" | ");
+    return all;
+}
+
+// The six lines of a world file.
+std::vector<double> WorldFile(const QString& path) {
+    std::vector<double> values;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return values;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (!line.trimmed().isEmpty()) values.push_back(line.trimmed().toDouble());
+    return values;
+}
+
+}  // namespace
+
+TEST(RasterBindFlow, SheetBoundByMouseTransformsIntoItsZone) {
+    TestApp();
+    Bench b;
+    ASSERT_TRUE(b.w);
+    Brevane& w = *b.w;
+    ASSERT_TRUE(apptest::LoadMap(w, b.sheet));
+    MapChild* map = WindowOf(w, b.sheet);
+    ASSERT_TRUE(map);
+    ASSERT_TRUE(b.OpenScan());
+    QPointer<QAddRepPoint> d = b.OpenDialog();
+    ASSERT_TRUE(d);
+    b.script->shown.clear();
+
+    // Three frame corners and a control point in the middle.
+    for (int i = 0; i < 3; ++i) b.Pick(d, map, kCorners[i]);
+    ShowTab(d->ui.tabWidget, 1);
+    b.Pick(d, map, kMiddle);
+    ASSERT_EQ(d->ui.table_Point_2->rowCount(), 3);
+    ASSERT_EQ(d->ui.table_Point->rowCount(), 1);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_NEAR(d->ui.table_Point_2->item(row, 3)->text().toDouble(), kCorners[row].lon, 0.01) << row;
+    // The meridian of the rows' zone, not a default.
+    EXPECT_EQ(d->ui.OS_m->text(), QString("33"));
+
+    // The fit is made, with the reason why the sheet cannot be transformed yet.
+    ASSERT_TRUE(d->ui.pushButton_run->isEnabled());
+    QTest::mouseClick(d->ui.pushButton_run, Qt::LeftButton);
+    ASSERT_EQ(b.script->shown.size(), 1u) << Shown(*b.script).toStdString();
+    EXPECT_EQ(b.script->shown[0].title, QString("ТЕРВАН"));
+    EXPECT_TRUE(b.script->shown[0].text.contains("нужны 4 угловые точки рамки листа (указано 3)"))
+        << b.script->shown[0].text.toStdString();
+    const QString itc = b.dir.filePath("scan/N3629_scan.itc");
+    {
+        QFile f(itc);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.read(kRefBlockSize);
+        ASSERT_EQ(bytes.size(), kRefBlockSize);
+        TRepPointBlock block{};
+        DecodeRepPointBlock(reinterpret_cast<const unsigned char*>(bytes.constData()), block);
+        EXPECT_NEAR(block.AxialMeridian * kRad, 33.0, 1e-12);
+        EXPECT_EQ(block.FramePointCount, 3);
+    }
+
+    // The fourth corner, then the fit again: no warning.
+    ShowTab(d->ui.tabWidget, 0);
+    b.Pick(d, map, kCorners[3]);
+    ASSERT_EQ(d->ui.table_Point_2->rowCount(), 4);
+    QTest::mouseClick(d->ui.pushButton_run, Qt::LeftButton);
+    ASSERT_EQ(b.script->shown.size(), 1u) << Shown(*b.script).toStdString();
+
+    // A typed output path makes the transformation usable.
+    ShowTab(d->ui.tabWidget, 2);
+    EXPECT_FALSE(d->ui.pushButton_transf->isEnabled());
+    const QString out = b.dir.filePath("scan/TN3629.tif");
+    d->ui.lineE_FileNameMap->setFocus();
+    QTest::keyClicks(d->ui.lineE_FileNameMap, out);
+    ASSERT_TRUE(d->ui.pushButton_transf->isEnabled());
+    QTest::mouseClick(d->ui.pushButton_transf, Qt::LeftButton);
+    ASSERT_EQ(b.script->shown.size(), 2u) << Shown(*b.script).toStdString();
+    EXPECT_EQ(b.script->shown[1].text, QString("Трансформирование выполнено "));
+    ASSERT_TRUE(QFile::exists(out));
+    ASSERT_TRUE(QFile::exists(b.dir.filePath("scan/TN3629.itt")));
+
+    // The sheet's extent on the plane of zone 6, as the world file writes it.
+    double minE = 1e18, maxE = -1e18, minN = 1e18, maxN = -1e18;
+    for (const Corner& c : kCorners) {
+        double e = 0, n = 0;
+        GeoToGaussKras(c.lat / kRad, c.lon / kRad, kMeridian / kRad, e, n);
+        minE = std::min(minE, e), maxE = std::max(maxE, e), minN = std::min(minN, n), maxN = std::max(maxN, n);
+    }
+    minE += 6500000.0, maxE += 6500000.0;
+    // The corners were clicked on the map: a screen pixel of the map window, plus a pixel
+    // of the output, is how far they may lie from the sheet's.
+    double B0 = 0, L0 = 0, B1 = 0, L1 = 0;
+    const QPointF p0 = map->mapToScene(QPoint(100, 100)), p1 = map->mapToScene(QPoint(101, 100));
+    ASSERT_TRUE(map->SceneToGeo(p0.x(), p0.y(), &B0, &L0) && map->SceneToGeo(p1.x(), p1.y(), &B1, &L1));
+    double e0 = 0, n0 = 0, e1 = 0, n1 = 0;
+    GeoToGaussKras(B0, L0, kMeridian / kRad, e0, n0);
+    GeoToGaussKras(B1, L1, kMeridian / kRad, e1, n1);
+    const std::vector<double> tfw = WorldFile(b.dir.filePath("scan/TN3629.tfw"));
+    ASSERT_EQ(tfw.size(), 6u);
+    const double tolerance = 2.0 * std::hypot(e1 - e0, n1 - n0) + 2.0 * tfw[0];
+    EXPECT_EQ(std::floor(tfw[4] / 1e6), 6.0) << "zone 6 in the world file: " << tfw[4];
+    EXPECT_NEAR(tfw[4], minE, tolerance);
+    EXPECT_NEAR(tfw[5], maxN, tolerance);
+
+    const QString gdalinfo = QStandardPaths::findExecutable("gdalinfo");
+    ASSERT_FALSE(gdalinfo.isEmpty()) << "gdalinfo (GDAL) is needed";
+    QProcess info;
+    info.start(gdalinfo, {"-json", out});
+    ASSERT_TRUE(info.waitForFinished(60000));
+    const QJsonObject corners = QJsonDocument::fromJson(info.readAllStandardOutput()).object()["cornerCoordinates"].toObject();
+    const QJsonArray ul = corners["upperLeft"].toArray(), lr = corners["lowerRight"].toArray();
+    ASSERT_EQ(ul.size(), 2);
+    ASSERT_EQ(lr.size(), 2);
+    EXPECT_NEAR(ul[0].toDouble(), minE, tolerance);
+    EXPECT_NEAR(ul[1].toDouble(), maxN, tolerance);
+    EXPECT_NEAR(lr[0].toDouble(), maxE, tolerance);
+    EXPECT_NEAR(lr[1].toDouble(), minN, tolerance);
+    EXPECT_LT(tolerance, 400.0);
+}
+
+// The map point of a pair is taken in the window the user clicks, also when the map
+// opened last is gone.
+TEST(RasterBindFlow, MapClicksGoToTheWindowClicked) {
+    TestApp();
+    Bench b;
+    ASSERT_TRUE(b.w);
+    Brevane& w = *b.w;
+    ASSERT_TRUE(apptest::LoadMap(w, b.sheet));
+    ASSERT_TRUE(apptest::LoadMap(w, b.other));
+    MapChild* first = WindowOf(w, b.sheet);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(b.OpenScan());
+    QPointer<QAddRepPoint> d = b.OpenDialog();
+    ASSERT_TRUE(d);
+
+    // The map opened last closed: the first map takes the point.
+    QMdiSubWindow* last = w.FindMapWindow(b.other);
+    ASSERT_TRUE(last);
+    last->close();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(w.FindMapWindow(b.other));
+    b.Pick(d, first, kCorners[0]);
+    ASSERT_EQ(d->ui.table_Point_2->rowCount(), 1);
+    EXPECT_NEAR(d->ui.table_Point_2->item(0, 2)->text().toDouble(), kCorners[0].lat, 0.01);
+    EXPECT_EQ(first->imageMode, 0);
+    // The binding's map is now the window clicked.
+    EXPECT_EQ(w.FindMapWindow(w.mapFileName), first->parentWidget());
+
+    // With no map window left the status bar says how to go on.
+    first->parentWidget()->close();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::mouseClick(d->ui.pushButton_AddPoint, Qt::LeftButton);
+    ClickScene(b.raster, PixelScene(b.raster, kCorners[1].pixel));
+    EXPECT_EQ(w.statusField0->text(), QString("Вводите координаты точки"));
+    EXPECT_EQ(b.raster->imageMode, 0);
+}
+
+// Whichever binding dialog ends, both are closed.
+TEST(RasterBindFlow, EndingOneBindingDialogEndsBoth) {
+    TestApp();
+    Bench b;
+    ASSERT_TRUE(b.w);
+    Brevane& w = *b.w;
+    ASSERT_TRUE(b.OpenScan());
+    for (bool photoEnds : {true, false}) {
+        SCOPED_TRACE(photoEnds ? "photo dialog ends" : "raster-map dialog ends");
+        w.ui.bindingImageAct->trigger();
+        w.ui.bindingRastrAct->trigger();
+        QPointer<QAddRepPointImg> photo = w.repPointImgDialog;
+        QPointer<QAddRepPoint> rastr = w.repPointDialog;
+        ASSERT_TRUE(photo && rastr);
+        if (photoEnds)
+            QTest::mouseClick(photo->pushButton_Close, Qt::LeftButton);
+        else
+            QTest::mouseClick(rastr->ui.pushButton_Close, Qt::LeftButton);
+        EXPECT_TRUE(w.repPointImgDialog.isNull());
+        EXPECT_TRUE(w.repPointDialog.isNull());
+        ASSERT_TRUE(apptest::SpinUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return photo.isNull() && rastr.isNull();
+        }, 20000));
+    }
+}
+
+// In a window whose maps lie in two zones the transfer cross stands where the main map
+// draws the pixel's place.
+TEST(RasterBindFlow, TransferMarkerInTheMainMapsZone) {
+    TestApp();
+    Bench b;
+    ASSERT_TRUE(b.w);
+    Brevane& w = *b.w;
+    const QString maps = b.dir.filePath("maps");
+    // A region of a zone-6 sheet, and a zone-7 sheet east of it added to its window.
+    const fixtures::F20SSheetSpec west = SheetSpec(maps, "W6");
+    fixtures::WriteF20SSheet(west);
+    const QString rag = maps + "/region.rag";
+    fixtures::WriteRegionPassport(apptest::Std(rag), {west});
+    const QString east =
+        QString::fromStdString(fixtures::WriteF20SSheet(SheetSpec(maps, "E7", 36.0, 39.0)).Passport);
+    ASSERT_TRUE(apptest::LoadMap(w, rag));
+    MapChild* map = w.activeMapChild();
+    ASSERT_TRUE(map);
+    {
+        apptest::FileDialogAnswers answers({east});
+        w.addMap();
+        ASSERT_TRUE(apptest::SpinUntil([&] { return w.loadThread == nullptr && map->adminMaps->Count() == 2; }, 60000));
+    }
+    const TParamMap* main = map->adminMaps->GetMainParamMap();
+    const auto* active = dynamic_cast<const TMap*>(map->adminMaps->GetActiveVectorMap());
+    ASSERT_TRUE(main && active && active->Param);
+    ASSERT_NEAR(main->AxialMeridian * kRad, 33.0, 1e-9);
+    ASSERT_NEAR(active->Param->AxialMeridian * kRad, 39.0, 1e-9) << "the active map lies in zone 7";
+    ASSERT_EQ(w.mapFileName, rag);
+
+    // The scan's converter: its corners a tenth of a degree apart inside the zone-6 sheet.
+    ASSERT_TRUE(b.OpenScan());
+    const QString itc = b.dir.filePath("scan/N3629_scan.itc");
+    {
+        auto block = std::make_unique<TRepPointBlock>();
+        block->Direction = '1';
+        block->GeoFlag = '1';
+        block->ImageKind = 'S';
+        block->AxialMeridian = kMeridian / kRad;
+        const double pts[4][4] = {{0, 0, 32.2, 54.9}, {300, 0, 32.3, 54.9}, {0, 360, 32.2, 54.8}, {300, 360, 32.3, 54.8}};
+        for (int i = 0; i < 4; ++i) {
+            block->SrcX[i] = pts[i][0];
+            block->SrcY[i] = pts[i][1];
+            block->DstX[i] = pts[i][2];
+            block->DstY[i] = pts[i][3];
+        }
+        block->PointCount = 4;
+        block->Degree = 1;
+        block->BandCount = 8;
+        QBlock_Pr fit(itc);
+        fit.block = block.get();
+        ASSERT_EQ(fit.Fit(), 1);
+    }
+    auto converter = std::make_shared<QCoor_Pr>(itc);
+    ASSERT_EQ(converter->ReadRefFile(), 1);
+    b.raster->coorPr = converter;
+
+    // "Динамический маркер" in the raster window, then a press on the scan.
+    w.mdiArea->setActiveSubWindow(w.FindMapWindow(b.scan));
+    w.ui.dynamicMarkAct->setChecked(true);
+    w.markerslot();
+    ASSERT_EQ(map->markerMode, 3);
+    QSignalSpy sent(b.raster, &MapChild::SendPointTransf);
+    ClickScene(b.raster, PixelScene(b.raster, QPointF(150, 180)));
+    ASSERT_EQ(sent.count(), 1);
+    const QPointF pixel = sent.at(0).at(1).toPointF();
+    const double in[2] = {pixel.x(), pixel.y()};
+    double lonLat[2] = {0, 0};
+    converter->PixelToGeo(in, lonLat);
+    EXPECT_NEAR(lonLat[0], 32.25, 0.01);
+    EXPECT_NEAR(lonLat[1], 54.85, 0.01);
+
+    // Where the region's sheet lies: its plane is that of the meridian 33.
+    double e = 0, n = 0, sx = 0, sy = 0;
+    GeoToGauss(lonLat[1] / kRad, lonLat[0] / kRad, kMeridian / kRad, e, n, 1, 1);
+    map->MapToScene(e, n, &sx, &sy);
+    ASSERT_TRUE(map->markerItem);
+    EXPECT_NEAR(map->markerItem->pos().x(), sx, 0.5);
+    EXPECT_NEAR(map->markerItem->pos().y(), sy, 0.5);
+    EXPECT_NE(w.statusField2->text(), QString("За пределами карты"));
+}
+
+}  // namespace test_rasterbindflow_cases
