@@ -92,7 +92,7 @@ WorkspaceState& StateOf(std::shared_ptr<WorkspaceState>& state) {
 // they were, a maximised one maximised again, and un-maximised it takes its saved size
 // rather than the size of a window that never had one.
 void PlaceSubWindow(QMdiSubWindow* sub, const WorkspaceChild& c) {
-    if (!c.size.isValid() || c.size.isEmpty()) return;
+    if (!c.placed || !c.size.isValid() || c.size.isEmpty()) return;
     const bool maximized = c.windowState & Qt::WindowMaximized;
     sub->setWindowState(Qt::WindowNoState);
     sub->setGeometry(QRect(c.pos, c.size));

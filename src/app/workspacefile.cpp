@@ -125,6 +125,7 @@ int WorkspaceFile::ReadPlan(const QString& iniPath, WorkspacePlan* plan) {
         c.scaleNav = s.value(QStringLiteral("Scale_nav"), 1.0).toDouble();
         c.activ = s.value(QStringLiteral("activ"), false).toBool();
         c.windowState = s.value(QStringLiteral("windstates"), 0u).toUInt();
+        c.placed = s.contains(QStringLiteral("geometry/size")) && s.contains(QStringLiteral("windstates"));
         const int codes = std::clamp(s.value(QStringLiteral("profileMap/count_code"), 0).toInt(), 0, 1000000);
         for (int k = 0; k < codes; ++k) {
             const QString key = QStringLiteral("profileMap/") + QString::number(k);

@@ -37,6 +37,9 @@ struct WorkspaceChild {
     double scaleNav = 1.0;
     QStringList codes;     // shown layer and object codes
     uint windowState = 0;  // window-state flags of the sub window
+    // Whether the group holds the sub window's place (its size and state flags): a
+    // group without them leaves the window as it is made.
+    bool placed = false;
     bool activ = false;
 };
 
