@@ -253,7 +253,6 @@ TEST(WorkspaceRestart, TiledAndMaximisedWindowsComeBackInPlace) {
     for (bool tiled : {true, false}) {
         SCOPED_TRACE(tiled ? "tiled" : "maximised");
         QVector<Placed> saved;
-        QSize normalSize;
         {
             auto w = world.StartWindow();
             ASSERT_NE(w, nullptr);
