@@ -173,6 +173,9 @@ public:
     // The workspace: saved into UserSaveParam.ini of the user folder with a map list and
     // the cached images of each map window; the files are written beside the event loop.
     void SaveWorkspace();
+    // The same into another workspace file (a profile chosen by the user): its map lists
+    // and images go beside it, under names that begin with the profile's own name.
+    void SaveWorkspaceTo(const QString& iniPath);
     // The result of the last save's writing once it is done: 1, or -1 when a file could
     // not be written (0 before any save).
     int WaitWorkspaceSaved();

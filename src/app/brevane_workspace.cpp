@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QSet>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTextDocument>
@@ -87,6 +88,27 @@ WorkspaceState& StateOf(std::shared_ptr<WorkspaceState>& state) {
     return *state;
 }
 
+// Gives a rebuilt map window the place it had: tiled or cascaded windows come back where
+// they were, a maximised one maximised again, and un-maximised it takes its saved size
+// rather than the size of a window that never had one.
+void PlaceSubWindow(QMdiSubWindow* sub, const WorkspaceChild& c) {
+    if (!c.placed || !c.size.isValid() || c.size.isEmpty()) return;
+    const bool maximized = c.windowState & Qt::WindowMaximized;
+    sub->setWindowState(Qt::WindowNoState);
+    sub->setGeometry(QRect(c.pos, c.size));
+    if (maximized) sub->setWindowState(Qt::WindowMaximized);
+}
+
+// A user map's file that the restore can open again: a user map's suffix (".ppc",
+// ".pvc"), on disk, and not the exchange server's in-memory map.
+bool IsUserMapFile(const QString& file) {
+    const QString suffix = QFileInfo(file).suffix();
+    return !file.contains(QLatin1String("VirtMap")) &&
+           (suffix.contains(QLatin1String("pc"), Qt::CaseInsensitive) ||
+            suffix.contains(QLatin1String("vc"), Qt::CaseInsensitive)) &&
+           QFileInfo(file).isFile();
+}
+
 // The map list of one map window: a group of five per map that can be reopened, and the
 // images to save for them in the snapshot.
 // The same map in two windows gets images of its own in each.
@@ -112,12 +134,19 @@ QStringList WorkspaceMapList(MapChild* child, int window, const QString& folder,
                 stem = WorkspaceFile::BaseName(file);
                 break;
             case kObjVectorMap: {
-                // A single sheet is saved like a region; one kept in memory only has no
-                // file to be read again from.
+                // A single sheet is saved like a region. One kept in memory only is a user
+                // data map opened from its file, which the restore opens again; one
+                // without a file of its own is not saved.
                 auto* sheet = dynamic_cast<TF20Map*>(map);
-                if (!sheet || sheet->IsMemoryOnly()) continue;
-                kind = main ? QStringLiteral("main_map") : QStringLiteral("map");
+                if (!sheet) continue;
                 file = PathText(sheet->GetFileName());
+                if (sheet->IsMemoryOnly()) {
+                    if (!IsUserMapFile(file)) continue;
+                    kind = QStringLiteral("user_map");
+                    stem = WorkspaceFile::BaseName(file) + QStringLiteral("_user");
+                    break;
+                }
+                kind = main ? QStringLiteral("main_map") : QStringLiteral("map");
                 stem = WorkspaceFile::BaseName(file);
                 break;
             }
@@ -171,18 +200,25 @@ int Brevane::WaitWorkspaceSaved() {
 }
 
 void Brevane::SaveWorkspace() {
+    // Without the program's folder there is no user folder to save into.
+    if (appDir.isEmpty()) {
+        WaitWorkspaceSaved();
+        StateOf(workspaceState).lastWriteResult = -1;
+        return;
+    }
+    SaveWorkspaceTo(WorkspaceFilePath());
+}
+
+void Brevane::SaveWorkspaceTo(const QString& target) {
     // The files of the previous save are complete before they are written again.
     WaitWorkspaceSaved();
     WorkspaceState& st = StateOf(workspaceState);
 
-    // Without the program's folder there is no user folder to save into.
-    if (appDir.isEmpty()) {
-        st.lastWriteResult = -1;
-        return;
-    }
-    const QString iniPath = WorkspaceFilePath();
+    const QString iniPath = QFileInfo(target).absoluteFilePath();
     const QString folder = QFileInfo(iniPath).absolutePath();
     WorkspaceFile save;
+    if (appDir.isEmpty() || QDir::cleanPath(iniPath) != QFileInfo(WorkspaceFilePath()).absoluteFilePath())
+        save.SetFilePrefix(WorkspaceFile::BaseName(iniPath) + QLatin1Char('_'));
     const QList<QMdiSubWindow*> windows = mdiArea->subWindowList(QMdiArea::CreationOrder);
     save.SetHead(uint(mdiArea->windowState()), int(windows.size()));
 
@@ -201,8 +237,9 @@ void Brevane::SaveWorkspace() {
             TObj* main = child->adminMaps->GetMainMap();
             TParamMap* param = QAdminMaps::GetParamMap(main);
             if (!main || !param) continue;
-            // The shown layer and object codes of the window's active map.
-            for (const std::string& code : ShownLayerCodes(child->adminMaps->GetActiveMap()))
+            // The shown layer and object codes of the main map, which the restore gives
+            // back to the main map, whichever map of the window is active.
+            for (const std::string& code : ShownLayerCodes(main))
                 c.codes.append(FromCp1251(code));
             c.transp = 255;
             c.fileName = name;
@@ -276,7 +313,12 @@ void Brevane::AutoSaveProcess() {
 void Brevane::saveOptions() {
     const QString name = Prompter()->SaveFileName(tr("Сохранить файл как"), QDir::currentPath(),
                                                   tr("Файл профиля карты ") + QStringLiteral("(*.ini)"));
-    if (!name.isEmpty()) SaveWorkspace();
+    if (name.isEmpty()) return;
+    // The profile is written into the file chosen, and the user learns when it was not.
+    SaveWorkspaceTo(name);
+    if (WaitWorkspaceSaved() != 1)
+        Prompter()->Message(TUserPrompter::Icon::Critical, tr("ТЕРВАН"),
+                            tr("Настройки программы не сохранены в файл ") + name);
 }
 
 void Brevane::loadOptions() {
@@ -318,6 +360,38 @@ bool Brevane::RestoreWorkspace(const QString& fileName) {
         }
         if (job.mainEntry >= 0 || job.rasterEntry >= 0) jobs.append(job);
     }
+    if (jobs.isEmpty()) return false;
+
+    // A restore replaces the windows it restores: an open window showing the file of a
+    // saved one closes first, so no map or document comes up twice. A changed document
+    // stays as it is, with its changes, and is not opened again; nor is a window that
+    // refuses to close.
+    auto fileOf = [](const RestoreJob& job) {
+        const QString file = job.child.type == QLatin1String("doc") ? job.child.fileName
+                             : job.mainEntry >= 0                     ? job.list[job.mainEntry + 1]
+                                                                      : job.list[job.rasterEntry + 1];
+        return QFileInfo(file).canonicalFilePath();
+    };
+    QSet<QString> restored;
+    for (const RestoreJob& job : jobs)
+        if (const QString file = fileOf(job); !file.isEmpty()) restored.insert(file);
+    QSet<QString> kept;
+    for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
+        QWidget* widget = sub->widget();
+        const QString name = widget ? widget->accessibleName() : QString();
+        if (name.isEmpty() || !restored.contains(name)) continue;
+        auto* doc = qobject_cast<TextChild*>(widget);
+        if ((doc && doc->document()->isModified()) || !sub->close()) {
+            kept.insert(name);
+            continue;
+        }
+        if (mdiArea->subWindowList().contains(sub)) mdiArea->removeSubWindow(sub);
+        sub->deleteLater();
+    }
+    if (!kept.isEmpty())
+        jobs.erase(std::remove_if(jobs.begin(), jobs.end(),
+                                  [&](const RestoreJob& job) { return kept.contains(fileOf(job)); }),
+                   jobs.end());
     if (jobs.isEmpty()) return false;
 
     st.jobs = jobs;
@@ -396,12 +470,20 @@ void Brevane::threadLoad_save() {
             child->prompter = Prompter();
             child->OpenGraphicReport(legend);
         }
-        // The rasters and photos that lay over the map, by their world or transform files.
+        // The rasters and photos that lay over the map, by their world or transform files,
+        // and the user maps opened into the window.
         for (int at = 0; child && at + WorkspaceFile::kGroupSize <= job.list.size();
              at += WorkspaceFile::kGroupSize) {
-            if (job.list[at] != QLatin1String("img_map") || job.list[at + 1].isEmpty()) continue;
-            child->prompter = Prompter();
-            child->LoadGeoImage(job.list[at + 1]);
+            const QString& kind = job.list[at];
+            const QString& entry = job.list[at + 1];
+            if (entry.isEmpty()) continue;
+            if (kind == QLatin1String("img_map")) {
+                child->prompter = Prompter();
+                child->LoadGeoImage(entry);
+            } else if (kind == QLatin1String("user_map")) {
+                child->prompter = Prompter();
+                OpenUserMapInWindow(entry, child);
+            }
         }
     }
     progressBar->hide();
@@ -426,6 +508,7 @@ MapChild* Brevane::RestoreMapWindow(const WorkspaceChild& c, const QString& imag
         delete map;
         return nullptr;
     }
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget())) PlaceSubWindow(sub, c);
     child->adminMaps->navScale = c.scaleNav;
     child->SetCurrentFile(fileName);
     mapFileName = fileName;

@@ -124,6 +124,8 @@ int WorkspaceFile::ReadPlan(const QString& iniPath, WorkspacePlan* plan) {
         c.bview = s.value(QStringLiteral("bview"), true).toBool();
         c.scaleNav = s.value(QStringLiteral("Scale_nav"), 1.0).toDouble();
         c.activ = s.value(QStringLiteral("activ"), false).toBool();
+        c.windowState = s.value(QStringLiteral("windstates"), 0u).toUInt();
+        c.placed = s.contains(QStringLiteral("geometry/size")) && s.contains(QStringLiteral("windstates"));
         const int codes = std::clamp(s.value(QStringLiteral("profileMap/count_code"), 0).toInt(), 0, 1000000);
         for (int k = 0; k < codes; ++k) {
             const QString key = QStringLiteral("profileMap/") + QString::number(k);
@@ -169,14 +171,14 @@ QString WorkspaceFile::UniqueListStem(const QString& stem, const QString& owner)
 
 QString WorkspaceFile::ImagePrefix(const QString& folder, const QString& stem, int window,
                                    const QString& file) {
-    return folder + QLatin1Char('/') + UniqueStem(stem, QString::number(window) + QLatin1Char('\n') + file) +
-           QStringLiteral("_tmp");
+    return folder + QLatin1Char('/') + filePrefix_ +
+           UniqueStem(stem, QString::number(window) + QLatin1Char('\n') + file) + QStringLiteral("_tmp");
 }
 
 QString WorkspaceFile::MapListPath(const QString& folder, const QString& name, int window) {
     const QString stem =
         UniqueListStem(name.isEmpty() ? QStringLiteral("map") : BaseName(name), QString::number(window));
-    return folder + QLatin1Char('/') + stem + QStringLiteral(".adm");
+    return folder + QLatin1Char('/') + filePrefix_ + stem + QStringLiteral(".adm");
 }
 
 void WorkspaceFile::SetHead(uint mdiAreaState, int windows) {

@@ -27,8 +27,8 @@ struct WorkspaceChild {
     QString type;               // "map", "doc", or empty for a missing group
     QString fileName;           // the main map's file, or the document's
     QString admin;              // the map-list file
-    QSize size;                 // read, not applied
-    QPoint pos;                 // read, not applied
+    QSize size;                 // of the sub window
+    QPoint pos;                 // of the sub window
     double boundWind[4] = {};   // l, r, t, b: x1, x2, y1, y2 of the visible-world rectangle
     double boundWindP[4] = {};  // l, r, t, b of the offset rectangle
     double rectw[4] = {};       // l, r, t, b of the view's visible scene rectangle
@@ -36,7 +36,10 @@ struct WorkspaceChild {
     bool bview = true;
     double scaleNav = 1.0;
     QStringList codes;     // shown layer and object codes
-    uint windowState = 0;  // written, not read
+    uint windowState = 0;  // window-state flags of the sub window
+    // Whether the group holds the sub window's place (its size and state flags): a
+    // group without them leaves the window as it is made.
+    bool placed = false;
     bool activ = false;
 };
 
@@ -99,6 +102,11 @@ public:
     // named after the window's file ("<folder>/<base name>.adm"), unique in this save.
     QString ImagePrefix(const QString& folder, const QString& stem, int window, const QString& file);
     QString MapListPath(const QString& folder, const QString& name, int window);
+    // What the names of the map lists and images of this save begin with: empty for the
+    // workspace of the user folder, the profile's base name and "_" for a profile saved
+    // elsewhere, so that a profile never shares its files with the workspace or with
+    // another profile in the same folder.
+    void SetFilePrefix(const QString& prefix) { filePrefix_ = prefix; }
 
     // The keys of a save in the order they are written: the head (date and time, the
     // state of the windows' area and the number of sub windows), one group per sub
@@ -131,4 +139,5 @@ private:
     static QString TakeStem(QHash<QString, QString>& taken, const QString& stem, const QString& owner);
     QHash<QString, QString> imageStems_;  // stem -> owner
     QHash<QString, QString> listStems_;
+    QString filePrefix_;
 };

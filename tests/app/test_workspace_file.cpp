@@ -185,6 +185,7 @@ TEST(WorkspacePlanRead, ReadsGroupsDefaultsAndGaps) {
     EXPECT_EQ(m.codes, QStringList({"A1", "B2"}));
     EXPECT_TRUE(m.activ);
     EXPECT_EQ(m.size, QSize(200, 200));
+    EXPECT_FALSE(m.placed);  // no size nor state flags saved: the window keeps its own
     EXPECT_TRUE(plan.children[1].type.isEmpty());  // a gap: no group
     EXPECT_EQ(plan.children[2].type, "doc");
     EXPECT_TRUE(plan.docks.checkNavigator);
@@ -219,6 +220,7 @@ TEST(WorkspacePlanRead, ReadsBackWhatASaveWrites) {
     m.scaleNav = 0.125;
     m.codes = {"L1", QString::fromUtf8("Ж2")};
     m.activ = true;
+    m.windowState = Qt::WindowMaximized;
     const QString prefix = save.ImagePrefix(dir.path(), WorkspaceFile::BaseName(m.fileName), 0, m.fileName);
     save.AddMapList(m.admin, WorkspaceFile::MapGroup("main_map", m.fileName, prefix, "UnName"));
     save.SetChild(m);
@@ -256,6 +258,8 @@ TEST(WorkspacePlanRead, ReadsBackWhatASaveWrites) {
     EXPECT_EQ(r.scaleNav, m.scaleNav);
     EXPECT_EQ(r.codes, m.codes);
     EXPECT_TRUE(r.activ);
+    EXPECT_EQ(r.windowState, uint(Qt::WindowMaximized));
+    EXPECT_TRUE(r.placed);
     EXPECT_TRUE(plan.children[1].type.isEmpty());
     EXPECT_EQ(plan.children[2].type, "doc");
     EXPECT_EQ(plan.children[2].fileName, d.fileName);

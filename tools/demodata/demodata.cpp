@@ -274,6 +274,7 @@ bool WriteFirstWorkspace(const std::string& base, DemoData& out) {
     c.fileName = region;
     c.admin = save.MapListPath(folder, region, c.index);
     c.size = QSize(800, 600);
+    c.windowState = Qt::WindowMaximized;
     c.transp = 255;
     c.activ = true;
     const QString prefix = save.ImagePrefix(folder, WorkspaceFile::BaseName(region), c.index, region);
@@ -516,6 +517,13 @@ DemoData WriteDemoData(const std::string& baseFolder) {
         settings.setValue("NameDirShape", QFileInfo(QString::fromStdString(shape.layer)).absolutePath());
     settings.sync();
     if (settings.status() != QSettings::NoError) return out;
+    // Every path above names this base folder. The program keeps this record of it
+    // ("tervan_base.ini", key Base/Folder) and, started from a copy of the folder, moves
+    // the paths into the copy before it reads any of them.
+    QSettings record(QString::fromStdString(base + "/tervan_base.ini"), QSettings::IniFormat);
+    record.setValue("Base/Folder", QString::fromStdString(base));
+    record.sync();
+    if (record.status() != QSettings::NoError) return out;
     out.ok = WriteFirstWorkspace(base, out);
     return out;
 }

@@ -28,5 +28,6 @@ struct DemoData {
 // the base folder's default user remember the region, so the open dialog starts at it, and
 // a default user without a workspace gets a first one that opens the region at start; a
 // workspace the user has is never replaced. The workspace is the one file that differs
-// between runs: it holds the date it was written.
+// between runs: it holds the date it was written. "tervan_base.ini" records the base
+// folder, so that the program started from a copy of it moves the paths into the copy.
 DemoData WriteDemoData(const std::string& base);
