@@ -110,7 +110,15 @@ Brevane::Brevane(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
         if (MapChild* child = activeMapChild()) {
             child->ShowDisplayScale();
             child->RefreshReadout();
+            return;
         }
+        // The last map window gone ("Закрыть всё"): no map is left to own the cursor
+        // read-out, the height, the task read-out or the scale.
+        for (QMdiSubWindow* sub : mdiArea->subWindowList())
+            if (qobject_cast<MapChild*>(sub->widget())) return;
+        for (int field : {1, 2, 3}) updateStatusBar(QString(16, QLatin1Char(' ')), field);
+        updateStatusBar(QString(13, QLatin1Char(' ')), 4);
+        updateStatusBar(QStringLiteral(" "), 5);
     });
     resourceStore = nullptr;
     loadThread = nullptr;
@@ -186,12 +194,28 @@ bool Brevane::InitSettings(const QString& dir) {
     return false;
 }
 
+QString Brevane::StartOfFileDialog(const QSettings& settings, const QString& key) const {
+    // "NoMap" is the memory's word for nothing remembered, never a name to offer.
+    auto remembered = [&settings](const QString& name) {
+        const QString value = settings.value(name).toString();
+        return value.isEmpty() || value.contains(QLatin1String("NoMap")) ? QString() : value;
+    };
+    const QString own = remembered(key);
+    if (!own.isEmpty()) return own;
+    // Nothing chosen yet under this key: the folder of the maps, where the last map came
+    // from, else the base folder that holds the program's data.
+    const QString map = remembered(QStringLiteral("NameMap"));
+    if (!map.isEmpty() && QFileInfo(map).absoluteDir().exists()) return QFileInfo(map).absolutePath();
+    if (!appDir.isEmpty()) return QDir::cleanPath(QFileInfo(appDir).absoluteFilePath() + QStringLiteral("/.."));
+    return QString();
+}
+
 QString Brevane::GetRememberedFileName(const QString& settingsFile, const QString& key, const QString& filter,
                                        bool forceDialog, bool remember) {
     QSettings settings(settingsFile, QSettings::IniFormat);
     const QString stored = settings.value(key, QStringLiteral("NoMap")).toString();
     if (!stored.contains(QLatin1String("NoMap")) && !forceDialog) return stored;
-    QString chosen = QFileDialog::getOpenFileName(this, tr("Открыть файл"), stored, filter);
+    QString chosen = QFileDialog::getOpenFileName(this, tr("Открыть файл"), StartOfFileDialog(settings, key), filter);
     if (!chosen.isEmpty() && remember) settings.setValue(key, QFileInfo(chosen).absoluteFilePath());
     return chosen;
 }

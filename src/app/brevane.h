@@ -19,6 +19,7 @@
 #include "model/tobj.h"
 
 class QCoor_Pr;
+class QSettings;
 class QAddRepPointImg;
 class QAddRepPoint;
 class QDockWidget;
@@ -59,6 +60,9 @@ public:
     // (the message has been shown).
     bool InitSettings(const QString& appDir);
     // The file remembered under key in the settings file, or one chosen in a dialog.
+    // Where a file dialog for `key` starts: the file remembered under it, else the folder
+    // of the last map, else the base folder.
+    QString StartOfFileDialog(const QSettings& settings, const QString& key) const;
     QString GetRememberedFileName(const QString& settingsFile, const QString& key, const QString& filter,
                                   bool forceDialog, bool remember);
     QString GetOptionsPath() const { return optionsPath; }

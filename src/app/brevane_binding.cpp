@@ -266,7 +266,18 @@ void Brevane::TransfRepPoint(int mode, QPointF pnt) {
             break;
         case 1: {
             MapChild* raster = WindowShowing(*this, rastrFileName, &sub);
-            if (!raster) break;
+            if (!raster || !raster->coorPr) {
+                // The marker follows the cursor from a bound raster to its map: without
+                // one it cannot run, and the user is told why instead of seeing nothing.
+                if (MapChild* asking = activeMapChild()) {
+                    asking->markerMode = 0;
+                    emit asking->changeMarkerMode(0);
+                }
+                ui.dynamicMarkAct->setChecked(false);
+                Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"),
+                                    raster ? tr("Снимок не привязан к карте") : tr("Нет открытого снимка"));
+                break;
+            }
             mdiArea->setActiveSubWindow(sub);
             raster->markerMode = 2;
             coorPr = raster->coorPr;

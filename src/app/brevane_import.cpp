@@ -3,10 +3,12 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QStatusBar>
 
 #include "app/brevane.h"
+#include "app/tellingprompter.h"
 #include "import/shape/shp_dialogs.h"
 #include "import/shape/widgets/tshpqtdialogs.h"
 #include "import/sxf/sxfimport.h"
@@ -76,10 +78,25 @@ private:
 }  // namespace
 
 void Brevane::importSXF() {
-    TDialogPrompter prompter(this);
-    TBarFeedback feedback(progressBar);
-    const std::string technologicalIni = resourceStore != nullptr ? resourceStore->IniPath() : std::string();
-    ImportSxf(settingsPath, technologicalIni, &prompter, &feedback,
-              [this](const QString& text) { ui.statusBar->showMessage(text, 2000); });
+    TTellingPrompter said(Prompter());
+    int result = -1;
+    {
+        TBarFeedback feedback(progressBar);
+        const std::string technologicalIni =
+            resourceStore != nullptr ? resourceStore->IniPath() : std::string();
+        result = ImportSxf(settingsPath, technologicalIni, &said, &feedback,
+                           [this](const QString& text) { ui.statusBar->showMessage(text, 2000); });
+    }
     if (progressBar != nullptr) progressBar->hide();
+    // One file converted ends with a passing status-bar line only: the end is told in a
+    // box as for several, unless the conversion has said something already.
+    if (result < 0 || said.told > 0) return;
+    if (QFileInfo(said.lastOpened).suffix().compare(QLatin1String("sxf"), Qt::CaseInsensitive) != 0) {
+        said.Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"),
+                     tr("Не выполнено\nФайл не в формате SXF: ") + said.lastOpened);
+        return;
+    }
+    said.Message(TUserPrompter::Icon::Information, tr("ТЕРВАН"),
+                 result == 0 ? tr("Конвертация завершена успешно")
+                             : tr("Конвертация завершена ") + QStringLiteral("\n") + said.lastOpened);
 }

@@ -17,7 +17,6 @@
 
 namespace {
 
-const char* const kNameMap = "NameMap";
 const char* const kNameMtr = "NameMtr";
 const char* const kMtrGroup = "Mtr";
 const char* const kMtrCount = "MaxNum";
@@ -44,8 +43,9 @@ QStringList Brevane::ChooseNewMtrFiles(const QString& settingsFile, const QStrin
     QSettings settings(settingsFile, QSettings::IniFormat);
     const QString first = settings.value(key, QLatin1String(kNothing)).toString();
     const bool nothing = IsNothing(first);
-    const QString start = nothing ? settings.value(QLatin1String(kNameMap), QLatin1String(kNothing)).toString() : first;
-    const QStringList chosen = Prompter()->OpenFileNames(tr("Выбрать файлы"), QFileInfo(start).path(), MtrFileFilter());
+    const QString start = StartOfFileDialog(settings, key);
+    const QString folder = QFileInfo(start).isDir() ? start : QFileInfo(start).path();
+    const QStringList chosen = Prompter()->OpenFileNames(tr("Выбрать файлы"), folder, MtrFileFilter());
     if (chosen.isEmpty()) return {};
 
     QStringList result;
@@ -144,10 +144,16 @@ void Brevane::delMtr() {
 }
 
 void Brevane::formMatrRel() {
-    const QString map = QSettings(settingsPath, QSettings::IniFormat)
-                            .value(QLatin1String(kNameMap), QLatin1String(kNothing))
-                            .toString();
-    const QString mapFolder = QFileInfo(map).path();
+    // The matrices are built for the map the user looks at: the folder of the active map
+    // window's map, not of whichever map was opened last.
+    MapChild* child = activeMapChild();
+    const QString map = child ? child->GetCurrentFile() : QString();
+    if (map.isEmpty()) {
+        Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"),
+                            tr("Не выполнено\nОткройте окно карты, для которой строятся матрицы высот"));
+        return;
+    }
+    const QString mapFolder = QFileInfo(map).absolutePath();
     const QString value =
         resourceStore ? QString::fromStdString(TResFStore::ReadIniValue("UTILITE", "FormMtr", "NoFound",
                                                                          resourceStore->IniPath()))
@@ -162,5 +168,7 @@ void Brevane::formMatrRel() {
     if (value.isEmpty() || !info.isFile() || !info.isExecutable() ||
         !QProcess::startDetached(info.absoluteFilePath(), {mapFolder, QStringLiteral("3")}, appDir)) {
         Prompter()->Message(TUserPrompter::Icon::Critical, QString(), tr("Не  найден исполняемый файл модуля") + value);
+        return;
     }
+    ui.statusBar->showMessage(tr("Запущено построение матриц высот рельефа: ") + mapFolder, 5000);
 }

@@ -35,7 +35,18 @@ THelpAssistant::~THelpAssistant() {
 
 bool THelpAssistant::StartAssistant() {
     if (!process_) process_ = new QProcess;
+    // A viewer the user has closed may not have been noticed yet (its end is reported
+    // through the event loop): it is collected now, so that it is started again rather
+    // than sent a page it can no longer show.
+    if (process_->state() == QProcess::Running) process_->waitForFinished(0);
     if (process_->state() == QProcess::Running) return true;
+    // Without its collection the viewer ends at once without a word to the user (a
+    // missing viewer is told below, as it fails to start).
+    if (QFileInfo(viewerPath_).isExecutable() && !QFileInfo::exists(collectionPath_)) {
+        QMessageBox::critical(nullptr, QObject::tr("Simple Text Viewer"),
+                              QObject::tr("Не найден файл справки (%1)").arg(collectionPath_), QMessageBox::Ok);
+        return false;
+    }
     process_->start(viewerPath_,
                     {QStringLiteral("-collectionFile"), collectionPath_, QStringLiteral("-enableRemoteControl")},
                     QIODevice::ReadWrite);

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -600,7 +601,16 @@ void PreviewDialog::ShowMessage(const QString& text) {
 }
 
 QString PreviewDialog::AskPdfFileName() {
-    return QFileDialog::getSaveFileName(this, "Печать в файл", QString(), "PDF (*.pdf)");
+    return QFileDialog::getSaveFileName(this, "Печать в файл", pdfFileName, "PDF (*.pdf)");
+}
+
+bool PreviewDialog::AskReplacePdf(const QString& fileName) {
+    QMessageBox box(QMessageBox::Question, "Печать в файл",
+                    QStringLiteral("Файл %1 уже существует.\nЗаменить его?").arg(fileName));
+    QPushButton* yes = box.addButton("Да", QMessageBox::YesRole);
+    box.addButton("Нет", QMessageBox::NoRole);
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
 void PreviewDialog::on_Ok_clicked() {
@@ -633,12 +643,18 @@ void PreviewDialog::PrintPages() {
     const int n = numPages->text().toInt();
     if (!(d > 0.0) || !(printSizeFactor > 0.0)) return;
     const double g = (s / d) / printSizeFactor;
-    if (printer->outputFormat() == QPrinter::PdfFormat && printer->outputFileName().isEmpty()) {
-        if (pdfFileName.isEmpty()) pdfFileName = AskPdfFileName();
-        if (pdfFileName.isEmpty()) return;
-    }
-    if (printer->outputFormat() == QPrinter::PdfFormat && !pdfFileName.isEmpty())
+    if (printer->outputFormat() == QPrinter::PdfFormat) {
+        // The name is remembered from the last print; a file already under it is written
+        // over only when the user says so, else another name is asked for (the file
+        // dialog asks itself about a file it is given).
+        if (pdfFileName.isEmpty()) pdfFileName = printer->outputFileName();
+        if (pdfFileName.isEmpty() || (QFileInfo::exists(pdfFileName) && !AskReplacePdf(pdfFileName))) {
+            const QString chosen = AskPdfFileName();
+            if (chosen.isEmpty()) return;
+            pdfFileName = chosen;
+        }
         printer->setOutputFileName(pdfFileName);
+    }
     QPainter painter;
     if (!painter.begin(printer.get())) {
         ShowMessage("Печать на указанный принтер невозможна");

@@ -114,6 +114,8 @@ protected:
     virtual bool StartNewPage();
     virtual void ShowMessage(const QString& text);
     virtual QString AskPdfFileName();
+    // Whether a PDF file that is already there may be written over.
+    virtual bool AskReplacePdf(const QString& fileName);
 
 private:
     void BuildForm();

@@ -70,6 +70,8 @@ void TPrintInput::CreateSaveFragDialog(MapChild* window) {
     window->SetTaskModeNo(0);
     window->modeFunTask = ModeFunTask::NoTask;
     window->slotSetMode(ModeFun::None);
+    // The fragment's rectangle goes from the screen with the command.
+    window->scene->update();
 }
 
 int TPrintInput::PrintAreaMode(MapChild* window) {

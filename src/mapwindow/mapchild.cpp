@@ -122,8 +122,12 @@ void MapChild::SetRegionInteres(bool on) {
         slotSetMode(ModeFun::PickFragment);
         regionInteresState = 1;
     } else {
+        // The dragged rectangle is the region's fill on the screen: it goes with the
+        // contour, at once rather than at the next repaint.
+        if (regionInteresState != 0) taskRect = QRectF();
         regionInteresContour.clear();
         regionInteresState = 0;
+        scene->update();
     }
 }
 

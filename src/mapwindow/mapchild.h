@@ -99,6 +99,8 @@ public:
     // Takes navImage: returns it when valid, else deletes it and renders the whole map
     // into a new image saved beside the map's file (null when that fails).
     QImage* RenderNavImage(TObj* map, QImage* navImage);
+    // Draws a map's overview image anew from the model, when the map has one.
+    void RefreshNavImage(TObj* map);
     int AddMapImage(TObj* map, QImage* renderImage, QImage* navImage);
     int AddRenderedMap(TObj* map, QImage* renderImage, QImage* navImage);
     QRectF GetMapSceneRect(TObj* map);
@@ -524,9 +526,11 @@ public slots:
 
     void sliderUp(int act = 0);
     void SetSceneColor(QColor color);
+    // Draws the window's memory-only map (the operational map, landing sites) anew into
+    // its image and its overview.
+    void RefreshVirtMap();
 
 private slots:
-    void RefreshVirtMap();
     void slotCloseDialog();
     void ApplyPendingWheelZoom();
 

@@ -60,7 +60,7 @@ void MapChild::setTaskMode(ModeFunTask mode) {
         case 1:
         case 9:
             slotSetMode(ModeFun::PickObjects);
-            SendPrompt(tr("Укажите объекты с нажатой кнопкой") + tr("Ctrl"));
+            SendPrompt(tr("Укажите объекты с нажатой кнопкой Ctrl"));
             ClearSelection();
             break;
         case 3:

@@ -363,6 +363,10 @@ void MapChild::RefreshMapsbyID(QVector<TObj*>* VecObj) {
 
 void MapChild::RefreshVirtMap() {
     if (TObj* map = adminMaps->GetVirtualMap()) {
+        // The print preview shows the maps' overview images: what was just put into the
+        // map (landing sites, tactical objects) is drawn into its overview too. First, so
+        // that the objects keep the scale ratio of the window's drawing.
+        RefreshNavImage(map);
         if (TImage* image = adminMaps->GetImageOfMap(map); image && image->image && !image->image->isNull()) {
             WaitCursor wait;
             QPainter painter(image->image);
@@ -371,6 +375,15 @@ void MapChild::RefreshVirtMap() {
         }
     }
     scene->update();
+}
+
+void MapChild::RefreshNavImage(TObj* map) {
+    TImage* image = map ? adminMaps->GetImageOfMap(map) : nullptr;
+    if (!image || !image->navImage) return;
+    QImage* fresh = RenderNavImage(map, nullptr);
+    if (!fresh) return;
+    delete image->navImage;
+    image->navImage = fresh;
 }
 
 void MapChild::OnRefreshMap(int pr) {

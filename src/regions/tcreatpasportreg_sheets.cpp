@@ -154,6 +154,8 @@ int TCreatPasportReg::AddZapReg() {
     QStringList offered;
     for (const QString& name : listed) {
         if (name.indexOf(QStringLiteral(".svc"), 1) >= 0) continue;
+        // An SXF source beside the sheets converted from it is no sheet.
+        if (QFileInfo(name).suffix().compare(QLatin1String("sxf"), Qt::CaseInsensitive) == 0) continue;
         if (heldKeys.count(SheetKey(ToCp1251(name))) > 0) continue;
         offered << name;
     }

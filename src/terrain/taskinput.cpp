@@ -470,6 +470,9 @@ void TTaskInput::RectangleRelease(MapChild* w, bool left) {
         case 36:
             Show3DFragment(w);
             w->modeFunTask = ModeFunTask::NoTask;
+            // The view has its fragment: the dragged rectangle leaves the map with the task.
+            w->taskRect = QRectF();
+            w->scene->update();
             break;
         case 53:
             IdentObjsInRect(w, MapRectOf(w, r));

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -318,18 +319,24 @@ TEST(Matrices, BuildStartsTheUtilityWithTheMapFolder) {
         f.setPermissions(f.permissions() | QFile::ExeOwner);
     }
     m.w->resourceStore = new TResFStore(QFile::encodeName(TechIni(m, "fake formmtr.sh")).toStdString(), "");
+    // The map of the active window; the map last chosen in a dialog is not asked.
+    const QString folder = m.Path("maps/north");
+    QDir().mkpath(folder);
+    QFile sheet(folder + "/N3702.p06");
+    ASSERT_TRUE(sheet.open(QIODevice::WriteOnly));
+    sheet.close();
+    m.child->SetCurrentFile(sheet.fileName());
     struct Row {
         const char* nameMap;  // null: key missing
-        QString folder;
-    } rows[] = {{nullptr, "."}, {"/maps/south/N3701.p06", "/maps/south"}};
+    } rows[] = {{nullptr}, {"/maps/south/N3701.p06"}};
     for (const Row& row : rows) {
         QFile::remove(out);
         if (row.nameMap) m.Settings().setValue("NameMap", row.nameMap);
         m.w->formMatrRel();
         const QStringList lines = WaitForLines(out, 3);
-        ASSERT_EQ(lines.size(), 3) << row.folder.toStdString();
+        ASSERT_EQ(lines.size(), 3) << (row.nameMap ? row.nameMap : "no NameMap");
         EXPECT_EQ(lines[0], QFileInfo(m.dir.path()).canonicalFilePath());
-        EXPECT_EQ(lines[1], row.folder);
+        EXPECT_EQ(lines[1], QFileInfo(folder).canonicalFilePath());
         EXPECT_EQ(lines[2], "3");
     }
     EXPECT_TRUE(m.said->shown.empty());
@@ -347,6 +354,7 @@ TEST(Matrices, BuildWithoutAnExecutableUtilityTellsSo) {
         const char* key;  // null: no key
         QString shown;
     } rows[] = {{nullptr, "NoFound"}, {"", ""}, {"notes.txt", "notes.txt"}, {"missing/formmtr", "missing/formmtr"}};
+    m.child->SetCurrentFile(plain.fileName());  // a map in the window
     for (const Row& row : rows) {
         SCOPED_TRACE(row.shown.toStdString());
         delete m.w->resourceStore;

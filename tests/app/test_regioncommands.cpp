@@ -10,6 +10,11 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QProgressBar>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -82,7 +87,10 @@ struct RegionWindow {
         QObject::connect(&dialogs, &QTimer::timeout, [this] {
             if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
                 ++dialogsAccepted;
-                d->accept();
+                if (onDialog)
+                    onDialog(d);
+                else
+                    d->accept();
             }
         });
         dialogs.start();
@@ -127,6 +135,8 @@ struct RegionWindow {
     TScriptedPrompter* user = nullptr;
     QTimer dialogs;
     int dialogsAccepted = 0;
+    // Answers the dialogs in place of accepting them, when set.
+    std::function<void(QDialog*)> onDialog;
 };
 
 TEST(RegionCommands, FullDiskKeepsTheOldPassport) {
@@ -167,6 +177,68 @@ TEST(RegionCommands, SheetLeftOutIsShown) {
     EXPECT_EQ(r.user->Texts(Icon::Warning), QStringList{GetErrorText(kErrCoordSystem) + "\n" + Q(sheets[1])});
     EXPECT_EQ(r.dialogsAccepted, 1);  // the meridian
     EXPECT_EQ(r.OpenedSheets(), 2);
+}
+
+// Each region command ends with a word: the passport made, the sheets attached (the SXF
+// source beside them not offered as a sheet), the passport unchanged, and removed with
+// its last sheet.
+TEST(RegionCommands, EachCommandSaysWhatItDid) {
+    RegionWindow r;
+    ASSERT_GE(r.w->resourceStore->LoadMain(), 0);
+    const std::vector<std::string> sheets = {r.Sheet("N3710", 0), r.Sheet("N3711", 1)};
+    {
+        QFile source(Q(r.folder + "/K37007.SXF"));
+        ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+        source.write("SXF");
+    }
+    const QString rag = QFileInfo(Q(r.rag)).absoluteFilePath();
+    r.Create({sheets[0]});
+    ASSERT_TRUE(r.user->Texts(Icon::Critical).isEmpty()) << r.user->Texts(Icon::Critical).join("|").toStdString();
+    EXPECT_EQ(r.user->Texts(Icon::Information), QStringList{QString::fromUtf8("Сформирован паспорт региона\n") + rag});
+
+    // The list dialog: what it offers is kept; all of it, or nothing, is applied.
+    QStringList offered;
+    bool takeAll = true;
+    r.onDialog = [&](QDialog* d) {
+        auto* list = d->findChild<QListWidget*>();
+        auto* apply = d->findChild<QPushButton*>();
+        if (!list || !apply) {
+            d->reject();
+            return;
+        }
+        offered.clear();
+        for (int i = 0; i < list->count(); ++i) offered << list->item(i)->text();
+        if (takeAll) list->selectAll();
+        QTest::mouseClick(apply, Qt::LeftButton);
+    };
+    struct Step {
+        const char* name;
+        const char* action;
+        bool takeAll;
+        QString told;
+    } steps[] = {
+        {"attach", "addZapRegAct", true, QString::fromUtf8("Листы присоединены к паспорту района\n") + rag},
+        {"remove nothing", "delZapRegAct", false, QString::fromUtf8("Паспорт района не изменен\n") + rag},
+        {"remove all", "delZapRegAct", true,
+         QString::fromUtf8("Удалены все листы, паспорт района удален\n") + rag},
+    };
+    for (const Step& s : steps) {
+        takeAll = s.takeAll;
+        r.user->names.push_back(Q(r.rag));
+        const int before = int(r.user->Texts(Icon::Information).size());
+        QAction* act = r.w->ui.ActionByName(QLatin1String(s.action));
+        ASSERT_NE(act, nullptr) << s.name;
+        act->trigger();
+        EXPECT_TRUE(r.user->Texts(Icon::Critical).isEmpty()) << s.name;
+        const QStringList told = r.user->Texts(Icon::Information);
+        ASSERT_EQ(told.size(), before + 1) << s.name;
+        EXPECT_EQ(told.last(), s.told) << s.name;
+        if (QString(s.name) == "attach") {
+            EXPECT_EQ(offered.size(), 1) << offered.join('|').toStdString();
+            for (const QString& name : offered) EXPECT_FALSE(name.endsWith(".SXF", Qt::CaseInsensitive));
+        }
+    }
+    EXPECT_FALSE(QFile::exists(rag));
 }
 
 }  // namespace

@@ -71,7 +71,20 @@ protected:
     bool PrinterUnavailable() override { return unavailable; }
     bool StartNewPage() override { return newPageFails ? false : PreviewDialog::StartNewPage(); }
     void ShowMessage(const QString& text) override { messages << text; }
-    QString AskPdfFileName() override { return QString(); }
+    QString AskPdfFileName() override {
+        ++namesAsked;
+        return otherName;
+    }
+    bool AskReplacePdf(const QString& fileName) override {
+        replaceAsked << fileName;
+        return replace;
+    }
+
+public:
+    QString otherName;  // the answer of the file dialog; empty: cancelled
+    int namesAsked = 0;
+    QStringList replaceAsked;
+    bool replace = false;
 };
 
 int PdfPages(const QString& path) {
@@ -210,6 +223,50 @@ TEST(PreviewDialog, PrintsChosenPagesToPdf) {
     EXPECT_EQ(PdfPages(d.pdfFileName), 3);
     EXPECT_EQ(d.Printer()->resolution(), screen);  // restored after printing
     EXPECT_EQ(d.pageFrom->text(), "1,3-4");        // the choice stays
+}
+
+// A print to a PDF file that is already there: the file is written over only when the
+// user agrees; refused, another name is asked for, and without one nothing is written.
+TEST(PreviewDialog, PdfFileAlreadyThere) {
+    TestApp();
+    if (QProcess::execute("pdfinfo", {"-v"}) < 0) GTEST_SKIP() << "pdfinfo missing";
+    struct Case {
+        const char* name;
+        bool replace;
+        bool otherName;
+        bool oldKept;
+    } cases[] = {
+        {"replaced", true, false, false},
+        {"refused, no other name", false, false, true},
+        {"refused, another name", false, true, true},
+    };
+    for (const Case& c : cases) {
+        fixtures::ScratchDir dir("preview_replace");
+        const QString old = QString::fromStdString(dir.Path()) + "/pages.pdf";
+        const QString other = QString::fromStdString(dir.Path()) + "/other.pdf";
+        {
+            QFile f(old);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("old file");
+        }
+        PrintMaps m;
+        ScriptedPreview d;
+        d.adminMaps = &m.maps;
+        d.SetupForWindow();
+        d.setPrinterName(kPdfPrinterName);
+        d.dpi->setValue(60);
+        d.pdfFileName = old;
+        d.replace = c.replace;
+        d.otherName = c.otherName ? other : QString();
+        d.on_Ok_clicked();
+        EXPECT_EQ(d.replaceAsked, QStringList{old}) << c.name;
+        EXPECT_EQ(d.namesAsked, c.replace ? 0 : 1) << c.name;
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.name;
+        EXPECT_EQ(f.readAll() == "old file", c.oldKept) << c.name;
+        EXPECT_EQ(QFile::exists(other), c.otherName) << c.name;
+        if (c.otherName) EXPECT_GE(PdfPages(other), 1) << c.name;
+    }
 }
 
 TEST(PreviewDialog, PrinterFailures) {
@@ -376,10 +433,11 @@ TEST(PreviewDialog, UserMapsPrintWithTheWindowsFlags) {
         d.SetPrintRect(area);
         ASSERT_EQ(d.PageCount(), 1) << name;
         d.dpi->setValue(dpiValue);
-        d.pdfFileName = QString::fromStdString(dir.Path()) + "/page.pdf";
+        // A file of its own for each window: no question about a file already there.
+        const QString stem = QString::fromStdString(dir.Path()) + (userMapFlag ? "/user" : "/ordinary");
+        d.pdfFileName = stem + ".pdf";
         d.on_Ok_clicked();
         ASSERT_TRUE(d.messages.isEmpty()) << name;
-        const QString stem = QString::fromStdString(dir.Path()) + "/page";
         ASSERT_EQ(QProcess::execute("pdftoppm",
                                     {"-r", QString::number(dpiValue), "-png", "-singlefile", d.pdfFileName, stem}),
                   0);

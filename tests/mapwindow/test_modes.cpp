@@ -175,8 +175,8 @@ TEST(MapChildModes, TaskGroups) {
         bool clearsSelection;
     };
     const Case cases[] = {
-        {1, Hand, "Укажите объекты с нажатой кнопкойCtrl", 3, true},
-        {9, Hand, "Укажите объекты с нажатой кнопкойCtrl", 3, true},
+        {1, Hand, "Укажите объекты с нажатой кнопкой Ctrl", 3, true},
+        {9, Hand, "Укажите объекты с нажатой кнопкой Ctrl", 3, true},
         {3, Hand, "Укажите объект", 3, true},
         {10, Hand, "Укажите объект", 3, true},
         {11, Hand, "Укажите объект", 3, true},

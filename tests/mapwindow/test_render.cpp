@@ -363,8 +363,10 @@ TEST(Refresh, VirtualMapAndRepaintOnly) {
     image->image->setPixelColor(5, 5, Qt::magenta);
     w.renderer->Clear();
     QMetaObject::invokeMethod(&v, "RefreshVirtMap");
-    ASSERT_EQ(w.renderer->calls.size(), 1u);
+    // Its overview (which the print preview shows), then its image.
+    ASSERT_EQ(w.renderer->calls.size(), 2u);
     EXPECT_EQ(w.renderer->calls[0].map, memoryMap);
+    EXPECT_EQ(w.renderer->calls[1].map, memoryMap);
     EXPECT_EQ(image->image->pixelColor(5, 5), QColor(Qt::magenta));  // drawn over, not cleared
 
     v.slotSetMode(ModeFun::PickObjects);

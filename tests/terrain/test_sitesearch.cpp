@@ -259,6 +259,9 @@ TEST(SiteSearch, EmptyMapWithoutMatricesGivesEveryCellAsASite) {
         EXPECT_EQ(o->MetricLength, 80u);
         unsigned char style[TSignStyle::kSize];
         o->Style.ToBytes(style);
+        // Byte 11 (the scale ratio) is the renderer's, written by whichever drawing of the
+        // map came last (its image or its overview), not by the search.
+        style[11] = 0;
         const unsigned char expected[TSignStyle::kSize] = {30, 0,  2, 0, 11, 0, 0, 0, 3,
                                                            3,  12, 0, 1, 0,  0, 0, 0, 0};
         EXPECT_EQ(std::vector<unsigned char>(style, style + 18),

@@ -71,7 +71,7 @@ TEST(TaskModes, SetUpOfEveryCode) {
         int viewTool;
         bool clearsSelection;
     };
-    const char* objects = "Укажите объекты с нажатой кнопкойCtrl";
+    const char* objects = "Укажите объекты с нажатой кнопкой Ctrl";
     const Case cases[] = {
         {0, " ", Arrow, 0, true},
         {1, objects, Hand, 3, true},
