@@ -266,6 +266,40 @@ TEST(TacticalWorkflow, EverySignOfTheDemoTableCanBePlaced) {
         << d.Boxes().join('|').toStdString();
 }
 
+// The dock opens with the first sign of its first layer highlighted, and a layer clicked
+// highlights its own first sign: "Нанести знак" without a click on a sign places that
+// highlighted sign, with its code and localisation, not an empty request.
+TEST(TacticalWorkflow, TheHighlightedSignIsPlacedWithoutAClickOnIt) {
+    struct Row {
+        int layer;  // -1: the dock as it opens
+        const char* code;
+        char kind;
+    } rows[] = {{-1, "10110000", 'U'}, {1, "10210000", 'U'}, {2, "10310000", 'U'}};
+    for (const Row& r : rows) {
+        const std::string at = r.code;
+        TacticalDesk d;
+        ASSERT_NE(d.user, nullptr) << at;
+        AcceptCharacteristics accept;
+        d.Act("specSituationAct")->trigger();
+        QCreateOTO* dock = d.w->createOTO;
+        if (r.layer >= 0) {
+            auto* layers = dock->findChild<QTableView*>(QStringLiteral("tablePlane"));
+            const QModelIndex layerAt = layers->model()->index(r.layer, 0);
+            QTest::mouseClick(layers->viewport(), Qt::LeftButton, {}, layers->visualRect(layerAt).center());
+        }
+        QTest::mouseClick(dock->findChild<QPushButton*>(QStringLiteral("Button_OK")), Qt::LeftButton);
+        EXPECT_EQ(FromCp1251(dock->ObjInfo().code), QString::fromLatin1(r.code)) << at;
+        ASSERT_NE(d.child->specInputKind, ModeSpecInput::None) << at;
+        d.ClickAfterMove(d.At(3000, 3000));
+        d.ClickAfterMove(d.At(3400, 3000));
+        ASSERT_EQ(accept.localisations.size(), 1) << at;
+        EXPECT_EQ(accept.localisations.back(), QString::fromUtf8("условно-линейный")) << at;
+        const std::vector<TVObj*> signs = ObjectsOfCode(d.user, r.code);
+        ASSERT_EQ(signs.size(), 1u) << at << ": " << d.Boxes().join('|').toStdString();
+        EXPECT_EQ(signs[0]->Kind, r.kind) << at;
+    }
+}
+
 // A user's classifier holding a sign whose shape type no input serves: "Нанести знак"
 // tells why in a box and in the status bar, starts no input (clicks make nothing) and
 // leaves the dock open, where another sign is placed as usual.

@@ -232,6 +232,15 @@ void QCreateOTO::on_Button_OK_clicked() {
         labelText.clear();
     else
         labelText = ui.lineEdit_text->text();
+    // The sign placed is the one the list shows as current: the dock opens with a layer's
+    // first sign highlighted, and a layer chosen afterwards highlights its own first
+    // sign, so the request is filled from that item, not from the sign clicked last.
+    const QAbstractItemView* view =
+        ui.radioButtonSpis->isChecked() ? static_cast<QAbstractItemView*>(ui.listView_Obj) : ui.tableView_Obj;
+    const QModelIndex current = view->currentIndex();
+    if (shownModel_ != nullptr && current.isValid())
+        if (const QStandardItem* item = shownModel_->item(current.row(), 0))
+            TTacticalCatalog::SetObjInfoFromItem(*objInfo, *item);
     objInfo->oper = uint8_t(SposobCode(sposobIndex));
     objInfo->scalable = ui.checkBox_scale->isChecked() ? 1 : 0;
     if (!labelText.isEmpty()) WriteLabelFields();
