@@ -230,76 +230,98 @@ TEST(LayerExchangeRead, DamagedSetsAddNothing) {
         const char* name;
         std::function<void(const fixtures::F20SSheetFiles&)> damage;
         const char* text;
-        int added;
     } cases[] = {
-        {"huge count is clamped",
+        {"huge count",
          [](const auto& f) {
              auto b = fixtures::ReadAll(f.Records);
              bytecodec::PutI32(b.data() + 36, 0x7fffffff);
              fixtures::WriteAll(f.Records, b);
          },
-         "Операция выполнена ", 4},
+         "Операция не выполнена Ошибка чтения "},
+        {"count one more than the records held",
+         [](const auto& f) {
+             auto b = fixtures::ReadAll(f.Records);
+             bytecodec::PutI32(b.data() + 36, int32_t(b.size() / 120));
+             fixtures::WriteAll(f.Records, b);
+         },
+         "Операция не выполнена Ошибка чтения "},
         {"negative count",
          [](const auto& f) {
              auto b = fixtures::ReadAll(f.Records);
              bytecodec::PutI32(b.data() + 36, -5);
              fixtures::WriteAll(f.Records, b);
          },
-         "Операция не выполнена Ошибка чтения ", 0},
+         "Операция не выполнена Ошибка чтения "},
         {"metric offset past the end",
          [](const auto& f) {
              auto b = fixtures::ReadAll(f.Records);
              bytecodec::PutU32(b.data() + 7 * 120 + 64, 100000);
              fixtures::WriteAll(f.Records, b);
          },
-         "Операция не выполнена Ошибка чтения ", 0},
+         "Операция не выполнена Ошибка чтения "},
         {"semantics past the end",
          [](const auto& f) {
              auto b = fixtures::ReadAll(f.Records);
              bytecodec::PutU32(b.data() + 2 * 120 + 76, 0xfffffff0u);
              fixtures::WriteAll(f.Records, b);
          },
-         "Операция не выполнена Ошибка чтения ", 0},
+         "Операция не выполнена Ошибка чтения "},
         {"metric length not a multiple of 16",
          [](const auto& f) {
              auto b = fixtures::ReadAll(f.Records);
              bytecodec::PutU32(b.data() + 3 * 120 + 68, 40);
              fixtures::WriteAll(f.Records, b);
          },
-         "Операция не выполнена Ошибка чтения ", 0},
+         "Операция не выполнена Ошибка чтения "},
         {"metric file truncated",
          [](const auto& f) {
              auto b = fixtures::ReadAll(f.Metric);
              b.resize(b.size() - 8);
              fixtures::WriteAll(f.Metric, b);
          },
-         "Операция не выполнена Ошибка чтения ", 0},
+         "Операция не выполнена Ошибка чтения "},
         {"records file cut inside the last record",
          [](const auto& f) {
              auto b = fixtures::ReadAll(f.Records);
              b.resize(b.size() - 60);
              fixtures::WriteAll(f.Records, b);
          },
-         "Операция выполнена ", 3},
+         "Операция не выполнена Ошибка чтения "},
+        {"records file cut after a whole record",
+         [](const auto& f) {
+             auto b = fixtures::ReadAll(f.Records);
+             b.resize(b.size() - 240);
+             fixtures::WriteAll(f.Records, b);
+         },
+         "Операция не выполнена Ошибка чтения "},
         {"records file holds only part of the header",
          [](const auto& f) {
              auto b = fixtures::ReadAll(f.Records);
              b.resize(100);
              fixtures::WriteAll(f.Records, b);
          },
-         "Операция не выполнена Ошибка чтения ", 0},
+         "Операция не выполнена Ошибка чтения "},
     };
     for (const Case& c : cases) {
         UserSetup s;
         const auto set = WriteUserSet(s.dir.Path(), "src", kMeridian39, PlainObjects());
         c.damage(set);
+        std::vector<std::vector<unsigned char>> before;
+        for (char letter : {'p', 's', 'm', 'h'})
+            before.push_back(fixtures::ReadAll(FindCompanion(s.dir.Path() + "/dock.ppc", letter)));
         TScriptedPrompter prompter;
         TLayerExchange exchange(&prompter);
-        exchange.ReadLayerFrom(s.map.get(), "Target", set.Passport, {});
-        ASSERT_FALSE(prompter.shown.empty()) << c.name;
+        int loaded = 0;
+        exchange.ReadLayerFrom(s.map.get(), "Target", set.Passport, [&](TObj*) { ++loaded; });
+        ASSERT_EQ(prompter.shown.size(), 1u) << c.name;
+        EXPECT_EQ(prompter.shown.back().title, QString::fromUtf8("Внимание")) << c.name;
         EXPECT_EQ(prompter.shown.back().text, QString::fromUtf8(c.text)) << c.name;
-        EXPECT_EQ(s.layer->Size(), c.added) << c.name;
-        EXPECT_EQ(ReadSet(s.dir.Path() + "/dock.ppc").size(), size_t(c.added)) << c.name;
+        EXPECT_EQ(s.layer->Size(), 0) << c.name;
+        EXPECT_EQ(loaded, 0) << c.name;
+        std::vector<std::vector<unsigned char>> after;
+        for (char letter : {'p', 's', 'm', 'h'})
+            after.push_back(fixtures::ReadAll(FindCompanion(s.dir.Path() + "/dock.ppc", letter)));
+        EXPECT_EQ(after, before) << c.name << ": the map's files byte for byte";
     }
 }
 
