@@ -282,6 +282,42 @@ TEST(LayerFile, SavedSituationDrawsAfterRestart) {
     }
 }
 
+// "Сохранить в файл " with a name typed without extension: the chosen filter's extension
+// is appended. Only tactical user maps are written: a name of the second filter's kind
+// ends the command without writing.
+TEST(LayerFile, SaveTakesTheChosenFiltersExtension) {
+    struct Case {
+        const char* name;
+        const char* filter;
+        QStringList written, notWritten;
+    };
+    SituationDesk d;
+    ASSERT_NE(d.user, nullptr) << d.Boxes().join('|').toStdString();
+    d.Act("specSituationAct")->trigger();
+    d.Place(Signs()[1]);
+    const QString stem = d.folder + QStringLiteral("/chosen");
+    const Case cases[] = {
+        {"tactical user map", "Пользовательские карты ОТО(*.ppc)",
+         {"chosen.ppc", "chosen.spc", "chosen.mpc", "chosen.hpc"}, {"chosen.pvc"}},
+        {"user data map", "Карты пользовательских данных (*.pvc)", {}, {"chosen.pvc", "chosen.ppc", "chosen.spc"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& f : QDir(d.folder).entryList({QStringLiteral("chosen.*")})) QFile::remove(d.folder + "/" + f);
+        QTreeWidgetItem* item = d.LayerItem();
+        ASSERT_NE(item, nullptr);
+        FileDialogAnswers answers({stem});
+        answers.chosenFilters = QStringList{QString::fromUtf8(c.filter)};
+        BoxAnswers boxes;
+        LayerCommand(*d.w, item, QStringLiteral("Сохранить в файл "));
+        EXPECT_EQ(answers.titles.size(), 1);
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('|').toStdString();
+        for (const QString& f : c.written) EXPECT_TRUE(QFileInfo::exists(d.folder + "/" + f)) << f.toStdString();
+        for (const QString& f : c.notWritten) EXPECT_FALSE(QFileInfo::exists(d.folder + "/" + f)) << f.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(stem)) << "no file without extension";
+    }
+}
+
 // "Читать из файла " into a layer of the open sheet from a damaged set: the box says the
 // read failed, and the sheet's files and the layer stay as they were.
 TEST(LayerFile, DamagedSetAddsNothing) {

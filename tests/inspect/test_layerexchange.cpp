@@ -405,6 +405,43 @@ TEST(LayerExchangeSave, SaveThenReadBackEqualsTheLayer) {
     EXPECT_EQ(ViewOf(*t.layer), ViewOf(*s.layer)) << Describe(ViewOf(*t.layer)) << "\n" << Describe(ViewOf(*s.layer));
 }
 
+// A record's extent and end points describe the points written, whatever the object in
+// memory carries: a reader culls and places the object by them.
+TEST(LayerExchangeSave, RecordsTakeTheirExtentFromThePoints) {
+    struct Case {
+        const char* name;
+        std::vector<double> points;
+        double extent[4], first[2], last[2];
+    } cases[] = {
+        {"point", {20, 30}, {20, 30, 20, 30}, {20, 30}, {20, 30}},
+        {"line", {10, 50, 40, 5, 25, 60}, {10, 5, 40, 60}, {10, 50}, {25, 60}},
+    };
+    for (const Case& c : cases) {
+        UserSetup s;
+        const auto set = WriteUserSet(s.dir.Path(), "src", kMeridian39, {Obj(1, "10120000", '2', c.points)});
+        TScriptedPrompter prompter;
+        TLayerExchange exchange(&prompter);
+        ASSERT_TRUE(exchange.ReadLayerFrom(s.map.get(), "Target", set.Passport, {})) << c.name;
+        ASSERT_EQ(s.layer->Size(), 1) << c.name;
+        auto* obj = static_cast<TVObj*>(s.layer->At(0));
+        obj->Extent = TRectD(0, 0, 0, 0);
+        obj->FirstPnt = TPnt(0, 0);
+        obj->LastPnt = TPnt(0, 0);
+        const std::string out = s.dir.Path() + "/extent.ppc";
+        ASSERT_EQ(exchange.SaveLayerTo(s.map.get(), s.layer, out), 1) << c.name;
+        const auto records = fixtures::ReadAll(FindCompanion(out, 's'));
+        ASSERT_GE(records.size(), 240u) << c.name;
+        TF20SObjRec rec;
+        rec.FromBytes(records.data() + records.size() - 120);
+        EXPECT_EQ(std::vector<double>(rec.Bounds, rec.Bounds + 4), std::vector<double>(c.extent, c.extent + 4))
+            << c.name;
+        EXPECT_EQ(std::vector<double>(rec.FirstPoint, rec.FirstPoint + 2), std::vector<double>(c.first, c.first + 2))
+            << c.name;
+        EXPECT_EQ(std::vector<double>(rec.LastPoint, rec.LastPoint + 2), std::vector<double>(c.last, c.last + 2))
+            << c.name;
+    }
+}
+
 TEST(LayerExchangeSave, NamesAndRefusals) {
     EXPECT_EQ(TLayerExchange::ProposedName("../a/b..c"), "abc");
     EXPECT_EQ(TLayerExchange::ProposedName("Layer 1"), "Layer 1");
