@@ -67,7 +67,9 @@ void TakeObjectsIntoMemory(TF20Map& map) {
                 if (ReadFileAt(map.SemFile, long(obj->SemOffset), text.data(), text.size())) obj->SemText = text;
             }
         }
+        plane->RecalcBounds();
     }
+    map.RecalcBounds();
 }
 
 }  // namespace
