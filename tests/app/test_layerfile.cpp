@@ -1,8 +1,9 @@
 // A situation kept in a file and brought back, as a user does it: signs placed in the user
 // map, the layer saved with the layers dock's "Сохранить в файл " (a right click on the
 // layer, the file dialog answered), the program started again and the saved set opened:
-// every sign is drawn where it was. "Читать из файла " from a damaged set adds nothing to
-// the map's files and says why.
+// every sign comes back with its points and is drawn where it was drawn. The saved name
+// takes the chosen filter's extension. "Читать из файла " from a damaged set adds nothing
+// to the map's files and says why.
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,8 @@ void LayerCommand(Brevane& w, QTreeWidgetItem* item, const QString& entry) {
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
     MenuChoice choice(entry);
     QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, at);
+    // The window system follows a right press with a context-menu event; events sent
+    // to a widget directly come without it, so it is sent as the platform would.
     if (!choice.chosen) {
         QContextMenuEvent e(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
         QApplication::sendEvent(tree->viewport(), &e);
