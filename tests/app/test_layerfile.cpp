@@ -118,6 +118,27 @@ std::map<char, QByteArray> SetBytes(const QString& passport) {
     return out;
 }
 
+// The objects of a saved set by classifier code: their points and their characteristics
+// without the blanks that pad them.
+std::map<std::string, std::pair<std::vector<double>, QByteArray>> SignsOfSet(const std::map<char, QByteArray>& set) {
+    std::map<std::string, std::pair<std::vector<double>, QByteArray>> out;
+    if (!set.count('s') || !set.count('m') || !set.count('h')) return out;
+    const auto* records = reinterpret_cast<const unsigned char*>(set.at('s').constData());
+    const QByteArray& metric = set.at('m');
+    const QByteArray& sem = set.at('h');
+    for (qsizetype at = 120; at + 120 <= set.at('s').size(); at += 120) {
+        const unsigned char* r = records + at;
+        const uint32_t mo = bytecodec::GetU32(r + 64), ml = bytecodec::GetU32(r + 68);
+        const uint32_t so = bytecodec::GetU32(r + 72), sl = bytecodec::GetU32(r + 76);
+        std::vector<double> points;
+        for (uint32_t k = 0; k + 8 <= ml && qsizetype(mo + k + 8) <= metric.size(); k += 8)
+            points.push_back(bytecodec::GetF64(reinterpret_cast<const unsigned char*>(metric.constData()) + mo + k));
+        QByteArray text = qsizetype(so + sl) <= sem.size() ? sem.mid(so, sl) : QByteArray();
+        out[std::to_string(bytecodec::GetU32(r + 4))] = {points, text.trimmed()};
+    }
+    return out;
+}
+
 // The signs placed: a point, a line and an area of the tactical classifier, by the row
 // of the dock's first layer, their points in the sheet's metres, a place where each is
 // drawn and whether the window draws it as placed. The point is not: the tactical builder
@@ -193,11 +214,16 @@ struct SituationDesk : desk::Desk {
         child->otoBuilder->CreateObject(points);
     }
 
-    // The layers dock shown, the item of the user map's layer holding the signs.
+    // The layers dock shown, the item of the user map's layer holding the signs (the
+    // line's layer).
     QTreeWidgetItem* LayerItem() {
         w->layers(true);
         auto* map = dynamic_cast<TMap*>(user);
-        TPlane* plane = map ? map->GetActivePlane() : nullptr;
+        TPlane* plane = nullptr;
+        for (int i = 0; map && i < map->Size() && !plane; ++i)
+            if (auto* p = dynamic_cast<TPlane*>(map->At(i)))
+                for (int k = 0; k < p->Size() && !plane; ++k)
+                    if (auto* o = dynamic_cast<TVObj*>(p->At(k)); o && o->Code == Signs()[1].code) plane = p;
         if (!plane) return nullptr;
         const QList<QTreeWidgetItem*> items =
             w->layerDialog->Tree()->findItems(FromCp1251(plane->GetName()), Qt::MatchExactly);
@@ -282,6 +308,27 @@ TEST(LayerFile, SavedSituationDrawsAfterRestart) {
         if (s.drawn)
             EXPECT_TRUE(SpinUntil([&] { return d.DiffersAt(without, d.Shot(), s.drawnAt); }, 10000))
                 << "drawn at its place";
+    }
+
+    // The reopened layer saved again keeps the same points and characteristics: the
+    // objects hold them, not only their files.
+    d.user = reopened;
+    QTreeWidgetItem* again = d.LayerItem();
+    ASSERT_NE(again, nullptr);
+    const QString resaved = d.folder + QStringLiteral("/again.ppc");
+    {
+        FileDialogAnswers answers({resaved});
+        BoxAnswers boxes;
+        LayerCommand(*d.w, again, QStringLiteral("Сохранить в файл "));
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('|').toStdString();
+    }
+    const auto first = SignsOfSet(SetBytes(saved)), second = SignsOfSet(SetBytes(resaved));
+    for (const Sign& s : Signs()) {
+        SCOPED_TRACE(s.name);
+        ASSERT_TRUE(first.count(s.code));
+        ASSERT_TRUE(second.count(s.code));
+        EXPECT_EQ(second.at(s.code).first, first.at(s.code).first) << "points";
+        EXPECT_EQ(second.at(s.code).second, first.at(s.code).second) << "characteristics";
     }
 }
 
