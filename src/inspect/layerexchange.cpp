@@ -35,8 +35,7 @@ QString Tr(const char* text) { return QCoreApplication::translate("DialogLayer",
 constexpr uint8_t kHeadBit = 0x80;
 constexpr uint8_t kMemberBit = 0x40;
 constexpr uint32_t kFrameCode = 14000000;
-// Records are read this many at a time, so a header announcing more than the file
-// holds costs nothing.
+// Records are read this many at a time.
 constexpr int kRecordChunk = 4096;
 
 struct FileCloser {
@@ -74,6 +73,21 @@ std::string WorkingOf(const TVObj& obj) {
     std::string sem;
     obj.ReadSem(sem);
     return MakeWorkingText(sem);
+}
+
+// The extent and the first and last points of an object from its points (x, y pairs).
+void TakeExtentOfPoints(TVObj& obj, const std::vector<double>& points) {
+    if (points.size() < 2) return;
+    TRectD extent(points[0], points[1], points[0], points[1]);
+    for (size_t i = 0; i + 1 < points.size(); i += 2) {
+        extent.x1 = std::min(extent.x1, points[i]);
+        extent.y1 = std::min(extent.y1, points[i + 1]);
+        extent.x2 = std::max(extent.x2, points[i]);
+        extent.y2 = std::max(extent.y2, points[i + 1]);
+    }
+    obj.Extent = extent;
+    obj.FirstPnt = TPnt(points[0], points[1]);
+    obj.LastPnt = TPnt(points[points.size() - 2], points[points.size() - 1]);
 }
 
 // What a save writes of one object: the source, its new number and its points.
@@ -127,6 +141,10 @@ int WritePlan(const std::vector<SaveEntry>& plan, const std::map<int, int>& tabl
         const std::string text = RenumberLinks(WorkingOf(*e.source), table, &group, &linked);
         std::unique_ptr<TVObj> copy(static_cast<TVObj*>(e.source->Clone()));
         copy->Number = e.number;
+        // The record's extent and end points are taken from the points written: a reader
+        // places and culls the object by them, and an object made in memory may carry
+        // ones that do not describe its points.
+        TakeExtentOfPoints(*copy, e.points);
         if (!group) copy->LinkFlags &= uint8_t(~(kHeadBit | kMemberBit));
         if (!linked) copy->LinkStatus = '0';
         const std::string stored = StoredText(text);
@@ -240,10 +258,11 @@ bool TLayerExchange::ReadLayerFrom(TObj* map, const std::string& layerName, cons
     const long recordsSize = FileSizeOf(fs.get());
     const long metricSize = FileSizeOf(fm.get());
     const long semSize = FileSizeOf(fh.get());
-    // The count the header announces, but never more records than the file holds.
-    const long held = recordsSize / kF20SRecordSize - 1;
-    if (header.LastNumber < 0) return fail("Операция не выполнена Ошибка чтения ");
-    const int count = int(std::clamp<long>(header.LastNumber, 0, std::max(held, 0L)));
+    // Every record the header announces must be in the file whole: a set cut short, or
+    // a header claiming more than the file holds, is refused before anything is added.
+    const long held = std::max(recordsSize, 0L) / kF20SRecordSize - 1;
+    if (header.LastNumber < 0 || header.LastNumber > held) return fail("Операция не выполнена Ошибка чтения ");
+    const int count = header.LastNumber;
 
     // Every record is read and checked, with its metric and semantics, before the first
     // object is added: a damaged set adds nothing.
@@ -316,18 +335,7 @@ bool TLayerExchange::ReadLayerFrom(TObj* map, const std::string& layerName, cons
         TVObj* obj = added[k];
         if (!obj) continue;
         ReadEntry& e = entries[k];
-        if (convert && e.points.size() >= 2) {
-            TRectD extent(e.points[0], e.points[1], e.points[0], e.points[1]);
-            for (size_t i = 0; i + 1 < e.points.size(); i += 2) {
-                extent.x1 = std::min(extent.x1, e.points[i]);
-                extent.y1 = std::min(extent.y1, e.points[i + 1]);
-                extent.x2 = std::max(extent.x2, e.points[i]);
-                extent.y2 = std::max(extent.y2, e.points[i + 1]);
-            }
-            obj->Extent = extent;
-            obj->FirstPnt = TPnt(e.points[0], e.points[1]);
-            obj->LastPnt = TPnt(e.points[e.points.size() - 2], e.points[e.points.size() - 1]);
-        }
+        if (convert) TakeExtentOfPoints(*obj, e.points);
         bool group = false, linked = false;
         const std::string text = RenumberLinks(MakeWorkingText(e.sem), table, &group, &linked);
         if (!group) obj->LinkFlags &= uint8_t(~(kHeadBit | kMemberBit));

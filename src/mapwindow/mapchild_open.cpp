@@ -9,22 +9,68 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
+#include "model/bytecodec.h"
 #include "model/errortext.h"
+#include "model/f20sfiles.h"
 #include "model/tf20map.h"
 #include "model/tfilef20s_v6.h"
 #include "model/tmapstyle.h"
 #include "model/tmtr.h"
 #include "model/totomap.h"
 #include "model/tparammap.h"
+#include "model/tplane.h"
 #include "model/treg.h"
+#include "model/tvobj.h"
 
 namespace {
 
 // Storage flags of a map that lives in memory only (all bits of 0xC8 set).
 constexpr uint32_t kUserMapStorage = 200;
+
+// A map that lives in memory only draws, picks and saves its objects from the points and
+// semantics they hold, never from its files: those of a map read from a set are taken
+// into the objects while the set's files are open. An object whose blocks are not in
+// the files whole keeps none (the reader has marked it deleted already).
+void TakeObjectsIntoMemory(TF20Map& map) {
+    const long metricSize = FileSizeOf(map.MetricFile);
+    const long semSize = FileSizeOf(map.SemFile);
+    std::vector<unsigned char> raw;
+    std::vector<double> xy;
+    for (int i = 0; i < map.Size(); ++i) {
+        auto* plane = dynamic_cast<TPlane*>(map.At(i));
+        if (!plane) continue;
+        for (int k = 0; k < plane->Size(); ++k) {
+            auto* obj = dynamic_cast<TVObj*>(plane->At(k));
+            if (!obj || obj->Deleted) continue;
+            const uint32_t length = obj->MetricLength / 16 * 16;
+            if (length != 0 && metricSize >= 0 && uint64_t(obj->MetricOffset) + length <= uint64_t(metricSize)) {
+                raw.resize(length);
+                if (ReadFileAt(map.MetricFile, long(obj->MetricOffset), raw.data(), raw.size())) {
+                    xy.resize(length / 8);
+                    for (size_t n = 0; n < xy.size(); ++n) xy[n] = bytecodec::GetF64(raw.data() + n * 8);
+                    // The bounds cover the points even where the record's extent does
+                    // not (sets written with a wrong one), and keep what it adds (a
+                    // caption's box).
+                    const TRectD kept = obj->Bounds;
+                    obj->SetPoints(int(xy.size() / 2), xy.data());
+                    if (kept.x1 != 0.0 || kept.y1 != 0.0 || kept.x2 != 0.0 || kept.y2 != 0.0)
+                        obj->Bounds.Unite(kept);
+                }
+            }
+            if (obj->SemLength != 0 && semSize >= 0 && uint64_t(obj->SemOffset) + obj->SemLength <= uint64_t(semSize)) {
+                std::string text(obj->SemLength, '\0');
+                if (ReadFileAt(map.SemFile, long(obj->SemOffset), text.data(), text.size())) obj->SemText = text;
+            }
+        }
+        plane->RecalcBounds();
+    }
+    map.RecalcBounds();
+}
 
 }  // namespace
 
@@ -69,6 +115,7 @@ int MapChild::OpenUserMap(QString fileName, TResFStore* store, QProgressBar* bar
     // The objects come into the main map's zone.
     double meridian = mainParam->AxialMeridian;
     rc = reader.ReadMap(path, *map, &meridian, true);
+    if (rc > 0) TakeObjectsIntoMemory(*map);
     map->CloseFiles(true, false, false);
 
     if (rc > 0) {

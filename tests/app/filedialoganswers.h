@@ -15,6 +15,8 @@ namespace apptest {
 // (cancelling once they are used up), keeping the titles and name filters they showed.
 struct FileDialogAnswers {
     QStringList files, titles, filters;
+    // The name filters to choose before each answer, in turn (none chosen once used up).
+    QStringList chosenFilters;
     QTimer timer;
     explicit FileDialogAnswers(QStringList answers) : files(std::move(answers)) {
         QObject::connect(&timer, &QTimer::timeout, [this] {
@@ -26,6 +28,7 @@ struct FileDialogAnswers {
                 dialog->reject();
                 return;
             }
+            if (!chosenFilters.isEmpty()) dialog->selectNameFilter(chosenFilters.takeFirst());
             dialog->selectFile(files.takeFirst());
             QMetaObject::invokeMethod(dialog, "accept");
         });

@@ -230,76 +230,98 @@ TEST(LayerExchangeRead, DamagedSetsAddNothing) {
         const char* name;
         std::function<void(const fixtures::F20SSheetFiles&)> damage;
         const char* text;
-        int added;
     } cases[] = {
-        {"huge count is clamped",
+        {"huge count",
          [](const auto& f) {
              auto b = fixtures::ReadAll(f.Records);
              bytecodec::PutI32(b.data() + 36, 0x7fffffff);
              fixtures::WriteAll(f.Records, b);
          },
-         "Операция выполнена ", 4},
+         "Операция не выполнена Ошибка чтения "},
+        {"count one more than the records held",
+         [](const auto& f) {
+             auto b = fixtures::ReadAll(f.Records);
+             bytecodec::PutI32(b.data() + 36, int32_t(b.size() / 120));
+             fixtures::WriteAll(f.Records, b);
+         },
+         "Операция не выполнена Ошибка чтения "},
         {"negative count",
          [](const auto& f) {
              auto b = fixtures::ReadAll(f.Records);
              bytecodec::PutI32(b.data() + 36, -5);
              fixtures::WriteAll(f.Records, b);
          },
-         "Операция не выполнена Ошибка чтения ", 0},
+         "Операция не выполнена Ошибка чтения "},
         {"metric offset past the end",
          [](const auto& f) {
              auto b = fixtures::ReadAll(f.Records);
              bytecodec::PutU32(b.data() + 7 * 120 + 64, 100000);
              fixtures::WriteAll(f.Records, b);
          },
-         "Операция не выполнена Ошибка чтения ", 0},
+         "Операция не выполнена Ошибка чтения "},
         {"semantics past the end",
          [](const auto& f) {
              auto b = fixtures::ReadAll(f.Records);
              bytecodec::PutU32(b.data() + 2 * 120 + 76, 0xfffffff0u);
              fixtures::WriteAll(f.Records, b);
          },
-         "Операция не выполнена Ошибка чтения ", 0},
+         "Операция не выполнена Ошибка чтения "},
         {"metric length not a multiple of 16",
          [](const auto& f) {
              auto b = fixtures::ReadAll(f.Records);
              bytecodec::PutU32(b.data() + 3 * 120 + 68, 40);
              fixtures::WriteAll(f.Records, b);
          },
-         "Операция не выполнена Ошибка чтения ", 0},
+         "Операция не выполнена Ошибка чтения "},
         {"metric file truncated",
          [](const auto& f) {
              auto b = fixtures::ReadAll(f.Metric);
              b.resize(b.size() - 8);
              fixtures::WriteAll(f.Metric, b);
          },
-         "Операция не выполнена Ошибка чтения ", 0},
+         "Операция не выполнена Ошибка чтения "},
         {"records file cut inside the last record",
          [](const auto& f) {
              auto b = fixtures::ReadAll(f.Records);
              b.resize(b.size() - 60);
              fixtures::WriteAll(f.Records, b);
          },
-         "Операция выполнена ", 3},
+         "Операция не выполнена Ошибка чтения "},
+        {"records file cut after a whole record",
+         [](const auto& f) {
+             auto b = fixtures::ReadAll(f.Records);
+             b.resize(b.size() - 240);
+             fixtures::WriteAll(f.Records, b);
+         },
+         "Операция не выполнена Ошибка чтения "},
         {"records file holds only part of the header",
          [](const auto& f) {
              auto b = fixtures::ReadAll(f.Records);
              b.resize(100);
              fixtures::WriteAll(f.Records, b);
          },
-         "Операция не выполнена Ошибка чтения ", 0},
+         "Операция не выполнена Ошибка чтения "},
     };
     for (const Case& c : cases) {
         UserSetup s;
         const auto set = WriteUserSet(s.dir.Path(), "src", kMeridian39, PlainObjects());
         c.damage(set);
+        std::vector<std::vector<unsigned char>> before;
+        for (char letter : {'p', 's', 'm', 'h'})
+            before.push_back(fixtures::ReadAll(FindCompanion(s.dir.Path() + "/dock.ppc", letter)));
         TScriptedPrompter prompter;
         TLayerExchange exchange(&prompter);
-        exchange.ReadLayerFrom(s.map.get(), "Target", set.Passport, {});
-        ASSERT_FALSE(prompter.shown.empty()) << c.name;
+        int loaded = 0;
+        exchange.ReadLayerFrom(s.map.get(), "Target", set.Passport, [&](TObj*) { ++loaded; });
+        ASSERT_EQ(prompter.shown.size(), 1u) << c.name;
+        EXPECT_EQ(prompter.shown.back().title, QString::fromUtf8("Внимание")) << c.name;
         EXPECT_EQ(prompter.shown.back().text, QString::fromUtf8(c.text)) << c.name;
-        EXPECT_EQ(s.layer->Size(), c.added) << c.name;
-        EXPECT_EQ(ReadSet(s.dir.Path() + "/dock.ppc").size(), size_t(c.added)) << c.name;
+        EXPECT_EQ(s.layer->Size(), 0) << c.name;
+        EXPECT_EQ(loaded, 0) << c.name;
+        std::vector<std::vector<unsigned char>> after;
+        for (char letter : {'p', 's', 'm', 'h'})
+            after.push_back(fixtures::ReadAll(FindCompanion(s.dir.Path() + "/dock.ppc", letter)));
+        EXPECT_EQ(after, before) << c.name << ": the map's files byte for byte";
     }
 }
 
@@ -381,6 +403,43 @@ TEST(LayerExchangeSave, SaveThenReadBackEqualsTheLayer) {
     UserSetup t;
     ASSERT_TRUE(exchange.ReadLayerFrom(t.map.get(), "Target", s.dir.Path() + "/Back.ppc", {}));
     EXPECT_EQ(ViewOf(*t.layer), ViewOf(*s.layer)) << Describe(ViewOf(*t.layer)) << "\n" << Describe(ViewOf(*s.layer));
+}
+
+// A record's extent and end points describe the points written, whatever the object in
+// memory carries: a reader culls and places the object by them.
+TEST(LayerExchangeSave, RecordsTakeTheirExtentFromThePoints) {
+    struct Case {
+        const char* name;
+        std::vector<double> points;
+        double extent[4], first[2], last[2];
+    } cases[] = {
+        {"point", {20, 30}, {20, 30, 20, 30}, {20, 30}, {20, 30}},
+        {"line", {10, 50, 40, 5, 25, 60}, {10, 5, 40, 60}, {10, 50}, {25, 60}},
+    };
+    for (const Case& c : cases) {
+        UserSetup s;
+        const auto set = WriteUserSet(s.dir.Path(), "src", kMeridian39, {Obj(1, "10120000", '2', c.points)});
+        TScriptedPrompter prompter;
+        TLayerExchange exchange(&prompter);
+        ASSERT_TRUE(exchange.ReadLayerFrom(s.map.get(), "Target", set.Passport, {})) << c.name;
+        ASSERT_EQ(s.layer->Size(), 1) << c.name;
+        auto* obj = static_cast<TVObj*>(s.layer->At(0));
+        obj->Extent = TRectD(0, 0, 0, 0);
+        obj->FirstPnt = TPnt(0, 0);
+        obj->LastPnt = TPnt(0, 0);
+        const std::string out = s.dir.Path() + "/extent.ppc";
+        ASSERT_EQ(exchange.SaveLayerTo(s.map.get(), s.layer, out), 1) << c.name;
+        const auto records = fixtures::ReadAll(FindCompanion(out, 's'));
+        ASSERT_GE(records.size(), 240u) << c.name;
+        TF20SObjRec rec;
+        rec.FromBytes(records.data() + records.size() - 120);
+        EXPECT_EQ(std::vector<double>(rec.Bounds, rec.Bounds + 4), std::vector<double>(c.extent, c.extent + 4))
+            << c.name;
+        EXPECT_EQ(std::vector<double>(rec.FirstPoint, rec.FirstPoint + 2), std::vector<double>(c.first, c.first + 2))
+            << c.name;
+        EXPECT_EQ(std::vector<double>(rec.LastPoint, rec.LastPoint + 2), std::vector<double>(c.last, c.last + 2))
+            << c.name;
+    }
 }
 
 TEST(LayerExchangeSave, NamesAndRefusals) {

@@ -1,0 +1,420 @@
+// A situation kept in a file and brought back, as a user does it: signs placed in the user
+// map, the layer saved with the layers dock's "Сохранить в файл " (a right click on the
+// layer, the file dialog answered), the program started again and the saved set opened:
+// every sign comes back with its points and is drawn where it was drawn. The saved name
+// takes the chosen filter's extension. "Читать из файла " from a damaged set adds nothing
+// to the map's files and says why.
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <algorithm>
+#include <functional>
+#include <map>
+
+#include "desk.h"
+#include "editing/qqorharobj.h"
+#include "filedialoganswers.h"
+#include "inspect/dialoglayer.h"
+#include "mapwindow/qadminmaps.h"
+#include "mapwindow/tacticalbuilder.h"
+#include "model/bytecodec.h"
+#include "model/cp1251.h"
+#include "model/tf20map.h"
+#include "model/tplane.h"
+#include "model/tvobj.h"
+#include "tactical/ui/qcreateoto.h"
+
+namespace test_layerfile_cases {
+
+namespace {
+
+using apptest::FileDialogAnswers;
+using apptest::SpinUntil;
+
+// Accepts the characteristics dialog while it lives, as "Сохранить" does.
+struct AcceptCharacteristics {
+    AcceptCharacteristics() {
+        QQorHarObj::SetRunner([](QQorHarObj&) { return int(QDialog::Accepted); });
+    }
+    ~AcceptCharacteristics() { QQorHarObj::SetRunner({}); }
+};
+
+// Presses the first button of every message box while it lives and keeps the texts.
+struct BoxAnswers {
+    QStringList texts;
+    QTimer timer;
+    BoxAnswers() {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            texts << box->text();
+            if (!box->buttons().isEmpty())
+                box->buttons().first()->click();
+            else
+                box->accept();
+        });
+        timer.start(5);
+    }
+};
+
+// Picks the entry `text` of the next context menu that comes up, with the mouse.
+struct MenuChoice {
+    QString text;
+    QTimer timer;
+    bool chosen = false;
+    explicit MenuChoice(QString entry) : text(std::move(entry)) {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || chosen) return;
+            for (QAction* a : menu->actions()) {
+                if (a->text() != text) continue;
+                chosen = true;
+                timer.stop();
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                return;
+            }
+        });
+        timer.start(5);
+    }
+};
+
+// A left click on a layer's item in the layers dock, then a right click on it and the
+// entry of its context menu.
+void LayerCommand(Brevane& w, QTreeWidgetItem* item, const QString& entry) {
+    QTreeWidget* tree = w.layerDialog->Tree();
+    tree->scrollToItem(item);
+    const QPoint at = tree->visualItemRect(item).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    MenuChoice choice(entry);
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, at);
+    // The window system follows a right press with a context-menu event; events sent
+    // to a widget directly come without it, so it is sent as the platform would.
+    if (!choice.chosen) {
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree->viewport(), &e);
+    }
+}
+
+// The bytes of the files of a set, by the letter of their extension.
+std::map<char, QByteArray> SetBytes(const QString& passport) {
+    std::map<char, QByteArray> out;
+    const QString stem = passport.left(passport.size() - 3);
+    const QString suffix = passport.right(2);
+    for (char letter : {'p', 's', 'm', 'h'}) {
+        QFile f(stem + QLatin1Char(letter) + suffix);
+        if (f.open(QIODevice::ReadOnly)) out[letter] = f.readAll();
+    }
+    return out;
+}
+
+// The objects of a saved set by classifier code: their points and their characteristics
+// without the blanks that pad them.
+std::map<std::string, std::pair<std::vector<double>, QByteArray>> SignsOfSet(const std::map<char, QByteArray>& set) {
+    std::map<std::string, std::pair<std::vector<double>, QByteArray>> out;
+    if (!set.count('s') || !set.count('m') || !set.count('h')) return out;
+    const auto* records = reinterpret_cast<const unsigned char*>(set.at('s').constData());
+    const QByteArray& metric = set.at('m');
+    const QByteArray& sem = set.at('h');
+    for (qsizetype at = 120; at + 120 <= set.at('s').size(); at += 120) {
+        const unsigned char* r = records + at;
+        const uint32_t mo = bytecodec::GetU32(r + 64), ml = bytecodec::GetU32(r + 68);
+        const uint32_t so = bytecodec::GetU32(r + 72), sl = bytecodec::GetU32(r + 76);
+        std::vector<double> points;
+        for (uint32_t k = 0; k + 8 <= ml && qsizetype(mo + k + 8) <= metric.size(); k += 8)
+            points.push_back(bytecodec::GetF64(reinterpret_cast<const unsigned char*>(metric.constData()) + mo + k));
+        QByteArray text = qsizetype(so + sl) <= sem.size() ? sem.mid(so, sl) : QByteArray();
+        out[std::to_string(bytecodec::GetU32(r + 4))] = {points, text.trimmed()};
+    }
+    return out;
+}
+
+// The signs placed: a point, a line and an area of the tactical classifier, by the row
+// of the dock's first layer, their points in the sheet's metres, a place where each is
+// drawn and whether the window draws it as placed. The point is not: the tactical builder
+// gives every sign the line kind, and a sign of the point library is drawn only for a
+// point (left to the tactical input).
+struct Sign {
+    const char* name;
+    int row;
+    const char* code;
+    QVector<QPointF> points;
+    QPointF drawnAt;
+    bool drawn;
+};
+
+const std::vector<Sign>& Signs() {
+    static const std::vector<Sign> signs = {
+        {"point", 0, "10110000", {QPointF(1500, 9000)}, QPointF(1500, 9000), false},
+        {"line", 1, "10120000", {QPointF(2500, 6500), QPointF(4500, 6500)}, QPointF(3500, 6500), true},
+        {"area", 2, "10130000",
+         {QPointF(3500, 7500), QPointF(4800, 7500), QPointF(4800, 9000), QPointF(3500, 9000), QPointF(3500, 7500)},
+         QPointF(4150, 8250), true},
+    };
+    return signs;
+}
+
+// The points of the live object of a map with the classifier code, empty without one.
+std::vector<double> PointsOf(TObj* map, const std::string& code) {
+    auto* m = dynamic_cast<TMap*>(map);
+    for (int i = 0; m && i < m->Size(); ++i)
+        if (auto* plane = dynamic_cast<TPlane*>(m->At(i)))
+            for (int k = 0; k < plane->Size(); ++k)
+                if (auto* o = dynamic_cast<TVObj*>(plane->At(k)); o && !o->Deleted && o->Code == code) {
+                    std::vector<unsigned char> raw(std::max<size_t>(o->MetricLength, size_t(o->Size()) * 16));
+                    const int got = o->ReadMetric(raw.data(), -1);
+                    std::vector<double> xy(size_t(std::max(got, 0)) / 8);
+                    for (size_t n = 0; n < xy.size(); ++n) xy[n] = bytecodec::GetF64(raw.data() + n * 8);
+                    return xy;
+                }
+    return {};
+}
+
+// The region open and a user map made over it with "Создать пользовательскую карту...".
+struct SituationDesk : desk::Desk {
+    MapChild* child = nullptr;
+    TObj* user = nullptr;
+    QString folder;
+
+    SituationDesk() {
+        folder = QFileInfo(rag).path();
+        child = Open(rag);
+        if (!child) return;
+        said->names.push_back(folder + QStringLiteral("/situation.ppc"));
+        Act("CreateUserMapAct")->trigger();
+        user = child->adminMaps->GetUserMap();
+    }
+
+    // A sign of the dock's first layer at `row` from the given points, as the tactical
+    // input hands them over.
+    void Place(const Sign& s) {
+        AcceptCharacteristics accept;
+        QCreateOTO* dock = w->createOTO;
+        dock->on_listView_Obj_clicked(dock->ShownModel()->index(s.row, 0));
+        dock->findChild<QPushButton*>(QStringLiteral("Button_OK"))->click();
+        ASSERT_NE(child->otoBuilder, nullptr);
+        // The points as the mouse input hands them over: from the scene into the map.
+        QVector<QPointF> points;
+        for (const QPointF& p : s.points) {
+            const QPointF scene = At(p.x(), p.y());
+            double x = 0, y = 0;
+            child->SceneToMap(scene.x(), scene.y(), &x, &y);
+            points.append(QPointF(x, y));
+        }
+        child->otoBuilder->CreateObject(points);
+    }
+
+    // The layers dock shown, the item of the user map's layer holding the signs (the
+    // line's layer).
+    QTreeWidgetItem* LayerItem() {
+        w->layers(true);
+        auto* map = dynamic_cast<TMap*>(user);
+        TPlane* plane = nullptr;
+        for (int i = 0; map && i < map->Size() && !plane; ++i)
+            if (auto* p = dynamic_cast<TPlane*>(map->At(i)))
+                for (int k = 0; k < p->Size() && !plane; ++k)
+                    if (auto* o = dynamic_cast<TVObj*>(p->At(k)); o && o->Code == Signs()[1].code) plane = p;
+        if (!plane) return nullptr;
+        const QList<QTreeWidgetItem*> items =
+            w->layerDialog->Tree()->findItems(FromCp1251(plane->GetName()), Qt::MatchExactly);
+        return items.isEmpty() ? nullptr : items.first();
+    }
+
+    // The main window closed and started again over the same folders.
+    void Restart() {
+        for (QMdiSubWindow* sub : w->mdiArea->subWindowList())
+            if (auto* c = qobject_cast<MapChild*>(sub->widget())) c->prompter = nullptr;
+        w->mdiArea->closeAllSubWindows();
+        w.reset();
+        auto script = std::make_unique<TScriptedPrompter>();
+        said = script.get();
+        w = world.StartWindow(std::move(script));
+        child = nullptr;
+        user = nullptr;
+    }
+
+    QImage Shot() {
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        return Child()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    // Whether any pixel within 6 of the map point differs between the two images.
+    bool DiffersAt(const QImage& a, const QImage& b, QPointF mapPoint) const {
+        const QPoint c = Child()->mapFromScene(At(mapPoint.x(), mapPoint.y()));
+        for (int y = c.y() - 6; y <= c.y() + 6; ++y)
+            for (int x = c.x() - 6; x <= c.x() + 6; ++x)
+                if (a.valid(x, y) && b.valid(x, y) && a.pixel(x, y) != b.pixel(x, y)) return true;
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(LayerFile, SavedSituationDrawsAfterRestart) {
+    SituationDesk d;
+    ASSERT_NE(d.user, nullptr) << d.Boxes().join('|').toStdString();
+    d.Act("specSituationAct")->trigger();
+    const QImage empty = d.Shot();
+    std::map<std::string, std::vector<double>> placed;
+    for (const Sign& s : Signs()) {
+        SCOPED_TRACE(s.name);
+        d.Place(s);
+        placed[s.code] = PointsOf(d.user, s.code);
+        ASSERT_EQ(placed[s.code].size(), size_t(s.points.size()) * 2);
+    }
+    for (const Sign& s : Signs()) {
+        if (!s.drawn) continue;
+        SCOPED_TRACE(s.name);
+        EXPECT_TRUE(SpinUntil([&] { return d.DiffersAt(empty, d.Shot(), s.drawnAt); }, 10000)) << "drawn as placed";
+    }
+
+    // "Сохранить в файл " on the layer holding the signs, the name typed in the dialog.
+    QTreeWidgetItem* item = d.LayerItem();
+    ASSERT_NE(item, nullptr);
+    const QString saved = d.folder + QStringLiteral("/kept.ppc");
+    {
+        FileDialogAnswers answers({saved});
+        BoxAnswers boxes;
+        LayerCommand(*d.w, item, QStringLiteral("Сохранить в файл "));
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('|').toStdString();
+        EXPECT_EQ(answers.titles, QStringList{QStringLiteral("Сохранить файл")});
+    }
+    ASSERT_TRUE(QFileInfo::exists(saved));
+
+    // The program started again, the region opened, then the saved set.
+    d.Restart();
+    ASSERT_NE(d.w, nullptr);
+    d.child = d.Open(d.rag);
+    ASSERT_NE(d.child, nullptr);
+    const QImage without = d.Shot();
+    {
+        FileDialogAnswers answers({saved});
+        d.Act("openUserMapAct")->trigger();
+    }
+    TObj* reopened = d.child->adminMaps->GetUserMap();
+    ASSERT_NE(reopened, nullptr) << d.Boxes().join('|').toStdString();
+    for (const Sign& s : Signs()) {
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ(PointsOf(reopened, s.code), placed[s.code]) << "the sign comes back with its points";
+        if (s.drawn)
+            EXPECT_TRUE(SpinUntil([&] { return d.DiffersAt(without, d.Shot(), s.drawnAt); }, 10000))
+                << "drawn at its place";
+    }
+
+    // The reopened layer saved again keeps the same points and characteristics: the
+    // objects hold them, not only their files.
+    d.user = reopened;
+    QTreeWidgetItem* again = d.LayerItem();
+    ASSERT_NE(again, nullptr);
+    const QString resaved = d.folder + QStringLiteral("/again.ppc");
+    {
+        FileDialogAnswers answers({resaved});
+        BoxAnswers boxes;
+        LayerCommand(*d.w, again, QStringLiteral("Сохранить в файл "));
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('|').toStdString();
+    }
+    const auto first = SignsOfSet(SetBytes(saved)), second = SignsOfSet(SetBytes(resaved));
+    for (const Sign& s : Signs()) {
+        SCOPED_TRACE(s.name);
+        ASSERT_TRUE(first.count(s.code));
+        ASSERT_TRUE(second.count(s.code));
+        EXPECT_EQ(second.at(s.code).first, first.at(s.code).first) << "points";
+        EXPECT_EQ(second.at(s.code).second, first.at(s.code).second) << "characteristics";
+    }
+}
+
+// "Сохранить в файл " with a name typed without extension: the chosen filter's extension
+// is appended. Only tactical user maps are written: a name of the second filter's kind
+// ends the command without writing.
+TEST(LayerFile, SaveTakesTheChosenFiltersExtension) {
+    struct Case {
+        const char* name;
+        const char* filter;
+        QStringList written, notWritten;
+    };
+    SituationDesk d;
+    ASSERT_NE(d.user, nullptr) << d.Boxes().join('|').toStdString();
+    d.Act("specSituationAct")->trigger();
+    d.Place(Signs()[1]);
+    const QString stem = d.folder + QStringLiteral("/chosen");
+    const Case cases[] = {
+        {"tactical user map", "Пользовательские карты ОТО(*.ppc)",
+         {"chosen.ppc", "chosen.spc", "chosen.mpc", "chosen.hpc"}, {"chosen.pvc"}},
+        {"user data map", "Карты пользовательских данных (*.pvc)", {}, {"chosen.pvc", "chosen.ppc", "chosen.spc"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& f : QDir(d.folder).entryList({QStringLiteral("chosen.*")})) QFile::remove(d.folder + "/" + f);
+        QTreeWidgetItem* item = d.LayerItem();
+        ASSERT_NE(item, nullptr);
+        FileDialogAnswers answers({stem});
+        answers.chosenFilters = QStringList{QString::fromUtf8(c.filter)};
+        BoxAnswers boxes;
+        LayerCommand(*d.w, item, QStringLiteral("Сохранить в файл "));
+        EXPECT_EQ(answers.titles.size(), 1);
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('|').toStdString();
+        for (const QString& f : c.written) EXPECT_TRUE(QFileInfo::exists(d.folder + "/" + f)) << f.toStdString();
+        for (const QString& f : c.notWritten) EXPECT_FALSE(QFileInfo::exists(d.folder + "/" + f)) << f.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(stem)) << "no file without extension";
+    }
+}
+
+// "Читать из файла " into a layer of the open sheet from a damaged set: the box says the
+// read failed, and the sheet's files and the layer stay as they were.
+TEST(LayerFile, DamagedSetAddsNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<unsigned char>&)> damage;
+    };
+    const Case cases[] = {
+        {"header claims one record more",
+         [](std::vector<unsigned char>& b) { bytecodec::PutI32(b.data() + 36, int32_t(b.size() / 120)); }},
+        {"records file cut inside the last record", [](std::vector<unsigned char>& b) { b.resize(b.size() - 50); }},
+        {"records file cut after a whole record", [](std::vector<unsigned char>& b) { b.resize(b.size() - 120); }},
+    };
+    desk::Desk d;
+    ASSERT_NE(d.w, nullptr);
+    MapChild* child = d.Open(d.sheet);
+    ASSERT_NE(child, nullptr);
+    d.w->layers(true);
+    auto* sheet = dynamic_cast<TMap*>(d.w->layerDialog->map);
+    ASSERT_NE(sheet, nullptr);
+    QTreeWidget* tree = d.w->layerDialog->Tree();
+    ASSERT_GT(tree->topLevelItemCount(), 0);
+    QTreeWidgetItem* item = tree->topLevelItem(0);
+    TPlane* layer = sheet->FindPlaneByName(ToCp1251(item->text(0)));
+    ASSERT_NE(layer, nullptr);
+
+    const std::string folder = apptest::Std(d.world.dir.filePath(QStringLiteral("sets")));
+    QDir().mkpath(QString::fromStdString(folder));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::F20SSheetSpec spec = fixtures::SampleSheet(folder, "damaged", 0, 0, 55.0, 37.0);
+        spec.Suffix = "pc";
+        const fixtures::F20SSheetFiles set = fixtures::WriteF20SSheet(spec);
+        std::vector<unsigned char> records = fixtures::ReadAll(set.Records);
+        c.damage(records);
+        fixtures::WriteAll(set.Records, records);
+
+        const std::map<char, QByteArray> before = SetBytes(d.sheet);
+        const int objects = layer->Size();
+        FileDialogAnswers answers({QString::fromStdString(set.Passport)});
+        BoxAnswers boxes;
+        LayerCommand(*d.w, item, QStringLiteral("Читать из файла "));
+        EXPECT_EQ(answers.titles, QStringList{QStringLiteral("Выбрать файлы")});
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Операция не выполнена Ошибка чтения ")});
+        EXPECT_EQ(layer->Size(), objects);
+        EXPECT_TRUE(SetBytes(d.sheet) == before) << "the sheet's files byte for byte";
+    }
+}
+
+}  // namespace test_layerfile_cases
