@@ -171,6 +171,10 @@ void QCreateOTO::ChooseObject(const QModelIndex& index) {
     const QStandardItem* item = shownModel_->item(index.row(), 0);
     if (item == nullptr) return;
     TTacticalCatalog::SetObjInfoFromItem(*objInfo, *item);
+    // The sign chosen is the one the list highlights, which "Нанести знак" places.
+    QAbstractItemView* view =
+        ui.radioButtonSpis->isChecked() ? static_cast<QAbstractItemView*>(ui.listView_Obj) : ui.tableView_Obj;
+    if (view->model() == shownModel_ && view->currentIndex() != index) view->setCurrentIndex(index);
     ui.comboBox_sposob->setCurrentIndex(0);
     sposobIndex = 0;
     ui.lineEdit_Kode->setText(item->data(kRoleCode).toString());
