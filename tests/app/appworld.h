@@ -8,15 +8,18 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/brevane.h"
 #include "app/startup.h"
 #include "fixtures/classifierfixture.h"
+#include "fixtures/f20sfixture.h"
 #include "model/tuserprompter.h"
 
 namespace apptest {
@@ -42,6 +45,28 @@ inline bool LoadMap(Brevane& w, const QString& file) {
     const int before = int(w.mdiArea->subWindowList().size());
     w.StartMapLoad(file, {}, false, false);
     return SpinUntil([&] { return w.loadThread == nullptr && w.mdiArea->subWindowList().size() > before; });
+}
+
+// Starts the ordinary load of a map and gives the window it came in.
+inline MapChild* OpenMap(Brevane& w, const QString& file) {
+    if (!LoadMap(w, file)) return nullptr;
+    return qobject_cast<MapChild*>(w.mdiArea->subWindowList(QMdiArea::CreationOrder).last()->widget());
+}
+
+// A region of two sample sheets side by side at 55 N, the first at longitude 37 plus
+// `lonShift`, written in `folder` with its passport `rag`.
+inline QString WriteTwoSheetRegion(const QString& folder, const QString& rag, double lonShift) {
+    QDir().mkpath(folder);
+    std::vector<fixtures::F20SSheetSpec> specs;
+    for (int i = 0; i < 2; ++i) {
+        auto s = fixtures::SampleSheet(Std(folder), "N37" + std::to_string(10 + i), 0, 0, 55.0,
+                                       37.0 + lonShift + 0.125 * i);
+        s.OriginX = 10000.0 * i;
+        fixtures::WriteF20SSheet(s);
+        specs.push_back(s);
+    }
+    fixtures::WriteRegionPassport(Std(rag), specs);
+    return rag;
 }
 
 struct AppWorld {

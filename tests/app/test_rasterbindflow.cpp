@@ -43,6 +43,7 @@
 #include "raster/trepointblock.h"
 #include "raster/ui/qaddreppoint.h"
 #include "raster/ui/qaddreppointclass.h"
+#include "support/fittedreference.h"
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
@@ -400,26 +401,7 @@ TEST(RasterBindFlow, TransferMarkerInTheMainMapsZone) {
     // The scan's converter: its corners a tenth of a degree apart inside the zone-6 sheet.
     ASSERT_TRUE(b.OpenScan());
     const QString itc = b.dir.filePath("scan/N3629_scan.itc");
-    {
-        auto block = std::make_unique<TRepPointBlock>();
-        block->Direction = '1';
-        block->GeoFlag = '1';
-        block->ImageKind = 'S';
-        block->AxialMeridian = kMeridian / kRad;
-        const double pts[4][4] = {{0, 0, 32.2, 54.9}, {300, 0, 32.3, 54.9}, {0, 360, 32.2, 54.8}, {300, 360, 32.3, 54.8}};
-        for (int i = 0; i < 4; ++i) {
-            block->SrcX[i] = pts[i][0];
-            block->SrcY[i] = pts[i][1];
-            block->DstX[i] = pts[i][2];
-            block->DstY[i] = pts[i][3];
-        }
-        block->PointCount = 4;
-        block->Degree = 1;
-        block->BandCount = 8;
-        QBlock_Pr fit(itc);
-        fit.block = block.get();
-        ASSERT_EQ(fit.Fit(), 1);
-    }
+    WriteFittedReference(itc, 300, 360, 32.2, 32.3, kMeridian, 54.9, 54.8);
     auto converter = std::make_shared<QCoor_Pr>(itc);
     ASSERT_EQ(converter->ReadRefFile(), 1);
     b.raster->coorPr = converter;

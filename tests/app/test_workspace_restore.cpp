@@ -64,18 +64,7 @@ struct World : apptest::AppWorld {
 
     QString WriteRegion(const QString& sub, double lonShift) {
         const QString folder = dir.filePath(sub);
-        QDir().mkpath(folder);
-        std::vector<fixtures::F20SSheetSpec> specs;
-        for (int i = 0; i < 2; ++i) {
-            auto s = fixtures::SampleSheet(Std(folder), "N37" + std::to_string(10 + i), 0, 0, 55.0,
-                                           37.0 + lonShift + 0.125 * i);
-            s.OriginX = 10000.0 * i;
-            fixtures::WriteF20SSheet(s);
-            specs.push_back(s);
-        }
-        const QString rag = folder + "/reg" + QFileInfo(folder).fileName() + ".rag";
-        fixtures::WriteRegionPassport(Std(rag), specs);
-        return rag;
+        return apptest::WriteTwoSheetRegion(folder, folder + "/reg" + QFileInfo(folder).fileName() + ".rag", lonShift);
     }
     QString UserFile(const QString& name) const { return QDir::cleanPath(folders.userDir + "/" + name); }
 };
@@ -95,10 +84,7 @@ struct BoxAnswerer {
     }
 };
 
-MapChild* OpenMap(Brevane& w, const QString& file) {
-    if (!apptest::LoadMap(w, file)) return nullptr;
-    return qobject_cast<MapChild*>(w.mdiArea->subWindowList(QMdiArea::CreationOrder).last()->widget());
-}
+using apptest::OpenMap;
 
 bool RestoreDone(Brevane& w) {
     return SpinUntil([&] { return !w.IsRestoringWorkspace() && w.loadThread == nullptr; });

@@ -21,6 +21,7 @@
 #include "app/brevane.h"
 #include "app/startup.h"
 #include "app/workspacefile.h"
+#include "demoapp.h"
 #include "demodata.h"
 #include "fixtures/f20sfixture.h"
 #include "mapwindow/mapchild.h"
@@ -31,20 +32,8 @@ namespace test_demomove_cases {
 
 namespace {
 
-void MakeApp() {
-    if (std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "xcb", 1);
-    static int argc = 1;
-    static char name[] = "test_demo";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-}
-
-bool SpinUntil(const std::function<bool()>& done, int ms = 120000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using demoapp::MakeApp;
+using demoapp::SpinUntil;
 
 // Every file under a folder, by its path relative to it, with its bytes.
 std::map<QString, QByteArray> Files(const QString& root) {

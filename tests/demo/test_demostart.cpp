@@ -19,6 +19,7 @@
 
 #include "app/brevane.h"
 #include "app/startup.h"
+#include "demoapp.h"
 #include "demodata.h"
 #include "fixtures/f20sfixture.h"
 #include "mapwindow/mapchild.h"
@@ -29,21 +30,8 @@ namespace test_demostart_cases {
 
 namespace {
 
-void MakeApp() {
-    // A real display when there is one (xvfb-run gives one), else the offscreen platform.
-    if (std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "xcb", 1);
-    static int argc = 1;
-    static char name[] = "test_demo";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-}
-
-bool SpinUntil(const std::function<bool()>& done, int ms = 120000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using demoapp::MakeApp;
+using demoapp::SpinUntil;
 
 QByteArray ReadFile(const QString& path) {
     QFile f(path);

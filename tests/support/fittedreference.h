@@ -1,7 +1,7 @@
 #pragma once
 // A photo's reference file written by the fit itself: a width x height image whose
-// left edge lies at longitude `west`, right edge at `east`, top at 55.1 and bottom at
-// 55.0 degrees, with the given axial meridian (degrees).
+// left edge lies at longitude `west`, right edge at `east`, top at latitude `north` and
+// bottom at `south` (55.1 and 55.0 unless given), with the given axial meridian (degrees).
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "raster/qblock_pr.h"
 
 inline void WriteFittedReference(const QString& itc, double width, double height, double west, double east,
-                                 double meridian) {
+                                 double meridian, double north = 55.1, double south = 55.0) {
     auto block = std::make_unique<TRepPointBlock>();
     *block = TRepPointBlock{};
     block->Direction = '1';
@@ -19,7 +19,7 @@ inline void WriteFittedReference(const QString& itc, double width, double height
     block->ImageKind = 'S';
     block->AxialMeridian = meridian / 57.29577951308238;
     const double pts[4][4] = {
-        {0, 0, west, 55.1}, {width, 0, east, 55.1}, {0, height, west, 55.0}, {width, height, east, 55.0}};
+        {0, 0, west, north}, {width, 0, east, north}, {0, height, west, south}, {width, height, east, south}};
     for (int i = 0; i < 4; ++i) {
         block->SrcX[i] = pts[i][0];
         block->SrcY[i] = pts[i][1];
