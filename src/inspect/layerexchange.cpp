@@ -378,7 +378,14 @@ int TLayerExchange::SaveLayerTo(TObj* map, TPlane* plane, std::string path) {
     auto* source = dynamic_cast<TMap*>(map);
     if (!source || !plane || source->Type != kObjUserMap) return 0;
     const QString shown = FromPath(path);
-    if (!shown.endsWith(QLatin1String(".ppc"), Qt::CaseInsensitive)) return 0;
+    if (!shown.endsWith(QLatin1String(".ppc"), Qt::CaseInsensitive)) {
+        // A layer is written as a tactical user map only: a user data map's name (the
+        // second filter) would otherwise end the command with nothing written and no word.
+        prompter_->Message(TUserPrompter::Icon::Warning, QStringLiteral(" "),
+                           Tr("Слой записывается только в пользовательскую карту ОТО (*.ppc): файл %1 не записан")
+                               .arg(shown));
+        return 0;
+    }
     auto failed = [&](int code) {
         prompter_->Message(TUserPrompter::Icon::Warning, QStringLiteral(" "),
                            Tr("Ошибка записи в файл \n %1").arg(shown));

@@ -334,12 +334,13 @@ TEST(LayerFile, SavedSituationDrawsAfterRestart) {
 
 // "Сохранить в файл " with a name typed without extension: the chosen filter's extension
 // is appended. Only tactical user maps are written: a name of the second filter's kind
-// ends the command without writing.
+// ends the command without writing, and the user is told so.
 TEST(LayerFile, SaveTakesTheChosenFiltersExtension) {
     struct Case {
         const char* name;
         const char* filter;
         QStringList written, notWritten;
+        const char* told;  // what the user is told, empty for nothing
     };
     SituationDesk d;
     ASSERT_NE(d.user, nullptr) << d.Boxes().join('|').toStdString();
@@ -348,8 +349,9 @@ TEST(LayerFile, SaveTakesTheChosenFiltersExtension) {
     const QString stem = d.folder + QStringLiteral("/chosen");
     const Case cases[] = {
         {"tactical user map", "Пользовательские карты ОТО(*.ppc)",
-         {"chosen.ppc", "chosen.spc", "chosen.mpc", "chosen.hpc"}, {"chosen.pvc"}},
-        {"user data map", "Карты пользовательских данных (*.pvc)", {}, {"chosen.pvc", "chosen.ppc", "chosen.spc"}},
+         {"chosen.ppc", "chosen.spc", "chosen.mpc", "chosen.hpc"}, {"chosen.pvc"}, ""},
+        {"user data map", "Карты пользовательских данных (*.pvc)", {}, {"chosen.pvc", "chosen.ppc", "chosen.spc"},
+         "не записан"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -361,7 +363,15 @@ TEST(LayerFile, SaveTakesTheChosenFiltersExtension) {
         BoxAnswers boxes;
         LayerCommand(*d.w, item, QStringLiteral("Сохранить в файл "));
         EXPECT_EQ(answers.titles.size(), 1);
-        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('|').toStdString();
+        if (*c.told == 0) {
+            EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('|').toStdString();
+        } else {
+            // Nothing written is said, with the name.
+            ASSERT_EQ(boxes.texts.size(), 1);
+            EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("chosen.pvc")) &&
+                        boxes.texts[0].contains(QString::fromUtf8("не записан")))
+                << boxes.texts[0].toStdString();
+        }
         for (const QString& f : c.written) EXPECT_TRUE(QFileInfo::exists(d.folder + "/" + f)) << f.toStdString();
         for (const QString& f : c.notWritten) EXPECT_FALSE(QFileInfo::exists(d.folder + "/" + f)) << f.toStdString();
         EXPECT_FALSE(QFileInfo::exists(stem)) << "no file without extension";

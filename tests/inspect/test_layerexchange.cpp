@@ -455,7 +455,11 @@ TEST(LayerExchangeSave, NamesAndRefusals) {
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(s.dir.Path() + "/a.ppc.bak")));
     prompter.names.push_back(QString::fromStdString(s.dir.Path() + "/a.pvc"));
     EXPECT_EQ(exchange.SaveLayer(s.map.get(), s.layer), 0);
-    EXPECT_TRUE(prompter.shown.size() == 2u) << "choosers only, no message";
+    // Each name that is not a tactical set is refused with the name; nothing is written.
+    ASSERT_EQ(prompter.shown.size(), 4u) << "a chooser and a refusal for each";
+    EXPECT_TRUE(prompter.shown[1].text.contains(QStringLiteral("a.ppc.bak"))) << prompter.shown[1].text.toStdString();
+    EXPECT_TRUE(prompter.shown[3].text.contains(QStringLiteral("a.pvc"))) << prompter.shown[3].text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(s.dir.Path() + "/a.pvc")));
 
     auto vector = MemoryMap();
     TPlane* plane = AddPlane(*vector, "1", "L");
