@@ -9,7 +9,7 @@
 
 #include "fixtures/classifierfixture.h"
 #include "fixtures/f20sfixture.h"
-#include "fuzzsupport.h"
+#include "sheetfuzzsupport.h"
 #include "model/loadmap.h"
 #include "model/tf20map.h"
 #include "model/treg.h"
@@ -28,18 +28,7 @@ TResFStore* Store() {
 }
 
 std::vector<std::string> SampleInputs() {
-    std::vector<std::string> inputs;
-    const std::string folder = fuzzsupport::ScratchFolder() + "/initial";
-    std::filesystem::create_directories(folder);
-    std::vector<fixtures::F20SSheetSpec> sheets;
-    for (int i = 0; i < 3; ++i) {
-        sheets.push_back(fixtures::SampleSheet(folder, "N370" + std::to_string(i + 1), 10000.0 * i, 0.0, 55.0,
-                                               37.0 + 7.5 / 60.0 * i));
-        const std::string rag = folder + "/r" + std::to_string(i) + ".rag";
-        fixtures::WriteRegionPassport(rag, sheets);
-        inputs.push_back(fuzzsupport::ReadFile(rag));
-    }
-    return inputs;
+    return fuzzsupport::RegionPassportInputs(fuzzsupport::ScratchFolder() + "/initial", 3);
 }
 
 }  // namespace

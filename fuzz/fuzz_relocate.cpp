@@ -4,28 +4,17 @@
 #include <QByteArray>
 #include <QString>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/startup.h"
 #include "fixtures/f20sfixture.h"
-#include "fuzzsupport.h"
+#include "sheetfuzzsupport.h"
 
 namespace {
 
 std::vector<std::string> SampleInputs() {
-    std::vector<std::string> inputs;
-    const std::string folder = fuzzsupport::ScratchFolder() + "/old/Demo";
-    std::filesystem::create_directories(folder);
-    std::vector<fixtures::F20SSheetSpec> sheets;
-    for (int i = 0; i < 2; ++i) {
-        sheets.push_back(fixtures::SampleSheet(folder, "N370" + std::to_string(i + 1), 10000.0 * i, 0.0));
-        const std::string rag = folder + "/r" + std::to_string(i) + ".rag";
-        fixtures::WriteRegionPassport(rag, sheets);
-        inputs.push_back(fuzzsupport::ReadFile(rag));
-    }
-    return inputs;
+    return fuzzsupport::RegionPassportInputs(fuzzsupport::ScratchFolder() + "/old/Demo", 2);
 }
 
 }  // namespace

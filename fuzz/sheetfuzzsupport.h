@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "fixtures/f20sfixture.h"
 #include "fuzzsupport.h"
@@ -29,6 +30,22 @@ inline std::string SampleSheetInput(char mode, const std::string& name, const st
     spec.Suffix = suffix;
     const auto files = fixtures::WriteF20SSheet(spec);
     return std::string(1, mode) + Join({ReadFile(files.Records), ReadFile(files.Metric), ReadFile(files.Semantics)});
+}
+
+// Initial inputs of the region passport readers: passports of one, two, ... `count`
+// sample sheets side by side (7.5' apart) in `folder`.
+inline std::vector<std::string> RegionPassportInputs(const std::string& folder, int count) {
+    std::vector<std::string> inputs;
+    std::filesystem::create_directories(folder);
+    std::vector<fixtures::F20SSheetSpec> sheets;
+    for (int i = 0; i < count; ++i) {
+        sheets.push_back(fixtures::SampleSheet(folder, "N370" + std::to_string(i + 1), 10000.0 * i, 0.0, 55.0,
+                                               37.0 + 7.5 / 60.0 * i));
+        const std::string rag = folder + "/r" + std::to_string(i) + ".rag";
+        fixtures::WriteRegionPassport(rag, sheets);
+        inputs.push_back(ReadFile(rag));
+    }
+    return inputs;
 }
 
 }  // namespace fuzzsupport
