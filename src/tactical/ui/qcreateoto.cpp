@@ -115,6 +115,11 @@ void QCreateOTO::SetShownModel(QStandardItemModel* model) {
     delete old;
 }
 
+QAbstractItemView* QCreateOTO::ShownView() const {
+    if (ui.radioButtonSpis->isChecked()) return ui.listView_Obj;
+    return ui.tableView_Obj;
+}
+
 void QCreateOTO::ShowModel() {
     if (shownModel_ == nullptr) return;
     if (ui.radioButtonSpis->isChecked()) {
@@ -172,8 +177,7 @@ void QCreateOTO::ChooseObject(const QModelIndex& index) {
     if (item == nullptr) return;
     TTacticalCatalog::SetObjInfoFromItem(*objInfo, *item);
     // The sign chosen is the one the list highlights, which "Нанести знак" places.
-    QAbstractItemView* view =
-        ui.radioButtonSpis->isChecked() ? static_cast<QAbstractItemView*>(ui.listView_Obj) : ui.tableView_Obj;
+    QAbstractItemView* view = ShownView();
     if (view->model() == shownModel_ && view->currentIndex() != index) view->setCurrentIndex(index);
     ui.comboBox_sposob->setCurrentIndex(0);
     sposobIndex = 0;
@@ -239,9 +243,7 @@ void QCreateOTO::on_Button_OK_clicked() {
     // The sign placed is the one the list shows as current: the dock opens with a layer's
     // first sign highlighted, and a layer chosen afterwards highlights its own first
     // sign, so the request is filled from that item, not from the sign clicked last.
-    const QAbstractItemView* view =
-        ui.radioButtonSpis->isChecked() ? static_cast<QAbstractItemView*>(ui.listView_Obj) : ui.tableView_Obj;
-    const QModelIndex current = view->currentIndex();
+    const QModelIndex current = ShownView()->currentIndex();
     if (shownModel_ != nullptr && current.isValid())
         if (const QStandardItem* item = shownModel_->item(current.row(), 0))
             TTacticalCatalog::SetObjInfoFromItem(*objInfo, *item);

@@ -17,6 +17,7 @@
 namespace Ui {
 class QCreateOTOClass;
 }
+class QAbstractItemView;
 class QStandardItemModel;
 class QModelIndex;
 class TMap;
@@ -86,6 +87,8 @@ public slots:
 private:
     void InsertLayerRow(const QString& name, int count);
     void ChooseObject(const QModelIndex& index);
+    // The view the radio buttons choose: the icon list or the table.
+    QAbstractItemView* ShownView() const;
     // The shown model in the view the radio buttons choose, its first item current.
     void ShowModel();
     // The label fields of objInfo from labelFormat, labelColor and labelText.
