@@ -97,9 +97,12 @@ public:
     bool ShowMap(TObj* map, QImage* renderImage, QImage* navImage, QProgressBar* bar, int mode);
     QImage* CreateRenderImage(QSizeF size, double factor);
     // Takes navImage: returns it when valid, else deletes it and renders the whole map
-    // into a new image saved beside the map's file (null when that fails).
-    QImage* RenderNavImage(TObj* map, QImage* navImage);
-    // Draws a map's overview image anew from the model, when the map has one.
+    // into a new image, saved beside the map's file unless saveBeside is false (null when
+    // the rendering fails).
+    QImage* RenderNavImage(TObj* map, QImage* navImage, bool saveBeside = true);
+    // Draws a map's overview image anew from the model, when the map has one. The copy
+    // beside the map's file is left alone: it stands for what the file holds, and a
+    // memory-only map's changes are not in it.
     void RefreshNavImage(TObj* map);
     int AddMapImage(TObj* map, QImage* renderImage, QImage* navImage);
     int AddRenderedMap(TObj* map, QImage* renderImage, QImage* navImage);

@@ -178,7 +178,7 @@ bool MapChild::ShowMap(TObj* map, QImage* renderImage, QImage* navImage, QProgre
     return true;
 }
 
-QImage* MapChild::RenderNavImage(TObj* map, QImage* navImage) {
+QImage* MapChild::RenderNavImage(TObj* map, QImage* navImage, bool saveBeside) {
     TParamMap* p = QAdminMaps::GetParamMap(map);
     if (!p || map->Type == kObjRaster) {
         delete navImage;
@@ -218,7 +218,7 @@ QImage* MapChild::RenderNavImage(TObj* map, QImage* navImage) {
         }
         const QString file = MapFilePath(map);
         // A navigator image that cannot be saved is still used.
-        if (!file.isEmpty()) navImage->save(NavImageFileName(file));
+        if (saveBeside && !file.isEmpty()) navImage->save(NavImageFileName(file));
     }
     *p = saved;
     return navImage;
@@ -380,7 +380,7 @@ void MapChild::RefreshVirtMap() {
 void MapChild::RefreshNavImage(TObj* map) {
     TImage* image = map ? adminMaps->GetImageOfMap(map) : nullptr;
     if (!image || !image->navImage) return;
-    QImage* fresh = RenderNavImage(map, nullptr);
+    QImage* fresh = RenderNavImage(map, nullptr, false);
     if (!fresh) return;
     delete image->navImage;
     image->navImage = fresh;
