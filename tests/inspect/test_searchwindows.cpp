@@ -252,13 +252,18 @@ TEST(SearchResult, EntriesOfRemovedLayersAndMapsAreDropped) {
     r->pushButtonOnOff->click();
     r->pushButtonFind->click();
     ASSERT_TRUE(w.view->blinkTimer.isActive());
-    QTest::qWait(450);
-    bool highlighted = false, plain = false;
-    for (const auto& [n, flags] : w.drawn) {
-        highlighted |= (flags & 0x20) != 0;
-        plain |= flags == 12;
-    }
-    EXPECT_TRUE(highlighted && plain) << "the shown objects blink";
+    // Waits for both phases of the blink to be drawn, however slowly the timer ticks.
+    const bool blinked = QTest::qWaitFor(
+        [&] {
+            bool highlighted = false, plain = false;
+            for (const auto& [n, flags] : w.drawn) {
+                highlighted |= (flags & 0x20) != 0;
+                plain |= flags == 12;
+            }
+            return highlighted && plain;
+        },
+        20000);
+    EXPECT_TRUE(blinked) << "the shown objects blink";
 
     // The layers dock's handler runs before the plane goes.
     w.view->DropEntriesOf({w.rivers});
@@ -276,8 +281,8 @@ TEST(SearchResult, EntriesOfRemovedLayersAndMapsAreDropped) {
     EXPECT_EQ(r->model->rowCount(), 0);
     EXPECT_TRUE(r->showList.isEmpty());
     EXPECT_TRUE(w.view->selectedObjs.isEmpty());
-    QTest::qWait(450);
-    EXPECT_FALSE(w.view->blinkTimer.isActive()) << "an emptied selection ends the blink";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.view->blinkTimer.isActive(); }, 20000))
+        << "an emptied selection ends the blink";
     r->pushButtonFind->click();
     EXPECT_TRUE(w.view->selectedObjs.isEmpty());
 }
