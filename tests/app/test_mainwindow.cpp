@@ -28,6 +28,7 @@
 
 #include "app/brevane.h"
 #include "support/testapp.h"
+#include "support/testsettings.h"
 #include "support/testpaths.h"
 
 namespace test_mainwindow_cases {
@@ -270,8 +271,7 @@ TEST(MainWindow, MovedDockComesBackAfterRestart) {
         for (QDockWidget* d : {w.layersDock, w.mapListDock, w.navigatorDock, w.specSituationDock})
             EXPECT_TRUE(d->isHidden()) << d->objectName().toStdString();
     }
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, TestSettingsFolder());
 }
 
 TEST(MainWindow, CloseWithWindowsClosesThemWithoutAsking) {

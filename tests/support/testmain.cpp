@@ -8,8 +8,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <cstdlib>
+
+#include "support/testsettings.h"
 
 extern "C" const char* __asan_default_options() {
 #ifdef TERVAN_NO_LEAK_CHECK
@@ -34,11 +39,21 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libxcb\n";
 }
 
+QString TestSettingsFolder() {
+    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/tervan-test-settings-XXXXXX"));
+    return folder.path();
+}
+
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // Settings and other per-user files the code under test writes go to Qt's test
     // folders, never into the real user's configuration.
     QStandardPaths::setTestModeEnabled(true);
+    // Each test process keeps the settings it writes (window state, file dialog history) in a
+    // folder of its own: shards of one program run side by side, and none may read the tool
+    // bars or docks another has just saved.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, TestSettingsFolder());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, TestSettingsFolder());
     testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }
