@@ -145,23 +145,6 @@ struct MovedInstallation {
     }
 };
 
-// A sheet of the test writer with one line, as the SXF tables above convert it.
-QString WriteSxfSheet(const QString& path) {
-    sxfw::File sheet;
-    sheet.passport = sxfw::RealSheet100k();
-    sheet.passport.byte98 = 1;
-    sheet.passport.frameCode = 10000000;
-    sheet.passport.nomenclature = "0.K-37-007";
-    sheet.passport.scale = 100000;
-    sxfw::Record r;
-    r.code = 31120000;
-    r.ownNumber = 1;
-    r.points = {{4850000.0, 7510000.0}, {4851000.0, 7511000.0}};
-    sheet.records = {r};
-    EXPECT_TRUE(sxfw::Save(path.toStdString(), sheet));
-    return path;
-}
-
 const QString kTopo = QString::fromUtf8("Цифровая карта местности");
 
 }  // namespace
@@ -173,7 +156,8 @@ TEST(ImportCommands, TablesNamedBesideTheProgramAreFoundFromAnyFolder) {
     ASSERT_NE(m.w, nullptr) << "the classifier named relatively loads";
     const QString maps = m.base + "/maps";
     QDir().mkpath(maps);
-    const QString sxf = WriteSxfSheet(maps + "/sheet.sxf");
+    const QString sxf = maps + "/sheet.sxf";
+    ASSERT_TRUE(sxfw::Save(sxf.toStdString(), sxfw::OneLineSheet()));
     CurrentFolder root(QStringLiteral("/"));
 
     // "Импорт из SXF...": the window's prompter answers the file, the map type and the

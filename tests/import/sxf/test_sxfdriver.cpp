@@ -54,18 +54,7 @@ struct Driver {
         WriteText(tables + QStringLiteral("/imp_oto_khar.txt"), QStringLiteral("@9=9\n*=*\n"));
     }
     static sxfw::File Sheet(const std::string& nomenclature = "0.K-37-007", int32_t scale = 100000) {
-        sxfw::File f;
-        f.passport = sxfw::RealSheet100k();
-        f.passport.byte98 = 1;
-        f.passport.frameCode = 10000000;
-        f.passport.nomenclature = nomenclature;
-        f.passport.scale = scale;
-        sxfw::Record r;
-        r.code = 31120000;
-        r.ownNumber = 1;
-        r.points = {{4850000.0, 7510000.0}, {4851000.0, 7511000.0}};
-        f.records = {r};
-        return f;
+        return sxfw::OneLineSheet(nomenclature, scale);
     }
     QString Source(const QString& name, const sxfw::File& f = Sheet()) {
         const QString path = dir.filePath(name);
