@@ -16,6 +16,16 @@
 #include "model/tresfstore.h"
 #include "model/ui/tdialogprompter.h"
 
+namespace {
+
+// The classifier's store; a window started without one reads an ini that names nothing.
+const TResFStore& ResourcesOf(const TResFStore* store) {
+    static const TResFStore none{std::string(), std::string()};
+    return store != nullptr ? *store : none;
+}
+
+}  // namespace
+
 void Brevane::importShapefile() {
     TDialogPrompter prompter(nullptr);
     TShpQtDialogs dialogs;
@@ -32,8 +42,7 @@ void Brevane::importShapefile() {
         else
             QApplication::restoreOverrideCursor();
     };
-    const std::string technologicalIni = resourceStore != nullptr ? resourceStore->IniPath() : std::string();
-    ImportShapefile(settingsPath, technologicalIni, &prompter, dialogs, progress);
+    ImportShapefile(settingsPath, ResourcesOf(resourceStore), &prompter, dialogs, progress);
 }
 
 namespace {
@@ -82,9 +91,7 @@ void Brevane::importSXF() {
     int result = -1;
     {
         TBarFeedback feedback(progressBar);
-        const std::string technologicalIni =
-            resourceStore != nullptr ? resourceStore->IniPath() : std::string();
-        result = ImportSxf(settingsPath, technologicalIni, &said, &feedback,
+        result = ImportSxf(settingsPath, ResourcesOf(resourceStore), &said, &feedback,
                            [this](const QString& text) { ui.statusBar->showMessage(text, 2000); });
     }
     if (progressBar != nullptr) progressBar->hide();

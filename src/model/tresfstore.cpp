@@ -93,6 +93,21 @@ std::string TResFStore::ResolveResourcePath(const std::string& value) const {
     return path.empty() ? path : std::filesystem::path(path).lexically_normal().string();
 }
 
+std::string TResFStore::ResolveIniPath(const std::string& section, const std::string& key,
+                                       const std::string& defaultValue) const {
+    std::string value = ReadIniValue(section, key, defaultValue, iniPath_);
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!value.empty() && blank(value.back())) value.pop_back();
+    value.erase(0, std::size_t(std::find_if_not(value.begin(), value.end(), blank) - value.begin()));
+    const std::string path = ResolveResourcePath(value);
+    if (path.empty()) return path;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    std::string out = error ? path : absolute.lexically_normal().string();
+    if (out.size() > 1 && out.back() == '/') out.pop_back();  // a folder named with its slash
+    return out;
+}
+
 int TResFStore::LoadResource(const std::string& iniPath, const std::string& section, const std::string& key,
                              char kind) {
     std::string value = ReadIniValue(section, key, kNoFound, iniPath);

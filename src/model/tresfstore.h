@@ -100,6 +100,12 @@ public:
     // relative name is taken in the resource folder, "." and ".." are resolved by name.
     // Blanks stay.
     std::string ResolveResourcePath(const std::string& value) const;
+    // The file or folder the ini file names under section and key (defaultValue when it
+    // names none), blanks at its ends cut, found as the classifier's files are
+    // (ResolveResourcePath) and made absolute from the current folder when no resource
+    // folder is set. The converters' code tables are found this way.
+    std::string ResolveIniPath(const std::string& section, const std::string& key,
+                               const std::string& defaultValue) const;
 
     const std::string& IniPath() const { return iniPath_; }
     const std::string& OptionsPath() const { return optionsPath_; }

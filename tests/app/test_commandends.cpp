@@ -213,19 +213,8 @@ TEST(CommandEnds, SxfImportOfOneFileSaysHowItEnded) {
         for (const char* name : {"imp_tk_100000.txt", "imp_oto_all.txt", "imp_tp_100000.txt"})
             WriteText(tables + QLatin1Char('/') + QLatin1String(name), "31120000*0=31120000*2\n");
         WriteText(tables + QStringLiteral("/imp_khar.txt"), "@9=9\n*=*\n");
-        sxfw::File sheet;
-        sheet.passport = sxfw::RealSheet100k();
-        sheet.passport.byte98 = 1;
-        sheet.passport.frameCode = 10000000;
-        sheet.passport.nomenclature = "0.K-37-007";
-        sheet.passport.scale = 100000;
-        sxfw::Record r;
-        r.code = 31120000;
-        r.ownNumber = 1;
-        r.points = {{4850000.0, 7510000.0}, {4851000.0, 7511000.0}};
-        sheet.records = {r};
         const QString source = d.world.dir.filePath(QLatin1String(c.file));
-        ASSERT_TRUE(sxfw::Save(source.toStdString(), sheet));
+        ASSERT_TRUE(sxfw::Save(source.toStdString(), sxfw::OneLineSheet()));
         d.said->nameLists.push_back({source});
         d.said->names = {QString::fromUtf8("Цифровая карта местности"), d.world.dir.filePath(QStringLiteral("m.p06"))};
         d.Act("import_SXF")->trigger();

@@ -336,6 +336,21 @@ Passport RealSheet100k() {
     return p;
 }
 
+File OneLineSheet(const std::string& nomenclature, int32_t scale) {
+    File f;
+    f.passport = RealSheet100k();
+    f.passport.byte98 = 1;
+    f.passport.frameCode = 10000000;
+    f.passport.nomenclature = nomenclature;
+    f.passport.scale = scale;
+    Record r;
+    r.code = 31120000;
+    r.ownNumber = 1;
+    r.points = {{4850000.0, 7510000.0}, {4851000.0, 7511000.0}};
+    f.records = {r};
+    return f;
+}
+
 Passport DeviceSheet100k(int32_t resolution) {
     Passport p = RealSheet100k();
     p.flags = 0x07;

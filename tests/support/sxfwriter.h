@@ -124,5 +124,8 @@ Passport RealSheet100k();
 // The same sheet in device coordinates at the given resolution, the frame's south-west
 // corner at (1000, 1000).
 Passport DeviceSheet100k(int32_t resolution = 20000);
+// RealSheet100k under another nomenclature and scale, with the frame code 10000000
+// and one line of code 31120000 (own number 1): the smallest sheet an import converts.
+File OneLineSheet(const std::string& nomenclature = "0.K-37-007", int32_t scale = 100000);
 
 }  // namespace sxfw

@@ -163,6 +163,10 @@ QString shp_f20s::ShortfallLine() {
     return line;
 }
 
+QString shp_f20s::UnreadLayerLine(const QString& path) {
+    return tr(" Слой %1 не прочитан: ни одна его запись не вошла в модель").arg(path);
+}
+
 int shp_f20s::ConvertPoint(const TShpShape& shape) {
     metricLen = 0;
     double x = 0, y = 0;

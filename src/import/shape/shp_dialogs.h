@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <string>
 
 class shp_f20s;
 
@@ -37,10 +36,12 @@ struct TShpProgress {
     std::function<void(bool)> setBusy;
 };
 
+class TResFStore;
 class TUserPrompter;
 
 // The menu command's run: the start folder from key NameDirShape of the user's
-// settings file (default "NoMap"), the table folder from the technological ini file,
-// one converter run, then the folder of the first chosen layer remembered.
-int ImportShapefile(const QString& userSettingsPath, const std::string& technologicalIniPath,
-                    TUserPrompter* prompter, TShpDialogs& dialogs, const TShpProgress& progress);
+// settings file (default "NoMap"), the table folder from the technological ini file
+// of the classifier's store (shp_f20s::TablesFolder), one converter run, then the
+// folder of the first chosen layer remembered.
+int ImportShapefile(const QString& userSettingsPath, const TResFStore& resources, TUserPrompter* prompter,
+                    TShpDialogs& dialogs, const TShpProgress& progress);

@@ -143,7 +143,8 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
     metricPos = metricLen = semPos = semLen = 0;
     int progressValue = 0;
     qint64 done = 0;
-    // Layers whose files held less than they announce (ShortfallLine).
+    // Layers whose files held less than they announce (ShortfallLine), or that could not
+    // be read at all (UnreadLayerLine).
     QStringList shortfalls;
     for (int k = 0; k < files.size(); ++k) {
         const QString& path = files[k];
@@ -170,6 +171,12 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
                     }
                 }
                 CloseShapeFiles();
+            } else {
+                // Its files could not be opened or read (the error has been shown): the
+                // model lacks the whole layer.
+                const QString unread = UnreadLayerLine(path);
+                Protocol({unread});
+                shortfalls << unread;
             }
         } else {
             Protocol({tr(" Нет объектов в файле  ") + path});
@@ -197,16 +204,15 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
     return 0;
 }
 
-int ImportShapefile(const QString& userSettingsPath, const std::string& technologicalIniPath,
-                    TUserPrompter* prompter, TShpDialogs& dialogs, const TShpProgress& progress) {
+int ImportShapefile(const QString& userSettingsPath, const TResFStore& resources, TUserPrompter* prompter,
+                    TShpDialogs& dialogs, const TShpProgress& progress) {
     QString startFolder;
     {
         QSettings user(userSettingsPath, QSettings::IniFormat);
         startFolder = user.value("NameDirShape", "NoMap").toString();
     }
     shp_f20s converter(prompter);
-    const int result =
-        converter.Convert(startFolder, shp_f20s::TablesFolder(technologicalIniPath), dialogs, progress);
+    const int result = converter.Convert(startFolder, shp_f20s::TablesFolder(resources), dialogs, progress);
     const QString folder =
         converter.firstFile.isEmpty() ? QString() : QFileInfo(converter.firstFile).absolutePath();
     if (!folder.isEmpty()) {

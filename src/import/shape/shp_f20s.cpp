@@ -107,11 +107,8 @@ int shp_f20s::LoadTables(const QString& folder) {
     return 0;
 }
 
-QString shp_f20s::TablesFolder(const std::string& technologicalIniPath) {
-    const std::string value = TResFStore::ReadIniValue("KTI_SHP_F20S", "SHP_PRIZN_XA", "NoFound", technologicalIniPath);
-    QString folder = QString::fromLocal8Bit(value.c_str()).trimmed();
-    folder.replace('\\', '/');
-    return QFileInfo(folder).absoluteFilePath();
+QString shp_f20s::TablesFolder(const TResFStore& resources) {
+    return QFile::decodeName(resources.ResolveIniPath("KTI_SHP_F20S", "SHP_PRIZN_XA", "NoFound").c_str());
 }
 
 QDate shp_f20s::RunDate() const { return runDate.isValid() ? runDate : QDate::currentDate(); }

@@ -23,6 +23,7 @@
 
 #include "import/toutputset.h"
 
+class TResFStore;
 class TUserPrompter;
 
 // One dBASE field descriptor as the converter keeps it.
@@ -82,8 +83,9 @@ public:
     // Reads KL_KODI.TXT, ATRIBUTI_F20S.TXT, SHP_F20S(height).TXT and NAME_SLOI.TXT from
     // the folder. 0, or -1 after the warning naming the first table that did not open.
     int LoadTables(const QString& folder);
-    // The folder the technological ini file names for the tables (absolute).
-    static QString TablesFolder(const std::string& technologicalIniPath);
+    // The folder the store's technological ini file names for the tables, absolute: a
+    // relative name is found as the classifier's files are.
+    static QString TablesFolder(const TResFStore& resources);
 
     // --- reading a layer ------------------------------------------------------------
     int OpenShapeFiles(const QString& path);
@@ -158,6 +160,8 @@ public:
     // file length other than its header's, records of a type not converted); empty
     // when it was read whole.
     QString ShortfallLine();
+    // " Слой <path> не прочитан: ни одна его запись не вошла в модель".
+    static QString UnreadLayerLine(const QString& path);
     // Each converts one record already read and returns the number of objects written,
     // or -1 after a reported failure.
     int ConvertPoint(const TShpShape& shape);

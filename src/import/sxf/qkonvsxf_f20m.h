@@ -60,7 +60,8 @@ public:
 
     // ---- Import driver ----
     // Asks the map type, then prepares and converts every file of the list; the number
-    // of files that failed (each reported in a box).
+    // of files that failed (each reported in a box). Files converted from fewer records
+    // than their descriptor counts are told in a box too and counted in shortFiles.
     int ConvertFiles();
     // Source, head, passport, output name and set, protocol and code tables of file
     // `index`: 0, or a negative code.
@@ -128,6 +129,9 @@ public:
     void WriteObjectRemark(const QString& text);
     // The tail of a formed output set: blank, the object count line, blank, date line.
     void WriteProtocolSuccessTail(int objectCount);
+    // "Файл SXF прочитан не полностью: прочитано записей <found> из <count> по дескриптору
+    // данных" when the file ended before the records its descriptor counts; else empty.
+    QString ShortfallLine() const;
     // Writes the failure tail (when the message is not empty), hides the progress,
     // restores the cursor and closes the work files.
     void AbortConversion(QString message);
@@ -424,6 +428,9 @@ public:
     bool projectionRefused = false;
     QStringList writtenOutputs;
     bool batchCancelled = false;  // the output folder of a batch was not chosen
+    // Records the first pass found of those the descriptor counts (it stops at the count).
+    int recordsFound = 0;
+    int shortFiles = 0;  // files of the run converted from fewer records than counted
     // The map type answered for the run, kept for tests and the shell.
     QString mapTypeAnswer;
 

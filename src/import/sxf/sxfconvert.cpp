@@ -76,8 +76,9 @@ int QKonvSXF_F20M::ConvertFile(int index) {
     maxMetricLen = maxSemLen = maxSemOutLen = 0;
     posRecord = firstRecord;
     qint64 framePos = -1;
-    for (int n = 0; n < descriptor.RecordCount && posRecord < sizeSxf; ++n) {
-        if (bar) bar->SetValue(n + 1);
+    recordsFound = 0;
+    for (; recordsFound < descriptor.RecordCount && posRecord < sizeSxf; ++recordsFound) {
+        if (bar) bar->SetValue(recordsFound + 1);
         TSxfRecordHeader head;
         if (const int r = readHead(posRecord, head); r < 0) return r;
         if (head.Identifier != kSxfRecordIdent) {
@@ -447,6 +448,12 @@ int QKonvSXF_F20M::ConvertFile(int index) {
     if (bar) {
         bar->Hide();
         bar->RestoreCursor();
+    }
+    // A file that ends on a record boundary before the records its descriptor counts
+    // converts what it holds; the protocol says how much that was.
+    if (const QString shortfall = ShortfallLine(); !shortfall.isEmpty()) {
+        WriteProtocolLine(QString());
+        WriteProtocolLine(shortfall);
     }
     WriteProtocolSuccessTail(recOut.Number);
     if (CommitOutputs() != 0) {

@@ -66,6 +66,7 @@ int QKonvSXF_F20M::ConvertFiles() {
     }
 
     int failed = 0;
+    shortFiles = 0;
     writtenOutputs.clear();
     batchCancelled = false;
     for (int i = 0; i < std::max(1, nFiles); ++i) {
@@ -98,6 +99,14 @@ int QKonvSXF_F20M::ConvertFiles() {
             WriteProtocolHead();
             h = ConvertFile(i);
             if (h == 0) writtenOutputs << QFileInfo(pathOut).absoluteFilePath();
+            // A set formed from part of the file is no plain success.
+            if (const QString shortfall = ShortfallLine(); h == 0 && !shortfall.isEmpty()) {
+                ShowWarning(QStringLiteral("Внимание!"), QStringLiteral("Файл SXF - %1\n").arg(source) +
+                                                             shortfall +
+                                                             QStringLiteral("\nВыходная ЦКМ (F20S) - ") +
+                                                             QFileInfo(pathOut).absoluteFilePath());
+                ++shortFiles;
+            }
         }
         if (h != 0) {
             // The box says why and about which file: the protocol may be unwritable too.

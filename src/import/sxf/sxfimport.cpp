@@ -1,5 +1,6 @@
 #include "import/sxf/sxfimport.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -7,7 +8,7 @@
 #include "model/tresfstore.h"
 #include "model/tuserprompter.h"
 
-int ImportSxf(const QString& userSettingsPath, const std::string& technologicalIniPath, TUserPrompter* prompter,
+int ImportSxf(const QString& userSettingsPath, const TResFStore& resources, TUserPrompter* prompter,
               TConvertFeedback* progress, const std::function<void(const QString&)>& status) {
     if (!prompter) return -1;
     const QSettings settings(userSettingsPath, QSettings::IniFormat);
@@ -18,14 +19,15 @@ int ImportSxf(const QString& userSettingsPath, const std::string& technologicalI
     int failed = 0;
     // The suffix is tested without regard to case: "map.Sxf" is an SXF file too.
     if (QFileInfo(files.first()).suffix().compare(QLatin1String("sxf"), Qt::CaseInsensitive) == 0) {
-        const std::string dir = TResFStore::ReadIniValue("SXF", "ImpExpSXF", "NoFound", technologicalIniPath);
-        const QString tables = QFileInfo(QString::fromStdString(dir)).absoluteFilePath();
+        const QString tables =
+            QFile::decodeName(resources.ResolveIniPath("SXF", "ImpExpSXF", "NoFound").c_str());
         QKonvSXF_F20M converter(files, tables, progress, prompter);
         failed = converter.ConvertFiles();
         if (files.size() > 1)
             prompter->Message(TUserPrompter::Icon::Information, QStringLiteral("ТЕРВАН"),
-                              failed == 0 ? QStringLiteral("Конвертация завершена успешно")
-                                          : QStringLiteral("Конвертация завершена "));
+                              failed == 0 && converter.shortFiles == 0
+                                  ? QStringLiteral("Конвертация завершена успешно")
+                                  : QStringLiteral("Конвертация завершена "));
     }
     if (status) status(QStringLiteral("Конвертация завершена"));
     return failed;

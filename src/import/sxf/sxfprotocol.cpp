@@ -71,6 +71,13 @@ void QKonvSXF_F20M::WriteProtocolSuccessTail(int objectCount) {
     WriteProtocolLine(ProtocolDateLine(*this));
 }
 
+QString QKonvSXF_F20M::ShortfallLine() const {
+    if (recordsFound >= descriptor.RecordCount) return {};
+    return QStringLiteral("Файл SXF прочитан не полностью: прочитано записей %1 из %2 по дескриптору данных")
+        .arg(recordsFound)
+        .arg(descriptor.RecordCount);
+}
+
 void QKonvSXF_F20M::AbortConversion(QString message) {
     if (failureMessage.isEmpty()) failureMessage = message;
     if (!message.isEmpty()) {

@@ -161,8 +161,8 @@ struct ImportRun {
     int Menu() {
         const QString tech = dir.path() + "/tech.ini";
         WriteFile(tech, ("[KTI_SHP_F20S]\r\nSHP_PRIZN_XA=" + tables + "\r\n").toUtf8());
-        return ImportShapefile(dir.path() + "/SetParam.ini", QFile::encodeName(tech).toStdString(), &prompter,
-                               dialogs, TShpProgress{});
+        const TResFStore store(QFile::encodeName(tech).toStdString(), std::string());
+        return ImportShapefile(dir.path() + "/SetParam.ini", store, &prompter, dialogs, TShpProgress{});
     }
     // Objects in the output set, the frame included.
     int OutObjects() const { return int(ReadFile(data + "/out.s16").size() / 120) - 1; }
@@ -425,7 +425,7 @@ TEST(ShapeRun, ErrorsGoToOneNonModalMessageWhoseRepeatsCanBeSuppressed) {
     ASSERT_EQ(run.Menu(), 0);
     EXPECT_EQ(run.dialogs.errors, QStringList({error, error}));
     EXPECT_EQ(run.prompter.Texts(Icon::Critical), QStringList()) << "no modal box for these errors";
-    EXPECT_EQ(run.prompter.Texts(Icon::Information).size(), 1) << "the run went on to its end";
+    EXPECT_EQ(run.prompter.Texts(Icon::Warning).size(), 1) << "the run went on to its end, the layer missing";
     EXPECT_EQ(run.Protocol().count(error), 2);
 
     QErrorMessage* message = TShpQtDialogs::ErrorDialog(false);
@@ -564,6 +564,56 @@ TEST(ShapeRun, DamagedLayerIsNoPlainSuccess) {
     }
 }
 
+// A layer whose files cannot be opened or read is left out of the model, with its error
+// at the settings stage and again in the layer loop: the end box and the protocol name
+// it as missing, so the run is no plain success.
+TEST(ShapeRun, UnreadLayerIsNoPlainSuccess) {
+    struct Case {
+        const char* name;
+        const char* file;  // of the second layer
+        int keep;          // bytes kept of it; -1: the file is removed
+        const char* error;
+    };
+    const Case cases[] = {
+        {"dBASE file missing", "tracks.dbf", -1, " Ошибка открытия файла "},
+        {"dBASE file cut inside its header", "tracks.dbf", 20, " Ошибка чтения файла "},
+        {"dBASE file cut inside its field descriptors", "tracks.dbf", 40, " Ошибка чтения файла "},
+        {"index file missing", "tracks.shx", -1, " Ошибка открытия файла "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportRun run;
+        const QString roads = run.Layer("roads", kRoads), tracks = run.Layer("tracks", kRoads);
+        const QString damaged = run.data + "/" + c.file;
+        if (c.keep < 0) {
+            ASSERT_TRUE(QFile::remove(damaged));
+        } else {
+            QByteArray bytes = ReadFile(damaged);
+            ASSERT_GT(bytes.size(), c.keep);
+            bytes.truncate(c.keep);
+            WriteFile(damaged, bytes);
+        }
+        run.dialogs.input.path = run.Ini();
+        run.dialogs.layers.push_back({true, false, QString::fromUtf8("311200002: Дорога"), {9, 0}, ""});
+        run.prompter.nameLists.push_back({roads, tracks});
+        run.AcceptOutput();
+        ASSERT_EQ(run.Menu(), 0);
+        const QString error = QString::fromUtf8(c.error) + damaged;
+        EXPECT_EQ(run.dialogs.errors, QStringList({error, error}));
+        EXPECT_EQ(run.OutObjects(), 3) << "the two roads and the frame";
+        const QString unread = QString::fromUtf8(" Слой ") + tracks +
+                               QString::fromUtf8(" не прочитан: ни одна его запись не вошла в модель");
+        const QString made = QString::fromUtf8(
+            "\n Преобразование завершено Сформирована цифровая модель местности формата F20S  ");
+        EXPECT_EQ(run.prompter.Texts(Icon::Information), QStringList());
+        EXPECT_EQ(run.prompter.Texts(Icon::Warning), QStringList{made + "\n" + unread});
+        const QString protocol = run.Protocol();
+        EXPECT_TRUE(
+            protocol.contains(error + "\n" + unread + "\n\n Преобразование завершено\n" + kRule + "\n"))
+            << protocol.toStdString();
+    }
+}
+
 TEST(ShapeRun, AllPredefinedLayersNeedNoSettingsFile) {
     ImportRun run;
     const QString rivers = run.Layer("rivers", kRivers);
@@ -583,14 +633,13 @@ TEST(ShapeRun, MenuCommandRemembersTheFolder) {
     WriteFile(tech, ("[KTI_SHP_F20S]\r\nSHP_PRIZN_XA=" + run.tables + "\r\n").toUtf8());
     run.dialogs.input.mode = -1;
     TShpProgress none;
+    const TResFStore store(QFile::encodeName(tech).toStdString(), std::string());
     // Cancelling the file choice leaves the key alone.
-    EXPECT_EQ(ImportShapefile(user, QFile::encodeName(tech).toStdString(), &run.prompter, run.dialogs, none),
-              -1);
+    EXPECT_EQ(ImportShapefile(user, store, &run.prompter, run.dialogs, none), -1);
     EXPECT_FALSE(QSettings(user, QSettings::IniFormat).contains("NameDirShape"));
     run.prompter.nameLists.push_back({rivers});
     run.AcceptOutput();
-    EXPECT_EQ(ImportShapefile(user, QFile::encodeName(tech).toStdString(), &run.prompter, run.dialogs, none),
-              0);
+    EXPECT_EQ(ImportShapefile(user, store, &run.prompter, run.dialogs, none), 0);
     EXPECT_EQ(QSettings(user, QSettings::IniFormat).value("NameDirShape").toString(), run.data);
 }
 

@@ -130,8 +130,8 @@ TEST(ShapeEndToEnd, DemoLayerThroughTheMenuCommand) {
     dialogs.ini = dir.path() + "/Demo/Shape/layers.ini";
     dialogs.items.push_back(QString::fromUtf8("611000002: Автомобильная дорога"));
     const QString user = dir.path() + "/UnName/SetParam.ini";
-    ASSERT_EQ(ImportShapefile(user, demo.classifierIni, &prompter, dialogs, TShpProgress{}), 0)
-        << Shown(prompter);
+    const TResFStore tech(demo.classifierIni, std::string());
+    ASSERT_EQ(ImportShapefile(user, tech, &prompter, dialogs, TShpProgress{}), 0) << Shown(prompter);
     std::unique_ptr<TF20Map> map = Open(base, demo.classifierIni, records);
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(CountObjects(*map), 4);  // three roads and the frame
@@ -168,9 +168,8 @@ TEST(ShapeEndToEnd, UtmAndGaussKrugerLayersMakeOneSet) {
     CodeAnswers dialogs;
     dialogs.ini = data + "/layers.ini";
     dialogs.items = {QString::fromUtf8("314200001: Колодец"), QString::fromUtf8("311400002: Река")};
-    const QString tech = QString::fromStdString(demo.classifierIni);
-    ASSERT_EQ(ImportShapefile(dir.path() + "/UnName/SetParam.ini", demo.classifierIni, &prompter, dialogs,
-                              TShpProgress{}),
+    const TResFStore tech(demo.classifierIni, std::string());
+    ASSERT_EQ(ImportShapefile(dir.path() + "/UnName/SetParam.ini", tech, &prompter, dialogs, TShpProgress{}),
               0)
         << Shown(prompter);
     std::unique_ptr<TF20Map> map = Open(base, demo.classifierIni, records);
@@ -229,9 +228,9 @@ TEST(ShapeEndToEnd, AnyAnswerOfTheSaveDialogMakesAWholeSet) {
         CodeAnswers dialogs;
         dialogs.ini = dir.path() + "/layers.ini";
         dialogs.items.push_back(QString::fromUtf8("611000002: Автомобильная дорога"));
-        ASSERT_EQ(ImportShapefile(dir.path() + "/UnName/SetParam.ini", demo.classifierIni, &prompter, dialogs,
-                                  TShpProgress{}),
-                  0)
+        ASSERT_EQ(
+            ImportShapefile(dir.path() + "/UnName/SetParam.ini", store, &prompter, dialogs, TShpProgress{}),
+            0)
             << Shown(prompter);
         const QString passport = out + "/" + c.passport;
         const QString stem = passport.left(passport.size() - 3);

@@ -604,9 +604,31 @@ TEST(ShapeReports, TechnologicalTables) {
     EXPECT_EQ(conv.lineCodes, "51130000");
     EXPECT_EQ(conv.areaCodes, "51130000");
 
+    // The tables' folder as the technological ini file names it: a relative name is
+    // found in the store's resource folder (the program's own), as the classifier's are.
+    struct Folder {
+        const char* name;
+        QString value;  // null: the ini has no key
+        QString resourceFolder;
+        QString expected;
+    };
+    const QString bin = dir.path() + "/bin";
+    const Folder folders[] = {
+        {"absolute", dir.path(), bin, dir.path()},
+        {"relative, beside the program", "../SHP", bin, dir.path() + "/SHP"},
+        {"Windows separators, blanks and a slash", " ..\\SHP\\ ", bin, dir.path() + "/SHP"},
+        {"relative, no resource folder", "SHP", QString(), QDir::current().absoluteFilePath("SHP")},
+        {"no key", QString(), bin, bin + "/NoFound"},
+    };
     const QString ini = dir.path() + "/tervan.ini";
-    write("tervan.ini", "[KTI_SHP_F20S]\nSHP_PRIZN_XA=" + dir.path() + "\n");
-    EXPECT_EQ(shp_f20s::TablesFolder(ini.toStdString()), dir.path());
+    for (const Folder& f : folders) {
+        SCOPED_TRACE(f.name);
+        write("tervan.ini",
+              f.value.isNull() ? QString("[MAIN]\nA=1\n") : "[KTI_SHP_F20S]\nSHP_PRIZN_XA=" + f.value + "\n");
+        TResFStore store(QFile::encodeName(ini).toStdString(), std::string());
+        store.SetResourceFolder(QFile::encodeName(f.resourceFolder).toStdString());
+        EXPECT_EQ(shp_f20s::TablesFolder(store), f.expected);
+    }
 }
 
 }  // namespace test_output_cases

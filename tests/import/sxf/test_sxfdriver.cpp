@@ -16,8 +16,10 @@
 #include "import/sxf/qkonvsxf_f20m.h"
 #include "import/sxf/sxfimport.h"
 #include "import/sxf/tconvertfeedback.h"
+#include "model/tresfstore.h"
 #include "support/scriptedprompter.h"
 #include "support/sxfwriter.h"
+#include "support/testpaths.h"
 #include "sxfdemo.h"
 
 namespace test_sxfdriver_cases {
@@ -52,18 +54,7 @@ struct Driver {
         WriteText(tables + QStringLiteral("/imp_oto_khar.txt"), QStringLiteral("@9=9\n*=*\n"));
     }
     static sxfw::File Sheet(const std::string& nomenclature = "0.K-37-007", int32_t scale = 100000) {
-        sxfw::File f;
-        f.passport = sxfw::RealSheet100k();
-        f.passport.byte98 = 1;
-        f.passport.frameCode = 10000000;
-        f.passport.nomenclature = nomenclature;
-        f.passport.scale = scale;
-        sxfw::Record r;
-        r.code = 31120000;
-        r.ownNumber = 1;
-        r.points = {{4850000.0, 7510000.0}, {4851000.0, 7511000.0}};
-        f.records = {r};
-        return f;
+        return sxfw::OneLineSheet(nomenclature, scale);
     }
     QString Source(const QString& name, const sxfw::File& f = Sheet()) {
         const QString path = dir.filePath(name);
@@ -116,14 +107,105 @@ TEST(SxfImportEntry, ChoiceAndEndMessages) {
         for (QString a : c.answers)
             d.prompter.names.push_back(a.replace(QStringLiteral("@"), d.dir.path() + "/"));
         QString status;
-        EXPECT_EQ(ImportSxf(d.dir.filePath(QStringLiteral("SetParam.ini")), ini.toStdString(), &d.prompter,
-                            nullptr, [&](const QString& s) { status = s; }),
+        const TResFStore store(ini.toStdString(), std::string());
+        EXPECT_EQ(ImportSxf(d.dir.filePath(QStringLiteral("SetParam.ini")), store, &d.prompter, nullptr,
+                            [&](const QString& s) { status = s; }),
                   c.result);
         EXPECT_EQ(status, c.status ? QStringLiteral("Конвертация завершена") : QString());
         const QStringList info = d.prompter.Texts(TUserPrompter::Icon::Information);
         EXPECT_EQ(info, c.info.isEmpty() ? QStringList() : QStringList{c.info});
         EXPECT_EQ(d.prompter.shown.front().title, QStringLiteral("Открыть файл/файлы "));
     }
+}
+
+// The real sheet (4067 records) cut on a record boundary converts the records it holds,
+// and the import ends with a warning and a protocol line telling the records read
+// against those its descriptor counts; the whole sheet ends as a plain success.
+TEST(SxfImportEntry, SheetCutOnARecordBoundaryIsNoPlainSuccess) {
+    const QString shared = QString::fromStdString(testpaths::SharedDataDir() + "/sxf/K37007.SXF");
+    QFile real(shared);
+    if (!real.open(QIODevice::ReadOnly)) GTEST_SKIP() << "real SXF sheet not found";
+    const QByteArray whole = real.readAll();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(whole.constData());
+    TSxfDescriptor descriptor;
+    descriptor.FromBytes(bytes + 400);
+    ASSERT_EQ(descriptor.RecordCount, 4067);
+    // The end of every record, by the record heads behind the passport and descriptor.
+    std::vector<qint64> ends;
+    for (qint64 at = 452; at + TSxfRecordHeader::kSize <= whole.size();) {
+        TSxfRecordHeader head;
+        head.FromBytes(bytes + at);
+        ASSERT_GE(head.RecordLength, TSxfRecordHeader::kSize);
+        at += head.RecordLength;
+        ends.push_back(at);
+    }
+    ASSERT_EQ(ends.size(), 4067u);
+    ASSERT_EQ(ends.back(), whole.size());
+
+    const int cuts[] = {1, 2000, 4066, 4067};  // records kept
+    for (const int kept : cuts) {
+        SCOPED_TRACE(kept);
+        Driver d;
+        const QString ini = d.dir.filePath(QStringLiteral("tervanw.ini"));
+        WriteText(ini, QStringLiteral("[SXF]\nImpExpSXF=") + d.tables + QStringLiteral("\n"));
+        const QString source = d.dir.filePath(QStringLiteral("K37007.SXF"));
+        QFile cut(source);
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+        ASSERT_EQ(cut.write(whole.left(ends[size_t(kept - 1)])), ends[size_t(kept - 1)]);
+        cut.close();
+        const QString out = d.out + QStringLiteral("/K37007.p06");
+        d.prompter.nameLists.push_back({source});
+        d.prompter.names = {kTopo, out};
+        const TResFStore store(QFile::encodeName(ini).toStdString(), std::string());
+        ASSERT_EQ(ImportSxf(d.dir.filePath(QStringLiteral("SetParam.ini")), store, &d.prompter, nullptr, {}),
+                  0);
+        EXPECT_TRUE(QFile::exists(d.out + QStringLiteral("/K37007.s06")));
+
+        const QString line =
+            QStringLiteral(
+                "Файл SXF прочитан не полностью: прочитано записей %1 из 4067 по дескриптору данных")
+                .arg(kept);
+        const bool complete = kept == 4067;
+        EXPECT_EQ(d.Boxes(), complete
+                                 ? QStringList()
+                                 : QStringList{QStringLiteral("Файл SXF - ") + source + QLatin1Char('\n') +
+                                               line + QStringLiteral("\nВыходная ЦКМ (F20S) - ") + out});
+        EXPECT_EQ(d.prompter.Texts(TUserPrompter::Icon::Information), QStringList());
+        QFile protocolFile(d.out + QStringLiteral("/K37007.txt"));
+        ASSERT_TRUE(protocolFile.open(QIODevice::ReadOnly));
+        const QString protocol = QString::fromUtf8(protocolFile.readAll());
+        EXPECT_TRUE(protocol.contains(QStringLiteral(" (4067 объектов)\n"))) << "the head keeps the count";
+        if (complete) {
+            EXPECT_FALSE(protocol.contains(QStringLiteral("прочитан не полностью")))
+                << protocol.right(400).toStdString();
+        } else {
+            EXPECT_TRUE(protocol.contains(QLatin1Char('\n') + line +
+                                          QStringLiteral("\n\nФайл справки F20s содержит ")))
+                << protocol.right(400).toStdString();
+        }
+    }
+}
+
+// A batch in which one file holds fewer records than its descriptor counts: that file
+// is told in a warning, and the end box is not the plain success.
+TEST(SxfImportEntry, BatchWithAShortFileIsNoPlainSuccess) {
+    Driver d;
+    const QString ini = d.dir.filePath(QStringLiteral("tervanw.ini"));
+    WriteText(ini, QStringLiteral("[SXF]\nImpExpSXF=") + d.tables + QStringLiteral("\n"));
+    sxfw::File shortOne = Driver::Sheet("0.K-37-008");
+    shortOne.recordCount = 3;
+    const QString a = d.Source(QStringLiteral("a.sxf")), b = d.Source(QStringLiteral("b.sxf"), shortOne);
+    d.prompter.nameLists.push_back({a, b});
+    d.prompter.names = {kTopo, d.out};
+    const TResFStore store(QFile::encodeName(ini).toStdString(), std::string());
+    EXPECT_EQ(ImportSxf(d.dir.filePath(QStringLiteral("SetParam.ini")), store, &d.prompter, nullptr, {}), 0);
+    const QStringList boxes = d.Boxes();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Файл SXF - ") + b + QLatin1Char('\n')))
+        << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("прочитано записей 1 из 3 по дескриптору данных")));
+    EXPECT_EQ(d.prompter.Texts(TUserPrompter::Icon::Information),
+              QStringList{QStringLiteral("Конвертация завершена ")});
 }
 
 TEST(SxfDriver, OneFileWithSaveDialogAndMapTypes) {
@@ -277,9 +359,8 @@ TEST(SxfDriver, DemoInstallationNamesItsTables) {
     const QString src = d.Source(QStringLiteral("a.sxf"));
     d.prompter.nameLists.push_back({src});
     d.prompter.names = {kTopo, d.out + QStringLiteral("/demo.p06")};
-    EXPECT_EQ(ImportSxf(d.dir.filePath(QStringLiteral("SetParam.ini")), ini.toStdString(), &d.prompter,
-                        nullptr, {}),
-              0);
+    const TResFStore store(ini.toStdString(), std::string());
+    EXPECT_EQ(ImportSxf(d.dir.filePath(QStringLiteral("SetParam.ini")), store, &d.prompter, nullptr, {}), 0);
     EXPECT_TRUE(QFile::exists(d.out + QStringLiteral("/demo.s06")));
     EXPECT_TRUE(d.Boxes().isEmpty()) << d.Boxes().join(QLatin1Char('|')).toStdString();
 }
