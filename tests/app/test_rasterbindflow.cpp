@@ -25,6 +25,7 @@
 #include <QTableWidget>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 #include <QGraphicsItem>
 #include <algorithm>
 #include <cmath>
@@ -444,6 +445,56 @@ TEST(RasterBindFlow, MapClicksGoToTheWindowClicked) {
     ClickScene(b.raster, PixelScene(b.raster, kCorners[1].pixel));
     EXPECT_EQ(w.statusField0->text(), QString("Вводите координаты точки"));
     EXPECT_EQ(b.raster->imageMode, 0);
+}
+
+// A map click beside the sheet is no map point: the status bar says so, no row is added
+// and the map still waits for the same pair's point, which the next click on the sheet
+// gives with the pixel picked before.
+TEST(RasterBindFlow, MapClickBesideTheSheetKeepsThePairWaiting) {
+    TestApp();
+    Bench b;
+    ASSERT_TRUE(b.w);
+    Brevane& w = *b.w;
+    ASSERT_TRUE(apptest::LoadMap(w, b.sheet));
+    MapChild* map = WindowOf(w, b.sheet);
+    ASSERT_TRUE(map);
+    ASSERT_TRUE(b.OpenScan());
+    QPointer<QAddRepPoint> d = b.OpenDialog();
+    ASSERT_TRUE(d);
+
+    QTest::mouseClick(d->ui.pushButton_AddPoint, Qt::LeftButton);
+    ClickScene(b.raster, PixelScene(b.raster, kCorners[1].pixel));
+    ASSERT_EQ(map->imageMode, 4);
+    // Zoomed out with the wheel until the whole sheet shows with room south of it; the
+    // click lands there, where no sheet lies.
+    int notches = 0;
+    auto shown = [&] { return map->mapFromScene(map->sceneRect()).boundingRect(); };
+    while (shown().bottom() + 20 >= map->viewport()->height() && notches++ < 30) {
+        const QPointF at = map->viewport()->rect().center();
+        QWheelEvent wheel(at, map->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(map->viewport(), &wheel);
+        QApplication::processEvents();
+    }
+    ASSERT_LT(shown().bottom() + 20, map->viewport()->height());
+    const QPoint beside(shown().center().x(), shown().bottom() + 10);
+    QTest::mouseClick(map->viewport(), Qt::LeftButton, Qt::NoModifier, beside);
+    EXPECT_EQ(d->ui.table_Point_2->rowCount(), 0);
+    EXPECT_EQ(w.statusField0->text(), QString("Точка за пределами карты. Вводите точку на карте"));
+    EXPECT_EQ(map->imageMode, 4) << "the map still waits for the point";
+    EXPECT_FALSE(d->ui.pushButton_AddPoint->isEnabled()) << "the pair is not over";
+
+    // The corner itself, a pixel inside the view.
+    const QPoint corner = map->mapFromScene(GeoScene(map, kCorners[1].lat, kCorners[1].lon));
+    QTest::mouseClick(map->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(std::min(corner.x(), map->viewport()->width() - 1), std::max(corner.y(), 0)));
+    ASSERT_EQ(d->ui.table_Point_2->rowCount(), 1);
+    EXPECT_NEAR(d->ui.table_Point_2->item(0, 0)->text().toDouble(), kCorners[1].pixel.x(), 1.5);
+    EXPECT_NEAR(d->ui.table_Point_2->item(0, 1)->text().toDouble(), kCorners[1].pixel.y(), 1.5);
+    EXPECT_NEAR(d->ui.table_Point_2->item(0, 2)->text().toDouble(), kCorners[1].lat, 0.01);
+    EXPECT_NEAR(d->ui.table_Point_2->item(0, 3)->text().toDouble(), kCorners[1].lon, 0.01);
+    EXPECT_EQ(map->imageMode, 0);
+    EXPECT_TRUE(d->ui.pushButton_AddPoint->isEnabled());
 }
 
 // Whichever binding dialog ends, both are closed.
