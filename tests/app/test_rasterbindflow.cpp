@@ -130,6 +130,11 @@ void ShowTab(QTabWidget* tabs, int index) {
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
 }
 
+MapChild* WindowOf(Brevane& w, const QString& file) {
+    QMdiSubWindow* sub = w.FindMapWindow(file);
+    return sub ? qobject_cast<MapChild*>(sub->widget()) : nullptr;
+}
+
 struct Bench : apptest::AppWorld {
     QString sheet, other, scan;
     TScriptedPrompter* script = nullptr;
@@ -159,6 +164,12 @@ struct Bench : apptest::AppWorld {
         w->ui.bindingRastrAct->trigger();
         return w->repPointDialog.data();
     }
+    // The sheet in its map window (`map`), the scan in its raster window and the binding
+    // dialog on the scan; null when one of them does not come.
+    QAddRepPoint* BindOver(const QString& sheetFile, MapChild*& map) {
+        map = apptest::LoadMap(*w, sheetFile) ? WindowOf(*w, sheetFile) : nullptr;
+        return map && OpenScan() ? OpenDialog() : nullptr;
+    }
     // One pair as the user picks it: the point button, the raster, the map.
     void Pick(QAddRepPoint* d, MapChild* map, const Corner& c) {
         SCOPED_TRACE(c.name);
@@ -178,11 +189,6 @@ struct Bench : apptest::AppWorld {
         QTest::mouseClick(map->viewport(), Qt::LeftButton, Qt::NoModifier, inside);
     }
 };
-
-MapChild* WindowOf(Brevane& w, const QString& file) {
-    QMdiSubWindow* sub = w.FindMapWindow(file);
-    return sub ? qobject_cast<MapChild*>(sub->widget()) : nullptr;
-}
 
 QString Shown(const TScriptedPrompter& s) {
     QString all;
@@ -255,15 +261,11 @@ TEST(RasterBindFlow, BoundSheetIsWrittenInTheZoneThatHoldsIt) {
         SCOPED_TRACE(c.name);
         Bench b;
         ASSERT_TRUE(b.w);
-        Brevane& w = *b.w;
         const double meridian = 6 * c.zone - 3, east = c.west + 0.5;
         const QString sheet = QString::fromStdString(
             fixtures::WriteF20SSheet(SheetSpec(b.dir.filePath("maps"), c.base, c.west, meridian, south)).Passport);
-        ASSERT_TRUE(apptest::LoadMap(w, sheet));
-        MapChild* map = WindowOf(w, sheet);
-        ASSERT_TRUE(map);
-        ASSERT_TRUE(b.OpenScan());
-        QPointer<QAddRepPoint> d = b.OpenDialog();
+        MapChild* map = nullptr;
+        QPointer<QAddRepPoint> d = b.BindOver(sheet, map);
         ASSERT_TRUE(d);
         b.script->shown.clear();
 
@@ -307,12 +309,8 @@ TEST(RasterBindFlow, SheetBoundByMouseTransformsIntoItsZone) {
     TestApp();
     Bench b;
     ASSERT_TRUE(b.w);
-    Brevane& w = *b.w;
-    ASSERT_TRUE(apptest::LoadMap(w, b.sheet));
-    MapChild* map = WindowOf(w, b.sheet);
-    ASSERT_TRUE(map);
-    ASSERT_TRUE(b.OpenScan());
-    QPointer<QAddRepPoint> d = b.OpenDialog();
+    MapChild* map = nullptr;
+    QPointer<QAddRepPoint> d = b.BindOver(b.sheet, map);
     ASSERT_TRUE(d);
     b.script->shown.clear();
 
@@ -449,17 +447,14 @@ TEST(RasterBindFlow, MapClicksGoToTheWindowClicked) {
 
 // A map click beside the sheet is no map point: the status bar says so, no row is added
 // and the map still waits for the same pair's point, which the next click on the sheet
-// gives with the pixel picked before.
+// gives, paired with the pixel picked before.
 TEST(RasterBindFlow, MapClickBesideTheSheetKeepsThePairWaiting) {
     TestApp();
     Bench b;
     ASSERT_TRUE(b.w);
     Brevane& w = *b.w;
-    ASSERT_TRUE(apptest::LoadMap(w, b.sheet));
-    MapChild* map = WindowOf(w, b.sheet);
-    ASSERT_TRUE(map);
-    ASSERT_TRUE(b.OpenScan());
-    QPointer<QAddRepPoint> d = b.OpenDialog();
+    MapChild* map = nullptr;
+    QPointer<QAddRepPoint> d = b.BindOver(b.sheet, map);
     ASSERT_TRUE(d);
 
     QTest::mouseClick(d->ui.pushButton_AddPoint, Qt::LeftButton);
@@ -484,15 +479,14 @@ TEST(RasterBindFlow, MapClickBesideTheSheetKeepsThePairWaiting) {
     EXPECT_EQ(map->imageMode, 4) << "the map still waits for the point";
     EXPECT_FALSE(d->ui.pushButton_AddPoint->isEnabled()) << "the pair is not over";
 
-    // The corner itself, a pixel inside the view.
-    const QPoint corner = map->mapFromScene(GeoScene(map, kCorners[1].lat, kCorners[1].lon));
+    // A click on the sheet ends the pair: the pixel picked before with that map point.
     QTest::mouseClick(map->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      QPoint(std::min(corner.x(), map->viewport()->width() - 1), std::max(corner.y(), 0)));
+                      map->mapFromScene(GeoScene(map, kMiddle.lat, kMiddle.lon)));
     ASSERT_EQ(d->ui.table_Point_2->rowCount(), 1);
     EXPECT_NEAR(d->ui.table_Point_2->item(0, 0)->text().toDouble(), kCorners[1].pixel.x(), 1.5);
     EXPECT_NEAR(d->ui.table_Point_2->item(0, 1)->text().toDouble(), kCorners[1].pixel.y(), 1.5);
-    EXPECT_NEAR(d->ui.table_Point_2->item(0, 2)->text().toDouble(), kCorners[1].lat, 0.01);
-    EXPECT_NEAR(d->ui.table_Point_2->item(0, 3)->text().toDouble(), kCorners[1].lon, 0.01);
+    EXPECT_NEAR(d->ui.table_Point_2->item(0, 2)->text().toDouble(), kMiddle.lat, 0.01);
+    EXPECT_NEAR(d->ui.table_Point_2->item(0, 3)->text().toDouble(), kMiddle.lon, 0.01);
     EXPECT_EQ(map->imageMode, 0);
     EXPECT_TRUE(d->ui.pushButton_AddPoint->isEnabled());
 }
