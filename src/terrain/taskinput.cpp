@@ -12,6 +12,7 @@
 #include "model/timmap.h"
 #include "model/tmap.h"
 #include "model/tparammap.h"
+#include "model/treg.h"
 #include "model/trectd.h"
 #include "model/tvobj.h"
 #include "raster/trastrimage.h"
@@ -36,6 +37,30 @@ void Status(MapChild* w, const QString& text, int field) { emit w->SendStatusBar
 const TMap* ActiveVectorMap(const MapChild* w) {
     const auto* map = dynamic_cast<const TMap*>(w->adminMaps->GetActiveVectorMap());
     return map && map->Param ? map : nullptr;
+}
+
+// Whether a scene point lies on a sheet of the window: a vector map or a sheet of a
+// region. A window without sheets (user maps only) has nothing to judge by and takes any
+// point.
+bool OnSheet(const MapChild* w, QPointF p) {
+    bool anySheet = false;
+    auto holds = [&](const TObj* obj) {
+        const auto* sheet = dynamic_cast<const TMap*>(obj);
+        if (!sheet || sheet->Type != kObjVectorMap || !sheet->Param) return false;
+        anySheet = true;
+        TPnt mapPoint;
+        return sheet->ScreenToMap(TPnt(p.x(), p.y()), &mapPoint) != 0;
+    };
+    for (int i = 0; i < w->adminMaps->Count(); ++i) {
+        const TObj* map = w->adminMaps->GetMap(i);
+        if (const auto* region = dynamic_cast<const TReg*>(map)) {
+            for (int k = 0; k < region->Size(); ++k)
+                if (holds(region->At(k))) return true;
+        } else if (holds(map)) {
+            return true;
+        }
+    }
+    return !anySheet;
 }
 
 // The active raster map when it has its image.
@@ -360,7 +385,10 @@ void TTaskInput::BindingPicks(MapChild* w, QPointF p) {
             return;
         }
         double B = 0.0, L = 0.0;
-        if (w->SceneToGeo(p.x(), p.y(), &B, &L)) {
+        // A point beside the sheets is no map point: the pair keeps waiting for one.
+        if (!OnSheet(w, p) || !w->SceneToGeo(p.x(), p.y(), &B, &L)) {
+            Status(w, QObject::tr("Точка за пределами карты. Вводите точку на карте"), 0);
+        } else {
             emit w->SendPoint(4, QPointF(B * kDegPerRad, L * kDegPerRad), map->Param->AxialMeridian, '2');
             w->bindPointSent = true;
             w->imageMode = 0;

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -24,6 +25,7 @@
 #include <QTableWidget>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 #include <QGraphicsItem>
 #include <algorithm>
 #include <cmath>
@@ -71,23 +73,23 @@ const Corner kCorners[4] = {{"north-west", kNorth, kWest, {20, 20}},
                             {"south-west", kSouth, kWest, {20, 340}}};
 const Corner kMiddle = {"middle", (kSouth + kNorth) / 2, (kWest + kEast) / 2, {150, 180}};
 
-// A 1:100 000 sheet whose frame object runs along its geodetic corners in the plane of the
-// axial meridian 33°, as the demo data's sheets lie.
+// A 1:100 000 sheet (20' by 30') whose frame object runs along its geodetic corners in the
+// plane of the axial meridian, as the demo data's sheets lie.
 fixtures::F20SSheetSpec SheetSpec(const QString& folder, const std::string& base, double west = kWest,
-                                  double meridian = kMeridian) {
-    const double east = west + 0.5;
+                                  double meridian = kMeridian, double south = kSouth) {
+    const double east = west + 0.5, north = south + 20.0 / 60.0;
     auto plane = [meridian](double lat, double lon) {
         double e = 0, n = 0;
         GeoToGauss(lat / kRad, lon / kRad, meridian / kRad, e, n, 1, 1);
         return std::make_pair(e, n);
     };
-    const auto sw = plane(kSouth, west), nw = plane(kNorth, west), ne = plane(kNorth, east),
-               se = plane(kSouth, east);
-    fixtures::F20SSheetSpec spec = fixtures::SampleSheet(apptest::Std(folder), base, sw.first, sw.second, kSouth, west);
+    const auto sw = plane(south, west), nw = plane(north, west), ne = plane(north, east),
+               se = plane(south, east);
+    fixtures::F20SSheetSpec spec = fixtures::SampleSheet(apptest::Std(folder), base, sw.first, sw.second, south, west);
     spec.OriginX = spec.OriginY = 0.0;
     spec.Scale = 100000;
     spec.AxialMeridian = meridian / kRad;
-    const double corners[8] = {kSouth, west, kNorth, west, kNorth, east, kSouth, east};
+    const double corners[8] = {south, west, north, west, north, east, south, east};
     for (int i = 0; i < 8; ++i) spec.GeoCornersDeg[i] = corners[i];
     spec.Objects[0].Points = {sw.first, sw.second, nw.first, nw.second, ne.first, ne.second,
                               se.first, se.second, sw.first, sw.second};
@@ -128,6 +130,11 @@ void ShowTab(QTabWidget* tabs, int index) {
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
 }
 
+MapChild* WindowOf(Brevane& w, const QString& file) {
+    QMdiSubWindow* sub = w.FindMapWindow(file);
+    return sub ? qobject_cast<MapChild*>(sub->widget()) : nullptr;
+}
+
 struct Bench : apptest::AppWorld {
     QString sheet, other, scan;
     TScriptedPrompter* script = nullptr;
@@ -157,6 +164,12 @@ struct Bench : apptest::AppWorld {
         w->ui.bindingRastrAct->trigger();
         return w->repPointDialog.data();
     }
+    // The sheet in its map window (`map`), the scan in its raster window and the binding
+    // dialog on the scan; null when one of them does not come.
+    QAddRepPoint* BindOver(const QString& sheetFile, MapChild*& map) {
+        map = apptest::LoadMap(*w, sheetFile) ? WindowOf(*w, sheetFile) : nullptr;
+        return map && OpenScan() ? OpenDialog() : nullptr;
+    }
     // One pair as the user picks it: the point button, the raster, the map.
     void Pick(QAddRepPoint* d, MapChild* map, const Corner& c) {
         SCOPED_TRACE(c.name);
@@ -177,11 +190,6 @@ struct Bench : apptest::AppWorld {
     }
 };
 
-MapChild* WindowOf(Brevane& w, const QString& file) {
-    QMdiSubWindow* sub = w.FindMapWindow(file);
-    return sub ? qobject_cast<MapChild*>(sub->widget()) : nullptr;
-}
-
 QString Shown(const TScriptedPrompter& s) {
     QString all;
     for (const auto& m : s.shown) all += m.text + QStringLiteral(" | ");
@@ -198,24 +206,124 @@ std::vector<double> WorldFile(const QString& path) {
     return values;
 }
 
+// How far a world file's corner may lie from the sheet's when the corners were clicked on
+// the map: two screen pixels of the map window and two pixels of the output.
+double ClickTolerance(MapChild* map, double meridian, double outputPixel) {
+    double B0 = 0, L0 = 0, B1 = 0, L1 = 0;
+    const QPointF p0 = map->mapToScene(QPoint(100, 100)), p1 = map->mapToScene(QPoint(101, 100));
+    if (!map->SceneToGeo(p0.x(), p0.y(), &B0, &L0) || !map->SceneToGeo(p1.x(), p1.y(), &B1, &L1)) return 0.0;
+    double e0 = 0, n0 = 0, e1 = 0, n1 = 0;
+    GeoToGaussKras(B0, L0, meridian / kRad, e0, n0);
+    GeoToGaussKras(B1, L1, meridian / kRad, e1, n1);
+    return 2.0 * std::hypot(e1 - e0, n1 - n0) + 2.0 * outputPixel;
+}
+
+// Zoned easting and northing of a point by PROJ (Gauss-Kruger on the Krassowsky ellipsoid
+// about the zone's meridian, false easting zone * 1000000 + 500000).
+bool ProjZoned(int zone, double lat, double lon, double& easting, double& northing) {
+    const QString cs2cs = QStandardPaths::findExecutable("cs2cs");
+    if (cs2cs.isEmpty()) return false;
+    QProcess proc;
+    proc.start(cs2cs, {"-f", "%.4f", "+proj=longlat", "+ellps=krass", "+no_defs", "+to", "+proj=tmerc", "+lat_0=0",
+                       QString("+lon_0=%1").arg(6 * zone - 3), "+k=1", QString("+x_0=%1").arg(zone * 1000000 + 500000),
+                       "+y_0=0", "+ellps=krass", "+units=m", "+no_defs"});
+    if (!proc.waitForStarted()) return false;
+    proc.write(QStringLiteral("%1 %2\n").arg(lon, 0, 'f', 12).arg(lat, 0, 'f', 12).toLatin1());
+    proc.closeWriteChannel();
+    if (!proc.waitForFinished(60000)) return false;
+    const QStringList out = QString::fromLatin1(proc.readAllStandardOutput()).simplified().split(' ');
+    bool okE = false, okN = false;
+    if (out.size() >= 2) easting = out[0].toDouble(&okE), northing = out[1].toDouble(&okN);
+    return okE && okN;
+}
+
 }  // namespace
+
+// A sheet bound by its four frame corners and a control point, all clicked, is written in
+// the zone that holds it: one whose west edge lies on a zone boundary in the zone east of
+// it, one whose east edge lies there in the zone west of it. The world file's upper-left
+// corner is the sheet's by PROJ.
+TEST(RasterBindFlow, BoundSheetIsWrittenInTheZoneThatHoldsIt) {
+    TestApp();
+    ASSERT_FALSE(QStandardPaths::findExecutable("cs2cs").isEmpty()) << "cs2cs (PROJ) is needed";
+    const double south = 55.0 + 40.0 / 60.0, north = 56.0;
+    const struct {
+        const char* name;
+        const char* base;
+        double west;
+        int zone;
+    } cases[] = {
+        {"N-36-001, west edge on the boundary of zones 5 and 6", "N3601", 30.0, 6},
+        {"N-36-005, inside zone 6", "N3605", 32.0, 6},
+        {"N-35-012, east edge on the boundary of zones 5 and 6", "N3512", 29.5, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench b;
+        ASSERT_TRUE(b.w);
+        const double meridian = 6 * c.zone - 3, east = c.west + 0.5;
+        const QString sheet = QString::fromStdString(
+            fixtures::WriteF20SSheet(SheetSpec(b.dir.filePath("maps"), c.base, c.west, meridian, south)).Passport);
+        MapChild* map = nullptr;
+        QPointer<QAddRepPoint> d = b.BindOver(sheet, map);
+        ASSERT_TRUE(d);
+        b.script->shown.clear();
+
+        const Corner corners[4] = {{"north-west", north, c.west, {20, 20}},
+                                   {"north-east", north, east, {280, 20}},
+                                   {"south-east", south, east, {280, 340}},
+                                   {"south-west", south, c.west, {20, 340}}};
+        for (const Corner& corner : corners) b.Pick(d, map, corner);
+        ShowTab(d->ui.tabWidget, 1);
+        b.Pick(d, map, {"middle", (south + north) / 2, (c.west + east) / 2, {150, 180}});
+        ASSERT_EQ(d->ui.table_Point_2->rowCount(), 4);
+        EXPECT_EQ(d->ui.OS_m->text(), QString::number(meridian));
+        QTest::mouseClick(d->ui.pushButton_run, Qt::LeftButton);
+        EXPECT_TRUE(b.script->shown.empty()) << Shown(*b.script).toStdString();
+
+        ShowTab(d->ui.tabWidget, 2);
+        const QString out = b.dir.filePath(QString("scan/T%1.tif").arg(c.base));
+        d->ui.lineE_FileNameMap->setFocus();
+        QTest::keyClicks(d->ui.lineE_FileNameMap, out);
+        QTest::mouseClick(d->ui.pushButton_transf, Qt::LeftButton);
+        ASSERT_EQ(b.script->shown.size(), 1u) << Shown(*b.script).toStdString();
+        EXPECT_EQ(b.script->shown[0].text, QString("Трансформирование выполнено "));
+
+        double minE = 1e18, maxN = -1e18;
+        for (const Corner& corner : corners) {
+            double e = 0, n = 0;
+            ASSERT_TRUE(ProjZoned(c.zone, corner.lat, corner.lon, e, n));
+            minE = std::min(minE, e), maxN = std::max(maxN, n);
+        }
+        const std::vector<double> tfw = WorldFile(b.dir.filePath(QString("scan/T%1.tfw").arg(c.base)));
+        ASSERT_EQ(tfw.size(), 6u);
+        const double tolerance = ClickTolerance(map, meridian, tfw[0]);
+        EXPECT_GT(tolerance, 0.0);
+        EXPECT_LT(tolerance, 400.0);
+        EXPECT_NEAR(tfw[4], minE, tolerance) << "upper-left easting";
+        EXPECT_NEAR(tfw[5], maxN, tolerance) << "upper-left northing";
+    }
+}
 
 TEST(RasterBindFlow, SheetBoundByMouseTransformsIntoItsZone) {
     TestApp();
     Bench b;
     ASSERT_TRUE(b.w);
-    Brevane& w = *b.w;
-    ASSERT_TRUE(apptest::LoadMap(w, b.sheet));
-    MapChild* map = WindowOf(w, b.sheet);
-    ASSERT_TRUE(map);
-    ASSERT_TRUE(b.OpenScan());
-    QPointer<QAddRepPoint> d = b.OpenDialog();
+    MapChild* map = nullptr;
+    QPointer<QAddRepPoint> d = b.BindOver(b.sheet, map);
     ASSERT_TRUE(d);
     b.script->shown.clear();
 
-    // Three frame corners and a control point in the middle.
+    // Three frame corners: under the grey button stands what the sheet lacks.
     for (int i = 0; i < 3; ++i) b.Pick(d, map, kCorners[i]);
     ShowTab(d->ui.tabWidget, 1);
+    EXPECT_FALSE(d->ui.pushButton_run->isEnabled());
+    ASSERT_TRUE(d->ui.frameCornersNote->isVisible());
+    EXPECT_EQ(d->ui.frameCornersNote->text(), QString("Нужны 4 угловые точки рамки листа (указано 3)"));
+    const QRect note = d->ui.frameCornersNote->geometry(), button = d->ui.pushButton_run->geometry();
+    EXPECT_GE(note.top(), button.bottom()) << "the note stands under the button";
+    EXPECT_GE(note.width(), d->ui.frameCornersNote->sizeHint().width()) << "the note shows whole";
+    // A control point in the middle.
     b.Pick(d, map, kMiddle);
     ASSERT_EQ(d->ui.table_Point_2->rowCount(), 3);
     ASSERT_EQ(d->ui.table_Point->rowCount(), 1);
@@ -247,6 +355,7 @@ TEST(RasterBindFlow, SheetBoundByMouseTransformsIntoItsZone) {
     ShowTab(d->ui.tabWidget, 0);
     b.Pick(d, map, kCorners[3]);
     ASSERT_EQ(d->ui.table_Point_2->rowCount(), 4);
+    EXPECT_TRUE(d->ui.frameCornersNote->text().isEmpty());
     QTest::mouseClick(d->ui.pushButton_run, Qt::LeftButton);
     ASSERT_EQ(b.script->shown.size(), 1u) << Shown(*b.script).toStdString();
 
@@ -273,15 +382,10 @@ TEST(RasterBindFlow, SheetBoundByMouseTransformsIntoItsZone) {
     minE += 6500000.0, maxE += 6500000.0;
     // The corners were clicked on the map: a screen pixel of the map window, plus a pixel
     // of the output, is how far they may lie from the sheet's.
-    double B0 = 0, L0 = 0, B1 = 0, L1 = 0;
-    const QPointF p0 = map->mapToScene(QPoint(100, 100)), p1 = map->mapToScene(QPoint(101, 100));
-    ASSERT_TRUE(map->SceneToGeo(p0.x(), p0.y(), &B0, &L0) && map->SceneToGeo(p1.x(), p1.y(), &B1, &L1));
-    double e0 = 0, n0 = 0, e1 = 0, n1 = 0;
-    GeoToGaussKras(B0, L0, kMeridian / kRad, e0, n0);
-    GeoToGaussKras(B1, L1, kMeridian / kRad, e1, n1);
     const std::vector<double> tfw = WorldFile(b.dir.filePath("scan/TN3629.tfw"));
     ASSERT_EQ(tfw.size(), 6u);
-    const double tolerance = 2.0 * std::hypot(e1 - e0, n1 - n0) + 2.0 * tfw[0];
+    const double tolerance = ClickTolerance(map, kMeridian, tfw[0]);
+    ASSERT_GT(tolerance, 0.0);
     EXPECT_EQ(std::floor(tfw[4] / 1e6), 6.0) << "zone 6 in the world file: " << tfw[4];
     EXPECT_NEAR(tfw[4], minE, tolerance);
     EXPECT_NEAR(tfw[5], maxN, tolerance);
@@ -339,6 +443,52 @@ TEST(RasterBindFlow, MapClicksGoToTheWindowClicked) {
     ClickScene(b.raster, PixelScene(b.raster, kCorners[1].pixel));
     EXPECT_EQ(w.statusField0->text(), QString("Вводите координаты точки"));
     EXPECT_EQ(b.raster->imageMode, 0);
+}
+
+// A map click beside the sheet is no map point: the status bar says so, no row is added
+// and the map still waits for the same pair's point, which the next click on the sheet
+// gives, paired with the pixel picked before.
+TEST(RasterBindFlow, MapClickBesideTheSheetKeepsThePairWaiting) {
+    TestApp();
+    Bench b;
+    ASSERT_TRUE(b.w);
+    Brevane& w = *b.w;
+    MapChild* map = nullptr;
+    QPointer<QAddRepPoint> d = b.BindOver(b.sheet, map);
+    ASSERT_TRUE(d);
+
+    QTest::mouseClick(d->ui.pushButton_AddPoint, Qt::LeftButton);
+    ClickScene(b.raster, PixelScene(b.raster, kCorners[1].pixel));
+    ASSERT_EQ(map->imageMode, 4);
+    // Zoomed out with the wheel until the whole sheet shows with room south of it; the
+    // click lands there, where no sheet lies.
+    int notches = 0;
+    auto shown = [&] { return map->mapFromScene(map->sceneRect()).boundingRect(); };
+    while (shown().bottom() + 20 >= map->viewport()->height() && notches++ < 30) {
+        const QPointF at = map->viewport()->rect().center();
+        QWheelEvent wheel(at, map->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(map->viewport(), &wheel);
+        QApplication::processEvents();
+    }
+    ASSERT_LT(shown().bottom() + 20, map->viewport()->height());
+    const QPoint beside(shown().center().x(), shown().bottom() + 10);
+    QTest::mouseClick(map->viewport(), Qt::LeftButton, Qt::NoModifier, beside);
+    EXPECT_EQ(d->ui.table_Point_2->rowCount(), 0);
+    EXPECT_EQ(w.statusField0->text(), QString("Точка за пределами карты. Вводите точку на карте"));
+    EXPECT_EQ(map->imageMode, 4) << "the map still waits for the point";
+    EXPECT_FALSE(d->ui.pushButton_AddPoint->isEnabled()) << "the pair is not over";
+
+    // A click on the sheet ends the pair: the pixel picked before with that map point.
+    QTest::mouseClick(map->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      map->mapFromScene(GeoScene(map, kMiddle.lat, kMiddle.lon)));
+    ASSERT_EQ(d->ui.table_Point_2->rowCount(), 1);
+    EXPECT_NEAR(d->ui.table_Point_2->item(0, 0)->text().toDouble(), kCorners[1].pixel.x(), 1.5);
+    EXPECT_NEAR(d->ui.table_Point_2->item(0, 1)->text().toDouble(), kCorners[1].pixel.y(), 1.5);
+    EXPECT_NEAR(d->ui.table_Point_2->item(0, 2)->text().toDouble(), kMiddle.lat, 0.01);
+    EXPECT_NEAR(d->ui.table_Point_2->item(0, 3)->text().toDouble(), kMiddle.lon, 0.01);
+    EXPECT_EQ(map->imageMode, 0);
+    EXPECT_TRUE(d->ui.pushButton_AddPoint->isEnabled());
 }
 
 // Whichever binding dialog ends, both are closed.

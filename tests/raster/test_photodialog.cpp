@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "geodesy/projections.h"
@@ -145,14 +147,16 @@ TEST(PhotoDialog, ButtonsFollowPicksTypedRowsAndTheMenu) {
     EXPECT_TRUE(d.pushButton_run->isEnabled());
     EXPECT_EQ(t.Cell(2, 4), QString("0.00"));
 
-    // "Очистить все " empties the table and the error fields, keeping the meridian.
+    // "Очистить все " empties the table and the error fields, keeping the meridian the
+    // rows at 37 degrees proposed.
     d.middle_o->setText("1.00");
+    EXPECT_DOUBLE_EQ(d.osMeridian, 39.0);
     d.clrAct();
     EXPECT_EQ(d.table_Point->rowCount(), 0);
     EXPECT_FALSE(d.pushButton_run->isEnabled());
     EXPECT_TRUE(d.OS_m->text().isEmpty());
     EXPECT_TRUE(d.middle_o->text().isEmpty());
-    EXPECT_DOUBLE_EQ(d.osMeridian, 27.0);
+    EXPECT_DOUBLE_EQ(d.osMeridian, 39.0);
     // Typed rows, the deletion and both clears each redrew the markers.
     EXPECT_EQ(updates.count(), 6);
     for (const auto& args : updates) EXPECT_FALSE(args.at(0).toBool());
@@ -176,9 +180,9 @@ TEST(PhotoDialog, TypedCoordinatesOnEachTab) {
         double meridian;
     };
     const Case cases[] = {
-        {"a minus on the degrees signs the whole value", 0, {"-10", "30", "0"}, {"40", "30", "36"}, -10.5, 40.51, 27},
-        {"positive degrees add minutes and seconds", 0, {"55", "-30", "0"}, {"20", "0", "0"}, 54.5, 20.0, 21},
-        {"minus zero", 0, {"-0", "30", "0"}, {"20", "0", "0"}, -0.5, 20.0, 21},
+        {"a minus on the degrees signs the whole value", 0, {"-10", "30", "0"}, {"40", "30", "36"}, -10.5, 40.51, 39},
+        {"positive degrees add minutes and seconds", 0, {"55", "-30", "0"}, {"20", "0", "0"}, 54.5, 20.0, 33},
+        {"minus zero", 0, {"-0", "30", "0"}, {"20", "0", "0"}, -0.5, 20.0, 33},
         {"degrees", 1, {"55.25", "", ""}, {"x37", "", ""}, 55.25, 0.0, 21},
         {"radians", 2, {"1", "", ""}, {"0.5", "", ""}, kRefDegPerRad, 0.5 * kRefDegPerRad, 21},
         {"metres keep the last point", 3, {"", "", ""}, {"", "", ""}, kRefDegPerRad, 0.5 * kRefDegPerRad, 21},
@@ -199,7 +203,7 @@ TEST(PhotoDialog, TypedCoordinatesOnEachTab) {
         EXPECT_NEAR(d.pointLat, c.lat, 1e-12);
         EXPECT_NEAR(d.pointLon, c.lon, 1e-12);
         EXPECT_EQ(t.Cell(row, 2), QString::number(c.lat, 'f', 12));
-        // The meridian only ever moves west.
+        // The zone of the middle of the rows typed so far (20.255 once 0 joins 20 and 40.51).
         EXPECT_DOUBLE_EQ(d.osMeridian, c.meridian);
         EXPECT_EQ(d.OS_m->text(), QString::number(c.meridian));
         ++row;
@@ -210,6 +214,44 @@ TEST(PhotoDialog, TypedCoordinatesOnEachTab) {
     fresh.d->on_pushButton_AddPoint_List_clicked();
     EXPECT_EQ(fresh.Cell(0, 2), QString("0.000000000000"));
     EXPECT_EQ(fresh.Cell(0, 3), QString("0.000000000000"));
+}
+
+// Points typed at 32.1 to 32.4 degrees east lie in the zone of the meridian 33: the dialog
+// proposes it and the fit writes it, whatever meridian the dialog started from.
+TEST(PhotoDialog, TypedPointsProposeTheMeridianOfTheirZone) {
+    Dialog t;
+    QAddRepPointImg& d = *t.d;
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QTabBar* tabs = d.tabWidget_point->tabBar();
+    const struct {
+        double x, y;
+        const char *lat, *lon;
+    } typed[] = {{0, 0, "55.2", "32.1"}, {300, 0, "55.2", "32.4"}, {0, 200, "55.0", "32.1"}};
+    for (const auto& p : typed) {
+        QTest::mouseClick(d.pushButton_AddPoint, Qt::LeftButton);
+        // The pixel the user picks on the photo, as the main window hands it over.
+        d.pointX = p.x;
+        d.pointY = p.y;
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+        for (auto [field, text] : {std::pair{d.lineEdit_lat, p.lat}, std::pair{d.lineEdit_lon, p.lon}}) {
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, text);
+        }
+        QTest::mouseClick(d.pushButton_AddPoint_List, Qt::LeftButton);
+        EXPECT_EQ(d.OS_m->text(), QString("33")) << p.lon;
+    }
+    ASSERT_EQ(d.table_Point->rowCount(), 3);
+    ASSERT_TRUE(d.pushButton_run->isEnabled());
+    QTest::mouseClick(d.pushButton_run, Qt::LeftButton);
+    EXPECT_TRUE(t.script.shown.empty());
+    TRepPointBlock b{};
+    const std::vector<unsigned char> bytes = ReadBytes(d.itcFileName);
+    ASSERT_GE(bytes.size(), size_t(kRefBlockSize));
+    DecodeRepPointBlock(bytes.data(), b);
+    EXPECT_DOUBLE_EQ(b.AxialMeridian * kRefDegPerRad, 33.0);
+    EXPECT_EQ(d.OS_m->text(), QString("33"));
 }
 
 TEST(PhotoDialog, ZoneMeridiansAndTheMenu) {

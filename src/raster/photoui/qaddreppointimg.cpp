@@ -227,6 +227,10 @@ double QAddRepPointImg::CellNumber(int row, int col) const {
 
 void QAddRepPointImg::ShowMeridian() { OS_m->setText(QString::number(osMeridian, 'g', 3)); }
 
+void QAddRepPointImg::ProposeMeridian() {
+    if (ProposeAxialMeridian(LongitudesOf(table_Point), osMeridian)) ShowMeridian();
+}
+
 bool QAddRepPointImg::AddRow() {
     // The block holds 250 points: a row past them could never be fitted.
     if (table_Point->rowCount() >= kRefMaxPoints) return false;
@@ -240,6 +244,7 @@ void QAddRepPointImg::UpdateRunButton(int threshold) {
 
 void QAddRepPointImg::AddPickedPoint() {
     AddRow();
+    ProposeMeridian();
     pushButton_AddPoint->setEnabled(true);
     pushButton_AddPoint_List->setEnabled(false);
     UpdateRunButton(4);
@@ -278,9 +283,8 @@ void QAddRepPointImg::on_pushButton_AddPoint_List_clicked() {
             // The plane coordinates of the "Метры" tab are not read.
             break;
     }
-    osMeridian = std::min(osMeridian, PhotoZoneMeridian(pointLon));
-    ShowMeridian();
     AddRow();
+    ProposeMeridian();
     pushButton_AddPoint_List->setEnabled(false);
     pushButton_AddPoint->setEnabled(true);
     UpdateRunButton(3);
@@ -483,8 +487,7 @@ void QAddRepPointImg::on_pushButton_Load_clicked() {
         return;
     }
     if (result >= 0) {
-        osMeridian = AxialMeridianOfLongitude(pointLon);
-        ShowMeridian();
+        ProposeMeridian();
         itcFileName = refPath;
         FitFromTable();
         if (rastrMap) rastrMap->Text = QFile::encodeName(itcFileName).toStdString();

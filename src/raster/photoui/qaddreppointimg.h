@@ -119,6 +119,9 @@ private:
     void BuildForm();
     void ShowResiduals(const QBlock_Pr& fit);
     void ShowMeridian();
+    // The meridian of the zone holding the middle of the rows' longitudes, shown in the
+    // field; the raster-map dialog proposes its meridian by the same rule.
+    void ProposeMeridian();
     void Warn(const QString& text);
     void UpdateRunButton(int threshold);
     void FillFromRows(const TPhotoMetaState& state);

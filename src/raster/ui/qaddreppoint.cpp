@@ -68,6 +68,11 @@ QAddRepPoint::QAddRepPoint(const QString& rasterPath, QWidget* parent) : TPointB
     connect(ui.pushButton_run, &QPushButton::clicked, this, &QAddRepPoint::on_pushButton_run_clicked);
     // A typed output path serves as well as a chosen one.
     connect(ui.lineE_FileNameMap, &QLineEdit::textChanged, this, &QAddRepPoint::UpdateTransformButton);
+    // The note under "Рассчитать коэффициенты" follows the frame points however they come
+    // and go.
+    connect(ui.table_Point_2->model(), &QAbstractItemModel::rowsInserted, this, &QAddRepPoint::ShowFrameCornersNote);
+    connect(ui.table_Point_2->model(), &QAbstractItemModel::rowsRemoved, this, &QAddRepPoint::ShowFrameCornersNote);
+    ShowFrameCornersNote();
 }
 
 QAddRepPoint::~QAddRepPoint() {
@@ -99,20 +104,11 @@ void QAddRepPoint::ShowMeridian() { ui.OS_m->setText(QString::number(osMeridian,
 
 void QAddRepPoint::ProposeMeridian() {
     if (ui.OS_m->isModified()) return;
-    double west = 0.0, east = 0.0;
-    bool any = false;
-    for (const QTableWidget* table : {ui.table_Point_2, ui.table_Point}) {
-        for (int row = 0; row < table->rowCount(); ++row) {
-            double longitude = 0.0;
-            if (!ReadNumber(CellText(table, row, 3), longitude)) continue;
-            const double meridian = AxialMeridianOfLongitude(longitude);
-            west = any ? std::min(west, meridian) : meridian;
-            east = any ? std::max(east, meridian) : meridian;
-            any = true;
-        }
-    }
-    if (!any) return;
-    osMeridian = (west + east) * 0.5;
+    // The sheet is where its frame is; control points speak for it only until a frame
+    // point is given.
+    std::vector<double> longitudes = LongitudesOf(ui.table_Point_2);
+    if (longitudes.empty()) longitudes = LongitudesOf(ui.table_Point);
+    if (!ProposeAxialMeridian(longitudes, osMeridian)) return;
     ShowMeridian();
 }
 
@@ -134,6 +130,15 @@ bool QAddRepPoint::TakeTypedMeridian() {
 
 void QAddRepPoint::UpdateTransformButton() {
     ui.pushButton_transf->setEnabled(!ui.lineE_FileNameMap->text().trimmed().isEmpty() && !itcFileName.isEmpty());
+}
+
+void QAddRepPoint::ShowFrameCornersNote() {
+    QString text;
+    if (imageType == 'R' && ui.table_Point_2->rowCount() < 4) {
+        text = FrameCornersText(ui.table_Point_2->rowCount());
+        text[0] = text[0].toUpper();
+    }
+    ui.frameCornersNote->setText(text);
 }
 
 void QAddRepPoint::UpdateRunButton(bool frameRowsCount) {
@@ -277,6 +282,7 @@ int QAddRepPoint::LoadRefFile(const QString& name) {
     ui.comboBox_polinom->setCurrentIndex(ui.comboBox_polinom->findText(QString::number(polinom)));
     ui.comboBox_colour->setCurrentIndex(colourCode - '0');
     ui.comboBox_type_image->setCurrentIndex(imageType == 'R' ? 0 : 1);
+    ShowFrameCornersNote();
     return 0;
 }
 

@@ -101,8 +101,9 @@ private:
     int RowCount() const;
     void ShowPointMenu();
     void ShowMeridian();
-    // The meridian midway between the westernmost and the easternmost zone meridians of
-    // the rows' longitudes, shown in the field; a value the user typed there stands.
+    // The meridian of the zone holding the middle of the frame points (of the control
+    // points while there is no frame point), shown in the field; a value the user typed
+    // there stands.
     void ProposeMeridian();
     // The meridian the user typed into the field, if any, into osMeridian; false, after
     // telling the user, when the text is no meridian.
@@ -114,6 +115,9 @@ private:
     // "Трансформировать" is usable whenever an output path and a reference file are set.
     void UpdateTransformButton();
     void UpdateRunButton(bool frameRowsCount);
+    // Under the fit's button, while a raster map has fewer than 4 frame points: that 4 are
+    // needed and how many there are; empty otherwise.
+    void ShowFrameCornersNote();
     // "Закрыть", the title bar and Escape: the markers hidden, then the end, once.
     void EndBinding();
     TUserPrompter* Prompter();

@@ -117,6 +117,9 @@ void QAddRepPointClass::setupUi(QDialog* dialog) {
     v2->addWidget(Title(controlPage, "title_middle_sq", QDialog::tr("Среднеквадратическая ошибка")), 1, 3);
     v2->addWidget(middle_sq_o = Named(new QLabel(controlPage), "middle_sq_o"), 1, 4);
     for (QLabel* value : {middle_o, middle_sq_o}) value->setFrameShape(QFrame::StyledPanel);
+    // Under the button: what the sheet's frame still lacks.
+    v2->addWidget(frameCornersNote = Named(new QLabel(controlPage), "frameCornersNote"), 2, 0, 1, 5);
+    frameCornersNote->setAlignment(Qt::AlignCenter);
     tabWidget->addTab(controlPage, QDialog::tr("Опорные точки"));
 
     auto* params = new QWidget;

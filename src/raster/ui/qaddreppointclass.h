@@ -43,6 +43,7 @@ public:
     QLabel* middle_o = nullptr;
     QLabel* middle_sq_o = nullptr;
     QPushButton* pushButton_run = nullptr;
+    QLabel* frameCornersNote = nullptr;  // why the sheet cannot be transformed yet, or empty
     QComboBox* comboBox_polinom = nullptr;
     QLineEdit* OS_m = nullptr;
     QComboBox* comboBox_type_image = nullptr;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "raster/refpointinput.h"
+
 TPointBindingDialog::TPointBindingDialog(QWidget* parent) : QDialog(parent) {}
 
 TPointBindingDialog::~TPointBindingDialog() = default;
@@ -39,6 +41,16 @@ void TPointBindingDialog::AppendPointRow(QTableWidget* table, const QString& err
     for (int c = 0; c < 5; ++c) table->setItem(row, c, new QTableWidgetItem(cells[c]));
     table->scrollToItem(table->item(row, 0));
     table->viewport()->update();
+}
+
+std::vector<double> TPointBindingDialog::LongitudesOf(const QTableWidget* table) {
+    std::vector<double> longitudes;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem* cell = table->item(row, 3);
+        double longitude = 0.0;
+        if (cell && ReadNumber(cell->text(), longitude)) longitudes.push_back(longitude);
+    }
+    return longitudes;
 }
 
 void TPointBindingDialog::TakeBlockPoint(int i, char order) {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "raster/trepointblock.h"
 
@@ -74,6 +75,8 @@ protected:
     // Appends the current point as the last row of the table (pixels with 2 decimals,
     // degrees with 12) with the error cell's text, and shows the row.
     void AppendPointRow(QTableWidget* table, const QString& errorText);
+    // The longitudes (column 3) of the table's rows that hold a number.
+    static std::vector<double> LongitudesOf(const QTableWidget* table);
     // Makes point i of the block the current point; order '1' reads longitudes from DstX.
     void TakeBlockPoint(int i, char order);
     // Stores a pixel and its latitude and longitude as point i of the block, by coordOrder.

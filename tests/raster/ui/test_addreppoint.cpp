@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -159,9 +160,9 @@ TEST_F(AddRepPointTest, AxialMeridianFromTypedPointsAndTheMenu) {
     EXPECT_EQ(u.OS_m->text(), "33");
     u.lineEdit_lon->setText("40");
     u.pushButton_AddPoint_List->click();
-    // Midway between the westernmost and the easternmost zone meridian.
-    EXPECT_EQ(D().osMeridian, 36.0);
-    EXPECT_EQ(u.OS_m->text(), "36");
+    // The zone of the middle of the frame points (36.125), a zone meridian.
+    EXPECT_EQ(D().osMeridian, 39.0);
+    EXPECT_EQ(u.OS_m->text(), "39");
     // The menu on the row at 40 degrees.
     D().on_table_Point_2_clicked(u.table_Point_2->model()->index(1, 0));
     D().osAct();
@@ -175,8 +176,11 @@ TEST_F(AddRepPointTest, AxialMeridianFromTypedPointsAndTheMenu) {
     u.lineEdit_lon->setText("32.5");
     u.pushButton_AddPoint_List->click();
     EXPECT_EQ(u.OS_m->text(), "33");
-    // Points picked on the map propose it too.
+    // A control point does not move the frame's meridian.
     Pick(1, {5, 5, 54.0, 44.9});
+    EXPECT_EQ(u.OS_m->text(), "33");
+    // Frame points picked on the map propose it too.
+    Pick(0, {5, 5, 54.0, 44.9});
     EXPECT_EQ(D().osMeridian, 39.0);
     EXPECT_EQ(u.OS_m->text(), "39");
     // A meridian the user typed stands against later proposals.
@@ -432,6 +436,41 @@ TEST_F(AddRepPointTest, FramePointsTheFitAndTheTransformationNeed) {
     D().ui.pushButton_run->click();
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown[0].text, QString("Не найден файл растра"));
+}
+
+// While the sheet has fewer than four frame points, the note under "Рассчитать
+// коэффициенты" says so, however the frame points come and go.
+TEST_F(AddRepPointTest, NoteUnderTheFitCountsTheFramePoints) {
+    auto& u = D().ui;
+    const QString lacking = QStringLiteral("Нужны 4 угловые точки рамки листа (указано %1)");
+    EXPECT_EQ(u.frameCornersNote->text(), lacking.arg(0));
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        QString note;
+    } steps[] = {
+        {"three corners", [&] { for (int i = 0; i < 3; ++i) Pick(0, kFrame[i]); }, lacking.arg(3)},
+        {"a control point", [&] { Pick(1, kControl[0]); }, lacking.arg(3)},
+        {"the fourth corner, fitted", [&] { Pick(0, kFrame[3]), u.pushButton_run->click(); }, QString()},
+        {"a corner deleted by the menu",
+         [&] {
+             D().on_table_Point_2_clicked(u.table_Point_2->model()->index(0, 0));
+             D().delAct();
+         },
+         lacking.arg(3)},
+        {"the frame cleared by the menu",
+         [&] {
+             D().on_table_Point_2_clicked(u.table_Point_2->model()->index(0, 0));
+             D().clrAct();
+         },
+         lacking.arg(0)},
+        {"the fitted file loaded", [&] { ASSERT_EQ(D().LoadRefFile(Path("sheet.itc")), 0); }, QString()},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        s.act();
+        EXPECT_EQ(u.frameCornersNote->text(), s.note);
+    }
 }
 
 TEST_F(AddRepPointTest, LoadFillsTheTablesWithFiveSignificantDigits) {
