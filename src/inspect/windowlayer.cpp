@@ -199,6 +199,13 @@ void windowlayer::changeIcon(QTableWidgetItem* item) {
 }
 
 void windowlayer::on_layerWidget_customContextMenuRequested(QPoint pos) {
+    // A right click on a row chooses its map, as a left click on its name does (a
+    // right click on the eye does not hide the map).
+    const QModelIndex at = layerWidget->indexAt(pos);
+    if (QTableWidgetItem* name = at.isValid() ? layerWidget->item(at.row(), 1) : nullptr) {
+        layerWidget->setCurrentItem(name);
+        changeIcon(name);
+    }
     if (!chosenItem) return;
     for (QAction* a : menu->actions()) a->setEnabled(true);
     activAct->setChecked(true);
