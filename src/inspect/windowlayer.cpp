@@ -12,6 +12,7 @@
 #include <QSlider>
 #include <QTableWidget>
 
+#include "inspect/inspectresources.h"
 #include "inspect/viewparammap.h"
 #include "inspect/windowlayerrules.h"
 #include "mapwindow/qadminmaps.h"
@@ -19,8 +20,6 @@
 #include "mapwindow/waitcursor.h"
 #include "model/tobj.h"
 #include "model/tparammap.h"
-
-static void InitInspectResources() { Q_INIT_RESOURCE(inspect); }
 
 namespace {
 
