@@ -60,6 +60,16 @@ MapChild* Open(Brevane& w, const QString& file) {
     return qobject_cast<MapChild*>(w.mdiArea->subWindowList(QMdiArea::CreationOrder).last()->widget());
 }
 
+// Sheet A open in the main window and "Слои карты" shown.
+struct SheetAShown {
+    LayersWorld world;
+    std::unique_ptr<Brevane> w = world.Window();
+    MapChild* child = w ? Open(*w, world.sheetA) : nullptr;
+    SheetAShown() {
+        if (child) w->ui.layersAct->trigger();
+    }
+};
+
 TPlane* FirstPlane(MapChild* child) {
     auto* map = static_cast<TMap*>(child->adminMaps->GetActiveMap());
     return map ? static_cast<TPlane*>(map->At(0)) : nullptr;
@@ -147,12 +157,10 @@ TEST(LayersDock, ShownCodesSurviveTheWorkspace) {
 
 TEST(LayersDock, DeletingALayerDropsWhatTheWindowsHoldOfIt) {
     TestApp();
-    LayersWorld world;
-    auto w = world.Window();
-    ASSERT_NE(w, nullptr);
-    MapChild* a = Open(*w, world.sheetA);
-    ASSERT_NE(a, nullptr);
-    w->layers(true);
+    SheetAShown d;
+    ASSERT_NE(d.child, nullptr);
+    Brevane* w = d.w.get();
+    MapChild* a = d.child;
     auto* map = static_cast<TMap*>(a->adminMaps->GetActiveMap());
     TVObj* line = map->FindObjectByNumber(3);
     TVObj* point = map->FindObjectByNumber(2);
@@ -199,14 +207,11 @@ QStringList HighlightedRows(QTreeWidget* tree) {
 // another layer moves the mark.
 TEST(LayersDock, RightClickOpensTheMenuOfTheRowUnderIt) {
     TestApp();
-    LayersWorld world;
-    auto w = world.Window();
-    ASSERT_NE(w, nullptr);
-    MapChild* a = Open(*w, world.sheetA);
-    ASSERT_NE(a, nullptr);
-    w->ui.layersAct->trigger();
+    SheetAShown d;
+    ASSERT_NE(d.child, nullptr);
+    Brevane* w = d.w.get();
     ASSERT_TRUE(w->layersDock->isVisible());
-    auto* map = static_cast<TMap*>(a->adminMaps->GetActiveMap());
+    auto* map = static_cast<TMap*>(d.child->adminMaps->GetActiveMap());
     QTreeWidget* tree = w->layerDialog->Tree();
     ASSERT_GE(tree->topLevelItemCount(), 3);
 
