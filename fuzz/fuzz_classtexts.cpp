@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<std::string> parts = fuzzsupport::Split(data, size, 3);
-    const QVector<TPriznDef> defs = ParsePriznText(QString::fromUtf8(parts[0].data(), qsizetype(parts[0].size())));
+    const QVector<TPrizn> defs = ReadPriznText(QString::fromUtf8(parts[0].data(), qsizetype(parts[0].size())));
     const QString sem = QString::fromUtf8(parts[2].data(), qsizetype(parts[2].size()));
     (void)SemanticsRows(sem, defs);
     TClassList classes;

@@ -1,6 +1,5 @@
 #include "inspect/dialoglayer.h"
 
-#include <QCursor>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -333,7 +332,12 @@ void DialogLayer::on_ResetObjectButton_clicked() {
 // ---------------------------------------------------------------------------------------
 // Layer commands.
 
-void DialogLayer::on_treeWidgetLayer_customContextMenuRequested(QPoint) {
+void DialogLayer::on_treeWidgetLayer_customContextMenuRequested(QPoint pos) {
+    // A right click on a row makes it the target of the menu, as a left click does.
+    if (QTreeWidgetItem* item = treeWidgetLayer->itemAt(pos)) {
+        treeWidgetLayer->setCurrentItem(item);
+        on_treeWidgetLayer_itemClicked(item, 0);
+    }
     if (!currentItem) return;
     QMenu menu(this);
     menu.addAction(tr("Удалить "), this, &DialogLayer::delAct);
@@ -344,7 +348,7 @@ void DialogLayer::on_treeWidgetLayer_customContextMenuRequested(QPoint) {
     menu.addAction(tr("Активный "), this, &DialogLayer::activAct);
     menu.addAction(tr("Сохранить в файл "), this, &DialogLayer::savefileAct);
     menu.addAction(tr("Читать из файла "), this, &DialogLayer::addfromfileAct);
-    menu.exec(QCursor::pos());
+    menu.exec(treeWidgetLayer->viewport()->mapToGlobal(pos));
 }
 
 std::string DialogLayer::CurrentStoredName() const {

@@ -341,9 +341,18 @@ void TLayerList::ClearLayer(const std::string& name) {
 }
 
 void TLayerList::ToggleActive(const std::string& name, const std::string& old) {
+    // The sheets of a region may each come with a layer of their own marked active: every
+    // marked layer loses the mark, so that one layer at most is marked afterwards.
+    // Choosing a marked layer leaves none marked.
+    bool chosenWasActive = !old.empty() && name == old;
+    for (const TLayerItem& e : items_) {
+        if (!e.plane || !e.plane->IsActive()) continue;
+        if (e.name == name) chosenWasActive = true;
+        e.plane->SetActive(false);
+    }
     if (!old.empty())
         for (TPlane* plane : PlanesNamed(old)) plane->SetActive(false);
-    if (name != old)
+    if (!chosenWasActive)
         for (TPlane* plane : PlanesNamed(name)) plane->SetActive(true);
 }
 

@@ -128,7 +128,8 @@ public:
     // removes the planes; clear empties them in memory only.
     void DeleteLayer(const std::string& name);
     void ClearLayer(const std::string& name);
-    // Takes the mark off the layer `old` and marks `name`, unless the two are equal.
+    // Takes the mark off the layer `old` and off every other marked layer, and marks
+    // `name`, unless it was marked.
     void ToggleActive(const std::string& name, const std::string& old);
     void MoveLayer(const std::string& name, bool down);
 

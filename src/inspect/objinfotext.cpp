@@ -29,30 +29,7 @@ QString KindText(char kind) {
     }
 }
 
-QVector<TPriznDef> ParsePriznText(const QString& text) {
-    QVector<TPriznDef> defs;
-    const QStringList pieces = text.split(QLatin1Char('@'));
-    for (int p = 1; p < pieces.size(); ++p) {
-        const QStringList lines = pieces[p].split(QLatin1Char('\n'));
-        if (lines.isEmpty()) continue;
-        int header = 0;
-        if (lines[0].size() < 2) {
-            if (lines.size() < 2) continue;
-            header = 1;
-        }
-        const QStringList fields = lines[header].split(QLatin1Char('\t'), Qt::SkipEmptyParts);
-        if (fields.size() != 3) continue;
-        TPriznDef def;
-        def.code = fields[0].simplified();
-        def.name = fields[2].simplified();
-        for (int i = header + 1; i < lines.size(); ++i)
-            if (!lines[i].isEmpty()) def.values.append(lines[i].trimmed());
-        defs.append(def);
-    }
-    return defs;
-}
-
-QVector<TSemRow> SemanticsRows(const QString& semantics, const QVector<TPriznDef>& defs) {
+QVector<TSemRow> SemanticsRows(const QString& semantics, const QVector<TPrizn>& defs) {
     QVector<TSemRow> rows;
     if (defs.isEmpty()) return rows;
     const QStringList items = semantics.split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -61,8 +38,8 @@ QVector<TSemRow> SemanticsRows(const QString& semantics, const QVector<TPriznDef
         if (parts.size() != 2) continue;
         const QString& code = parts[0];
         const QString& value = parts[1];
-        const TPriznDef* def = nullptr;
-        for (const TPriznDef& d : defs)
+        const TPrizn* def = nullptr;
+        for (const TPrizn& d : defs)
             if (d.code == code) {
                 def = &d;
                 break;
@@ -70,16 +47,7 @@ QVector<TSemRow> SemanticsRows(const QString& semantics, const QVector<TPriznDef
         if (!def) continue;
         TSemRow row;
         row.name = def->name.isEmpty() ? code : def->name;
-        row.value = value;
-        for (const QString& line : def->values) {
-            const QStringList f = line.split(QLatin1Char('\t'), Qt::SkipEmptyParts);
-            // A value line without a name does not rename the value.
-            if (f.size() < 2) continue;
-            if (f[0].trimmed() == value) {
-                row.value = f[1];
-                break;
-            }
-        }
+        row.value = def->values.value(value, value);
         row.report = code + QLatin1Char(' ') + row.value;
         rows.append(row);
     }

@@ -1,29 +1,20 @@
 #pragma once
 // What the object information dialog shows of one object, computed without a widget:
-// the kind text, the metric rows in zoned plane coordinates, the characteristics
-// parsed from the classifier's characteristics text and matched with the object's
-// semantics, and the statistics of the like objects of its layer.
+// the kind text, the metric rows in zoned plane coordinates, the object's semantics
+// matched with the classifier's characteristics (read by the same rules as the
+// characteristics dialog reads them), and the statistics of the like objects of its
+// layer.
 
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
+#include "editing/tprizn.h"
+
 class TVObj;
 
 // The kind character as the dialog names it; empty for any other character.
 QString KindText(char kind);
-
-// One characteristic of the characteristics text: its code, its name and its value
-// lines ("value code<TAB>value name", trimmed).
-struct TPriznDef {
-    QString code;
-    QString name;
-    QStringList values;
-};
-// The characteristics in file order: each piece after an '@' whose header line (its
-// first line, or the second when the first is shorter than two characters) has exactly
-// three tab-separated fields.
-QVector<TPriznDef> ParsePriznText(const QString& text);
 
 // One shown characteristic of an object and its report line.
 struct TSemRow {
@@ -33,8 +24,8 @@ struct TSemRow {
 };
 // The items of the semantics ("code:value/...", already decoded) that have exactly a
 // code and a value and whose code is described; the value is replaced by its value
-// name when a value line holds it.
-QVector<TSemRow> SemanticsRows(const QString& semantics, const QVector<TPriznDef>& defs);
+// name when the characteristic names it.
+QVector<TSemRow> SemanticsRows(const QString& semantics, const QVector<TPrizn>& defs);
 
 // A point of the metric table: northing X and zoned easting Y. ok is false when the
 // map cannot convert it (no map, an unknown ellipsoid).

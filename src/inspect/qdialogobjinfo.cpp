@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include "inspect/inspectresources.h"
 #include "inspect/objinfotext.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/waitcursor.h"
@@ -73,6 +74,7 @@ TMap* MapOf(TObj* obj) {
 }  // namespace
 
 QDialogObjInfo::QDialogObjInfo(QWidget* parent) : QDialog(parent) {
+    InitInspectResources();
     setObjectName(QStringLiteral("QDialogObjInfoClass"));
     setWindowTitle(tr("Информация об объекте"));
     resize(392, 524);
@@ -253,10 +255,7 @@ void QDialogObjInfo::FillMetric() {
     tabWid_met->setRowCount(0);
     tabWid_met->setHorizontalHeaderLabels({QStringLiteral(" "), QStringLiteral("X"), QStringLiteral("Y")});
     tabWid_met->verticalHeader()->hide();
-    const int w = tabWid_sem->width();
-    tabWid_met->setColumnWidth(0, 2 * (w / 4));
-    tabWid_met->setColumnWidth(1, w / 4);
-    tabWid_met->setColumnWidth(2, w / 4);
+    FitColumns();
     const QVector<TZonedPoint> points = MetricRows(*obj);
     for (int r = 0; r < 5; ++r) {
         tabWid_met->insertRow(r);
@@ -277,17 +276,40 @@ void QDialogObjInfo::FillSemantics(TObj* obj) {
     tabWid_sem->setRowCount(0);
     tabWid_sem->setHorizontalHeaderLabels({tr("Название"), tr("Значение")});
     tabWid_sem->verticalHeader()->hide();
-    const int w = tabWid_sem->width();
-    tabWid_sem->setColumnWidth(0, w / 2 - 1);
-    tabWid_sem->setColumnWidth(1, w / 2 - 1);
+    FitColumns();
     std::string raw;
     static_cast<TVObj*>(obj)->ReadSem(raw);
     const QString sem = FromCp1251(raw).trimmed();
     if (sem.isEmpty()) return;
-    for (const TSemRow& row : SemanticsRows(sem, ParsePriznText(priznText))) {
+    for (const TSemRow& row : SemanticsRows(sem, ReadPriznText(priznText))) {
         AddRow(tabWid_sem, row.name, row.value);
         reportList << row.report;
     }
+}
+
+void QDialogObjInfo::FitColumns() {
+    // The three tables lie in pages of one size; the semantics table's is the one laid
+    // out whatever tab is current. Its room is known only once the dialog has been laid
+    // out, after the first fill, so the columns are fitted again when it is shown or
+    // resized: fitted before, the values were cut off or squeezed to a few letters.
+    const int w = tabWid_sem->viewport()->width();
+    tabWid_sem->setColumnWidth(0, w / 2 - 1);
+    tabWid_sem->setColumnWidth(1, w / 2 - 1);
+    tabWid_met->setColumnWidth(0, 2 * (w / 4));
+    tabWid_met->setColumnWidth(1, w / 4);
+    tabWid_met->setColumnWidth(2, w / 4);
+    tabWid_stat->setColumnWidth(1, w / 3 - 1);
+    tabWid_stat->setColumnWidth(0, 2 * (w / 3 - 1));
+}
+
+void QDialogObjInfo::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FitColumns();
+}
+
+void QDialogObjInfo::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    FitColumns();
 }
 
 void QDialogObjInfo::FillStatisticsRows(char kind) {
@@ -295,9 +317,7 @@ void QDialogObjInfo::FillStatisticsRows(char kind) {
     tabWid_stat->setRowCount(0);
     tabWid_stat->setHorizontalHeaderLabels({QStringLiteral(" "), tr("Значение")});
     tabWid_stat->verticalHeader()->hide();
-    const int w = tabWid_stat->width();
-    tabWid_stat->setColumnWidth(1, w / 3 - 1);
-    tabWid_stat->setColumnWidth(0, 2 * (w / 3 - 1));
+    FitColumns();
     for (const QString& label : StatisticsLabels(kind)) AddRow(tabWid_stat, label, QString());
 }
 

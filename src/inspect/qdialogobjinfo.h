@@ -69,6 +69,8 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void FillInfo(const QVector<TObj*>& objs, int index);
@@ -78,6 +80,8 @@ private:
     void FillMetric();
     void FillSemantics(TObj* obj);
     void FillStatisticsRows(char kind);
+    // The column widths of the three tables from the room the semantics table has.
+    void FitColumns();
 };
 
 // The chooser the map windows use: each window gets one dialog of its own, made on

@@ -12,6 +12,7 @@
 #include <QSlider>
 #include <QTableWidget>
 
+#include "inspect/inspectresources.h"
 #include "inspect/viewparammap.h"
 #include "inspect/windowlayerrules.h"
 #include "mapwindow/qadminmaps.h"
@@ -19,8 +20,6 @@
 #include "mapwindow/waitcursor.h"
 #include "model/tobj.h"
 #include "model/tparammap.h"
-
-static void InitInspectResources() { Q_INIT_RESOURCE(inspect); }
 
 namespace {
 
@@ -199,6 +198,13 @@ void windowlayer::changeIcon(QTableWidgetItem* item) {
 }
 
 void windowlayer::on_layerWidget_customContextMenuRequested(QPoint pos) {
+    // A right click on a row chooses its map, as a left click on its name does (a
+    // right click on the eye does not hide the map).
+    const QModelIndex at = layerWidget->indexAt(pos);
+    if (QTableWidgetItem* name = at.isValid() ? layerWidget->item(at.row(), 1) : nullptr) {
+        layerWidget->setCurrentItem(name);
+        changeIcon(name);
+    }
     if (!chosenItem) return;
     for (QAction* a : menu->actions()) a->setEnabled(true);
     activAct->setChecked(true);

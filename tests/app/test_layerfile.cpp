@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -33,6 +32,7 @@
 #include "model/tf20map.h"
 #include "model/tplane.h"
 #include "model/tvobj.h"
+#include "popupanswers.h"
 #include "tactical/ui/qcreateoto.h"
 
 namespace test_layerfile_cases {
@@ -40,6 +40,7 @@ namespace test_layerfile_cases {
 namespace {
 
 using apptest::FileDialogAnswers;
+using apptest::MenuChoice;
 using apptest::SpinUntil;
 
 // Accepts the characteristics dialog while it lives, as "Сохранить" does.
@@ -68,27 +69,6 @@ struct BoxAnswers {
     }
 };
 
-// Picks the entry `text` of the next context menu that comes up, with the mouse.
-struct MenuChoice {
-    QString text;
-    QTimer timer;
-    bool chosen = false;
-    explicit MenuChoice(QString entry) : text(std::move(entry)) {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || chosen) return;
-            for (QAction* a : menu->actions()) {
-                if (a->text() != text) continue;
-                chosen = true;
-                timer.stop();
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-                return;
-            }
-        });
-        timer.start(5);
-    }
-};
-
 // A left click on a layer's item in the layers dock, then a right click on it and the
 // entry of its context menu.
 void LayerCommand(Brevane& w, QTreeWidgetItem* item, const QString& entry) {
@@ -97,13 +77,7 @@ void LayerCommand(Brevane& w, QTreeWidgetItem* item, const QString& entry) {
     const QPoint at = tree->visualItemRect(item).center();
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
     MenuChoice choice(entry);
-    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, at);
-    // The window system follows a right press with a context-menu event; events sent
-    // to a widget directly come without it, so it is sent as the platform would.
-    if (!choice.chosen) {
-        QContextMenuEvent e(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(tree->viewport(), &e);
-    }
+    apptest::RightClick(tree->viewport(), at, choice);
 }
 
 // The bytes of the files of a set, by the letter of their extension.

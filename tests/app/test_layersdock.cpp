@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTest>
 #include <QTreeWidget>
 #include <functional>
 #include <map>
@@ -31,6 +32,7 @@
 #include "support/testapp.h"
 
 #include "appworld.h"
+#include "popupanswers.h"
 
 namespace test_layersdock_cases {
 
@@ -57,6 +59,16 @@ MapChild* Open(Brevane& w, const QString& file) {
     if (!apptest::LoadMap(w, file)) return nullptr;
     return qobject_cast<MapChild*>(w.mdiArea->subWindowList(QMdiArea::CreationOrder).last()->widget());
 }
+
+// Sheet A open in the main window and "Слои карты" shown.
+struct SheetAShown {
+    LayersWorld world;
+    std::unique_ptr<Brevane> w = world.Window();
+    MapChild* child = w ? Open(*w, world.sheetA) : nullptr;
+    SheetAShown() {
+        if (child) w->ui.layersAct->trigger();
+    }
+};
 
 TPlane* FirstPlane(MapChild* child) {
     auto* map = static_cast<TMap*>(child->adminMaps->GetActiveMap());
@@ -145,12 +157,10 @@ TEST(LayersDock, ShownCodesSurviveTheWorkspace) {
 
 TEST(LayersDock, DeletingALayerDropsWhatTheWindowsHoldOfIt) {
     TestApp();
-    LayersWorld world;
-    auto w = world.Window();
-    ASSERT_NE(w, nullptr);
-    MapChild* a = Open(*w, world.sheetA);
-    ASSERT_NE(a, nullptr);
-    w->layers(true);
+    SheetAShown d;
+    ASSERT_NE(d.child, nullptr);
+    Brevane* w = d.w.get();
+    MapChild* a = d.child;
     auto* map = static_cast<TMap*>(a->adminMaps->GetActiveMap());
     TVObj* line = map->FindObjectByNumber(3);
     TVObj* point = map->FindObjectByNumber(2);
@@ -177,6 +187,91 @@ TEST(LayersDock, DeletingALayerDropsWhatTheWindowsHoldOfIt) {
     EXPECT_EQ(a->editObjs[1].first(), QPointF(1, 1));
     EXPECT_TRUE(a->foundObjs.isEmpty());
     EXPECT_EQ(a->currentObj, nullptr);
+}
+
+// The rows of the layers dock the user sees highlighted: those drawn, at the row's right
+// end (clear of the box and the text), in another colour than the tree's own rows.
+QStringList HighlightedRows(QTreeWidget* tree) {
+    const QImage shot = tree->viewport()->grab().toImage();
+    const QColor base = tree->viewport()->palette().color(QPalette::Base);
+    QStringList rows;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QRect r = tree->visualItemRect(tree->topLevelItem(i));
+        if (shot.pixelColor(r.right() - 3, r.center().y()) != base) rows << tree->topLevelItem(i)->text(0);
+    }
+    return rows;
+}
+
+// A right click on a layer nobody clicked before opens its menu; "Активный " there
+// makes it the active layer, the only row drawn highlighted (and cyan), and the same on
+// another layer moves the mark.
+TEST(LayersDock, RightClickOpensTheMenuOfTheRowUnderIt) {
+    TestApp();
+    SheetAShown d;
+    ASSERT_NE(d.child, nullptr);
+    Brevane* w = d.w.get();
+    ASSERT_TRUE(w->layersDock->isVisible());
+    auto* map = static_cast<TMap*>(d.child->adminMaps->GetActiveMap());
+    QTreeWidget* tree = w->layerDialog->Tree();
+    ASSERT_GE(tree->topLevelItemCount(), 3);
+
+    for (int row : {2, 1}) {
+        QTreeWidgetItem* item = tree->topLevelItem(row);
+        const QString name = item->text(0);
+        apptest::MenuChoice choice(QStringLiteral("Активный "));
+        apptest::RightClick(tree->viewport(), tree->visualItemRect(item).center(), choice);
+        ASSERT_TRUE(choice.chosen) << "no menu on a row not clicked before";
+        for (int i = 0; i < map->Size(); ++i) {
+            auto* plane = static_cast<TPlane*>(map->At(i));
+            EXPECT_EQ(plane->IsActive(), FromCp1251(plane->GetName()).simplified() == name) << plane->GetName();
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(HighlightedRows(tree), QStringList{name});
+        ASSERT_NE(w->layerDialog->activeItem, nullptr);
+        EXPECT_EQ(w->layerDialog->activeItem->text(0), name);
+        const QImage shot = tree->viewport()->grab().toImage();
+        const QRect r = tree->visualItemRect(w->layerDialog->activeItem);
+        EXPECT_EQ(shot.pixelColor(r.right() - 3, r.center().y()), QColor(Qt::cyan));
+    }
+}
+
+// The sheets of a region may come with different layers marked active (a paste onto a
+// sheet without an active layer marks a layer of that sheet only): the dock shows both
+// rows cyan, and "Активный " on a third layer leaves that one marked, in every sheet.
+TEST(LayersDock, MakingALayerActiveLeavesOneRowMarked) {
+    TestApp();
+    LayersWorld world;
+    const QString rag =
+        apptest::WriteTwoSheetRegion(world.dir.filePath("region"), world.dir.filePath("region/two.rag"), 0.0);
+    auto w = world.Window();
+    ASSERT_NE(w, nullptr);
+    MapChild* child = Open(*w, rag);
+    ASSERT_NE(child, nullptr);
+    auto* region = dynamic_cast<CObjContainer*>(child->adminMaps->GetActiveMap());
+    ASSERT_NE(region, nullptr);
+    ASSERT_EQ(region->Size(), 2);
+    for (int s = 0; s < 2; ++s) static_cast<TPlane*>(static_cast<TMap*>(region->At(s))->At(s))->SetActive(true);
+    w->ui.layersAct->trigger();
+    QTreeWidget* tree = w->layerDialog->Tree();
+    ASSERT_GE(tree->topLevelItemCount(), 3);
+    QApplication::processEvents();
+    ASSERT_EQ(HighlightedRows(tree).size(), 2);
+
+    QTreeWidgetItem* third = tree->topLevelItem(2);
+    const QString name = third->text(0);
+    apptest::MenuChoice choice(QStringLiteral("Активный "));
+    apptest::RightClick(tree->viewport(), tree->visualItemRect(third).center(), choice);
+    ASSERT_TRUE(choice.chosen);
+    QApplication::processEvents();
+    EXPECT_EQ(HighlightedRows(tree), QStringList{name});
+    for (int s = 0; s < 2; ++s) {
+        auto* sheet = static_cast<TMap*>(region->At(s));
+        for (int i = 0; i < sheet->Size(); ++i) {
+            auto* plane = static_cast<TPlane*>(sheet->At(i));
+            EXPECT_EQ(plane->IsActive(), FromCp1251(plane->GetName()).simplified() == name)
+                << "sheet " << s << ", " << plane->GetName();
+        }
+    }
 }
 
 }  // namespace test_layersdock_cases

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/brevane.h"
+#include "desk.h"
 #include "inspect/navigator.h"
 #include "inspect/windowlayer.h"
 #include "mapwindow/mapchild.h"
@@ -19,6 +20,7 @@
 #include "mapwindow/qadminmaps.h"
 #include "model/tf20map.h"
 #include "model/tparammap.h"
+#include "popupanswers.h"
 #include "support/testapp.h"
 
 namespace test_mapviews_cases {
@@ -134,5 +136,39 @@ TEST(MapViews, ClosingTheWindowLetsGoOfItsStack) {
 }
 
 }  // namespace
+
+// A right click on a row of "Список карт" that was not clicked before opens the menu of
+// that row's map: "Активная " makes it the active map, whose row the list then shows on
+// white.
+TEST(MapViews, MapListRightClickOpensTheMenuOfTheRowUnderIt) {
+    desk::Desk d;
+    ASSERT_NE(d.w, nullptr);
+    MapChild* child = d.Open(d.rag);
+    ASSERT_NE(child, nullptr);
+    d.said->names.push_back(QFileInfo(d.rag).path() + QStringLiteral("/situation.ppc"));
+    d.Act("CreateUserMapAct")->trigger();
+    ASSERT_NE(child->adminMaps->GetUserMap(), nullptr);
+    d.Act("windowLayersAct")->trigger();
+    windowlayer* list = d.w->mapList;
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_EQ(list->layerWidget->rowCount(), 2);
+    auto activeRows = [&] {
+        QList<int> rows;
+        for (int r = 0; r < list->layerWidget->rowCount(); ++r)
+            if (list->layerWidget->item(r, 1)->background() == QBrush(Qt::white)) rows << r;
+        return rows;
+    };
+    const QList<int> before = activeRows();
+    ASSERT_EQ(before.size(), 1);
+    const int row = 1 - before.first();
+    TObj* chosen = child->adminMaps->GetMap(row);
+
+    QTableWidget* table = list->layerWidget;
+    apptest::MenuChoice choice(QStringLiteral("Активная "));
+    apptest::RightClick(table->viewport(), table->visualItemRect(table->item(row, 1)).center(), choice);
+    ASSERT_TRUE(choice.chosen) << "no menu on a row not clicked before";
+    EXPECT_EQ(child->adminMaps->GetActiveMap(), chosen);
+    EXPECT_EQ(activeRows(), QList<int>{row});
+}
 
 }  // namespace test_mapviews_cases

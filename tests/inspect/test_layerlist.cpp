@@ -340,6 +340,48 @@ TEST(LayerList, CommandsActOnEveryPlaneOfTheName) {
     EXPECT_EQ(names(1), "First Third ");
 }
 
+// The sheets of a region may come with different layers marked active; after
+// "Активный " one layer at most carries the mark, in every sheet.
+TEST(LayerList, MakingActiveLeavesOneMarkedLayer) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> marked;  // by sheet: the layer marked there ("" none)
+        const char* chosen;
+        const char* markedAfter;  // the layer marked in every sheet ("" none)
+    };
+    const Case cases[] = {
+        {"none marked", {"", ""}, "Second", "Second"},
+        {"one marked, another chosen", {"First", "First"}, "Third", "Third"},
+        {"one marked, it chosen", {"First", "First"}, "First", ""},
+        {"two marked, a third chosen", {"First", "Second"}, "Third", "Third"},
+        {"two marked, the one listed first chosen", {"First", "Second"}, "First", ""},
+        {"two marked, the one listed last chosen", {"First", "Second"}, "Second", ""},
+        {"marked in one sheet only", {"", "Second"}, "First", "First"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::unique_ptr<TF20Map>> sheets;
+        for (const std::string& marked : c.marked) {
+            auto sheet = MemoryMap();
+            for (const char* name : {"First", "Second", "Third"})
+                AddPlane(*sheet, "10000000", name)->SetActive(marked == name);
+            sheets.push_back(std::move(sheet));
+        }
+        auto region = MemoryRegion(std::move(sheets));
+        TLayerList list;
+        list.Init(region.get());
+        const int active = list.ActiveNode();
+        list.ToggleActive(c.chosen, active >= 0 ? list.Nodes()[size_t(active)].name : std::string());
+        for (int s = 0; s < region->Size(); ++s) {
+            auto* map = static_cast<TMap*>(region->At(s));
+            for (int i = 0; i < map->Size(); ++i) {
+                auto* plane = static_cast<TPlane*>(map->At(i));
+                EXPECT_EQ(plane->IsActive(), plane->GetName() == c.markedAfter)
+                    << c.name << ": sheet " << s << ", " << plane->GetName();
+            }
+        }
+    }
+}
+
 TEST(LayerList, RemovedMapLeavesTheList) {
     std::vector<std::unique_ptr<TF20Map>> sheets;
     for (const char* name : {"A", "B"}) {

@@ -62,11 +62,12 @@ TEST(ObjInfoText, KindTexts) {
 }
 
 TEST(ObjInfoText, CharacteristicsAndSemanticsRows) {
-    const QVector<TPriznDef> defs = ParsePriznText(QString::fromUtf8(kPrizn));
+    const QVector<TPrizn> defs = ReadPriznText(QString::fromUtf8(kPrizn));
     ASSERT_EQ(defs.size(), 3);
     EXPECT_EQ(defs[0].code, QStringLiteral("4"));
     EXPECT_EQ(defs[0].name, QStringLiteral("Абсолютная высота")) << "inner blanks simplified";
-    EXPECT_EQ(defs[1].values, (QStringList{QStringLiteral("1\tасфальт"), QStringLiteral("2\tгравий"), QString()}));
+    EXPECT_EQ(defs[1].values, (QMap<QString, QString>{{QStringLiteral("1"), QStringLiteral("асфальт")},
+                                                      {QStringLiteral("2"), QStringLiteral("гравий")}}));
     EXPECT_EQ(defs[2].code, QStringLiteral("9")) << "a header right after '@'";
 
     struct Case {
@@ -92,6 +93,30 @@ TEST(ObjInfoText, CharacteristicsAndSemanticsRows) {
     EXPECT_EQ(rows[0].name, QStringLiteral("Покрытие дороги"));
     EXPECT_EQ(rows[0].value, QStringLiteral("асфальт"));
     EXPECT_TRUE(SemanticsRows(QStringLiteral("4:1/"), {}).isEmpty()) << "no characteristics text";
+}
+
+// The classifier's own characteristics text closes each record with an empty line and
+// has no '@' at all: its characteristics are named all the same, as the characteristics
+// dialog names them.
+TEST(ObjInfoText, SemanticsRowsOfTheClassifiersText) {
+    const QVector<TPrizn> defs = ReadPriznText(QString::fromStdString(fixtures::PriznTable()));
+    struct Case {
+        const char* sem;
+        const char* name;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"9:Боровой/", "Собственное название", "Боровой"},
+        {"77:3/", "Покрытие дороги", "грунт"},
+        {"94:301/", "Цвет подписи", "синий"},
+        {"214:12/", "Размер подписи", "12"},
+    };
+    for (const Case& c : cases) {
+        const QVector<TSemRow> rows = SemanticsRows(QString::fromUtf8(c.sem), defs);
+        ASSERT_EQ(rows.size(), 1) << c.sem;
+        EXPECT_EQ(rows[0].name, QString::fromUtf8(c.name)) << c.sem;
+        EXPECT_EQ(rows[0].value, QString::fromUtf8(c.value)) << c.sem;
+    }
 }
 
 // Only live objects of the same code and kind count; n = 0 leaves the mean empty.

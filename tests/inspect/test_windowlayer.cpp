@@ -211,12 +211,14 @@ TEST(MapListDock, ContextMenuFollowsTheRowAndForgetsTheChoice) {
         seen.push_back({f.dock.delAct->isEnabled(), f.dock.activAct->isChecked(), f.dock.upAct->isEnabled(),
                         f.dock.downAct->isEnabled(), menu->actions().contains(f.dock.brightAct)});
     };
-    // Without a chosen name cell no menu comes up.
-    emit f.dock.layerWidget->customContextMenuRequested(QPoint(1, 1));
+    // Without a chosen name cell and off the rows no menu comes up.
+    emit f.dock.layerWidget->customContextMenuRequested(QPoint(1, 10000));
     EXPECT_TRUE(seen.empty());
+    // A right click on a row is the menu of that row, chosen before or not.
     for (int row = 0; row < 3; ++row) {
-        f.Choose(row);
-        emit f.dock.layerWidget->customContextMenuRequested(QPoint(1, 1));
+        if (row != 1) f.Choose(row);
+        const QRect cell = f.dock.layerWidget->visualItemRect(f.dock.layerWidget->item(row, 1));
+        emit f.dock.layerWidget->customContextMenuRequested(cell.center());
         EXPECT_EQ(f.dock.chosenItem, nullptr);
     }
     ASSERT_EQ(seen.size(), 3u);
