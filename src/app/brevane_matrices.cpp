@@ -39,7 +39,7 @@ QString Brevane::MtrFileFilter() {
            QStringLiteral("(*.*)");
 }
 
-QStringList Brevane::ChooseNewMtrFiles(const QString& settingsFile, const QString& key) {
+QStringList Brevane::ChooseNewMtrFiles(const QString& settingsFile, const QString& key, QStringList* chosenFiles) {
     QSettings settings(settingsFile, QSettings::IniFormat);
     const QString first = settings.value(key, QLatin1String(kNothing)).toString();
     const bool nothing = IsNothing(first);
@@ -47,6 +47,8 @@ QStringList Brevane::ChooseNewMtrFiles(const QString& settingsFile, const QStrin
     const QString folder = QFileInfo(start).isDir() ? start : QFileInfo(start).path();
     const QStringList chosen = Prompter()->OpenFileNames(tr("Выбрать файлы"), folder, MtrFileFilter());
     if (chosen.isEmpty()) return {};
+    if (chosenFiles)
+        for (const QString& file : chosen) *chosenFiles << QFileInfo(file).absoluteFilePath();
 
     QStringList result;
     int handled = 0;
@@ -121,7 +123,14 @@ void Brevane::ClearMtrSettings() {
 void Brevane::addMtr() {
     MapChild* child = activeMapChild();
     if (!child) return;
-    const QStringList files = ChooseNewMtrFiles(settingsPath, QLatin1String(kNameMtr));
+    QStringList chosen;
+    const QStringList fresh = ChooseNewMtrFiles(settingsPath, QLatin1String(kNameMtr), &chosen);
+    // The memory is the user's, not the window's: a file remembered since an earlier
+    // window (closed since, or another one) is still opened here when this window lacks it.
+    const QStringList held = child->GetMatrixNames();
+    QStringList files;
+    for (const QString& file : chosen)
+        if ((fresh.contains(file) || !held.contains(file)) && !files.contains(file)) files << file;
     if (files.isEmpty()) return;
     QStringList refused;
     child->AddMatrices(files, &refused);
