@@ -11,8 +11,12 @@
 #include "app/brevane.h"
 #include "mapwindow/mapchild.h"
 #include "model/tresfstore.h"
+#include "terrain/matrixbuildreport.h"
 
+#include <QPointer>
 #include <QProcess>
+#include <QSet>
+#include <QTemporaryFile>
 #include <algorithm>
 
 namespace {
@@ -172,12 +176,53 @@ void Brevane::formMatrRel() {
     const QString program = value.isEmpty() ? QString() : QDir(appDir).absoluteFilePath(value.trimmed());
     const QFileInfo info(program);
     // Only an executable file is started: a missing key ("NoFound") or a wrong path is
-    // told instead of failing unseen. The utility runs on its own: it is not waited
-    // for, and closing the program does not end it.
-    if (value.isEmpty() || !info.isFile() || !info.isExecutable() ||
-        !QProcess::startDetached(info.absoluteFilePath(), {mapFolder, QStringLiteral("3")}, appDir)) {
+    // told instead of failing unseen.
+    if (value.isEmpty() || !info.isFile() || !info.isExecutable() || !StartMatrixBuild(info.absoluteFilePath(), mapFolder)) {
         Prompter()->Message(TUserPrompter::Icon::Critical, QString(), tr("Не  найден исполняемый файл модуля") + value);
         return;
     }
     ui.statusBar->showMessage(tr("Запущено построение матриц высот рельефа: ") + mapFolder, 5000);
+}
+
+// The utility runs on its own, not waited for: no window owns its process, which the
+// program only leaves when it ends, so closing the program does not end it. Its lines go
+// to a file rather than a pipe (a pipe closed with the program would end it on its next
+// line); when it ends, the user is told what it built, or why nothing.
+bool Brevane::StartMatrixBuild(const QString& program, const QString& mapFolder) {
+    // Kept here while running, so that a build outliving the program is not taken for
+    // a leak.
+    static QSet<QProcess*> running;
+    auto* process = new QProcess;
+    auto* output = new QTemporaryFile(process);
+    if (!output->open()) {
+        delete process;
+        return false;
+    }
+    output->close();
+    process->setProgram(program);
+    process->setArguments({mapFolder, QStringLiteral("3")});
+    process->setWorkingDirectory(appDir);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(output->fileName());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    const QPointer<Brevane> self(this);
+    running.insert(process);
+    connect(process, &QObject::destroyed, [process] { running.remove(process); });
+    connect(process, &QProcess::finished, process, [self, process, output, mapFolder](int code, QProcess::ExitStatus how) {
+        process->deleteLater();
+        if (!self) return;
+        QString text;
+        if (output->open()) text = QString::fromUtf8(output->readAll());
+        bool failed = false;
+        const QString message = TMatrixBuildReport::Read(text).Message(
+            mapFolder, how == QProcess::NormalExit ? code : -1, &failed);
+        self->Prompter()->Message(failed ? TUserPrompter::Icon::Warning : TUserPrompter::Icon::Information,
+                                  tr("ТЕРВАН"), message);
+    });
+    process->start();
+    if (!process->waitForStarted(10000)) {
+        delete process;
+        return false;
+    }
+    return true;
 }
