@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -17,9 +15,9 @@
 #include <memory>
 
 #include "app/appworld.h"
+#include "app/desk.h"
 #include "app/brevane.h"
 #include "app/menupath.h"
-#include "app/startup.h"
 #include "demodata.h"
 #include "fixtures/f20sfixture.h"
 #include "fixtures/matrixfixture.h"
@@ -47,21 +45,9 @@ struct DemoProgram {
     DemoProgram() {
         demo = WriteDemoData(dir.Path());
         if (!demo.ok) return;
-        QDir().mkpath(QString::fromStdString(dir.Path() + "/app"));
-        const StartupFolders folders =
-            ComputeStartupFolders(QString::fromStdString(dir.Path() + "/app/tervan"), QStringLiteral("UnName"));
-        if (!PrepareUserFolder(folders)) return;
-        auto window = std::make_unique<Brevane>();
-        window->currentUser.name = QStringLiteral("UnName");
-        window->userDir = folders.userDir;
-        window->optionsPath = folders.workingOptions;
-        if (window->Init(folders.appDir) != 1) return;
         auto script = std::make_unique<TScriptedPrompter>();
         said = script.get();
-        window->SetPrompter(std::move(script));
-        window->resize(1200, 900);
-        window->show();
-        w = std::move(window);
+        w = apptest::StartInBase(dir.Path(), std::move(script));
     }
     ~DemoProgram() {
         for (q3DView* v : OpenViews()) v->close();
@@ -86,11 +72,7 @@ struct DemoProgram {
         said->nameLists.push_back({QString::fromStdString(demo.matrix)});
         return Menu({"Карта", "Открыть  матрицы..."});
     }
-    QString Field(int pos) const {
-        QLabel* fields[] = {w->statusField0, w->statusField1, w->statusField2,
-                            w->statusField3, w->statusField4, w->statusField5};
-        return fields[pos]->text();
-    }
+    QString Field(int pos) const { return desk::StatusField(*w, pos); }
     QStringList Boxes() const {
         QStringList out;
         for (const auto& s : said->shown)
