@@ -110,6 +110,9 @@ Brevane::Brevane(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
         if (MapChild* child = activeMapChild()) {
             child->ShowDisplayScale();
             child->RefreshReadout();
+            // The task marks are the window's in front too: a task or the heights of a
+            // window closed before is not shown as running in this one.
+            updateTaskAction(int(child->modeFunTask));
             return;
         }
         // The last map window gone ("Закрыть всё"): no map is left to own the cursor
@@ -892,7 +895,10 @@ void Brevane::updateEditAction(int mod) {
 }
 
 void Brevane::updateTaskAction(int mod) {
-    if (!activeMapChild()) return;
+    MapChild* child = activeMapChild();
+    if (!child) return;
+    // A window behind the active one (closing, say) does not set the marks of the one in front.
+    if (auto* from = qobject_cast<MapChild*>(sender()); from && from != child) return;
     const std::pair<int, QAction*> actions[] = {
         {1, ui.zoneAct},
         {3, ui.objProfileAct},
@@ -922,10 +928,11 @@ void Brevane::updateTaskAction(int mod) {
         {47, ui.typeLocalityAct},
         {53, ui.IdentObjsAct},
         {54, ui.RegionInteresAct},
-        // The heights overlay bit, which no task takes: every task change unchecks it.
-        {256, ui.hightAct},
     };
     for (const auto& [value, action] : actions) action->setChecked(mod == value);
+    // The heights read-out is no task: its mark is the window's overlay bit, which a
+    // task started switches off.
+    ui.hightAct->setChecked((child->modeVid & VidHeights) != 0);
 }
 
 void Brevane::updateImageAction(int mod) {

@@ -94,8 +94,9 @@ public:
     // the first, group Mtr the others under "0" .. MaxNum - 1.
     //
     // Lets the user choose matrix files, remembers them and answers the chosen files
-    // that were not remembered before (key is "NameMtr").
-    QStringList ChooseNewMtrFiles(const QString& settingsFile, const QString& key);
+    // that were not remembered before (key is "NameMtr"); every file chosen, as an
+    // absolute path, goes to chosen when given.
+    QStringList ChooseNewMtrFiles(const QString& settingsFile, const QString& key, QStringList* chosen = nullptr);
     // The remembered files, read back without asking (no caller asks); the numbered
     // entries are renumbered without gaps.
     QStringList SelectMtrFiles(const QString& settingsFile, const QString& key, const QString& filter, bool ask);
@@ -103,6 +104,9 @@ public:
     void ClearMtrSettings();
     // The filter of the matrix file dialog.
     static QString MtrFileFilter();
+    // Starts the matrix-building program on the map folder and tells the user its
+    // result when it ends; false when it does not start.
+    bool StartMatrixBuild(const QString& program, const QString& mapFolder);
 
     // The file choosers and message boxes of the shell's own operations (opening maps
     // and matrices, failed and partial loads, profiles): Qt dialogs over this window

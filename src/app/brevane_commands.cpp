@@ -183,6 +183,11 @@ void Brevane::hight() {
     MapChild* child = activeMapChild();
     if (!child) return;
     child->slotSetMode(ModeFun::None);
+    // The heights read-out takes the clicks as a measuring task does: one running
+    // (an area being entered, say) ends first instead of going on under it.
+    const bool on = ui.hightAct->isChecked();
+    if (on && child->modeFunTask != ModeFunTask::NoTask) child->setTaskMode(ModeFunTask::NoTask);
+    ui.hightAct->setChecked(on);
     ToggleOverlay(child, ui.hightAct, VidHeights);
 }
 
@@ -226,6 +231,12 @@ void Brevane::slotRegionInteres() {
     MapChild* child = activeMapChild();
     if (!child) return;
     if (checked) {
+        // A task running (an area being entered, say) ends first instead of staying
+        // marked while its clicks go to the region.
+        if (child->modeFunTask != ModeFunTask::NoTask && child->modeFunTask != ModeFunTask::RegionInteres) {
+            child->setTaskMode(ModeFunTask::NoTask);
+            ui.RegionInteresAct->setChecked(true);
+        }
         child->modeFunTask = ModeFunTask::RegionInteres;
         child->SetRegionInteres(true);
     } else {

@@ -11,8 +11,12 @@
 #include "app/brevane.h"
 #include "mapwindow/mapchild.h"
 #include "model/tresfstore.h"
+#include "terrain/matrixbuildreport.h"
 
+#include <QPointer>
 #include <QProcess>
+#include <QSet>
+#include <QTemporaryFile>
 #include <algorithm>
 
 namespace {
@@ -39,7 +43,7 @@ QString Brevane::MtrFileFilter() {
            QStringLiteral("(*.*)");
 }
 
-QStringList Brevane::ChooseNewMtrFiles(const QString& settingsFile, const QString& key) {
+QStringList Brevane::ChooseNewMtrFiles(const QString& settingsFile, const QString& key, QStringList* chosenFiles) {
     QSettings settings(settingsFile, QSettings::IniFormat);
     const QString first = settings.value(key, QLatin1String(kNothing)).toString();
     const bool nothing = IsNothing(first);
@@ -47,6 +51,8 @@ QStringList Brevane::ChooseNewMtrFiles(const QString& settingsFile, const QStrin
     const QString folder = QFileInfo(start).isDir() ? start : QFileInfo(start).path();
     const QStringList chosen = Prompter()->OpenFileNames(tr("Выбрать файлы"), folder, MtrFileFilter());
     if (chosen.isEmpty()) return {};
+    if (chosenFiles)
+        for (const QString& file : chosen) *chosenFiles << QFileInfo(file).absoluteFilePath();
 
     QStringList result;
     int handled = 0;
@@ -121,7 +127,14 @@ void Brevane::ClearMtrSettings() {
 void Brevane::addMtr() {
     MapChild* child = activeMapChild();
     if (!child) return;
-    const QStringList files = ChooseNewMtrFiles(settingsPath, QLatin1String(kNameMtr));
+    QStringList chosen;
+    const QStringList fresh = ChooseNewMtrFiles(settingsPath, QLatin1String(kNameMtr), &chosen);
+    // The memory is the user's, not the window's: a file remembered since an earlier
+    // window (closed since, or another one) is still opened here when this window lacks it.
+    const QStringList held = child->GetMatrixNames();
+    QStringList files;
+    for (const QString& file : chosen)
+        if ((fresh.contains(file) || !held.contains(file)) && !files.contains(file)) files << file;
     if (files.isEmpty()) return;
     QStringList refused;
     child->AddMatrices(files, &refused);
@@ -163,12 +176,53 @@ void Brevane::formMatrRel() {
     const QString program = value.isEmpty() ? QString() : QDir(appDir).absoluteFilePath(value.trimmed());
     const QFileInfo info(program);
     // Only an executable file is started: a missing key ("NoFound") or a wrong path is
-    // told instead of failing unseen. The utility runs on its own: it is not waited
-    // for, and closing the program does not end it.
-    if (value.isEmpty() || !info.isFile() || !info.isExecutable() ||
-        !QProcess::startDetached(info.absoluteFilePath(), {mapFolder, QStringLiteral("3")}, appDir)) {
+    // told instead of failing unseen.
+    if (value.isEmpty() || !info.isFile() || !info.isExecutable() || !StartMatrixBuild(info.absoluteFilePath(), mapFolder)) {
         Prompter()->Message(TUserPrompter::Icon::Critical, QString(), tr("Не  найден исполняемый файл модуля") + value);
         return;
     }
     ui.statusBar->showMessage(tr("Запущено построение матриц высот рельефа: ") + mapFolder, 5000);
+}
+
+// The utility runs on its own, not waited for: no window owns its process, which the
+// program only leaves when it ends, so closing the program does not end it. Its lines go
+// to a file rather than a pipe (a pipe closed with the program would end it on its next
+// line); when it ends, the user is told what it built, or why nothing.
+bool Brevane::StartMatrixBuild(const QString& program, const QString& mapFolder) {
+    // Kept here while running, so that a build outliving the program is not taken for
+    // a leak.
+    static QSet<QProcess*> running;
+    auto* process = new QProcess;
+    auto* output = new QTemporaryFile(process);
+    if (!output->open()) {
+        delete process;
+        return false;
+    }
+    output->close();
+    process->setProgram(program);
+    process->setArguments({mapFolder, QStringLiteral("3")});
+    process->setWorkingDirectory(appDir);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(output->fileName());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    const QPointer<Brevane> self(this);
+    running.insert(process);
+    connect(process, &QObject::destroyed, [process] { running.remove(process); });
+    connect(process, &QProcess::finished, process, [self, process, output, mapFolder](int code, QProcess::ExitStatus how) {
+        process->deleteLater();
+        if (!self) return;
+        QString text;
+        if (output->open()) text = QString::fromUtf8(output->readAll());
+        bool failed = false;
+        const QString message = TMatrixBuildReport::Read(text).Message(
+            mapFolder, how == QProcess::NormalExit ? code : -1, &failed);
+        self->Prompter()->Message(failed ? TUserPrompter::Icon::Warning : TUserPrompter::Icon::Information,
+                                  tr("ТЕРВАН"), message);
+    });
+    process->start();
+    if (!process->waitForStarted(10000)) {
+        delete process;
+        return false;
+    }
+    return true;
 }

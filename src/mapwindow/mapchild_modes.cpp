@@ -55,6 +55,16 @@ void MapChild::setTaskMode(ModeFunTask mode) {
         scene->update();
     }
     ClosePalitra();
+    if (mode != ModeFunTask::NoTask) {
+        // One measuring task at a time: the heights read-out goes with the task started
+        // (its last height with it), and a region of interest not yet dragged is dropped,
+        // so that its end does not end the new task at the first click.
+        if (modeVid & VidHeights) {
+            modeVid &= ~int(VidHeights);
+            emit SendStatusBar(tr("  "), 4);
+        }
+        if (regionInteresState == 1 && mode != ModeFunTask::RegionInteres) regionInteresState = 0;
+    }
 
     switch (int(mode)) {
         case 1:

@@ -34,6 +34,13 @@ QPoint Whole(QPointF p) { return QPoint(int(p.x()), int(p.y())); }
 
 void Status(MapChild* w, const QString& text, int field) { emit w->SendStatusBar(text, field); }
 
+// A 3D view task ends with its view (or its refusal), and the window says so: the
+// command's check mark and the prompt go, so the next choice of the command starts it
+// again instead of only unchecking a task already over.
+void EndViewTask(MapChild* w) {
+    if (w->modeFunTask != ModeFunTask::NoTask) w->setTaskMode(ModeFunTask::NoTask);
+}
+
 const TMap* ActiveVectorMap(const MapChild* w) {
     const auto* map = dynamic_cast<const TMap*>(w->adminMaps->GetActiveVectorMap());
     return map && map->Param ? map : nullptr;
@@ -272,7 +279,7 @@ void TTaskInput::TaskMousePress(MapChild* w, QMouseEvent* event) {
             break;
         case 37:
             Show3DAtPoint(w, p);
-            w->modeFunTask = ModeFunTask::NoTask;
+            EndViewTask(w);
             break;
         case 43:
             // The window's route dialog takes the clicks of task 43 before they get here.
@@ -497,7 +504,7 @@ void TTaskInput::RectangleRelease(MapChild* w, bool left) {
             break;
         case 36:
             Show3DFragment(w);
-            w->modeFunTask = ModeFunTask::NoTask;
+            EndViewTask(w);
             // The view has its fragment: the dragged rectangle leaves the map with the task.
             w->taskRect = QRectF();
             w->scene->update();

@@ -69,6 +69,25 @@ inline QString WriteTwoSheetRegion(const QString& folder, const QString& rag, do
     return rag;
 }
 
+// The main window started as the program starts in a base folder written whole (by the
+// demo data, say): the program folder "app" in it, the default user's folder prepared,
+// and the given prompter answering. Null when it does not start.
+inline std::unique_ptr<Brevane> StartInBase(const std::string& base, std::unique_ptr<TUserPrompter> prompter) {
+    QDir().mkpath(QString::fromStdString(base + "/app"));
+    const QString user = QStringLiteral("UnName");
+    const StartupFolders folders = ComputeStartupFolders(QString::fromStdString(base + "/app/tervan"), user);
+    if (!PrepareUserFolder(folders)) return nullptr;
+    auto window = std::make_unique<Brevane>();
+    window->currentUser.name = user;
+    window->userDir = folders.userDir;
+    window->optionsPath = folders.workingOptions;
+    if (window->Init(folders.appDir) != 1) return nullptr;
+    window->SetPrompter(std::move(prompter));
+    window->resize(1200, 900);
+    window->show();
+    return window;
+}
+
 struct AppWorld {
     QTemporaryDir dir;
     StartupFolders folders;

@@ -64,6 +64,13 @@ inline void AgeSet(const QString& passport) {
     }
 }
 
+// The text of a status-bar field of the main window.
+inline QString StatusField(const Brevane& w, int pos) {
+    QLabel* fields[] = {w.statusField0, w.statusField1, w.statusField2,
+                        w.statusField3, w.statusField4, w.statusField5};
+    return fields[pos]->text();
+}
+
 struct Desk {
     apptest::AppWorld world;
     std::unique_ptr<Brevane> w;
@@ -133,11 +140,7 @@ struct Desk {
         Send(QEvent::MouseButtonRelease, to);
     }
     // The text of a status-bar field.
-    QString Field(int pos) const {
-        QLabel* fields[] = {w->statusField0, w->statusField1, w->statusField2,
-                            w->statusField3, w->statusField4, w->statusField5};
-        return fields[pos]->text();
-    }
+    QString Field(int pos) const { return StatusField(*w, pos); }
     // The texts of the boxes shown since the desk was made.
     QStringList Boxes() const {
         QStringList out;

@@ -83,21 +83,10 @@ struct DemoDesk {
         TestApp();
         demo = WriteDemoData(dir.Path());
         if (!demo.ok) return;
-        QDir().mkpath(QString::fromStdString(dir.Path() + "/app"));
-        const QString user = QStringLiteral("UnName");
-        const StartupFolders folders = ComputeStartupFolders(QString::fromStdString(dir.Path() + "/app/tervan"), user);
-        if (!PrepareUserFolder(folders)) return;
-        auto window = std::make_unique<Brevane>();
-        window->currentUser.name = user;
-        window->userDir = folders.userDir;
-        window->optionsPath = folders.workingOptions;
-        if (window->Init(folders.appDir) != 1) return;
         auto script = std::make_unique<TScriptedPrompter>();
         said = script.get();
-        window->SetPrompter(std::move(script));
-        window->resize(1200, 900);
-        window->show();
-        w = std::move(window);
+        w = apptest::StartInBase(dir.Path(), std::move(script));
+        if (!w) return;
         OpenRegion();
     }
     ~DemoDesk() {

@@ -615,7 +615,9 @@ TEST(TaskInput, Map3DViewAtTheClick) {
     EXPECT_EQ(w.input.log, std::vector<std::string>{"3d.point"});
     EXPECT_EQ(w.input.point, w.At(QPoint(320, 240)));
     EXPECT_EQ(v.modeFunTask, ModeFunTask::NoTask);
-    EXPECT_TRUE(task.isEmpty());
+    // The end is told, so that the command's mark goes with it.
+    ASSERT_FALSE(task.isEmpty());
+    EXPECT_EQ(task.last().first().toInt(), 0);
 }
 
 TEST(TaskInput, RegionOfInterestFromADraggedRectangle) {

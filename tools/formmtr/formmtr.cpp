@@ -14,9 +14,12 @@
 
 #include "geodesy/projections.h"
 #include "model/bytecodec.h"
+#include "terrain/matrixbuildlog.h"
 
 namespace formmtr {
 namespace {
+
+namespace words = matrixbuildlog;
 
 constexpr double kNoData = -32768.0;
 
@@ -35,18 +38,18 @@ bool Near(double a, double b, double tolerance) {
 // not one a matrix can carry.
 bool SystemOf(const char* wkt, System& s, std::string& why) {
     if (!wkt || !*wkt) {
-        why = "no coordinate system";
+        why = words::kNoSystem;
         return false;
     }
     OGRSpatialReference srs;
     srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
     if (srs.importFromWkt(wkt) != OGRERR_NONE) {
-        why = "coordinate system not understood";
+        why = words::kSystemUnknown;
         return false;
     }
     const char* method = srs.GetAttrValue("PROJECTION");
     if (!srs.IsProjected() || !method || std::string(method) != SRS_PT_TRANSVERSE_MERCATOR) {
-        why = "not a transverse Mercator projection";
+        why = words::kNotTransverseMercator;
         return false;
     }
     const double a = srs.GetSemiMajor(), invf = srs.GetInvFlattening();
@@ -55,7 +58,7 @@ bool SystemOf(const char* wkt, System& s, std::string& why) {
     else if (Near(a, 6378137.0, 0.5) && Near(invf, 298.257223563, 1e-6))
         s.ellipsoid = 9;
     else {
-        why = "ellipsoid neither Krassowsky nor WGS-84";
+        why = words::kEllipsoid;
         return false;
     }
     const double k = srs.GetNormProjParm(SRS_PP_SCALE_FACTOR, 1.0);
@@ -64,15 +67,15 @@ bool SystemOf(const char* wkt, System& s, std::string& why) {
     else if (Near(k, 0.9996, 1e-9))
         s.projection = 15;
     else {
-        why = "scale factor neither 1 nor 0.9996";
+        why = words::kScaleFactor;
         return false;
     }
     if (!Near(srs.GetNormProjParm(SRS_PP_LATITUDE_OF_ORIGIN, 0.0), 0.0, 1e-9)) {
-        why = "latitude of origin is not the equator";
+        why = words::kLatitudeOfOrigin;
         return false;
     }
     if (srs.GetLinearUnits() != 1.0) {
-        why = "units are not metres";
+        why = words::kUnits;
         return false;
     }
     s.axial = srs.GetNormProjParm(SRS_PP_CENTRAL_MERIDIAN, 0.0) / kDegPerRad;
@@ -91,23 +94,23 @@ void PutDigits(unsigned char* p, int v) {
 bool ConvertRaster(const std::string& raster, const std::string& out, const Log& log) {
     const std::string name = std::filesystem::path(raster).filename().string();
     auto skip = [&](const std::string& why) {
-        log("skipped " + name + ": " + why);
+        log(words::kSkipped + name + ": " + why);
         return false;
     };
     CPLPushErrorHandler(CPLQuietErrorHandler);
     std::unique_ptr<GDALDataset> ds(GDALDataset::Open(raster.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
     CPLPopErrorHandler();
-    if (!ds) return skip("not a raster GDAL reads");
-    if (ds->GetRasterCount() < 1) return skip("no raster band");
+    if (!ds) return skip(words::kNotRaster);
+    if (ds->GetRasterCount() < 1) return skip(words::kNoBand);
     const int columns = ds->GetRasterXSize(), rows = ds->GetRasterYSize();
-    if (rows < 2 || columns < 2 || rows > 65535 || columns > 65535) return skip("grid size out of range");
+    if (rows < 2 || columns < 2 || rows > 65535 || columns > 65535) return skip(words::kGridSize);
     double gt[6];
-    if (ds->GetGeoTransform(gt) != CE_None) return skip("no geotransform");
-    if (gt[2] != 0.0 || gt[4] != 0.0 || !(gt[1] > 0.0) || !(gt[5] < 0.0)) return skip("grid not north up");
+    if (ds->GetGeoTransform(gt) != CE_None) return skip(words::kNoGeotransform);
+    if (gt[2] != 0.0 || gt[4] != 0.0 || !(gt[1] > 0.0) || !(gt[5] < 0.0)) return skip(words::kNotNorthUp);
     const double cell = gt[1];
-    if (!Near(cell, -gt[5], 1e-6 * cell)) return skip("cells not square");
+    if (!Near(cell, -gt[5], 1e-6 * cell)) return skip(words::kNotSquare);
     if (!Near(cell, std::round(cell), 1e-6) || cell < 1.0 || cell > 65535.0)
-        return skip("cell size not a whole number of metres");
+        return skip(words::kCellNotWhole);
     System sys;
     std::string why;
     if (!SystemOf(ds->GetProjectionRef(), sys, why)) return skip(why);
@@ -119,10 +122,10 @@ bool ConvertRaster(const std::string& raster, const std::string& out, const Log&
     try {
         values.resize(size_t(rows) * size_t(columns));
     } catch (const std::bad_alloc&) {
-        return skip("too large");
+        return skip(words::kTooLarge);
     }
     if (band->RasterIO(GF_Read, 0, 0, columns, rows, values.data(), columns, rows, GDT_Float32, 0, 0) != CE_None)
-        return skip("cells do not read");
+        return skip(words::kCellsUnread);
 
     // Node (0, 0) is the centre of the north-west cell; plane coordinates without the
     // false easting and northing, as the matrices keep them.
@@ -135,7 +138,7 @@ bool ConvertRaster(const std::string& raster, const std::string& out, const Log&
     try {
         bytes.assign(256 + values.size() * 4, 0);
     } catch (const std::bad_alloc&) {
-        return skip("too large");
+        return skip(words::kTooLarge);
     }
     double high = -std::numeric_limits<double>::infinity(), low = std::numeric_limits<double>::infinity();
     for (size_t i = 0; i < values.size(); ++i) {
@@ -147,7 +150,7 @@ bool ConvertRaster(const std::string& raster, const std::string& out, const Log&
         }
         bytecodec::PutF32(&bytes[256 + 4 * i], float(v));
     }
-    if (!(high >= low)) return skip("no cell holds a height");
+    if (!(high >= low)) return skip(words::kNoHeight);
 
     using namespace bytecodec;
     unsigned char* h = bytes.data();
@@ -183,16 +186,16 @@ bool ConvertRaster(const std::string& raster, const std::string& out, const Log&
         std::ofstream f(partial, std::ios::binary | std::ios::trunc);
         if (!f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()))) {
             std::remove(partial.c_str());
-            return skip("cannot write " + out);
+            return skip(words::kCannotWrite + out);
         }
     }
     std::error_code ec;
     std::filesystem::rename(partial, out, ec);
     if (ec) {
         std::remove(partial.c_str());
-        return skip("cannot write " + out);
+        return skip(words::kCannotWrite + out);
     }
-    log("built " + std::filesystem::path(out).filename().string() + " from " + name + ": " + std::to_string(rows) +
+    log(words::kBuilt + std::filesystem::path(out).filename().string() + " from " + name + ": " + std::to_string(rows) +
         " x " + std::to_string(columns) + " cells of " + std::to_string(std::lround(cell)) + " m");
     return true;
 }
@@ -204,7 +207,7 @@ int ConvertFolder(const std::string& folder, const Log& log) {
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
         if (entry.is_regular_file(ec)) files.push_back(entry.path());
     if (ec) {
-        log("cannot read the folder " + folder);
+        log(words::kNoFolder + folder);
         return -1;
     }
     std::sort(files.begin(), files.end());
@@ -212,15 +215,20 @@ int ConvertFolder(const std::string& folder, const Log& log) {
     for (const auto& path : files) {
         std::string ext = path.extension().string();
         std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        // The program's own files and what GDAL keeps beside a raster are no rasters.
+        // The program's own files (the map window's overview picture among them) and
+        // what GDAL keeps beside a raster are no rasters.
+        std::string name = path.filename().string();
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        const std::string overview = "_tmp_nav.png";
         if (ext == ".mvr" || ext == ".mvm" || ext == ".log" || ext == ".part" || ext == ".xml" || ext == ".prj" ||
-            ext == ".tfw" || ext == ".aux" || ext == ".ovr")
+            ext == ".tfw" || ext == ".aux" || ext == ".ovr" ||
+            (name.size() >= overview.size() && name.compare(name.size() - overview.size(), overview.size(), overview) == 0))
             continue;
         std::filesystem::path out = path;
         out.replace_extension(".mvr");
         if (ConvertRaster(path.string(), out.string(), log)) ++built;
     }
-    log("matrices built: " + std::to_string(built));
+    log(words::kCount + std::to_string(built));
     GDALDestroyDriverManager();
     return built;
 }

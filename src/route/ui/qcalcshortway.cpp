@@ -392,18 +392,15 @@ void QCalcShortWay::on_calcButton_clicked() {
     // Without a road-graph map no hindering object can be marked: the search gets none.
     TMap* first = routeMaps.isEmpty() ? nullptr : routeMaps[0];
     const int found = g.FindPath(first);
-    if (found == 0) {
-        Warn(tr("По заданным параметрам рассчитать путь не удалось."));
-        // The record still holds the previous route's figures; they are not this search's.
-        SizeStr->setText(LengthText(NAN));
-        TimeStr->setText(TravelTimeText(NAN));
-    } else {
-        SizeStr->setText(LengthText(g.pathLength));
-        TimeStr->setText(TravelTimeText(g.pathTime));
-    }
+    // The record still holds the previous route's figures after a failed search; they
+    // are not this search's. The route and the figures go before the message is read,
+    // so the old route is never on the screen beside it as if it were the answer.
+    SizeStr->setText(LengthText(found ? g.pathLength : NAN));
+    TimeStr->setText(TravelTimeText(found ? g.pathTime : NAN));
     SizeStr->show();
     TimeStr->show();
     emit Update();
+    if (found == 0) Warn(tr("По заданным параметрам рассчитать путь не удалось."));
 }
 
 void QCalcShortWay::on_checkBox_clicked(bool checked) {

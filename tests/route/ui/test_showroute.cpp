@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QGraphicsScene>
 #include <QLabel>
@@ -12,9 +13,11 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
@@ -28,6 +31,7 @@
 #include "route/ui/qselectroadobject.h"
 #include "route/ui/qtypeobject.h"
 #include "route/ui/routeuitest.h"
+#include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
 namespace test_showroute_cases {
@@ -333,6 +337,105 @@ TEST_F(ShowRoute, WholeRouteThroughTheMainWindow) {
     EXPECT_TRUE(nearColour(ViewAt(child, 4650, 5000)));
     EXPECT_TRUE(nearColour(ViewAt(child, 5000, 5350)));
     EXPECT_FALSE(nearColour(ViewAt(child, 4650, 5400)));
+}
+
+namespace {
+
+// Looks at the screen while a message box is up: the box's own event loop runs (the
+// repaints it lets through), then the main window's pixels are read as they stand.
+class ScreenAtMessage : public TScriptedPrompter {
+public:
+    void Message(Icon icon, const QString& title, const QString& text) override {
+        TScriptedPrompter::Message(icon, title, text);
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        if (onMessage) onMessage(text);
+    }
+    std::function<void(const QString&)> onMessage;
+};
+
+// The window's pixels as its backing store holds them (what is on the screen).
+QImage OnScreen(QWidget* widget) {
+    QWidget* top = widget->window();
+    const QImage whole = top->screen()->grabWindow(top->winId()).toImage();
+    return whole.copy(QRect(widget->mapTo(top, QPoint(0, 0)), widget->size()));
+}
+
+// Whether the route's inner colour is near the point of the image.
+bool RouteColourNear(const QImage& shot, QPoint p) {
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx) {
+            const QPoint q = p + QPoint(dx, dy);
+            if (shot.rect().contains(q) && shot.pixelColor(q) == QColor(255, 224, 64)) return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+// An obstacle across the route's only road and "Учитывать нанесенные препятствия": the
+// search fails, and the old route and its length are gone by the time the message is
+// read, not shown beside it as if they were the answer.
+TEST_F(ShowRoute, FailedRecalculationTakesTheOldRouteAway) {
+    MapChild* child = Open(WriteSheet("N1", 0, 0));
+    ASSERT_TRUE(child);
+    ScreenAtMessage screen;
+    child->prompter = &screen;
+    window->ui.routeCalkAct->trigger();
+    QCalcShortWay* route = child->routeDialog;
+    ASSERT_TRUE(route);
+    QCreateRoadGraf* build = OpenBuildDialog(route);
+    ASSERT_TRUE(build);
+    ASSERT_TRUE(BuildAndWait(build));
+
+    // Start and end on the motorway, on either side of its crossing with the dirt road.
+    Centre(child, 5000, 5000);
+    QWidget* vp = child->viewport();
+    const QPoint start = ViewAt(child, 4300, 5000), end = ViewAt(child, 5700, 5000);
+    ASSERT_TRUE(vp->rect().contains(start) && vp->rect().contains(end));
+    QTest::mouseClick(route->setP1Button, Qt::LeftButton);
+    QTest::mouseClick(vp, Qt::LeftButton, {}, start);
+    QTest::mouseClick(route->setP2Button, Qt::LeftButton);
+    QTest::mouseClick(vp, Qt::LeftButton, {}, end);
+    QTest::mouseClick(route->calcButton, Qt::LeftButton);
+    TRoadGraph& g = TRoadGraph::Instance();
+    ASSERT_EQ(g.pathReady, 1);
+    const QString found = route->SizeStr->text();
+    ASSERT_TRUE(found.startsWith("Длина пути: 1.4")) << found.toStdString();
+    QApplication::processEvents();
+    const QPoint onRoute = ViewAt(child, 5500, 5000);
+    ASSERT_TRUE(RouteColourNear(OnScreen(vp), onRoute));
+
+    // An area over the crossing, across both roads: nothing is left to drive on.
+    QTest::mouseClick(route->AddPointPushButton, Qt::LeftButton);
+    for (const auto& [x, y] : {std::pair{4800.0, 4800.0}, {5200.0, 4800.0}, {5200.0, 5200.0}, {4800.0, 5200.0}})
+        QTest::mouseClick(vp, Qt::LeftButton, {}, ViewAt(child, x, y));
+    {
+        TypeAnswer answer(2);
+        QTest::mouseClick(vp, Qt::RightButton, {}, ViewAt(child, 4800, 5200));
+        ASSERT_TRUE(answer.seen);
+    }
+    ASSERT_EQ(g.obstacles.size(), 1);
+    QTest::mouseClick(route->roadObjectCheckBox, Qt::LeftButton);
+    ASSERT_TRUE(route->roadObjectCheckBox->isChecked());
+
+    // Nothing is left to repaint: the old route is what the screen shows.
+    QApplication::processEvents();
+    ASSERT_TRUE(RouteColourNear(OnScreen(vp), onRoute));
+    bool looked = false;
+    screen.onMessage = [&](const QString& text) {
+        if (text != "По заданным параметрам рассчитать путь не удалось.") return;
+        looked = true;
+        EXPECT_FALSE(RouteColourNear(OnScreen(vp), onRoute)) << "the old route is drawn beside the message";
+        EXPECT_NE(route->SizeStr->text().toStdString(), found.toStdString()) << "the old length is shown beside the message";
+    };
+    QTest::mouseClick(route->calcButton, Qt::LeftButton);
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(screen.Texts(Icon::Warning), QStringList("По заданным параметрам рассчитать путь не удалось."));
+    EXPECT_EQ(g.pathReady, 0);
+    EXPECT_EQ(route->SizeStr->text().toStdString(), "Длина пути: ");
+    QApplication::processEvents();
+    EXPECT_FALSE(RouteColourNear(OnScreen(vp), onRoute));
+    child->prompter = &prompter;
 }
 
 }  // namespace test_showroute_cases
