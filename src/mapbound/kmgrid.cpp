@@ -153,6 +153,10 @@ void ThinKmGridLabels(TGridPicture& picture, const TGridTextMetrics& metrics) {
         const double width = std::max(0, metrics.Width(t.Text));
         boxes[static_cast<size_t>(t.Label)].Add({t.X, t.Y - metrics.Ascent, t.X + width, t.Y + metrics.Descent});
     }
+    // Labels side by side are read as one number unless a digit's width parts them.
+    const double gap = std::max(0, metrics.Width("0"));
+    for (LabelBox& box : boxes)
+        if (!box.Empty()) box.X2 += gap;
 
     // The labels of one kind and zone, eastings first and zones from west to east.
     std::vector<size_t> order(count);

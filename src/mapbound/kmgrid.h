@@ -33,7 +33,8 @@ int PlanKmGrid(const TObj* map, int scale, TGridPicture& out);
 // 10, 20, 50 ... at which none of them overlaps another; then any label that still
 // overlaps one kept before it (eastings first, zones from west to east). A text covers
 // the advance width of `metrics` from its baseline start, from the ascent above the
-// baseline to the descent below it. Where labels stand apart, all of them stay.
+// baseline to the descent below it; labels side by side keep at least the width of a
+// digit between them. Where labels stand apart, all of them stay.
 void ThinKmGridLabels(TGridPicture& picture, const TGridTextMetrics& metrics);
 
 // The grid of one 6-degree zone: `visible` holds the visible rectangle's corners and the

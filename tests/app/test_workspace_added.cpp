@@ -133,8 +133,10 @@ TEST(WorkspaceAddedRegion, ComesBackInItsWindowAsItWasShown) {
         ASSERT_NE(w, nullptr);
         MapChild* child = apptest::OpenMap(*w, one);
         ASSERT_NE(child, nullptr);
-        // "Карту..." of the object editor's tool bar, shown from the "Вид" menu.
-        ASSERT_TRUE(apptest::ChooseFromMenu(w->ui.menuBar, w->ui.objectEditorAct));
+        // "Карту..." of the object editor's tool bar, shown from the "Вид" menu unless the
+        // window's last state showed it.
+        if (!w->ui.objectEditorToolBar->isVisible())
+            ASSERT_TRUE(apptest::ChooseFromMenu(w->ui.menuBar, w->ui.objectEditorAct));
         ASSERT_TRUE(w->ui.objectEditorToolBar->isVisible());
         {
             apptest::FileDialogAnswers answers({region});

@@ -287,7 +287,7 @@ std::vector<std::pair<int, std::array<double, 4>>> LabelBoxes(const TGridPicture
 }
 
 // Where the lines stand closer than their labels are wide, labels are left out until
-// none overlaps another: those of every second, fifth, tenth ... line, so the values
+// none overlaps another or stands closer to it than a digit's width: those of every second, fifth, tenth ... line, so the values
 // written stay round. Every line stays, and where the labels stand apart all of them
 // stay.
 TEST(KmGrid, LabelsThinnedWhereTheyWouldOverlap) {
@@ -305,7 +305,8 @@ TEST(KmGrid, LabelsThinnedWhereTheyWouldOverlap) {
         {"1:100 000 sheet", 52.0, 36.0, 20.0 / 60, 0.5, 39.0, 100000, false},
         {"four 1:100 000 sheets", 52.0, 36.0, 40.0 / 60, 1.0, 39.0, 100000, true},
         {"eight 1:100 000 sheets across two zones", 52.0, 41.0, 40.0 / 60, 2.0, 39.0, 100000, true},
-        {"1:1 000 000 sheet", 52.0, 36.0, 4.0, 6.0, 39.0, 1000000, false},
+        {"1:50 000 sheet", 52.0, 36.0, 10.0 / 60, 0.25, 39.0, 50000, false},
+        {"1:1 000 000 sheet, labels closer than a digit", 52.0, 36.0, 4.0, 6.0, 39.0, 1000000, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,8 +316,9 @@ TEST(KmGrid, LabelsThinnedWhereTheyWouldOverlap) {
         const TGridPicture all = pic;
         ThinKmGridLabels(pic, metrics);
         EXPECT_EQ(pic.Lines.size(), all.Lines.size());
+        // Labels meet when they overlap or stand less than a digit's width apart.
         auto overlap = [](const std::array<double, 4>& a, const std::array<double, 4>& b) {
-            return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+            return a[0] < b[2] + 10 && b[0] < a[2] + 10 && a[1] < b[3] && b[1] < a[3];
         };
         const auto boxes = LabelBoxes(pic);
         for (size_t i = 0; i < boxes.size(); ++i)
