@@ -2,7 +2,7 @@
 // "Вид" menu, the display scale chosen in the status bar, the view paged up to the
 // region's north edge, where the eastings are written under the lines' ends. At
 // 1:200 000 the lines stand closer than their labels are wide: labels are left out so
-// that none runs into another; at 1:25 000 every line keeps its label.
+// that none runs into another; at 1:50 000 every line keeps its label.
 
 #include <gtest/gtest.h>
 
@@ -160,7 +160,7 @@ TEST(KmGridWindow, LabelsStandApartAtEveryScale) {
         const char* scale;
         bool thinned;
     };
-    const Case cases[] = {{"200000", true}, {"25000", false}};
+    const Case cases[] = {{"200000", true}, {"50000", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scale);
         // "Карта загружена" hides the fields for its two seconds: they are back.

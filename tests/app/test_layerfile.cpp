@@ -25,6 +25,7 @@
 #include "desk.h"
 #include "editing/qqorharobj.h"
 #include "filedialoganswers.h"
+#include "menuclicks.h"
 #include "inspect/dialoglayer.h"
 #include "mapwindow/qadminmaps.h"
 #include "mapwindow/tacticalbuilder.h"
@@ -68,27 +69,6 @@ struct BoxAnswers {
     }
 };
 
-// Picks the entry `text` of the next context menu that comes up, with the mouse.
-struct MenuChoice {
-    QString text;
-    QTimer timer;
-    bool chosen = false;
-    explicit MenuChoice(QString entry) : text(std::move(entry)) {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || chosen) return;
-            for (QAction* a : menu->actions()) {
-                if (a->text() != text) continue;
-                chosen = true;
-                timer.stop();
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-                return;
-            }
-        });
-        timer.start(5);
-    }
-};
-
 // A left click on a layer's item in the layers dock, then a right click on it and the
 // entry of its context menu.
 void LayerCommand(Brevane& w, QTreeWidgetItem* item, const QString& entry) {
@@ -96,14 +76,7 @@ void LayerCommand(Brevane& w, QTreeWidgetItem* item, const QString& entry) {
     tree->scrollToItem(item);
     const QPoint at = tree->visualItemRect(item).center();
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-    MenuChoice choice(entry);
-    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, at);
-    // The window system follows a right press with a context-menu event; events sent
-    // to a widget directly come without it, so it is sent as the platform would.
-    if (!choice.chosen) {
-        QContextMenuEvent e(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(tree->viewport(), &e);
-    }
+    apptest::ContextCommand(tree->viewport(), at, entry);
 }
 
 // The bytes of the files of a set, by the letter of their extension.

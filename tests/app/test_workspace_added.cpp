@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -15,7 +14,6 @@
 #include <QMenu>
 #include <QTableWidget>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 #include <memory>
 #include <string>
@@ -41,27 +39,6 @@ namespace {
 
 using apptest::SpinUntil;
 
-// Clicks the entry `text` of the next context menu that comes up.
-struct MenuChoice {
-    QString text;
-    QTimer timer;
-    bool chosen = false;
-    explicit MenuChoice(QString entry) : text(std::move(entry)) {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || chosen) return;
-            for (QAction* a : menu->actions()) {
-                if (a->text().trimmed() != text) continue;
-                chosen = true;
-                timer.stop();
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-                return;
-            }
-        });
-        timer.start(5);
-    }
-};
-
 // The file names of the rows of the map-list dock, top row first.
 QStringList Rows(Brevane& w) {
     QStringList out;
@@ -84,14 +61,7 @@ void RowCommand(Brevane& w, int row, const QString& entry) {
     QTableWidget* table = w.mapList->layerWidget;
     const QPoint at = table->visualItemRect(table->item(row, 1)).center();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
-    MenuChoice choice(entry);
-    QTest::mouseClick(table->viewport(), Qt::RightButton, {}, at);
-    // A right press of the window system comes with a context-menu event; one sent to the
-    // widget directly does not, so it is sent as the platform would.
-    if (!choice.chosen) {
-        QContextMenuEvent e(QContextMenuEvent::Mouse, at, table->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(table->viewport(), &e);
-    }
+    apptest::ContextCommand(table->viewport(), at, entry);
 }
 
 // Pixels of an image that are neither transparent nor white.
@@ -135,8 +105,8 @@ TEST(WorkspaceAddedRegion, ComesBackInItsWindowAsItWasShown) {
         ASSERT_NE(child, nullptr);
         // "Карту..." of the object editor's tool bar, shown from the "Вид" menu unless the
         // window's last state showed it.
-        if (!w->ui.objectEditorToolBar->isVisible())
-            ASSERT_TRUE(apptest::ChooseFromMenu(w->ui.menuBar, w->ui.objectEditorAct));
+        const bool editorShown = w->ui.objectEditorToolBar->isVisible();
+        if (!editorShown) ASSERT_TRUE(apptest::ChooseFromMenu(w->ui.menuBar, w->ui.objectEditorAct));
         ASSERT_TRUE(w->ui.objectEditorToolBar->isVisible());
         {
             apptest::FileDialogAnswers answers({region});
@@ -156,6 +126,8 @@ TEST(WorkspaceAddedRegion, ComesBackInItsWindowAsItWasShown) {
         ASSERT_EQ(Shown(child), (std::vector<int>{1, 1}));
         scale = w->statusField5->text();
         EXPECT_TRUE(said->shown.empty());
+        // The tool bar goes as it came: the window keeps its tool bars for the next start.
+        if (!editorShown) ASSERT_TRUE(apptest::ChooseFromMenu(w->ui.menuBar, w->ui.objectEditorAct));
         EXPECT_TRUE(w->close());  // closing with windows open saves the workspace
         ASSERT_EQ(w->WaitWorkspaceSaved(), 1);
     }
