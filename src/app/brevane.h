@@ -433,7 +433,7 @@ private:
     MapChild* RestoreMapWindow(const WorkspaceChild& saved, const QString& image, const QString& navImage,
                                const QString& fileName, const QStringList& matrices, TObj* map);
     // A map that a rebuilt window held besides its main map, added to it again as
-    // "Добавить карту" adds one (the map is taken); a map that cannot be added is told.
+    // "Карту..." adds one (the map is taken); a map that cannot be added is told.
     void AddRestoredMap(MapChild* window, const QString& fileName, TObj* map);
     // A saved raster window, reopened from its image alone.
     void RestoreRastrWindow(const QString& fileName);

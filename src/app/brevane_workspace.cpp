@@ -628,7 +628,7 @@ void Brevane::threadLoad_save() {
 
 void Brevane::AddRestoredMap(MapChild* child, const QString& fileName, TObj* loaded) {
     std::unique_ptr<TObj> map(loaded);
-    // A map is added over the window's active region, as "Добавить карту" adds it; a
+    // A map is added over the window's active region, as "Карту..." adds it; a
     // user map opened into the window may have taken the active mark from the main map.
     QAdminMaps* maps = child->adminMaps;
     TObj* active = maps->GetActiveMap();
