@@ -173,8 +173,9 @@ struct CurrentFolder {
 };
 
 // Both profile dialogs, chosen from the "Файл" menu with the mouse, start where the
-// profiles are (the last one loaded or saved, also after a restart), before any in the
-// folder of the last map opened: never in the folder the program was started from.
+// profiles are (the last one loaded or saved, also after a restart), before any, or once
+// its folder has gone, in the folder of the last map opened: never in the folder the
+// program was started from.
 TEST(WorkspaceProfile, DialogsStartAtTheLastProfileNotInTheCurrentFolder) {
     TestApp();
     World world;
@@ -232,10 +233,23 @@ TEST(WorkspaceProfile, DialogsStartAtTheLastProfileNotInTheCurrentFolder) {
         EXPECT_EQ(answers.folders[0], profiles);
         ASSERT_TRUE(RestoreDone(*w));
     }
+    {
+        FileDialogAnswers answers({});
+        ASSERT_TRUE(apptest::ChooseFromMenu(w->ui.menuBar, w->ui.saveAct));
+        ASSERT_EQ(answers.folders.size(), 1);
+        EXPECT_EQ(answers.folders[0], QFileInfo(other).absolutePath());
+    }
+    // The folder of the last profile gone: the dialogs start in the maps' folder again.
+    {
+        FileDialogAnswers answers({profile});
+        ASSERT_TRUE(apptest::ChooseFromMenu(w->ui.menuBar, w->ui.loadOptionsAct));
+        ASSERT_TRUE(RestoreDone(*w));
+    }
+    ASSERT_TRUE(QDir(profiles).removeRecursively());
     FileDialogAnswers answers({});
     ASSERT_TRUE(apptest::ChooseFromMenu(w->ui.menuBar, w->ui.saveAct));
     ASSERT_EQ(answers.folders.size(), 1);
-    EXPECT_EQ(answers.folders[0], QFileInfo(other).absolutePath());
+    EXPECT_EQ(answers.folders[0], maps);
     w->mdiArea->closeAllSubWindows();
 }
 
