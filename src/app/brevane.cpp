@@ -203,8 +203,10 @@ QString Brevane::StartOfFileDialog(const QSettings& settings, const QString& key
         const QString value = settings.value(name).toString();
         return value.isEmpty() || value.contains(QLatin1String("NoMap")) ? QString() : value;
     };
+    // A file remembered in a folder that has gone since is no start: the dialog would
+    // fall back to the process's current folder.
     const QString own = remembered(key);
-    if (!own.isEmpty()) return own;
+    if (!own.isEmpty() && QFileInfo(own).absoluteDir().exists()) return own;
     // Nothing chosen yet under this key: the folder of the maps, where the last map came
     // from, else the base folder that holds the program's data.
     const QString map = remembered(QStringLiteral("NameMap"));

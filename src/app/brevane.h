@@ -436,6 +436,9 @@ private:
     // The rebuilt window, or null.
     MapChild* RestoreMapWindow(const WorkspaceChild& saved, const QString& image, const QString& navImage,
                                const QString& fileName, const QStringList& matrices, TObj* map);
+    // A map that a rebuilt window held besides its main map, added to it again as
+    // "Карту..." adds one (the map is taken); a map that cannot be added is told.
+    void AddRestoredMap(MapChild* window, const QString& fileName, TObj* map);
     // A saved raster window, reopened from its image alone.
     void RestoreRastrWindow(const QString& fileName);
     void RestoreDocument(const QString& fileName);

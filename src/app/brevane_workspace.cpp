@@ -22,16 +22,19 @@
 #include <QTime>
 #include <QToolBar>
 #include <algorithm>
+#include <cmath>
 #include <future>
 
 #include "app/brevane.h"
 #include "app/workspacefile.h"
 #include "documents/textchild.h"
 #include "inspect/layerlist.h"
+#include "inspect/windowlayerrules.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
 #include "mapwindow/timage.h"
 #include "model/cp1251.h"
+#include "model/errortext.h"
 #include "model/mythreadloadw.h"
 #include "model/pathtext.h"
 #include "model/tf20map.h"
@@ -47,6 +50,10 @@
 
 namespace {
 
+// The key of the per-user settings under which the profile last loaded or saved is
+// remembered.
+const QString kNameProfile = QStringLiteral("NameProfile");
+
 // Level 1 of zlib: the saved images are large and mostly blank, and the save should
 // cost little time; the files stay small all the same.
 constexpr int kSavedImageQuality = 80;
@@ -58,6 +65,14 @@ struct RestoreJob {
     int mainEntry = -1;  // start of the main map's group of five
     // Without a main map: start of the image's group of a raster window.
     int rasterEntry = -1;
+    // A step inside a rebuilt window, which `window` names: with `addedEntry` the map of
+    // that group ("map") added to it, without, the window's maps put back in their saved
+    // order and shown as they were saved.
+    bool inWindow = false;
+    QPointer<MapChild> window;
+    int addedEntry = -1;
+    // Pixels per unit of the main map when the window was built, before maps were added.
+    double pixelsPerUnit = 0.0;
 };
 
 }  // namespace
@@ -112,7 +127,8 @@ bool IsUserMapFile(const QString& file) {
 // The map list of one map window: a group of five per map that can be reopened, and the
 // images to save for them in the snapshot.
 // The same map in two windows gets images of its own in each.
-QStringList WorkspaceMapList(MapChild* child, int window, const QString& folder, WorkspaceFile& save) {
+QStringList WorkspaceMapList(MapChild* child, int window, const QString& folder, WorkspaceFile& save,
+                             QVector<WorkspaceMapView>* views) {
     QStringList list;
     bool legendDone = false;
     QAdminMaps* maps = child->adminMaps;
@@ -178,9 +194,86 @@ QStringList WorkspaceMapList(MapChild* child, int window, const QString& folder,
         const QStringList group = WorkspaceFile::MapGroup(kind, file, prefix, legend);
         if (image && image->image) save.AddImage(group[2], *image->image);
         if (image && image->navImage) save.AddImage(group[3], *image->navImage);
+        // A map added to the window is shown again as it was: its eye and transparency in
+        // the map list.
+        if (kind == QLatin1String("map"))
+            views->append({int(list.size() / WorkspaceFile::kGroupSize), map->Visible == 1, StoredTransparency(map)});
         list << group;
     }
     return list;
+}
+
+// The file a map of a window's stack was opened from, as a map list names it.
+QString StackMapFile(const TObj* map) {
+    return QFileInfo(MapListFilePath(map)).absoluteFilePath();
+}
+
+// The number of the group of five of `list` that saved `map`: the first group of its
+// file not given to another map yet; -1 for none.
+int SavedGroupOf(const TObj* map, const QStringList& list, QVector<bool>& taken) {
+    const QString file = StackMapFile(map);
+    if (file.isEmpty()) return -1;
+    for (int g = 0; (g + 1) * WorkspaceFile::kGroupSize <= list.size(); ++g) {
+        if (taken.value(g) || QFileInfo(list[g * WorkspaceFile::kGroupSize + 1]).absoluteFilePath() != file) continue;
+        taken[g] = true;
+        return g;
+    }
+    return -1;
+}
+
+// The maps of a rebuilt window after its added maps came: the saved scale, the saved
+// order of the list and the saved look of each map.
+void ArrangeRestoredWindow(MapChild* child, const RestoreJob& job) {
+    QAdminMaps* maps = child->adminMaps;
+    // Adding a map fits the view to the added map's scale: the window goes back to the
+    // scale it was saved at (the saved scroll positions are set at the end of the restore).
+    TParamMap* main = maps->GetMainParamMap();
+    if (main && job.pixelsPerUnit > 1e-12 && main->PixelsPerUnit > 1e-12 &&
+        std::fabs(job.pixelsPerUnit / main->PixelsPerUnit - 1.0) > 1e-9)
+        child->ZoomAtPoint(job.pixelsPerUnit / main->PixelsPerUnit, child->GetVisibleSceneRect().center());
+
+    // The maps in the order of the saved list; maps it does not name stay above them in
+    // the order they have.
+    QVector<bool> taken(int(job.list.size() / WorkspaceFile::kGroupSize), false);
+    QVector<std::pair<int, TObj*>> ranked;
+    for (int i = 0; i < maps->Count(); ++i) {
+        TObj* map = maps->GetMap(i);
+        const int group = SavedGroupOf(map, job.list, taken);
+        ranked.append({group < 0 ? int(taken.size()) + i : group, map});
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (int i = 0; i < ranked.size(); ++i) {
+        const int at = maps->IndexOfMap(ranked[i].second);
+        if (at != i) maps->SwapMaps(i, at);
+    }
+
+    // Each map shown as it was saved: the added ones by their own settings, the main map
+    // by the window's, whose eye the additions closed.
+    std::fill(taken.begin(), taken.end(), false);
+    for (int i = 0; i < maps->Count(); ++i) {
+        TObj* map = maps->GetMap(i);
+        const int group = SavedGroupOf(map, job.list, taken);
+        bool shown = true;
+        int alpha = 255;
+        if (map && QAdminMaps::GetParamMap(map) == main) {
+            // Its transparency byte was given back when the window was built; its picture,
+            // drawn again by the zoom, takes it again.
+            shown = job.child.bview;
+            alpha = StoredTransparency(map);
+        } else {
+            auto view = std::find_if(job.child.mapViews.begin(), job.child.mapViews.end(),
+                                     [group](const WorkspaceMapView& v) { return v.group == group; });
+            if (group < 0 || view == job.child.mapViews.end()) continue;
+            shown = view->bview;
+            alpha = view->transp;
+        }
+        map->Visible = shown ? 1 : 0;
+        StoreTransparency(map, uint8_t(alpha));
+        if (TImage* cache = maps->GetImage(i); cache && cache->image && alpha > 0 && alpha < 255)
+            ApplyTransparency(*cache->image, alpha);
+    }
+    child->scene->update();
 }
 
 }  // namespace
@@ -228,7 +321,7 @@ void Brevane::SaveWorkspaceTo(const QString& target) {
         WorkspaceChild c;
         c.index = n;
         if (auto* child = qobject_cast<MapChild*>(widget)) {
-            const QStringList list = WorkspaceMapList(child, n, folder, save);
+            const QStringList list = WorkspaceMapList(child, n, folder, save, &c.mapViews);
             const QString name = child->accessibleName();
             c.admin = save.MapListPath(folder, name, n);
             save.AddMapList(c.admin, list);
@@ -311,21 +404,30 @@ void Brevane::AutoSaveProcess() {
 }
 
 void Brevane::saveOptions() {
-    const QString name = Prompter()->SaveFileName(tr("Сохранить файл как"), QDir::currentPath(),
+    // Both dialogs start at the profile last loaded or saved, else in the folder of the
+    // maps: never in whatever folder the program happened to be started from.
+    QSettings settings(settingsPath, QSettings::IniFormat);
+    const QString name = Prompter()->SaveFileName(tr("Сохранить файл как"), StartOfFileDialog(settings, kNameProfile),
                                                   tr("Файл профиля карты ") + QStringLiteral("(*.ini)"));
     if (name.isEmpty()) return;
     // The profile is written into the file chosen, and the user learns when it was not.
     SaveWorkspaceTo(name);
-    if (WaitWorkspaceSaved() != 1)
+    if (WaitWorkspaceSaved() != 1) {
         Prompter()->Message(TUserPrompter::Icon::Critical, tr("ТЕРВАН"),
                             tr("Настройки программы не сохранены в файл ") + name);
+        return;
+    }
+    settings.setValue(kNameProfile, QFileInfo(name).absoluteFilePath());
 }
 
 void Brevane::loadOptions() {
+    QSettings settings(settingsPath, QSettings::IniFormat);
     const QString name = Prompter()->OpenFileName(
-        tr("Открыть  файл"), QDir::currentPath(),
+        tr("Открыть  файл"), StartOfFileDialog(settings, kNameProfile),
         tr("Файл профиля карты ") + QStringLiteral("(*.ini);;") + tr("Все файлы") + QStringLiteral("(*.*)"));
-    if (!name.isEmpty()) RestoreWorkspace(name);
+    if (name.isEmpty()) return;
+    settings.setValue(kNameProfile, QFileInfo(name).absoluteFilePath());
+    RestoreWorkspace(name);
 }
 
 void Brevane::readMapSettings() {
@@ -415,18 +517,25 @@ void Brevane::ContinueRestore() {
             RestoreDocument(job.child.fileName);
             continue;
         }
-        if (job.mainEntry < 0) {
+        if (job.inWindow) {
+            if (!job.window) continue;  // the window has gone
+            if (job.addedEntry < 0) {
+                ArrangeRestoredWindow(job.window, job);
+                updateTask();
+                continue;
+            }
+        } else if (job.mainEntry < 0) {
             // A raster window needs no load thread: its image is its only map.
             RestoreRastrWindow(job.list[job.rasterEntry + 1]);
             continue;
         }
         // One load at a time: the next starts when this one's window is built, so no
         // load replaces another whose map has not been taken yet.
-        const QString file = job.list[job.mainEntry + 1];
+        const QString file = job.list[job.inWindow ? job.addedEntry + 1 : job.mainEntry + 1];
         st.current = job;
         st.currentThread = nullptr;
         progressBar->show();
-        StartMapLoad(file, st.matrices, true, false);
+        StartMapLoad(file, job.inWindow ? QStringList() : st.matrices, true, false);
         if (loadThread && loadThread->FileName == file) {
             st.currentThread = loadThread;
             return;
@@ -458,9 +567,16 @@ void Brevane::threadLoad_save() {
     if (thread->Result >= 0) map = thread->TakeLoadedMap();
     const QString file = thread->FileName;
     const QStringList matrices = thread->MatrixNames;
+    const int result = thread->Result;
     loadThread = nullptr;
     thread->deleteLater();
-    if (map) {
+    if (st.current.inWindow) {
+        // A map the window held besides its main map, added to it again.
+        if (!map)
+            ReportFailedLoad(file, result);
+        else if (st.current.window)
+            AddRestoredMap(st.current.window, file, map.release());
+    } else if (map) {
         const RestoreJob& job = st.current;
         MapChild* child = RestoreMapWindow(job.child, job.list[job.mainEntry + 2],
                                            job.list[job.mainEntry + 3], file, matrices, map.release());
@@ -485,9 +601,53 @@ void Brevane::threadLoad_save() {
                 OpenUserMapInWindow(entry, child);
             }
         }
+        // The regions and sheets added to the window are loaded next, one at a time, each
+        // into this window; then the window's maps take their saved order and look.
+        QVector<RestoreJob> added;
+        for (int at = 0; child && at + WorkspaceFile::kGroupSize <= job.list.size(); at += WorkspaceFile::kGroupSize) {
+            if (job.list[at] != QLatin1String("map") || job.list[at + 1].isEmpty()) continue;
+            RestoreJob step = job;
+            step.inWindow = true;
+            step.window = child;
+            step.addedEntry = at;
+            added.append(step);
+        }
+        if (!added.isEmpty()) {
+            RestoreJob arrange = job;
+            arrange.inWindow = true;
+            arrange.window = child;
+            const TParamMap* main = child->adminMaps->GetMainParamMap();
+            arrange.pixelsPerUnit = main ? main->PixelsPerUnit : 0.0;
+            added.append(arrange);
+            st.jobs = added + st.jobs;
+        }
     }
     progressBar->hide();
     ContinueRestore();
+}
+
+void Brevane::AddRestoredMap(MapChild* child, const QString& fileName, TObj* loaded) {
+    std::unique_ptr<TObj> map(loaded);
+    // A map is added over the window's active region, as "Карту..." adds it; a
+    // user map opened into the window may have taken the active mark from the main map.
+    QAdminMaps* maps = child->adminMaps;
+    TObj* active = maps->GetActiveMap();
+    if (!active || active->Type != kObjRegion) {
+        TObj* main = maps->GetMainMap();
+        if (main && main->Type == kObjRegion) {
+            if (active) SetMapActive(active, false);
+            SetMapActive(main, true);
+        }
+    }
+    active = maps->GetActiveMap();
+    int rc = kErrOpenFile;
+    if (active && active->Type == kObjRegion) rc = child->AddLoadedMap(fileName, map.get(), progressBar);
+    if (rc == 1) {
+        map.release();
+        return;
+    }
+    Prompter()->Message(TUserPrompter::Icon::Critical, tr("ТЕРВАН"),
+                        tr("Карта не загружена: ") + fileName + QStringLiteral("\n") + GetErrorText(rc));
 }
 
 MapChild* Brevane::RestoreMapWindow(const WorkspaceChild& c, const QString& image, const QString& navImage,

@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QTime>
 #include <QtEndian>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -126,6 +127,19 @@ int WorkspaceFile::ReadPlan(const QString& iniPath, WorkspacePlan* plan) {
         c.activ = s.value(QStringLiteral("activ"), false).toBool();
         c.windowState = s.value(QStringLiteral("windstates"), 0u).toUInt();
         c.placed = s.contains(QStringLiteral("geometry/size")) && s.contains(QStringLiteral("windstates"));
+        s.beginGroup(QStringLiteral("maps"));
+        for (const QString& key : s.childGroups()) {
+            bool number = false;
+            WorkspaceMapView view;
+            view.group = key.toInt(&number);
+            if (!number || view.group < 0) continue;
+            view.bview = s.value(key + QStringLiteral("/bview"), true).toBool();
+            view.transp = s.value(key + QStringLiteral("/Transp"), 255).toInt() & 0xFF;
+            c.mapViews.append(view);
+        }
+        s.endGroup();
+        std::sort(c.mapViews.begin(), c.mapViews.end(),
+                  [](const WorkspaceMapView& a, const WorkspaceMapView& b) { return a.group < b.group; });
         const int codes = std::clamp(s.value(QStringLiteral("profileMap/count_code"), 0).toInt(), 0, 1000000);
         for (int k = 0; k < codes; ++k) {
             const QString key = QStringLiteral("profileMap/") + QString::number(k);
@@ -223,6 +237,11 @@ void WorkspaceFile::SetChild(const WorkspaceChild& c) {
     for (const auto& [key, value] : keys) SetValue(group + QLatin1String(key), value);
     for (qsizetype k = 0; k < c.codes.size(); ++k)
         SetValue(group + QStringLiteral("profileMap/") + QString::number(k), c.codes[k]);
+    for (const WorkspaceMapView& view : c.mapViews) {
+        const QString at = group + QStringLiteral("maps/") + QString::number(view.group) + QLatin1Char('/');
+        SetValue(at + QStringLiteral("bview"), view.bview);
+        SetValue(at + QStringLiteral("Transp"), view.transp);
+    }
 }
 
 void WorkspaceFile::SetTail(const WorkspaceDocks& d) {

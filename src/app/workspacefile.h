@@ -21,6 +21,17 @@
 #include <QVector>
 #include <utility>
 
+// How a map of a window's list other than its main map was shown: the number of its
+// group of five in the list, whether it was shown and its transparency byte.
+struct WorkspaceMapView {
+    int group = 0;
+    bool bview = true;
+    int transp = 255;
+    bool operator==(const WorkspaceMapView& o) const {
+        return group == o.group && bview == o.bview && transp == o.transp;
+    }
+};
+
 // One sub window as the workspace ini describes it.
 struct WorkspaceChild {
     int index = 0;              // N of group "child"N
@@ -41,6 +52,8 @@ struct WorkspaceChild {
     // group without them leaves the window as it is made.
     bool placed = false;
     bool activ = false;
+    // The other maps of the list ("map" groups), in group "maps/<group>".
+    QVector<WorkspaceMapView> mapViews;
 };
 
 // The dock and tool-bar flags of group ChildWindow.

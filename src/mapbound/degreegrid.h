@@ -12,10 +12,7 @@ class TObj;
 class TViewTransform;
 
 // What label placement needs of the font: its ascent and the advance width of a text.
-struct TDegreeLabelMetrics {
-    int Ascent = 0;
-    std::function<int(const std::string&)> Width;
-};
+using TDegreeLabelMetrics = TGridTextMetrics;
 
 // Latitude and longitude ranges inside a frame of corners SW, NW, NE, SE (B, L pairs,
 // radians), each end rounded to the nearest whole arc second. 1, or -6 for an empty range.

@@ -3,6 +3,7 @@
 // circles and texts in scene coordinates. The painters of the kilometre and degree
 // grids fill one of these and draw it; tests and benchmarks read it directly.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,29 @@ struct TGridLine {
     double X1 = 0.0, Y1 = 0.0, X2 = 0.0, Y2 = 0.0;
 };
 
-// A text drawn with its baseline starting at (X, Y).
+// A text drawn with its baseline starting at (X, Y). Texts drawn as one label share the
+// label's index in TGridPicture::Labels; -1 for a text that is not part of one.
 struct TGridText {
     double X = 0.0, Y = 0.0;
     std::string Text;
+    int Label = -1;
+};
+
+// A label of a grid line, which may be left out where labels would overlap: its kind
+// ('e' an easting at the line's north end, 'n' a northing at its east end), the zone
+// of the line and the line's number (its value over the grid step).
+struct TGridLabel {
+    char Kind = 'e';
+    int Zone = 0;
+    long long Line = 0;
+};
+
+// What the size of a text drawn with the grid's font is: the font's ascent and descent
+// and the advance width of a text.
+struct TGridTextMetrics {
+    int Ascent = 0;
+    int Descent = 0;
+    std::function<int(const std::string&)> Width;
 };
 
 // A circle inscribed in the square of side Size with its top-left corner at (X, Y).
@@ -30,10 +50,12 @@ struct TGridPicture {
     std::vector<TGridLine> Lines;      // pen width 2
     std::vector<TGridText> Texts;
     std::vector<TGridCircle> Circles;  // pen width 1
+    std::vector<TGridLabel> Labels;
     void Clear() {
         Lines.clear();
         Texts.clear();
         Circles.clear();
+        Labels.clear();
     }
 };
 

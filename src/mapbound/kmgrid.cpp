@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <tuple>
 
 #include "geodesy/projections.h"
 #include "model/tparammap.h"
@@ -50,6 +52,40 @@ int FindCrossings(const double* pts, int count, int axis, double value, double l
         }
     }
     return found;
+}
+
+// The rectangle a label covers in window pixels.
+struct LabelBox {
+    double X1 = 0.0, Y1 = 0.0, X2 = 0.0, Y2 = 0.0;
+    bool Empty() const { return !(X1 < X2 && Y1 < Y2); }
+    bool Overlaps(const LabelBox& o) const { return X1 < o.X2 && o.X1 < X2 && Y1 < o.Y2 && o.Y1 < Y2; }
+    void Add(const LabelBox& o) {
+        if (o.Empty()) return;
+        if (Empty()) {
+            *this = o;
+            return;
+        }
+        X1 = std::min(X1, o.X1), Y1 = std::min(Y1, o.Y1), X2 = std::max(X2, o.X2), Y2 = std::max(Y2, o.Y2);
+    }
+};
+
+// Whether any two of the labels overlap: swept along the axis the labels follow (x for
+// eastings, y for northings), so that labels standing apart cost little to check.
+bool AnyOverlap(std::vector<const LabelBox*> boxes, bool alongX) {
+    auto lo = [alongX](const LabelBox* b) { return alongX ? b->X1 : b->Y1; };
+    auto hi = [alongX](const LabelBox* b) { return alongX ? b->X2 : b->Y2; };
+    std::sort(boxes.begin(), boxes.end(), [&](const LabelBox* a, const LabelBox* b) { return lo(a) < lo(b); });
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size() && lo(boxes[j]) < hi(boxes[i]); ++j)
+            if (boxes[i]->Overlaps(*boxes[j])) return true;
+    return false;
+}
+
+// The round step after k of the series 1, 2, 5, 10, 20, 50 ...
+long long NextRoundStep(long long k) {
+    long long decade = 1;
+    while (decade * 10 <= k) decade *= 10;
+    return k / decade == 1 ? 2 * decade : k / decade == 2 ? 5 * decade : 10 * decade;
 }
 
 // First multiple of step in the range: not below lo when lo is negative, above it
@@ -106,6 +142,75 @@ std::vector<double> KmGridFramePolygon(const double corners[8], double h) {
         poly.push_back(corners[5] - j * h);
     }
     return poly;
+}
+
+void ThinKmGridLabels(TGridPicture& picture, const TGridTextMetrics& metrics) {
+    const size_t count = picture.Labels.size();
+    if (count < 2 || !metrics.Width) return;
+    std::vector<LabelBox> boxes(count);
+    for (const TGridText& t : picture.Texts) {
+        if (t.Label < 0 || static_cast<size_t>(t.Label) >= count) continue;
+        const double width = std::max(0, metrics.Width(t.Text));
+        boxes[static_cast<size_t>(t.Label)].Add({t.X, t.Y - metrics.Ascent, t.X + width, t.Y + metrics.Descent});
+    }
+    // Labels side by side are read as one number unless a digit's width parts them.
+    const double gap = std::max(0, metrics.Width("0"));
+    for (LabelBox& box : boxes)
+        if (!box.Empty()) box.X2 += gap;
+
+    // The labels of one kind and zone, eastings first and zones from west to east.
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i) order[i] = i;
+    auto key = [&](size_t i) {
+        const TGridLabel& l = picture.Labels[i];
+        return std::make_tuple(l.Kind == 'e' ? 0 : 1, l.Zone, l.Line);
+    };
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
+    std::vector<char> keep(count, 1);
+    for (size_t begin = 0; begin < count;) {
+        const TGridLabel& first = picture.Labels[order[begin]];
+        size_t end = begin;
+        while (end < count && picture.Labels[order[end]].Kind == first.Kind &&
+               picture.Labels[order[end]].Zone == first.Zone)
+            ++end;
+        auto onStep = [&](size_t i, long long k) {
+            const long long line = picture.Labels[i].Line;
+            return ((line % k) + k) % k == 0;
+        };
+        // Steps 1, 2, 5, 10, 20, 50 ... until the labels stand apart or one is left;
+        // where a step leaves none, one label of the step before stays.
+        std::vector<size_t> chosen, before;
+        for (long long k = 1;; k = NextRoundStep(k)) {
+            chosen.clear();
+            for (size_t at = begin; at < end; ++at)
+                if (onStep(order[at], k)) chosen.push_back(order[at]);
+            if (chosen.empty() && !before.empty()) chosen.push_back(before.front());
+            std::vector<const LabelBox*> chosenBoxes;
+            for (size_t i : chosen) chosenBoxes.push_back(&boxes[i]);
+            if (chosen.size() <= 1 || !AnyOverlap(chosenBoxes, first.Kind == 'e')) break;
+            before = chosen;
+        }
+        for (size_t at = begin; at < end; ++at) keep[order[at]] = 0;
+        for (size_t i : chosen) keep[i] = 1;
+        begin = end;
+    }
+
+    // Labels of different kinds or zones that still meet: the one met first stays.
+    std::vector<const LabelBox*> kept;
+    for (size_t i : order) {
+        if (!keep[i]) continue;
+        const LabelBox& box = boxes[i];
+        if (std::any_of(kept.begin(), kept.end(), [&](const LabelBox* k) { return k->Overlaps(box); }))
+            keep[i] = 0;
+        else
+            kept.push_back(&box);
+    }
+    picture.Texts.erase(std::remove_if(picture.Texts.begin(), picture.Texts.end(),
+                                       [&](const TGridText& t) {
+                                           return t.Label >= 0 && static_cast<size_t>(t.Label) < count &&
+                                                  !keep[static_cast<size_t>(t.Label)];
+                                       }),
+                        picture.Texts.end());
 }
 
 int PlanKmZoneGrid(const TParamMap& param, const double visible[10], const std::vector<double>& polygon,
@@ -169,10 +274,12 @@ int PlanKmZoneGrid(const TParamMap& param, const double visible[10], const std::
         if (!isNorthEdge(f[0].Edge) && !isNorthEdge(f[1].Edge)) continue;
         const int km = static_cast<int>(std::trunc((zone * 1000000.0 + 500000.0 + 0.5 + e) / 1000.0));
         const int lead = km / 100;
+        const int label = static_cast<int>(out.Labels.size());
+        out.Labels.push_back({'e', zone, std::llround(e / step)});
         const int n = std::snprintf(buf, sizeof buf, "%i", lead);
-        out.Texts.push_back({line.X2 - 10.0 * n - 1.0, line.Y2 + 20.0, buf});
+        out.Texts.push_back({line.X2 - 10.0 * n - 1.0, line.Y2 + 20.0, buf, label});
         std::snprintf(buf, sizeof buf, "%02i", km - 100 * lead);
-        out.Texts.push_back({line.X2 + 1.0, line.Y2 + 20.0, buf});
+        out.Texts.push_back({line.X2 + 1.0, line.Y2 + 20.0, buf, label});
     }
 
     lines = 0;
@@ -189,7 +296,9 @@ int PlanKmZoneGrid(const TParamMap& param, const double visible[10], const std::
         out.Lines.push_back(line);
         if (labelNorthings != 1 || (!isEastSide(f[0].Edge) && !isEastSide(f[1].Edge))) continue;
         const int n = std::snprintf(buf, sizeof buf, "%i", static_cast<int>(std::trunc((g + 0.5) / 1000.0)));
-        out.Texts.push_back({line.X2 - 10.0 * n - 1.0, line.Y2 - 2.0, buf});
+        const int label = static_cast<int>(out.Labels.size());
+        out.Labels.push_back({'n', zone, std::llround(g / step)});
+        out.Texts.push_back({line.X2 - 10.0 * n - 1.0, line.Y2 - 2.0, buf, label});
     }
     return 0;
 }

@@ -27,6 +27,16 @@ std::vector<double> KmGridFramePolygon(const double corners[8], double h);
 // map, -1 not Gauss-Kruger, -21 frame outside the visible area, -23 no grid at this scale.
 int PlanKmGrid(const TObj* map, int scale, TGridPicture& out);
 
+// Leaves out labels of the grid that would run together, keeping every line: of the
+// labels of one kind in one zone, those of every k-th line (its number a multiple of k,
+// so that the labelled values stay round as the view moves), k the first of 1, 2, 5,
+// 10, 20, 50 ... at which none of them overlaps another; then any label that still
+// overlaps one kept before it (eastings first, zones from west to east). A text covers
+// the advance width of `metrics` from its baseline start, from the ascent above the
+// baseline to the descent below it; labels side by side keep at least the width of a
+// digit between them. Where labels stand apart, all of them stay.
+void ThinKmGridLabels(TGridPicture& picture, const TGridTextMetrics& metrics);
+
 // The grid of one 6-degree zone: `visible` holds the visible rectangle's corners and the
 // first again (five x, y points) in the zone's plane, `polygon` a geodetic chain (B, L
 // pairs), `L0` the zone's axial meridian, `zone` the zone number of the labels;

@@ -1,15 +1,18 @@
 #include "render/qsetkakm.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QLine>
 #include <QPainter>
 #include <QPen>
 #include <QString>
 
 #include <algorithm>
+#include <utility>
 
 #include "mapbound/gridpicture.h"
 #include "mapbound/kmgrid.h"
+#include "render/setkabl.h"
 
 namespace {
 
@@ -34,7 +37,7 @@ int QSetkaKM::DrawGrid(TObj* map, QPainter* painter, int scale) {
     const int result = PlanKmGrid(map, scale, picture);
     if (result != 1) return result;
     SetStyle(painter);
-    Paint(painter, picture);
+    Paint(painter, std::move(picture));
     return result;
 }
 
@@ -44,7 +47,7 @@ int QSetkaKM::DrawZoneGrid(QPainter* painter, const double visible[10], const do
     TGridPicture picture;
     PlanKmZoneGrid(mapParam, visible, std::vector<double>(polygon, polygon + count), L0, step, zone, labelFlag,
                    picture);
-    Paint(painter, picture);
+    Paint(painter, std::move(picture));
     return 0;
 }
 
@@ -55,8 +58,11 @@ void QSetkaKM::SetStyle(QPainter* painter) {
     painter->setFont(QFont("Times", 14, QFont::Bold));
 }
 
-void QSetkaKM::Paint(QPainter* painter, const TGridPicture& picture) {
+void QSetkaKM::Paint(QPainter* painter, TGridPicture picture) {
     for (const TGridLine& l : picture.Lines) painter->drawLine(QLine(Pixel(l.X1), Pixel(l.Y1), Pixel(l.X2), Pixel(l.Y2)));
+    // Every line is drawn; labels that would run together at small scales are thinned,
+    // so that each one drawn can be read.
+    ThinKmGridLabels(picture, GridTextMetrics(QFontMetrics(painter->font(), painter->device())));
     for (const TGridText& t : picture.Texts)
         painter->drawText(QPoint(Pixel(t.X), Pixel(t.Y)), QString::fromLatin1(t.Text.c_str()));
 }

@@ -35,5 +35,6 @@ public:
 
 private:
     static void SetStyle(QPainter* painter);
-    static void Paint(QPainter* painter, const TGridPicture& picture);
+    // Draws the lines, then the labels that stand apart with the painter's font.
+    static void Paint(QPainter* painter, TGridPicture picture);
 };

@@ -26,13 +26,6 @@ QFont GridFont() {
     return font;
 }
 
-TDegreeLabelMetrics LabelMetrics(const QFontMetrics& fm) {
-    TDegreeLabelMetrics m;
-    m.Ascent = fm.ascent();
-    m.Width = [fm](const std::string& text) { return fm.horizontalAdvance(QString::fromLatin1(text.c_str())); };
-    return m;
-}
-
 int Pixel(double v) {
     return static_cast<int>(std::clamp(std::trunc(v), -1.0e9, 1.0e9));
 }
@@ -53,12 +46,20 @@ void Paint(QPainter* painter, const TGridPicture& picture) {
 
 }  // namespace
 
+TGridTextMetrics GridTextMetrics(const QFontMetrics& fm) {
+    TGridTextMetrics m;
+    m.Ascent = fm.ascent();
+    m.Descent = fm.descent();
+    m.Width = [fm](const std::string& text) { return fm.horizontalAdvance(QString::fromLatin1(text.c_str())); };
+    return m;
+}
+
 int DrawSetkaBL(TObj* map, QPainter* painter) {
     if (!painter) return 0;
     const QFont font = GridFont();
     const QFontMetrics fm(font, painter->device());
     TGridPicture picture;
-    const int result = PlanDegreeGrid(map, LabelMetrics(fm), picture);
+    const int result = PlanDegreeGrid(map, GridTextMetrics(fm), picture);
     if (result != 1) return result;
     painter->setPen(GridPen(2));
     painter->setBackgroundMode(Qt::TransparentMode);
@@ -72,7 +73,7 @@ void DrawDegreeLabel(QPainter* painter, const QFontMetrics& metrics, double angl
                      QPointF& other) {
     TGridPicture picture;
     double ox = other.x(), oy = other.y();
-    PlanDegreeLabel(LabelMetrics(metrics), angle, mode, start.x(), start.y(), ox, oy, picture);
+    PlanDegreeLabel(GridTextMetrics(metrics), angle, mode, start.x(), start.y(), ox, oy, picture);
     other = QPointF(ox, oy);
     if (painter) Paint(painter, picture);
 }

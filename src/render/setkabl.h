@@ -8,6 +8,7 @@ class QFontMetrics;
 class QPainter;
 class QPointF;
 class TObj;
+struct TGridTextMetrics;
 
 // 1 drawn; 0 nothing to grid (no map, a region without sheets, a raster map); -6 the
 // frame leaves no latitude or longitude range, or no step fits. The painter is set up
@@ -18,3 +19,7 @@ int DrawSetkaBL(TObj* map, QPainter* painter);
 // and moves `other` to where the line resumes after the label.
 void DrawDegreeLabel(QPainter* painter, const QFontMetrics& metrics, double angle, char mode, const QPointF& start,
                      QPointF& other);
+
+// The sizes of the texts a grid draws with the font of `metrics`, for placing and
+// thinning its labels.
+TGridTextMetrics GridTextMetrics(const QFontMetrics& metrics);

@@ -3,6 +3,7 @@
 // dialogs rather than a scripted prompter.
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QString>
 #include <QStringList>
@@ -12,9 +13,10 @@
 namespace apptest {
 
 // Answers the file dialogs that come up while it lives with the given files in turn
-// (cancelling once they are used up), keeping the titles and name filters they showed.
+// (cancelling once they are used up), keeping the titles, name filters and folders they
+// showed.
 struct FileDialogAnswers {
-    QStringList files, titles, filters;
+    QStringList files, titles, filters, folders;
     // The name filters to choose before each answer, in turn (none chosen once used up).
     QStringList chosenFilters;
     QTimer timer;
@@ -24,6 +26,7 @@ struct FileDialogAnswers {
             if (!dialog) return;
             titles << dialog->windowTitle();
             filters << dialog->nameFilters().join(";;");
+            folders << dialog->directory().absolutePath();
             if (files.isEmpty()) {
                 dialog->reject();
                 return;

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -24,6 +25,7 @@
 #include "desk.h"
 #include "editing/qqorharobj.h"
 #include "filedialoganswers.h"
+#include "menuclicks.h"
 #include "inspect/dialoglayer.h"
 #include "mapwindow/qadminmaps.h"
 #include "mapwindow/tacticalbuilder.h"
@@ -32,7 +34,6 @@
 #include "model/tf20map.h"
 #include "model/tplane.h"
 #include "model/tvobj.h"
-#include "popupanswers.h"
 #include "tactical/ui/qcreateoto.h"
 
 namespace test_layerfile_cases {
@@ -40,7 +41,6 @@ namespace test_layerfile_cases {
 namespace {
 
 using apptest::FileDialogAnswers;
-using apptest::MenuChoice;
 using apptest::SpinUntil;
 
 // Accepts the characteristics dialog while it lives, as "Сохранить" does.
@@ -76,8 +76,7 @@ void LayerCommand(Brevane& w, QTreeWidgetItem* item, const QString& entry) {
     tree->scrollToItem(item);
     const QPoint at = tree->visualItemRect(item).center();
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-    MenuChoice choice(entry);
-    apptest::RightClick(tree->viewport(), at, choice);
+    apptest::ContextCommand(tree->viewport(), at, entry);
 }
 
 // The bytes of the files of a set, by the letter of their extension.

@@ -32,7 +32,7 @@
 #include "support/testapp.h"
 
 #include "appworld.h"
-#include "popupanswers.h"
+#include "menuclicks.h"
 
 namespace test_layersdock_cases {
 

@@ -20,7 +20,7 @@
 #include "mapwindow/qadminmaps.h"
 #include "model/tf20map.h"
 #include "model/tparammap.h"
-#include "popupanswers.h"
+#include "menuclicks.h"
 #include "support/testapp.h"
 
 namespace test_mapviews_cases {

@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "desk.h"
-#include "menupath.h"
+#include "menuclicks.h"
 #include "support/testpaths.h"
 
 namespace test_matrixbuild_cases {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "desk.h"
-#include "menupath.h"
+#include "menuclicks.h"
 
 namespace test_measuringmodes_cases {
 

@@ -28,7 +28,7 @@
 #include "model/cp1251.h"
 #include "model/tmap.h"
 #include "model/tvobj.h"
-#include "popupanswers.h"
+#include "menuclicks.h"
 
 namespace test_objectinfo_cases {
 

@@ -164,6 +164,9 @@ TEST(WorkspacePlanRead, ReadsGroupsDefaultsAndGaps) {
         s.setValue("child0/profileMap/0", "A1");
         s.setValue("child0/profileMap/1", "B2");  // the third is missing
         s.setValue("child0/activ", true);
+        // An added map's look without its transparency, and a group that names no map.
+        s.setValue("child0/maps/2/bview", false);
+        s.setValue("child0/maps/x/bview", false);
         s.setValue("child2/type", "doc");
         s.setValue("child2/filename", "/d/notes.txt");
         s.setValue("checkNavigator", true);
@@ -184,6 +187,7 @@ TEST(WorkspacePlanRead, ReadsGroupsDefaultsAndGaps) {
     EXPECT_EQ(m.scaleNav, 0.25);
     EXPECT_EQ(m.codes, QStringList({"A1", "B2"}));
     EXPECT_TRUE(m.activ);
+    EXPECT_EQ(m.mapViews, (QVector<WorkspaceMapView>{{2, false, 255}}));
     EXPECT_EQ(m.size, QSize(200, 200));
     EXPECT_FALSE(m.placed);  // no size nor state flags saved: the window keeps its own
     EXPECT_TRUE(plan.children[1].type.isEmpty());  // a gap: no group
@@ -197,7 +201,8 @@ TEST(WorkspacePlanRead, ReadsGroupsDefaultsAndGaps) {
 }
 
 TEST(WorkspacePlanRead, ReadsBackWhatASaveWrites) {
-    // The save's own keys (head, a map and a document window, docks) come back as written.
+    // The save's own keys (head, a map and a document window with the look of its added
+    // maps, docks) come back as written.
     TestApp();
     QTemporaryDir dir;
     const QString ini = dir.filePath("UserSaveParam.ini");
@@ -221,6 +226,7 @@ TEST(WorkspacePlanRead, ReadsBackWhatASaveWrites) {
     m.codes = {"L1", QString::fromUtf8("Ж2")};
     m.activ = true;
     m.windowState = Qt::WindowMaximized;
+    m.mapViews = {{3, false, 100}, {1, true, 255}};
     const QString prefix = save.ImagePrefix(dir.path(), WorkspaceFile::BaseName(m.fileName), 0, m.fileName);
     save.AddMapList(m.admin, WorkspaceFile::MapGroup("main_map", m.fileName, prefix, "UnName"));
     save.SetChild(m);
@@ -259,6 +265,7 @@ TEST(WorkspacePlanRead, ReadsBackWhatASaveWrites) {
     EXPECT_EQ(r.codes, m.codes);
     EXPECT_TRUE(r.activ);
     EXPECT_EQ(r.windowState, uint(Qt::WindowMaximized));
+    EXPECT_EQ(r.mapViews, (QVector<WorkspaceMapView>{{1, true, 255}, {3, false, 100}}));
     EXPECT_TRUE(r.placed);
     EXPECT_TRUE(plan.children[1].type.isEmpty());
     EXPECT_EQ(plan.children[2].type, "doc");

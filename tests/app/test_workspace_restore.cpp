@@ -34,6 +34,7 @@
 
 #include "appworld.h"
 #include "filedialoganswers.h"
+#include "menuclicks.h"
 
 namespace test_workspace_restore_cases {
 
@@ -162,6 +163,94 @@ TEST(WorkspaceProfile, SavedUnderANameAndLoadedFromIt) {
     auto* child = qobject_cast<MapChild*>(w->mdiArea->subWindowList().value(0)->widget());
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child->renderCount, 0);  // drawn from the profile's own images
+}
+
+// The process's current folder for as long as it lives, then the one before.
+struct CurrentFolder {
+    QString before = QDir::currentPath();
+    explicit CurrentFolder(const QString& folder) { QDir::setCurrent(folder); }
+    ~CurrentFolder() { QDir::setCurrent(before); }
+};
+
+// Both profile dialogs, chosen from the "Файл" menu with the mouse, start where the
+// profiles are (the last one loaded or saved, also after a restart), before any, or once
+// its folder has gone, in the folder of the last map opened: never in the folder the
+// program was started from.
+TEST(WorkspaceProfile, DialogsStartAtTheLastProfileNotInTheCurrentFolder) {
+    TestApp();
+    World world;
+    QDir().mkpath(world.dir.filePath("elsewhere"));
+    QDir().mkpath(world.dir.filePath("profiles"));
+    const CurrentFolder started(world.dir.filePath("elsewhere"));
+    const QString maps = QFileInfo(world.regionA).absolutePath();
+    const QString profiles = QFileInfo(world.dir.filePath("profiles")).absoluteFilePath();
+    const QString profile = profiles + "/work.ini";
+    {
+        auto w = world.StartWindow();
+        ASSERT_NE(w, nullptr);
+        // Nothing opened yet: no dialog starts in the current folder.
+        {
+            FileDialogAnswers answers({});
+            ASSERT_TRUE(apptest::ChooseFromMenu(w->ui.menuBar, w->ui.loadOptionsAct));
+            ASSERT_EQ(answers.folders.size(), 1);
+            EXPECT_NE(answers.folders[0], QDir::currentPath());
+        }
+        {
+            FileDialogAnswers answers({world.regionA});
+            ASSERT_TRUE(apptest::ChooseFromMenu(w->ui.menuBar, w->ui.openMapAct));
+            ASSERT_TRUE(SpinUntil([&] { return w->loadThread == nullptr && w->activeMapChild(); }));
+        }
+        struct Step {
+            const char* name;
+            QAction* action;
+            QString answer, folder;
+        };
+        const Step steps[] = {
+            {"save, first time: the maps' folder", w->ui.saveAct, profile, maps},
+            {"load: the profile saved", w->ui.loadOptionsAct, QString(), profiles},
+            {"save again: the profile saved", w->ui.saveAct, QString(), profiles},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            FileDialogAnswers answers(step.answer.isEmpty() ? QStringList() : QStringList{step.answer});
+            ASSERT_TRUE(apptest::ChooseFromMenu(w->ui.menuBar, step.action));
+            ASSERT_EQ(answers.folders.size(), 1);
+            EXPECT_EQ(answers.folders[0], step.folder);
+        }
+        EXPECT_EQ(w->WaitWorkspaceSaved(), 1);
+        ASSERT_TRUE(QFileInfo::exists(profile));
+        w->mdiArea->closeAllSubWindows();
+    }
+    // After a restart, a profile loaded from another folder is where the dialogs start.
+    const QString other = world.UserFile("UserSaveParam.ini");
+    QFile::copy(profile, other);
+    auto w = world.StartWindow();
+    ASSERT_NE(w, nullptr);
+    {
+        FileDialogAnswers answers({other});
+        ASSERT_TRUE(apptest::ChooseFromMenu(w->ui.menuBar, w->ui.loadOptionsAct));
+        ASSERT_EQ(answers.folders.size(), 1);
+        EXPECT_EQ(answers.folders[0], profiles);
+        ASSERT_TRUE(RestoreDone(*w));
+    }
+    {
+        FileDialogAnswers answers({});
+        ASSERT_TRUE(apptest::ChooseFromMenu(w->ui.menuBar, w->ui.saveAct));
+        ASSERT_EQ(answers.folders.size(), 1);
+        EXPECT_EQ(answers.folders[0], QFileInfo(other).absolutePath());
+    }
+    // The folder of the last profile gone: the dialogs start in the maps' folder again.
+    {
+        FileDialogAnswers answers({profile});
+        ASSERT_TRUE(apptest::ChooseFromMenu(w->ui.menuBar, w->ui.loadOptionsAct));
+        ASSERT_TRUE(RestoreDone(*w));
+    }
+    ASSERT_TRUE(QDir(profiles).removeRecursively());
+    FileDialogAnswers answers({});
+    ASSERT_TRUE(apptest::ChooseFromMenu(w->ui.menuBar, w->ui.saveAct));
+    ASSERT_EQ(answers.folders.size(), 1);
+    EXPECT_EQ(answers.folders[0], maps);
+    w->mdiArea->closeAllSubWindows();
 }
 
 TEST(WorkspaceProfile, AProfileThatCannotBeWrittenIsReported) {

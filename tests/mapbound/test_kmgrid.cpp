@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <map>
+#include <numeric>
 #include <cmath>
 #include <set>
 #include <string>
@@ -267,6 +270,102 @@ TEST(KmGrid, DamagedCorners) {
         EXPECT_EQ(PlanDegreeGrid(map.get(), TDegreeLabelMetrics{}, pic), 0);
         EXPECT_TRUE(pic.Lines.empty());
     }
+}
+
+// Labels as a painter with 10 pixels a character, 11 above the baseline and 3 below
+// draws them: one box per label, over all its texts.
+std::vector<std::pair<int, std::array<double, 4>>> LabelBoxes(const TGridPicture& pic) {
+    std::map<int, std::array<double, 4>> boxes;
+    for (const TGridText& t : pic.Texts) {
+        const std::array<double, 4> b = {t.X, t.Y - 11, t.X + 10.0 * double(t.Text.size()), t.Y + 3};
+        auto [it, fresh] = boxes.emplace(t.Label, b);
+        if (fresh) continue;
+        std::array<double, 4>& u = it->second;
+        u = {std::min(u[0], b[0]), std::min(u[1], b[1]), std::max(u[2], b[2]), std::max(u[3], b[3])};
+    }
+    return {boxes.begin(), boxes.end()};
+}
+
+// Where the lines stand closer than their labels are wide, labels are left out until
+// none overlaps another or stands closer to it than a digit's width: those of every second, fifth, tenth ... line, so the values
+// written stay round. Every line stays, and where the labels stand apart all of them
+// stay.
+TEST(KmGrid, LabelsThinnedWhereTheyWouldOverlap) {
+    TGridTextMetrics metrics;
+    metrics.Ascent = 11;
+    metrics.Descent = 3;
+    metrics.Width = [](const std::string& text) { return 10 * int(text.size()); };
+    struct Case {
+        const char* name;
+        double south, west, height, width, L0;
+        int scale;
+        bool thinned;
+    };
+    const Case cases[] = {
+        {"1:100 000 sheet", 52.0, 36.0, 20.0 / 60, 0.5, 39.0, 100000, false},
+        {"four 1:100 000 sheets", 52.0, 36.0, 40.0 / 60, 1.0, 39.0, 100000, true},
+        {"eight 1:100 000 sheets across two zones", 52.0, 41.0, 40.0 / 60, 2.0, 39.0, 100000, true},
+        {"1:50 000 sheet", 52.0, 36.0, 10.0 / 60, 0.25, 39.0, 50000, false},
+        {"1:1 000 000 sheet, labels closer than a digit", 52.0, 36.0, 4.0, 6.0, 39.0, 1000000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto map = gridtest::SheetMap(c.south, c.west, c.south + c.height, c.west + c.width, c.L0, c.scale);
+        TGridPicture pic;
+        ASSERT_EQ(PlanKmGrid(map.get(), c.scale, pic), 1);
+        const TGridPicture all = pic;
+        ThinKmGridLabels(pic, metrics);
+        EXPECT_EQ(pic.Lines.size(), all.Lines.size());
+        // Labels meet when they overlap or stand less than a digit's width apart.
+        auto overlap = [](const std::array<double, 4>& a, const std::array<double, 4>& b) {
+            return a[0] < b[2] + 10 && b[0] < a[2] + 10 && a[1] < b[3] && b[1] < a[3];
+        };
+        const auto boxes = LabelBoxes(pic);
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j)
+                EXPECT_FALSE(overlap(boxes[i].second, boxes[j].second))
+                    << "labels " << boxes[i].first << " and " << boxes[j].first << " overlap";
+        if (!c.thinned) {
+            // Lines far enough apart: a label goes only where it met another (the easting
+            // and the northing at the north-east corner), and then one of the two stays.
+            const auto before = LabelBoxes(all);
+            std::set<int> kept;
+            for (const auto& b : boxes) kept.insert(b.first);
+            int met = 0;
+            for (size_t i = 0; i < before.size(); ++i) {
+                size_t others = 0;
+                for (size_t j = 0; j < before.size(); ++j) others += i != j && overlap(before[i].second, before[j].second);
+                met += others > 0;
+                if (others == 0) EXPECT_TRUE(kept.count(before[i].first)) << "label " << before[i].first;
+            }
+            EXPECT_LE(met, 2);
+            EXPECT_GE(boxes.size() + size_t(met / 2), before.size());
+            continue;
+        }
+        EXPECT_LT(pic.Texts.size(), all.Texts.size());
+        // The eastings left are at round multiples of the step, and some are left.
+        int eastings = 0;
+        long long every = 0;
+        for (const auto& [label, box] : boxes) {
+            const TGridLabel& l = pic.Labels[size_t(label)];
+            if (l.Kind != 'e') continue;
+            ++eastings;
+            every = std::gcd(every, l.Line);
+        }
+        EXPECT_GE(eastings, 3);
+        EXPECT_TRUE(every % 2 == 0 || every % 5 == 0) << every;
+    }
+    // A picture without labels, or a painter that measures nothing, is left as it is.
+    TGridPicture none;
+    none.Lines.push_back({0, 0, 10, 10});
+    ThinKmGridLabels(none, metrics);
+    EXPECT_EQ(none.Lines.size(), 1u);
+    auto map = gridtest::SheetMap(52.0, 36.0, 52.0 + 40.0 / 60, 37.0, 39.0, 100000);
+    TGridPicture pic;
+    ASSERT_EQ(PlanKmGrid(map.get(), 100000, pic), 1);
+    const size_t texts = pic.Texts.size();
+    ThinKmGridLabels(pic, TGridTextMetrics{});
+    EXPECT_EQ(pic.Texts.size(), texts);
 }
 
 }  // namespace test_kmgrid_cases

@@ -7,8 +7,14 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QRectF>
+
+#include <memory>
+#include <vector>
 
 #include "mapbound/gridtestmaps.h"
+#include "geodesy/projections.h"
+#include "test_qmylines_recorder.h"
 #include "fixtures/classifierfixture.h"
 #include "fixtures/f20sfixture.h"
 #include "mapbound/degreegrid.h"
@@ -162,6 +168,65 @@ TEST(Grids, GeneratedSheetFromFiles) {
     const QImage degrees = PaintDegrees(map.get(), &result);
     EXPECT_EQ(result, 1);
     EXPECT_GT(Count(degrees, Is(kGridColour)), 500);
+}
+
+// The kilometre grid over a region of the demo region's frame (four 1:100 000 sheets,
+// 54°40' to 55°20' north and 32° to 33° east, zone 6, 2 km between lines) on a
+// 1000-pixel view at its north-west corner, as the painter draws it: at 1:200 000 the
+// lines stand 38 pixels apart, closer than an easting's label is wide, and labels are
+// left out until no two texts drawn overlap; at 1:25 000 every label of the grid is
+// drawn. The lines are all drawn at both scales.
+TEST(Grids, KilometreLabelsOfTheDemoRegionStandApart) {
+    EnsureGui();
+    auto region = gridtest::Region(54.0 + 40.0 / 60, 32.0, 55.0 + 20.0 / 60, 33.0, 33.0, 100000);
+    TParamMap& p = region->Param;
+    ASSERT_EQ(p.NominalScale, 100000);
+    // The frame's north-west corner in the region's plane.
+    double west = 1e300, north = -1e300;
+    for (int i = 0; i < 4; ++i) {
+        double x = 0, y = 0;
+        GeoToGaussKras(region->Passport->Corners[2 * i], region->Passport->Corners[2 * i + 1], p.AxialMeridian, x, y);
+        west = std::min(west, x), north = std::max(north, y);
+    }
+
+    struct Case {
+        int scale;
+        bool thinned;
+    };
+    for (const Case c : {Case{200000, true}, Case{25000, false}}) {
+        SCOPED_TRACE(c.scale);
+        // 96 dots an inch: pixels a metre of the map at the display scale.
+        p.PixelsPerUnit = 96.0 / 0.0254 / c.scale;
+        const double margin = 20.0 / p.PixelsPerUnit, side = 1000.0 / p.PixelsPerUnit;
+        p.VisibleRect = TRectD(west - margin, north + margin - side, west - margin + side, north + margin);
+        p.ScreenRect = TRectD(0.0, 0.0, 1000.0, 1000.0);
+        p.OffsetRect = TRectD(0.0, 0.0, 0.0, 0.0);
+        TGridPicture all;
+        ASSERT_EQ(PlanKmGrid(region.get(), p.NominalScale, all), 1);
+
+        qmylinestest::RecordingDevice device;
+        {
+            QPainter painter(&device);
+            QSetkaKM grid(region.get(), &painter, p.NominalScale);
+        }
+        std::vector<QRectF> boxes;
+        for (const qmylinestest::PaintCall& call : device.OfKind(qmylinestest::PaintCall::Text)) {
+            const QFontMetricsF fm(call.font, &device);
+            const QPointF at = call.transform.map(call.points.value(0));
+            boxes.emplace_back(at.x(), at.y() - fm.ascent(), fm.horizontalAdvance(call.text), fm.ascent() + fm.descent());
+        }
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j)
+                EXPECT_FALSE(boxes[i].intersects(boxes[j])) << "texts " << i << " and " << j << " overlap";
+        EXPECT_EQ(device.Count(qmylinestest::PaintCall::IntLine) + device.Count(qmylinestest::PaintCall::FloatLine),
+                  int(all.Lines.size()));
+        if (c.thinned) {
+            EXPECT_LT(boxes.size(), all.Texts.size());
+            EXPECT_GE(boxes.size(), 6u);
+        } else {
+            EXPECT_EQ(boxes.size(), all.Texts.size());
+        }
+    }
 }
 
 }  // namespace test_grids_cases

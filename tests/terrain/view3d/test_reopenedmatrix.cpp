@@ -17,7 +17,7 @@
 #include "app/appworld.h"
 #include "app/desk.h"
 #include "app/brevane.h"
-#include "app/menupath.h"
+#include "app/menuclicks.h"
 #include "demodata.h"
 #include "fixtures/f20sfixture.h"
 #include "fixtures/matrixfixture.h"
