@@ -53,6 +53,36 @@ void ExtendOwnerBounds(const TVObj* obj) {
         owner->ExtendBounds(obj->Bounds, true);
 }
 
+namespace {
+
+void RecalcMapFromPlanes(TMap* map) {
+    if (map == nullptr) return;
+    const TRectD old = map->Bounds;
+    map->ClearBounds();
+    map->RecalcBounds();
+    if (map->Bounds.IsEmpty()) map->Bounds = old;
+}
+
+void RecalcPlaneOnly(TPlane* plane) {
+    plane->ClearBounds();
+    plane->RecalcBounds();
+}
+
+}  // namespace
+
+void RecalcLiveBounds(TPlane* plane) {
+    if (plane == nullptr) return;
+    RecalcPlaneOnly(plane);
+    RecalcMapFromPlanes(MapOfPlane(plane));
+}
+
+void RecalcLiveBounds(TMap* map) {
+    if (map == nullptr) return;
+    for (int i = 0; i < map->Size(); ++i)
+        if (auto* plane = dynamic_cast<TPlane*>(map->At(i))) RecalcPlaneOnly(plane);
+    RecalcMapFromPlanes(map);
+}
+
 void Withdraw(TVObj* copy) {
     copy->Deleted = 1;
     copy->SetRecordActive(0);
@@ -348,9 +378,12 @@ int TMapEditor::Otkat(const std::vector<TObj*>& maps) {
             if (key.Matches(m)) return m;
         return nullptr;
     };
+    // The maps whose objects the undo makes live or deleted: their bounds follow.
+    std::vector<TMap*> touched;
     auto find = [&](int number, const TMapKey& key, TMap** mapOut) -> TVObj* {
         TMap* m = resolve(key);
         *mapOut = m;
+        if (m && std::find(touched.begin(), touched.end(), m) == touched.end()) touched.push_back(m);
         return m ? m->FindObjectByNumber(number) : nullptr;
     };
     // A record that can never apply again (its map closed or its object gone) goes, so
@@ -403,6 +436,7 @@ int TMapEditor::Otkat(const std::vector<TObj*>& maps) {
             }
         }
     }
+    for (TMap* m : touched) RecalcLiveBounds(m);
     journal.pop_back();
     return 1;
 }
@@ -546,6 +580,9 @@ TMapEditor::CopyResult TMapEditor::ReplaceObject(TMap* map, TVObj* src, const st
 
     r = MarkObject(src, false);
     if (r < 0) return fail(r);
+    // The source's place is given up: an object moved in from the edge no longer
+    // stretches its layer and map.
+    RecalcLiveBounds(plane);
 
     TOtkatRec rec;
     rec.firstNumber = src->Number;

@@ -198,8 +198,9 @@ public:
     static constexpr double kDegreesPerRadian = 57.29577951308238;
     // Turns by an explicit angle (radians) about the scene point centre.
     int RotateObjs(const Selection& selection, QPointF centre, double angle);
-    // 1 when the objects not yet in the target layer were transferred, 0 when every one
-    // was in it already, -34 without a target layer.
+    // 1 when the objects not yet in the target layer were transferred, 0 when none was
+    // (every one was in it already, or none is in the map any more), -34 without a
+    // target layer. The source layers' bounds follow their live objects.
     int MoveToActiveLayer(TMap* map, const Selection& selection, TPlane* plane);
 
     // Groups.
@@ -283,7 +284,8 @@ public:
 
     // Metric edits of one object: reversal and the quick-scale write-back in place;
     // thinning (mode 0) or smoothing, and the write-back of an edited point list, by a
-    // metric replacement with an undo record.
+    // metric replacement with an undo record. Thinning that removes no point, and an
+    // edited point list that is the object's own, store nothing and give 0.
     int ReverseDirection(const Selection& selection);
     int ApplyScaledMetrics(const Selection& selection, const QVector<Points>& pointLists);
     int FilterObj(const Selection& selection, double value, int mode);
@@ -388,5 +390,11 @@ int RefuseReadOnly(const QVector<TObj*>& selection);
 // looks for objects only inside their map's bounds, so an object edited beyond them
 // would not be found again.
 void ExtendOwnerBounds(const TVObj* obj);
+// Recomputes the bounds of the plane and of its map from their live objects, as a sheet
+// read again from its files has them: objects deleted since stretch them no longer. A map
+// with no live object left keeps its bounds, so that its window keeps its place.
+void RecalcLiveBounds(TPlane* plane);
+// The same for every plane of the map, then the map.
+void RecalcLiveBounds(TMap* map);
 // The sheet index of a map (its passport's position), 0 for a lone map.
 int SheetIndexOf(const TMap* map);

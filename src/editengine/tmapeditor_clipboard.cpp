@@ -225,10 +225,9 @@ int TMapEditor::PasteObjs(TMap* map, const std::vector<TBufObj>& entries, QPoint
 
     if (regroup.size() > 1) CreateGroup(regroup);
     freeRegroup();
-    for (TPlane* plane : cutPlanes) {
-        plane->RecalcBounds();
-        if (TMap* m = MapOfPlane(plane)) m->RecalcBounds();
-    }
-    map->RecalcBounds();
+    // A copy enters its layer with its source's bounds and gets its own only once its
+    // points are stored: the layers are measured again over their live objects.
+    for (TPlane* plane : cutPlanes) RecalcLiveBounds(plane);
+    RecalcLiveBounds(target);
     return anyCut ? 0 : 1;
 }

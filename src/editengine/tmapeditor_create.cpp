@@ -89,7 +89,6 @@ int TMapEditor::DeleteObjs(const Selection& selection) {
     touchedNumbers.clear();
     std::set<TVObj*> deletedNow;
     std::set<TPlane*> planes;
-    std::set<TMap*> maps;
     int deletedEntries = 0;
     int result = 1;
 
@@ -101,8 +100,7 @@ int TMapEditor::DeleteObjs(const Selection& selection) {
         return 1;
     };
     auto finish = [&] {
-        for (TPlane* p : planes) p->RecalcBounds();
-        for (TMap* m : maps) m->RecalcBounds();
+        for (TPlane* p : planes) RecalcLiveBounds(p);
     };
 
     for (TObj* sel : selection) {
@@ -176,7 +174,6 @@ int TMapEditor::DeleteObjs(const Selection& selection) {
             finish();
             return r;
         }
-        if (map) maps.insert(map);
         TOtkatRec rec;
         rec.firstNumber = live->Number;
         rec.firstMap = TMapKey::Of(map);

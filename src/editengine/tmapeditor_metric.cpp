@@ -31,6 +31,18 @@ double Dist(QPointF a, QPointF b) {
     return std::hypot(a.x() - b.x(), a.y() - b.y());
 }
 
+// Points that came from the map to the scene and back differ from the stored ones by
+// the rounding of the two conversions, some billionths of a map unit; an edit by hand
+// moves a point by a fraction of a pixel at least.
+constexpr double kSamePointTolerance = 1e-6;
+
+bool SameMetric(const std::vector<double>& a, const std::vector<double>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::fabs(a[i] - b[i]) > kSamePointTolerance) return false;
+    return true;
+}
+
 }  // namespace
 
 TPnt PerpendicularPoint(TPnt a, TPnt b, TPnt base, double distance) {
@@ -209,12 +221,16 @@ int TMapEditor::FilterObj(const Selection& selection, double value, int mode) {
     int count = int(pts.size());
 
     if (mode == 0) {
+        const int before = count;
         if (count >= 5) {
             // The reduction keeps a stack of two ints per double of the line.
             std::vector<int> work(size_t(count) * 2);
             SimplifyPolyline(work.data(), pts.data(), &count, &value);
             pts.resize(size_t(count));
         }
+        // Every point stands further from the line than the tolerance: the object
+        // stays as it is, and its files are not touched.
+        if (count == before) return 0;
     } else {
         if (!(stepsValue >= 2) || count <= 8) return kErrSmoothPoints;
         const double room = 2.0 * ((count / 2 - 1) * stepsValue + 3);
@@ -242,7 +258,6 @@ int TMapEditor::ApplyEditedMetric(const Selection& selection, Points points) {
     if (live == nullptr || live->Deleted) return kErrNoObject;
     TMap* map = MapOfPlane(plane);
     if (map == nullptr || map->Param == nullptr) return kErrNoOrientation;
-    touchedNumbers.push_back(live->Number);
 
     const TViewTransform vt(*map->Param);
     std::vector<double> pts(size_t(points.size()) * 2);
@@ -255,5 +270,9 @@ int TMapEditor::ApplyEditedMetric(const Selection& selection, Points points) {
         pts.push_back(pts[0]);
         pts.push_back(pts[1]);
     }
+    // The object's own points, back from the scene (a filtering that removed nothing,
+    // an edit undone by hand): nothing to store, and the files stay as they are.
+    if (SameMetric(pts, ReadAllMetric(*live))) return 0;
+    touchedNumbers.push_back(live->Number);
     return ReplaceMetric(live, pts, true);
 }

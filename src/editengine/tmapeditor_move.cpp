@@ -218,18 +218,13 @@ int TMapEditor::MoveToActiveLayer(TMap* map, const Selection& selection, TPlane*
     RecordsScope files(map);
 
     // An object already in the target layer needs nothing: it is no missing layer, and
-    // the others are transferred. Only when every object was there already is nothing
-    // done.
+    // the others are transferred. When nothing is transferred (every object was there
+    // already, or none is in the map any more) nothing is done.
     int transferred = 0;
-    bool alreadyThere = false;
     for (TObj* sel : selection) {
         auto* selObj = dynamic_cast<TVObj*>(sel);
         TPlane* from = PlaneOf(sel);
-        if (selObj == nullptr || from == nullptr) continue;
-        if (from == target) {
-            alreadyThere = true;
-            continue;
-        }
+        if (selObj == nullptr || from == nullptr || from == target) continue;
         TVObj* live = from->FindObjectByNumber(selObj->Number);
         if (live == nullptr || live->Deleted || from->IndexOf(live) < 0) continue;
         TMap* owner = MapOfPlane(from);
@@ -267,6 +262,7 @@ int TMapEditor::MoveToActiveLayer(TMap* map, const Selection& selection, TPlane*
         }
         touchedNumbers.push_back(copy->Number);
         ++transferred;
+        RecalcLiveBounds(from);
     }
-    return alreadyThere && transferred == 0 ? 0 : 1;
+    return transferred == 0 ? 0 : 1;
 }

@@ -154,6 +154,7 @@ void TEditKeys::TurnKey(MapChild* w, int key) {
 
 void TEditKeys::Apply(MapChild* w) {
     int result = 0;
+    bool unchanged = false;  // the edited points were the object's own: nothing stored
     switch (Code(w)) {
         case 8: {
             if (w->inputPoints.size() < 2) break;
@@ -183,11 +184,13 @@ void TEditKeys::Apply(MapChild* w) {
             if (w->editObjs.size() < 2) break;
             result = w->editEngine->ApplyEditedMetric(w->selectedObjs, w->editObjs[1]);
             Done(w, result);
+            unchanged = result == 0;
             break;
         default:
             break;
     }
     w->FinishEditOp(result);
+    if (unchanged) emit w->SendStatusBar(QObject::tr("Объект не изменен"), 0);
 }
 
 void TEditKeys::Delete(MapChild* w) {

@@ -6,7 +6,9 @@
 #include "editengine/tmapeditor.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
+#include "model/cp1251.h"
 #include "model/tobj.h"
+#include "model/tplane.h"
 #include "model/tuserprompter.h"
 
 namespace editsupport {
@@ -47,6 +49,11 @@ void Box(MapChild* w, TUserPrompter::Icon icon, const QString& text) {
 
 void InformationBox(MapChild* w, const QString& text) { Box(w, TUserPrompter::Icon::Information, text); }
 void WarningBox(MapChild* w, const QString& text) { Box(w, TUserPrompter::Icon::Warning, text); }
+
+QString LayerName(const TPlane* plane) {
+    const QString name = plane ? FromCp1251(plane->GetName()).simplified() : QString();
+    return QStringLiteral("«") + name + QStringLiteral("»");
+}
 
 QVector<TObj*> NonNullObjs(const QVector<TObj*>& objs) { return MapChild::NonNullObjs(objs); }
 

@@ -8,6 +8,7 @@
 
 class MapChild;
 class TObj;
+class TPlane;
 
 namespace editsupport {
 
@@ -20,6 +21,8 @@ void EndAfterReset(MapChild* window, int result);
 void InformationBox(MapChild* window, const QString& text);
 // A warning box titled "ТЕРВАН", through the window's prompter when it has one.
 void WarningBox(MapChild* window, const QString& text);
+// A layer's name as the user sees it in "Слои карты", in guillemets: «Гидрография».
+QString LayerName(const TPlane* plane);
 // The selection without its empty entries.
 QVector<TObj*> NonNullObjs(const QVector<TObj*>& objs);
 // Replaces the selection by copies of the head and members of its first object's

@@ -85,12 +85,26 @@ void MapChild::funccanselAct() {
     FinishEditOp(0);
 }
 
+namespace {
+
+// Said when a thinning found every point further from the line than the tolerance
+// ("Допуск фильтрации метрики" of the options), in its unit.
+void SayNothingThinned(MapChild* w, const QString& unit) {
+    InformationBox(w, QObject::tr("Фильтрация не удалила ни одной точки (допуск %1 %2)")
+                          .arg(QString::number(w->editEngine->FilteringCenz), unit));
+}
+
+}  // namespace
+
 void MapChild::funcfilterlAct() {
     if (editObjs.size() < 2) return;
+    const int before = int(editObjs[1].size());
     editObjs[1] = quickedit::ThinPoints(editObjs[1], editEngine->FilteringCenz);
     editEngine->vertexIndex = -1;
     gripIndex2 = -1;
     scene->update();
+    // The points are thinned on the screen, so the tolerance is in screen pixels.
+    if (int(editObjs[1].size()) == before) SayNothingThinned(this, tr("пикс."));
 }
 
 void MapChild::funcfilterSplnAct() {
@@ -214,6 +228,7 @@ void MapChild::funcendAct() {
                 engine->ApplyEditedMetric(selectedObjs, editObjs.size() > 1 ? editObjs[1] : QVector<QPointF>());
             if (result > 0) Prompt(this, tr("Операция  выполнена"));
             FinishEditOp(result);
+            if (result == 0) Prompt(this, tr("Объект не изменен"));
             break;
         }
         case 16: {
@@ -229,7 +244,9 @@ void MapChild::funcendAct() {
             const int result = engine->FilterObj(selectedObjs, thin ? engine->FilteringCenz : engine->SmoothingCenz,
                                                  thin ? 0 : 1);
             ResetViewTool(this);
-            if (result >= 0) Prompt(this, tr("Операция  выполнена"));
+            if (result > 0 || (result == 0 && !thin)) Prompt(this, tr("Операция  выполнена"));
+            // The metric is thinned in map units, metres on the ground.
+            if (result == 0 && thin) SayNothingThinned(this, tr("м"));
             FinishEditOp(result);
             break;
         }

@@ -79,6 +79,21 @@ TMap* PasteTarget(MapChild* w, QPointF point) {
     return AsMap(w->adminMaps->GetActiveVectorMap());
 }
 
+// The copies a paste made become the selection, which is drawn over every layer: a
+// copy in place, or in a layer drawn beneath another's fill (the sea over a line), is
+// seen. The status bar says how many went into which layer, and when that layer is
+// not shown.
+void ShowPasted(MapChild* w, const TPlane* layer) {
+    w->ClearSelection();
+    for (const TObjRef& ref : w->editEngine->pastedObjs)
+        if (const TVObj* copy = ref.Resolve(WindowMaps(w))) w->selectedObjs.append(copy->Clone());
+    QString text = MapChild::tr("Вставлено в слой %1 объектов: %2")
+                       .arg(editsupport::LayerName(layer))
+                       .arg(w->editEngine->pastedObjs.size());
+    if (layer && layer->Visible != 1) text += MapChild::tr(", слой не отображается");
+    Prompt(w, text);
+}
+
 void CutOrCopy(MapChild* w, bool copy) {
     TMapEditor* engine = w->editEngine;
     engine->clipboard.clear();
@@ -103,9 +118,12 @@ void CutOrCopy(MapChild* w, bool copy) {
 TPlane* RequireActiveLayer(MapChild* w, TMap* map) {
     if (!map) return nullptr;
     if (TPlane* active = map->GetActivePlane()) return active;
-    // The user is told, then the map's first layer of code "1..." takes the objects.
-    CommandWarning(w, MapChild::tr("Не указан активный слой"));
+    // The map's first layer of code "1..." takes the objects and stays active; the box
+    // names it, so that the user knows where to find them.
     TPlane* first = map->FindPlaneByCodeLetter("1");
+    QString text = MapChild::tr("Не указан активный слой");
+    if (first) text += QLatin1Char('\n') + MapChild::tr("Объекты помещаются в слой %1").arg(editsupport::LayerName(first));
+    CommandWarning(w, text);
     if (first) first->SetActive(true);
     return first;
 }
@@ -172,6 +190,7 @@ void MapChild::PasteAtPoint(QPointF point) {
     if (r != 0) {
         // The paste mode stays, so the next press pastes the same objects again.
         if (r < 0) EditCriticalBox(GetErrorText(r), Title());
+        if (r > 0) ShowPasted(this, map->GetActivePlane());
         RefreshActiveMap(adminMaps->GetActiveMap());
         return;
     }
@@ -210,6 +229,7 @@ void MapChild::editdel() {
 void MapChild::editduplicat() {
     TMap* map = AsMap(adminMaps->GetActiveMapAt(pressPoint));
     int code = 1;
+    QString done;
     if (map) {
         if (currentObj) SingleFill(this);
         TPlane* active = map->GetActivePlane();
@@ -219,13 +239,26 @@ void MapChild::editduplicat() {
             return;
         }
         code = editEngine->MoveToActiveLayer(map, selectedObjs, active);
-        if (code > 0) map->RecalcBounds();
-        // Every object was in the active layer already: nothing was transferred.
-        if (code == 0) EditErrorDialog(tr("Операция не выполнена"));
+        if (code == 0) {
+            // Nothing was transferred: every object lies in the active layer already, or
+            // none is in the map any more.
+            bool alreadyThere = false;
+            for (const TObj* obj : selectedObjs)
+                if (PlaneOf(obj) == active) alreadyThere = true;
+            EditErrorDialog(alreadyThere ? tr("Операция не выполнена: объект уже находится в активном слое %1")
+                                               .arg(editsupport::LayerName(active))
+                                         : tr("Операция не выполнена: ") + GetErrorText(kErrNoObject));
+        }
+        if (code > 0)
+            done = tr("Перенесено в слой %1 объектов: %2")
+                       .arg(editsupport::LayerName(active))
+                       .arg(editEngine->touchedNumbers.size());
     }
     slotSetMode(ModeFun::None);
     FinishEditOp(code);
-    Prompt(this, tr("  "));
+    // The layer the objects went into: it may be drawn beneath another (a line under
+    // the sea), where the object is no longer seen.
+    Prompt(this, done.isEmpty() ? tr("  ") : done);
 }
 
 // ---------------------------------------------------------------------------------------

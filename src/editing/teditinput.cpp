@@ -1,6 +1,7 @@
 #include "editing/teditinput.h"
 
 #include <QGraphicsScene>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include "editengine/tmapeditor.h"
 #include "editing/editsupport.h"
 #include "editing/quickedit.h"
+#include "editing/quickeditmenu.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
 #include "model/errortext.h"
@@ -155,7 +157,9 @@ void EndLineOperation(MapChild* w,
 // Hooks of later tools
 
 void TEditInput::QuickEditMenu(MapChild* window, QPoint globalPos) {
-    window->ContextMenuQwicEditObj(globalPos);
+    // Run as the other edit menus are, so that one hook answers them all.
+    const std::unique_ptr<QMenu> menu = BuildQuickEditMenu(window);
+    RunMenu(menu.get(), globalPos);
 }
 void TEditInput::EditCharacteristics(MapChild* window, TObj* object) {
     window->EditObjSemantics(object);
@@ -732,6 +736,7 @@ void TEditInput::EndModify(MapChild* w, bool* pointEntryStarted) {
         const int result = w->editEngine->ApplyEditedMetric(w->selectedObjs, w->inputPoints);
         Done(w, result);
         w->FinishEditOp(result);
+        if (result == 0) Prompt(w, QObject::tr("Объект не изменен"));
     }
 }
 

@@ -42,9 +42,12 @@ void CObjContainer::Clear() {
 }
 
 void CObjContainer::RecalcBounds() {
+    // Deleted objects stay in their planes (undo makes them live again) but no longer
+    // occupy the map: the bounds come from the live children, as a reopened sheet has
+    // them.
     bool first = true;
     for (const auto& child : *Children) {
-        if (!child || child->Bounds.IsEmpty()) continue;
+        if (!child || child->Deleted || child->Bounds.IsEmpty()) continue;
         if (first) {
             Bounds = child->Bounds;
             first = false;

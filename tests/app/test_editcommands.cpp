@@ -1,7 +1,8 @@
 // The map window's object commands on the demo region (four sheets N-36-29, -30, -41 and
-// -42), driven as the user drives them: the pick tool and real mouse presses on the map
-// window's viewport, the context menu's items by their texts, the main window's actions;
-// the sheets reopened from their files where the command changes stored data.
+// -42) and on the real sheet K-37-007 as the demo converts it, driven as the user drives
+// them: the pick tool and real mouse presses on the map window's viewport, the context
+// menus' items clicked by their texts, the main window's actions; the sheets reopened
+// from their files where the command changes stored data.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,16 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,18 +33,24 @@
 #include "desk.h"
 #include "demodata.h"
 #include "editengine/tmapeditor.h"
+#include "editing/quickedit.h"
 #include "editing/teditinput.h"
 #include "fixtures/f20sfixture.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/mapinput.h"
 #include "mapwindow/qadminmaps.h"
 #include "model/errortext.h"
+#include "model/geometry.h"
+#include "model/tf20map.h"
+#include "model/tparammap.h"
 #include "model/tmap.h"
 #include "model/tplane.h"
 #include "model/treg.h"
 #include "model/tvobj.h"
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
+#include "support/testpaths.h"
+#include "sxfdemo.h"
 
 namespace test_editcommands_cases {
 
@@ -57,20 +73,71 @@ public:
     int number = -1;
 };
 
-// Chooses the context-menu item of the given text, when it is enabled.
+// Answers the edit menus (the selection, group and quick-edit menus) as the user does:
+// the menu comes up where it was asked for and its item of the given text is clicked
+// with the mouse; a disabled item takes no click.
 class MenuChoice : public TEditInput {
 public:
-    QAction* RunMenu(QMenu* menu, QPoint) override {
-        QAction* chosen = nullptr;
+    QAction* RunMenu(QMenu* menu, QPoint at) override {
+        QAction* item = nullptr;
         for (QAction* a : menu->actions())
-            if (a->text() == choose && a->isEnabled()) chosen = a;
-        if (chosen) chosen->trigger();
-        return chosen;
+            if (a->text() == choose) item = a;
+        if (!item) return nullptr;
+        QAction* triggered = nullptr;
+        QObject::connect(menu, &QMenu::triggered, menu, [&triggered](QAction* a) { triggered = a; });
+        menu->popup(at);
+        const QPoint centre = menu->actionGeometry(item).center();
+        QTest::mouseMove(menu, centre);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, centre);
+        menu->close();
+        return triggered;
     }
     QString choose;
 };
 
-// The program started on fresh demo data with the region opened in one map window.
+// The real sheet K-37-007 beside the checkout (TERVAN_SHARED_DATA names another folder
+// of shared data).
+std::string RealSheetSxf() {
+    const char* shared = std::getenv("TERVAN_SHARED_DATA");
+    return (shared && *shared ? std::string(shared) : testpaths::SharedDataDir()) + "/sxf/K37007.SXF";
+}
+
+// The real sheet converted once for the whole test program, as the demo installation
+// converts it (the conversion takes seconds under the sanitizers); every desk opens a
+// copy of the set of its own.
+struct ConvertedRealSheet {
+    fixtures::ScratchDir dir{"editcommands_realsheet"};
+    DemoData demo = WriteDemoData(dir.Path());
+    SxfDemoSheet sheet =
+        demo.ok ? ConvertSxfDemoSheet(RealSheetSxf(), dir.Path() + "/Demo", demo.classifierIni) : SxfDemoSheet();
+};
+
+const ConvertedRealSheet& TheRealSheet() {
+    static const std::unique_ptr<ConvertedRealSheet> converted = std::make_unique<ConvertedRealSheet>();
+    return *converted;
+}
+
+bool RealSheetThere() { return QFile::exists(QString::fromStdString(RealSheetSxf())); }
+
+// Copies the converted set into the folder; the passport of the copy, empty on failure.
+QString CopyRealSheet(const std::string& folder) {
+    const SxfDemoSheet& sheet = TheRealSheet().sheet;
+    if (!sheet.ok) return {};
+    const QString from = QString::fromStdString(sheet.passport);
+    const QString stem = from.left(from.size() - 3), suffix = from.right(2);
+    const QString to = QString::fromStdString(folder) + QLatin1Char('/') + QFileInfo(from).fileName();
+    for (char letter : {'p', 's', 'm', 'h'}) {
+        const QString target = to.left(to.size() - 3) + QLatin1Char(letter) + suffix;
+        QFile::remove(target);
+        if (!QFile::copy(stem + QLatin1Char(letter) + suffix, target)) return {};
+    }
+    return to;
+}
+
+enum class Opened { Region, RealSheet };
+
+// The program started on fresh demo data with the region (or the real sheet K-37-007,
+// converted as the demo installation converts it) opened in one map window.
 struct DemoDesk {
     fixtures::ScratchDir dir{"editcommands"};
     DemoData demo;
@@ -78,16 +145,20 @@ struct DemoDesk {
     TScriptedPrompter* said = nullptr;  // owned by the main window
     ChooseNumber chooser;
     std::unique_ptr<MenuChoice> menus = std::make_unique<MenuChoice>();
+    QString opened;  // the region passport or the sheet's passport
 
-    DemoDesk() {
+    explicit DemoDesk(Opened what = Opened::Region) {
         TestApp();
         demo = WriteDemoData(dir.Path());
         if (!demo.ok) return;
+        opened = what == Opened::RealSheet ? CopyRealSheet(dir.Path() + "/Demo")
+                                           : QString::fromStdString(demo.regionPassport);
+        if (opened.isEmpty()) return;
         auto script = std::make_unique<TScriptedPrompter>();
         said = script.get();
         w = apptest::StartInBase(dir.Path(), std::move(script));
         if (!w) return;
-        OpenRegion();
+        OpenMap();
     }
     ~DemoDesk() {
         if (!w) return;
@@ -104,8 +175,8 @@ struct DemoDesk {
                 child->SetEditInput(nullptr);
             }
     }
-    bool OpenRegion() {
-        if (!apptest::LoadMap(*w, QString::fromStdString(demo.regionPassport))) return false;
+    bool OpenMap() {
+        if (!apptest::LoadMap(*w, opened)) return false;
         MapChild* child = Child();
         if (!child) return false;
         child->prompter = said;
@@ -119,7 +190,7 @@ struct DemoDesk {
         ReleaseWindows();
         w->mdiArea->closeAllSubWindows();
         QApplication::processEvents();
-        return OpenRegion();
+        return OpenMap();
     }
     MapChild* Child() const { return w->activeMapChild(); }
     QAction* Act(const char* name) const { return w->ui.ActionByName(QLatin1String(name)); }
@@ -149,26 +220,67 @@ struct DemoDesk {
         Send(QEvent::MouseButtonPress, scene, button);
         Send(QEvent::MouseButtonRelease, scene, button);
     }
-    // Picks the object with the pick tool: a press on its first point, the chooser taking
-    // it when the press hits several.
-    bool Pick(const TVObj* obj) {
+    // Picks the object with the pick tool: a press on its first point (or the given
+    // one), the chooser taking it when the press hits several.
+    bool Pick(const TVObj* obj, std::optional<TPnt> at = std::nullopt) {
         if (Child()->modeFun != ModeFun::PickObjects) Act("identObjAct")->trigger();
         chooser.sheet = obj->OwnerMap();
         chooser.number = obj->Number;
-        Click(At(obj->GetFirstPnt()));
+        Click(At(at.value_or(obj->GetFirstPnt())));
         auto* current = dynamic_cast<TVObj*>(Child()->currentObj);
         return current && current->Number == obj->Number;
     }
-    // The context menu at the object's first point, and its item of that text.
-    void Menu(const TVObj* obj, const char* item) {
+    // The context menu at the object's first point (or the given one), and its item of
+    // that text.
+    void Menu(const TVObj* obj, const char* item, std::optional<TPnt> at = std::nullopt) {
         menus->choose = QString::fromUtf8(item);
-        Click(At(obj->GetFirstPnt()), Qt::RightButton);
+        Click(At(at.value_or(obj->GetFirstPnt())), Qt::RightButton);
     }
     QStringList Boxes() const {
         QStringList out;
         for (const auto& s : said->shown) out << s.text;
         return out;
     }
+    // Ctrl and the wheel over the map point, as the user zooms: each notch doubles (up)
+    // or halves (down) the scale about that point. Waits until the window has zoomed.
+    bool Zoom(const TPnt& p, int notches) {
+        for (int i = 0; i < std::abs(notches); ++i) {
+            const TParamMap* param = MainMap() ? MainMap()->Param : nullptr;
+            if (!param) return false;
+            const double before = param->PixelsPerUnit;
+            const QPoint at = Child()->mapFromScene(At(p));
+            QWheelEvent e(QPointF(at), QPointF(Child()->viewport()->mapToGlobal(at)), QPoint(),
+                          QPoint(0, notches > 0 ? 120 : -120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
+                          false);
+            QApplication::sendEvent(Child()->viewport(), &e);
+            if (!apptest::SpinUntil([&] { return param->PixelsPerUnit != before; })) return false;
+        }
+        return true;
+    }
+    // Brings the map point into the viewport with clicks on the scroll bars' page areas,
+    // as the user scrolls; false when the bars go no further.
+    bool ScrollTo(const TPnt& p) {
+        for (int i = 0; i < 40; ++i) {
+            const QPoint at = Child()->mapFromScene(At(p));
+            const QRect view = Child()->viewport()->rect().adjusted(20, 20, -20, -20);
+            if (view.contains(at)) return true;
+            const bool across = at.x() < view.left() || at.x() > view.right();
+            QScrollBar* bar = across ? Child()->horizontalScrollBar() : Child()->verticalScrollBar();
+            const bool forward = across ? at.x() > view.right() : at.y() > view.bottom();
+            if (forward ? bar->value() == bar->maximum() : bar->value() == bar->minimum()) return false;
+            // The page area just inside the arrow at that end.
+            const int end = across ? bar->width() : bar->height(), thick = across ? bar->height() : bar->width();
+            const int along = forward ? end - thick - 4 : thick + 4;
+            const int before = bar->value();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, across ? QPoint(along, thick / 2) : QPoint(thick / 2, along));
+            if (!apptest::SpinUntil([&] { return bar->value() != before; })) return false;
+        }
+        return false;
+    }
+    // Status field 0, where the commands say what they did.
+    QString Status() const { return w->statusField0->text(); }
+    // The lone sheet the window shows.
+    TMap* MainMap() const { return dynamic_cast<TMap*>(Child()->adminMaps->GetMainMap()); }
 };
 
 // The live objects of a sheet of the classifier code and kind, in layer order.
@@ -202,11 +314,15 @@ TVObj* PickFirst(DemoDesk& d, TMap* sheet, const char* code, char kind) {
 
 // Makes the layer of that code active in every sheet, as the layers dock does for a
 // region (its layers are matched by name across the sheets).
+// Makes the layer of that code the map's only active one; the active layer then.
+TPlane* ActivateLayer(TMap* map, const char* code) {
+    for (int k = 0; map && k < map->Size(); ++k)
+        if (auto* p = dynamic_cast<TPlane*>(map->At(k))) p->SetActive(p->GetCode() == code);
+    return map ? map->GetActivePlane() : nullptr;
+}
+
 void ActivateLayerEverywhere(TReg* reg, const char* code) {
-    for (int i = 0; reg && i < reg->Size(); ++i)
-        if (auto* m = dynamic_cast<TMap*>(reg->At(i)))
-            for (int k = 0; k < m->Size(); ++k)
-                if (auto* p = dynamic_cast<TPlane*>(m->At(k))) p->SetActive(p->GetCode() == code);
+    for (int i = 0; reg && i < reg->Size(); ++i) ActivateLayer(dynamic_cast<TMap*>(reg->At(i)), code);
 }
 
 QString PassportOf(const TMap* sheet) { return QString::fromStdString(sheet->GetFileName()); }
@@ -260,34 +376,53 @@ TEST(EditCommands, ReplicationPutsTheCopyIntoTheSheetOfItsSource) {
     EXPECT_EQ(onThePlace, 2);
 }
 
-// Without an active layer in any sheet, "Вставка(тиражирование)" tells the user "Не
-// указан активный слой", makes the sheet's first layer of code "1..." active and puts the
-// copy there; reopened, the copy is in the sheet's files (read into the layer its code
-// belongs to).
-TEST(EditCommands, ReplicationWithoutAnActiveLayerTakesTheFirstLayerOfCodeOne) {
-    DemoDesk d;
-    ASSERT_NE(d.w, nullptr);
-    ASSERT_NE(d.Child(), nullptr);
-    TMap* north = d.Sheet("N-36-029");
-    ASSERT_NE(north, nullptr);
-    ActivateLayerEverywhere(d.Region(), "none");
-    TPlane* layer = north->FindPlaneByCodeLetter("1");
-    ASSERT_NE(layer, nullptr);
-    ASSERT_EQ(layer->GetCode(), "10000000");
-    TVObj* forest = PickFirst(d, north, "71100000", '3');
-    ASSERT_NE(forest, nullptr);
-    const int northBefore = LiveCount(north), layerBefore = layer->Size();
+// Without an active layer in any sheet, "Вставка(тиражирование)", and "Копирование " then
+// "Вставка в точку" and a click, tell the user "Не указан активный слой" and which layer
+// takes the copy: the sheet's first layer of code "1...", made active. The copy is
+// there, the status bar says so, and reopened, the copy is in the sheet's files (read
+// into the layer its code belongs to).
+TEST(EditCommands, PasteWithoutAnActiveLayerNamesTheLayerItTakes) {
+    const QString told = QString::fromUtf8("Не указан активный слой\nОбъекты помещаются в слой «Математическая основа»");
+    const QString placed = QString::fromUtf8("Вставлено в слой «Математическая основа» объектов: 1");
+    for (const bool atPoint : {false, true}) {
+        SCOPED_TRACE(atPoint ? "Вставка в точку" : "Вставка(тиражирование)");
+        DemoDesk d;
+        ASSERT_NE(d.w, nullptr);
+        ASSERT_NE(d.Child(), nullptr);
+        TMap* north = d.Sheet("N-36-029");
+        ASSERT_NE(north, nullptr);
+        ActivateLayerEverywhere(d.Region(), "none");
+        TPlane* layer = north->FindPlaneByCodeLetter("1");
+        ASSERT_NE(layer, nullptr);
+        ASSERT_EQ(layer->GetCode(), "10000000");
+        TVObj* forest = PickFirst(d, north, "71100000", '3');
+        ASSERT_NE(forest, nullptr);
+        const int northBefore = LiveCount(north), layerBefore = layer->Size();
+        const TPnt at = forest->GetFirstPnt();
+        const TPnt to(at.X + 500, at.Y - 400);
 
-    d.Menu(forest, "Вставка(тиражирование)");
-    EXPECT_EQ(d.Boxes(), QStringList{QString::fromUtf8("Не указан активный слой")});
-    EXPECT_EQ(north->GetActivePlane(), layer);
-    EXPECT_EQ(layer->Size(), layerBefore + 1);
-    EXPECT_EQ(LiveCount(north), northBefore + 1);
+        if (atPoint) {
+            d.Menu(forest, "Копирование ");
+            d.Menu(forest, "Вставка в точку");
+            ASSERT_EQ(d.Child()->modeEditTask, ModeEditTask::PasteObjPoint);
+            d.Click(d.At(to));
+        } else {
+            d.Menu(forest, "Вставка(тиражирование)");
+        }
+        EXPECT_EQ(d.Boxes(), QStringList{told});
+        EXPECT_EQ(north->GetActivePlane(), layer);
+        ASSERT_EQ(layer->Size(), layerBefore + 1);
+        EXPECT_EQ(LiveCount(north), northBefore + 1);
+        EXPECT_EQ(d.Status(), placed);
+        auto* copy = dynamic_cast<TVObj*>(layer->At(layer->Size() - 1));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->Code.str(), "71100000");
 
-    ASSERT_TRUE(d.Reopen());
-    north = d.Sheet("N-36-029");
-    ASSERT_NE(north, nullptr);
-    EXPECT_EQ(LiveCount(north), northBefore + 1);
+        ASSERT_TRUE(d.Reopen());
+        north = d.Sheet("N-36-029");
+        ASSERT_NE(north, nullptr);
+        EXPECT_EQ(LiveCount(north), northBefore + 1);
+    }
 }
 
 // "Разгруппирование" on an object that is in no group dissolves nothing and says so; it
@@ -312,8 +447,8 @@ TEST(EditCommands, UngroupingAnObjectInNoGroupIsNotReportedDone) {
 
 // "Перенос в активный слой" with the layer "Подписи" active: the copy that
 // "Вставка(тиражирование)" put into that layer is in it already, so nothing is
-// transferred and the user is told "Операция не выполнена", not that the layer was not
-// found; the object it was copied from is then transferred without a word.
+// transferred and the user is told so, not that the layer was not found; the object it
+// was copied from is then transferred without a box.
 TEST(EditCommands, TransferIntoTheActiveLayerOfAnObjectAlreadyThere) {
     DemoDesk d;
     ASSERT_NE(d.w, nullptr);
@@ -333,7 +468,8 @@ TEST(EditCommands, TransferIntoTheActiveLayerOfAnObjectAlreadyThere) {
 
     ASSERT_TRUE(d.Pick(copy));
     d.Menu(copy, "Перенос в активный слой");
-    EXPECT_EQ(d.Boxes(), QStringList{QString::fromUtf8("Операция не выполнена")});
+    EXPECT_EQ(d.Boxes(),
+              QStringList{QString::fromUtf8("Операция не выполнена: объект уже находится в активном слое «Подписи»")});
     EXPECT_FALSE(copy->Deleted);
     EXPECT_EQ(LiveCount(north), live);
     EXPECT_EQ(target->Size(), inTarget);
@@ -344,6 +480,221 @@ TEST(EditCommands, TransferIntoTheActiveLayerOfAnObjectAlreadyThere) {
     EXPECT_TRUE(forest->Deleted);
     EXPECT_EQ(LiveCount(north), live);
     EXPECT_EQ(target->Size(), inTarget + 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// The real sheet K-37-007
+
+// The commands on a copy of the converted real sheet, opened alone in a map window;
+// skipped without the shared sheet.
+class RealSheetCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!RealSheetThere()) GTEST_SKIP() << "real SXF sheet not found: " << RealSheetSxf();
+    }
+    // A fresh desk on a fresh copy of the sheet; false when it did not open.
+    bool Open() {
+        desk.reset();
+        desk = std::make_unique<DemoDesk>(Opened::RealSheet);
+        sheet = desk->w && desk->Child() ? dynamic_cast<TF20Map*>(desk->MainMap()) : nullptr;
+        return sheet != nullptr;
+    }
+    std::unique_ptr<DemoDesk> desk;
+    TF20Map* sheet = nullptr;
+};
+
+// A caption of the real sheet reaches 200 m beyond its frame's east edge and stretches
+// the sheet. Deleted with the menu, it stretches it no longer: the sheet ends where its
+// live objects end and so does the window's scrollable extent, at once, as when the
+// sheet is opened again.
+TEST_F(RealSheetCommands, ADeletedObjectNoLongerStretchesTheSheet) {
+    ASSERT_TRUE(Open());
+    DemoDesk& d = *desk;
+    // The easternmost object, and how far east the others reach.
+    TVObj* widest = nullptr;
+    double othersEast = sheet->SheetRect.x2;
+    for (int i = 0; i < sheet->Size(); ++i)
+        if (auto* plane = dynamic_cast<TPlane*>(sheet->At(i)))
+            for (int k = 0; k < plane->Size(); ++k)
+                if (auto* o = dynamic_cast<TVObj*>(plane->At(k)); o && !o->Deleted && !o->Bounds.IsEmpty()) {
+                    if (widest && o->Bounds.x2 > widest->Bounds.x2) std::swap(o, widest);
+                    if (!widest) {
+                        widest = o;
+                        continue;
+                    }
+                    othersEast = std::max(othersEast, o->Bounds.x2);
+                }
+    ASSERT_NE(widest, nullptr);
+    ASSERT_EQ(widest->Kind, kKindText);
+    ASSERT_EQ(sheet->Bounds.x2, widest->Bounds.x2);
+    ASSERT_GT(widest->Bounds.x2, othersEast + 100);
+    auto sceneX = [&d](double x) {
+        double sx = 0, sy = 0;
+        d.Child()->MapToScene(x, 0, &sx, &sy);
+        return sx;
+    };
+
+    // A press inside the caption's text box, brought into view with the scroll bars.
+    const std::vector<double> box = ReadAllMetric(*widest);
+    ASSERT_GE(box.size(), 8u);
+    TPnt inside(0, 0);
+    for (size_t i = 0; i + 1 < box.size(); i += 2) inside = TPnt(inside.X + box[i], inside.Y + box[i + 1]);
+    inside = TPnt(inside.X / double(box.size() / 2), inside.Y / double(box.size() / 2));
+    ASSERT_TRUE(d.ScrollTo(inside));
+    ASSERT_TRUE(d.Pick(widest, inside));
+    d.Menu(widest, "Удаление ", inside);
+    EXPECT_TRUE(d.Boxes().isEmpty()) << d.Boxes().join('|').toStdString();
+    ASSERT_TRUE(widest->Deleted);
+    EXPECT_EQ(sheet->Bounds.x2, othersEast);
+    EXPECT_NEAR(d.Child()->scene->sceneRect().right(), sceneX(othersEast), 1e-6);
+    const TRectD afterDeletion = sheet->Bounds;
+
+    ASSERT_TRUE(d.Reopen());
+    const TMap* again = d.MainMap();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Bounds, afterDeletion);
+    EXPECT_NEAR(d.Child()->scene->sceneRect().right(), sceneX(othersEast), 1e-6);
+}
+
+// An isobath of the real sheet lies in "Гидрография". With that layer active,
+// "Перенос в активный слой" moves nothing and says why, naming the layer, and the
+// sheet's files stay as they were. With "Растительность" active, it moves and the
+// status bar names the layer it went into (drawn beneath the sea, where the line is no
+// longer seen); asked once more, the command says it is there already.
+TEST_F(RealSheetCommands, TransferIntoTheActiveLayerSaysWhatBecameOfTheObject) {
+    ASSERT_TRUE(Open());
+    DemoDesk& d = *desk;
+    const QString notThere = QString::fromUtf8("Операция не выполнена: объект уже находится в активном слое «%1»");
+
+    TPlane* water = ActivateLayer(sheet, "30000000");
+    ASSERT_NE(water, nullptr);
+    TVObj* isobath = PickFirst(d, sheet, "31310000", '2');
+    ASSERT_NE(isobath, nullptr);
+    ASSERT_EQ(isobath->OwnerPlane(), water);
+    desk::AgeSet(d.opened);
+    const auto files = desk::SetStamps(d.opened);
+    const int live = LiveCount(sheet);
+    d.Menu(isobath, "Перенос в активный слой");
+    EXPECT_EQ(d.Boxes(), QStringList{notThere.arg(QString::fromUtf8("Гидрография"))});
+    EXPECT_FALSE(isobath->Deleted);
+    EXPECT_TRUE(desk::SetStamps(d.opened) == files) << "the sheet's files were written";
+
+    TPlane* vegetation = ActivateLayer(sheet, "70000000");
+    ASSERT_NE(vegetation, nullptr);
+    const int vegetationBefore = vegetation->Size();
+    ASSERT_TRUE(d.Pick(isobath));
+    d.Menu(isobath, "Перенос в активный слой");
+    EXPECT_EQ(d.Boxes().size(), 1) << d.Boxes().join('|').toStdString();
+    EXPECT_TRUE(isobath->Deleted);
+    EXPECT_EQ(LiveCount(sheet), live);
+    ASSERT_EQ(vegetation->Size(), vegetationBefore + 1);
+    auto* moved = dynamic_cast<TVObj*>(vegetation->At(vegetation->Size() - 1));
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->Code.str(), "31310000");
+    EXPECT_EQ(d.Status(), QString::fromUtf8("Перенесено в слой «Растительность» объектов: 1"));
+
+    ASSERT_TRUE(d.Pick(moved));
+    d.Menu(moved, "Перенос в активный слой");
+    EXPECT_EQ(d.Boxes().value(1), notThere.arg(QString::fromUtf8("Растительность")));
+    EXPECT_FALSE(moved->Deleted);
+}
+
+// "Вставка(тиражирование)" of an isobath with "Растительность" active: the copy lies on
+// the isobath, in a layer drawn beneath the sea. The copy is what the window then
+// shows highlighted, over every layer, and the status bar says where it went; reopened,
+// the copy is in the sheet's files.
+TEST_F(RealSheetCommands, ReplicationShowsTheCopyAndSaysWhereItWent) {
+    ASSERT_TRUE(Open());
+    DemoDesk& d = *desk;
+    TPlane* vegetation = ActivateLayer(sheet, "70000000");
+    ASSERT_NE(vegetation, nullptr);
+    TVObj* isobath = PickFirst(d, sheet, "31310000", '2');
+    ASSERT_NE(isobath, nullptr);
+    const int live = LiveCount(sheet), before = vegetation->Size();
+    const int isobaths = int(ObjectsOf(sheet, "31310000", '2').size());
+
+    d.Menu(isobath, "Вставка(тиражирование)");
+    EXPECT_TRUE(d.Boxes().isEmpty()) << d.Boxes().join('|').toStdString();
+    ASSERT_EQ(vegetation->Size(), before + 1);
+    auto* copy = dynamic_cast<TVObj*>(vegetation->At(vegetation->Size() - 1));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Code.str(), "31310000");
+    EXPECT_EQ(LiveCount(sheet), live + 1);
+    EXPECT_EQ(d.Status(), QString::fromUtf8("Вставлено в слой «Растительность» объектов: 1"));
+    ASSERT_EQ(d.Child()->selectedObjs.size(), 1);
+    auto* shown = dynamic_cast<TVObj*>(d.Child()->selectedObjs.front());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Number, copy->Number);
+
+    ASSERT_TRUE(d.Reopen());
+    ASSERT_NE(d.MainMap(), nullptr);
+    EXPECT_EQ(int(ObjectsOf(d.MainMap(), "31310000", '2').size()), isobaths + 1);
+}
+
+// "Фильтрация" and the quick edit's "Отфильтровать " on a river of the real sheet whose
+// every point stands further from the line than the tolerance: the user is told that
+// no point was removed, with the tolerance, and the sheet's files stay byte for byte
+// as they were; the river keeps its number.
+TEST_F(RealSheetCommands, FilteringThatRemovesNothingSaysSoAndWritesNothing) {
+    struct Row {
+        const char* name;
+        const char* action;
+        std::vector<const char*> items;  // the menu items chosen, in turn
+        const char* told;
+    } rows[] = {
+        {"Фильтрация", "edmapFilterObjAct", {"Выполнить "}, "Фильтрация не удалила ни одной точки (допуск 0.5 м)"},
+        {"Отфильтровать", "edmapQwicEditObjAct", {"Отфильтровать ", "Выполнить "},
+         "Фильтрация не удалила ни одной точки (допуск 0.5 пикс.)"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(Open());
+        DemoDesk& d = *desk;
+        const double tolerance = d.Child()->editEngine->FilteringCenz;
+        ASSERT_EQ(tolerance, 0.5);
+        // A river in view whose points the thinning in map units keeps.
+        TVObj* river = nullptr;
+        for (TVObj* o : ObjectsOf(sheet, "31140000", '2')) {
+            std::vector<double> xy = ReadAllMetric(*o);
+            if (!sheet->IsInView(o) || xy.size() < 6) continue;
+            std::vector<int> work(xy.size() * 2);
+            int count = int(xy.size());
+            double tol = tolerance;
+            SimplifyPolyline(work.data(), xy.data(), &count, &tol);
+            if (count == int(xy.size())) {
+                river = o;
+                break;
+            }
+        }
+        ASSERT_NE(river, nullptr);
+        // The quick edit thins on the screen: zoomed in on the river (Ctrl and the wheel)
+        // until its points lie more than the tolerance apart there too.
+        auto keptOnScreen = [&] {
+            QVector<QPointF> scene;
+            const std::vector<double> xy = ReadAllMetric(*river);
+            for (size_t i = 0; i + 1 < xy.size(); i += 2) scene.append(d.At(TPnt(xy[i], xy[i + 1])));
+            return quickedit::ThinPoints(scene, tolerance).size() == scene.size();
+        };
+        for (int i = 0; i < 8 && !keptOnScreen(); ++i) ASSERT_TRUE(d.Zoom(river->GetFirstPnt(), 1));
+        ASSERT_TRUE(keptOnScreen());
+        const int number = river->Number, last = sheet->LastNumber;
+        desk::AgeSet(d.opened);
+        const auto files = desk::SetStamps(d.opened);
+
+        d.Act(r.action)->trigger();
+        d.chooser.sheet = sheet;
+        d.chooser.number = number;
+        d.Click(d.At(river->GetFirstPnt()));
+        ASSERT_EQ(d.Child()->selectedObjs.size(), 1);
+        for (const char* item : r.items) {
+            d.menus->choose = QString::fromUtf8(item);
+            d.Click(d.At(river->GetFirstPnt()), Qt::RightButton);
+        }
+        EXPECT_EQ(d.Boxes(), QStringList{QString::fromUtf8(r.told)});
+        EXPECT_FALSE(river->Deleted);
+        EXPECT_EQ(sheet->LastNumber, last);
+        EXPECT_TRUE(desk::SetStamps(d.opened) == files) << "the sheet's files were written";
+    }
 }
 
 }  // namespace test_editcommands_cases

@@ -184,7 +184,10 @@ TEST(TacticalWorkflow, PasteOnTheRegionWithoutAnActiveLayerTakesTheFirstOfCodeOn
     const auto files = desk::SetStamps(d.sheet);
     const int before = LiveObjects(sheet), firstBefore = first->Size(), roadsBefore = roads->Size();
     d.Click(d.At(6000, 6000));
-    EXPECT_EQ(d.Boxes().count(QString::fromUtf8("Не указан активный слой")), 1);
+    // The box names the layer that takes the copy.
+    const QString told =
+        QString::fromUtf8("Не указан активный слой\nОбъекты помещаются в слой «Математическая основа»");
+    EXPECT_EQ(d.Boxes().count(told), 1);
     EXPECT_EQ(sheet->GetActivePlane(), first);
     EXPECT_EQ(LiveObjects(sheet), before + 1);
     EXPECT_EQ(first->Size(), firstBefore + 1);
@@ -196,7 +199,7 @@ TEST(TacticalWorkflow, PasteOnTheRegionWithoutAnActiveLayerTakesTheFirstOfCodeOn
     d.Click(d.At(7000, 7000));
     EXPECT_EQ(LiveObjects(sheet), before + 3);
     EXPECT_EQ(roads->Size(), roadsBefore + 2 + (first == roads ? 1 : 0));
-    EXPECT_EQ(d.Boxes().count(QString::fromUtf8("Не указан активный слой")), 1);
+    EXPECT_EQ(d.Boxes().count(told), 1);
 }
 
 // Every sign of the demo's table, chosen in the dock with the mouse, placed by clicks on

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <set>
 
 #include "editengine/mapfixture.h"
@@ -185,6 +187,61 @@ TEST_P(Create, DeleteAlreadyDeletedOrWithoutPlane) {
     EXPECT_EQ(f.Obj(14)->Deleted, 1);
     TVObj loose;
     EXPECT_EQ(engine.DeleteObjs({&loose}), kErrNoIdentPlane);
+}
+
+// A road beyond the sheet's frame is the only object of its layer. Once it is gone from
+// the layer, the layer has no bounds and the map's bounds are the frame's again, as the
+// sheet read from its files has them; undoing the deletion stretches them again.
+TEST_P(Create, BoundsFollowTheLiveObjects) {
+    constexpr int kRoad = 17;
+    const TRectD frame(kX0, kY0, kX0 + 10000, kY0 + 10000);
+    const TRectD withRoad(kX0 - 3000, kY0 - 2000, kX0 + 10000, kY0 + 10000);
+    auto addRoad = [](fixtures::F20SSheetSpec& s) {
+        fixtures::F20SObjectSpec road;
+        road.Number = kRoad;
+        road.Code = "61200000";
+        road.Kind = '2';
+        road.Points = {kX0 - 3000, kY0 - 2000, kX0 + 500, kY0 + 500};
+        road.Sem = "9:Road/";
+        s.Objects.push_back(road);
+    };
+    struct Case {
+        const char* name;
+        std::function<int(MapFixture&, TMapEditor&, Selection&)> empty;
+        int result;
+    };
+    const Case cases[] = {
+        {"deleted", [](MapFixture&, TMapEditor& e, Selection& sel) { return e.DeleteObjs(sel.items); }, 1},
+        {"cut and pasted inside the frame",
+         [](MapFixture& f, TMapEditor& e, Selection& sel) {
+             ActivateLines(f);
+             e.FillClipboard(sel.items, false);
+             return e.PasteObjs(&f.Map(), e.clipboard, f.Scene(kX0 + 1000, kY0 + 1000));
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MapFixture f(GetParam(), "bounds", addRoad);
+        TPlane* roads = f.Map().FindPlaneByCode("60000000");
+        ASSERT_NE(roads, nullptr);
+        ASSERT_EQ(f.Obj(kRoad)->OwnerPlane(), roads);
+        ASSERT_EQ(f.Map().Bounds, withRoad);
+        TMapEditor engine(&Store());
+        Selection sel;
+        f.Select(sel, {kRoad});
+        ASSERT_EQ(c.empty(f, engine, sel), c.result);
+        EXPECT_TRUE(roads->Bounds.IsEmpty()) << roads->Bounds.x1 << " " << roads->Bounds.y1;
+        EXPECT_EQ(f.Map().Bounds, frame);
+        if (GetParam() == Storage::File) {
+            const std::unique_ptr<TF20Map> again = f.Reload();
+            ASSERT_NE(again, nullptr);
+            EXPECT_EQ(f.Map().Bounds, again->Bounds);
+        }
+        EXPECT_EQ(engine.Otkat(&f.Map()), 1);
+        EXPECT_EQ(f.Map().Bounds, withRoad);
+        EXPECT_EQ(roads->Bounds, TRectD(kX0 - 3000, kY0 - 2000, kX0 + 500, kY0 + 500));
+    }
 }
 
 TEST_P(Create, RegionSearch) {

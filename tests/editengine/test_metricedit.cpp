@@ -50,6 +50,16 @@ void AddReshapeObjects(fixtures::F20SSheetSpec& s) {
     s.Objects.push_back(line);
 }
 
+// The bytes of the fixture sheet's files (a memory-only fixture has none to compare).
+std::vector<std::vector<unsigned char>> FileBytes(const MapFixture& f) {
+    if (f.StorageKind() != Storage::File) return {};
+    const fixtures::F20SSheetFiles& files = f.Files();
+    std::vector<std::vector<unsigned char>> out;
+    for (const std::string& path : {files.Passport, files.Records, files.Metric, files.Semantics})
+        out.push_back(fixtures::ReadAll(path));
+    return out;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -176,24 +186,34 @@ protected:
     TMapEditor engine{&Store()};
 };
 
-TEST_P(MetricEdits, ThinningTwoPointLineStoresUnchangedCopyWithRecord) {
-    const int last = f.Map().LastNumber;
-    const std::vector<double> old = f.Points(14);
-    Selection sel;
-    f.Select(sel, {14});
-    ASSERT_EQ(engine.FilterObj(sel.items, 0.5, 0), 1);
-    const int copy = last + 1;
-    EXPECT_EQ(f.Points(copy), old);
-    EXPECT_EQ(f.Text(copy), "/9:Lone/");
-    EXPECT_EQ(f.Obj(14)->Deleted, 1);
-    EXPECT_EQ(RecordOf(engine), std::vector<int>({14, 0, copy, 0, 1}));
-    EXPECT_TRUE(engine.touchedNumbers.empty());
-    EXPECT_TRUE(f.FilesMatchMemory());
-
-    ASSERT_EQ(engine.Otkat(&f.Map()), 1);
-    EXPECT_EQ(f.Obj(14)->Deleted, 0);
-    EXPECT_EQ(f.Obj(copy)->Deleted, 1);
-    EXPECT_TRUE(f.FilesMatchMemory());
+// A thinning that removes no point stores nothing: no copy, no undo record, the
+// object live under its number and the sheet's files byte for byte as they were.
+TEST_P(MetricEdits, ThinningThatRemovesNothingStoresNothing) {
+    const struct Case {
+        const char* name;
+        int object;
+        double tolerance;
+    } cases[] = {
+        {"two-point line", 14, 0.5},
+        {"every point beyond the tolerance", 3, 0.5},
+        {"six-point zigzag", 20, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MapFixture g(GetParam(), "thinnothing", AddReshapeObjects);
+        TMapEditor e(&Store());
+        const int last = g.Map().LastNumber;
+        const std::vector<double> old = g.Points(c.object);
+        const auto files = FileBytes(g);
+        Selection sel;
+        g.Select(sel, {c.object});
+        EXPECT_EQ(e.FilterObj(sel.items, c.tolerance, 0), 0);
+        EXPECT_EQ(g.Map().LastNumber, last);
+        EXPECT_EQ(g.Obj(c.object)->Deleted, 0);
+        EXPECT_EQ(g.Points(c.object), old);
+        EXPECT_EQ(e.JournalSize(), 0);
+        EXPECT_TRUE(FileBytes(g) == files) << "the sheet's files were written";
+    }
 }
 
 TEST_P(MetricEdits, ThinningDropsPointsWithinTolerance) {
@@ -336,15 +356,15 @@ TEST_P(MetricEdits, FailedStoreLeavesSourceLive) {
         TMapEditor e(&Store());
         const std::vector<int> live = g.LiveNumbers();
         Selection sel;
-        g.Select(sel, {14});
+        g.Select(sel, {3});
         if (metric)
             g.FailMetricWrites();
         else
             g.FailSemanticsWrites();
-        EXPECT_LT(e.FilterObj(sel.items, 0.5, 0), 0);
+        EXPECT_LT(e.FilterObj(sel.items, 5000, 0), 0);
         g.RestoreWrites();
         EXPECT_EQ(g.LiveNumbers(), live);
-        EXPECT_EQ(g.Obj(14)->Deleted, 0);
+        EXPECT_EQ(g.Obj(3)->Deleted, 0);
         EXPECT_EQ(e.JournalSize(), 0);
     }
 }

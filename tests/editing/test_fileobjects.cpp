@@ -132,7 +132,7 @@ TEST(ObjectsFromFile, ChecksMessagesAndResults) {
          false,
          road.c_str(),
          1,
-         {U("Не указан активный слой")},
+         {U("Не указан активный слой\nОбъекты помещаются в слой «UnName»")},
          "Операция  выполнена"},
         {"refused by the engine",
          true,

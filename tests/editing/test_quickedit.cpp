@@ -291,12 +291,16 @@ TEST(QuickEditMouse, ScaleModeIgnoresTheRotationGripAndKeepsConditionalLines) {
 }
 
 TEST(QuickEditMouse, DragWithoutExtentStaysFinite) {
+    // A grip that scales only the height the line does not have leaves its points as
+    // they were: "Выполнить " then stores nothing.
     struct Case {
         const char* name;
         int number;
         int grip;
-    } cases[] = {{"horizontal line, top grip", 22, 1}, {"horizontal line, corner", 22, 2},
-                 {"horizontal line, bottom grip", 22, 5}};
+        bool stored;
+    } cases[] = {{"horizontal line, top grip", 22, 1, false},
+                 {"horizontal line, corner", 22, 2, true},
+                 {"horizontal line, bottom grip", 22, 5, false}};
     for (const Case& c : cases) {
         EditWindow w;
         MapChild& v = w.v();
@@ -309,8 +313,9 @@ TEST(QuickEditMouse, DragWithoutExtentStaysFinite) {
         EXPECT_TRUE(AllFinite(v.editObjs)) << c.name;
         EXPECT_EQ(v.editObjs[1][0].y(), line[0].y()) << c.name;
         v.funcendAct();
-        EXPECT_EQ(w.Points(c.number).size(), 0u) << c.name;
+        EXPECT_EQ(w.Points(c.number).empty(), c.stored) << c.name;
         for (double d : ReadAllMetric(*Newest(w.Map()))) EXPECT_TRUE(std::isfinite(d)) << c.name;
+        for (double d : w.Points(c.number)) EXPECT_TRUE(std::isfinite(d)) << c.name;
     }
 }
 

@@ -174,7 +174,9 @@ TEST(SelectionCommands, PasteWithoutAnActiveLayerTakesTheFirstLayerOfCodeOne) {
     w.v().editcopyobjs();
     const std::vector<int> before = LiveNumbers(w);
     w.v().PasteAtPoint(w.At(2000, 9500));
-    EXPECT_EQ(w.Boxes(), QStringList{QString::fromUtf8("Не указан активный слой")});
+    // The box names the layer the copies go into.
+    EXPECT_EQ(w.Boxes(), QStringList{QString::fromUtf8("Не указан активный слой\n"
+                                                       "Объекты помещаются в слой «Математическая основа»")});
     EXPECT_TRUE(first->IsActive());
     std::vector<int> added = Added(before, LiveNumbers(w));
     ASSERT_EQ(added.size(), 1u);
@@ -334,7 +336,8 @@ TEST(SelectionCommands, TransferIntoTheActiveLayer) {
     const std::vector<int> added = Added(before, LiveNumbers(w));
     ASSERT_EQ(added.size(), 1u);
     EXPECT_EQ(w.LiveObj(added[0])->OwnerPlane(), target);
-    EXPECT_EQ(w.Prompts().last(), "  ");
+    // Where the object went: the layer may be drawn beneath another.
+    EXPECT_EQ(w.Prompts().last(), QString::fromUtf8("Перенесено в слой «Населённые пункты» объектов: 1"));
     EXPECT_EQ(w.v().modeEditTask, ModeEditTask::NoEdit);
 }
 
