@@ -132,6 +132,9 @@ Brevane::~Brevane() {
     // The MDI area outlives this object's own part of the destruction and activates
     // windows as they close; nothing of it may reach the main window's slots then.
     if (mdiArea) disconnect(mdiArea, nullptr, this, nullptr);
+    // Windows still open (their close not yet carried out when the event loop ended)
+    // go while the store they draw with and this window's slots they signal are whole.
+    if (mdiArea) qDeleteAll(mdiArea->subWindowList());
     // A load still reading with the store must end before the store goes; one that
     // does not end within the bound keeps the store alive rather than read freed memory.
     const bool loadEnded = StopLoadThread(kLoadStopWaitMs);

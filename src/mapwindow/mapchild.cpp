@@ -80,6 +80,10 @@ MapChild::MapChild(TResFStore* store, QString path) : QGraphicsView(static_cast<
 }
 
 MapChild::~MapChild() {
+    // A scroll asked for and never made (a click on a scroll bar at its end) would
+    // otherwise re-render when the scene goes below.
+    closing_ = true;
+    scrollPending = false;
     ClosePrintPreview();
     // The route dialog's builds read this window's maps: they end before the maps go.
     delete routeDialog.data();

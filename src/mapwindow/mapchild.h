@@ -744,4 +744,7 @@ private:
     double pendingWheelFactor_ = 1.0;
     QPointF pendingWheelPoint_;
     bool wheelZoomQueued_ = false;
+    // Set when the destructor starts: nothing is drawn from then on (the classifier
+    // store the maps draw with may be gone already, when the main window goes).
+    bool closing_ = false;
 };

@@ -307,7 +307,7 @@ void MapChild::drawBackground(QPainter* painter, const QRectF& rect) {
 }
 
 bool MapChild::RenderInto(TObj* map, QImage* image, bool clear) {
-    if (!map || !image || image->isNull()) return false;
+    if (!map || !image || image->isNull() || closing_) return false;
     if (clear) image->fill(kRenderClearPixel);
     QPainter painter(image);
     ++renderCount;
