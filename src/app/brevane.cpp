@@ -110,8 +110,11 @@ Brevane::Brevane(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
         if (MapChild* child = activeMapChild()) {
             child->ShowDisplayScale();
             child->RefreshReadout();
-            // The task marks are the window's in front too: a task or the heights of a
-            // window closed before is not shown as running in this one.
+            // The mode marks are the window's in front too: a tool, a task, an edit mode
+            // or the heights of a window closed before is not shown as on in this one.
+            updateAction(int(child->modeFun));
+            updateEditAction(int(child->modeEditTask));
+            updateImageAction(child->imageMode);
             updateTaskAction(int(child->modeFunTask));
             return;
         }

@@ -14,6 +14,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QTest>
@@ -33,9 +36,11 @@
 #include "desk.h"
 #include "demodata.h"
 #include "editengine/tmapeditor.h"
+#include "editing/qqorharobj.h"
 #include "editing/quickedit.h"
 #include "editing/teditinput.h"
 #include "fixtures/f20sfixture.h"
+#include "menuclicks.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/mapinput.h"
 #include "mapwindow/qadminmaps.h"
@@ -480,6 +485,73 @@ TEST(EditCommands, TransferIntoTheActiveLayerOfAnObjectAlreadyThere) {
     EXPECT_TRUE(forest->Deleted);
     EXPECT_EQ(LiveCount(north), live);
     EXPECT_EQ(target->Size(), inTarget + 1);
+}
+
+// The tool bar buttons of an action: what the user sees pressed or not.
+QList<QToolButton*> ButtonsOf(const Brevane& w, QAction* action) {
+    QList<QToolButton*> out;
+    for (QToolBar* bar : w.findChildren<QToolBar*>())
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) out << button;
+    return out;
+}
+
+// "Идентификация" (its menu entry and tool bar button) stands pressed exactly while the
+// window in front picks objects: after "Семантика" has ended with its dialog, and in a
+// window opened after the one it was pressed in was closed, it is not, and one Ctrl+A
+// switches picking on.
+TEST(EditCommands, IdentificationIsPressedOnlyWhileTheWindowPicks) {
+    DemoDesk d;
+    ASSERT_NE(d.w, nullptr);
+    ASSERT_NE(d.Child(), nullptr);
+    QApplication::setActiveWindow(d.w.get());
+    QAction* ident = d.Act("identObjAct");
+    const QList<QToolButton*> buttons = ButtonsOf(*d.w, ident);
+    ASSERT_FALSE(buttons.isEmpty());
+    auto pressed = [&] {
+        bool any = ident->isChecked();
+        for (QToolButton* b : buttons) any = any || b->isChecked();
+        return any;
+    };
+    auto ctrlASwitchesPickingOn = [&] {
+        EXPECT_EQ(d.Child()->modeFun, ModeFun::None);
+        EXPECT_FALSE(pressed()) << "\"Идентификация\" stands pressed";
+        QTest::keyClick(d.w.get(), Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(d.Child()->modeFun, ModeFun::PickObjects) << "one Ctrl+A switches picking on";
+        EXPECT_TRUE(ident->isChecked());
+        for (QToolButton* b : buttons) EXPECT_TRUE(b->isChecked());
+    };
+
+    {
+        SCOPED_TRACE("Семантика");
+        TVObj* forest = PickFirst(d, d.Sheet("N-36-029"), "71100000", '3');
+        ASSERT_NE(forest, nullptr);
+        // The dialog takes the focus from the main window, as the window system gives
+        // it; the main window has it back when the dialog has gone.
+        apptest::DialogAnswer<QQorHarObj> cancel([](QQorHarObj& dialog) {
+            QApplication::setActiveWindow(&dialog);
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("pushButton_Cancel")), Qt::LeftButton);
+        });
+        QAction* semantics = d.Act("edmapChangeSemObjAct");
+        ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, semantics));
+        ASSERT_TRUE(semantics->isChecked());
+        ASSERT_TRUE(ident->isChecked()) << "\"Семантика\" picks its object";
+        d.Click(d.At(forest->GetFirstPnt()));
+        ASSERT_EQ(cancel.answered, 1);
+        QApplication::setActiveWindow(d.w.get());
+        ASSERT_EQ(d.Child()->modeEditTask, ModeEditTask::NoEdit);
+        EXPECT_FALSE(semantics->isChecked());
+        ctrlASwitchesPickingOn();
+    }
+    {
+        SCOPED_TRACE("window closed, another opened");
+        ASSERT_TRUE(ident->isChecked());
+        d.ReleaseWindows();
+        ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.w->ui.closeAct));
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(d.w->mdiArea->subWindowList().isEmpty());
+        ASSERT_TRUE(d.OpenMap());
+        ctrlASwitchesPickingOn();
+    }
 }
 
 // ---------------------------------------------------------------------------------------
