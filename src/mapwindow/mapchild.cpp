@@ -58,6 +58,9 @@ MapChild::MapChild(TResFStore* store, QString path) : QGraphicsView(static_cast<
     editEngine = new TMapEditor(store);
     editNotifier = new MapEditNotifier(this);
     editEngine->SetNotifier(editNotifier);
+    connect(this, &MapChild::SendStatusBar, this, [this](const QString&, int pos) {
+        if (pos == 0) ++fieldZeroWrites_;
+    });
 
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setFocusPolicy(Qt::StrongFocus);

@@ -716,6 +716,8 @@ private:
     void RasterError(const QString& text);
     void LoadGeoOverlay(const QString& fileName, bool photo);
     void SendPrompt(const QString& text) { emit SendStatusBar(text, 0); }
+    // ClosePalitra's work; with `blankPrompt` false status field 0 keeps its text.
+    void LeavePalette(bool blankPrompt);
     // Clears a map's render image and draws the map into it.
     bool RenderInto(TObj* map, QImage* image, bool clear);
     // Re-renders around the view when it has left the rendered area; true when it did.
@@ -747,4 +749,7 @@ private:
     // Set when the destructor starts: nothing is drawn from then on (the classifier
     // store the maps draw with may be gone already, when the main window goes).
     bool closing_ = false;
+    // Texts sent to status field 0 so far (counted, not kept): a press can tell whether
+    // its handlers wrote there.
+    unsigned fieldZeroWrites_ = 0;
 };

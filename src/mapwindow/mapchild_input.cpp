@@ -190,6 +190,10 @@ void MapChild::mousePressEvent(QMouseEvent* event) {
         // A right press that ends a tactical object hands it to the builder, which arms
         // input again for the next object of the same type: that input stays.
         const bool signInput = specInputKind != ModeSpecInput::None;
+        // An edit operation that this press ends (with "Выполнить " of its menu, say)
+        // leaves its outcome in status field 0; the reset of the view tool keeps it.
+        const bool editing = modeEditTask != ModeEditTask::NoEdit;
+        const unsigned writesBefore = fieldZeroWrites_;
         TaskMouseRightPress(event);
         EditMouseRightPress(event, &pointEntryStarted);
         if ((!selectedObjs.isEmpty() || currentObj) && modeEditTask == ModeEditTask::NoEdit) {
@@ -209,7 +213,8 @@ void MapChild::mousePressEvent(QMouseEvent* event) {
             return;
         }
         if (modeEditTask == ModeEditTask::NoEdit) {
-            if (!(signInput && specInputKind != ModeSpecInput::None)) ClosePalitra();
+            const bool outcomeShown = editing && fieldZeroWrites_ != writesBefore;
+            if (!(signInput && specInputKind != ModeSpecInput::None)) LeavePalette(!outcomeShown);
             scene->update();
         }
     }

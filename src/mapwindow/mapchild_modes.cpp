@@ -194,10 +194,12 @@ void MapChild::noModeVid(ModeVid mode) {
 }
 
 // Leaves the view tool: no sign input, arrow cursor, empty prompt, no picked objects.
-void MapChild::ClosePalitra() {
+void MapChild::ClosePalitra() { LeavePalette(true); }
+
+void MapChild::LeavePalette(bool blankPrompt) {
     specInputKind = ModeSpecInput::None;
     SetViewCursor(Qt::ArrowCursor);
-    SendPrompt(tr(" "));
+    if (blankPrompt) SendPrompt(tr(" "));
     if (modeFun == ModeFun::PickObjects) adminMaps->ClearHits();
     modeFun = ModeFun::None;
     emit changeMode(0);

@@ -554,6 +554,44 @@ TEST(EditCommands, IdentificationIsPressedOnlyWhileTheWindowPicks) {
     }
 }
 
+// The quick-edit menu's "Выполнить " and "Отменить ", and "Выполнить " of the smoothing
+// that the same menu ends, leave what became of the operation in the status bar: the
+// right press that chose them also resets the pick tool, which must not blank it.
+TEST(EditCommands, QuickEditLeavesItsOutcomeInTheStatusBar) {
+    const struct Row {
+        const char* name;
+        const char* action;
+        std::vector<const char*> items;  // the menu items chosen, in turn
+        const char* said;
+    } rows[] = {
+        {"nothing changed", "edmapQwicEditObjAct", {"Выполнить "}, "Объект не изменен"},
+        {"smoothed", "edmapQwicEditObjAct", {"Сгладить ", "Выполнить "}, "Операция  выполнена"},
+        {"cancelled", "edmapQwicEditObjAct", {"Отменить "}, "Операция не выполнена"},
+        {"Сглаживание", "edmapFilterSplnObjAct", {"Выполнить "}, "Операция  выполнена"},
+    };
+    DemoDesk d;
+    ASSERT_NE(d.w, nullptr);
+    ASSERT_NE(d.Child(), nullptr);
+    TMap* north = d.Sheet("N-36-029");
+    ASSERT_NE(north, nullptr);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TVObj* forest = PickFirst(d, north, "71100000", '3');
+        ASSERT_NE(forest, nullptr);
+        ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act(r.action)));
+        d.Click(d.At(forest->GetFirstPnt()));
+        ASSERT_EQ(d.Child()->selectedObjs.size(), 1);
+        for (const char* item : r.items) {
+            d.menus->choose = QString::fromUtf8(item);
+            d.Click(d.At(forest->GetFirstPnt()), Qt::RightButton);
+        }
+        EXPECT_EQ(d.Child()->modeEditTask, ModeEditTask::NoEdit);
+        EXPECT_EQ(d.Child()->modeFun, ModeFun::None);
+        EXPECT_EQ(d.Status(), QString::fromUtf8(r.said));
+        EXPECT_TRUE(d.Boxes().isEmpty()) << d.Boxes().join('|').toStdString();
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // The real sheet K-37-007
 
