@@ -580,6 +580,11 @@ MapChild* Brevane::CreateMapChild() {
         if (layerDialog)
             for (TObj* map : child->adminMaps->maps) layerDialog->RemoveMapEntries(map);
     });
+    // A layer the window made active is marked in the layers dock at once.
+    connect(child, &MapChild::ActiveLayerSet, this, [this, child] {
+        if (layerDialog && layerDialog->map && layersDock->isVisible() && child == activeMapChild())
+            FillLayersDock(layerDialog->map);
+    });
     connect(child, &MapChild::scaleRotateModeChanged, this, &Brevane::scaleRotateModeChanged);
     connect(child, &MapChild::CopyKoordWClosed, this, &Brevane::copyKoordinatesBthMode);
     connect(child, &MapChild::vvodspecUZ, this, &Brevane::slotShowDialogOto);

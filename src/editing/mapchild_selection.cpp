@@ -124,7 +124,10 @@ TPlane* RequireActiveLayer(MapChild* w, TMap* map) {
     QString text = MapChild::tr("Не указан активный слой");
     if (first) text += QLatin1Char('\n') + MapChild::tr("Объекты помещаются в слой %1").arg(editsupport::LayerName(first));
     CommandWarning(w, text);
-    if (first) first->SetActive(true);
+    if (first) {
+        first->SetActive(true);
+        emit w->ActiveLayerSet(map);
+    }
     return first;
 }
 

@@ -482,6 +482,9 @@ signals:
     void SendPointTransf(int mod, QPointF pnt);
     // Found-list entries were dropped (their layer or map went away).
     void FoundListDropped();
+    // The window made a layer of the map active by itself (a paste without an active
+    // layer takes the map's first layer of code "1..."): the layers dock shows it.
+    void ActiveLayerSet(TObj* map);
 
 public slots:
     // Text and picture items, legend files and the task log, served by the installed

@@ -29,6 +29,7 @@
 #include "model/tplane.h"
 #include "model/tvobj.h"
 #include "support/scriptedprompter.h"
+#include "mapwindow/mapmodes.h"
 #include "support/testapp.h"
 
 #include "appworld.h"
@@ -272,6 +273,61 @@ TEST(LayersDock, MakingALayerActiveLeavesOneRowMarked) {
                 << "sheet " << s << ", " << plane->GetName();
         }
     }
+}
+
+// With no layer active, "Копирование " and "Вставка в точку" of the map window's menu and
+// a click put the copy into the sheet's first layer of code "1..." and make that layer
+// active; the layers dock, shown all along, marks its row at once, as it marks a layer
+// made active in the dock itself.
+TEST(LayersDock, MarksTheLayerAPasteMadeActive) {
+    TestApp();
+    TScriptedPrompter said;  // answers the window's boxes; outlives the window
+    SheetAShown d;
+    ASSERT_NE(d.child, nullptr);
+    Brevane* w = d.w.get();
+    MapChild* child = d.child;
+    child->prompter = &said;
+    ASSERT_TRUE(w->layersDock->isVisible());
+    auto* map = static_cast<TMap*>(child->adminMaps->GetActiveMap());
+    for (int i = 0; i < map->Size(); ++i) static_cast<TPlane*>(map->At(i))->SetActive(false);
+    TPlane* first = map->FindPlaneByCodeLetter("1");
+    ASSERT_NE(first, nullptr);
+    const QString firstName = FromCp1251(first->GetName()).simplified();
+    QTreeWidget* tree = w->layerDialog->Tree();
+    w->layers(true);  // the dock as the user last saw it: no layer active
+    QApplication::processEvents();
+    ASSERT_TRUE(HighlightedRows(tree).isEmpty());
+
+    // A point inside the sample sheet's forest, and one beside it to paste at.
+    auto viewAt = [child](double x, double y) {
+        double sx = 0, sy = 0;
+        child->MapToScene(x, y, &sx, &sy);
+        return child->mapFromScene(QPointF(sx, sy));
+    };
+    const QPoint forest = viewAt(5000, 6500), target = viewAt(7000, 4000);
+    QApplication::setActiveWindow(w);
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(child->modeFun, ModeFun::PickObjects);
+    QTest::mouseClick(child->viewport(), Qt::LeftButton, {}, forest);
+    ASSERT_NE(child->currentObj, nullptr);
+    for (const char* entry : {"Копирование ", "Вставка в точку"}) {
+        apptest::MenuChoice choice(QString::fromUtf8(entry));
+        QTest::mouseClick(child->viewport(), Qt::RightButton, {}, forest);
+        ASSERT_TRUE(choice.chosen) << entry << ": " << choice.shown.join('|').toStdString();
+    }
+    const int before = first->Size();
+    QTest::mouseClick(child->viewport(), Qt::LeftButton, {}, target);
+    ASSERT_EQ(first->Size(), before + 1);
+    ASSERT_TRUE(first->IsActive());
+    ASSERT_FALSE(said.shown.empty());
+    EXPECT_TRUE(said.shown.front().text.startsWith(QStringLiteral("Не указан активный слой"))) << said.shown.front().text.toStdString();
+
+    QApplication::processEvents();
+    EXPECT_EQ(HighlightedRows(tree), QStringList{firstName});
+    ASSERT_NE(w->layerDialog->activeItem, nullptr);
+    EXPECT_EQ(w->layerDialog->activeItem->text(0), firstName);
+    QTest::mouseClick(child->viewport(), Qt::RightButton, {}, target);  // ends the paste
+    child->prompter = nullptr;
 }
 
 }  // namespace test_layersdock_cases
