@@ -282,10 +282,36 @@ struct DemoDesk {
         }
         return false;
     }
+    // A command of the quick-edit menu as the user runs it: the command chosen from the
+    // main menu, a press on the object (the chooser taking it), then each item of the
+    // menu chosen in turn with a right press on the object; false when the press did not
+    // select the object alone.
+    bool QuickEdit(const TVObj* obj, const char* action, const std::vector<const char*>& items) {
+        if (!apptest::ChooseFromMenu(w->ui.menuBar, Act(action))) return false;
+        chooser.sheet = obj->OwnerMap();
+        chooser.number = obj->Number;
+        const QPointF at = At(obj->GetFirstPnt());
+        Click(at);
+        if (Child()->selectedObjs.size() != 1) return false;
+        for (const char* item : items) {
+            menus->choose = QString::fromUtf8(item);
+            Click(at, Qt::RightButton);
+        }
+        return true;
+    }
     // Status field 0, where the commands say what they did.
     QString Status() const { return w->statusField0->text(); }
     // The lone sheet the window shows.
     TMap* MainMap() const { return dynamic_cast<TMap*>(Child()->adminMaps->GetMainMap()); }
+};
+
+// A row of the quick-edit tables: the command, the items of its menu chosen in turn and
+// what the user is then told (in the status bar or a box).
+struct QuickEditRow {
+    const char* name;
+    const char* action;
+    std::vector<const char*> items;
+    const char* said;
 };
 
 // The live objects of a sheet of the classifier code and kind, in layer order.
@@ -558,12 +584,7 @@ TEST(EditCommands, IdentificationIsPressedOnlyWhileTheWindowPicks) {
 // that the same menu ends, leave what became of the operation in the status bar: the
 // right press that chose them also resets the pick tool, which must not blank it.
 TEST(EditCommands, QuickEditLeavesItsOutcomeInTheStatusBar) {
-    const struct Row {
-        const char* name;
-        const char* action;
-        std::vector<const char*> items;  // the menu items chosen, in turn
-        const char* said;
-    } rows[] = {
+    const QuickEditRow rows[] = {
         {"nothing changed", "edmapQwicEditObjAct", {"Выполнить "}, "Объект не изменен"},
         {"smoothed", "edmapQwicEditObjAct", {"Сгладить ", "Выполнить "}, "Операция  выполнена"},
         {"cancelled", "edmapQwicEditObjAct", {"Отменить "}, "Операция не выполнена"},
@@ -574,17 +595,11 @@ TEST(EditCommands, QuickEditLeavesItsOutcomeInTheStatusBar) {
     ASSERT_NE(d.Child(), nullptr);
     TMap* north = d.Sheet("N-36-029");
     ASSERT_NE(north, nullptr);
-    for (const Row& r : rows) {
+    for (const QuickEditRow& r : rows) {
         SCOPED_TRACE(r.name);
         TVObj* forest = PickFirst(d, north, "71100000", '3');
         ASSERT_NE(forest, nullptr);
-        ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act(r.action)));
-        d.Click(d.At(forest->GetFirstPnt()));
-        ASSERT_EQ(d.Child()->selectedObjs.size(), 1);
-        for (const char* item : r.items) {
-            d.menus->choose = QString::fromUtf8(item);
-            d.Click(d.At(forest->GetFirstPnt()), Qt::RightButton);
-        }
+        ASSERT_TRUE(d.QuickEdit(forest, r.action, r.items));
         EXPECT_EQ(d.Child()->modeEditTask, ModeEditTask::NoEdit);
         EXPECT_EQ(d.Child()->modeFun, ModeFun::None);
         EXPECT_EQ(d.Status(), QString::fromUtf8(r.said));
@@ -746,17 +761,12 @@ TEST_F(RealSheetCommands, ReplicationShowsTheCopyAndSaysWhereItWent) {
 // no point was removed, with the tolerance, and the sheet's files stay byte for byte
 // as they were; the river keeps its number.
 TEST_F(RealSheetCommands, FilteringThatRemovesNothingSaysSoAndWritesNothing) {
-    struct Row {
-        const char* name;
-        const char* action;
-        std::vector<const char*> items;  // the menu items chosen, in turn
-        const char* told;
-    } rows[] = {
+    const QuickEditRow rows[] = {
         {"Фильтрация", "edmapFilterObjAct", {"Выполнить "}, "Фильтрация не удалила ни одной точки (допуск 0.5 м)"},
         {"Отфильтровать", "edmapQwicEditObjAct", {"Отфильтровать ", "Выполнить "},
          "Фильтрация не удалила ни одной точки (допуск 0.5 пикс.)"},
     };
-    for (const Row& r : rows) {
+    for (const QuickEditRow& r : rows) {
         SCOPED_TRACE(r.name);
         ASSERT_TRUE(Open());
         DemoDesk& d = *desk;
@@ -791,17 +801,10 @@ TEST_F(RealSheetCommands, FilteringThatRemovesNothingSaysSoAndWritesNothing) {
         desk::AgeSet(d.opened);
         const auto files = desk::SetStamps(d.opened);
 
-        d.Act(r.action)->trigger();
-        d.chooser.sheet = sheet;
-        d.chooser.number = number;
-        d.Click(d.At(river->GetFirstPnt()));
-        ASSERT_EQ(d.Child()->selectedObjs.size(), 1);
-        for (const char* item : r.items) {
-            d.menus->choose = QString::fromUtf8(item);
-            d.Click(d.At(river->GetFirstPnt()), Qt::RightButton);
-        }
-        EXPECT_EQ(d.Boxes(), QStringList{QString::fromUtf8(r.told)});
+        ASSERT_TRUE(d.QuickEdit(river, r.action, r.items));
+        EXPECT_EQ(d.Boxes(), QStringList{QString::fromUtf8(r.said)});
         EXPECT_FALSE(river->Deleted);
+        EXPECT_EQ(river->Number, number);
         EXPECT_EQ(sheet->LastNumber, last);
         EXPECT_TRUE(desk::SetStamps(d.opened) == files) << "the sheet's files were written";
     }

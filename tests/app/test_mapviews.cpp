@@ -12,11 +12,11 @@
 #include <memory>
 
 #include "app/brevane.h"
+#include "countingrenderer.h"
 #include "desk.h"
 #include "inspect/navigator.h"
 #include "inspect/windowlayer.h"
 #include "mapwindow/mapchild.h"
-#include "mapwindow/maprenderer.h"
 #include "mapwindow/qadminmaps.h"
 #include "model/tf20map.h"
 #include "model/tparammap.h"
@@ -26,19 +26,6 @@
 namespace test_mapviews_cases {
 
 namespace {
-
-class CountingRenderer : public TMapRenderer {
-public:
-    bool DrawMap(QPainter*, TObj*, int, QProgressBar*, double) override {
-        ++calls;
-        return true;
-    }
-    bool DrawUserMap(QPainter*, TObj*, int, bool, double) override {
-        ++calls;
-        return true;
-    }
-    int calls = 0;
-};
 
 // The main window, shown, with one map window holding a large memory-only sheet.
 struct ViewsWindow {
@@ -67,7 +54,7 @@ struct ViewsWindow {
         w->mdiArea->closeAllSubWindows();
         w.reset();
     }
-    CountingRenderer renderer;
+    apptest::CountingRenderer renderer{false};
     std::unique_ptr<Brevane> w;
     MapChild* child = nullptr;
     QMdiSubWindow* sub = nullptr;

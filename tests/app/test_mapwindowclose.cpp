@@ -19,28 +19,14 @@
 #include <memory>
 
 #include "app/brevane.h"
+#include "countingrenderer.h"
 #include "demoworld.h"
 #include "mapwindow/mapchild.h"
-#include "mapwindow/maprenderer.h"
 #include "menuclicks.h"
 
 namespace test_mapwindowclose_cases {
 
 namespace {
-
-// The library's renderer, counting the maps it draws.
-class CountingRenderer : public TMapRenderer {
-public:
-    bool DrawMap(QPainter* painter, TObj* map, int flags, QProgressBar* bar, double factor) override {
-        ++drawn;
-        return DefaultMapRenderer()->DrawMap(painter, map, flags, bar, factor);
-    }
-    bool DrawUserMap(QPainter* painter, TObj* map, int flags, bool log, double factor) override {
-        ++drawn;
-        return DefaultMapRenderer()->DrawUserMap(painter, map, flags, log, factor);
-    }
-    int drawn = 0;
-};
 
 // The centre of a part of the scroll bar (an arrow, the page area beside the handle) as
 // the bar's style lays it out now.
@@ -94,7 +80,7 @@ TEST(MapWindowClose, AScrollAskedForAtTheBarsEndDrawsNothingOnClose) {
     apptest::DemoWorld world("mapwindowclose");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CountingRenderer counter;  // outlives the windows that draw with it
+        apptest::CountingRenderer counter;  // outlives the windows that draw with it
         auto w = world.StartWindow(nullptr, QSize(900, 700));
         ASSERT_NE(w, nullptr);
         MapChild* opened = apptest::OpenMap(*w, world.Region());
@@ -104,7 +90,7 @@ TEST(MapWindowClose, AScrollAskedForAtTheBarsEndDrawsNothingOnClose) {
         QScrollBar* bar = child->horizontalScrollBar();
         ASSERT_GT(bar->maximum(), 0) << "the region fits the window: nothing to scroll";
         ASSERT_TRUE(ClickPastTheEnd(bar));
-        const int drawnBefore = counter.drawn;
+        const int drawnBefore = counter.calls;
 
         switch (c.how) {
             case CloseBy::Window:
@@ -132,7 +118,7 @@ TEST(MapWindowClose, AScrollAskedForAtTheBarsEndDrawsNothingOnClose) {
             EXPECT_TRUE(w->mdiArea->subWindowList().isEmpty());
         }
         EXPECT_TRUE(child.isNull()) << "the map window was not destroyed";
-        EXPECT_EQ(counter.drawn, drawnBefore) << "a map was drawn while its window closed";
+        EXPECT_EQ(counter.calls, drawnBefore) << "a map was drawn while its window closed";
     }
 }
 

@@ -89,8 +89,7 @@ struct ForestDesk : desk::Desk {
     // "Справка" of the right-click menu on the forest identified with "Идентификация";
     // the rows its "Семантика" tab shows, and the cells of it and of "Метрика" cut off.
     Rows Reference(QStringList* cut = nullptr) {
-        // The tool's button may stay pressed from a window closed since.
-        for (int i = 0; i < 2 && Child()->modeFun != ModeFun::PickObjects; ++i) Act("identObjAct")->trigger();
+        if (Child()->modeFun != ModeFun::PickObjects) Act("identObjAct")->trigger();
         Click(InForest());
         EXPECT_EQ(Child()->currentObj ? static_cast<TVObj*>(Child()->currentObj)->Number : 0, 4);
         Rows rows;
