@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTableWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -29,9 +30,11 @@
 
 #include "desk.h"
 #include "filedialoganswers.h"
+#include "menuclicks.h"
 #include "inspect/layerexchange.h"
 #include "editengine/tmapeditor.h"
 #include "editing/qqorharobj.h"
+#include "inspect/windowlayer.h"
 #include "inspect/windowlayerrules.h"
 #include "mapwindow/qadminmaps.h"
 #include "mapwindow/timage.h"
@@ -183,7 +186,7 @@ QStringList FolderFiles(const QString& folder) {
 }
 
 // The ways a window's user map is let go of, as the user takes them.
-enum class LetGo { Exit, Close, CloseAll, OpenOther, CreateNew };
+enum class LetGo { Exit, Close, CloseAll, OpenOther, CreateNew, LoadProfile };
 
 // Takes the way; `other` is the set opened or made in place of the map.
 void Take(TacticalDesk& d, LetGo how, const QString& other) {
@@ -206,6 +209,14 @@ void Take(TacticalDesk& d, LetGo how, const QString& other) {
         d.said->names.push_back(other);
         d.Shortcut(Qt::Key_N);
         break;
+    case LetGo::LoadProfile: {  // "Загрузить настройки программы..."
+        const QString profile = QDir::cleanPath(d.world.folders.userDir + QStringLiteral("/work.ini"));
+        d.w->SaveWorkspaceTo(profile);
+        d.w->WaitWorkspaceSaved();
+        d.said->names.push_back(profile);
+        d.Act("loadOptionsAct")->trigger();
+        break;
+    }
     }
 }
 
@@ -588,7 +599,8 @@ TEST(TacticalWorkflow, CancelKeepsTheProgramTheWindowAndTheSign) {
                 {"Закрыть", LetGo::Close},
                 {"Закрыть всё", LetGo::CloseAll},
                 {"Открыть пользовательскую карту...", LetGo::OpenOther},
-                {"Создать пользовательскую карту...", LetGo::CreateNew}};
+                {"Создать пользовательскую карту...", LetGo::CreateNew},
+                {"Загрузить настройки программы...", LetGo::LoadProfile}};
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
         TacticalDesk d;
@@ -701,6 +713,120 @@ TEST(TacticalWorkflow, FailedSaveKeepsTheMapOpenAndSaysWhy) {
     Take(d, LetGo::Close, {});
     EXPECT_TRUE(d.WindowGone());
     EXPECT_FALSE(desk::SetStamps(d.Situation()) == before);
+}
+
+// The rows of "Список карт", top first: the file name each shows.
+QStringList MapListRows(TacticalDesk& d) {
+    QStringList out;
+    QTableWidget* table = d.w->mapList->layerWidget;
+    for (int row = 0; row < table->rowCount(); ++row)
+        if (QTableWidgetItem* item = table->item(row, 1)) out << item->text().section(QLatin1Char('('), 0, 0);
+    return out;
+}
+
+// A right click on the row of "Список карт" showing `file` and the entry `entry` of its
+// context menu; false when there is no such row or entry.
+bool MapListCommand(TacticalDesk& d, const QString& file, const QString& entry) {
+    QTableWidget* table = d.w->mapList->layerWidget;
+    const int row = int(MapListRows(d).indexOf(file));
+    if (row < 0) return false;
+    apptest::MenuChoice choice(entry);
+    apptest::RightClick(table->viewport(), table->visualItemRect(table->item(row, 1)).center(), choice);
+    return choice.chosen;
+}
+
+// "Удалить" on the user map's row of "Список карт" (the region made active first, as
+// the entry asks) with a command post placed or not, and each answer to the question:
+// with nothing placed nothing is asked and the row goes; "Отмена", and a save that fails,
+// keep the row, the map with its sign drawn and its files byte for byte; "Закрыть без
+// сохранения" takes the row and the sign away and writes nothing; a save writes the sign,
+// and the set opened again in the window draws it where it was placed.
+TEST(TacticalWorkflow, RemovingAUserMapFromTheMapListAsksFirst) {
+    enum Answer { kEachLayer, kWithoutSaving, kOneSet, kCancel, kNone };
+    const struct {
+        const char* name;
+        bool place;
+        Answer answer;
+        const char* saved;  // the set the answer writes, empty for none
+        bool diskFull;      // the save fails as it writes
+    } rows[] = {{"nothing placed", false, kNone, "", false},
+                {"Отмена", true, kCancel, "", false},
+                {"Закрыть без сохранения", true, kWithoutSaving, "", false},
+                {"Сохранить в файл ", true, kEachLayer, "layer.ppc", false},
+                {"Сохранить в один файл", true, kOneSet, "situation.ppc", false},
+                {"a save that fails", true, kOneSet, "situation.ppc", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TacticalDesk d;
+        ASSERT_NE(d.user, nullptr) << d.Boxes().join('|').toStdString();
+        const QString folder = QFileInfo(d.rag).path();
+        const QString region = QFileInfo(d.rag).fileName();
+        const QString situation = QFileInfo(d.Situation()).fileName();
+        const QPointF at(3000, 7000);
+        const QImage unplaced = d.Shot();
+        if (row.place) d.PlaceCommandPost(at);
+        ASSERT_EQ(ObjectsOfCode(d.user, "10110000").size(), row.place ? 1u : 0u);
+        if (row.place) ASSERT_TRUE(apptest::SpinUntil([&] { return d.DiffersAt(unplaced, d.Shot(), at); }, 10000));
+        desk::AgeSet(d.Situation());
+        const auto before = desk::SetStamps(d.Situation());
+        const QStringList files = FolderFiles(folder);
+
+        d.Act("windowLayersAct")->trigger();  // "Список карт"
+        ASSERT_TRUE(d.w->mapList->isVisible());
+        ASSERT_EQ(MapListRows(d), QStringList({region, situation}));
+        ASSERT_TRUE(MapListCommand(d, region, QString::fromUtf8("Активная ")));
+        ASSERT_EQ(d.child->adminMaps->GetActiveMap(), d.child->adminMaps->GetMainMap());
+
+        if (row.answer != kNone) d.said->choices.push_back(int(row.answer));
+        const QString saved = *row.saved ? folder + QLatin1Char('/') + QString::fromUtf8(row.saved) : QString();
+        if (!saved.isEmpty()) d.said->names.push_back(saved);
+        if (row.diskFull) SetLayerSaveWriteLimitForTest(FailAfterBytes(200));
+        ASSERT_TRUE(MapListCommand(d, situation, QString::fromUtf8("Удалить")));
+        SetLayerSaveWriteLimitForTest({});
+        EXPECT_EQ(d.QuestionsAsked(), row.answer == kNone ? 0 : 1) << d.Boxes().join('|').toStdString();
+        if (row.answer != kNone)
+            EXPECT_EQ(d.said->lastButtons, QStringList({QString::fromUtf8("Сохранить в файл "),
+                                                        QString::fromUtf8("Закрыть без сохранения"),
+                                                        QString::fromUtf8("Сохранить в один файл"),
+                                                        QString::fromUtf8("Отмена")}));
+
+        const bool kept = row.answer == kCancel || row.diskFull;
+        if (kept) {
+            EXPECT_EQ(MapListRows(d), QStringList({region, situation})) << "the row stays";
+            ASSERT_EQ(d.child->adminMaps->GetUserMap(), d.user) << "the map stays";
+            EXPECT_EQ(ObjectsOfCode(d.user, "10110000").size(), 1u) << "with its sign";
+            EXPECT_TRUE(d.DiffersAt(unplaced, d.Shot(), at)) << "drawn";
+            EXPECT_TRUE(desk::SetStamps(d.Situation()) == before) << "its files byte for byte";
+            EXPECT_EQ(FolderFiles(folder), files) << "nothing written";
+            if (row.diskFull)
+                EXPECT_TRUE(d.Boxes().filter(QString::fromUtf8("Ошибка записи в файл \n %1").arg(d.Situation()))
+                                .size() == 1)
+                    << d.Boxes().join('|').toStdString();
+            continue;
+        }
+        EXPECT_EQ(MapListRows(d), QStringList{region}) << "the row goes";
+        EXPECT_EQ(d.child->adminMaps->GetUserMap(), nullptr);
+        EXPECT_TRUE(apptest::SpinUntil([&] { return !d.DiffersAt(unplaced, d.Shot(), at); }, 10000))
+            << "the sign is no longer drawn";
+        if (saved.isEmpty() || saved != d.Situation())
+            EXPECT_TRUE(desk::SetStamps(d.Situation()) == before) << "the map's own set byte for byte";
+        if (saved.isEmpty()) {
+            EXPECT_EQ(FolderFiles(folder), files) << "nothing written";
+            continue;
+        }
+        EXPECT_TRUE(d.Boxes().filter(QString::fromUtf8("сохранен")).join('|').contains(saved))
+            << d.Boxes().join('|').toStdString();
+        {
+            apptest::FileDialogAnswers answers({saved});
+            d.Act("openUserMapAct")->trigger();
+        }
+        TObj* reopened = d.child->adminMaps->GetUserMap();
+        ASSERT_NE(reopened, nullptr) << d.Boxes().join('|').toStdString();
+        EXPECT_EQ(ObjectsOfCode(reopened, "10110000").size(), 1u) << "the sign comes back";
+        EXPECT_TRUE(apptest::SpinUntil([&] { return d.DiffersAt(unplaced, d.Shot(), at); }, 10000))
+            << "drawn where it was placed";
+        EXPECT_EQ(MapListRows(d), QStringList({region, QFileInfo(saved).fileName()}));
+    }
 }
 
 // The question as the program shows it: a box naming the map with its four buttons;
