@@ -116,6 +116,12 @@ QChar Localisation(char kind) {
 
 int FieldInt(const QString& s) { return s.trimmed().toInt(); }
 
+// The kind whose classifier table styles an object: a caption laid out by a template is
+// styled, and drawn, as a text.
+char StyleKind(char kind) {
+    return kind == kKindTemplateText ? kKindText : kind;
+}
+
 // A private copy of an open file in an unnamed temporary file, gone when it is closed:
 // the metric of a read-only sheet is carried to the region's meridian in such a copy.
 FILE* PrivateCopy(FILE* f) {
@@ -634,7 +640,7 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
                             if (fontOfType) fontOfType(obj->Style.FontCode, obj->Style);
                         }
                     }
-                } else if (const TClassStyleIndex* index = indexFor(obj->Kind)) {
+                } else if (const TClassStyleIndex* index = indexFor(StyleKind(obj->Kind))) {
                     if (cls == '9')
                         obj->ApplyTextStyle(*index, semantics);
                     else
