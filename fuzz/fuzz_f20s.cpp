@@ -1,8 +1,8 @@
 // The F20S sheet reader: one input split into the records, metric and semantics files
 // of a sheet (fuzzsupport::Split, after one mode byte: bit 0 a user map, bit 1 a
-// region meridian that makes the reader re-project). The sheet is read as the loader
-// reads it, then every object's semantics and metric are read and the map is
-// serialised.
+// region meridian that makes the reader re-project, bit 2 a map that lives in memory
+// only and reads its set without writing). The sheet is read as the loader reads it,
+// then every object's semantics and metric are read and the map is serialised.
 
 #include <memory>
 #include <string>
@@ -44,7 +44,7 @@ std::string Stem(const std::string& passport) { return passport.substr(0, passpo
 
 std::vector<std::string> SampleInputs() {
     std::vector<std::string> inputs;
-    for (int mode = 0; mode < 4; ++mode)
+    for (int mode = 0; mode < 8; ++mode)
         inputs.push_back(fuzzsupport::SampleSheetInput(char(mode), "S" + std::to_string(mode), (mode & 1) ? "pc" : "06"));
     return inputs;
 }
@@ -69,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::WriteFile(stem + ".h" + suffix, parts[2]);
 
     std::unique_ptr<TF20Map> map(userMap ? new TOtoMap : new TF20Map);
+    if (mode & 4) map->StorageFlags = kMemoryOnlyFlags;
     TFileF20S_v6 reader(passport);
     if (reader.Open(passport, *map) < 0) return 0;
     if (map->ReadCoordSystem() < 0) return 0;

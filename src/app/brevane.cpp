@@ -481,7 +481,11 @@ void Brevane::closeEvent(QCloseEvent* event) {
         SaveWorkspace();
         WaitWorkspaceSaved();
         mdiArea->closeAllSubWindows();
-        if (mdiArea->activeSubWindow())
+        // A window kept open (the user cancelled the question about its user map's
+        // unsaved objects) keeps the program running.
+        const QList<QMdiSubWindow*> left = mdiArea->subWindowList();
+        const bool kept = std::any_of(left.begin(), left.end(), [](QMdiSubWindow* w) { return !w->isHidden(); });
+        if (kept || mdiArea->activeSubWindow())
             event->ignore();
         else
             event->accept();
@@ -558,6 +562,7 @@ MapChild* Brevane::CreateMapChild() {
     if (!editInput) editInput = std::make_unique<TEditInput>();
     child->SetEditInput(editInput.get());
     child->SetEditModeSetup([child](int mode) { return SetupEditMode(child, mode); });
+    child->SetCloseGuard([this, child] { return KeepUserMapsOf(child); });
     TNetworkWindowLink::Attach(child, NetworkModule::Instance());
     auto* sub = new QMdiSubWindow;
     sub->setWidget(child);

@@ -72,6 +72,11 @@ public:
     // window's user map. The result of MapChild::OpenUserMap, or the store's code when
     // the tactical sign set is missing.
     int OpenUserMapInWindow(QString fileName, MapChild* window);
+    // Before a user map is discarded (its window closes, another replaces it): when its
+    // layers hold objects its files do not, asks whether to save them. False when the
+    // user cancels or a save did not succeed: the map is then kept.
+    bool KeepUserMap(TObj* map);
+    bool KeepUserMapsOf(MapChild* window);
 
     // Map windows. The active sub window's map window, or null.
     MapChild* activeMapChild() const;
@@ -406,6 +411,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // "Открыть пользовательскую карту..." with a name: the new map replaces the one the
+    // active window shows; `ask` asks first about the old one's unsaved objects.
+    void ReplaceUserMap(QString fileName, bool ask);
     // Print preview and fragment images of every map window.
     std::unique_ptr<TPrintInput> printInput;
     std::unique_ptr<TDocumentInput> documentInput;

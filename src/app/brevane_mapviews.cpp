@@ -14,6 +14,9 @@ void Brevane::ConnectMapViews() {
     connect(mapList, &windowlayer::UpdateWindow, this, &Brevane::UpdateActivWindow);
     connect(mapList, &windowlayer::UpdateScene, this, &Brevane::updateTask);
     connect(mapList, &windowlayer::DeleteUserMap, this, &Brevane::updateMenus);
+    // "Удалить" on a user map with objects its files do not hold asks first, as closing
+    // its window does.
+    mapList->SetRemoveGuard([this](TObj* map) { return KeepUserMap(map); });
     connect(navigatorView, &qNavigator::scroll_Rect, this, &Brevane::RefreshRect);
     // A map about to leave a window's stack: the layers dock and every window drop
     // what they hold of it while it still exists.

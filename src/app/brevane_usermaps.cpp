@@ -4,12 +4,15 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <vector>
 
 #include "app/brevane.h"
 #include "inspect/dialoglayer.h"
+#include "inspect/layerexchange.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
 #include "model/errortext.h"
+#include "model/loadmap.h"
 #include "model/tf20map.h"
 #include "model/tplane.h"
 #include "model/tresfstore.h"
@@ -67,10 +70,37 @@ int Brevane::OpenUserMapInWindow(QString fileName, MapChild* window) {
         return rc;
     }
     if (TObj* user = window->adminMaps->GetUserMap()) FillLayersDock(user);
+    // A set read in part (records cut off its records file, blocks beyond the end of
+    // the metric or characteristics) shows what was read whole; the user is told how
+    // much is missing, as for a sheet.
+    for (TObj* m : window->adminMaps->maps) {
+        const auto* opened = dynamic_cast<const TF20Map*>(m);
+        if (!opened || opened->GetFileName() != QFile::encodeName(fileName).toStdString()) continue;
+        const QStringList lines = SheetShortfallLines(*opened, QString());
+        if (!lines.isEmpty())
+            Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"),
+                                fileName + QStringLiteral("\n") + lines.join(QStringLiteral("\n")));
+        break;
+    }
     return rc;
 }
 
-void Brevane::openUserMap(QString fileName) {
+bool Brevane::KeepUserMap(TObj* map) {
+    TLayerExchange exchange(Prompter());
+    return exchange.KeepChanges(map);
+}
+
+bool Brevane::KeepUserMapsOf(MapChild* window) {
+    if (!window) return true;
+    const std::vector<TObj*> maps(window->adminMaps->maps.begin(), window->adminMaps->maps.end());
+    for (TObj* map : maps)
+        if (!KeepUserMap(map)) return false;
+    return true;
+}
+
+void Brevane::openUserMap(QString fileName) { ReplaceUserMap(fileName, true); }
+
+void Brevane::ReplaceUserMap(QString fileName, bool ask) {
     MapChild* child = activeMapChild();
     if (!child) return;
     if (fileName.isEmpty()) fileName = GetRememberedFileName(settingsPath, kNameUser, UserMapFileFilter(), true, true);
@@ -81,8 +111,10 @@ void Brevane::openUserMap(QString fileName) {
 
     // The new map is opened first; the one it replaces goes only once the new one is
     // shown, so a failed open loses nothing. While it is opened the old map answers to
-    // no file name, so the same file can be opened again in its place.
+    // no file name, so the same file can be opened again in its place. Objects the old
+    // map's files do not hold are asked about before anything is opened.
     auto* old = dynamic_cast<TF20Map*>(child->adminMaps->GetUserMap());
+    if (old && ask && !KeepUserMap(old)) return;
     const std::string oldName = old ? old->GetFileName() : std::string();
     if (old) old->SetFileName(std::string());
     const int rc = OpenUserMapInWindow(fileName, child);
@@ -117,6 +149,9 @@ void Brevane::createUserMap() {
     QString name;
     bool made = false;
     if (MapChild* child = activeMapChild()) {
+        // The new map replaces the one the window shows: what that one holds unsaved is
+        // asked about before a set is made.
+        if (!KeepUserMap(child->adminMaps->GetUserMap())) return;
         // The window asks through the main window's prompter for this command.
         TUserPrompter* own = child->prompter;
         if (!own) child->prompter = Prompter();
@@ -133,7 +168,7 @@ void Brevane::createUserMap() {
         made = creator.CreateFiles(passport, name, 5, 1, 3);
     }
     if (!made) return;
-    openUserMap(name);
+    ReplaceUserMap(name, false);
     // A new user map holds only its frame's layer: that layer takes the signs, so it is
     // the active one from the start, as the layers dock shows.
     MapChild* child = activeMapChild();

@@ -1,11 +1,17 @@
 #include "inspect/layerexchange.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "editengine/tmapeditor.h"
@@ -46,6 +52,60 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 QString FromPath(const std::string& path) { return QString::fromStdString(path); }
+
+TWriteLimit& SaveWriteLimit() {
+    static TWriteLimit limit;
+    return limit;
+}
+
+// A file of a layer save whose writes pass the tests' limit: a stdio stream over the
+// file's descriptor that refuses, as a full disk does, what the limit does not let by.
+struct LimitedFile {
+    int fd;
+};
+
+ssize_t LimitedRead(void* cookie, char* buf, size_t n) {
+    const ssize_t got = ::read(static_cast<LimitedFile*>(cookie)->fd, buf, n);
+    return got < 0 ? -1 : got;
+}
+
+ssize_t LimitedWrite(void* cookie, const char* buf, size_t n) {
+    const int fd = static_cast<LimitedFile*>(cookie)->fd;
+    const qint64 allowed = SaveWriteLimit() ? SaveWriteLimit()(qint64(n)) : qint64(n);
+    if (allowed < qint64(n)) {
+        if (allowed > 0 && ::write(fd, buf, size_t(allowed)) < 0) return 0;
+        errno = ENOSPC;
+        return 0;
+    }
+    const ssize_t put = ::write(fd, buf, n);
+    return put < 0 ? 0 : put;
+}
+
+int LimitedSeek(void* cookie, off64_t* offset, int whence) {
+    const off64_t at = ::lseek64(static_cast<LimitedFile*>(cookie)->fd, *offset, whence);
+    if (at < 0) return -1;
+    *offset = at;
+    return 0;
+}
+
+int LimitedClose(void* cookie) {
+    auto* f = static_cast<LimitedFile*>(cookie);
+    const int r = ::close(f->fd);
+    delete f;
+    return r;
+}
+
+// A temporary file of a layer save opened for reading and writing.
+FILE* OpenSaveFile(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    if (!SaveWriteLimit()) return std::fopen(name.constData(), "r+b");
+    const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    auto* cookie = new LimitedFile{fd};
+    FILE* f = fopencookie(cookie, "r+", {LimitedRead, LimitedWrite, LimitedSeek, LimitedClose});
+    if (!f) LimitedClose(cookie);
+    return f;
+}
 
 std::string JoinNumbers(const std::vector<int>& numbers) {
     std::string out;
@@ -174,6 +234,8 @@ struct ReadEntry {
 };
 
 }  // namespace
+
+void SetLayerSaveWriteLimitForTest(TWriteLimit limit) { SaveWriteLimit() = std::move(limit); }
 
 std::string RenumberLinks(const std::string& working, const std::map<int, int>& table, bool* group, bool* linked) {
     std::string text = working;
@@ -360,23 +422,63 @@ bool TLayerExchange::Finish(const QString& text) {
     return true;
 }
 
+namespace {
+
+QString SetFilter() {
+    return Tr("Пользовательские карты ОТО") + QStringLiteral("(*.ppc);;") + Tr("Карты пользовательских данных ") +
+           QStringLiteral("(*.pvc)");
+}
+
+}  // namespace
+
+bool TLayerExchange::RefusedMap(TObj* map, const TPlane* plane) {
+    if (map && map->Type == kObjUserMap) return false;
+    // Only a tactical user map's layers make a tactical set: a user data map's or a
+    // sheet's objects are of another classifier.
+    auto* m = dynamic_cast<TMap*>(map);
+    prompter_->Message(TUserPrompter::Icon::Warning, QStringLiteral(" "),
+                       Tr("Слой «%1» карты\n %2\nне сохранен: в файл сохраняются только слои пользовательских "
+                          "карт ОТО (*.ppc)")
+                           .arg(plane ? FromCp1251(plane->GetName()) : QString(),
+                                m ? FromPath(m->GetFileName()) : QString()));
+    return true;
+}
+
 int TLayerExchange::SaveLayer(TObj* map, TPlane* plane) {
     auto* source = dynamic_cast<TMap*>(map);
     if (!source || !plane) return 0;
+    if (RefusedMap(map, plane)) return 0;
     const QString folder = QFileInfo(FromPath(source->GetFileName())).absolutePath();
     const QString proposed =
         folder + QStringLiteral("//") + FromCp1251(ProposedName(plane->GetName()));
-    QString name = prompter_->SaveFileName(Tr("Сохранить файл"), proposed,
-                                           Tr("Пользовательские карты ОТО") + QStringLiteral("(*.ppc);;") +
-                                               Tr("Карты пользовательских данных ") + QStringLiteral("(*.pvc)"));
+    QString name = prompter_->SaveFileName(Tr("Сохранить файл"), proposed, SetFilter());
     if (name.isEmpty()) return 0;
     if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".ppc");
     return SaveLayerTo(map, plane, name.toStdString());
 }
 
-int TLayerExchange::SaveLayerTo(TObj* map, TPlane* plane, std::string path) {
+int TLayerExchange::SaveAllLayers(TObj* map) {
     auto* source = dynamic_cast<TMap*>(map);
-    if (!source || !plane || source->Type != kObjUserMap) return 0;
+    if (!source) return 0;
+    if (RefusedMap(map, nullptr)) return 0;
+    QString name = prompter_->SaveFileName(Tr("Сохранить файл"), FromPath(source->GetFileName()), SetFilter());
+    if (name.isEmpty()) return 0;
+    if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".ppc");
+    std::vector<TPlane*> planes;
+    for (int i = 0; i < source->Size(); ++i)
+        if (auto* plane = dynamic_cast<TPlane*>(source->At(i))) planes.push_back(plane);
+    return SaveLayersTo(map, planes, name.toStdString());
+}
+
+int TLayerExchange::SaveLayerTo(TObj* map, TPlane* plane, std::string path) {
+    if (!plane) return 0;
+    return SaveLayersTo(map, {plane}, std::move(path));
+}
+
+int TLayerExchange::SaveLayersTo(TObj* map, const std::vector<TPlane*>& planes, std::string path) {
+    auto* source = dynamic_cast<TMap*>(map);
+    if (!source || planes.empty()) return 0;
+    if (RefusedMap(map, planes.size() == 1 ? planes.front() : nullptr)) return 0;
     const QString shown = FromPath(path);
     if (!shown.endsWith(QLatin1String(".ppc"), Qt::CaseInsensitive)) {
         // A layer is written as a tactical user map only: a user data map's name (the
@@ -386,48 +488,140 @@ int TLayerExchange::SaveLayerTo(TObj* map, TPlane* plane, std::string path) {
                                .arg(shown));
         return 0;
     }
+    QString reason;
     auto failed = [&](int code) {
-        prompter_->Message(TUserPrompter::Icon::Warning, QStringLiteral(" "),
-                           Tr("Ошибка записи в файл \n %1").arg(shown));
+        QString text = Tr("Ошибка записи в файл \n %1").arg(shown);
+        if (!reason.isEmpty()) text += QStringLiteral("\n") + reason;
+        prompter_->Message(TUserPrompter::Icon::Warning, QStringLiteral(" "), text);
         return code;
     };
+    auto systemReason = [] { return errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QString(); };
+
+    // The new set is written whole under temporary names beside the chosen one and put
+    // in place only then: a set of that name (the map's own, say) is replaced whole or
+    // not at all.
+    const char letters[] = {'p', 's', 'm', 'h'};
+    QStringList finals;
+    for (char letter : letters) {
+        const std::string name = letter == 'p' ? path : CompanionName(path, letter);
+        if (name.empty()) return failed(kErrOpenFile);
+        finals << FromPath(name);
+    }
+    TOutputSet set;
+    if (!set.Create(finals)) {
+        reason = set.ErrorFile() + QStringLiteral(": ") + set.ErrorText();
+        return failed(kErrWriteFile);
+    }
+    FilePtr files[4];
+    errno = 0;
+    for (int i = 0; i < 4; ++i) {
+        files[i].reset(OpenSaveFile(set.Temp(i)));
+        if (!files[i]) {
+            reason = systemReason();
+            return failed(kErrOpenFile);
+        }
+    }
+    FILE* fs = files[1].get();
+    FILE* fm = files[2].get();
+    FILE* fh = files[3].get();
     TCreatUserMap creator(prompter_);
-    if (!creator.CreateEmptyFiles(FromPath(path), source, true)) return failed(kErrWriteFile);
-    TOtoMap scratch;
-    TFileF20S_v6 reader;
-    if (reader.Open(path, scratch) < 0) return failed(kErrOpenFile);
+    if (!creator.WriteEmptySet(source, fs, fm, fh, files[0].get())) {
+        reason = systemReason();
+        return failed(kErrWriteFile);
+    }
     TF20SHeader header;
-    if (header.Read(scratch.RecFile) != 1) return failed(kErrReadFile);
+    if (header.Read(fs) != 1) return failed(kErrReadFile);
     int last = std::max(0, header.LastNumber);
 
     // The plan: every object that is written, with its new number, in writing order.
+    // The set has a frame of its own; the frame objects of the layers are not copied,
+    // or every save and open would add one more.
     std::vector<SaveEntry> plan;
     std::vector<const TVObj*> taken;
-    for (int i = 0; i < plane->Size(); ++i) {
-        auto* obj = dynamic_cast<TVObj*>(plane->At(i));
-        if (!obj || obj->Number == 0 || obj->MetricLength == 0 || obj->Deleted) continue;
-        if (std::find(taken.begin(), taken.end(), obj) != taken.end()) continue;
-        if (obj->LinkFlags & (kHeadBit | kMemberBit)) {
-            std::vector<SaveEntry> group = PlanGroup(obj, last, taken);
-            if (!group.empty()) {
-                last = group.back().number;
-                for (SaveEntry& e : group) plan.push_back(std::move(e));
-                if (std::find(taken.begin(), taken.end(), obj) != taken.end()) continue;
+    for (TPlane* plane : planes) {
+        for (int i = 0; i < plane->Size(); ++i) {
+            auto* obj = dynamic_cast<TVObj*>(plane->At(i));
+            if (!obj || obj->Number == 0 || obj->MetricLength == 0 || obj->Deleted) continue;
+            if (TF20SObjRec::CodeToNumber(obj->Code) == kFrameCode) continue;
+            if (std::find(taken.begin(), taken.end(), obj) != taken.end()) continue;
+            if (obj->LinkFlags & (kHeadBit | kMemberBit)) {
+                std::vector<SaveEntry> group = PlanGroup(obj, last, taken);
+                if (!group.empty()) {
+                    last = group.back().number;
+                    for (SaveEntry& e : group) plan.push_back(std::move(e));
+                    if (std::find(taken.begin(), taken.end(), obj) != taken.end()) continue;
+                }
             }
+            // An ungrouped object, or a group object whose group cannot be made out, goes
+            // alone; its group item then names nothing that is written and is dropped.
+            std::vector<double> points = MetricOf(*obj);
+            if (points.empty()) continue;
+            taken.push_back(obj);
+            plan.push_back({obj, ++last, std::move(points)});
         }
-        // An ungrouped object, or a group object whose group cannot be made out, goes
-        // alone; its group item then names nothing that is written and is dropped.
-        std::vector<double> points = MetricOf(*obj);
-        if (points.empty()) continue;
-        taken.push_back(obj);
-        plan.push_back({obj, ++last, std::move(points)});
     }
     std::map<int, int> table;
     for (const SaveEntry& e : plan) table[e.source->Number] = e.number;
-    const int r = WritePlan(plan, table, scratch.RecFile, scratch.MetricFile, scratch.SemFile);
-    scratch.CloseFiles(true, true, true);
-    if (r != 1) return failed(r);
+    errno = 0;
+    const int r = WritePlan(plan, table, fs, fm, fh);
+    if (r != 1) {
+        reason = systemReason();
+        return failed(r);
+    }
+    bool closed = true;
+    for (FilePtr& f : files)
+        if (std::fclose(f.release()) != 0) closed = false;
+    if (!closed) {
+        reason = systemReason();
+        return failed(kErrWriteFile);
+    }
+    if (!set.Commit()) {
+        reason = set.ErrorFile() + QStringLiteral(": ") + set.ErrorText();
+        return failed(kErrWriteFile);
+    }
+
+    // What the saved layers hold is in a file now.
+    if (auto* kept = dynamic_cast<TF20Map*>(map)) {
+        if (planes.size() == 1)
+            kept->KeptLayers.Keep(*planes.front());
+        else
+            kept->KeptLayers.KeepAll(*kept);
+    }
+    const QString what = planes.size() == 1 ? Tr("Слой «%1» сохранен в файл").arg(FromCp1251(planes.front()->GetName()))
+                                            : Tr("Слои карты сохранены в файл");
+    prompter_->Message(TUserPrompter::Icon::Information, QStringLiteral(" "),
+                       what + QStringLiteral("\n ") + shown + QStringLiteral("\n") +
+                           Tr("Записано объектов: %1").arg(plan.size()));
     return 1;
+}
+
+bool TLayerExchange::KeepChanges(TObj* obj) {
+    auto* map = dynamic_cast<TF20Map*>(obj);
+    if (!map || map->Type != kObjUserMap) return true;
+    const TKeptLayers::Changes changes = map->KeptLayers.ChangedLayers(*map);
+    if (!changes.Any()) return true;
+    QStringList lines;
+    for (const TPlane* plane : changes.layers) lines << Tr("  слой «%1»").arg(FromCp1251(plane->GetName()));
+    for (const std::string& name : changes.goneLayers) lines << Tr("  удален слой «%1»").arg(FromCp1251(name));
+    const QString text =
+        Tr("В пользовательской карте\n %1\nесть изменения, не сохраненные в файл:\n%2\nСохранить слои в файл?")
+            .arg(FromPath(map->GetFileName()), lines.join(QLatin1Char('\n')));
+    // Without a box of its own a prompter answers Yes or No: the first or the second.
+    enum { kEachLayer, kWithoutSaving, kOneSet, kCancel };
+    const QStringList buttons = {Tr("Сохранить в файл "), Tr("Закрыть без сохранения"), Tr("Сохранить в один файл"),
+                                 Tr("Отмена")};
+    switch (prompter_->Choose(Tr("ТЕРВАН"), text, buttons, kCancel)) {
+    case kEachLayer:
+        for (TPlane* plane : changes.layers)
+            if (SaveLayer(map, plane) != 1) return false;
+        return true;
+    case kWithoutSaving:
+        return true;
+    case kOneSet:
+        return SaveAllLayers(map) == 1;
+    default:
+        return false;
+    }
 }
 
 int TLayerExchange::WriteGroup(TVObj* o, int* lastNumber, FILE* records, FILE* metric, FILE* semantics) {

@@ -16,6 +16,8 @@
 
 #include <QString>
 
+#include "import/toutputset.h"
+
 class TObj;
 class TPlane;
 class TVObj;
@@ -43,10 +45,22 @@ public:
                        const std::function<void(TObj*)>& loaded);
 
     // "Сохранить в файл ": the layer `plane` of the user map `map` into a new set named
-    // by the user. 1 written, 0 nothing done, negative on a failure (shown).
+    // by the user. 1 written (and said where), 0 nothing done, negative on a failure
+    // (shown). A map that is no tactical user map is refused before a name is asked.
     int SaveLayer(TObj* map, TPlane* plane);
     // The same for a chosen name.
     int SaveLayerTo(TObj* map, TPlane* plane, std::string path);
+    // Every layer of the user map into one set, named by the user (the map's own file
+    // proposed); the same results.
+    int SaveAllLayers(TObj* map);
+    int SaveLayersTo(TObj* map, const std::vector<TPlane*>& planes, std::string path);
+
+    // Before a tactical user map whose layers hold objects its files do not (created,
+    // changed or deleted since it was opened or its layers were saved) is discarded:
+    // asks whether to save each changed layer into a set of its own, all layers into
+    // one set, to go on without saving, or to cancel. True to go on (nothing to ask,
+    // saved, or not to be saved); false when cancelled or a save did not succeed.
+    bool KeepChanges(TObj* map);
 
     // One group of the layer (o a member or the head) into the open set: members first
     // in the order of the head's item 98, then the head; *lastNumber is the last
@@ -59,5 +73,11 @@ public:
 private:
     // beforeResult, then the closing message; true.
     bool Finish(const QString& text);
+    // The refusal of a map that is no tactical user map, said; false when the map is one.
+    bool RefusedMap(TObj* map, const TPlane* plane);
     TUserPrompter* prompter_;
 };
+
+// Tests: the writes of every layer save pass this limit (FailAfterBytes makes a disk
+// that fills up); null: none.
+void SetLayerSaveWriteLimitForTest(TWriteLimit limit);

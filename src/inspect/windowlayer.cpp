@@ -298,16 +298,21 @@ void windowlayer::delMap() {
     SetSliderEnabled(false);
     if (!chosenItem || !adminMaps) return;
     chosenItem = nullptr;
-    adminMaps->ClearHits();
-    const int row = layerWidget->currentRow();
-    TObj* map = MapAt(row);
+    TObj* map = MapAt(layerWidget->currentRow());
     if (!map) return;
     if (MapListFlags(map) & kParamMainMap) return;
     const int type = map->Type;
     if (type != kObjVectorMap && type != kObjRaster && type != kObjUserMap && type != kObjRegion) return;
+    // What the map holds unsaved is asked about first; a map kept stays as it was.
+    QAdminMaps* stack = adminMaps;
+    if (removeGuard_ && !removeGuard_(map)) return;
+    // The question may have refilled the list (a save does): the map is found again.
+    const int row = adminMaps == stack ? stack->IndexOfMap(map) : -1;
+    if (row < 0) return;
+    stack->ClearHits();
     // Whoever keeps pointers into the map lets go of them while it still exists.
     emit mapRemoved(map);
-    adminMaps->RemoveMap(row);
+    stack->RemoveMap(row);
     emit UpdateWindow(type == kObjRegion ? 0 : 2);
     emit UpdateScene();
     if (type == kObjUserMap) emit DeleteUserMap();

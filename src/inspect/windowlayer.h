@@ -34,6 +34,10 @@ public:
     // own runner here.
     std::function<void(QMenu*, QPoint)> menuRunner;
 
+    // Asked before "Удалить" takes a map out of the stack: false keeps it (the main
+    // window asks there what becomes of a user map whose files do not hold its objects).
+    void SetRemoveGuard(std::function<bool(TObj*)> guard) { removeGuard_ = std::move(guard); }
+
     // The form.
     QGridLayout* gridLayout = nullptr;
     QHBoxLayout* horizontalLayout = nullptr;
@@ -99,4 +103,5 @@ private:
     void FitNameColumn();
 
     QPixmap thumbnail;  // 36 x 36, the thumbnails are drawn in it
+    std::function<bool(TObj*)> removeGuard_;
 };

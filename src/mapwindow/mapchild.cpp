@@ -187,6 +187,10 @@ void MapChild::timerEvent(QTimerEvent* event) {
 }
 
 void MapChild::closeEvent(QCloseEvent* event) {
+    if (closeGuard_ && !closeGuard_()) {
+        event->ignore();
+        return;
+    }
     emit CloseChild();
     QGraphicsView::closeEvent(event);
 }

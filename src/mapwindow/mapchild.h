@@ -136,6 +136,9 @@ public:
     // negative answer is shown with its error text and leaves no edit mode.
     void ApplyEditMode(int mode);
     void SetEditModeSetup(std::function<int(int)> setup) { editModeSetup = std::move(setup); }
+    // Asked as the window closes: false keeps it open (the main window asks there what
+    // becomes of user maps whose objects their files do not hold).
+    void SetCloseGuard(std::function<bool()> guard) { closeGuard_ = std::move(guard); }
     // The common end of every edit operation with the engine's answer: a negative one
     // is shown with its error text; then the edit state is emptied, the active map
     // re-rendered and the window leaves its edit mode.
@@ -271,6 +274,10 @@ public:
     int OpenUserMap(QString fileName, TResFStore* store, QProgressBar* bar);
     // Whether a user map (of either kind) of exactly this path is in the window.
     bool HasOpenUserMap(const QString& fileName) const;
+    // The points and characteristics of the objects of a map just read from its set,
+    // taken from its open metric and semantics files into the objects: a map that is to
+    // live in memory only draws, picks and saves them from there.
+    static void TakeObjectsIntoMemory(TF20Map& map);
     // User maps the window makes (the tactical library implements them). A user map
     // file set beside `source` (a region, vector or user map), opened memory-only and
     // shown; null on failure.
@@ -732,6 +739,7 @@ private:
     TMapRenderer* renderer_ = nullptr;
     RenderImageAllocator imageAllocator;
     std::function<int(int)> editModeSetup;
+    std::function<bool()> closeGuard_;
     TWheelZoom wheelZoom_;
     TMapTaskInput* taskInput_ = nullptr;
     TMapEditInput* editInput_ = nullptr;

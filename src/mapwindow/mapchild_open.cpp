@@ -32,11 +32,13 @@ namespace {
 // Storage flags of a map that lives in memory only (all bits of 0xC8 set).
 constexpr uint32_t kUserMapStorage = 200;
 
+}  // namespace
+
 // A map that lives in memory only draws, picks and saves its objects from the points and
 // semantics they hold, never from its files: those of a map read from a set are taken
 // into the objects while the set's files are open. An object whose blocks are not in
 // the files whole keeps none (the reader has marked it deleted already).
-void TakeObjectsIntoMemory(TF20Map& map) {
+void MapChild::TakeObjectsIntoMemory(TF20Map& map) {
     const long metricSize = FileSizeOf(map.MetricFile);
     const long semSize = FileSizeOf(map.SemFile);
     std::vector<unsigned char> raw;
@@ -71,8 +73,6 @@ void TakeObjectsIntoMemory(TF20Map& map) {
     }
     map.RecalcBounds();
 }
-
-}  // namespace
 
 bool MapChild::HasOpenUserMap(const QString& fileName) const {
     // Tactical user maps (type 8) and user data maps (memory-only vector maps) alike.
@@ -128,6 +128,9 @@ int MapChild::OpenUserMap(QString fileName, TResFStore* store, QProgressBar* bar
                 if (TParamMap* p = QAdminMaps::GetParamMap(active)) p->Flags &= ~kParamActiveMap;
             shown->Param->Flags |= kParamActiveMap;
             shown->Param->Flags &= ~kParamMainMap;
+            // What a tactical map holds now is what its files hold: from here on what
+            // is created, changed or deleted in it is the user's unsaved work.
+            if (shown->Type == kObjUserMap) shown->KeptLayers.KeepAll(*shown);
         } else {
             // A map that could not be shown is not kept.
             rc = shownRc;

@@ -18,6 +18,7 @@
 #include "mapwindow/waitcursor.h"
 #include "model/errortext.h"
 #include "model/pathtext.h"
+#include "model/tf20map.h"
 #include "model/tmap.h"
 #include "model/tparammap.h"
 #include "model/treg.h"
@@ -36,6 +37,13 @@ QString MapFilePath(const TObj* map) {
     if (const TReg* reg = dynamic_cast<const TReg*>(map)) return PathText(reg->GetFileName());
     if (const TMap* m = dynamic_cast<const TMap*>(map)) return PathText(m->GetFileName());
     return QString();
+}
+
+// A map that lives in memory only has no overview image beside its file: what the
+// file holds is not what the map shows, and the operational map has no file at all.
+bool LivesInMemoryOnly(const TObj* map) {
+    const auto* f20 = dynamic_cast<const TF20Map*>(map);
+    return f20 && f20->IsMemoryOnly();
 }
 
 QRectF SceneRectOf(const TViewTransform& t, const TRectD& r) {
@@ -68,7 +76,7 @@ int MapChild::LoadMap(QString fileName, TObj* map, QProgressBar* bar, QString re
     if (!IsRenderable(map)) return kErrMapFormat;
     if (map->Bounds.Width() < 1e-12 || map->Bounds.Height() < 1e-12) return kErrNoGeoObjects;
 
-    if (navImageFile.isEmpty()) navImageFile = NavImageFileName(fileName);
+    if (navImageFile.isEmpty() && !LivesInMemoryOnly(map)) navImageFile = NavImageFileName(fileName);
     QImage* renderImage = renderImageFile.isEmpty() ? nullptr : new QImage(renderImageFile);
     QImage* navImage = navImageFile.isEmpty() ? nullptr : new QImage(navImageFile);
     // A saved image that cannot be read is no image: the map is rendered instead.
@@ -218,7 +226,7 @@ QImage* MapChild::RenderNavImage(TObj* map, QImage* navImage, bool saveBeside) {
         }
         const QString file = MapFilePath(map);
         // A navigator image that cannot be saved is still used.
-        if (saveBeside && !file.isEmpty()) navImage->save(NavImageFileName(file));
+        if (saveBeside && !file.isEmpty() && !LivesInMemoryOnly(map)) navImage->save(NavImageFileName(file));
     }
     *p = saved;
     return navImage;

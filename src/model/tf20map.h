@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "model/keptlayers.h"
 #include "model/tmap.h"
 
 class TF20SHeader;
@@ -65,6 +66,9 @@ public:
     int32_t DeclaredObjects = 0;
     int32_t UnreadObjects = 0;
     uint32_t StorageFlags = 0;
+    // Of a user map opened from its files into a window: what its layers held then or
+    // when they were last saved (a copy keeps track of nothing).
+    TKeptLayers KeptLayers;
     FILE* RecFile = nullptr;     // records ('s'), open only while an operation runs
     FILE* MetricFile = nullptr;  // metric ('m')
     FILE* SemFile = nullptr;     // semantics ('h')

@@ -116,6 +116,12 @@ QChar Localisation(char kind) {
 
 int FieldInt(const QString& s) { return s.trimmed().toInt(); }
 
+// The kind whose classifier table styles an object: a caption laid out by a template is
+// styled, and drawn, as a text.
+char StyleKind(char kind) {
+    return kind == kKindTemplateText ? kKindText : kind;
+}
+
 // A private copy of an open file in an unnamed temporary file, gone when it is closed:
 // the metric of a read-only sheet is carried to the region's meridian in such a copy.
 FILE* PrivateCopy(FILE* f) {
@@ -218,7 +224,10 @@ int TFileF20S_v6::Open(const std::string& path, TF20Map& map) {
     // A set that cannot be written (a read-only folder or medium) is opened for reading:
     // it is shown, and the map refuses every write into it.
     map.ReadOnly = false;
+    // A map that lives in memory only never writes into its set: it is read only.
+    const bool readOnly = map.IsMemoryOnly();
     auto open = [&](const char* letter) {
+        if (readOnly) return OpenMapFile(path, letter, "ro");
         FILE* f = OpenMapFile(path, letter, "r");
         if (f == nullptr && (f = OpenMapFile(path, letter, "ro")) != nullptr) map.ReadOnly = true;
         return f;
@@ -394,6 +403,10 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
         fontOfType = FontOfTypeHook();
     }
 
+    // The set stays as it is on disk when it could only be opened for reading, and when
+    // the map lives in memory only (a user map: its files hold what was saved).
+    const bool keepFiles = map.ReadOnly || map.IsMemoryOnly();
+
     int projection = 1, ellipsoid = 1;
     if (map.Param) {
         projection = map.Param->Projection;
@@ -435,7 +448,7 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
         }
         // A read-only sheet stays as it is on disk: its metric is carried over in a
         // private copy that the map reads from instead.
-        if (map.ReadOnly) {
+        if (keepFiles) {
             FILE* copy = PrivateCopy(map.MetricFile);
             if (copy == nullptr) {
                 Log(tr("Ошибка") + " " + tr("Метрика объекта не переведена ") + base);
@@ -627,7 +640,7 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
                             if (fontOfType) fontOfType(obj->Style.FontCode, obj->Style);
                         }
                     }
-                } else if (const TClassStyleIndex* index = indexFor(obj->Kind)) {
+                } else if (const TClassStyleIndex* index = indexFor(StyleKind(obj->Kind))) {
                     if (cls == '9')
                         obj->ApplyTextStyle(*index, semantics);
                     else
@@ -662,7 +675,7 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
         // The styles and carried records of a read-only sheet are kept in memory only;
         // of a writable one only the records whose bytes changed go back, so a sheet whose
         // records carry their styles already is left as it is on disk, time stamp included.
-        if ((styled || reprojected) && !map.ReadOnly) {
+        if ((styled || reprojected) && !keepFiles) {
             if (!WriteChangedRecords(map.RecFile, offset, chunk.data(), original.data(),
                                      std::size_t(count))) {
                 Log(tr("Ошибка") + " " + tr("Файл не записывается ") + PathText(path));
@@ -673,7 +686,7 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
 
     // The header last: it names the meridian the blocks are now on, and marks the sheet
     // as loaded only once its records carry their styles.
-    if (headerMustWrite && !map.ReadOnly && header.Write(map.RecFile) < 0) {
+    if (headerMustWrite && !keepFiles && header.Write(map.RecFile) < 0) {
         Log(tr("Ошибка") + " " + tr("Файл не записывается ") + PathText(path));
         return kErrWriteFile;
     }

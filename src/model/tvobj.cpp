@@ -234,12 +234,14 @@ bool TVObj::HitTest(TPnt p, double tol) const {
             return std::fabs(FirstPnt.X - p.X) <= 4 * tol && std::fabs(FirstPnt.Y - p.Y) <= 4 * tol;
         case kKindArea:
         case kKindHole:
-        case kKindText: {
+        case kKindText:
+        case kKindTemplateText: {
             if (MetricLength < 32) return false;
             std::vector<double> xy = MetricPoints();
             if (xy.size() < 4) return false;
-            if (Kind == kKindText) {
-                // A text's metric is its baseline box, open at the end.
+            if (Kind == kKindText || Kind == kKindTemplateText) {
+                // A caption's metric is its box, open at the end: the baseline box of a
+                // text, the four corners of a caption laid out by a template.
                 xy.push_back(xy[0]);
                 xy.push_back(xy[1]);
             }

@@ -34,6 +34,7 @@ enum TObjKind : char {
     kKindText = '4',
     kKindCompactText = '5',
     kKindSpacedText = '6',
+    kKindTemplateText = '7',  // caption laid out by a template (SXF label templates)
     kKindSpecialLine = 'C',  // special line of a tactical object
 };
 

@@ -109,6 +109,7 @@ int QRastr_Map::Prepare(const ImImage& source) {
     Release();
     fault = TransformFault::None;
     framePoints = 0;
+    meridian = 0.0;
     failedFile.clear();
     const int read = ReadRefFile();
     if (read == -1) return Fail(TransformFault::ReferenceUnreadable, read);
@@ -118,11 +119,13 @@ int QRastr_Map::Prepare(const ImImage& source) {
     const int32_t n = block->PointCount;
     const int32_t frame = block->FramePointCount;
     framePoints = frame;
+    meridian = block->AxialMeridian;
     // The output block names the frame corners: a frame without four of them is refused
     // before anything is computed.
     if (frame < 4 || frame > n) return Fail(TransformFault::FrameCorners, -9);
-    // A meridian beyond a full turn is no meridian (and has no zone).
-    if (!(std::fabs(block->AxialMeridian) <= 2.0 * 3.141592653589793)) return Fail(TransformFault::AxialMeridian, -9);
+    // The world file carries the false easting of the meridian's zone: on any meridian but
+    // the zone's own the image would land beside its place.
+    if (!IsZoneAxialMeridian(block->AxialMeridian)) return Fail(TransformFault::AxialMeridian, -9);
     if (source.data_type != kImByte || source.width <= 0 || source.height <= 0 ||
         source.data.size() < source.PlaneSize() * static_cast<size_t>(source.ColorPlanes()))
         return Fail(TransformFault::SourceImage, -9);
@@ -249,8 +252,7 @@ int QRastr_Map::Prepare(const ImImage& source) {
 void QRastr_Map::FillOutputPoints() {
     const double P = pixelSize;
     const double L0 = block->AxialMeridian;
-    const long long seconds = static_cast<long long>(std::trunc(L0 * kRefDegPerRad * 3600.0));
-    const long long zone = seconds / 21600 + (seconds % 21600 != 0 ? 1 : 0);
+    const int64_t zone = ZoneOfAxialMeridian(L0);
     outBlock.CoefLin[0] = P;
     outBlock.CoefLin[1] = 0.0;
     outBlock.CoefLin[2] = static_cast<double>(zone) * 1000000.0 + 500000.0 + minE;

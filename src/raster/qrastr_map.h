@@ -32,7 +32,7 @@ enum class TransformFault {
     ReferenceUnsound,     // the reference file is not one the binding dialog writes
     FrameCorners,         // the sheet frame has no four corners (FramePoints says how many points)
     FrameExtent,          // the frame points span nothing on the ground or in the image
-    AxialMeridian,        // the axial meridian is beyond a full turn
+    AxialMeridian,        // the axial meridian is not a zone's own (AxialMeridian says which)
     SourceImage,          // the raster is not an 8-bit image holding its planes
     NoMemory,
     OutputFormat,         // the output's extension names no format written (tif, bmp)
@@ -49,9 +49,11 @@ public:
     // Transforms source into a new image handed to result and writes it under outName
     // with its ".itt" and ".tfw". 1 written; -1 not written (also when the reference
     // file does not open or is short); -4 out of memory; -9 the reference cannot serve:
-    // counts or indices out of range, an axial meridian beyond a full turn, a frame with no extent, or a frame whose corners
-    // are not found, or a source that is not an 8-bit image holding its planes. Nothing
-    // is written unless the result is 1 or a write failed.
+    // counts or indices out of range, an axial meridian that is not a 6-degree zone's own
+    // (6 x zone - 3 degrees: the world file carries that zone's false easting), a frame
+    // with no extent, or a frame whose corners are not found, or a source that is not an
+    // 8-bit image holding its planes. Nothing is written unless the result is 1 or a write
+    // failed.
     int Transform(const ImImage& source, std::shared_ptr<ImImage>& result, const QString& outName);
 
     // Reads the reference file (a file without triangles is accepted). 1, -1, -4 or -9 as
@@ -82,6 +84,8 @@ public:
     // written that go with it.
     TransformFault Fault() const { return fault; }
     int32_t FramePoints() const { return framePoints; }
+    // The axial meridian (radians) of the reference file read last; 0 before one is read.
+    double AxialMeridian() const { return meridian; }
     const QString& FailedFile() const { return failedFile; }
 
 private:
@@ -117,5 +121,6 @@ private:
     std::vector<int32_t> scanOrder;  // triangle indices in the correction's search order
     TransformFault fault = TransformFault::None;
     int32_t framePoints = 0;
+    double meridian = 0.0;
     QString failedFile;
 };

@@ -22,12 +22,6 @@ double FoldAngle(double a) {
     return a;
 }
 
-// The zone number of an axial meridian in radians: whole seconds of arc over 21600, rounded up.
-int64_t ZoneOfMeridian(double meridian) {
-    const auto s = static_cast<int64_t>(meridian * kRefDegPerRad * 3600.0);
-    return s / 21600 + (s % 21600 != 0 ? 1 : 0);
-}
-
 // Row pointers over the columns of a vector pair, as the solver takes matrices.
 struct Rows {
     double* r[2];
@@ -107,7 +101,8 @@ int QTransfrm::Prepare(const ImImage& source, double& proposal) {
     if (sourceWidth <= 0 || sourceHeight <= 0) return -9;
     pointCount = block->PointCount;
     workingCount = pointCount;
-    if (!std::isfinite(block->AxialMeridian)) return -9;
+    // The world file carries the false easting of the meridian's zone.
+    if (!IsZoneAxialMeridian(block->AxialMeridian)) return -9;
 
     outBlock = *block;
     std::fill(outBlock.Scale, outBlock.Scale + 4, 0.0);
@@ -493,7 +488,7 @@ int QTransfrm::Transform(const ImImage& source, std::shared_ptr<ImImage>& result
         Resample(source, *out, r);
 
         // The world file: columns along the turned parallels, rows down the turned meridian.
-        const int64_t zone = ZoneOfMeridian(block->AxialMeridian);
+        const int64_t zone = ZoneOfAxialMeridian(block->AxialMeridian);
         const double T = minY + H * r;
         const double X0 = cx + cosT * (minX - cx) - sinT * (T - cy);
         const double Y0 = cy + sinT * (minX - cx) + cosT * (T - cy);

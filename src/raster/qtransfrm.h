@@ -28,7 +28,9 @@ public:
     // Reads the reference file and prepares the grid; the finer of the photo's two ground
     // sampling distances, truncated to whole centimetres plus 1e-13, goes to `proposal`.
     // 1; -1 the file does not read; -4 out of memory; -9 the file is no sound reference
-    // file, the photo has no pixels, or the control points span no triangle of positive area.
+    // file, its axial meridian is not a 6-degree zone's own (the world file carries that
+    // zone's false easting), the photo has no pixels, or the control points span no
+    // triangle of positive area.
     int ProposeResolution(const ImImage& source, double& proposal);
     // Whether an output image at `resolution` metres a pixel can be had: 1, or -4 when its
     // size passes the imaging layer's limit (or the resolution is not positive); -9 before a
@@ -61,6 +63,8 @@ public:
     const double* PixelOutline() const { return pixelOutline; }
     void TurnedExtent(double out[4]) const;  // minX', minY', maxX', maxY'
     const TRepPointBlock& OutputBlock() const { return outBlock; }
+    // The block of the reference file read last; null until one has been read whole.
+    const TRepPointBlock* ReferenceBlock() const { return block.get(); }
     double PlaneX(int i) const { return plane[0][size_t(i)]; }
     double PlaneY(int i) const { return plane[1][size_t(i)]; }
 

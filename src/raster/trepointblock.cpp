@@ -1,6 +1,7 @@
 #include "raster/trepointblock.h"
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "geodesy/projections.h"
@@ -115,6 +116,20 @@ void DecodeRefBand(const unsigned char* in, TRefBand& band) {
 void RefProjectLonLat(const TRepPointBlock& block, double lonDeg, double latDeg, double& easting,
                       double& northing) {
     GeoToGaussKras(latDeg / kRefDegPerRad, lonDeg / kRefDegPerRad, block.AxialMeridian, easting, northing);
+}
+
+int64_t ZoneOfAxialMeridian(double meridian) {
+    const double degrees = meridian * kRefDegPerRad;
+    if (!(std::fabs(degrees) <= 360.0)) return 0;
+    const auto seconds = static_cast<int64_t>(std::trunc(degrees * 3600.0));
+    return seconds / 21600 + (seconds % 21600 != 0 ? 1 : 0);
+}
+
+bool IsZoneAxialMeridian(double meridian) {
+    const int64_t zone = ZoneOfAxialMeridian(meridian);
+    // A millionth of a degree covers the round trip through radians of a meridian typed
+    // in whole degrees.
+    return zone >= 1 && zone <= 60 && std::fabs(meridian * kRefDegPerRad - double(6 * zone - 3)) < 1e-6;
 }
 
 void RefSourceFitPoint(const TRepPointBlock& block, int i, double& x, double& y) {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSettings>
 
 #include <algorithm>
@@ -141,21 +142,26 @@ int TCreatPasportReg::AddZapReg() {
     for (double v : PasportReg->Corners)
         if (v != 0.0) RegionCornersSet = true;
 
-    // The records files of the folder that the passport does not hold yet: user data
-    // maps (".svc") are never offered.
+    // The records files of the folder that the passport does not hold yet and that can
+    // be a sheet: those of a set with its passport beside them. User maps (".svc" user
+    // data, ".spc" tactical, in any case) are sets of the same form but no sheets, and
+    // an SXF source or a Shapefile beside the sheets has no passport.
     std::vector<std::string> held;
     GetZapNames(held);
     std::set<std::string> heldKeys;
     for (const std::string& n : held) heldKeys.insert(SheetKey(n));
     const QString folder = QFileInfo(passport).absolutePath();
     QDir dir(folder);
+    QSet<QString> present;
+    for (const QString& name : dir.entryList(QDir::Files)) present.insert(name.toLower());
     const QStringList listed =
         dir.entryList({QStringLiteral("*.s*")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     QStringList offered;
     for (const QString& name : listed) {
-        if (name.indexOf(QStringLiteral(".svc"), 1) >= 0) continue;
-        // An SXF source beside the sheets converted from it is no sheet.
-        if (QFileInfo(name).suffix().compare(QLatin1String("sxf"), Qt::CaseInsensitive) == 0) continue;
+        const QString suffix = QFileInfo(name).suffix().toLower();
+        if (suffix.size() != 3 || suffix == QLatin1String("svc") || suffix == QLatin1String("spc")) continue;
+        const QString passportName = name.left(name.size() - 3) + QLatin1Char('p') + suffix.mid(1);
+        if (!present.contains(passportName.toLower())) continue;
         if (heldKeys.count(SheetKey(ToCp1251(name))) > 0) continue;
         offered << name;
     }

@@ -24,7 +24,10 @@ namespace {
 
 thread_local TDrawObserver* g_drawObserver = nullptr;
 
-bool IsTextKind(char kind) { return kind == kKindText || kind == kKindCompactText || kind == kKindSpacedText; }
+bool IsTextKind(char kind) {
+    return kind == kKindText || kind == kKindCompactText || kind == kKindSpacedText ||
+           kind == kKindTemplateText;
+}
 
 uint8_t RatioByte(double ratio) {
     if (!(ratio > 0.0)) return 0;

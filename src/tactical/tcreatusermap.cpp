@@ -15,12 +15,15 @@
 #include "model/cp1251.h"
 #include "model/f20sfiles.h"
 #include "model/geometry.h"
+#include "model/tf20sobjrec.h"
 #include "model/tf20spassportrec.h"
 #include "model/tmap.h"
 #include "model/tparammap.h"
 #include "model/tpasportreg0.h"
 #include "model/tpasportreg1.h"
+#include "model/tplane.h"
 #include "model/treg.h"
+#include "model/tvobj.h"
 #include "model/tuserprompter.h"
 
 namespace {
@@ -107,6 +110,26 @@ bool AllFinite(const double* v, int n) {
     for (int i = 0; i < n; ++i)
         if (!std::isfinite(v[i])) return false;
     return true;
+}
+
+// The five points (a closed outline) and the corner text of the first live frame object
+// of a map; false when it has none of five points.
+bool OwnFrameOf(const TMap& map, double p[10], std::string* text) {
+    for (int i = 0; i < map.Size(); ++i) {
+        const auto* plane = dynamic_cast<const TPlane*>(map.At(i));
+        for (int k = 0; plane && k < plane->Size(); ++k) {
+            const auto* obj = dynamic_cast<const TVObj*>(plane->At(k));
+            if (!obj || obj->Deleted || TF20SObjRec::CodeToNumber(obj->Code) != uint32_t(kFrameCode)) continue;
+            if (obj->MetricLength != 80) return false;
+            unsigned char raw[80];
+            if (obj->ReadMetric(raw, sizeof raw) != int(sizeof raw)) return false;
+            for (int n = 0; n < 10; ++n) p[n] = bytecodec::GetF64(raw + 8 * n);
+            text->clear();
+            obj->ReadSem(*text);
+            return AllFinite(p, 10);
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -339,17 +362,10 @@ bool TCreatUserMap::CreateEmptyFiles(QString pathText, TObj* source, bool) {
         Warn(QStringLiteral("Ошибка при создании модели карты"));
         return false;
     }
+    // A source that gives no set leaves whatever lies at the path alone.
     const TPasportReg0* regionRecord = nullptr;
     const TMap* map = nullptr;
-    if (auto* region = dynamic_cast<TReg*>(source)) {
-        auto* first = dynamic_cast<TMap*>(region->At(0));
-        if (!first || !first->Passport || first->Passport->GetFileName().empty()) return false;
-        regionRecord = region->Passport;
-        if (!regionRecord) return false;
-    } else {
-        map = dynamic_cast<TMap*>(source);
-        if (!map) return false;
-    }
+    if (!SourceOfSet(source, &regionRecord, &map)) return false;
     if (!QFileInfo(pathText).fileName().contains(QLatin1Char('.'))) return false;
     const std::string path = Bytes(pathText);
     const std::string passport = CompanionName(path, 'p');
@@ -357,13 +373,48 @@ bool TCreatUserMap::CreateEmptyFiles(QString pathText, TObj* source, bool) {
 
     FilePtr s, h, m;
     if (!CreateCompanions(path, s, h, m)) return false;
+    // The passport companion the user opens the set by (unless `path` names another
+    // member of the set).
+    const bool makePassport = passport == path;
+    FilePtr p(makePassport ? std::fopen(path.c_str(), "w+b") : nullptr);
+    bool written = (!makePassport || p) && WriteEmptySet(source, s.get(), m.get(), h.get(), p.get());
+    for (FilePtr* f : {&s, &h, &m, &p})
+        if (*f && std::fclose(f->release()) != 0) written = false;
+    if (!written) {
+        RemoveSet(path, makePassport);
+        return false;
+    }
+    return true;
+}
+
+bool TCreatUserMap::SourceOfSet(TObj* source, const TPasportReg0** region, const TMap** map) {
+    *region = nullptr;
+    *map = nullptr;
+    if (auto* reg = dynamic_cast<TReg*>(source)) {
+        auto* first = dynamic_cast<TMap*>(reg->At(0));
+        if (!first || !first->Passport || first->Passport->GetFileName().empty()) return false;
+        *region = reg->Passport;
+        return *region != nullptr;
+    }
+    *map = dynamic_cast<TMap*>(source);
+    return *map != nullptr;
+}
+
+bool TCreatUserMap::WriteEmptySet(TObj* source, FILE* s, FILE* m, FILE* h, FILE* passport) {
+    if (!source) {
+        Warn(QStringLiteral("Ошибка при создании модели карты"));
+        return false;
+    }
+    const TPasportReg0* regionRecord = nullptr;
+    const TMap* map = nullptr;
+    if (!s || !m || !h || !SourceOfSet(source, &regionRecord, &map)) return false;
 
     bool written = false;
     std::string sheetName;
     int32_t scale = 0;
     int ellipsoid = 1, projection = 1;
     if (regionRecord) {
-        written = WriteRegionSet(s.get(), m.get(), h.get(), *regionRecord, 1, 3);
+        written = WriteRegionSet(s, m, h, *regionRecord, 1, 3);
         scale = regionRecord->Scale;
         ellipsoid = regionRecord->GetEllipsoid();
         projection = regionRecord->GetProjection();
@@ -382,52 +433,47 @@ bool TCreatUserMap::CreateEmptyFiles(QString pathText, TObj* source, bool) {
         PutTwoDigits(record.Ellipsoid, ellipsoid);
         PutTwoDigits(record.Projection, projection);
         std::copy(map->Corners, map->Corners + 8, record.Corners);
-        written = WriteHeader(s.get(), record);
+        written = WriteHeader(s, record);
         if (written) {
             // The frame origin and rotation the map's coordinates are given in.
             unsigned char frame[24];
             bytecodec::PutF64(frame, map->Frame.X0);
             bytecodec::PutF64(frame + 8, map->Frame.Y0);
             bytecodec::PutF64(frame + 16, map->Frame.Angle);
-            written = WriteFileAt(s.get(), 88, frame, sizeof frame);
+            written = WriteFileAt(s, 88, frame, sizeof frame);
         }
         TRectD b = map->SheetRect;
         if (b.IsEmpty() || b.IsDegenerate()) b = map->Bounds;
         int last = 0;
-        if (written && !b.IsEmpty() && !b.IsDegenerate()) {
+        double own[10];
+        std::string ownText;
+        if (written && map->Type == kObjUserMap && OwnFrameOf(*map, own, &ownText)) {
+            // A user map's own frame (the region's outline it was made over) goes on as
+            // the frame of a set its layers are saved into.
+            written = WriteFrameRecord(s, m, h, own, ownText);
+            last = 1;
+        } else if (written && !b.IsEmpty() && !b.IsDegenerate()) {
             const double p[10] = {b.x1, b.y1, b.x1, b.y2, b.x2, b.y2, b.x2, b.y1, b.x1, b.y1};
             bool corners = false;
             for (double c : map->Corners) corners = corners || c != 0.0;
             const int e = ellipsoid == 9 ? 9 : 1, pr = projection == 15 ? 15 : 1;
-            written = WriteFrameRecord(s.get(), m.get(), h.get(), p,
-                                       corners ? CornerText(map->Corners, e, pr) : "");
+            written = WriteFrameRecord(s, m, h, p, corners ? CornerText(map->Corners, e, pr) : "");
             last = 1;
         }
         sheetName = map->GetName();
-        if (written) written = FinishHeader(s.get(), m.get(), h.get(), sheetName.substr(0, 16), last, 1, 3);
+        if (written) written = FinishHeader(s, m, h, sheetName.substr(0, 16), last, 1, 3);
     }
-    s.reset();
-    h.reset();
-    m.reset();
-
-    // The passport companion the user opens the set by (unless `path` names another
-    // member of the set).
-    const bool makePassport = written && passport == path;
-    if (makePassport) {
+    if (written && passport) {
         TF20SPassportRec rec;
         SetFixed(rec.SheetName, sheetName, '\0');
         rec.SetScale(scale);
         PutTwoDigits(rec.Ellipsoid, ellipsoid);
         PutTwoDigits(rec.Projection, projection);
-        FilePtr p(std::fopen(path.c_str(), "w+b"));
         unsigned char second[TF20SPassportRec::kSize];
         EncodeSecondPassportRecord(second, sheetName, scale, "F20S");
-        written = p && rec.Write(p.get()) == 1 &&
-                  WriteFileAt(p.get(), TF20SPassportRec::kSize, second, sizeof second);
+        written = rec.Write(passport) == 1 && WriteFileAt(passport, TF20SPassportRec::kSize, second, sizeof second);
     }
-    if (!written) {
-        RemoveSet(path, makePassport);
-        return false;
-    }
-    return true;
+    for (FILE* f : {s, m, h, passport})
+        if (f && std::fflush(f) != 0) written = false;
+    return written;
 }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+class TMap;
 class TObj;
 class TPasportReg0;
 class TUserPrompter;
@@ -50,6 +51,11 @@ public:
     // first sheet has no file name, a path without a dot, or a failed write (the
     // partial set is removed). `tactical` changes nothing.
     bool CreateEmptyFiles(QString path, TObj* source, bool tactical);
+    // The same set written into files already open, empty, for reading and writing: the
+    // records, metric and semantics files and, when given, the passport companion. Each
+    // is flushed; false when the source gives no set or a write fails (what was written
+    // stays for the caller to discard).
+    bool WriteEmptySet(TObj* source, FILE* records, FILE* metric, FILE* semantics, FILE* passport);
 
     // The path a chosen name becomes: its folder, "/", its base name up to the first
     // dot, "." and its last extension (`fallbackExtension` when it has none).
@@ -59,6 +65,9 @@ public:
     static bool IsPlainFileName(const std::string& name);
 
 private:
+    // The region record of a region source (whose first sheet names its file), or the
+    // map of a vector or user map source; false for any other source.
+    static bool SourceOfSet(TObj* source, const TPasportReg0** region, const TMap** map);
     // The header, the frame object over the region and the final header fields.
     bool WriteRegionSet(FILE* records, FILE* metric, FILE* semantics, const TPasportReg0& region, int value1,
                         int value2);

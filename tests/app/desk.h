@@ -8,12 +8,14 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QString>
+#include <QTemporaryDir>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +27,7 @@
 #include "model/loadmap.h"
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
+#include "support/testsettings.h"
 
 namespace desk {
 
@@ -71,7 +74,17 @@ inline QString StatusField(const Brevane& w, int pos) {
     return fields[pos]->text();
 }
 
+// The main window reads its geometry and docks from the user's settings as it starts and
+// stores them as it closes: while this lives they go to a folder of the test's own, so a
+// test neither starts from another's nor leaves its own behind.
+struct OwnSettingsFolder {
+    QTemporaryDir dir;
+    OwnSettingsFolder() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path()); }
+    ~OwnSettingsFolder() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, TestSettingsFolder()); }
+};
+
 struct Desk {
+    OwnSettingsFolder settings;
     apptest::AppWorld world;
     std::unique_ptr<Brevane> w;
     TScriptedPrompter* said = nullptr;  // owned by the main window
@@ -141,6 +154,32 @@ struct Desk {
     }
     // The text of a status-bar field.
     QString Field(int pos) const { return StatusField(*w, pos); }
+    // The main window closed and started again over the same folders, as the program
+    // ends and starts anew; a new script answers its boxes.
+    void Restart() {
+        for (QMdiSubWindow* sub : w->mdiArea->subWindowList())
+            if (auto* c = qobject_cast<MapChild*>(sub->widget())) c->prompter = nullptr;
+        w->mdiArea->closeAllSubWindows();
+        w.reset();
+        auto script = std::make_unique<TScriptedPrompter>();
+        said = script.get();
+        w = world.StartWindow(std::move(script));
+    }
+
+    // The active map window as the user sees it, once the events waiting are done.
+    QImage Shot() const {
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        return Child()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    // Whether any pixel within 6 of the map point differs between the two images.
+    bool DiffersAt(const QImage& a, const QImage& b, QPointF mapPoint) const {
+        const QPoint c = Child()->mapFromScene(At(mapPoint.x(), mapPoint.y()));
+        for (int y = c.y() - 6; y <= c.y() + 6; ++y)
+            for (int x = c.x() - 6; x <= c.x() + 6; ++x)
+                if (a.valid(x, y) && b.valid(x, y) && a.pixel(x, y) != b.pixel(x, y)) return true;
+        return false;
+    }
+
     // The texts of the boxes shown since the desk was made.
     QStringList Boxes() const {
         QStringList out;

@@ -33,22 +33,23 @@
 #include "app/brevane.h"
 #include "app/startup.h"
 #include "appworld.h"
-#include "desk.h"
 #include "demodata.h"
+#include "desk.h"
 #include "editengine/tmapeditor.h"
 #include "editing/qqorharobj.h"
 #include "editing/quickedit.h"
 #include "editing/teditinput.h"
 #include "fixtures/f20sfixture.h"
-#include "menuclicks.h"
+#include "inspect/qdialogobjinfo.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/mapinput.h"
 #include "mapwindow/qadminmaps.h"
+#include "menuclicks.h"
 #include "model/errortext.h"
 #include "model/geometry.h"
 #include "model/tf20map.h"
-#include "model/tparammap.h"
 #include "model/tmap.h"
+#include "model/tparammap.h"
 #include "model/tplane.h"
 #include "model/treg.h"
 #include "model/tvobj.h"
@@ -807,6 +808,98 @@ TEST_F(RealSheetCommands, FilteringThatRemovesNothingSaysSoAndWritesNothing) {
         EXPECT_EQ(river->Number, number);
         EXPECT_EQ(sheet->LastNumber, last);
         EXPECT_TRUE(desk::SetStamps(d.opened) == files) << "the sheet's files were written";
+    }
+}
+
+// The SXF label templates of the real sheet come as captions laid out by their template
+// item (kind '7'): the ford's "6 / 0.5 Т" of class 92172000, the bridge's "ЖБ 185-6 / 40"
+// of class 92170000. Each is drawn where its box lies, and "Идентификация" with a click on
+// its drawn text picks it, as a click on any caption picks that caption: the object
+// information dialog lists it among the objects under the click and it becomes the
+// picked object, which "Справка " then shows.
+TEST_F(RealSheetCommands, TemplateCaptionIsDrawnAndPickedAtItsText) {
+    const struct {
+        const char* code;
+        int index;  // among the sheet's captions of the class
+    } rows[] = {{"92172000", 0}, {"92170000", 3}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.code);
+        ASSERT_TRUE(Open());
+        DemoDesk& d = *desk;
+        // The program's own chooser: the object information dialog.
+        d.Child()->SetObjectChooser(ObjInfoChooser());
+        const std::vector<TVObj*> captions = ObjectsOf(sheet, r.code, '7');
+        ASSERT_GT(int(captions.size()), r.index);
+        TVObj* caption = captions[size_t(r.index)];
+        const std::vector<double> box = ReadAllMetric(*caption);
+        ASSERT_EQ(box.size(), 8u);
+        const TPnt centre((box[0] + box[4]) / 2, (box[1] + box[5]) / 2);
+        ASSERT_TRUE(d.ScrollTo(centre));
+        // Zoomed in until the box is a hand's breadth on the screen.
+        auto screenBox = [&] {
+            return QRect(d.Child()->mapFromScene(d.At(TPnt(box[0], box[5]))),
+                         d.Child()->mapFromScene(d.At(TPnt(box[4], box[1]))));
+        };
+        for (int i = 0; i < 6 && screenBox().width() < 120; ++i) ASSERT_TRUE(d.Zoom(centre, 1));
+        ASSERT_TRUE(d.Child()->viewport()->rect().contains(d.Child()->mapFromScene(d.At(centre))));
+
+        // The caption's ink: what the map shows in its box with it and without it.
+        auto shot = [&] {
+            d.Child()->RefreshMap();
+            QApplication::processEvents();
+            return d.Child()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        caption->Visible = 0;
+        const QImage without = shot();
+        caption->Visible = 1;
+        const QImage with = shot();
+        const QRect inBox = screenBox().intersected(d.Child()->viewport()->rect());
+        const QPoint middle = inBox.center();
+        std::optional<QPoint> ink;
+        int inked = 0;
+        for (int y = inBox.top(); y <= inBox.bottom(); ++y)
+            for (int x = inBox.left(); x <= inBox.right(); ++x)
+                if (with.pixel(x, y) != without.pixel(x, y)) {
+                    ++inked;
+                    if (!ink || (QPoint(x, y) - middle).manhattanLength() < (*ink - middle).manhattanLength())
+                        ink = QPoint(x, y);
+                }
+        ASSERT_GE(inked, 20) << "the caption is drawn in its box";
+
+        // "Идентификация" and a click on the ink: the dialog steps to the caption and
+        // takes it.
+        for (int i = 0; i < 2 && d.Child()->modeFun != ModeFun::PickObjects; ++i)
+            d.Act("identObjAct")->trigger();
+        const QString wanted = QString::number(caption->Number);
+        QStringList listed;  // the codes the dialog showed
+        {
+            apptest::DialogAnswer<QDialogObjInfo> chooser([&](QDialogObjInfo& dialog) {
+                listed << dialog.lineEd_klk->text();
+                while (dialog.lineEd_nom->text() != wanted && dialog.pushButton_next->isEnabled()) {
+                    QTest::mouseClick(dialog.pushButton_next, Qt::LeftButton);
+                    listed << dialog.lineEd_klk->text();
+                }
+                if (dialog.lineEd_nom->text() == wanted)
+                    QTest::mouseClick(dialog.pushButton_Vibor, Qt::LeftButton);
+            });
+            d.Click(d.Child()->mapToScene(*ink));
+        }
+        auto* picked = dynamic_cast<TVObj*>(d.Child()->currentObj);
+        ASSERT_NE(picked, nullptr) << "listed: " << listed.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(picked->Number, caption->Number)
+            << "listed: " << listed.join(QLatin1Char(' ')).toStdString();
+
+        // "Справка " of the right-click menu there shows the caption.
+        QString number, code;
+        apptest::DialogAnswer<QDialogObjInfo> info([&](QDialogObjInfo& dialog) {
+            number = dialog.lineEd_nom->text();
+            code = dialog.lineEd_klk->text();
+        });
+        d.menus->choose = QString::fromUtf8("Справка ");
+        d.Click(d.Child()->mapToScene(*ink), Qt::RightButton);
+        EXPECT_EQ(info.answered, 1);
+        EXPECT_EQ(number.toStdString(), wanted.toStdString());
+        EXPECT_EQ(code.toStdString(), r.code);
     }
 }
 

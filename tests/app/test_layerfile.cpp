@@ -203,30 +203,11 @@ struct SituationDesk : desk::Desk {
         return items.isEmpty() ? nullptr : items.first();
     }
 
-    // The main window closed and started again over the same folders.
+    // The program started again: the window's maps are gone with it.
     void Restart() {
-        for (QMdiSubWindow* sub : w->mdiArea->subWindowList())
-            if (auto* c = qobject_cast<MapChild*>(sub->widget())) c->prompter = nullptr;
-        w->mdiArea->closeAllSubWindows();
-        w.reset();
-        auto script = std::make_unique<TScriptedPrompter>();
-        said = script.get();
-        w = world.StartWindow(std::move(script));
+        desk::Desk::Restart();
         child = nullptr;
         user = nullptr;
-    }
-
-    QImage Shot() {
-        for (int i = 0; i < 10; ++i) QApplication::processEvents();
-        return Child()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    }
-    // Whether any pixel within 6 of the map point differs between the two images.
-    bool DiffersAt(const QImage& a, const QImage& b, QPointF mapPoint) const {
-        const QPoint c = Child()->mapFromScene(At(mapPoint.x(), mapPoint.y()));
-        for (int y = c.y() - 6; y <= c.y() + 6; ++y)
-            for (int x = c.x() - 6; x <= c.x() + 6; ++x)
-                if (a.valid(x, y) && b.valid(x, y) && a.pixel(x, y) != b.pixel(x, y)) return true;
-        return false;
     }
 };
 
@@ -258,7 +239,9 @@ TEST(LayerFile, SavedSituationDrawsAfterRestart) {
         FileDialogAnswers answers({saved});
         BoxAnswers boxes;
         LayerCommand(*d.w, item, QStringLiteral("Сохранить в файл "));
-        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('|').toStdString();
+        // What was written and where is said.
+        EXPECT_EQ(boxes.texts, QStringList{QString::fromUtf8("Слой «%1» сохранен в файл\n %2\nЗаписано объектов: 3")
+                                               .arg(item->text(0), saved)});
         EXPECT_EQ(answers.titles, QStringList{QStringLiteral("Сохранить файл")});
     }
     ASSERT_TRUE(QFileInfo::exists(saved));
@@ -293,7 +276,8 @@ TEST(LayerFile, SavedSituationDrawsAfterRestart) {
         FileDialogAnswers answers({resaved});
         BoxAnswers boxes;
         LayerCommand(*d.w, again, QStringLiteral("Сохранить в файл "));
-        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('|').toStdString();
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_TRUE(boxes.texts[0].contains(resaved)) << boxes.texts[0].toStdString();
     }
     const auto first = SignsOfSet(SetBytes(saved)), second = SignsOfSet(SetBytes(resaved));
     for (const Sign& s : Signs()) {
@@ -306,14 +290,16 @@ TEST(LayerFile, SavedSituationDrawsAfterRestart) {
 }
 
 // "Сохранить в файл " with a name typed without extension: the chosen filter's extension
-// is appended. Only tactical user maps are written: a name of the second filter's kind
-// ends the command without writing, and the user is told so.
+// is appended, and the user is told what was written where. Only tactical user maps are
+// written: a name of the second filter's kind ends the command without writing, and the
+// user is told so.
 TEST(LayerFile, SaveTakesTheChosenFiltersExtension) {
     struct Case {
         const char* name;
         const char* filter;
         QStringList written, notWritten;
-        const char* told;  // what the user is told, empty for nothing
+        const char* told;  // what the user is told, with the name written or refused
+        const char* file;
     };
     SituationDesk d;
     ASSERT_NE(d.user, nullptr) << d.Boxes().join('|').toStdString();
@@ -322,9 +308,9 @@ TEST(LayerFile, SaveTakesTheChosenFiltersExtension) {
     const QString stem = d.folder + QStringLiteral("/chosen");
     const Case cases[] = {
         {"tactical user map", "Пользовательские карты ОТО(*.ppc)",
-         {"chosen.ppc", "chosen.spc", "chosen.mpc", "chosen.hpc"}, {"chosen.pvc"}, ""},
+         {"chosen.ppc", "chosen.spc", "chosen.mpc", "chosen.hpc"}, {"chosen.pvc"}, "сохранен в файл", "chosen.ppc"},
         {"user data map", "Карты пользовательских данных (*.pvc)", {}, {"chosen.pvc", "chosen.ppc", "chosen.spc"},
-         "не записан"},
+         "не записан", "chosen.pvc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -336,19 +322,51 @@ TEST(LayerFile, SaveTakesTheChosenFiltersExtension) {
         BoxAnswers boxes;
         LayerCommand(*d.w, item, QStringLiteral("Сохранить в файл "));
         EXPECT_EQ(answers.titles.size(), 1);
-        if (*c.told == 0) {
-            EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('|').toStdString();
-        } else {
-            // Nothing written is said, with the name.
-            ASSERT_EQ(boxes.texts.size(), 1);
-            EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("chosen.pvc")) &&
-                        boxes.texts[0].contains(QString::fromUtf8("не записан")))
-                << boxes.texts[0].toStdString();
-        }
+        // What was or was not written is said, with the name.
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_TRUE(boxes.texts[0].contains(QString::fromUtf8(c.file)) &&
+                    boxes.texts[0].contains(QString::fromUtf8(c.told)))
+            << boxes.texts[0].toStdString();
         for (const QString& f : c.written) EXPECT_TRUE(QFileInfo::exists(d.folder + "/" + f)) << f.toStdString();
         for (const QString& f : c.notWritten) EXPECT_FALSE(QFileInfo::exists(d.folder + "/" + f)) << f.toStdString();
         EXPECT_FALSE(QFileInfo::exists(stem)) << "no file without extension";
     }
+}
+
+// "Сохранить в файл " on a layer of a user data map (.pvc): no name is asked, and the box
+// says why nothing can be written, naming the layer and the map.
+TEST(LayerFile, UserDataMapLayerIsRefusedWithTheReason) {
+    desk::Desk d;
+    ASSERT_NE(d.w, nullptr);
+    MapChild* child = d.Open(d.rag);
+    ASSERT_NE(child, nullptr);
+    const std::string folder = apptest::Std(QFileInfo(d.rag).path());
+    fixtures::F20SSheetSpec spec = fixtures::SampleSheet(folder, "own", 0, 0, 55.0, 37.0);
+    spec.Suffix = "vc";
+    const QString data = QString::fromStdString(fixtures::WriteF20SSheet(spec).Passport);
+    {
+        FileDialogAnswers answers({data});
+        d.Act("openUserMapAct")->trigger();
+    }
+    // The user data map is the window's memory-only map, and the active one.
+    TObj* user = child->adminMaps->GetVirtualMap();
+    ASSERT_NE(user, nullptr) << d.Boxes().join('|').toStdString();
+    d.w->layers(true);
+    ASSERT_EQ(d.w->layerDialog->map, user) << "the layers dock lists the user data map";
+    QTreeWidget* tree = d.w->layerDialog->Tree();
+    ASSERT_GT(tree->topLevelItemCount(), 0);
+    QTreeWidgetItem* item = tree->topLevelItem(0);
+    const QStringList before = QDir(QString::fromStdString(folder)).entryList(QDir::Files);
+
+    FileDialogAnswers answers({QString::fromStdString(folder) + QStringLiteral("/never.ppc")});
+    BoxAnswers boxes;
+    LayerCommand(*d.w, item, QStringLiteral("Сохранить в файл "));
+    EXPECT_TRUE(answers.titles.isEmpty()) << "no name is asked";
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_EQ(boxes.texts[0], QString::fromUtf8("Слой «%1» карты\n %2\nне сохранен: в файл сохраняются только слои "
+                                                "пользовательских карт ОТО (*.ppc)")
+                                  .arg(item->text(0), data));
+    EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files), before) << "nothing written";
 }
 
 // "Читать из файла " into a layer of the open sheet from a damaged set: the box says the

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -120,6 +122,43 @@ TEST(PhotoBinding, OneDialogOnThePhotoAndEveryEndLetsItGo) {
     double in[2] = {6, 4}, out[2] = {0, 0};
     w->coorPr->PixelToGeo(in, out);
     EXPECT_NEAR(out[0], 37.05, 1e-3);
+}
+
+// A photo's reference file written on the meridian 30, between zones 5 and 6, is refused
+// by "Трансформировать" with the reason: the world file would carry zone 5's false
+// easting on eastings reckoned from 30 degrees. Nothing is written.
+TEST(PhotoBinding, TransformRefusesAMeridianBetweenZones) {
+    TestApp();
+    PhotoWorld world;
+    WriteFittedReference(world.dir.filePath("img/scene.01.itc"), 12, 8, 29.9, 30.0, 30.0);
+    auto prompter = std::make_unique<TScriptedPrompter>();
+    TScriptedPrompter* script = prompter.get();
+    auto w = world.StartWindow(std::move(prompter));
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(OpenPhoto(*w, world.photo));
+    w->ui.bindingImageAct->setChecked(true);
+    w->bindingImage();
+    QPointer<QAddRepPointImg> dialog = w->repPointImgDialog;
+    ASSERT_TRUE(dialog);
+    const QString out = world.dir.filePath("img/Tscene.tif");
+    script->names = {out};
+    QTest::mouseClick(dialog->pushButton_File, Qt::LeftButton);
+    ASSERT_TRUE(dialog->pushButton_transf->isEnabled());
+    script->shown.clear();
+    QTest::mouseClick(dialog->pushButton_transf, Qt::LeftButton);
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(
+        script->shown[0].text.toStdString(),
+        QString(
+            "Не выполнено,ошибка! \nневерный осевой меридиан 30 в файле привязки %1: нужен осевой меридиан "
+            "шестиградусной зоны (3, 9, 15 ... 357, например 27, 33 или 39); рассчитайте коэффициенты с ним "
+            "заново")
+            .arg(world.dir.filePath("img/scene.01.itc"))
+            .toStdString());
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_FALSE(QFile::exists(world.dir.filePath("img/Tscene.tfw")));
+    dialog->pushButton_Close->click();
+    DeliverDeletes();
 }
 
 }  // namespace test_photobinding_cases

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsItem>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,16 +21,17 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
-#include <QGraphicsItem>
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "app/brevane.h"
 #include "fixtures/f20sfixture.h"
@@ -516,6 +519,87 @@ TEST(RasterBindFlow, EndingOneBindingDialogEndsBoth) {
             return photo.isNull() && rastr.isNull();
         }, 20000));
     }
+}
+
+// A meridian that is not a zone's own (30, midway between the meridians 27 and 33 of
+// zones 5 and 6) cannot place the sheet: its world file would carry zone 5's false
+// easting on eastings reckoned from 30 degrees, some 190 km from the sheet. Typed into
+// "Осевой меридиан" and fitted, or loaded with a reference file written on it, it is
+// refused by "Трансформировать" with the reason, and nothing is written; such a file still
+// loads. 33 typed and fitted again transforms into zone 6.
+TEST(RasterBindFlow, MeridianBetweenZonesIsRefusedAndNothingIsWritten) {
+    TestApp();
+    Bench b;
+    MapChild* map = nullptr;
+    QPointer<QAddRepPoint> d = b.w ? b.BindOver(b.sheet, map) : nullptr;
+    ASSERT_TRUE(d);
+    for (const Corner& c : kCorners) b.Pick(d, map, c);
+    ShowTab(d->ui.tabWidget, 1);
+    b.Pick(d, map, kMiddle);
+    ASSERT_EQ(d->ui.table_Point_2->rowCount(), 4);
+    ASSERT_EQ(d->ui.OS_m->text(), QString("33"));
+
+    const QString itc = b.dir.filePath("scan/N3629_scan.itc"), old = b.dir.filePath("scan/old.itc");
+    const QString out = b.dir.filePath("scan/TN3629.tif");
+    const QStringList written = {out, b.dir.filePath("scan/TN3629.itt"), b.dir.filePath("scan/TN3629.tfw")};
+    // Each output file's checksum, "none" for a file not there.
+    auto files = [&] {
+        std::vector<std::string> sums;
+        for (const QString& f : written) {
+            QFile file(f);
+            sums.push_back(
+                file.open(QIODevice::ReadOnly)
+                    ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex().toStdString()
+                    : std::string("none"));
+        }
+        return sums;
+    };
+    // The meridian typed over the field's text and fitted.
+    auto fitOn = [&](const char* meridian) {
+        ShowTab(d->ui.tabWidget, 2);
+        d->ui.OS_m->setFocus();
+        QTest::keyClick(d->ui.OS_m, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(d->ui.OS_m, meridian);
+        ShowTab(d->ui.tabWidget, 1);
+        QTest::mouseClick(d->ui.pushButton_run, Qt::LeftButton);
+    };
+    // "Трансформировать"; the message it ends with.
+    auto transform = [&] {
+        ShowTab(d->ui.tabWidget, 2);
+        if (d->ui.lineE_FileNameMap->text().isEmpty()) {
+            d->ui.lineE_FileNameMap->setFocus();
+            QTest::keyClicks(d->ui.lineE_FileNameMap, out);
+        }
+        b.script->shown.clear();
+        QTest::mouseClick(d->ui.pushButton_transf, Qt::LeftButton);
+        return (b.script->shown.size() == 1 ? b.script->shown[0].text : Shown(*b.script)).toStdString();
+    };
+    const QString refused = QString(
+        "Трансформирование не выполнено,ошибка! \nневерный осевой меридиан 30 в файле привязки %1: "
+        "нужен осевой меридиан шестиградусной зоны (3, 9, 15 ... 357, например 27, 33 или 39); "
+        "рассчитайте коэффициенты с ним заново");
+
+    fitOn("30");
+    ASSERT_TRUE(QFile::exists(itc));
+    ASSERT_TRUE(QFile::copy(itc, old));
+    EXPECT_EQ(transform(), refused.arg(itc).toStdString());
+    EXPECT_EQ(files(), std::vector<std::string>(3, "none"));
+
+    fitOn("33");
+    EXPECT_EQ(transform(), "Трансформирование выполнено ");
+    const std::vector<double> tfw = WorldFile(written[2]);
+    ASSERT_EQ(tfw.size(), 6u);
+    EXPECT_EQ(std::floor(tfw[4] / 1e6), 6.0) << "zone 6 in the world file: " << tfw[4];
+    const std::vector<std::string> done = files();
+
+    // The file written on 30 loads as before, and is refused in its turn.
+    b.script->names = {old};
+    QTest::mouseClick(d->ui.pushButton_Load, Qt::LeftButton);
+    EXPECT_EQ(d->ui.table_Point_2->rowCount(), 4);
+    EXPECT_EQ(d->ui.table_Point->rowCount(), 1);
+    EXPECT_EQ(d->ui.OS_m->text(), QString("30"));
+    EXPECT_EQ(transform(), refused.arg(old).toStdString());
+    EXPECT_EQ(files(), done) << "the files of the last transformation were rewritten";
 }
 
 // In a window whose maps lie in two zones the transfer cross stands where the main map

@@ -179,9 +179,9 @@ TEST(RegionCommands, SheetLeftOutIsShown) {
     EXPECT_EQ(r.OpenedSheets(), 2);
 }
 
-// Each region command ends with a word: the passport made, the sheets attached (the SXF
-// source beside them not offered as a sheet), the passport unchanged, and removed with
-// its last sheet.
+// Each region command ends with a word: the passport made, the sheets attached (neither
+// the SXF source beside them nor a tactical user map made over the region offered as a
+// sheet), the passport unchanged, and removed with its last sheet.
 TEST(RegionCommands, EachCommandSaysWhatItDid) {
     RegionWindow r;
     ASSERT_GE(r.w->resourceStore->LoadMain(), 0);
@@ -195,6 +195,12 @@ TEST(RegionCommands, EachCommandSaysWhatItDid) {
     r.Create({sheets[0]});
     ASSERT_TRUE(r.user->Texts(Icon::Critical).isEmpty()) << r.user->Texts(Icon::Critical).join("|").toStdString();
     EXPECT_EQ(r.user->Texts(Icon::Information), QStringList{QString::fromUtf8("Сформирован паспорт региона\n") + rag});
+    // "Создать пользовательскую карту..." without a map window: a set over the region
+    // beside its sheets.
+    r.user->names.push_back(Q(r.rag));
+    r.user->names.push_back(Q(r.folder + "/situation.ppc"));
+    r.w->ui.ActionByName(QStringLiteral("CreateUserMapAct"))->trigger();
+    ASSERT_TRUE(QFile::exists(Q(r.folder + "/situation.spc")));
 
     // The list dialog: what it offers is kept; all of it, or nothing, is applied.
     QStringList offered;
@@ -234,8 +240,7 @@ TEST(RegionCommands, EachCommandSaysWhatItDid) {
         ASSERT_EQ(told.size(), before + 1) << s.name;
         EXPECT_EQ(told.last(), s.told) << s.name;
         if (QString(s.name) == "attach") {
-            EXPECT_EQ(offered.size(), 1) << offered.join('|').toStdString();
-            for (const QString& name : offered) EXPECT_FALSE(name.endsWith(".SXF", Qt::CaseInsensitive));
+            EXPECT_EQ(offered, QStringList{QStringLiteral("N3711.s06")});
         }
     }
     EXPECT_FALSE(QFile::exists(rag));

@@ -9,30 +9,42 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QDir>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTableWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QWheelEvent>
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <vector>
 
 #include "desk.h"
+#include "filedialoganswers.h"
+#include "menuclicks.h"
+#include "inspect/layerexchange.h"
 #include "editengine/tmapeditor.h"
 #include "editing/qqorharobj.h"
+#include "inspect/windowlayer.h"
 #include "inspect/windowlayerrules.h"
 #include "mapwindow/qadminmaps.h"
+#include "mapwindow/timage.h"
 #include "model/cp1251.h"
 #include "model/tf20map.h"
 #include "model/tobjinfo.h"
 #include "model/tparammap.h"
 #include "model/tplane.h"
 #include "model/tvobj.h"
+#include "model/ui/tdialogprompter.h"
 #include "tactical/otorequest.h"
 #include "tactical/ui/qcreateoto.h"
 
@@ -121,7 +133,92 @@ struct TacticalDesk : Desk {
         Send(QEvent::MouseMove, scene);
         Click(scene, button);
     }
+    // The set the user map was made as.
+    QString Situation() const { return QFileInfo(rag).path() + QStringLiteral("/situation.ppc"); }
+    // A command post placed with the mouse: "Спецобстановка", the dock's first sign,
+    // "Нанести знак", two clicks from `at`.
+    void PlaceCommandPost(QPointF at) {
+        AcceptCharacteristics accept;
+        Act("specSituationAct")->trigger();
+        Choose(0);
+        ClickAfterMove(At(at.x(), at.y()));
+        ClickAfterMove(At(at.x() + 500, at.y()));
+    }
+    // A shortcut typed in the map window (or the main window without one), the main
+    // window in front.
+    void Shortcut(Qt::Key key) {
+        w->activateWindow();
+        QApplication::setActiveWindow(w.get());
+        QWidget* target = Child() ? static_cast<QWidget*>(Child()) : w.get();
+        target->setFocus();
+        QTest::keyClick(target, key, Qt::ControlModifier);
+    }
+    // Whether the map window closed and is gone, once the event loop has deleted it.
+    bool WindowGone() {
+        return apptest::SpinUntil(
+            [this] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return w->mdiArea->subWindowList().isEmpty();
+            },
+            10000);
+    }
+    // The questions asked about a user map's unsaved objects.
+    int QuestionsAsked() const {
+        int n = 0;
+        for (const QString& text : Boxes()) n += text.contains(QString::fromUtf8("не сохраненные в файл")) ? 1 : 0;
+        return n;
+    }
 };
+
+// Copies the files of a set under another base name in the same folder.
+QString CopySet(const QString& passport, const QString& base) {
+    const QString stem = passport.left(passport.size() - 3);
+    const QString to = QFileInfo(passport).path() + QLatin1Char('/') + base + QLatin1Char('.');
+    for (const char* ext : {"ppc", "spc", "mpc", "hpc"}) QFile::copy(stem + QLatin1String(ext), to + QLatin1String(ext));
+    return to + QStringLiteral("ppc");
+}
+
+// The files of a folder but the load reports the program keeps there.
+QStringList FolderFiles(const QString& folder) {
+    QStringList out = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    out.removeAll(QStringLiteral("report_load.txt"));
+    return out;
+}
+
+// The ways a window's user map is let go of, as the user takes them.
+enum class LetGo { Exit, Close, CloseAll, OpenOther, CreateNew, LoadProfile };
+
+// Takes the way; `other` is the set opened or made in place of the map.
+void Take(TacticalDesk& d, LetGo how, const QString& other) {
+    switch (how) {
+    case LetGo::Exit:  // "Файл" → "Выход"
+        d.Shortcut(Qt::Key_Q);
+        break;
+    case LetGo::Close:  // "Окно" → "Закрыть"
+        d.Shortcut(Qt::Key_E);
+        break;
+    case LetGo::CloseAll:  // "Окно" → "Закрыть всё"
+        d.Act("closeAllAct")->trigger();
+        break;
+    case LetGo::OpenOther: {  // "Открыть пользовательскую карту..."
+        apptest::FileDialogAnswers answers({other});
+        d.Shortcut(Qt::Key_O);
+        break;
+    }
+    case LetGo::CreateNew:  // "Создать пользовательскую карту..."
+        d.said->names.push_back(other);
+        d.Shortcut(Qt::Key_N);
+        break;
+    case LetGo::LoadProfile: {  // "Загрузить настройки программы..."
+        const QString profile = QDir::cleanPath(d.world.folders.userDir + QStringLiteral("/work.ini"));
+        d.w->SaveWorkspaceTo(profile);
+        d.w->WaitWorkspaceSaved();
+        d.said->names.push_back(profile);
+        d.Act("loadOptionsAct")->trigger();
+        break;
+    }
+    }
+}
 
 }  // namespace
 
@@ -205,8 +302,9 @@ TEST(TacticalWorkflow, PasteOnTheRegionWithoutAnActiveLayerTakesTheFirstOfCodeOn
 // Every sign of the demo's table, chosen in the dock with the mouse, placed by clicks on
 // the map and finished as its input asks (the second click of a two-point sign or a
 // caption, the right button and "Сохранить объект?" for lines and areas): the
-// characteristics dialog names its localisation, and each is stored in the user map
-// with the kind of that localisation and the points entered.
+// characteristics dialog names its localisation, each is stored in the user map with the
+// kind of that localisation and the points entered, and is drawn where it was placed;
+// saved as the window closes and opened again, each is drawn there again.
 TEST(TacticalWorkflow, EverySignOfTheDemoTableCanBePlaced) {
     TacticalDesk d;
     ASSERT_NE(d.child, nullptr);
@@ -228,7 +326,7 @@ TEST(TacticalWorkflow, EverySignOfTheDemoTableCanBePlaced) {
         {1, 1, "10220000", '2', 3, true, 3},   // Передний край противника
         {2, 0, "10310000", 'U', 2, false, 2},  // Заграждение
         {2, 1, "10320000", '3', 4, true, 4},   // Минное поле
-        {3, 0, "10410000", '4', 2, false, 4},  // Надпись: the text box's four corners
+        {3, 0, "4020000000", '4', 2, false, 4},  // Надпись: the text box's four corners
         {3, 1, "10420000", 'U', 2, false, 2},  // Пост с названием
     };
     const std::map<char, const char*> localisation = {
@@ -245,8 +343,10 @@ TEST(TacticalWorkflow, EverySignOfTheDemoTableCanBePlaced) {
         EXPECT_FALSE(d.Field(0).trimmed().isEmpty()) << at;
         EXPECT_FALSE(d.w->specSituationDock->isVisible()) << at;
 
-        const double x0 = 2000 + 600 * i;
-        const QPointF corners[] = {{x0, 3000}, {x0 + 400, 4000}, {x0 + 200, 5000}, {x0 - 100, 4200}};
+        // In the part of the sheet the window shows as it opens.
+        const double x0 = 300 + 500 * i;
+        const QPointF corners[] = {{x0, 6000}, {x0 + 400, 7000}, {x0 + 200, 8000}, {x0 - 100, 7200}};
+        const QImage unplaced = d.Shot();
         for (int c = 0; c < r.clicks; ++c) d.ClickAfterMove(d.At(corners[c].x(), corners[c].y()));
         if (r.rightButtonEnds) {
             d.said->answers.push_back(true);  // "Сохранить объект?"
@@ -264,9 +364,33 @@ TEST(TacticalWorkflow, EverySignOfTheDemoTableCanBePlaced) {
         ASSERT_FALSE(stored.empty()) << at;
         EXPECT_NEAR(stored[0].x(), corners[0].x(), 50) << at;
         EXPECT_NEAR(stored[0].y(), corners[0].y(), 50) << at;
+        EXPECT_TRUE(apptest::SpinUntil([&] { return d.DiffersAt(unplaced, d.Shot(), corners[0]); }, 10000))
+            << at << ": drawn where it was placed";
     }
     EXPECT_FALSE(d.Boxes().join('|').contains(QString::fromUtf8("не может быть нанесен")))
         << d.Boxes().join('|').toStdString();
+
+    // Saved as the window closes, the region and the set opened again.
+    d.said->choices.push_back(2);  // "Сохранить в один файл"
+    d.said->names.push_back(d.Situation());
+    d.Act("closeAct")->trigger();
+    ASSERT_TRUE(d.WindowGone());
+    MapChild* again = d.Open(d.rag);
+    ASSERT_NE(again, nullptr);
+    const QImage without = d.Shot();
+    {
+        apptest::FileDialogAnswers answers({d.Situation()});
+        d.Act("openUserMapAct")->trigger();
+    }
+    TObj* reopened = again->adminMaps->GetUserMap();
+    ASSERT_NE(reopened, nullptr) << d.Boxes().join('|').toStdString();
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        const std::string at = rows[i].code;
+        EXPECT_EQ(ObjectsOfCode(reopened, rows[i].code).size(), 1u) << at;
+        const QPointF first(300 + 500 * i, 6000);
+        EXPECT_TRUE(apptest::SpinUntil([&] { return d.DiffersAt(without, d.Shot(), first); }, 10000))
+            << at << ": drawn again";
+    }
 }
 
 // The dock opens with the first sign of its first layer highlighted, and a layer clicked
@@ -406,6 +530,436 @@ TEST(TacticalWorkflow, CreateUserMapFromTheFileMenuAndItsShortcut) {
     QTest::keyClick(child, Qt::Key_N, Qt::ControlModifier);
     EXPECT_NE(child->adminMaps->GetUserMap(), nullptr) << d.Boxes().join('|').toStdString();
     EXPECT_TRUE(QFileInfo::exists(QFileInfo(d.rag).path() + QStringLiteral("/shortcut.ppc")));
+}
+
+// "Файл" → "Выход" (Ctrl+Q) with a command post placed since the user map was opened:
+// the question names the map and the layer; "Сохранить в один файл" over the map's own
+// set writes it, says so, and the program ends; started again, the set opened draws the
+// sign where it was placed, and closing it then asks nothing.
+TEST(TacticalWorkflow, ExitAsksAndKeepsThePlacedSign) {
+    TacticalDesk d;
+    ASSERT_NE(d.user, nullptr) << d.Boxes().join('|').toStdString();
+    const QPointF at(3000, 7000);
+    d.PlaceCommandPost(at);
+    ASSERT_EQ(ObjectsOfCode(d.user, "10110000").size(), 1u);
+    const std::vector<QPointF> placed = StoredPoints(*ObjectsOfCode(d.user, "10110000")[0]);
+    TPlane* layer = dynamic_cast<TMap*>(d.user)->GetActivePlane();
+    ASSERT_NE(layer, nullptr);
+    const QString layerName = FromCp1251(layer->GetName());
+    desk::AgeSet(d.Situation());
+    const auto before = desk::SetStamps(d.Situation());
+
+    d.said->choices.push_back(2);            // "Сохранить в один файл"
+    d.said->names.push_back(d.Situation());  // over the map's own set
+    Take(d, LetGo::Exit, {});
+    ASSERT_EQ(d.QuestionsAsked(), 1) << d.Boxes().join('|').toStdString();
+    const QString question = d.Boxes().filter(QString::fromUtf8("не сохраненные в файл")).first();
+    EXPECT_TRUE(question.contains(d.Situation()) && question.contains(QString::fromUtf8("«%1»").arg(layerName)))
+        << question.toStdString();
+    EXPECT_EQ(d.said->lastButtons, QStringList({QString::fromUtf8("Сохранить в файл "),
+                                                QString::fromUtf8("Закрыть без сохранения"),
+                                                QString::fromUtf8("Сохранить в один файл"), QString::fromUtf8("Отмена")}));
+    EXPECT_EQ(d.said->lastProposed, d.Situation()) << "the map's own set is proposed";
+    EXPECT_TRUE(d.Boxes().contains(
+        QString::fromUtf8("Слои карты сохранены в файл\n %1\nЗаписано объектов: 1").arg(d.Situation())))
+        << d.Boxes().join('|').toStdString();
+    EXPECT_FALSE(d.w->isVisible()) << "the program ends";
+    EXPECT_FALSE(desk::SetStamps(d.Situation()) == before) << "the set is written";
+    EXPECT_TRUE(FolderFiles(QFileInfo(d.rag).path()).filter(QStringLiteral(".tmp")).isEmpty());
+
+    d.Restart();
+    ASSERT_NE(d.w, nullptr);
+    d.child = d.Open(d.rag);
+    ASSERT_NE(d.child, nullptr);
+    const QImage without = d.Shot();
+    {
+        apptest::FileDialogAnswers answers({d.Situation()});
+        d.Act("openUserMapAct")->trigger();
+    }
+    TObj* reopened = d.child->adminMaps->GetUserMap();
+    ASSERT_NE(reopened, nullptr) << d.Boxes().join('|').toStdString();
+    const std::vector<TVObj*> signs = ObjectsOfCode(reopened, "10110000");
+    ASSERT_EQ(signs.size(), 1u);
+    EXPECT_EQ(StoredPoints(*signs[0]), placed);
+    EXPECT_TRUE(apptest::SpinUntil([&] { return d.DiffersAt(without, d.Shot(), at); }, 10000)) << "drawn again";
+
+    d.Shortcut(Qt::Key_E);  // "Закрыть": nothing placed since the set was opened
+    EXPECT_EQ(d.QuestionsAsked(), 0);
+    EXPECT_TRUE(d.WindowGone());
+}
+
+// Every way a user map with a sign placed since it was opened is let go of asks first;
+// "Отмена" leaves the program, the window, the user map with its sign and every file of
+// the maps' folder as they were.
+TEST(TacticalWorkflow, CancelKeepsTheProgramTheWindowAndTheSign) {
+    const struct {
+        const char* name;
+        LetGo how;
+    } ways[] = {{"Выход", LetGo::Exit},
+                {"Закрыть", LetGo::Close},
+                {"Закрыть всё", LetGo::CloseAll},
+                {"Открыть пользовательскую карту...", LetGo::OpenOther},
+                {"Создать пользовательскую карту...", LetGo::CreateNew},
+                {"Загрузить настройки программы...", LetGo::LoadProfile}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        TacticalDesk d;
+        ASSERT_NE(d.user, nullptr) << d.Boxes().join('|').toStdString();
+        const QString folder = QFileInfo(d.rag).path();
+        const QString other = way.how == LetGo::OpenOther ? CopySet(d.Situation(), QStringLiteral("other"))
+                                                           : folder + QStringLiteral("/made.ppc");
+        d.PlaceCommandPost({3000, 7000});
+        ASSERT_EQ(ObjectsOfCode(d.user, "10110000").size(), 1u);
+        desk::AgeSet(d.Situation());
+        const auto before = desk::SetStamps(d.Situation());
+        const QStringList files = FolderFiles(folder);
+
+        d.said->choices.push_back(3);  // "Отмена"
+        Take(d, way.how, other);
+        EXPECT_EQ(d.QuestionsAsked(), 1) << d.Boxes().join('|').toStdString();
+        EXPECT_TRUE(d.w->isVisible()) << "the program goes on";
+        ASSERT_EQ(d.w->mdiArea->subWindowList().size(), 1);
+        EXPECT_FALSE(d.w->mdiArea->subWindowList().first()->isHidden()) << "the window stays";
+        EXPECT_EQ(d.child->adminMaps->GetUserMap(), d.user) << "the user map stays";
+        EXPECT_EQ(ObjectsOfCode(d.user, "10110000").size(), 1u) << "with its sign";
+        EXPECT_TRUE(desk::SetStamps(d.Situation()) == before) << "its files byte for byte";
+        EXPECT_EQ(FolderFiles(folder), files) << "nothing written";
+    }
+}
+
+// "Закрыть" on the window and each answer: with nothing placed nothing is asked; "Закрыть
+// без сохранения" closes and writes nothing; "Сохранить в файл " asks a name for the
+// changed layer and "Сохранить в один файл" one for the whole map (its own set
+// proposed), and the set written opens again with the sign.
+TEST(TacticalWorkflow, EachAnswerOfTheQuestionOnClosing) {
+    const struct {
+        const char* name;
+        bool place;
+        int choice;         // -1: nothing to answer
+        const char* saved;  // the set the answer writes, empty for none
+    } rows[] = {{"nothing placed", false, -1, ""},
+                {"without saving", true, 1, ""},
+                {"each layer", true, 0, "layer.ppc"},
+                {"one set", true, 2, "situation.ppc"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TacticalDesk d;
+        ASSERT_NE(d.user, nullptr) << d.Boxes().join('|').toStdString();
+        const QString folder = QFileInfo(d.rag).path();
+        if (row.place) d.PlaceCommandPost({4000, 7000});
+        desk::AgeSet(d.Situation());
+        const auto before = desk::SetStamps(d.Situation());
+        if (row.choice >= 0) d.said->choices.push_back(row.choice);
+        const QString saved = *row.saved ? folder + QLatin1Char('/') + QString::fromUtf8(row.saved) : QString();
+        if (!saved.isEmpty()) d.said->names.push_back(saved);
+
+        Take(d, LetGo::Close, {});
+        EXPECT_EQ(d.QuestionsAsked(), row.choice >= 0 ? 1 : 0);
+        EXPECT_TRUE(d.WindowGone()) << "the window closes";
+        if (saved.isEmpty() || saved != d.Situation())
+            EXPECT_TRUE(desk::SetStamps(d.Situation()) == before) << "the map's own set byte for byte";
+        if (saved.isEmpty()) continue;
+        EXPECT_TRUE(d.Boxes().filter(QString::fromUtf8("сохранен")).join('|').contains(saved))
+            << d.Boxes().join('|').toStdString();
+        ASSERT_TRUE(QFileInfo::exists(saved));
+
+        MapChild* again = d.Open(d.rag);
+        ASSERT_NE(again, nullptr);
+        {
+            apptest::FileDialogAnswers answers({saved});
+            d.Act("openUserMapAct")->trigger();
+        }
+        TObj* reopened = again->adminMaps->GetUserMap();
+        ASSERT_NE(reopened, nullptr) << d.Boxes().join('|').toStdString();
+        EXPECT_EQ(ObjectsOfCode(reopened, "10110000").size(), 1u) << "the sign comes back";
+        EXPECT_EQ(ObjectsOfCode(reopened, "14000000").size(), 1u) << "with one frame";
+    }
+}
+
+// A save from the question that fails (the disk fills up while the set is written):
+// the window and its user map stay, the box names the set and the reason, and the old
+// set is byte for byte with no file left beside it; a second try writes it and closes.
+TEST(TacticalWorkflow, FailedSaveKeepsTheMapOpenAndSaysWhy) {
+    TacticalDesk d;
+    ASSERT_NE(d.user, nullptr) << d.Boxes().join('|').toStdString();
+    const QString folder = QFileInfo(d.rag).path();
+    d.PlaceCommandPost({3000, 7000});
+    desk::AgeSet(d.Situation());
+    const auto before = desk::SetStamps(d.Situation());
+    const QStringList files = FolderFiles(folder);
+
+    for (qint64 budget : {0, 200, 500}) {
+        SCOPED_TRACE(budget);
+        SetLayerSaveWriteLimitForTest(FailAfterBytes(budget));
+        d.said->choices.push_back(2);  // "Сохранить в один файл"
+        d.said->names.push_back(d.Situation());
+        Take(d, LetGo::Close, {});
+        SetLayerSaveWriteLimitForTest({});
+        const QStringList failures = d.Boxes().filter(QString::fromUtf8("Ошибка записи в файл"));
+        ASSERT_FALSE(failures.isEmpty()) << d.Boxes().join('|').toStdString();
+        EXPECT_TRUE(failures.last().startsWith(QString::fromUtf8("Ошибка записи в файл \n %1").arg(d.Situation())) &&
+                    failures.last().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+            << failures.last().toStdString();
+        d.said->shown.clear();
+        ASSERT_EQ(d.w->mdiArea->subWindowList().size(), 1);
+        EXPECT_FALSE(d.w->mdiArea->subWindowList().first()->isHidden()) << "the window stays";
+        EXPECT_EQ(ObjectsOfCode(d.child->adminMaps->GetUserMap(), "10110000").size(), 1u);
+        EXPECT_TRUE(desk::SetStamps(d.Situation()) == before) << "the old set byte for byte";
+        EXPECT_EQ(FolderFiles(folder), files) << "no temporaries left";
+    }
+
+    d.said->choices.push_back(2);
+    d.said->names.push_back(d.Situation());
+    Take(d, LetGo::Close, {});
+    EXPECT_TRUE(d.WindowGone());
+    EXPECT_FALSE(desk::SetStamps(d.Situation()) == before);
+}
+
+// The rows of "Список карт", top first: the file name each shows.
+QStringList MapListRows(TacticalDesk& d) {
+    QStringList out;
+    QTableWidget* table = d.w->mapList->layerWidget;
+    for (int row = 0; row < table->rowCount(); ++row)
+        if (QTableWidgetItem* item = table->item(row, 1)) out << item->text().section(QLatin1Char('('), 0, 0);
+    return out;
+}
+
+// A right click on the row of "Список карт" showing `file` and the entry `entry` of its
+// context menu; false when there is no such row or entry.
+bool MapListCommand(TacticalDesk& d, const QString& file, const QString& entry) {
+    QTableWidget* table = d.w->mapList->layerWidget;
+    const int row = int(MapListRows(d).indexOf(file));
+    if (row < 0) return false;
+    apptest::MenuChoice choice(entry);
+    apptest::RightClick(table->viewport(), table->visualItemRect(table->item(row, 1)).center(), choice);
+    return choice.chosen;
+}
+
+// "Удалить" on the user map's row of "Список карт" (the region made active first, as
+// the entry asks) with a command post placed or not, and each answer to the question:
+// with nothing placed nothing is asked and the row goes; "Отмена", and a save that fails,
+// keep the row, the map with its sign drawn and its files byte for byte; "Закрыть без
+// сохранения" takes the row and the sign away and writes nothing; a save writes the sign,
+// and the set opened again in the window draws it where it was placed.
+TEST(TacticalWorkflow, RemovingAUserMapFromTheMapListAsksFirst) {
+    enum Answer { kEachLayer, kWithoutSaving, kOneSet, kCancel, kNone };
+    const struct {
+        const char* name;
+        bool place;
+        Answer answer;
+        const char* saved;  // the set the answer writes, empty for none
+        bool diskFull;      // the save fails as it writes
+    } rows[] = {{"nothing placed", false, kNone, "", false},
+                {"Отмена", true, kCancel, "", false},
+                {"Закрыть без сохранения", true, kWithoutSaving, "", false},
+                {"Сохранить в файл ", true, kEachLayer, "layer.ppc", false},
+                {"Сохранить в один файл", true, kOneSet, "situation.ppc", false},
+                {"a save that fails", true, kOneSet, "situation.ppc", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TacticalDesk d;
+        ASSERT_NE(d.user, nullptr) << d.Boxes().join('|').toStdString();
+        const QString folder = QFileInfo(d.rag).path();
+        const QString region = QFileInfo(d.rag).fileName();
+        const QString situation = QFileInfo(d.Situation()).fileName();
+        const QPointF at(3000, 7000);
+        const QImage unplaced = d.Shot();
+        if (row.place) d.PlaceCommandPost(at);
+        ASSERT_EQ(ObjectsOfCode(d.user, "10110000").size(), row.place ? 1u : 0u);
+        if (row.place) ASSERT_TRUE(apptest::SpinUntil([&] { return d.DiffersAt(unplaced, d.Shot(), at); }, 10000));
+        desk::AgeSet(d.Situation());
+        const auto before = desk::SetStamps(d.Situation());
+        const QStringList files = FolderFiles(folder);
+
+        d.Act("windowLayersAct")->trigger();  // "Список карт"
+        ASSERT_TRUE(d.w->mapList->isVisible());
+        ASSERT_EQ(MapListRows(d), QStringList({region, situation}));
+        ASSERT_TRUE(MapListCommand(d, region, QString::fromUtf8("Активная ")));
+        ASSERT_EQ(d.child->adminMaps->GetActiveMap(), d.child->adminMaps->GetMainMap());
+
+        if (row.answer != kNone) d.said->choices.push_back(int(row.answer));
+        const QString saved = *row.saved ? folder + QLatin1Char('/') + QString::fromUtf8(row.saved) : QString();
+        if (!saved.isEmpty()) d.said->names.push_back(saved);
+        if (row.diskFull) SetLayerSaveWriteLimitForTest(FailAfterBytes(200));
+        ASSERT_TRUE(MapListCommand(d, situation, QString::fromUtf8("Удалить")));
+        SetLayerSaveWriteLimitForTest({});
+        EXPECT_EQ(d.QuestionsAsked(), row.answer == kNone ? 0 : 1) << d.Boxes().join('|').toStdString();
+        if (row.answer != kNone)
+            EXPECT_EQ(d.said->lastButtons, QStringList({QString::fromUtf8("Сохранить в файл "),
+                                                        QString::fromUtf8("Закрыть без сохранения"),
+                                                        QString::fromUtf8("Сохранить в один файл"),
+                                                        QString::fromUtf8("Отмена")}));
+
+        const bool kept = row.answer == kCancel || row.diskFull;
+        if (kept) {
+            EXPECT_EQ(MapListRows(d), QStringList({region, situation})) << "the row stays";
+            ASSERT_EQ(d.child->adminMaps->GetUserMap(), d.user) << "the map stays";
+            EXPECT_EQ(ObjectsOfCode(d.user, "10110000").size(), 1u) << "with its sign";
+            EXPECT_TRUE(d.DiffersAt(unplaced, d.Shot(), at)) << "drawn";
+            EXPECT_TRUE(desk::SetStamps(d.Situation()) == before) << "its files byte for byte";
+            EXPECT_EQ(FolderFiles(folder), files) << "nothing written";
+            if (row.diskFull)
+                EXPECT_TRUE(d.Boxes().filter(QString::fromUtf8("Ошибка записи в файл \n %1").arg(d.Situation()))
+                                .size() == 1)
+                    << d.Boxes().join('|').toStdString();
+            continue;
+        }
+        EXPECT_EQ(MapListRows(d), QStringList{region}) << "the row goes";
+        EXPECT_EQ(d.child->adminMaps->GetUserMap(), nullptr);
+        EXPECT_TRUE(apptest::SpinUntil([&] { return !d.DiffersAt(unplaced, d.Shot(), at); }, 10000))
+            << "the sign is no longer drawn";
+        if (saved.isEmpty() || saved != d.Situation())
+            EXPECT_TRUE(desk::SetStamps(d.Situation()) == before) << "the map's own set byte for byte";
+        if (saved.isEmpty()) {
+            EXPECT_EQ(FolderFiles(folder), files) << "nothing written";
+            continue;
+        }
+        EXPECT_TRUE(d.Boxes().filter(QString::fromUtf8("сохранен")).join('|').contains(saved))
+            << d.Boxes().join('|').toStdString();
+        {
+            apptest::FileDialogAnswers answers({saved});
+            d.Act("openUserMapAct")->trigger();
+        }
+        TObj* reopened = d.child->adminMaps->GetUserMap();
+        ASSERT_NE(reopened, nullptr) << d.Boxes().join('|').toStdString();
+        EXPECT_EQ(ObjectsOfCode(reopened, "10110000").size(), 1u) << "the sign comes back";
+        EXPECT_TRUE(apptest::SpinUntil([&] { return d.DiffersAt(unplaced, d.Shot(), at); }, 10000))
+            << "drawn where it was placed";
+        EXPECT_EQ(MapListRows(d), QStringList({region, QFileInfo(saved).fileName()}));
+    }
+}
+
+// The question as the program shows it: a box naming the map with its four buttons;
+// "Отмена" pressed with the mouse, then Escape, keep the window; "Закрыть без
+// сохранения" pressed with the mouse closes it.
+TEST(TacticalWorkflow, TheQuestionBoxIsAnsweredWithTheMouseAndEscape) {
+    TacticalDesk d;
+    ASSERT_NE(d.user, nullptr) << d.Boxes().join('|').toStdString();
+    d.PlaceCommandPost({3000, 7000});
+    d.said = nullptr;
+    d.w->SetPrompter(std::make_unique<TDialogPrompter>(d.w.get()));
+
+    QStringList texts, buttons;
+    QString press;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        texts << box->text();
+        buttons.clear();
+        for (QAbstractButton* b : box->buttons()) buttons << b->text();
+        if (press.isEmpty()) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            return;
+        }
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == press) QTest::mouseClick(b, Qt::LeftButton);
+    });
+    timer.start(5);
+    auto closed = [&] {
+        return d.w->mdiArea->subWindowList().isEmpty() || d.w->mdiArea->subWindowList().first()->isHidden();
+    };
+    for (const QString& p : {QString::fromUtf8("Отмена"), QString()}) {
+        press = p;
+        Take(d, LetGo::Close, {});
+        EXPECT_FALSE(closed()) << (p.isEmpty() ? "Escape" : p.toStdString());
+    }
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_TRUE(texts[0].contains(d.Situation())) << texts[0].toStdString();
+    EXPECT_EQ(buttons.size(), 4);
+    EXPECT_TRUE(buttons.contains(QString::fromUtf8("Сохранить в один файл"))) << buttons.join('|').toStdString();
+    press = QString::fromUtf8("Закрыть без сохранения");
+    Take(d, LetGo::Close, {});
+    EXPECT_TRUE(closed());
+    EXPECT_EQ(texts.size(), 3);
+    timer.stop();
+
+    auto script = std::make_unique<TScriptedPrompter>();
+    d.said = script.get();
+    d.w->SetPrompter(std::move(script));
+}
+
+// A user map lives in memory: opening it and placing signs write no overview image
+// beside its set, and an old one lying there (of another day's objects) is neither shown
+// in the navigator nor written over.
+TEST(TacticalWorkflow, UserMapWritesNoOverviewBesideItsSet) {
+    TacticalDesk d;
+    ASSERT_NE(d.user, nullptr) << d.Boxes().join('|').toStdString();
+    const QString folder = QFileInfo(d.rag).path();
+    const QString other = CopySet(d.Situation(), QStringLiteral("other"));
+    const QString stale = folder + QStringLiteral("/other_tmp_nav.PNG");
+    QImage red(40, 30, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(stale));
+    const desk::FileStamp staleBefore = desk::StampOf(stale);
+
+    {
+        apptest::FileDialogAnswers answers({other});
+        d.Act("openUserMapAct")->trigger();
+    }
+    d.user = d.child->adminMaps->GetUserMap();
+    ASSERT_NE(d.user, nullptr);
+    ASSERT_EQ(QString::fromStdString(dynamic_cast<TMap*>(d.user)->GetFileName()), other);
+    d.PlaceCommandPost({3000, 7000});
+    d.PlaceCommandPost({4500, 8000});
+
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/situation_tmp_nav.PNG")));
+    EXPECT_TRUE(desk::StampOf(stale) == staleBefore) << "the old image byte for byte";
+    const TImage* image = d.child->adminMaps->GetImageOfMap(d.user);
+    ASSERT_TRUE(image && image->navImage && !image->navImage->isNull());
+    EXPECT_NE(image->navImage->pixel(image->navImage->width() / 2, image->navImage->height() / 2),
+              QColor(Qt::red).rgba())
+        << "the navigator shows the map, not the old image";
+}
+
+// A set cut short (its records file inside a record, or its metric inside the last
+// sign's points) opened with "Открыть пользовательскую карту...": the signs read whole
+// are shown, none from half-read points; the box names the set and says how many objects
+// it declares and how many were read; the set's files stay byte for byte.
+TEST(TacticalWorkflow, DamagedSituationOpensWhatIsWholeAndSaysWhatIsMissing) {
+    const struct {
+        const char* name;
+        char letter;
+        int cut;  // bytes cut off the end of the file
+    } cases[] = {{"records cut inside the last record", 's', 50}, {"metric cut inside the last sign", 'm', 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TacticalDesk d;
+        ASSERT_NE(d.user, nullptr) << d.Boxes().join('|').toStdString();
+        for (int i = 0; i < 3; ++i) d.PlaceCommandPost({1000.0 + 1500 * i, 7000});
+        ASSERT_EQ(ObjectsOfCode(d.user, "10110000").size(), 3u);
+        d.said->choices.push_back(2);
+        d.said->names.push_back(d.Situation());
+        Take(d, LetGo::Close, {});
+        ASSERT_TRUE(d.WindowGone());
+
+        const QString file = d.Situation().left(d.Situation().size() - 3) + QLatin1Char(c.letter) + QStringLiteral("pc");
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(f.size() - c.cut));
+        f.close();
+        desk::AgeSet(d.Situation());
+        const auto before = desk::SetStamps(d.Situation());
+
+        MapChild* again = d.Open(d.rag);
+        ASSERT_NE(again, nullptr);
+        d.said->shown.clear();
+        {
+            apptest::FileDialogAnswers answers({d.Situation()});
+            d.Act("openUserMapAct")->trigger();
+        }
+        TObj* opened = again->adminMaps->GetUserMap();
+        ASSERT_NE(opened, nullptr) << d.Boxes().join('|').toStdString();
+        const std::vector<TVObj*> signs = ObjectsOfCode(opened, "10110000");
+        EXPECT_EQ(signs.size(), 2u);
+        for (TVObj* sign : signs) EXPECT_EQ(StoredPoints(*sign).size(), 2u) << "whole points only";
+        // Declared: the frame and three signs.
+        EXPECT_EQ(d.Boxes(), QStringList{QString::fromUtf8("%1\nОбъявлено количество объектов  4\n"
+                                                           "Загружено количество объектов  3\n"
+                                                           "Не все объекты загружены  ")
+                                             .arg(d.Situation())});
+        EXPECT_TRUE(desk::SetStamps(d.Situation()) == before) << "the set's files byte for byte";
+    }
 }
 
 }  // namespace test_tacticalworkflow_cases

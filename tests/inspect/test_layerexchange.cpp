@@ -4,6 +4,12 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
 #include "editengine/tmapeditor.h"
 #include "editengine/worktext.h"
 #include "inspect/layerexchange.h"
@@ -466,9 +472,158 @@ TEST(LayerExchangeSave, NamesAndRefusals) {
     AddObj(*plane, "10110000", '1', {1, 1});
     EXPECT_EQ(exchange.SaveLayerTo(vector.get(), plane, s.dir.Path() + "/v.ppc"), 0) << "only user maps are saved";
 
-    EXPECT_LT(exchange.SaveLayerTo(s.map.get(), s.layer, s.dir.Path() + "/missing/x.ppc"), 0);
     EXPECT_EQ(prompter.shown.back().text,
-              QString::fromUtf8("Ошибка записи в файл \n %1").arg(QString::fromStdString(s.dir.Path() + "/missing/x.ppc")));
+              QString::fromUtf8("Слой «L» карты\n \nне сохранен: в файл сохраняются только слои пользовательских карт "
+                                "ОТО (*.ppc)"));
+
+    EXPECT_LT(exchange.SaveLayerTo(s.map.get(), s.layer, s.dir.Path() + "/missing/x.ppc"), 0);
+    // The name and the system's reason.
+    const QString failed = prompter.shown.back().text;
+    EXPECT_TRUE(failed.startsWith(
+        QString::fromUtf8("Ошибка записи в файл \n %1\n").arg(QString::fromStdString(s.dir.Path() + "/missing/x.ppc"))))
+        << failed.toStdString();
+    EXPECT_TRUE(failed.contains(QString::fromLocal8Bit(std::strerror(ENOENT)))) << failed.toStdString();
+}
+
+// A disk that fills up at any byte of a save over an existing set: the save fails with the
+// set's name and the reason, the old set stays byte for byte and nothing else is left in
+// the folder; with room for every byte the set is replaced.
+TEST(LayerExchangeSave, DiskFillingUpAtAnyByteKeepsTheOldSet) {
+    UserSetup s;
+    const auto source = WriteUserSet(s.dir.Path(), "src", kMeridian39, {Obj(1, "10110000", '1', {10, 20}, "9:Post/")});
+    TScriptedPrompter prompter;
+    TLayerExchange exchange(&prompter);
+    ASSERT_TRUE(exchange.ReadLayerFrom(s.map.get(), "Target", source.Passport, {}));
+    const std::string out = s.dir.Path() + "/kept.ppc";
+    WriteUserSet(s.dir.Path(), "kept", kMeridian39, {Obj(1, "10130000", '3', {0, 0, 9, 0, 9, 9, 0, 0})});
+    auto setBytes = [&] {
+        std::vector<std::vector<unsigned char>> bytes;
+        for (char letter : {'p', 's', 'm', 'h'}) bytes.push_back(fixtures::ReadAll(FindCompanion(out, letter)));
+        return bytes;
+    };
+    auto folder = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(s.dir.Path())) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto before = setBytes();
+    const auto files = folder();
+
+    // What a whole save writes, counted.
+    qint64 total = 0;
+    SetLayerSaveWriteLimitForTest([&total](qint64 n) {
+        total += n;
+        return n;
+    });
+    ASSERT_EQ(exchange.SaveLayerTo(s.map.get(), s.layer, s.dir.Path() + "/count.ppc"), 1);
+    ASSERT_GT(total, 0);
+    const auto counted = folder();
+
+    for (qint64 budget = 0; budget < total; ++budget) {
+        SetLayerSaveWriteLimitForTest(FailAfterBytes(budget));
+        prompter.shown.clear();
+        const int r = exchange.SaveLayerTo(s.map.get(), s.layer, out);
+        ASSERT_LT(r, 0) << budget;
+        ASSERT_EQ(setBytes(), before) << budget;
+        ASSERT_EQ(folder(), counted) << budget;
+        ASSERT_EQ(prompter.shown.size(), 1u) << budget;
+        ASSERT_TRUE(prompter.shown[0].text.startsWith(
+                        QString::fromUtf8("Ошибка записи в файл \n %1\n").arg(QString::fromStdString(out))) &&
+                    prompter.shown[0].text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+            << budget << ": " << prompter.shown[0].text.toStdString();
+    }
+    SetLayerSaveWriteLimitForTest(FailAfterBytes(total));
+    EXPECT_EQ(exchange.SaveLayerTo(s.map.get(), s.layer, out), 1);
+    SetLayerSaveWriteLimitForTest({});
+    EXPECT_NE(setBytes(), before);
+    EXPECT_EQ(setBytes()[1], fixtures::ReadAll(FindCompanion(s.dir.Path() + "/count.ppc", 's')));
+    EXPECT_EQ(files.size() + 4, counted.size());
+}
+
+// What counts as a change of a user map's layer since it was kept (opened or saved):
+// what a layer save writes of its objects; what only the drawing changes does not count.
+TEST(LayerExchangeKeep, WhatChangesALayer) {
+    struct Case {
+        const char* name;
+        std::function<void(TOtoMap&, TPlane&, TVObj&)> act;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"nothing", [](TOtoMap&, TPlane&, TVObj&) {}, false},
+        {"drawing only", [](TOtoMap&, TPlane& p, TVObj& o) {
+             o.Visible = 0;
+             p.Visible = 0;
+             o.Style.ScaleRatio = 7;
+             o.Style.ChangeMark = 5;
+         }, false},
+        {"empty layer added", [](TOtoMap& m, TPlane&, TVObj&) { AddPlane(m, "10400000", "New"); }, false},
+        {"object added", [](TOtoMap&, TPlane& p, TVObj&) { AddObj(p, "10110000", 'U', {5, 5, 6, 6}); }, true},
+        {"point moved", [](TOtoMap&, TPlane&, TVObj& o) {
+             const double xy[] = {1, 2, 30, 4};
+             o.SetPoints(2, xy);
+         }, true},
+        {"characteristic changed", [](TOtoMap&, TPlane&, TVObj& o) { o.SemText = std::string("9:Other/"); }, true},
+        {"sign enlarged", [](TOtoMap&, TPlane&, TVObj& o) { o.Style.SizeStep += 1; }, true},
+        {"object deleted", [](TOtoMap&, TPlane&, TVObj& o) { o.Deleted = 1; }, true},
+        {"object taken out", [](TOtoMap&, TPlane& p, TVObj& o) { p.Remove(p.IndexOf(&o), true); }, true},
+        {"layer removed", [](TOtoMap& m, TPlane& p, TVObj&) { m.Remove(m.IndexOf(&p), true); }, true},
+    };
+    for (const Case& c : cases) {
+        TOtoMap map;
+        map.StorageFlags = kMemoryOnlyFlags;
+        map.Store = &Store();
+        AddPlane(map, "10100000", "Base");
+        TPlane* layer = AddPlane(map, kLayerCode, "Target");
+        TVObj* obj = AddObj(*layer, "10110000", 'U', {1, 2, 3, 4});
+        obj->SemText = std::string("9:Post/");
+        EXPECT_FALSE(map.KeptLayers.ChangedLayers(map).Any()) << c.name << ": nothing kept, nothing told";
+        map.KeptLayers.KeepAll(map);
+        EXPECT_FALSE(map.KeptLayers.ChangedLayers(map).Any()) << c.name;
+        c.act(map, *layer, *obj);
+        EXPECT_EQ(map.KeptLayers.ChangedLayers(map).Any(), c.changed) << c.name;
+    }
+}
+
+// A save keeps what it wrote: one layer saved counts as kept, all saved into one set
+// keep the map; the question before the map is let go of then asks nothing, and asks
+// again after a change ("Отмена" keeps the map, "Закрыть без сохранения" lets it go).
+TEST(LayerExchangeKeep, SavingKeepsWhatWasWritten) {
+    fixtures::ScratchDir dir("layers_keep");
+    TOtoMap map;
+    map.StorageFlags = kMemoryOnlyFlags;
+    map.Store = &Store();
+    TPlane* a = AddPlane(map, "10100000", "Own");
+    TPlane* b = AddPlane(map, "10200000", "Enemy");
+    map.KeptLayers.KeepAll(map);
+    AddObj(*a, "10110000", 'U', {1, 2, 3, 4});
+    AddObj(*b, "10210000", 'U', {5, 6, 7, 8});
+    EXPECT_EQ(map.KeptLayers.ChangedLayers(map).layers, (std::vector<TPlane*>{a, b}));
+
+    TScriptedPrompter prompter;
+    TLayerExchange exchange(&prompter);
+    ASSERT_EQ(exchange.SaveLayerTo(&map, a, dir.Path() + "/own.ppc"), 1);
+    EXPECT_EQ(prompter.shown.back().text,
+              QString::fromUtf8("Слой «Own» сохранен в файл\n %1\nЗаписано объектов: 1")
+                  .arg(QString::fromStdString(dir.Path() + "/own.ppc")));
+    EXPECT_EQ(map.KeptLayers.ChangedLayers(map).layers, (std::vector<TPlane*>{b}));
+    ASSERT_EQ(exchange.SaveLayersTo(&map, {a, b}, dir.Path() + "/all.ppc"), 1);
+    EXPECT_EQ(prompter.shown.back().text,
+              QString::fromUtf8("Слои карты сохранены в файл\n %1\nЗаписано объектов: 2")
+                  .arg(QString::fromStdString(dir.Path() + "/all.ppc")));
+    EXPECT_FALSE(map.KeptLayers.ChangedLayers(map).Any());
+
+    const size_t shown = prompter.shown.size();
+    EXPECT_TRUE(exchange.KeepChanges(&map));
+    EXPECT_EQ(prompter.shown.size(), shown) << "nothing asked";
+    AddObj(*b, "10210000", 'U', {9, 9, 8, 8});
+    prompter.choices = {3};
+    EXPECT_FALSE(exchange.KeepChanges(&map)) << "Отмена";
+    EXPECT_TRUE(prompter.shown.back().text.contains(QString::fromUtf8("«Enemy»")));
+    EXPECT_FALSE(prompter.shown.back().text.contains(QString::fromUtf8("«Own»")));
+    prompter.choices = {1};
+    EXPECT_TRUE(exchange.KeepChanges(&map)) << "Закрыть без сохранения";
+    EXPECT_TRUE(map.KeptLayers.ChangedLayers(map).Any()) << "nothing saved";
 }
 
 }  // namespace test_layerexchange_cases

@@ -42,6 +42,9 @@ struct SheetOnDisk {
         : folder(QString::fromStdString(ScratchFolder(tag))), file(folder + "/" + base + ".p06") {
         map = MakeMap(0, 0, 10000, 10000);
         map->SetFileName(file.toStdString());
+        // A sheet read from its files: its overview image lies beside them. (A map that
+        // lives in memory only has none there.)
+        map->StorageFlags = 0;
     }
     QString folder;
     QString file;
@@ -185,6 +188,33 @@ TEST(LoadMap, LogLineAndNavigatorImageBesideTheMap) {
     EXPECT_EQ(v.adminMaps->GetImageOfMap(second)->navImage->pixelColor(0, 0), QColor(Qt::green));
     EXPECT_EQ(QImage(navFile).pixelColor(0, 0), QColor(Qt::green));
     Q_UNUSED(written);
+}
+
+// A map that lives in memory only (a user map, the operational map) has no overview
+// image beside its file: none is written, and one lying there (of what the file held
+// another day) is neither taken for it nor written over.
+TEST(LoadMap, MemoryOnlyMapLeavesTheOverviewBesideItsFileAlone) {
+    Window w;
+    MapChild& v = *w.view;
+    SheetOnDisk sheet("navmemory");
+    sheet.map->StorageFlags = kMemoryOnlyFlags;
+    const QString navFile = MapChild::NavImageFileName(sheet.file);
+    ASSERT_EQ(v.LoadMap(sheet.file, sheet.map.release(), nullptr, {}, {}, true, 0), 1);
+    EXPECT_FALSE(QFileInfo::exists(navFile));
+
+    QImage old(200, 150, QImage::Format_ARGB32);
+    old.fill(Qt::green);
+    ASSERT_TRUE(old.save(navFile));
+    SheetOnDisk again("navmemory_again");
+    again.map->StorageFlags = kMemoryOnlyFlags;
+    again.map->SetFileName(sheet.file.toStdString());
+    TF20Map* second = again.map.get();
+    ASSERT_EQ(v.LoadMap(sheet.file, again.map.release(), nullptr, {}, {}, false, 0), 1);
+    EXPECT_EQ(w.renderer->CountFor(second), 2) << "its overview is drawn from the map";
+    EXPECT_NE(v.adminMaps->GetImageOfMap(second)->navImage->pixelColor(0, 0), QColor(Qt::green));
+    QFile f(navFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QImage::fromData(f.readAll()).pixelColor(0, 0), QColor(Qt::green)) << "the old image stays";
 }
 
 TEST(LoadMap, SavedImages) {

@@ -544,6 +544,9 @@ TEST(VectorObjectGeometry, HitTest) {
         {"inner contour inside", 'W', &square, 1.0, 1, 9, true},
         {"text ring closed by itself", '4', &textBox, 1.0, 5, 5, true},
         {"text ring's closing edge", '4', &textBox, 1.0, 0, 5, true},
+        {"template caption inside its box", '7', &textBox, 1.0, 5, 5, true},
+        {"template caption's closing edge", '7', &textBox, 1.0, 0, 5, true},
+        {"template caption beside its box", '7', &textBox, 1.0, 12, 5, false},
         {"conditional line within 4 tol", 'U', &cond, 5.0, 50, 19.0, true},
         {"conditional line as a line", 'U', &cond, 5.0, 50, 7.0, true},
         {"conditional line beyond", 'U', &cond, 5.0, 50, 21.0, false},
@@ -556,7 +559,7 @@ TEST(VectorObjectGeometry, HitTest) {
         EXPECT_EQ(o.Count, int(c.metric->size() / 2)) << c.name;  // points untouched
     }
     // One point is no line and no area.
-    for (char kind : {'2', '3', '4'}) {
+    for (char kind : {'2', '3', '4', '7'}) {
         TVObj o = ObjectWith(kind, {5, 5});
         EXPECT_FALSE(o.HitTest(TPnt(5, 5), 1.0)) << kind;
     }

@@ -196,6 +196,23 @@ TEST(PhotoTransform, RefusalsBeforeAnythingIsMade) {
 
     QTransfrm missing(dir.filePath("none.itc"));
     EXPECT_EQ(missing.ProposeResolution(photo, proposal), -1);
+    EXPECT_EQ(missing.ReferenceBlock(), nullptr);
+
+    // The same sound points on the meridian 30, between zones 5 and 6: the world file's
+    // false easting would be zone 5's, on eastings reckoned from 30 degrees.
+    ItcParts between = SmallValidParts();
+    between.block = MakeBlock('S', '1', 1, GridPoints(g, 100, 80));
+    between.block.AxialMeridian = 30.0 / kRefDegPerRad;
+    QBlock_Pr fit(dir.filePath("between.itc"));
+    fit.block = &between.block;
+    ASSERT_EQ(fit.Fit(), 1);
+    QTransfrm midway(dir.filePath("between.itc"));
+    EXPECT_EQ(midway.ProposeResolution(photo, proposal), -9);
+    ASSERT_NE(midway.ReferenceBlock(), nullptr);
+    EXPECT_DOUBLE_EQ(midway.ReferenceBlock()->AxialMeridian * kRefDegPerRad, 30.0);
+    EXPECT_EQ(midway.Transform(photo, slot, dir.filePath("T.tif"), 1.0), -9);
+    EXPECT_FALSE(slot);
+    EXPECT_FALSE(QFile::exists(dir.filePath("T.tif")));
 
     // Over the imaging layer's limit the size is refused without allocating.
     QTransfrm t(WriteReference(dir, "ok.itc", GridPoints(g, 100, 80)));

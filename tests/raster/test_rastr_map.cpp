@@ -347,6 +347,30 @@ TEST_F(RastrMapTest, ZoneOfTheWorldFileFollowsTheMeridian) {
     EXPECT_DOUBLE_EQ(ReadBlock(Path("m.itt")).CoefLin[2], 6500000.0 + minE);
 }
 
+// The zone a world file's false easting names for an axial meridian, and whether the
+// meridian is that zone's own, so that eastings reckoned from it lie where the ground is.
+TEST(AxialMeridianZone, ZoneOwnMeridiansOnly) {
+    const struct {
+        double degrees;
+        int64_t zone;
+        bool own;
+    } cases[] = {
+        {27.0, 5, true},         {33.0, 6, true},   {3.0, 1, true},         {357.0, 60, true},
+        {30.0, 5, false},        {33.5, 6, false},  {24.0, 4, false},       {0.0, 0, false},
+        {-3.0, 1, false},        {363.0, 0, false}, {33.0 + 1e-9, 6, true}, {33.0 - 1e-9, 6, true},
+        {33.0 + 1e-4, 6, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        EXPECT_EQ(ZoneOfAxialMeridian(c.degrees / kRefDegPerRad), c.zone);
+        EXPECT_EQ(IsZoneAxialMeridian(c.degrees / kRefDegPerRad), c.own);
+    }
+    for (double odd : {double(NAN), double(INFINITY), -7.6e153}) {
+        EXPECT_EQ(ZoneOfAxialMeridian(odd), 0);
+        EXPECT_FALSE(IsZoneAxialMeridian(odd));
+    }
+}
+
 TEST_F(RastrMapTest, UnsoundReferencesAreRefusedAndNothingIsWritten) {
     // A hand-made file of four frame points and a control point, without triangles.
     auto parts = [](std::vector<RefPoint> pts, int16_t frame) {
@@ -391,6 +415,13 @@ TEST_F(RastrMapTest, UnsoundReferencesAreRefusedAndNothingIsWritten) {
          [&] {
              ItcParts p = parts(good, 4);
              p.block.AxialMeridian = -7.6e153;
+             return BuildItc(p);
+         },
+         -9},
+        {"axial meridian between two zones",
+         [&] {
+             ItcParts p = parts(good, 4);
+             p.block.AxialMeridian = 30.0 / kRefDegPerRad;
              return BuildItc(p);
          },
          -9},

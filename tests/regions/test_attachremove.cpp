@@ -138,9 +138,16 @@ F20SSheetSpec Sheet(const std::string& base, double b0, double l0, double meridi
 TEST(AddZapReg, OffersOnlyNewSheetsOfTheFolder) {
     Region r("attach_offer", {Sheet("N3701", 55, 38), Sheet("N3702", 55, 38.125)});
     r.Write(Sheet("N3703", 55, 38.25));
-    fixtures::WriteAll(r.dir.Path() + "/U1.svc", {0});
-    fixtures::WriteAll(r.dir.Path() + "/T1.spc", {0});
-    fixtures::WriteAll(r.dir.Path() + "/a.SVC", {0});
+    // Whole user-map sets of both kinds, in either case: no sheets.
+    for (const auto& [base, suffix] : {std::pair{"U1", "vc"}, {"T1", "pc"}, {"a", "VC"}, {"T2", "PC"}}) {
+        F20SSheetSpec user = Sheet(base, 55, 38.25);
+        user.Suffix = suffix;
+        r.Write(user);
+    }
+    // A records file without its passport, an SXF source, a Shapefile: no sheets either.
+    fixtures::WriteAll(r.dir.Path() + "/alone.s06", {0});
+    fixtures::WriteAll(r.dir.Path() + "/source.sxf", {0});
+    fixtures::WriteAll(r.dir.Path() + "/roads.shp", {0});
     std::filesystem::create_directories(r.dir.Path() + "/D.s06");
     ScriptedNames names;
     names.apply = false;
@@ -148,9 +155,9 @@ TEST(AddZapReg, OffersOnlyNewSheetsOfTheFolder) {
     const auto before = ReadAll(r.rag);
     EXPECT_EQ(r.Attach(names, user), 1);
     EXPECT_EQ(names.title, "Выбор файлов для присоединения");
-    // Own sheets (N3701.p06 held, N3701.s06 in the folder) are not offered; ".svc"
-    // never, in any case only as written; folders are no files.
-    EXPECT_EQ(names.offered, (QStringList{"a.SVC", "N3703.s06", "T1.spc"}));
+    // Own sheets (N3701.p06 held, N3701.s06 in the folder) are not offered, nor what
+    // cannot be added as a sheet; folders are no files.
+    EXPECT_EQ(names.offered, (QStringList{"N3703.s06"}));
     EXPECT_EQ(ReadAll(r.rag), before);  // closed: the region record rewritten unchanged
     EXPECT_EQ(user.shown.front().title, "Открыть файл паспорта района");
 }

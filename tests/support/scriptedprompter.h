@@ -22,6 +22,9 @@ public:
     std::deque<QStringList> nameLists;
     // Answers for Ask, in order.
     std::deque<bool> answers;
+    // Answers for Choose, by the index of the button pressed, in order; with none left
+    // Choose is answered as Ask is (Yes the first button, No the second).
+    std::deque<int> choices;
     // What was shown or asked, in order: boxes, questions and chooser titles.
     std::vector<Shown> shown;
 
@@ -51,6 +54,18 @@ public:
         answers.pop_front();
         return answer;
     }
+    int Choose(const QString& title, const QString& text, const QStringList& buttons, int escapeButton = -1) override
+    {
+        lastButtons = buttons;
+        if (choices.empty())
+            return TUserPrompter::Choose(title, text, buttons, escapeButton);
+        shown.push_back({Icon::Question, title, text});
+        const int choice = choices.front();
+        choices.pop_front();
+        return choice;
+    }
+    // The buttons of the last Choose.
+    QStringList lastButtons;
     bool InputText(const QString& title, const QString& label, QString& value) override
     {
         shown.push_back({Icon::Question, title, label});

@@ -196,8 +196,8 @@ TEST_F(CreateOtoTest, SearchByCodeAndNameAcrossLayers) {
 
     // In the table view the found items are the one-column icon items.
     Child<QRadioButton>("radioButtonTabl")->setChecked(true);
-    Type("lineEdit_Kode", "1041");
-    EXPECT_EQ(ShownCodes(), QStringList({"10410000"}));
+    Type("lineEdit_Kode", "4020");
+    EXPECT_EQ(ShownCodes(), QStringList({"4020000000"}));
     EXPECT_EQ(dlg->ShownModel()->columnCount(), 1);
     EXPECT_EQ(Child<QTableView>("tableView_Obj")->model(), dlg->ShownModel());
     EXPECT_EQ(Child<QTableView>("tableView_Obj")->currentIndex().row(), 0);

@@ -100,7 +100,7 @@ TEST_F(TacticalCatalogTest, ModelsColumnsSizesAndRoles) {
 
     code.clear();
     std::unique_ptr<QStandardItemModel> icons(catalog.BuildObjectIconModel(3, QSize(42, 42), code, name));
-    EXPECT_EQ(code, "10410000");
+    EXPECT_EQ(code, "4020000000");
     ASSERT_EQ(icons->columnCount(), 1);
     ASSERT_EQ(icons->rowCount(), 2);
     EXPECT_EQ(icons->item(0)->data(Qt::DecorationRole).value<QImage>().size(), QSize(42, 42));

@@ -568,7 +568,12 @@ void QAddRepPointImg::on_pushButton_transf_clicked() {
     // resolution of 0 or less, ends the press as a failed transformation.
     const int proposed = image ? transformer.ProposeResolution(*image, proposal) : -1;
     if (proposed < 1) {
-        Warn(tr("Не выполнено,ошибка! "));
+        const TRepPointBlock* read = transformer.ReferenceBlock();
+        if (read && !IsZoneAxialMeridian(read->AxialMeridian))
+            Warn(tr("Не выполнено,ошибка! ") + QLatin1Char('\n') +
+                 WrongMeridianText(read->AxialMeridian, itcFileName));
+        else
+            Warn(tr("Не выполнено,ошибка! "));
         return;
     }
     if (!keepResolution) {

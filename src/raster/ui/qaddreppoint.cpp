@@ -422,7 +422,7 @@ QString QAddRepPoint::TransformFaultText(const QRastr_Map& transform) const {
     case TransformFault::FrameExtent:
         return tr("точки рамки листа не охватывают площади");
     case TransformFault::AxialMeridian:
-        return tr("неверный осевой меридиан в файле привязки %1").arg(itcFileName);
+        return WrongMeridianText(transform.AxialMeridian(), itcFileName);
     case TransformFault::SourceImage:
         return tr("растр не 8-битный");
     case TransformFault::NoMemory:

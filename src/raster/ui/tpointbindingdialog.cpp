@@ -17,6 +17,12 @@ QString TPointBindingDialog::ReferenceNameOf(const QString& imagePath) {
     return (dot > slash ? imagePath.left(dot) : imagePath) + QStringLiteral(".itc");
 }
 
+QString TPointBindingDialog::WrongMeridianText(double meridian, const QString& itc) {
+    return tr("неверный осевой меридиан %1 в файле привязки %2: нужен осевой меридиан шестиградусной зоны "
+              "(3, 9, 15 ... 357, например 27, 33 или 39); рассчитайте коэффициенты с ним заново")
+        .arg(QString::number(meridian * kRefDegPerRad, 'g', 6), itc);
+}
+
 bool TPointBindingDialog::IsSoundBlock(const TRepPointBlock& b, bool withResolution) {
     if (b.PointCount < 0 || b.PointCount > kRefMaxPoints) return false;
     if (b.FramePointCount < 0 || b.FramePointCount > b.PointCount) return false;

@@ -69,6 +69,9 @@ protected:
     // The reference file of an image: everything from the last dot of its file name
     // replaced by ".itc", or ".itc" appended when the name has no dot.
     static QString ReferenceNameOf(const QString& imagePath);
+    // Why a reference file's axial meridian (radians) cannot serve a transformation: it is
+    // not a 6-degree zone's own, whose false easting the world file carries.
+    static QString WrongMeridianText(double meridian, const QString& itc);
     // Whether a block read from a file can be one the binding dialogs wrote: counts and
     // codes in range, numbers finite (the resolution too when withResolution).
     static bool IsSoundBlock(const TRepPointBlock& b, bool withResolution);

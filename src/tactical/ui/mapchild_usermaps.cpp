@@ -109,15 +109,16 @@ TF20Map* MapChild::CreateUserMapFile(TObj* source, bool tactical) {
     double meridian = mainParam->AxialMeridian;
     if (progressBar) progressBar->show();
     const int read = reader.ReadMap(file, *map, &meridian, true);
+    if (read >= 1) TakeObjectsIntoMemory(*map);
     map->CloseFiles(true, false, false);
 
     TF20Map* shown = nullptr;
     if (read >= 1) {
         TF20Map* candidate = map.get();
+        // From now on the map lives in memory only (and is shown as such).
+        candidate->StorageFlags = MemoryOnlyMask;
         if (LoadMap(path, candidate, progressBar, QString(), QString(), true, 2) == 1) {
             map.release();
-            // From now on the map lives in memory only.
-            candidate->StorageFlags = MemoryOnlyMask;
             shown = candidate;
         }
     }
