@@ -32,6 +32,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "model/limitedstream.h"
+
 // The four files of an F20S set, named from what a save dialog returned: a name whose
 // suffix is the set's letter ('s', 'm', 'h' or 'p', either case) and a set suffix (two
 // digits, "vc" or "pc": "N3701.p06", "roads.S16", "user.ppc") keeps that set suffix; a
@@ -85,20 +87,8 @@ inline TF20SSetNames F20SSetNames(const QString& chosen, const QString& setSuffi
     return names;
 }
 
-// Test seam of the converters' writes: given the bytes a write is about to put down,
-// the number it may; fewer makes the write fail as on a full disk (the bytes allowed
-// are written, then the write reports "No space left on device"). Null: no limit.
-using TWriteLimit = std::function<qint64(qint64 requested)>;
-
-// A limit that lets `budget` bytes through over all the writes it sees, then fails.
-inline TWriteLimit FailAfterBytes(qint64 budget) {
-    auto left = std::make_shared<qint64>(budget);
-    return [left](qint64 requested) {
-        const qint64 allowed = std::min(requested, std::max<qint64>(0, *left));
-        *left -= allowed;
-        return allowed;
-    };
-}
+// The converters' writes pass a TWriteLimit (model/limitedstream.h), the test seam that
+// makes a disk fill up after any number of bytes.
 
 // A file of an output set, opened unbuffered with a write buffer of its own: the
 // bytes written front to back are gathered and go to the disk in blocks of

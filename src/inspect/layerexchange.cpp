@@ -7,7 +7,6 @@
 #include <memory>
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,6 +20,7 @@
 #include "model/cp1251.h"
 #include "model/errortext.h"
 #include "model/f20sfiles.h"
+#include "model/limitedstream.h"
 #include "model/semantics.h"
 #include "model/tf20map.h"
 #include "model/tf20sheader.h"
@@ -58,53 +58,12 @@ TWriteLimit& SaveWriteLimit() {
     return limit;
 }
 
-// A file of a layer save whose writes pass the tests' limit: a stdio stream over the
-// file's descriptor that refuses, as a full disk does, what the limit does not let by.
-struct LimitedFile {
-    int fd;
-};
-
-ssize_t LimitedRead(void* cookie, char* buf, size_t n) {
-    const ssize_t got = ::read(static_cast<LimitedFile*>(cookie)->fd, buf, n);
-    return got < 0 ? -1 : got;
-}
-
-ssize_t LimitedWrite(void* cookie, const char* buf, size_t n) {
-    const int fd = static_cast<LimitedFile*>(cookie)->fd;
-    const qint64 allowed = SaveWriteLimit() ? SaveWriteLimit()(qint64(n)) : qint64(n);
-    if (allowed < qint64(n)) {
-        if (allowed > 0 && ::write(fd, buf, size_t(allowed)) < 0) return 0;
-        errno = ENOSPC;
-        return 0;
-    }
-    const ssize_t put = ::write(fd, buf, n);
-    return put < 0 ? 0 : put;
-}
-
-int LimitedSeek(void* cookie, off64_t* offset, int whence) {
-    const off64_t at = ::lseek64(static_cast<LimitedFile*>(cookie)->fd, *offset, whence);
-    if (at < 0) return -1;
-    *offset = at;
-    return 0;
-}
-
-int LimitedClose(void* cookie) {
-    auto* f = static_cast<LimitedFile*>(cookie);
-    const int r = ::close(f->fd);
-    delete f;
-    return r;
-}
-
-// A temporary file of a layer save opened for reading and writing.
+// A temporary file of a layer save opened for reading and writing; its writes pass the
+// tests' limit.
 FILE* OpenSaveFile(const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
-    if (!SaveWriteLimit()) return std::fopen(name.constData(), "r+b");
-    const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return nullptr;
-    auto* cookie = new LimitedFile{fd};
-    FILE* f = fopencookie(cookie, "r+", {LimitedRead, LimitedWrite, LimitedSeek, LimitedClose});
-    if (!f) LimitedClose(cookie);
-    return f;
+    return OpenLimitedStream(fd, "r+", SaveWriteLimit());
 }
 
 std::string JoinNumbers(const std::vector<int>& numbers) {

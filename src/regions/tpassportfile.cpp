@@ -1,5 +1,7 @@
 #include "regions/tpassportfile.h"
 
+#include "model/limitedstream.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -17,70 +19,6 @@
 #include <vector>
 
 namespace {
-
-// The stream's state: the temporary's descriptor, the bytes it may still write (negative:
-// no limit) and where a failure is recorded.
-struct Cookie {
-    int fd = -1;
-    long long left = -1;
-    int* error = nullptr;
-};
-
-ssize_t CookieRead(void* c, char* buf, size_t size) {
-    auto* k = static_cast<Cookie*>(c);
-    for (;;) {
-        const ssize_t n = ::read(k->fd, buf, size);
-        if (n >= 0) return n;
-        if (errno == EINTR) continue;
-        *k->error = errno;
-        return -1;
-    }
-}
-
-ssize_t CookieWrite(void* c, const char* buf, size_t size) {
-    auto* k = static_cast<Cookie*>(c);
-    size_t allowed = size;
-    if (k->left >= 0) allowed = std::min<size_t>(size, size_t(k->left));
-    size_t done = 0;
-    while (done < allowed) {
-        const ssize_t n = ::write(k->fd, buf + done, allowed - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            *k->error = errno;
-            return ssize_t(done);
-        }
-        done += size_t(n);
-    }
-    if (k->left >= 0) k->left -= (long long)done;
-    if (done < size) {
-        // The limit of a test: what a full disk answers.
-        errno = ENOSPC;
-        *k->error = ENOSPC;
-    }
-    return ssize_t(done);
-}
-
-int CookieSeek(void* c, off64_t* offset, int whence) {
-    auto* k = static_cast<Cookie*>(c);
-    const off64_t at = ::lseek64(k->fd, *offset, whence);
-    if (at < 0) {
-        *k->error = errno;
-        return -1;
-    }
-    *offset = at;
-    return 0;
-}
-
-int CookieClose(void* c) {
-    auto* k = static_cast<Cookie*>(c);
-    int rc = 0;
-    if (k->fd >= 0 && ::close(k->fd) != 0) {
-        *k->error = errno;
-        rc = -1;
-    }
-    delete k;
-    return rc;
-}
 
 // The permission bits a new file gets: the process's umask applied to rw-rw-rw-.
 mode_t NewFileMode() {
@@ -129,13 +67,8 @@ FILE* TPassportFile::Open() {
         ::stat(QFile::encodeName(target_).constData(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
     ::fchmod(fd, mode);
 
-    auto* cookie = new Cookie{fd, limit_, &error_};
-    const cookie_io_functions_t io = {CookieRead, CookieWrite, CookieSeek, CookieClose};
-    stream_ = ::fopencookie(cookie, "w+", io);
+    stream_ = OpenLimitedStream(fd, "w+", limit_ >= 0 ? FailAfterBytes(limit_) : TWriteLimit(), &error_);
     if (!stream_) {
-        error_ = errno;
-        delete cookie;
-        ::close(fd);
         ::unlink(pattern.constData());
         temp_.clear();
         return nullptr;
