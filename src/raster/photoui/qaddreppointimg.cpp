@@ -319,6 +319,8 @@ void QAddRepPointImg::delAct() {
 void QAddRepPointImg::clrAct() {
     for (int row = table_Point->rowCount() - 1; row >= 0; --row) table_Point->removeRow(row);
     OS_m->clear();
+    // The field emptied with the table is no meridian typed.
+    OS_m->setModified(false);
     middle_o->clear();
     middle_sq_o->clear();
     pushButton_run->setEnabled(false);

@@ -230,6 +230,9 @@ void QAddRepPoint::clrAct() {
     if (curTable)
         for (int row = curTable->rowCount() - 1; row >= 0; --row) curTable->removeRow(row);
     ui.OS_m->clear();
+    // The field emptied with the table is no meridian typed: the next points propose one
+    // again, and the fit is not refused for an empty meridian.
+    ui.OS_m->setModified(false);
     ui.middle_o->clear();
     ui.middle_sq_o->clear();
     emit SigUpdateWindows(false);
