@@ -1,8 +1,10 @@
 // The F20S sheet reader: one input split into the records, metric and semantics files
 // of a sheet (fuzzsupport::Split, after one mode byte: bit 0 a user map, bit 1 a
 // region meridian that makes the reader re-project, bit 2 a map that lives in memory
-// only and reads its set without writing). The sheet is read as the loader reads it,
-// then every object's semantics and metric are read and the map is serialised.
+// only and reads its set without writing, bit 3 a passport made of the semantics file's
+// bytes instead of a whole one). The set is checked file by file for damage as the
+// user-map command tells it, the sheet is read as the loader reads it, then every
+// object's semantics and metric are read and the map is serialised.
 
 #include <memory>
 #include <string>
@@ -10,6 +12,8 @@
 
 #include "fixtures/classifierfixture.h"
 #include "sheetfuzzsupport.h"
+#include "model/loadmap.h"
+#include "model/sheetshortfall.h"
 #include "model/tf20map.h"
 #include "model/tfilef20s_v6.h"
 #include "model/tmapstyle.h"
@@ -44,7 +48,7 @@ std::string Stem(const std::string& passport) { return passport.substr(0, passpo
 
 std::vector<std::string> SampleInputs() {
     std::vector<std::string> inputs;
-    for (int mode = 0; mode < 8; ++mode)
+    for (int mode = 0; mode < 16; ++mode)
         inputs.push_back(fuzzsupport::SampleSheetInput(char(mode), "S" + std::to_string(mode), (mode & 1) ? "pc" : "06"));
     return inputs;
 }
@@ -67,6 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::WriteFile(stem + ".s" + suffix, parts[0]);
     fuzzsupport::WriteFile(stem + ".m" + suffix, parts[1]);
     fuzzsupport::WriteFile(stem + ".h" + suffix, parts[2]);
+    static const std::string wholePassports[2] = {fuzzsupport::ReadFile(Passport(false)),
+                                                  fuzzsupport::ReadFile(Passport(true))};
+    fuzzsupport::WriteFile(passport, (mode & 8) ? parts[2] : wholePassports[userMap ? 1 : 0]);
+
+    const TSheetShortfall damage = CheckSheetFiles(passport);
+    (void)SetDamageLines(damage, userMap);
 
     std::unique_ptr<TF20Map> map(userMap ? new TOtoMap : new TF20Map);
     if (mode & 4) map->StorageFlags = kMemoryOnlyFlags;

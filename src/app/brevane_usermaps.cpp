@@ -13,6 +13,7 @@
 #include "mapwindow/qadminmaps.h"
 #include "model/errortext.h"
 #include "model/loadmap.h"
+#include "model/sheetshortfall.h"
 #include "model/tf20map.h"
 #include "model/tplane.h"
 #include "model/tresfstore.h"
@@ -64,22 +65,36 @@ int Brevane::OpenUserMapInWindow(QString fileName, MapChild* window) {
             }
         }
     }
+    const std::string path = QFile::encodeName(fileName).toStdString();
     const int rc = window->OpenUserMap(fileName, resourceStore, progressBar);
     if (rc < 0) {
-        critical(GetErrorText(rc));
+        // A damaged set is told file by file, with what could be read of it; other
+        // failures by their code.
+        const TSheetShortfall damage = CheckSheetFiles(path);
+        QStringList lines = SetDamageLines(damage, true);
+        if (lines.isEmpty()) {
+            critical(GetErrorText(rc));
+            return rc;
+        }
+        lines.prepend(tr("Пользовательская карта не загружена: ") + fileName);
+        if (damage.declared > 0)
+            lines << ObjectCountLines(damage.declared,
+                                      damage.declared - damage.recordsMissing - damage.metricBeyond);
+        critical(lines.join(QStringLiteral("\n")));
         return rc;
     }
     if (TObj* user = window->adminMaps->GetUserMap()) FillLayersDock(user);
     // A set read in part (records cut off its records file, blocks beyond the end of
-    // the metric or characteristics) shows what was read whole; the user is told how
-    // much is missing, as for a sheet.
+    // the metric or characteristics) shows what was read whole; the user is told which
+    // files are damaged and how much is missing, as for a sheet.
     for (TObj* m : window->adminMaps->maps) {
         const auto* opened = dynamic_cast<const TF20Map*>(m);
-        if (!opened || opened->GetFileName() != QFile::encodeName(fileName).toStdString()) continue;
-        const QStringList lines = SheetShortfallLines(*opened, QString());
-        if (!lines.isEmpty())
-            Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"),
-                                fileName + QStringLiteral("\n") + lines.join(QStringLiteral("\n")));
+        if (!opened || opened->GetFileName() != path) continue;
+        if (opened->UnreadObjects <= 0 && opened->BareObjects <= 0) break;
+        const QStringList lines =
+            SetDamageLines(CheckSheetFiles(path), true) + SheetShortfallLines(*opened, QString());
+        Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"),
+                            fileName + QStringLiteral("\n") + lines.join(QStringLiteral("\n")));
         break;
     }
     return rc;

@@ -157,7 +157,8 @@ void MapChild::slotObjOTOReplace(TOtoObj* newSign, QString semNew, bool replaceS
     if (!layer) return;
     auto* map = dynamic_cast<TF20Map*>(layer->OwnerMap());
     if (!map || map->Type != kObjUserMap) {
-        ShowBox(this, TUserPrompter::Icon::Critical, tr("Операция не выполнена\nПользовательская карта не активн"));
+        // The whole word: the text once came cut to a 32-byte buffer.
+        ShowBox(this, TUserPrompter::Icon::Critical, tr("Операция не выполнена\nПользовательская карта не активна"));
         return;
     }
     if (selectedObjs.isEmpty()) selectedObjs.append(currentObj->Clone());

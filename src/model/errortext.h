@@ -50,6 +50,9 @@ enum TErrorCode : int {
     // The map's files could only be opened for reading (a read-only folder or medium):
     // it is shown, but no edit is made to it.
     kErrReadOnlyMap = -67,
+    // The file opened as a map sheet is none: its set does not open and the file itself
+    // holds no passport record.
+    kErrNotSheet = -68,
 };
 
 // The translated text of a code (context "QObject"), empty for any code without one.

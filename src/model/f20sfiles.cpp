@@ -113,6 +113,24 @@ void SetReadOnlyFolderForTest(const std::string& folder) {
     while (readOnlyFolder.size() > 1 && readOnlyFolder.back() == '/') readOnlyFolder.pop_back();
 }
 
+bool IsNoPassportFile(const std::string& path) {
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && slash > dot) || dot + 1 >= path.size()) return false;
+    if (std::tolower(static_cast<unsigned char>(path[dot + 1])) != 'p') return false;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(path), ec)) return false;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    // The passport record's version, as the set's writers put it.
+    constexpr long kPassportRecord = 144;
+    unsigned char version[2] = {};
+    const bool passport = FileSizeOf(f) >= kPassportRecord && ReadFileAt(f, 72, version, sizeof version) &&
+                          version[0] == '0' && version[1] == '6';
+    std::fclose(f);
+    return !passport;
+}
+
 bool F20SVersionOk(FILE* records) {
     unsigned char head[32];
     if (!ReadFileAt(records, 0, head, sizeof head)) return false;

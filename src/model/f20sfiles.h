@@ -41,6 +41,18 @@ FILE* OpenMapFile(const std::string& path, const char* letter, const char* mode)
 // permissions. Empty: none.
 void SetReadOnlyFolderForTest(const std::string& folder);
 
+// Whether `path` names a file that is no set's passport: it exists, its extension starts
+// with 'p' (or 'P'), and it holds no passport record (shorter than one record of 144 bytes,
+// or without the version "06" at bytes 72-73 that every writer of a set puts there). False
+// for any other path, which says nothing about the file.
+bool IsNoPassportFile(const std::string& path);
+
+// Whether a record's block of `length` bytes at `offset` lies within a file of
+// `fileSize` bytes (-1: a file that did not open); an empty block always does.
+inline bool F20SBlockFits(uint32_t offset, uint32_t length, long fileSize) {
+    return length == 0 || (fileSize >= 0 && uint64_t(offset) + length <= uint64_t(fileSize));
+}
+
 // Reads the first 32 bytes of a records file: true when bytes 30-31 are "06".
 bool F20SVersionOk(FILE* records);
 

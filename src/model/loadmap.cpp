@@ -22,6 +22,7 @@
 #include "model/f20sfiles.h"
 #include "model/pathtext.h"
 #include "model/regionreport.h"
+#include "model/sheetshortfall.h"
 #include "model/tf20map.h"
 #include "model/tfilef20s_v6.h"
 #include "model/tmapstyle.h"
@@ -148,10 +149,29 @@ QStringList SheetShortfallLines(const TF20Map& sheet, const QString& path) {
     if (sheet.UnreadObjects <= 0) return {};
     QStringList lines;
     if (!path.isEmpty()) lines << path;
-    lines << tr("Объявлено количество объектов  ") + QString::number(sheet.DeclaredObjects)
-          << tr("Загружено количество объектов  ") +
-                 QString::number(sheet.DeclaredObjects - sheet.UnreadObjects)
-          << tr("Не все объекты загружены  ");
+    return lines << ObjectCountLines(sheet.DeclaredObjects, sheet.DeclaredObjects - sheet.UnreadObjects);
+}
+
+QStringList ObjectCountLines(int declared, int loaded) {
+    return {tr("Объявлено количество объектов  ") + QString::number(declared),
+            tr("Загружено количество объектов  ") + QString::number(loaded), tr("Не все объекты загружены  ")};
+}
+
+QStringList SetDamageLines(const TSheetShortfall& d, bool bareShown) {
+    QStringList lines;
+    const QString damaged = tr("Файл %1 поврежден: ");
+    if (d.headerCut)
+        lines << damaged.arg(PathText(d.records)) +
+                     tr("заголовок обрезан (%1 байт из %2)").arg(std::max(0L, d.recordsSize)).arg(kF20SRecordSize);
+    if (d.recordsMissing > 0)
+        lines << damaged.arg(PathText(d.records)) +
+                     tr("обрезан, не хватает записей объектов: %1").arg(d.recordsMissing);
+    if (d.metricBeyond > 0)
+        lines << damaged.arg(PathText(d.metric)) + tr("обрезан, не хватает метрики объектов: %1").arg(d.metricBeyond);
+    if (d.semanticsBeyond > 0)
+        lines << damaged.arg(PathText(d.semantics)) +
+                     tr("обрезан, не хватает характеристик объектов: %1").arg(d.semanticsBeyond) +
+                     (bareShown ? tr("; эти объекты показаны без характеристик") : QString());
     return lines;
 }
 

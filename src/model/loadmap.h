@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+struct TSheetShortfall;
 class TF20Map;
 class TReg;
 class TResFStore;
@@ -48,6 +49,14 @@ TReg* LoadRegion(const TLoadHost& host, TReg* region, const std::string& fileNam
 // given), the objects declared and loaded, and "Не все объекты загружены  "; empty when
 // nothing is missing.
 QStringList SheetShortfallLines(const TF20Map& sheet, const QString& path);
+// The objects declared and loaded, and "Не все объекты загружены  ", as those lines say.
+QStringList ObjectCountLines(int declared, int loaded);
+
+// Which files of a set are damaged and how, one line each naming the file: the records
+// file cut inside its header, or short of records it declares; metric or characteristics
+// files ending before blocks their records claim. `bareShown`: objects whose
+// characteristics are missing are shown without them (a user map). Empty for a whole set.
+QStringList SetDamageLines(const TSheetShortfall& damage, bool bareShown);
 
 // The sheets a region record declares but its passport holds no whole record for, in
 // the words of the load report ("Нет записи карты 3 в паспорте района"); empty when

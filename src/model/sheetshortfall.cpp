@@ -25,19 +25,27 @@ struct File {
 
 TSheetShortfall CheckSheetFiles(const std::string& path) {
     TSheetShortfall out;
-    File records(OpenMapFile(path, "s", "r"));
+    out.records = FindCompanion(path, 's');
+    out.metric = FindCompanion(path, 'm');
+    out.semantics = FindCompanion(path, 'h');
+    File records(OpenMapFile(path, "s", "ro"));
     if (!records.f) return out;
+    out.recordsSize = FileSizeOf(records.f);
+    if (out.recordsSize < 0) return out;
     TF20SHeader header;
-    if (header.Read(records.f) < 0) return out;
-    const long size = FileSizeOf(records.f);
-    if (size < 0) return out;
+    if (out.recordsSize < kF20SRecordSize || header.Read(records.f) < 0) {
+        out.headerCut = true;
+        return out;
+    }
+    const long size = out.recordsSize;
     out.declared = std::max<int32_t>(0, header.LastNumber);
     const long inFile = std::max(0L, size / kF20SRecordSize - 1);
     const int present = int(std::min<long>(out.declared, inFile));
-    out.unread = out.declared - present;
+    out.recordsMissing = out.declared - present;
+    out.unread = out.recordsMissing;
 
-    File metric(OpenMapFile(path, "m", "r"));
-    File semantics(OpenMapFile(path, "h", "r"));
+    File metric(OpenMapFile(path, "m", "ro"));
+    File semantics(OpenMapFile(path, "h", "ro"));
     const long metricSize = metric.f ? FileSizeOf(metric.f) : -1;
     const long semSize = semantics.f ? FileSizeOf(semantics.f) : -1;
     std::vector<unsigned char> bytes(std::size_t(present) * kF20SRecordSize);
@@ -46,8 +54,10 @@ TSheetShortfall CheckSheetFiles(const std::string& path) {
         TF20SObjRec rec;
         rec.FromBytes(bytes.data() + std::size_t(i) * kF20SRecordSize);
         if (rec.Number <= 0) continue;
-        const bool metricCut = uint64_t(rec.MetricOffset) + rec.MetricLength > uint64_t(std::max(0L, metricSize));
-        const bool semCut = uint64_t(rec.SemOffset) + rec.SemLength > uint64_t(std::max(0L, semSize));
+        const bool metricCut = !F20SBlockFits(rec.MetricOffset, rec.MetricLength, metricSize);
+        const bool semCut = !F20SBlockFits(rec.SemOffset, rec.SemLength, semSize);
+        if (metricCut) ++out.metricBeyond;
+        else if (semCut) ++out.semanticsBeyond;
         if (metricCut || semCut) ++out.unread;
     }
     out.checked = true;

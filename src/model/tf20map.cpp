@@ -26,6 +26,7 @@ TF20Map::TF20Map(const TF20Map& o)
       ReadOnly(o.ReadOnly),
       DeclaredObjects(o.DeclaredObjects),
       UnreadObjects(o.UnreadObjects),
+      BareObjects(o.BareObjects),
       StorageFlags(o.StorageFlags) {
     // The source hands its handles over to shared ownership the first time it is
     // copied; from then on each copy holds a reference.

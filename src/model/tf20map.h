@@ -65,6 +65,9 @@ public:
     // or records claiming metric or characteristics beyond the end of their files).
     int32_t DeclaredObjects = 0;
     int32_t UnreadObjects = 0;
+    // Of a user map's objects read: those shown without their characteristics, which lie
+    // beyond the end of the characteristics file.
+    int32_t BareObjects = 0;
     uint32_t StorageFlags = 0;
     // Of a user map opened from its files into a window: what its layers held then or
     // when they were last saved (a copy keeps track of nothing).

@@ -232,8 +232,18 @@ int TFileF20S_v6::Open(const std::string& path, TF20Map& map) {
         if (f == nullptr && (f = OpenMapFile(path, letter, "ro")) != nullptr) map.ReadOnly = true;
         return f;
     };
+    // A set that does not open from a file that is no passport at all (a text, any other
+    // file named like one) is no map sheet: the user is told so rather than which of the
+    // set's files is missing.
+    auto notSheet = [&] {
+        if (!IsNoPassportFile(path)) return false;
+        map.CloseFiles(true, true, true);
+        Log(tr("Ошибка") + " " + tr("Файл не является паспортом листа карты ") + p);
+        return true;
+    };
     map.RecFile = open("s");
     if (map.RecFile == nullptr) {
+        if (notSheet()) return kErrNotSheet;
         Log(tr("Ошибка") + " " + tr("Не открывается файл справки ") + p);
         return kErrOpenRecords;
     }
@@ -251,10 +261,12 @@ int TFileF20S_v6::Open(const std::string& path, TF20Map& map) {
     }
     unsigned char head[32];
     if (!ReadFileAt(map.RecFile, 0, head, sizeof head)) {
+        if (notSheet()) return kErrNotSheet;
         Log(tr("Ошибка") + " " + tr("Файл не читается!") + p);
         return kErrReadFile;
     }
     if (head[30] != '0' || head[31] != '6') {
+        if (notSheet()) return kErrNotSheet;
         Log(tr("Ошибка") + " " + tr("Не соответствует формату V.6") + p);
         return kErrFormat;
     }
@@ -377,7 +389,9 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
     }
     map.DeclaredObjects = std::max<int32_t>(0, header.LastNumber);
     map.UnreadObjects = 0;
+    map.BareObjects = 0;
     int damaged = 0;
+    int bare = 0;
     const bool styled = restyle || !inUse;
     const bool reproject = meridian > 0 && sheetMeridian != meridian;
     if (reproject)
@@ -515,9 +529,6 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
     }
 
     const long semFileSize = FileSizeOf(map.SemFile);
-    auto BlockFits = [](uint32_t offset, uint32_t length, long fileSize) {
-        return length == 0 || (fileSize >= 0 && uint64_t(offset) + length <= uint64_t(fileSize));
-    };
 
     // The plane of a plane-code index, made on first use.
     auto planeFor = [&](int ci) -> TPlane* {
@@ -604,18 +615,26 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
                 }
             }
 
-            if (!BlockFits(rec.MetricOffset, rec.MetricLength, metricSize) ||
-                !BlockFits(rec.SemOffset, rec.SemLength, semFileSize)) {
+            const bool metricFits = F20SBlockFits(rec.MetricOffset, rec.MetricLength, metricSize);
+            const bool semanticsFit = F20SBlockFits(rec.SemOffset, rec.SemLength, semFileSize);
+            if (!metricFits || (!semanticsFit && !userMap)) {
                 // A record claiming bytes its files do not hold is damaged: it keeps its
                 // place among the records but claims nothing and is not shown.
                 Log(tr("Ошибка") + " " +
-                    (BlockFits(rec.MetricOffset, rec.MetricLength, metricSize) ? tr("Семантика объекта не читается ")
-                                                                               : tr("Метрика объекта не читается ")) +
+                    (metricFits ? tr("Семантика объекта не читается ") : tr("Метрика объекта не читается ")) +
                     base + " " + QString::number(first + i));
                 obj->MetricOffset = obj->MetricLength = obj->SemOffset = obj->SemLength = 0;
                 obj->Deleted = 1;
                 ++damaged;
                 continue;
+            }
+            if (!semanticsFit) {
+                // A sign of a user map is its code and its points: with its characteristics
+                // beyond the end of their file it is shown without them.
+                Log(tr("Ошибка") + " " + tr("Семантика объекта не читается ") + base + " " +
+                    QString::number(first + i));
+                obj->SemOffset = obj->SemLength = 0;
+                ++bare;
             }
             plane->MaxMetric = std::max<int32_t>(plane->MaxMetric, int32_t(rec.MetricLength));
             if (reproject) {
@@ -722,6 +741,7 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
     // Records cut off the end of the file and damaged records: what the user is told is
     // missing.
     map.UnreadObjects = std::max(0, map.DeclaredObjects - n) + damaged;
+    map.BareObjects = bare;
 
     std::lock_guard<std::mutex> guard(lock_);
     lists_ = std::move(lists);

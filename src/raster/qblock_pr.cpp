@@ -19,6 +19,46 @@ int AutoDegree(int32_t pointCount) {
 
 }  // namespace
 
+bool OrderFrameRound(TRepPointBlock& b, std::vector<int32_t>& former) {
+    former.clear();
+    const int32_t m = b.FramePointCount;
+    if (b.ImageKind != 'R' || m < 3 || m > b.PointCount || b.PointCount > kRefMaxPoints) return false;
+    // The ground positions the triangulation works on, and their centre.
+    std::vector<double> x(static_cast<size_t>(m)), y(static_cast<size_t>(m));
+    double cx = 0.0, cy = 0.0;
+    for (int32_t i = 0; i < m; ++i) {
+        RefTargetFitPoint(b, i, x[i], y[i]);
+        if (!std::isfinite(x[i]) || !std::isfinite(y[i])) return false;
+        cx += x[i];
+        cy += y[i];
+    }
+    cx /= m;
+    cy /= m;
+    // Each point by how far clockwise of the first it lies, seen from the centre: a frame
+    // is convex, so that order goes round it.
+    constexpr double kTurn = 6.283185307179586;
+    const double first = std::atan2(y[0] - cy, x[0] - cx);
+    std::vector<double> turn(static_cast<size_t>(m));
+    for (int32_t i = 0; i < m; ++i) {
+        double t = first - std::atan2(y[i] - cy, x[i] - cx);
+        while (t < 0.0) t += kTurn;
+        while (t >= kTurn) t -= kTurn;
+        turn[i] = i == 0 ? 0.0 : t;
+    }
+    former.resize(static_cast<size_t>(m));
+    for (int32_t i = 0; i < m; ++i) former[i] = i;
+    std::stable_sort(former.begin(), former.end(), [&turn](int32_t p, int32_t q) { return turn[p] < turn[q]; });
+    const TRepPointBlock was = b;
+    for (int32_t i = 0; i < m; ++i) {
+        const int32_t k = former[i];
+        b.SrcX[i] = was.SrcX[k];
+        b.SrcY[i] = was.SrcY[k];
+        b.DstX[i] = was.DstX[k];
+        b.DstY[i] = was.DstY[k];
+    }
+    return true;
+}
+
 QBlock_Pr::QBlock_Pr(const QString& refPath) : path(refPath) {
     cubic = new (std::nothrow) double[kRefCubicCount]();
     status = cubic == nullptr ? -4 : 1;

@@ -9,6 +9,15 @@
 #include "raster/qsolvem.h"
 #include "raster/trepointblock.h"
 
+// Puts the frame points of a raster map sheet's block (its leading FramePointCount points) in
+// order round the frame, clockwise on the ground as the triangulation takes them, the first
+// point staying first: the corners of a sheet are known by their coordinates, whatever order
+// they were entered in (NW, NE, SW, SE crosses the frame and leaves nothing to triangulate).
+// A frame that already runs round clockwise keeps its order. `former[i]` is the index the
+// point now at i had. False, with the block untouched and `former` empty, for a block that
+// is no raster map or has fewer than 3 frame points, or a frame point not finite on the ground.
+bool OrderFrameRound(TRepPointBlock& block, std::vector<int32_t>& former);
+
 class QBlock_Pr : public QSolveM {
 public:
     explicit QBlock_Pr(const QString& path);

@@ -118,10 +118,17 @@ void RefProjectLonLat(const TRepPointBlock& block, double lonDeg, double latDeg,
     GeoToGaussKras(latDeg / kRefDegPerRad, lonDeg / kRefDegPerRad, block.AxialMeridian, easting, northing);
 }
 
+namespace {
+
+// A meridian west of Greenwich as the same meridian counted east: -3 is zone 60's 357.
+double EastOfGreenwich(double degrees) { return degrees < 0.0 ? degrees + 360.0 : degrees; }
+
+}  // namespace
+
 int64_t ZoneOfAxialMeridian(double meridian) {
     const double degrees = meridian * kRefDegPerRad;
     if (!(std::fabs(degrees) <= 360.0)) return 0;
-    const auto seconds = static_cast<int64_t>(std::trunc(degrees * 3600.0));
+    const auto seconds = static_cast<int64_t>(std::trunc(EastOfGreenwich(degrees) * 3600.0));
     return seconds / 21600 + (seconds % 21600 != 0 ? 1 : 0);
 }
 
@@ -129,7 +136,8 @@ bool IsZoneAxialMeridian(double meridian) {
     const int64_t zone = ZoneOfAxialMeridian(meridian);
     // A millionth of a degree covers the round trip through radians of a meridian typed
     // in whole degrees.
-    return zone >= 1 && zone <= 60 && std::fabs(meridian * kRefDegPerRad - double(6 * zone - 3)) < 1e-6;
+    return zone >= 1 && zone <= 60 &&
+           std::fabs(EastOfGreenwich(meridian * kRefDegPerRad) - double(6 * zone - 3)) < 1e-6;
 }
 
 void RefSourceFitPoint(const TRepPointBlock& block, int i, double& x, double& y) {

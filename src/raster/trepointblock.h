@@ -107,11 +107,13 @@ void RefProjectLonLat(const TRepPointBlock& block, double lonDeg, double latDeg,
 
 // The 6-degree zone whose false easting a transformed image's world file carries for an
 // axial meridian in radians: whole arc seconds over 21600, rounded up (27 degrees gives
-// zone 5, 33 gives 6). 0 for a meridian that is no number or lies beyond a full turn.
+// zone 5, 33 gives 6); a meridian west of Greenwich counts as the same one east of it (-3
+// is 357, zone 60). 0 for a meridian that is no number or lies beyond a full turn.
 int64_t ZoneOfAxialMeridian(double meridian);
-// Whether an axial meridian in radians is that zone's own, 6 x zone - 3 degrees (3 to 357):
-// only then does an easting computed on it, with the zone's false easting added, lie where
-// the ground is. A meridian between two zones (30) would put the image beside its place.
+// Whether an axial meridian in radians is that zone's own, 6 x zone - 3 degrees (3 to 357,
+// or its western form -357 to -3): only then does an easting computed on it, with the
+// zone's false easting added, lie where the ground is. A meridian between two zones (30)
+// would put the image beside its place.
 bool IsZoneAxialMeridian(double meridian);
 
 // Number of polynomial terms of a degree: 3, 6 or 10 for degrees 1..3, 0 for any other.

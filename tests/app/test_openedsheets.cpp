@@ -199,4 +199,44 @@ TEST(OpenedSheets, ARegionPassportCutShortOpensItsIntactSheets) {
                                               "Не все карты загружены  \nНет записи карты 3 в паспорте района"));
 }
 
+// Files that are no map sheet opened with "Открыть карту..." under a sheet's name (a
+// text, random bytes): the box says the file is not a map sheet, where it said that the
+// records file of its set does not open ("Ошибка открытия файла справки"); no window
+// comes and the file stays byte for byte. A real passport whose records file is missing
+// is still told so.
+TEST(OpenedSheets, AFileThatIsNoMapSheetIsToldSo) {
+    Desk d;
+    ASSERT_NE(d.w, nullptr);
+    const std::string folder = Folder(d, "notmaps");
+    std::vector<unsigned char> noise(4096);
+    uint32_t seed = 12345;
+    for (unsigned char& c : noise) c = static_cast<unsigned char>((seed = seed * 1103515245u + 12345u) >> 24);
+    noise[72] = 'x';  // no passport's version by chance
+    const std::string text = "Список дел\nкупить карту N-37-001\n";
+    const std::string lonePassport = folder + "/N3701.p06";
+    fixtures::WriteAll(lonePassport, fixtures::ReadAll(apptest::Std(d.sheet)));
+    const struct {
+        const char* name;
+        std::string file;
+        std::vector<unsigned char> bytes;  // written unless empty
+        const char* says;
+    } rows[] = {
+        {"a text", folder + "/notes.p06", std::vector<unsigned char>(text.begin(), text.end()),
+         "Файл не является паспортом листа карты"},
+        {"random bytes", folder + "/noise.p06", noise, "Файл не является паспортом листа карты"},
+        {"a passport without its set", lonePassport, {}, "Ошибка открытия файла справки"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!row.bytes.empty()) fixtures::WriteAll(row.file, row.bytes);
+        const std::vector<unsigned char> before = fixtures::ReadAll(row.file);
+        const QString file = QString::fromStdString(row.file);
+        d.said->shown.clear();
+        EXPECT_EQ(OpenByCommand(d, file), nullptr);
+        EXPECT_EQ(d.Boxes(), QStringList{QString::fromUtf8("Карта не загружена: %1\n%2").arg(file, QString::fromUtf8(row.says))});
+        EXPECT_TRUE(d.w->mdiArea->subWindowList().isEmpty());
+        EXPECT_EQ(fixtures::ReadAll(row.file), before);
+    }
+}
+
 }  // namespace test_openedsheets_cases

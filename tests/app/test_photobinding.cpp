@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <cmath>
 
 #include "app/brevane.h"
 #include "mapwindow/mapchild.h"
@@ -44,6 +45,18 @@ MapChild* OpenPhoto(Brevane& w, const QString& photo) {
     if (!child || !child->OpenRastrForBinding(photo, w.resourceStore)) return nullptr;
     w.ShowRastrWindow(child, photo);
     return child;
+}
+
+// The main window started with a scripted prompter (`script`), the photo in its raster
+// window and "Привязка снимка..." opened on it; null when one of them does not come.
+QAddRepPointImg* BindPhoto(PhotoWorld& world, std::unique_ptr<Brevane>& w, TScriptedPrompter*& script) {
+    auto prompter = std::make_unique<TScriptedPrompter>();
+    script = prompter.get();
+    w = world.StartWindow(std::move(prompter));
+    if (!w || !OpenPhoto(*w, world.photo)) return nullptr;
+    w->ui.bindingImageAct->setChecked(true);
+    w->bindingImage();
+    return w->repPointImgDialog;
 }
 
 void DeliverDeletes() {
@@ -131,14 +144,9 @@ TEST(PhotoBinding, TransformRefusesAMeridianBetweenZones) {
     TestApp();
     PhotoWorld world;
     WriteFittedReference(world.dir.filePath("img/scene.01.itc"), 12, 8, 29.9, 30.0, 30.0);
-    auto prompter = std::make_unique<TScriptedPrompter>();
-    TScriptedPrompter* script = prompter.get();
-    auto w = world.StartWindow(std::move(prompter));
-    ASSERT_TRUE(w);
-    ASSERT_TRUE(OpenPhoto(*w, world.photo));
-    w->ui.bindingImageAct->setChecked(true);
-    w->bindingImage();
-    QPointer<QAddRepPointImg> dialog = w->repPointImgDialog;
+    std::unique_ptr<Brevane> w;
+    TScriptedPrompter* script = nullptr;
+    QPointer<QAddRepPointImg> dialog = BindPhoto(world, w, script);
     ASSERT_TRUE(dialog);
     const QString out = world.dir.filePath("img/Tscene.tif");
     script->names = {out};
@@ -159,6 +167,59 @@ TEST(PhotoBinding, TransformRefusesAMeridianBetweenZones) {
     EXPECT_FALSE(QFile::exists(world.dir.filePath("img/Tscene.tfw")));
     dialog->pushButton_Close->click();
     DeliverDeletes();
+}
+
+// A meridian typed into "Осевой меридиан" of a loaded reference file and then
+// "Трансформировать", without "Рассчитать коэффициенты": the points are fitted on it first,
+// so the reference file carries it and the photo lands in its zone (a western zone
+// meridian, -3, is zone 60's). Before, the photo was transformed on the file's meridian
+// while the field showed the typed one.
+TEST(PhotoBinding, TypedMeridianIsFittedBeforeTheTransformation) {
+    TestApp();
+    const struct {
+        const char* name;
+        double west, meridian;  // the photo's reference file
+        const char* typed;
+        double typedMeridian;
+        int typedZone;
+    } rows[] = {
+        {"39 fitted, 33 typed", 37.0, 39.0, "33", 33.0, 6},
+        {"357 fitted, -3 typed", -0.6, 357.0, "-3", -3.0, 60},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PhotoWorld world;
+        const QString itc = world.dir.filePath("img/scene.01.itc");
+        WriteFittedReference(itc, 12, 8, row.west, row.west + 0.1, row.meridian, 55.1, 55.0, '1');
+        std::unique_ptr<Brevane> w;
+        TScriptedPrompter* script = nullptr;
+        QPointer<QAddRepPointImg> dialog = BindPhoto(world, w, script);
+        ASSERT_TRUE(dialog);
+        script->names = {itc};
+        QTest::mouseClick(dialog->pushButton_Load, Qt::LeftButton);
+        ASSERT_EQ(dialog->table_Point->rowCount(), 4);
+        ASSERT_EQ(dialog->OS_m->text(), QString::number(row.meridian));
+
+        dialog->OS_m->setFocus();
+        QTest::keyClick(dialog->OS_m, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dialog->OS_m, row.typed);
+        const QString out = world.dir.filePath("img/Tscene.tif");
+        script->names = {out};
+        QTest::mouseClick(dialog->pushButton_File, Qt::LeftButton);
+        script->shown.clear();
+        script->choices = {1};  // "Продолжить" at the resolution proposed
+        QTest::mouseClick(dialog->pushButton_transf, Qt::LeftButton);
+        ASSERT_FALSE(script->shown.empty());
+        EXPECT_EQ(script->shown.back().text, QString("Трансформирование выполнено "));
+        EXPECT_EQ(dialog->OS_m->text(), QString::fromLatin1(row.typed)) << "the field shows the meridian used";
+        EXPECT_NEAR(ReadReferenceBlock(itc).AxialMeridian * 57.29577951308238, row.typedMeridian, 1e-9);
+        const TRepPointBlock written = ReadReferenceBlock(world.dir.filePath("img/Tscene.itt"));
+        ASSERT_EQ(written.PointCount, 4);
+        EXPECT_EQ(std::floor(written.CoefLin[2] / 1e6), double(row.typedZone))
+            << "the zone of the world file: " << written.CoefLin[2];
+        dialog->pushButton_Close->click();
+        DeliverDeletes();
+    }
 }
 
 }  // namespace test_photobinding_cases

@@ -54,6 +54,7 @@
 
 #include "appworld.h"
 #include "filedialoganswers.h"
+#include "menuclicks.h"
 
 namespace test_rasterbindflow_cases {
 
@@ -191,6 +192,18 @@ struct Bench : apptest::AppWorld {
         ASSERT_LE((exact - inside).manhattanLength(), 2) << "the point lies in the view";
         QTest::mouseClick(map->viewport(), Qt::LeftButton, Qt::NoModifier, inside);
     }
+    // The frame corners of a sheet half a degree wide from `west`, clockwise from the
+    // north-west as the scan shows them, then a control point in its middle.
+    void PickSheet(QAddRepPoint* d, MapChild* map, double south, double north, double west) {
+        const double east = west + 0.5;
+        const Corner corners[4] = {{"north-west", north, west, {20, 20}},
+                                   {"north-east", north, east, {280, 20}},
+                                   {"south-east", south, east, {280, 340}},
+                                   {"south-west", south, west, {20, 340}}};
+        for (const Corner& corner : corners) Pick(d, map, corner);
+        ShowTab(d->ui.tabWidget, 1);
+        Pick(d, map, {"middle", (south + north) / 2, (west + east) / 2, {150, 180}});
+    }
 };
 
 QString Shown(const TScriptedPrompter& s) {
@@ -240,7 +253,171 @@ bool ProjZoned(int zone, double lat, double lon, double& easting, double& northi
     return okE && okN;
 }
 
+// The meridian typed over the text of "Осевой меридиан" (on its tab), as the user types it.
+void TypeMeridian(QAddRepPoint* d, const char* meridian) {
+    ShowTab(d->ui.tabWidget, 2);
+    d->ui.OS_m->setFocus();
+    QTest::keyClick(d->ui.OS_m, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(d->ui.OS_m, meridian);
+}
+
+// "Трансформировать" into `out` (typed into the empty output field); the message it ends
+// with, or all the messages when it is not one.
+std::string TransformInto(Bench& b, QAddRepPoint* d, const QString& out) {
+    ShowTab(d->ui.tabWidget, 2);
+    if (d->ui.lineE_FileNameMap->text().isEmpty()) {
+        d->ui.lineE_FileNameMap->setFocus();
+        QTest::keyClicks(d->ui.lineE_FileNameMap, out);
+    }
+    b.script->shown.clear();
+    QTest::mouseClick(d->ui.pushButton_transf, Qt::LeftButton);
+    return (b.script->shown.size() == 1 ? b.script->shown[0].text : Shown(*b.script)).toStdString();
+}
+
+// The upper-left corner of a world file against the sheet's by PROJ in the zone: within
+// two clicked pixels of the map and two of the output.
+void ExpectUpperLeftBy(MapChild* map, const std::vector<double>& tfw, int zone, double meridian, double south,
+                       double north, double west, double east) {
+    ASSERT_EQ(tfw.size(), 6u);
+    EXPECT_EQ(std::floor(tfw[4] / 1e6), double(zone)) << "the zone in the world file: " << tfw[4];
+    double minE = 1e18, maxN = -1e18;
+    for (double lat : {south, north})
+        for (double lon : {west, east}) {
+            double e = 0, n = 0;
+            ASSERT_TRUE(ProjZoned(zone, lat, lon, e, n));
+            minE = std::min(minE, e), maxN = std::max(maxN, n);
+        }
+    const double tolerance = ClickTolerance(map, meridian, tfw[0]);
+    EXPECT_GT(tolerance, 0.0);
+    EXPECT_LT(tolerance, 400.0);
+    EXPECT_NEAR(tfw[4], minE, tolerance) << "upper-left easting";
+    EXPECT_NEAR(tfw[5], maxN, tolerance) << "upper-left northing";
+}
+
 }  // namespace
+
+// The four frame corners clicked in any order, round the frame either way or across it
+// (NW, NE, SW, SE), each order after the table's "Очистить все ": "Рассчитать
+// коэффициенты" takes them round the frame by their coordinates, the table shows them in
+// that order from the corner clicked first, the reference file holds the frame so and
+// triangulated, and "Трансформировать" writes the sheet where PROJ puts it. Before, every
+// order but clockwise ended in "Не выполнено,ошибка при записи" with the folder writable
+// (and after "Очистить все " the emptied meridian field refused every fit).
+TEST(RasterBindFlow, FrameCornersInAnyOrderAreTakenRoundTheFrame) {
+    TestApp();
+    ASSERT_FALSE(QStandardPaths::findExecutable("cs2cs").isEmpty()) << "cs2cs (PROJ) is needed";
+    // Indices into kCorners, which go round clockwise from the north-west.
+    const struct {
+        const char* name;
+        int order[4];
+    } rows[] = {
+        {"round the frame clockwise: NW, NE, SE, SW", {0, 1, 2, 3}},
+        {"round the frame counter-clockwise: NW, SW, SE, NE", {0, 3, 2, 1}},
+        {"across the frame: NW, NE, SW, SE", {0, 1, 3, 2}},
+        {"across the frame: SE, NW, SW, NE", {2, 0, 3, 1}},
+    };
+    Bench b;
+    MapChild* map = nullptr;
+    QPointer<QAddRepPoint> d = b.w ? b.BindOver(b.sheet, map) : nullptr;
+    ASSERT_TRUE(d);
+    ShowTab(d->ui.tabWidget, 1);
+    b.Pick(d, map, kMiddle);
+    QTableWidget* frame = d->ui.table_Point_2;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // The frame of the row before cleared with the table's "Очистить все ".
+        if (frame->rowCount() > 0) {
+            ShowTab(d->ui.tabWidget, 0);
+            const QPoint first = frame->visualItemRect(frame->item(0, 1)).center();
+            QTest::mouseClick(frame->viewport(), Qt::LeftButton, {}, first);
+            apptest::MenuChoice choice(QStringLiteral("Очистить все"));
+            apptest::RightClick(frame->viewport(), first, choice);
+            // The point menu comes up without waiting for its choice.
+            ASSERT_TRUE(apptest::SpinUntil([&] { return choice.chosen && frame->rowCount() == 0; }, 10000))
+                << choice.shown.join('|').toStdString();
+        }
+        ASSERT_EQ(frame->rowCount(), 0);
+        ShowTab(d->ui.tabWidget, 0);
+        for (int k : row.order) b.Pick(d, map, kCorners[k]);
+        ASSERT_EQ(frame->rowCount(), 4);
+        EXPECT_EQ(d->ui.OS_m->text(), QString("33")) << "the meridian proposed again after the table was cleared";
+        ShowTab(d->ui.tabWidget, 1);
+        b.script->shown.clear();
+        QTest::mouseClick(d->ui.pushButton_run, Qt::LeftButton);
+        EXPECT_TRUE(b.script->shown.empty()) << Shown(*b.script).toStdString();
+
+        const TRepPointBlock ref = ReadReferenceBlock(b.dir.filePath("scan/N3629_scan.itc"));
+        ASSERT_EQ(ref.PointCount, 5) << "the reference file is written";
+        EXPECT_EQ(ref.FramePointCount, 4);
+        EXPECT_GE(ref.TriangleCount, 2) << "the frame is triangulated";
+        for (int i = 0; i < 4; ++i) {
+            const Corner& c = kCorners[(row.order[0] + i) % 4];
+            SCOPED_TRACE(c.name);
+            EXPECT_NEAR(d->ui.table_Point_2->item(i, 2)->text().toDouble(), c.lat, 0.01);
+            EXPECT_NEAR(d->ui.table_Point_2->item(i, 3)->text().toDouble(), c.lon, 0.01);
+            EXPECT_NEAR(d->ui.table_Point_2->item(i, 0)->text().toDouble(), c.pixel.x(), 1.5) << "the pixel goes along";
+            EXPECT_NEAR(ref.DstX[i], c.lon, 0.01);
+            EXPECT_NEAR(ref.DstY[i], c.lat, 0.01);
+        }
+
+        EXPECT_EQ(TransformInto(b, d, b.dir.filePath("scan/TN3629.tif")), "Трансформирование выполнено ");
+        ExpectUpperLeftBy(map, WorldFile(b.dir.filePath("scan/TN3629.tfw")), 6, kMeridian, kSouth, kNorth, kWest,
+                          kEast);
+    }
+}
+
+// A meridian typed into "Осевой меридиан" after the fit and then "Трансформировать",
+// without "Рассчитать коэффициенты": the coefficients are fitted on it first, the reference
+// file carries it and the raster lands in its zone; a western zone meridian counts as its
+// zone's (-3 is zone 60's 357, which the dialog proposes for a sheet just west of
+// Greenwich). Before, the file's meridian was used under "Трансформирование выполнено"
+// while the field showed the typed one, and -3 was refused as no zone's.
+TEST(RasterBindFlow, TypedMeridianIsFittedBeforeTheTransformation) {
+    TestApp();
+    ASSERT_FALSE(QStandardPaths::findExecutable("cs2cs").isEmpty()) << "cs2cs (PROJ) is needed";
+    struct Typed {
+        const char* text;
+        double meridian;
+        int zone;
+    };
+    const struct {
+        const char* name;
+        const char* base;
+        double west, meridian;  // the sheet, its meridian as the dialog proposes it
+        std::vector<Typed> typed;  // in turn, each followed by "Трансформировать" alone
+    } rows[] = {
+        {"N-36 sheet", "N3629", 32.0, 33.0, {{"39", 39.0, 7}}},
+        {"sheet west of Greenwich", "W0001", -1.0, 357.0, {{"-3", -3.0, 60}, {"357", 357.0, 60}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Bench b;
+        ASSERT_TRUE(b.w);
+        const QString sheet = QString::fromStdString(
+            fixtures::WriteF20SSheet(SheetSpec(b.dir.filePath("maps"), row.base, row.west, row.meridian)).Passport);
+        MapChild* map = nullptr;
+        QPointer<QAddRepPoint> d = b.BindOver(sheet, map);
+        ASSERT_TRUE(d);
+        b.PickSheet(d, map, kSouth, kNorth, row.west);
+        ASSERT_EQ(d->ui.OS_m->text(), QString::number(row.meridian));
+        b.script->shown.clear();
+        QTest::mouseClick(d->ui.pushButton_run, Qt::LeftButton);
+        ASSERT_TRUE(b.script->shown.empty()) << Shown(*b.script).toStdString();
+        const QString out = b.dir.filePath(QStringLiteral("scan/T%1.tif").arg(row.base));
+        ASSERT_EQ(TransformInto(b, d, out), "Трансформирование выполнено ");
+
+        for (const Typed& typed : row.typed) {
+            SCOPED_TRACE(typed.text);
+            TypeMeridian(d, typed.text);
+            EXPECT_EQ(TransformInto(b, d, out), "Трансформирование выполнено ");
+            EXPECT_EQ(d->ui.OS_m->text(), QString::fromLatin1(typed.text)) << "the field shows the meridian used";
+            EXPECT_NEAR(ReadReferenceBlock(b.dir.filePath("scan/N3629_scan.itc")).AxialMeridian * kRad,
+                        typed.meridian, 1e-9);
+            ExpectUpperLeftBy(map, WorldFile(b.dir.filePath(QStringLiteral("scan/T%1.tfw").arg(row.base))), typed.zone,
+                              typed.meridian, kSouth, kNorth, row.west, row.west + 0.5);
+        }
+    }
+}
 
 // A sheet bound by its four frame corners and a control point, all clicked, is written in
 // the zone that holds it: one whose west edge lies on a zone boundary in the zone east of
@@ -272,13 +449,7 @@ TEST(RasterBindFlow, BoundSheetIsWrittenInTheZoneThatHoldsIt) {
         ASSERT_TRUE(d);
         b.script->shown.clear();
 
-        const Corner corners[4] = {{"north-west", north, c.west, {20, 20}},
-                                   {"north-east", north, east, {280, 20}},
-                                   {"south-east", south, east, {280, 340}},
-                                   {"south-west", south, c.west, {20, 340}}};
-        for (const Corner& corner : corners) b.Pick(d, map, corner);
-        ShowTab(d->ui.tabWidget, 1);
-        b.Pick(d, map, {"middle", (south + north) / 2, (c.west + east) / 2, {150, 180}});
+        b.PickSheet(d, map, south, north, c.west);
         ASSERT_EQ(d->ui.table_Point_2->rowCount(), 4);
         EXPECT_EQ(d->ui.OS_m->text(), QString::number(meridian));
         QTest::mouseClick(d->ui.pushButton_run, Qt::LeftButton);
@@ -292,19 +463,8 @@ TEST(RasterBindFlow, BoundSheetIsWrittenInTheZoneThatHoldsIt) {
         ASSERT_EQ(b.script->shown.size(), 1u) << Shown(*b.script).toStdString();
         EXPECT_EQ(b.script->shown[0].text, QString("Трансформирование выполнено "));
 
-        double minE = 1e18, maxN = -1e18;
-        for (const Corner& corner : corners) {
-            double e = 0, n = 0;
-            ASSERT_TRUE(ProjZoned(c.zone, corner.lat, corner.lon, e, n));
-            minE = std::min(minE, e), maxN = std::max(maxN, n);
-        }
-        const std::vector<double> tfw = WorldFile(b.dir.filePath(QString("scan/T%1.tfw").arg(c.base)));
-        ASSERT_EQ(tfw.size(), 6u);
-        const double tolerance = ClickTolerance(map, meridian, tfw[0]);
-        EXPECT_GT(tolerance, 0.0);
-        EXPECT_LT(tolerance, 400.0);
-        EXPECT_NEAR(tfw[4], minE, tolerance) << "upper-left easting";
-        EXPECT_NEAR(tfw[5], maxN, tolerance) << "upper-left northing";
+        ExpectUpperLeftBy(map, WorldFile(b.dir.filePath(QString("scan/T%1.tfw").arg(c.base))), c.zone, meridian, south,
+                          north, c.west, east);
     }
 }
 
@@ -556,24 +716,12 @@ TEST(RasterBindFlow, MeridianBetweenZonesIsRefusedAndNothingIsWritten) {
     };
     // The meridian typed over the field's text and fitted.
     auto fitOn = [&](const char* meridian) {
-        ShowTab(d->ui.tabWidget, 2);
-        d->ui.OS_m->setFocus();
-        QTest::keyClick(d->ui.OS_m, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(d->ui.OS_m, meridian);
+        TypeMeridian(d, meridian);
         ShowTab(d->ui.tabWidget, 1);
         QTest::mouseClick(d->ui.pushButton_run, Qt::LeftButton);
     };
     // "Трансформировать"; the message it ends with.
-    auto transform = [&] {
-        ShowTab(d->ui.tabWidget, 2);
-        if (d->ui.lineE_FileNameMap->text().isEmpty()) {
-            d->ui.lineE_FileNameMap->setFocus();
-            QTest::keyClicks(d->ui.lineE_FileNameMap, out);
-        }
-        b.script->shown.clear();
-        QTest::mouseClick(d->ui.pushButton_transf, Qt::LeftButton);
-        return (b.script->shown.size() == 1 ? b.script->shown[0].text : Shown(*b.script)).toStdString();
-    };
+    auto transform = [&] { return TransformInto(b, d, out); };
     const QString refused = QString(
         "Трансформирование не выполнено,ошибка! \nневерный осевой меридиан 30 в файле привязки %1: "
         "нужен осевой меридиан шестиградусной зоны (3, 9, 15 ... 357, например 27, 33 или 39); "

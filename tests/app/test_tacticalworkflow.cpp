@@ -136,9 +136,9 @@ struct TacticalDesk : Desk {
     // The set the user map was made as.
     QString Situation() const { return QFileInfo(rag).path() + QStringLiteral("/situation.ppc"); }
     // A command post placed with the mouse: "Спецобстановка", the dock's first sign,
-    // "Нанести знак", two clicks from `at`.
-    void PlaceCommandPost(QPointF at) {
-        AcceptCharacteristics accept;
+    // "Нанести знак", two clicks from `at`; with a name, typed as its characteristic 9.
+    void PlaceCommandPost(QPointF at, const QString& name = {}) {
+        AcceptCharacteristics accept(name);
         Act("specSituationAct")->trigger();
         Choose(0);
         ClickAfterMove(At(at.x(), at.y()));
@@ -161,6 +161,13 @@ struct TacticalDesk : Desk {
                 return w->mdiArea->subWindowList().isEmpty();
             },
             10000);
+    }
+    // The region made active under the user map, as "Список карт" makes it; the sheet of
+    // the region under the map point (5000, 2500), null when there is none.
+    TMap* ActivateRegion() {
+        TObj* region = child->adminMaps->GetMainMap();
+        if (!region || !SetMapActive(user, false) || !SetMapActive(region, true)) return nullptr;
+        return dynamic_cast<TMap*>(child->adminMaps->GetActiveMapAt(At(5000, 2500)));
     }
     // The questions asked about a user map's unsaved objects.
     int QuestionsAsked() const {
@@ -260,11 +267,7 @@ TEST(TacticalWorkflow, NewUserMapTakesSignsAtOnce) {
 TEST(TacticalWorkflow, PasteOnTheRegionWithoutAnActiveLayerTakesTheFirstOfCodeOne) {
     TacticalDesk d;
     ASSERT_NE(d.user, nullptr);
-    TObj* region = d.child->adminMaps->GetMainMap();
-    ASSERT_NE(region, nullptr);
-    ASSERT_TRUE(SetMapActive(d.user, false));
-    ASSERT_TRUE(SetMapActive(region, true));
-    auto* sheet = dynamic_cast<TMap*>(d.child->adminMaps->GetActiveMapAt(d.At(5000, 2500)));
+    TMap* sheet = d.ActivateRegion();
     ASSERT_NE(sheet, nullptr);
     TPlane* roads = sheet->FindObjectByNumber(3)->OwnerPlane();
     ASSERT_NE(roads, nullptr);
@@ -914,8 +917,9 @@ TEST(TacticalWorkflow, UserMapWritesNoOverviewBesideItsSet) {
 
 // A set cut short (its records file inside a record, or its metric inside the last
 // sign's points) opened with "Открыть пользовательскую карту...": the signs read whole
-// are shown, none from half-read points; the box names the set and says how many objects
-// it declares and how many were read; the set's files stay byte for byte.
+// are shown, none from half-read points; the box names the set and the damaged file, and
+// says how many objects it declares and how many were read; the set's files stay byte for
+// byte.
 TEST(TacticalWorkflow, DamagedSituationOpensWhatIsWholeAndSaysWhatIsMissing) {
     const struct {
         const char* name;
@@ -954,12 +958,140 @@ TEST(TacticalWorkflow, DamagedSituationOpensWhatIsWholeAndSaysWhatIsMissing) {
         EXPECT_EQ(signs.size(), 2u);
         for (TVObj* sign : signs) EXPECT_EQ(StoredPoints(*sign).size(), 2u) << "whole points only";
         // Declared: the frame and three signs.
-        EXPECT_EQ(d.Boxes(), QStringList{QString::fromUtf8("%1\nОбъявлено количество объектов  4\n"
+        const QString damaged = c.letter == 's' ? QString::fromUtf8("не хватает записей объектов: 1")
+                                                : QString::fromUtf8("не хватает метрики объектов: 1");
+        EXPECT_EQ(d.Boxes(), QStringList{QString::fromUtf8("%1\nФайл %2 поврежден: обрезан, %3\n"
+                                                           "Объявлено количество объектов  4\n"
                                                            "Загружено количество объектов  3\n"
                                                            "Не все объекты загружены  ")
-                                             .arg(d.Situation())});
+                                             .arg(d.Situation(), file, damaged)});
         EXPECT_TRUE(desk::SetStamps(d.Situation()) == before) << "the set's files byte for byte";
     }
+}
+
+// A situation's set damaged file by file (the records file cut inside its header or to
+// nothing, the metric file to nothing or 8 bytes, the characteristics file to nothing or
+// inside the last sign's, the passport to nothing) and opened with "Открыть
+// пользовательскую карту...": the box names the damaged file and what is damaged in it;
+// what is whole is drawn (a sign whose characteristics are cut off is drawn without
+// them), a set of which nothing is whole is refused with the objects declared and read;
+// the set's files stay byte for byte. Before, a records file cut in its header said only
+// "Ошибка чтения файла", and a metric file cut to nothing or 8 bytes and an emptied
+// characteristics file "Геообъекты в карте отсутствуют", the last refusing the whole set.
+TEST(TacticalWorkflow, DamagedSituationSaysWhichFileIsDamaged) {
+    TacticalDesk d;
+    ASSERT_NE(d.user, nullptr) << d.Boxes().join('|').toStdString();
+    const QPointF signs[3] = {{1000, 7000}, {2500, 7000}, {4000, 7000}};
+    for (int i = 0; i < 3; ++i) d.PlaceCommandPost(signs[i], QStringLiteral("KP%1").arg(i + 1));
+    ASSERT_EQ(ObjectsOfCode(d.user, "10110000").size(), 3u);
+    d.said->choices.push_back(2);
+    d.said->names.push_back(d.Situation());
+    Take(d, LetGo::Close, {});
+    ASSERT_TRUE(d.WindowGone());
+    const QString stem = d.Situation().left(d.Situation().size() - 3);
+    auto fileOf = [&stem](char letter) { return stem + QLatin1Char(letter) + QStringLiteral("pc"); };
+    std::map<char, QByteArray> whole;
+    for (char letter : {'p', 's', 'm', 'h'}) {
+        QFile f(fileOf(letter));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        whole[letter] = f.readAll();
+    }
+    // Every object of the set carries characteristics: the frame its corners, each sign
+    // its own.
+    const QString refused = QString::fromUtf8("Пользовательская карта не загружена: %1\n").arg(d.Situation());
+    const QString counts = QString::fromUtf8("\nОбъявлено количество объектов  4\nЗагружено количество объектов  0\n"
+                                             "Не все объекты загружены  ");
+    const struct {
+        const char* name;
+        char letter;
+        int keep;  // bytes left, or fewer than 0 for that many cut off the end
+        bool drawn[3];
+        QString says;  // %1 the damaged file
+    } rows[] = {
+        {"records cut inside the header", 's', 60, {false, false, false},
+         refused + QString::fromUtf8("Файл %1 поврежден: заголовок обрезан (60 байт из 120)")},
+        {"records emptied", 's', 0, {false, false, false},
+         refused + QString::fromUtf8("Файл %1 поврежден: заголовок обрезан (0 байт из 120)")},
+        {"metric emptied", 'm', 0, {false, false, false},
+         refused + QString::fromUtf8("Файл %1 поврежден: обрезан, не хватает метрики объектов: 4") + counts},
+        {"metric cut to 8 bytes", 'm', 8, {false, false, false},
+         refused + QString::fromUtf8("Файл %1 поврежден: обрезан, не хватает метрики объектов: 4") + counts},
+        {"characteristics emptied", 'h', 0, {true, true, true},
+         d.Situation() + QString::fromUtf8("\nФайл %1 поврежден: обрезан, не хватает характеристик объектов: 4; "
+                                           "эти объекты показаны без характеристик")},
+        {"characteristics cut inside the last sign's", 'h', -4, {true, true, true},
+         d.Situation() + QString::fromUtf8("\nФайл %1 поврежден: обрезан, не хватает характеристик объектов: 1; "
+                                           "эти объекты показаны без характеристик")},
+        {"passport emptied", 'p', 0, {true, true, true}, QString()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const auto& [letter, bytes] : whole) {
+            QFile f(fileOf(letter));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(f.write(bytes), bytes.size());
+        }
+        {
+            QFile f(fileOf(row.letter));
+            ASSERT_TRUE(f.resize(row.keep >= 0 ? row.keep : f.size() + row.keep));
+        }
+        desk::AgeSet(d.Situation());
+        const auto before = desk::SetStamps(d.Situation());
+
+        MapChild* again = d.Open(d.rag);
+        ASSERT_NE(again, nullptr);
+        const QImage bare = d.Shot();
+        d.said->shown.clear();
+        {
+            apptest::FileDialogAnswers answers({d.Situation()});
+            d.Act("openUserMapAct")->trigger();
+        }
+        EXPECT_EQ(d.Boxes().join('|').toStdString(), row.says.arg(fileOf(row.letter)).toStdString());
+        const bool opens = row.drawn[0] || row.drawn[1] || row.drawn[2];
+        TObj* opened = again->adminMaps->GetUserMap();
+        ASSERT_EQ(opened != nullptr, opens);
+        if (opens) {
+            EXPECT_EQ(ObjectsOfCode(opened, "10110000").size(), 3u);
+            const QImage shown = d.Shot();
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(d.DiffersAt(bare, shown, signs[i]), row.drawn[i]) << "sign " << i << " drawn";
+        }
+        EXPECT_TRUE(desk::SetStamps(d.Situation()) == before) << "the set's files byte for byte";
+        Take(d, LetGo::Close, {});
+        ASSERT_TRUE(d.WindowGone());
+    }
+}
+
+// "Замена знака" on an object of the region while a user map is open: the sign chosen in
+// the dock is refused, the box saying so in whole words, and the object stays. Before,
+// the box read "Пользовательская карта не активн".
+TEST(TacticalWorkflow, SignReplacementOutsideTheUserMapSaysSoInWholeWords) {
+    TacticalDesk d;
+    ASSERT_NE(d.user, nullptr);
+    TMap* sheet = d.ActivateRegion();
+    ASSERT_NE(sheet, nullptr);
+    TVObj* road = sheet->FindObjectByNumber(3);
+    ASSERT_NE(road, nullptr);
+    const int before = LiveObjects(sheet);
+
+    d.Act("identObjAct")->trigger();
+    d.Click(d.At(5000, 2500));
+    const auto* picked = dynamic_cast<const TVObj*>(d.child->currentObj);
+    ASSERT_TRUE(picked && picked->Number == road->Number);
+    {
+        apptest::MenuChoice choice(QString::fromUtf8("Замена знака"));
+        apptest::RightClick(d.child->viewport(), d.child->mapFromScene(d.At(5000, 2500)), choice);
+        ASSERT_TRUE(choice.chosen) << choice.shown.join('|').toStdString();
+    }
+    d.said->shown.clear();
+    {
+        AcceptCharacteristics accept;
+        d.Choose(0);
+    }
+    EXPECT_EQ(d.said->Texts(TUserPrompter::Icon::Critical),
+              QStringList{QString::fromUtf8("Операция не выполнена\nПользовательская карта не активна")});
+    EXPECT_FALSE(road->Deleted);
+    EXPECT_EQ(LiveObjects(sheet), before);
 }
 
 }  // namespace test_tacticalworkflow_cases

@@ -378,7 +378,7 @@ TEST(SignReplace, DeclinedGroupedAndForeign) {
         w.v().currentObj = obj;
         w.v().slotObjOTOReplace(const_cast<TOtoObj*>(&sign), QString(), false);
         ASSERT_EQ(w.prompter.shown.size(), 1u);
-        EXPECT_EQ(w.prompter.shown[0].text, U("Операция не выполнена\nПользовательская карта не активн"));
+        EXPECT_EQ(w.prompter.shown[0].text, U("Операция не выполнена\nПользовательская карта не активна"));
         EXPECT_FALSE(obj->Deleted);
         w.v().currentObj = nullptr;
     }

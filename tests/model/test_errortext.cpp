@@ -29,17 +29,18 @@ TEST(ErrorText, Table) {
         {-22, ""},
         {-50, ""},
         {-65, ""},
-        {-68, ""},
+        {-68, "Файл не является паспортом листа карты"},
+        {-69, ""},
         {-1000, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(GetErrorText(c.code), QString::fromUtf8(c.text)) << c.code;
 }
 
-TEST(ErrorText, FortyCodesHaveTexts) {
+TEST(ErrorText, FortyOneCodesHaveTexts) {
     int withText = 0;
     for (int code = -70; code <= 1; ++code)
         if (!GetErrorText(code).isEmpty()) ++withText;
-    EXPECT_EQ(withText, 40);
+    EXPECT_EQ(withText, 41);
     EXPECT_EQ(GetErrorText(-6).count(QChar('\n')), 1);
 }
 

@@ -251,6 +251,9 @@ TEST(SheetReader, OpenFailures) {
         {"semantics", 'h', kErrOpenSemantics, "Ошибка Не открывается файл семантики "},
         {"short header", '2', kErrReadFile, "Ошибка Файл не читается!"},
         {"version", '5', kErrFormat, "Ошибка Не соответствует формату V.6"},
+        // The set does not open from a file that is no passport: the file is no sheet.
+        {"records of a text passport", 'T', kErrNotSheet, "Ошибка Файл не является паспортом листа карты "},
+        {"version of a short passport", 'V', kErrNotSheet, "Ошибка Файл не является паспортом листа карты "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,6 +265,15 @@ TEST(SheetReader, OpenFailures) {
         if (c.missing == 'h') std::filesystem::remove(files.Semantics);
         if (c.missing == '2') std::filesystem::resize_file(files.Records, 20);
         if (c.missing == '5') PatchHeader(files.Records, [](TF20SHeader& h) { SetFixed(h.Version, "05", '0'); });
+        if (c.missing == 'T') {
+            std::filesystem::remove(files.Records);
+            const std::string text = "not a passport\n";
+            fixtures::WriteAll(files.Passport, std::vector<unsigned char>(text.begin(), text.end()));
+        }
+        if (c.missing == 'V') {
+            PatchHeader(files.Records, [](TF20SHeader& h) { SetFixed(h.Version, "05", '0'); });
+            std::filesystem::resize_file(files.Passport, 100);
+        }
         Read r(files.Passport);
         EXPECT_EQ(r.open, c.code);
         EXPECT_NE(Log(dir.Path()).find(std::string(c.logged) + files.Passport), std::string::npos);
@@ -675,24 +687,30 @@ TEST(SheetReader, WriteBackChangedAttributes) {
 
 // A record whose metric or semantics block lies past the end of its file is damaged: it
 // keeps its place but claims no bytes, is not shown, and the report names it. Its
-// lengths adding up past 2^31 once made a user map's serialised size wrap.
+// lengths adding up past 2^31 once made a user map's serialised size wrap. A user map's
+// sign whose metric is whole but whose semantics lie past the end is shown without them;
+// a sheet's object is not.
 TEST(SheetReader, RecordsClaimingBytesPastTheirFilesAreDamaged) {
     struct Case {
         const char* name;
         uint32_t metricOffset, metricLength, semOffset, semLength;  // 0 length: keep the writer's
-        const char* report;                                         // nullptr: the object stays live
+        const char* report;                                         // nullptr: nothing reported
+        bool shown;                                                 // the object stays live
+        bool sheet = false;                                         // a sheet, not a user map
     };
     const Case cases[] = {
-        {"blocks in their files", 0, 0, 0, 0, nullptr},
-        {"metric past the end", 16, 0x7FFFFFF0u, 0, 0, "Ошибка Метрика объекта не читается N3701 2"},
-        {"semantics past the end", 0, 0, 4, 0xFFFFFFF0u, "Ошибка Семантика объекта не читается N3701 2"},
-        {"both past 2^31", 0, 0x7FFFFFF0u, 0, 0x7FFFFFFFu, "Ошибка Метрика объекта не читается N3701 2"},
+        {"blocks in their files", 0, 0, 0, 0, nullptr, true},
+        {"metric past the end", 16, 0x7FFFFFF0u, 0, 0, "Ошибка Метрика объекта не читается N3701 2", false},
+        {"semantics past the end", 0, 0, 4, 0xFFFFFFF0u, "Ошибка Семантика объекта не читается N3701 2", true},
+        {"semantics past the end of a sheet's", 0, 0, 4, 0xFFFFFFF0u, "Ошибка Семантика объекта не читается N3701 2",
+         false, true},
+        {"both past 2^31", 0, 0x7FFFFFF0u, 0, 0x7FFFFFFFu, "Ошибка Метрика объекта не читается N3701 2", false},
     };
     for (const Case& c : cases) {
         ScratchDir dir("reader_damaged_blocks");
         F20SSheetSpec spec;
         spec.Folder = dir.Path();
-        spec.Suffix = "pc";
+        spec.Suffix = c.sheet ? "06" : "pc";
         for (int n = 1; n <= 3; ++n) {
             F20SObjectSpec o = Line(n, "10130000", {0, 0, 5.0 * n, 5});
             o.Code2 = "10100000";
@@ -703,23 +721,26 @@ TEST(SheetReader, RecordsClaimingBytesPastTheirFilesAreDamaged) {
         auto records = ReadAll(files.Records);
         TF20SObjRec rec;
         rec.FromBytes(records.data() + 2 * 120);
+        const uint32_t metricLength = rec.MetricLength;
         if (c.metricLength) rec.MetricOffset = c.metricOffset, rec.MetricLength = c.metricLength;
         if (c.semLength) rec.SemOffset = c.semOffset, rec.SemLength = c.semLength;
         rec.ToBytes(records.data() + 2 * 120);
         fixtures::WriteAll(files.Records, records);
 
-        Read r(files.Passport, -1.0, true, new TOtoMap);
+        Read r(files.Passport, -1.0, true, c.sheet ? new TF20Map : new TOtoMap);
         ASSERT_EQ(r.result, 3) << c.name;
         TVObj* damaged = r.ByNumber(2);
         ASSERT_NE(damaged, nullptr) << c.name;
-        EXPECT_EQ(bool(damaged->Deleted), c.report != nullptr) << c.name;
+        EXPECT_EQ(bool(damaged->Deleted), !c.shown) << c.name;
         EXPECT_FALSE(r.ByNumber(1)->Deleted) << c.name;
         EXPECT_FALSE(r.ByNumber(3)->Deleted) << c.name;
         if (c.report) {
-            EXPECT_EQ(damaged->MetricLength, 0u) << c.name;
+            EXPECT_EQ(damaged->MetricLength, c.shown ? metricLength : 0u) << c.name;
             EXPECT_EQ(damaged->SemLength, 0u) << c.name;
             EXPECT_NE(Log(dir.Path()).find(c.report), std::string::npos) << c.name;
         }
+        EXPECT_EQ(r.map->UnreadObjects, c.shown ? 0 : (c.report ? 1 : 0)) << c.name;
+        EXPECT_EQ(r.map->BareObjects, c.shown && c.report ? 1 : 0) << c.name;
         // Whatever the records claim, the map's serialised size is what its files hold.
         EXPECT_LT(r.map->GetSerialSize(), 4096) << c.name;
     }

@@ -353,7 +353,8 @@ TEST(PhotoDialog, FitFromTheTableWritesTheBlockAndShowsTheErrors) {
     held->PixelToGeo(in, out);
     EXPECT_NEAR(out[0], PhotoPoint(200, 150).dx, 1e-3);
 
-    // A failed fit is told; the converter still comes from the file on disk (the last one).
+    // A failed fit is told with its reason; the converter still comes from the file on disk
+    // (the last one).
     std::shared_ptr<QCoor_Pr> before = d.coorPr;
     t.Select(0);
     while (d.table_Point->rowCount() > 2) {
@@ -362,7 +363,7 @@ TEST(PhotoDialog, FitFromTheTableWritesTheBlockAndShowsTheErrors) {
     }
     d.on_pushButton_run_clicked();
     ASSERT_EQ(t.script.shown.size(), 2u);
-    EXPECT_EQ(t.script.shown[1].text, QString("Не выполнено,ошибка записи "));
+    EXPECT_EQ(t.script.shown[1].text, QString("Не выполнено: не хватает опорных точек, нужно не менее 3 (указано 2)"));
     ASSERT_TRUE(d.coorPr);
     EXPECT_NE(d.coorPr.get(), before.get());
     EXPECT_EQ(d.coorPr->Block()->PointCount, 6);

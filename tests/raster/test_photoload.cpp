@@ -161,13 +161,13 @@ TEST(PhotoLoad, MetadataFilesWriteTheReferenceFileBesideThem) {
         EXPECT_TRUE(QFile::exists(u.dir.filePath("frame.itc")));
     }
 
-    // A DIMAP file giving no rows ends in the refused fit's warning.
+    // A DIMAP file giving no rows ends in the refused fit's warning, with its reason.
     Dialog e;
     const QString empty = e.dir.filePath("empty.DIM");
     WriteText(empty, "<Dimap_Document>\n</Dimap_Document>\n");
     e.Load(empty);
     EXPECT_EQ(e.d->table_Point->rowCount(), 0);
-    EXPECT_TRUE(e.script.Texts(TUserPrompter::Icon::Warning).contains("Не выполнено,ошибка записи "));
+    EXPECT_TRUE(e.script.Texts(TUserPrompter::Icon::Warning).contains("Не выполнено: не хватает опорных точек, нужно не менее 3 (указано 0)"));
     EXPECT_FALSE(e.d->pushButton_run->isEnabled());
 }
 

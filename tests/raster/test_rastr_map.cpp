@@ -348,7 +348,8 @@ TEST_F(RastrMapTest, ZoneOfTheWorldFileFollowsTheMeridian) {
 }
 
 // The zone a world file's false easting names for an axial meridian, and whether the
-// meridian is that zone's own, so that eastings reckoned from it lie where the ground is.
+// meridian is that zone's own, so that eastings reckoned from it lie where the ground is;
+// a western meridian is the eastern one a full turn on.
 TEST(AxialMeridianZone, ZoneOwnMeridiansOnly) {
     const struct {
         double degrees;
@@ -357,8 +358,10 @@ TEST(AxialMeridianZone, ZoneOwnMeridiansOnly) {
     } cases[] = {
         {27.0, 5, true},         {33.0, 6, true},   {3.0, 1, true},         {357.0, 60, true},
         {30.0, 5, false},        {33.5, 6, false},  {24.0, 4, false},       {0.0, 0, false},
-        {-3.0, 1, false},        {363.0, 0, false}, {33.0 + 1e-9, 6, true}, {33.0 - 1e-9, 6, true},
+        {363.0, 0, false},       {33.0 + 1e-9, 6, true}, {33.0 - 1e-9, 6, true},
         {33.0 + 1e-4, 6, false},
+        // West of Greenwich: the same meridians counted the other way (zone 60's 357 as -3).
+        {-3.0, 60, true},        {-27.0, 56, true}, {-30.0, 55, false},     {-357.0, 1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.degrees);

@@ -319,6 +319,8 @@ void QAddRepPointImg::delAct() {
 void QAddRepPointImg::clrAct() {
     for (int row = table_Point->rowCount() - 1; row >= 0; --row) table_Point->removeRow(row);
     OS_m->clear();
+    // The field emptied with the table is no meridian typed.
+    OS_m->setModified(false);
     middle_o->clear();
     middle_sq_o->clear();
     pushButton_run->setEnabled(false);
@@ -335,20 +337,27 @@ void QAddRepPointImg::osAct() {
     ShowMeridian();
 }
 
-void QAddRepPointImg::FitFromTable() {
+bool QAddRepPointImg::FitFromTable() {
     if (!block) block = std::make_unique<TRepPointBlock>();
     *block = TRepPointBlock{};
     const int rows = std::min(table_Point->rowCount(), kRefMaxPoints);
     for (int i = 0; i < rows; ++i)
         PutBlockPoint(i, CellNumber(i, ColX), CellNumber(i, ColY), CellNumber(i, ColLat), CellNumber(i, ColLon));
     PutBlockSettings(rows, rows, 'S', resolution);
-    {
+    bool fitted = false;
+    if (rows < 3) {
+        // Nothing is fitted, and the file keeps what it held.
+        Warn(tr("Не выполнено: не хватает опорных точек, нужно не менее 3 (указано %1)").arg(rows));
+    } else {
         QBlock_Pr fit(itcFileName);
         fit.block = block.get();
-        if (fit.Fit() < 1)
-            Warn(tr("Не выполнено,ошибка записи "));
-        else
+        // Each refusal with its own reason: only -1 is a failed write.
+        if (const int result = fit.Fit(); result < 1) {
+            Warn(FitFailureText(result, tr("Не выполнено,ошибка записи "), itcFileName));
+        } else {
             ShowResiduals(fit);
+            fitted = true;
+        }
     }
     // A new converter from whatever the file now holds; the old one lives on with its
     // other holders until the main window takes the new one.
@@ -357,6 +366,7 @@ void QAddRepPointImg::FitFromTable() {
         coorPr.reset();
     else
         coorPr = std::move(converter);
+    return fitted;
 }
 
 void QAddRepPointImg::ShowResiduals(const QBlock_Pr& fit) {
@@ -376,16 +386,24 @@ void QAddRepPointImg::ShowResiduals(const QBlock_Pr& fit) {
     if (block->PointCount > 0) middle_o->setText(QString::number(sum / block->PointCount, 'f', 2));
 }
 
-void QAddRepPointImg::on_pushButton_run_clicked() {
+void QAddRepPointImg::on_pushButton_run_clicked() { ComputeCoefficients(); }
+
+bool QAddRepPointImg::ComputeCoefficients() {
     if (itcFileName.isEmpty()) {
         Warn(tr("Не найден файл снимка"));
-        return;
+        return false;
     }
-    FitFromTable();
+    // A meridian the user typed is the one fitted.
+    if (const QString refused = TakeTypedMeridian(OS_m); !refused.isEmpty()) {
+        Warn(refused);
+        return false;
+    }
+    const bool fitted = FitFromTable();
     // The value typed here reaches the block at the next fit.
     resolution = PhotoMetaNumber(lineEdit_resolut_v->text());
     ShowMeridian();
     if (coorPr) emit SigUpdateWindows(false);
+    return fitted;
 }
 
 void QAddRepPointImg::FillPointsOp(std::vector<std::unique_ptr<PointOp>>* list) const {
@@ -557,6 +575,17 @@ void QAddRepPointImg::on_pushButton_File_clicked() {
 void QAddRepPointImg::on_pushButton_transf_clicked() {
     const QString outName = lineE_FileNameMap->text();
     if (outName.isEmpty()) return;
+    // The transformation reads the reference file: a meridian typed since the last fit is
+    // first fitted into it, so the photo lands on the meridian the field shows.
+    if (OS_m->isModified()) {
+        if (table_Point->rowCount() == 0) {
+            Warn(tr("Не выполнено,ошибка! ") + QLatin1Char('\n') +
+                 tr("осевой меридиан %1 применяется при расчете коэффициентов, а точек для расчета нет")
+                     .arg(OS_m->text().trimmed()));
+            return;
+        }
+        if (!ComputeCoefficients()) return;
+    }
     QTransfrm transformer(itcFileName);
     QString t = lineEdit_resolut_w->text();
     bool ok = false;

@@ -60,8 +60,9 @@ public:
     // longitudes in radians; a missing cell ends the list. Nothing without a list.
     void FillPointsOp(std::vector<std::unique_ptr<PointOp>>* list) const;
     void FillMapPointsOp(std::vector<std::unique_ptr<PointOp>>* list) const;
-    // Fits the table's rows into the reference file, shows the errors and replaces the converter.
-    void FitFromTable();
+    // Fits the table's rows into the reference file, shows the errors and replaces the
+    // converter; false, after telling the user why, when no fit was made.
+    bool FitFromTable();
     // Fills the table from a metadata file: 0 read, -1 the file does not open (nothing changes).
     int ReadMetaFile(const QString& path);
     int ReadDimapFile(const QString& path);
@@ -117,6 +118,9 @@ protected:
 
 private:
     void BuildForm();
+    // "Рассчитать коэффициенты": a typed meridian taken, the rows fitted; false, after
+    // telling the user why, when no fit was made.
+    bool ComputeCoefficients();
     void ShowResiduals(const QBlock_Pr& fit);
     void ShowMeridian();
     // The meridian of the zone holding the middle of the rows' longitudes, shown in the

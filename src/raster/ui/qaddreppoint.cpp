@@ -113,19 +113,10 @@ void QAddRepPoint::ProposeMeridian() {
 }
 
 bool QAddRepPoint::TakeTypedMeridian() {
-    if (!ui.OS_m->isModified()) return true;
-    double meridian = 0.0;
-    // The field shows 3 significant digits: only a value the user typed is read back, so
-    // a loaded or proposed meridian keeps its full precision.
-    if (!ReadNumber(ui.OS_m->text(), meridian) || !(std::fabs(meridian) <= 360.0)) {
-        Prompter()->Message(TUserPrompter::Icon::Warning, kTitle,
-                            tr("Неверно задан осевой меридиан: \"%1\" (нужно число градусов от -360 до 360)")
-                                .arg(ui.OS_m->text()));
-        return false;
-    }
-    osMeridian = meridian;
-    ui.OS_m->setModified(false);
-    return true;
+    const QString refused = TPointBindingDialog::TakeTypedMeridian(ui.OS_m);
+    if (refused.isEmpty()) return true;
+    Prompter()->Message(TUserPrompter::Icon::Warning, kTitle, refused);
+    return false;
 }
 
 void QAddRepPoint::UpdateTransformButton() {
@@ -239,6 +230,9 @@ void QAddRepPoint::clrAct() {
     if (curTable)
         for (int row = curTable->rowCount() - 1; row >= 0; --row) curTable->removeRow(row);
     ui.OS_m->clear();
+    // The field emptied with the table is no meridian typed: the next points propose one
+    // again, and the fit is not refused for an empty meridian.
+    ui.OS_m->setModified(false);
     ui.middle_o->clear();
     ui.middle_sq_o->clear();
     emit SigUpdateWindows(false);
@@ -296,12 +290,14 @@ void QAddRepPoint::on_pushButton_Load_clicked() {
     emit SigUpdateWindows(false);
 }
 
-void QAddRepPoint::on_pushButton_run_clicked() {
+void QAddRepPoint::on_pushButton_run_clicked() { ComputeCoefficients(); }
+
+bool QAddRepPoint::ComputeCoefficients() {
     if (itcFileName.isEmpty()) {
         Prompter()->Message(TUserPrompter::Icon::Warning, kTitle, tr("Не найден файл растра"));
-        return;
+        return false;
     }
-    if (!TakeTypedMeridian()) return;
+    if (!TakeTypedMeridian()) return false;
     // A raster map sheet is triangulated inside its frame: without three frame points
     // nothing can be fitted, and the old reference file stays.
     const int frameCount = ui.table_Point_2->rowCount();
@@ -309,7 +305,7 @@ void QAddRepPoint::on_pushButton_run_clicked() {
         Prompter()->Message(TUserPrompter::Icon::Warning, kTitle,
                             tr("Не выполнено: не хватает точек рамки листа, нужно не менее 3 (указано %1)")
                                 .arg(frameCount));
-        return;
+        return false;
     }
     ShowMeridian();
     if (!block) block.reset(new TRepPointBlock{});
@@ -326,18 +322,15 @@ void QAddRepPoint::on_pushButton_run_clicked() {
         }
     }
     PutBlockSettings(i, frameRows, imageType, 70.0);
+    // The frame is triangulated inside its outline: corners entered in any order are
+    // taken round the frame, and the table shows them in that order.
+    std::vector<int32_t> former;
+    if (OrderFrameRound(*block, former)) PutFrameRowsInOrder(former);
 
     if (const int fit = blockPr->Fit(); fit <= 0) {
-        QString text;
-        if (fit == -3)
-            text = tr("Не выполнено: по этим точкам коэффициенты не рассчитываются (точки совпадают или "
-                      "заданы неверно)");
-        else if (fit == -4)
-            text = tr("Не выполнено: недостаточно памяти");
-        else
-            text = tr("Не выполнено,ошибка при записи ") + QStringLiteral("\n") + itcFileName;
-        Prompter()->Message(TUserPrompter::Icon::Warning, kTitle, text);
-        return;
+        Prompter()->Message(TUserPrompter::Icon::Warning, kTitle,
+                            FitFailureText(fit, tr("Не выполнено,ошибка при записи "), itcFileName));
+        return false;
     }
     ShowResiduals();
     // The fit serves the converter; the transformation also needs the frame's corners.
@@ -346,6 +339,23 @@ void QAddRepPoint::on_pushButton_run_clicked() {
         Prompter()->Message(TUserPrompter::Icon::Warning, kTitle,
                             tr("Коэффициенты рассчитаны, но трансформирование по рамке листа невозможно: ") +
                                 FrameCornersText(frameRows));
+    return true;
+}
+
+void QAddRepPoint::PutFrameRowsInOrder(const std::vector<int32_t>& former) {
+    QTableWidget* table = ui.table_Point_2;
+    bool moved = false;
+    for (size_t i = 0; i < former.size(); ++i) moved = moved || former[i] != static_cast<int32_t>(i);
+    if (!moved || static_cast<int>(former.size()) > table->rowCount()) return;
+    std::vector<std::vector<QTableWidgetItem*>> rows(former.size());
+    for (size_t row = 0; row < former.size(); ++row)
+        for (int c = 0; c < table->columnCount(); ++c) rows[row].push_back(table->takeItem(static_cast<int>(row), c));
+    for (size_t row = 0; row < former.size(); ++row)
+        for (int c = 0; c < table->columnCount(); ++c)
+            table->setItem(static_cast<int>(row), c, rows[static_cast<size_t>(former[row])][static_cast<size_t>(c)]);
+    if (curTable == table) curRow = -1;
+    // The markers on the raster are numbered by the rows.
+    emit SigUpdateWindows(false);
 }
 
 void QAddRepPoint::ShowResiduals() {
@@ -386,6 +396,20 @@ void QAddRepPoint::on_pushButton_File_clicked() {
 
 void QAddRepPoint::on_pushButton_transf_clicked() {
     const QString outName = ui.lineE_FileNameMap->text().trimmed();
+    // The transformation reads the reference file: a meridian typed since the last fit is
+    // first fitted into it, as "Рассчитать коэффициенты" does, so the raster lands on the
+    // meridian the field shows.
+    if (ui.OS_m->isModified()) {
+        if (RowCount() == 0) {
+            Prompter()->Message(TUserPrompter::Icon::Warning, kTitle,
+                                tr("Трансформирование не выполнено,ошибка! ") + QStringLiteral("\n") +
+                                    tr("осевой меридиан %1 применяется при расчете коэффициентов, а точек для "
+                                       "расчета нет")
+                                        .arg(ui.OS_m->text().trimmed()));
+            return;
+        }
+        if (!ComputeCoefficients()) return;
+    }
     int result = -1;
     QString reason;
     if (!rastrImage) {

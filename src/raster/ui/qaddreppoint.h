@@ -108,6 +108,13 @@ private:
     // The meridian the user typed into the field, if any, into osMeridian; false, after
     // telling the user, when the text is no meridian.
     bool TakeTypedMeridian();
+    // "Рассчитать коэффициенты": the block from the tables, its frame taken round the
+    // frame, fitted and written into the reference file; false, after telling the user
+    // why, when no fit was made.
+    bool ComputeCoefficients();
+    // The frame rows put in the order the block now holds them (`former[i]` the row that
+    // goes to row i).
+    void PutFrameRowsInOrder(const std::vector<int32_t>& former);
     // "нужны 4 угловые точки рамки листа (указано N)".
     static QString FrameCornersText(int framePoints);
     // The reason of a failed transformation, in the user's words.

@@ -1,5 +1,6 @@
 #include "raster/ui/tpointbindingdialog.h"
 
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QTableWidgetItem>
 #include <algorithm>
@@ -21,6 +22,34 @@ QString TPointBindingDialog::WrongMeridianText(double meridian, const QString& i
     return tr("неверный осевой меридиан %1 в файле привязки %2: нужен осевой меридиан шестиградусной зоны "
               "(3, 9, 15 ... 357, например 27, 33 или 39); рассчитайте коэффициенты с ним заново")
         .arg(QString::number(meridian * kRefDegPerRad, 'g', 6), itc);
+}
+
+QString TPointBindingDialog::TakeTypedMeridian(QLineEdit* field) {
+    if (!field || !field->isModified()) return {};
+    double meridian = 0.0;
+    // The field shows 3 significant digits: only a value the user typed is read back, so
+    // a loaded or proposed meridian keeps its full precision.
+    if (!ReadNumber(field->text(), meridian) || !(std::fabs(meridian) <= 360.0))
+        return tr("Неверно задан осевой меридиан: \"%1\" (нужно число градусов от -360 до 360)").arg(field->text());
+    osMeridian = meridian;
+    field->setModified(false);
+    return {};
+}
+
+QString TPointBindingDialog::FitFailureText(int code, const QString& writeText, const QString& itc) {
+    switch (code) {
+    case -3:
+        return tr("Не выполнено: по этим точкам коэффициенты не рассчитываются (точки совпадают или заданы "
+                  "неверно)");
+    case -4:
+        return tr("Не выполнено: недостаточно памяти");
+    case -9:
+        return tr("Не выполнено: точки не образуют ни одного треугольника (лежат на одной линии)");
+    case -1:
+        return writeText + QStringLiteral("\n") + itc;
+    default:
+        return tr("Не выполнено: коэффициенты не рассчитаны (код %1)").arg(code);
+    }
 }
 
 bool TPointBindingDialog::IsSoundBlock(const TRepPointBlock& b, bool withResolution) {

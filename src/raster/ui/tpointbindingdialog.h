@@ -14,6 +14,7 @@
 
 #include "raster/trepointblock.h"
 
+class QLineEdit;
 class QTableWidget;
 class TImMap;
 
@@ -72,6 +73,13 @@ protected:
     // Why a reference file's axial meridian (radians) cannot serve a transformation: it is
     // not a 6-degree zone's own, whose false easting the world file carries.
     static QString WrongMeridianText(double meridian, const QString& itc);
+    // The meridian the user typed into `field` (degrees, in the C locale) into osMeridian,
+    // the field's typed mark cleared: an empty text when taken or when nothing was typed
+    // there since the dialog last wrote it, else the warning that the text is no meridian.
+    QString TakeTypedMeridian(QLineEdit* field);
+    // The warning for a fit (QBlock_Pr::Fit) that failed with `code`, each failure with its
+    // own reason: only -1 is told as the write failure `writeText`, with the file.
+    static QString FitFailureText(int code, const QString& writeText, const QString& itc);
     // Whether a block read from a file can be one the binding dialogs wrote: counts and
     // codes in range, numbers finite (the resolution too when withResolution).
     static bool IsSoundBlock(const TRepPointBlock& b, bool withResolution);
