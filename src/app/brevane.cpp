@@ -233,7 +233,7 @@ QString Brevane::GetRememberedFileName(const QString& settingsFile, const QStrin
 
 void Brevane::createActions() {
     connect(ui.exitAct, &QAction::triggered, qApp, &QApplication::closeAllWindows);
-    connect(ui.closeAllAct, &QAction::triggered, mdiArea, &QMdiArea::closeAllSubWindows);
+    connect(ui.closeAllAct, &QAction::triggered, this, [this] { CloseAllSubWindows(); });
     connect(ui.closeAct, &QAction::triggered, mdiArea, &QMdiArea::closeActiveSubWindow);
     connect(ui.tileAct, &QAction::triggered, mdiArea, &QMdiArea::tileSubWindows);
     connect(ui.cascadeAct, &QAction::triggered, mdiArea, &QMdiArea::cascadeSubWindows);
@@ -478,17 +478,19 @@ bool Brevane::eventFilter(QObject* object, QEvent* event) {
 void Brevane::closeEvent(QCloseEvent* event) {
     writeSettings();
     if (!mdiArea->subWindowList().isEmpty()) {
+        // "Отмена" to a question about a user map's unsaved objects keeps the program
+        // and every window: the questions come before the workspace is saved and any
+        // window is closed.
+        if (!KeepUserMapsOfAllWindows()) {
+            event->ignore();
+            return;
+        }
         SaveWorkspace();
         WaitWorkspaceSaved();
-        mdiArea->closeAllSubWindows();
-        // A window kept open (the user cancelled the question about its user map's
-        // unsaved objects) keeps the program running.
-        const QList<QMdiSubWindow*> left = mdiArea->subWindowList();
-        const bool kept = std::any_of(left.begin(), left.end(), [](QMdiSubWindow* w) { return !w->isHidden(); });
-        if (kept || mdiArea->activeSubWindow())
-            event->ignore();
-        else
+        if (CloseAnsweredSubWindows())
             event->accept();
+        else
+            event->ignore();
         return;
     }
     QMessageBox box;
@@ -505,6 +507,25 @@ void Brevane::closeEvent(QCloseEvent* event) {
 }
 
 void Brevane::showEvent(QShowEvent* event) { QMainWindow::showEvent(event); }
+
+bool Brevane::KeepUserMapsOfAllWindows() {
+    for (QMdiSubWindow* sub : mdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (auto* child = qobject_cast<MapChild*>(sub->widget()); child && !KeepUserMapsOf(child)) return false;
+    return true;
+}
+
+bool Brevane::CloseAnsweredSubWindows() {
+    closingAnswered_ = true;
+    mdiArea->closeAllSubWindows();
+    closingAnswered_ = false;
+    const QList<QMdiSubWindow*> left = mdiArea->subWindowList();
+    const bool kept = std::any_of(left.begin(), left.end(), [](QMdiSubWindow* w) { return !w->isHidden(); });
+    return !kept && !mdiArea->activeSubWindow();
+}
+
+bool Brevane::CloseAllSubWindows() {
+    return KeepUserMapsOfAllWindows() && CloseAnsweredSubWindows();
+}
 
 // ---------------------------------------------------------------------------------------
 // Map windows in the main window.
@@ -562,7 +583,7 @@ MapChild* Brevane::CreateMapChild() {
     if (!editInput) editInput = std::make_unique<TEditInput>();
     child->SetEditInput(editInput.get());
     child->SetEditModeSetup([child](int mode) { return SetupEditMode(child, mode); });
-    child->SetCloseGuard([this, child] { return KeepUserMapsOf(child); });
+    child->SetCloseGuard([this, child] { return closingAnswered_ || KeepUserMapsOf(child); });
     TNetworkWindowLink::Attach(child, NetworkModule::Instance());
     auto* sub = new QMdiSubWindow;
     sub->setWidget(child);

@@ -77,6 +77,10 @@ public:
     // user cancels or a save did not succeed: the map is then kept.
     bool KeepUserMap(TObj* map);
     bool KeepUserMapsOf(MapChild* window);
+    // "Закрыть всё" and the close of the program: every window's question is asked
+    // before any window closes, so that one "Отмена" keeps every window. True when all
+    // sub windows have closed.
+    bool CloseAllSubWindows();
 
     // Map windows. The active sub window's map window, or null.
     MapChild* activeMapChild() const;
@@ -420,6 +424,14 @@ private:
     // The task mouse handling of every map window.
     std::unique_ptr<TTaskInput> taskInput;
     std::unique_ptr<TEditInput> editInput;  // the edit mouse of every map window
+    // Set while the windows whose questions have all been answered are being closed:
+    // their close guards do not ask again.
+    bool closingAnswered_ = false;
+    // Asks about the unsaved user-map objects of every map window in turn; false at the
+    // first "Отмена" (or failed save).
+    bool KeepUserMapsOfAllWindows();
+    // Closes every sub window without asking again; true when none is left open.
+    bool CloseAnsweredSubWindows();
     void createActions();
     // The commands that act on a map window (or a document window) say so in status
     // field 0 when there is none in front, instead of doing nothing unseen.

@@ -392,55 +392,77 @@ void MapChild::ScaleCaption(int direction) {
     if (!current || !plane || !map) return;
     TVObj* live = plane->FindObjectByNumber(current->Number);
     if (!live) return;
+    const TSignStyle before = live->Style;
     TSignStyle& style = live->Style;
     const std::string code = live->Code;
+    const char k = live->Kind;
+    // Whether the object's kind has a size this command steps; one that has none is
+    // told so, as nothing would change on the screen or in the files.
+    bool takes = false;
     bool changed = false;
+    bool captionHeight = false;
     if (!code.empty() && code[0] == '9') {
         const TResFStore* store = editEngine->resStore ? editEngine->resStore : map->Store;
         const int maximum = int(store ? store->ReadOption("FontHeightMax", 96) : 96);
         const int step = int(store ? store->ReadOption("FontHeightMin", 48) : 48);
-        const char k = live->Kind;
-        if (k != kKindText && k != kKindCompactText && k != kKindSpacedText) return;
+        takes = k == kKindText || k == kKindCompactText || k == kKindSpacedText;
         const int height = style.PenWidth;
-        if (direction > 0 && height < maximum) {
+        if (takes && direction > 0 && height < maximum) {
             style.PenWidth = int16_t(height + step);
             changed = true;
-        } else if (direction <= 0 && height > step) {
+        } else if (takes && direction <= 0 && height > step) {
             style.PenWidth = int16_t(height - step);
             changed = true;
         }
-        if (changed && SemLengthOf(*live) > 0) {
-            // Item 214 carries the caption's height in its semantics.
-            std::string text = WorkingText(*live);
-            ReplaceSemValue(text, "/214:", std::string(), "/214:", std::to_string(style.PenWidth));
-            std::string back = StoredText(text);
-            live->WriteSem(back, int(back.size()));
+        captionHeight = changed;
+    } else if (k == kKindLine && (style.LibraryKind == 2 || style.LibraryKind == 12) && style.SignNumber >= 1 &&
+               style.SignNumber <= 10 && !(style.AuxCode >= 6 && style.AuxCode <= 8)) {
+        // Line numbers 1 to 10 are plain lines of that width; the numbers above are
+        // other lines (cased roads, patterns) that a step would replace by another.
+        takes = true;
+        if (direction > 0 && style.SignNumber < 10) {
+            ++style.SignNumber;
+            changed = true;
+        } else if (direction < 0 && style.SignNumber > 1) {
+            --style.SignNumber;
+            changed = true;
         }
-    } else {
-        const char k = live->Kind;
-        if ((style.AuxCode >= 6 && style.AuxCode <= 8) || k == kKindPoint || k == kKindArea) {
-            EditCriticalBox(tr("Объект данного типа не обрабатывается"), Title());
-            return;
-        }
-        if (k == kKindLine && (style.LibraryKind == 2 || style.LibraryKind == 12)) {
-            if (direction > 0 && style.SignNumber < 10) {
-                ++style.SignNumber;
-                changed = true;
-            } else if (direction < 0 && style.SignNumber > 1) {
-                --style.SignNumber;
-                changed = true;
-            }
-        } else if (k == kKindCondLine && style.LibraryKind == 11) {
-            if (direction > 0 && style.SizeStep <= 4) {
-                ++style.SizeStep;
-                changed = true;
-            } else if (direction < 0 && style.SizeStep > 1) {
-                --style.SizeStep;
-                changed = true;
-            }
+    } else if (k == kKindCondLine && style.LibraryKind == 11 && map->Type == kObjUserMap &&
+               !(style.AuxCode >= 6 && style.AuxCode <= 8)) {
+        // The size step is drawn, and kept with the style, by user maps only.
+        takes = true;
+        if (direction > 0 && style.SizeStep <= 4) {
+            ++style.SizeStep;
+            changed = true;
+        } else if (direction < 0 && style.SizeStep > 1) {
+            --style.SizeStep;
+            changed = true;
         }
     }
+    if (!takes) {
+        EditCriticalBox(tr("Объект данного типа не обрабатывается"), Title());
+        return;
+    }
     if (!changed) return;
+
+    // What is drawn is in the sheet's files at once, not only when the workspace is
+    // saved: a window closed or a map opened again shows the same. Item 214 of a
+    // caption's semantics carries its height; the semantics write also writes the
+    // record's style.
+    int written = 1;
+    if (captionHeight && SemLengthOf(*live) > 0) {
+        std::string text = WorkingText(*live);
+        ReplaceSemValue(text, "/214:", std::string(), "/214:", std::to_string(style.PenWidth));
+        std::string back = StoredText(text);
+        written = live->WriteSem(back, int(back.size()));
+    } else {
+        written = live->UpdateRecord();
+    }
+    if (written < 0) {
+        live->Style = before;
+        EditCriticalBox(GetErrorText(written), Title());
+        return;
+    }
     style.ChangeMark = kStyleChanged;
     if (auto* f20 = dynamic_cast<TF20Map*>(map)) f20->StorageFlags |= 5;
     RefreshActiveMap(map);

@@ -85,7 +85,10 @@ public:
     void SetRegionInteres(bool on);
 
     // Showing maps. mode 0 renders at the map's nominal scale, 1 takes the images saved
-    // with the workspace, 2 renders at the scale the map's parameters hold.
+    // with the workspace, 2 renders at the scale the map's parameters hold, 3 renders at
+    // the view the parameters hold fitted into the buffer (mode 1 when the saved images
+    // are missing, unreadable or older than the map's files). A saved image older than
+    // the map's files is never shown.
     //
     // LoadMap answers 1 when the map is shown; then the window owns it. Otherwise the
     // map stays the caller's and the answer is -39 for a null map or a kind the window

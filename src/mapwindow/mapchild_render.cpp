@@ -1,6 +1,7 @@
 // Rendering maps into their cached images and painting those images.
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include "mapwindow/timage.h"
 #include "mapwindow/waitcursor.h"
 #include "model/errortext.h"
+#include "model/f20sfiles.h"
 #include "model/pathtext.h"
 #include "model/tf20map.h"
 #include "model/tmap.h"
@@ -29,6 +31,9 @@ namespace {
 // Every map a window draws gets the ordinary drawing flags and sign size.
 constexpr int kWindowDrawFlags = 12;
 constexpr double kWindowSignFactor = 1.0;
+// The mode of ShowMap that draws the map at the view its parameters hold, fitted into
+// the render buffer as the saved images are: the restore's mode 1 without them.
+constexpr int kRenderSavedView = 3;
 // Dots per inch over this give the pixels per centimetre of an image; the scales of
 // the map files were set up with 2.539, not 2.54.
 constexpr double kDotsPerInchPerCm = 2.539;
@@ -44,6 +49,36 @@ QString MapFilePath(const TObj* map) {
 bool LivesInMemoryOnly(const TObj* map) {
     const auto* f20 = dynamic_cast<const TF20Map*>(map);
     return f20 && f20->IsMemoryOnly();
+}
+
+// The latest modification time of the files a map is read from: a region's passport
+// and the four files of each of its sheets, or a sheet's four files. Invalid when the
+// map has none on disk.
+QDateTime NewestFileTime(const TObj* map) {
+    QDateTime newest;
+    auto consider = [&newest](const std::string& path) {
+        if (path.empty()) return;
+        const QDateTime t = QFileInfo(QFile::decodeName(path.c_str())).lastModified();
+        if (t.isValid() && (!newest.isValid() || t > newest)) newest = t;
+    };
+    auto sheet = [&consider](const TMap* m) {
+        if (!m || LivesInMemoryOnly(m)) return;
+        for (char letter : {'p', 's', 'm', 'h'}) consider(FindCompanion(m->GetFileName(), letter));
+    };
+    if (const auto* reg = dynamic_cast<const TReg*>(map)) {
+        consider(reg->GetFileName());
+        for (int i = 0; i < reg->Size(); ++i) sheet(dynamic_cast<const TMap*>(reg->At(i)));
+    } else {
+        sheet(dynamic_cast<const TMap*>(map));
+    }
+    return newest;
+}
+
+// A saved picture of a map (the workspace's, or the overview beside the map file) that
+// is older than the map's files shows what they no longer hold: edits made after it was
+// saved, by a program that then ended without saving it again.
+bool OlderThanFiles(const QString& imageFile, const QDateTime& files) {
+    return files.isValid() && QFileInfo(imageFile).lastModified() < files;
 }
 
 QRectF SceneRectOf(const TViewTransform& t, const TRectD& r) {
@@ -77,6 +112,11 @@ int MapChild::LoadMap(QString fileName, TObj* map, QProgressBar* bar, QString re
     if (map->Bounds.Width() < 1e-12 || map->Bounds.Height() < 1e-12) return kErrNoGeoObjects;
 
     if (navImageFile.isEmpty() && !LivesInMemoryOnly(map)) navImageFile = NavImageFileName(fileName);
+    // What is drawn first is what the files hold: a picture older than them is not
+    // shown, the map is drawn from the files instead.
+    const QDateTime filesTime = NewestFileTime(map);
+    if (!renderImageFile.isEmpty() && OlderThanFiles(renderImageFile, filesTime)) renderImageFile.clear();
+    if (!navImageFile.isEmpty() && OlderThanFiles(navImageFile, filesTime)) navImageFile.clear();
     QImage* renderImage = renderImageFile.isEmpty() ? nullptr : new QImage(renderImageFile);
     QImage* navImage = navImageFile.isEmpty() ? nullptr : new QImage(navImageFile);
     // A saved image that cannot be read is no image: the map is rendered instead.
@@ -88,7 +128,10 @@ int MapChild::LoadMap(QString fileName, TObj* map, QProgressBar* bar, QString re
         delete navImage;
         navImage = nullptr;
     }
-    if (mode == 1 && (!renderImage || !navImage)) mode = 0;
+    // Without both saved images the map is drawn from its files at the view the
+    // workspace saved, not at its nominal scale, which would not be the view the saved
+    // scroll positions belong to.
+    if (mode == 1 && (!renderImage || !navImage)) mode = kRenderSavedView;
 
     QFile logFile;
     bool logging = false;
@@ -128,7 +171,7 @@ bool MapChild::ShowMap(TObj* map, QImage* renderImage, QImage* navImage, QProgre
     }
     const QSize buffer = RenderBufferSize();
     renderRect = QRectF(0, 0, buffer.width(), buffer.height());
-    if (mode == 0 || mode == 2) {
+    if (mode != 1) {
         delete renderImage;
         renderImage = CreateRenderImage(QSizeF(buffer), 1.0);
         navImage = RenderNavImage(map, navImage);
@@ -158,8 +201,9 @@ bool MapChild::ShowMap(TObj* map, QImage* renderImage, QImage* navImage, QProgre
             p->OffsetRect.x2 = p->OffsetRect.x1 + screen.x2;
             p->OffsetRect.y2 = p->OffsetRect.y1 + screen.y2;
         }
-        if (mode == 1 || (mode == 0 && nominal <= 0)) {
-            // Saved images, or a map without a nominal scale: fitted into the buffer.
+        if (mode == 1 || mode == kRenderSavedView || (mode == 0 && nominal <= 0)) {
+            // Saved images or the view they were saved at, or a map without a nominal
+            // scale: fitted into the buffer.
             p->SetScale(-1.0);
         } else if (mode == 0) {
             p->SetScale(pixelsPerCm * 100.0 / nominal);

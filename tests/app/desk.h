@@ -67,6 +67,20 @@ inline void AgeSet(const QString& passport) {
     }
 }
 
+// A map window as the user sees it, once the events waiting are done.
+inline QImage ViewImage(MapChild* child) {
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    return child->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Whether any pixel within `radius` of `c` differs between the two images.
+inline bool DiffersNear(const QImage& a, const QImage& b, QPoint c, int radius = 6) {
+    for (int y = c.y() - radius; y <= c.y() + radius; ++y)
+        for (int x = c.x() - radius; x <= c.x() + radius; ++x)
+            if (a.valid(x, y) && b.valid(x, y) && a.pixel(x, y) != b.pixel(x, y)) return true;
+    return false;
+}
+
 // The text of a status-bar field of the main window.
 inline QString StatusField(const Brevane& w, int pos) {
     QLabel* fields[] = {w.statusField0, w.statusField1, w.statusField2,
@@ -167,17 +181,10 @@ struct Desk {
     }
 
     // The active map window as the user sees it, once the events waiting are done.
-    QImage Shot() const {
-        for (int i = 0; i < 10; ++i) QApplication::processEvents();
-        return Child()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    }
+    QImage Shot() const { return ViewImage(Child()); }
     // Whether any pixel within 6 of the map point differs between the two images.
     bool DiffersAt(const QImage& a, const QImage& b, QPointF mapPoint) const {
-        const QPoint c = Child()->mapFromScene(At(mapPoint.x(), mapPoint.y()));
-        for (int y = c.y() - 6; y <= c.y() + 6; ++y)
-            for (int x = c.x() - 6; x <= c.x() + 6; ++x)
-                if (a.valid(x, y) && b.valid(x, y) && a.pixel(x, y) != b.pixel(x, y)) return true;
-        return false;
+        return DiffersNear(a, b, Child()->mapFromScene(At(mapPoint.x(), mapPoint.y())));
     }
 
     // The texts of the boxes shown since the desk was made.

@@ -44,6 +44,7 @@
 #include "mapwindow/mapchild.h"
 #include "mapwindow/mapinput.h"
 #include "mapwindow/qadminmaps.h"
+#include "mapwindow/timage.h"
 #include "menuclicks.h"
 #include "model/errortext.h"
 #include "model/geometry.h"
@@ -336,6 +337,25 @@ int LiveCount(const TMap* sheet) {
     return n;
 }
 
+// The first point of the object's line where the window shows the map drawn: within
+// the viewport and within the rendered picture of the main map.
+std::optional<TPnt> DrawnVertex(DemoDesk& d, const TVObj& o) {
+    const QAdminMaps* maps = d.Child()->adminMaps;
+    const TImage* image = maps->GetImageOfMap(maps->GetMainMap());
+    if (!image || !image->image) return std::nullopt;
+    const QRectF drawn(image->rect.topLeft(), QSizeF(image->image->size()));
+    const std::vector<double> xy = ReadAllMetric(o);
+    for (size_t i = 0; i + 1 < xy.size(); i += 2) {
+        const TPnt p(xy[i], xy[i + 1]);
+        const QPointF scene = d.At(p);
+        // A few pixels inside, so that the line's width around the point is drawn too.
+        if (drawn.adjusted(8, 8, -8, -8).contains(scene) &&
+            d.Child()->viewport()->rect().adjusted(8, 8, -8, -8).contains(d.Child()->mapFromScene(scene)))
+            return p;
+    }
+    return std::nullopt;
+}
+
 // The first object of the sheet of that code and kind that the pick tool takes at its
 // first point (an object out of view is not picked), or null.
 TVObj* PickFirst(DemoDesk& d, TMap* sheet, const char* code, char kind) {
@@ -605,6 +625,148 @@ TEST(EditCommands, QuickEditLeavesItsOutcomeInTheStatusBar) {
         EXPECT_EQ(d.Child()->modeFun, ModeFun::None);
         EXPECT_EQ(d.Status(), QString::fromUtf8(r.said));
         EXPECT_TRUE(d.Boxes().isEmpty()) << d.Boxes().join('|').toStdString();
+    }
+}
+
+// The object of the sheet with that record number, or null.
+TVObj* ObjectNumbered(const TMap* sheet, int number) {
+    for (int i = 0; sheet && i < sheet->Size(); ++i)
+        if (auto* plane = dynamic_cast<TPlane*>(sheet->At(i)))
+            if (TVObj* o = plane->FindObjectByNumber(number)) return o;
+    return nullptr;
+}
+
+// "Масштаб +" of the selection menu on a contour of the demo region draws it a step
+// thicker, and the step is in the sheet's records at once: a second window opened on
+// the region while the first is still open reads it, and so does the region opened
+// again after "Закрыть" or "Закрыть всё", which draws the contour thicker than before.
+TEST(EditCommands, ScaleOfAContourIsKeptInItsSheet) {
+    enum class LetGo { OpenAgain, Close, CloseAll };
+    const struct {
+        const char* name;
+        LetGo how;
+    } rows[] = {{"opened again while open", LetGo::OpenAgain},
+                {"Закрыть", LetGo::Close},
+                {"Закрыть всё", LetGo::CloseAll}};
+    DemoDesk d;
+    ASSERT_NE(d.w, nullptr);
+    ASSERT_NE(d.Child(), nullptr);
+    QImage before = desk::ViewImage(d.Child());
+    // A contour the window shows drawn, picked where it is drawn.
+    TVObj* found = nullptr;
+    TPnt on;
+    for (int i = 0; i < d.Region()->Size() && !found; ++i)
+        for (TVObj* o : ObjectsOf(dynamic_cast<TMap*>(d.Region()->At(i)), "22100000", '2')) {
+            const std::optional<TPnt> vertex = DrawnVertex(d, *o);
+            if (vertex && d.Pick(o, *vertex)) {
+                found = o;
+                on = *vertex;
+                break;
+            }
+        }
+    ASSERT_NE(found, nullptr);
+    ASSERT_EQ(found->Style.SignNumber, 1);
+    const int number = found->Number;
+    const std::string sheet = found->OwnerMap()->GetFileName();
+    // The contour as the window in front holds it.
+    auto contour = [&]() -> TVObj* {
+        TReg* reg = d.Region();
+        for (int i = 0; reg && i < reg->Size(); ++i)
+            if (auto* m = dynamic_cast<TMap*>(reg->At(i)); m && m->GetFileName() == sheet) return ObjectNumbered(m, number);
+        return nullptr;
+    };
+    const QPoint at = d.Child()->mapFromScene(d.At(on));
+    int width = 1;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TVObj* shown = contour();
+        ASSERT_NE(shown, nullptr);
+        ASSERT_TRUE(d.Pick(shown, on));
+        d.Menu(shown, "Масштаб +", on);
+        ++width;
+        EXPECT_TRUE(d.Boxes().isEmpty()) << d.Boxes().join('|').toStdString();
+        EXPECT_EQ(shown->Style.SignNumber, width);
+
+        switch (row.how) {
+        case LetGo::OpenAgain: {
+            ASSERT_TRUE(d.OpenMap());
+            ASSERT_EQ(d.w->mdiArea->subWindowList().size(), 2);
+            const TVObj* read = contour();
+            ASSERT_NE(read, nullptr);
+            EXPECT_NE(read, shown);
+            EXPECT_EQ(read->Style.SignNumber, width) << "the second window reads the step from the files";
+            ASSERT_TRUE(d.Reopen());
+            break;
+        }
+        case LetGo::Close:
+            d.ReleaseWindows();
+            ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.w->ui.closeAct));
+            ASSERT_TRUE(d.w->mdiArea->subWindowList().isEmpty());
+            ASSERT_TRUE(d.OpenMap());
+            break;
+        case LetGo::CloseAll:
+            d.ReleaseWindows();
+            ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.w->ui.closeAllAct));
+            ASSERT_TRUE(d.w->mdiArea->subWindowList().isEmpty());
+            ASSERT_TRUE(d.OpenMap());
+            break;
+        }
+        const TVObj* read = contour();
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->Style.SignNumber, width);
+        const QImage after = desk::ViewImage(d.Child());
+        EXPECT_TRUE(desk::DiffersNear(before, after, at)) << "drawn thicker than before";
+        before = after;
+    }
+}
+
+// "Масштаб +" and "Масштаб -" on each kind of object of the demo region: a contour (a
+// plain line of width 1) steps up and stays at width 1 going down, without a word; the
+// road's cased line, the railway's patterned line and a forest take no step, and the
+// user is told so (a point sign: below, on a sheet of its own). Whatever takes no step
+// leaves the sheet's files untouched.
+TEST(EditCommands, ScaleOfEachKindOfObjectSaysWhatItDid) {
+    const QString refused = QString::fromUtf8("Объект данного типа не обрабатывается");
+    const struct {
+        const char* name;
+        const char* code;
+        char kind;
+        const char* entry;
+        bool refused;
+        int sign;  // the sign number afterwards
+    } rows[] = {
+        {"contour - at width 1", "22100000", '2', "Масштаб -", false, 1},
+        {"contour +", "22100000", '2', "Масштаб +", false, 2},
+        {"road +", "61230000", '2', "Масштаб +", true, 11},
+        {"road -", "61230000", '2', "Масштаб -", true, 11},
+        {"railway +", "62100000", '2', "Масштаб +", true, 15},
+        {"railway -", "62100000", '2', "Масштаб -", true, 15},
+        {"forest +", "71100000", '3', "Масштаб +", true, -1},
+    };
+    DemoDesk d;
+    ASSERT_NE(d.w, nullptr);
+    ASSERT_NE(d.Child(), nullptr);
+    TReg* region = d.Region();
+    ASSERT_NE(region, nullptr);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        d.said->shown.clear();
+        TVObj* obj = nullptr;
+        for (int i = 0; i < region->Size() && !obj; ++i)
+            obj = PickFirst(d, dynamic_cast<TMap*>(region->At(i)), row.code, row.kind);
+        ASSERT_NE(obj, nullptr);
+        const QString sheet = PassportOf(obj->OwnerMap());
+        const TSignStyle style = obj->Style;
+        desk::AgeSet(sheet);
+        const auto files = desk::SetStamps(sheet);
+
+        d.Menu(obj, row.entry);
+        EXPECT_EQ(d.Boxes(), row.refused ? QStringList{refused} : QStringList());
+        if (row.sign >= 0) EXPECT_EQ(obj->Style.SignNumber, row.sign);
+        if (row.refused) {
+            EXPECT_TRUE(obj->Style == style);
+            EXPECT_TRUE(desk::SetStamps(sheet) == files) << "the sheet's files were written";
+        }
     }
 }
 
@@ -901,6 +1063,33 @@ TEST_F(RealSheetCommands, TemplateCaptionIsDrawnAndPickedAtItsText) {
         EXPECT_EQ(number.toStdString(), wanted.toStdString());
         EXPECT_EQ(code.toStdString(), r.code);
     }
+}
+
+// "Масштаб +" and "Масштаб -" on a point sign of the real sheet: it takes no step, and
+// the user is told so; the sheet's files stay as they were.
+TEST_F(RealSheetCommands, ScaleOfAPointSignIsRefused) {
+    ASSERT_TRUE(Open());
+    DemoDesk& d = *desk;
+    TVObj* point = nullptr;
+    for (TVObj* o : ObjectsOf(sheet, "31320000", kKindPoint)) {
+        const QPoint at = d.Child()->mapFromScene(d.At(o->GetFirstPnt()));
+        if (d.Child()->viewport()->rect().contains(at) && d.Pick(o)) {
+            point = o;
+            break;
+        }
+    }
+    ASSERT_NE(point, nullptr);
+    const TSignStyle style = point->Style;
+    desk::AgeSet(d.opened);
+    const auto files = desk::SetStamps(d.opened);
+    for (const char* entry : {"Масштаб +", "Масштаб -"}) {
+        SCOPED_TRACE(entry);
+        d.said->shown.clear();
+        d.Menu(point, entry);
+        EXPECT_EQ(d.Boxes(), QStringList{QString::fromUtf8("Объект данного типа не обрабатывается")});
+        EXPECT_TRUE(point->Style == style);
+    }
+    EXPECT_TRUE(desk::SetStamps(d.opened) == files) << "the sheet's files were written";
 }
 
 }  // namespace test_editcommands_cases

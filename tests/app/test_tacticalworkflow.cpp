@@ -227,6 +227,45 @@ void Take(TacticalDesk& d, LetGo how, const QString& other) {
     }
 }
 
+// Answers the message boxes that come up while it lives as the user does, with the
+// mouse on the button of the text `press`, or with Escape when `press` is empty; keeps
+// the texts and the buttons of the last box.
+struct BoxesAnsweredByMouse {
+    QStringList texts, buttons;
+    QString press;
+    QTimer timer;
+    BoxesAnsweredByMouse() {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            texts << box->text();
+            buttons.clear();
+            for (QAbstractButton* b : box->buttons()) buttons << b->text();
+            if (press.isEmpty()) {
+                QTest::keyClick(box, Qt::Key_Escape);
+                return;
+            }
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == press) QTest::mouseClick(b, Qt::LeftButton);
+        });
+        timer.start(5);
+    }
+};
+
+// The program's own question boxes instead of the desk's script while it lives.
+struct RealBoxes {
+    Desk& d;
+    explicit RealBoxes(Desk& desk) : d(desk) {
+        d.said = nullptr;
+        d.w->SetPrompter(std::make_unique<TDialogPrompter>(d.w.get()));
+    }
+    ~RealBoxes() {
+        auto script = std::make_unique<TScriptedPrompter>();
+        d.said = script.get();
+        d.w->SetPrompter(std::move(script));
+    }
+};
+
 }  // namespace
 
 TEST(TacticalWorkflow, NewUserMapTakesSignsAtOnce) {
@@ -839,47 +878,74 @@ TEST(TacticalWorkflow, TheQuestionBoxIsAnsweredWithTheMouseAndEscape) {
     TacticalDesk d;
     ASSERT_NE(d.user, nullptr) << d.Boxes().join('|').toStdString();
     d.PlaceCommandPost({3000, 7000});
-    d.said = nullptr;
-    d.w->SetPrompter(std::make_unique<TDialogPrompter>(d.w.get()));
-
-    QStringList texts, buttons;
-    QString press;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) return;
-        texts << box->text();
-        buttons.clear();
-        for (QAbstractButton* b : box->buttons()) buttons << b->text();
-        if (press.isEmpty()) {
-            QTest::keyClick(box, Qt::Key_Escape);
-            return;
-        }
-        for (QAbstractButton* b : box->buttons())
-            if (b->text() == press) QTest::mouseClick(b, Qt::LeftButton);
-    });
-    timer.start(5);
+    RealBoxes real(d);
+    BoxesAnsweredByMouse answers;
     auto closed = [&] {
         return d.w->mdiArea->subWindowList().isEmpty() || d.w->mdiArea->subWindowList().first()->isHidden();
     };
     for (const QString& p : {QString::fromUtf8("Отмена"), QString()}) {
-        press = p;
+        answers.press = p;
         Take(d, LetGo::Close, {});
         EXPECT_FALSE(closed()) << (p.isEmpty() ? "Escape" : p.toStdString());
     }
-    ASSERT_EQ(texts.size(), 2);
-    EXPECT_TRUE(texts[0].contains(d.Situation())) << texts[0].toStdString();
-    EXPECT_EQ(buttons.size(), 4);
-    EXPECT_TRUE(buttons.contains(QString::fromUtf8("Сохранить в один файл"))) << buttons.join('|').toStdString();
-    press = QString::fromUtf8("Закрыть без сохранения");
+    ASSERT_EQ(answers.texts.size(), 2);
+    EXPECT_TRUE(answers.texts[0].contains(d.Situation())) << answers.texts[0].toStdString();
+    EXPECT_EQ(answers.buttons.size(), 4);
+    EXPECT_TRUE(answers.buttons.contains(QString::fromUtf8("Сохранить в один файл")))
+        << answers.buttons.join('|').toStdString();
+    answers.press = QString::fromUtf8("Закрыть без сохранения");
     Take(d, LetGo::Close, {});
     EXPECT_TRUE(closed());
-    EXPECT_EQ(texts.size(), 3);
-    timer.stop();
+    EXPECT_EQ(answers.texts.size(), 3);
+    answers.timer.stop();
+}
 
-    auto script = std::make_unique<TScriptedPrompter>();
-    d.said = script.get();
-    d.w->SetPrompter(std::move(script));
+// A second map window open beside the one whose user map holds an unsaved sign:
+// "Выход" and "Закрыть всё" ask about the sign before any window closes. "Отмена",
+// pressed with the mouse, keeps the program and both windows, the sign and its files;
+// "Закрыть без сохранения" closes every window after that one question.
+TEST(TacticalWorkflow, CancelKeepsEveryWindow) {
+    const struct {
+        const char* name;
+        LetGo how;
+        const char* press;
+        bool kept;
+    } rows[] = {{"Выход, Отмена", LetGo::Exit, "Отмена", true},
+                {"Закрыть всё, Отмена", LetGo::CloseAll, "Отмена", true},
+                {"Выход, Закрыть без сохранения", LetGo::Exit, "Закрыть без сохранения", false},
+                {"Закрыть всё, Закрыть без сохранения", LetGo::CloseAll, "Закрыть без сохранения", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TacticalDesk d;
+        ASSERT_NE(d.user, nullptr) << d.Boxes().join('|').toStdString();
+        d.PlaceCommandPost({3000, 7000});
+        MapChild* other = d.Open(d.sheet);
+        ASSERT_NE(other, nullptr);
+        ASSERT_NE(other, d.child);
+        ASSERT_EQ(d.w->mdiArea->subWindowList().size(), 2);
+        desk::AgeSet(d.Situation());
+        const auto before = desk::SetStamps(d.Situation());
+
+        RealBoxes real(d);
+        BoxesAnsweredByMouse answers;
+        answers.press = QString::fromUtf8(row.press);
+        Take(d, row.how, {});
+        answers.timer.stop();
+        EXPECT_EQ(answers.texts.filter(QString::fromUtf8("не сохраненные в файл")).size(), 1)
+            << answers.texts.join('|').toStdString();
+        EXPECT_TRUE(desk::SetStamps(d.Situation()) == before) << "nothing written";
+        if (!row.kept) {
+            EXPECT_TRUE(d.WindowGone()) << "every window closes";
+            if (row.how == LetGo::Exit) EXPECT_FALSE(d.w->isVisible()) << "the program ends";
+            continue;
+        }
+        EXPECT_TRUE(d.w->isVisible()) << "the program goes on";
+        const QList<QMdiSubWindow*> windows = d.w->mdiArea->subWindowList();
+        ASSERT_EQ(windows.size(), 2) << "both windows stay";
+        for (QMdiSubWindow* sub : windows) EXPECT_FALSE(sub->isHidden()) << sub->widget()->accessibleName().toStdString();
+        EXPECT_EQ(d.child->adminMaps->GetUserMap(), d.user) << "the user map stays";
+        EXPECT_EQ(ObjectsOfCode(d.user, "10110000").size(), 1u) << "with its sign";
+    }
 }
 
 // A user map lives in memory: opening it and placing signs write no overview image

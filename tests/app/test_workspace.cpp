@@ -28,6 +28,7 @@
 #include "documents/mypixmapitem.h"
 #include "documents/mytextitem.h"
 #include "documents/textchild.h"
+#include "editengine/tmapeditor.h"
 #include "fixtures/classifierfixture.h"
 #include "fixtures/f20sfixture.h"
 #include "fixtures/matrixfixture.h"
@@ -38,11 +39,14 @@
 #include "model/tmap.h"
 #include "model/tmapstyle.h"
 #include "model/tparammap.h"
+#include "model/tplane.h"
 #include "model/treg.h"
+#include "model/tvobj.h"
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
 #include "appworld.h"
+#include "desk.h"
 
 namespace test_workspace_cases {
 
@@ -482,6 +486,130 @@ TEST(Workspace, ClosingSavesAndMissingImagesAreRenderedAgain) {
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child->adminMaps->Count(), 1);
     EXPECT_GT(child->renderCount, 0);
+}
+
+// Sets the modification time of each file.
+void SetFileTimes(const QStringList& files, const QDateTime& when) {
+    for (const QString& name : files) {
+        QFile f(name);
+        if (f.open(QIODevice::ReadWrite)) f.setFileTime(when, QFileDevice::FileModificationTime);
+    }
+}
+
+// The four files of each sheet of a region and its passport.
+QStringList RegionFiles(const TReg& region) {
+    QStringList out{QString::fromStdString(region.GetFileName())};
+    for (int i = 0; i < region.Size(); ++i)
+        if (auto* sheet = dynamic_cast<const TMap*>(region.At(i))) {
+            const QString passport = QString::fromStdString(sheet->GetFileName());
+            const QString stem = passport.left(passport.size() - 3), suffix = passport.right(2);
+            for (char letter : {'p', 's', 'm', 'h'}) out << stem + QLatin1Char(letter) + suffix;
+        }
+    return out;
+}
+
+// Deletes the area of each sheet of the window's region through the edit engine (the
+// two sheets of the sample region draw theirs on the same place) and draws the change.
+bool DeleteTheAreas(MapChild* child) {
+    auto* region = dynamic_cast<TReg*>(child->adminMaps->GetMainMap());
+    for (int i = 0; region && i < region->Size(); ++i) {
+        auto* sheet = dynamic_cast<TMap*>(region->At(i));
+        TVObj* area = nullptr;
+        for (int k = 0; sheet && k < sheet->Size() && !area; ++k)
+            if (auto* plane = dynamic_cast<TPlane*>(sheet->At(k))) area = plane->FindObjectByNumber(4);
+        if (!area || child->editEngine->DeleteObjs({area}) != 1) return false;
+    }
+    child->RefreshMap();
+    return region != nullptr;
+}
+
+// The program saved its workspace (as the auto-save does), the region was edited after
+// that, and the program ended without "Выход" (it was killed, or it crashed): started
+// again, it shows the region as its files hold it, drawn at the view saved (zoomed out),
+// not the saved picture, which is older than the files, in the window nor in the
+// navigator.
+// Without an edit since the save the saved pictures are shown as they are, undrawn.
+TEST(Workspace, APictureOlderThanTheMapsFilesIsNotShownAtStart) {
+    for (const bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "edited after the save" : "untouched since the save");
+        TestApp();
+        World world;
+        QImage saved, last;
+        {
+            auto w = world.Window();
+            ASSERT_NE(w, nullptr);
+            MapChild* child = OpenMap(*w, world.regionA);
+            ASSERT_NE(child, nullptr);
+            auto* region = dynamic_cast<TReg*>(child->adminMaps->GetMainMap());
+            ASSERT_NE(region, nullptr);
+            // The files are older than anything the program writes now.
+            SetFileTimes(RegionFiles(*region), QDateTime::currentDateTime().addSecs(-7200));
+            // The view saved is not the one a map opens with.
+            child->ZoomAtPoint(0.5, child->GetVisibleSceneRect().center());
+            saved = desk::ViewImage(child);
+            w->SaveWorkspace();
+            ASSERT_EQ(w->WaitWorkspaceSaved(), 1);
+            if (edited) {
+                // Some minutes after the save, the area of each sheet is deleted.
+                SetFileTimes({world.UserFile("reg1_tmp.png"), world.UserFile("reg1_tmp_nav.png")},
+                             QDateTime::currentDateTime().addSecs(-600));
+                ASSERT_TRUE(DeleteTheAreas(child));
+            }
+            last = desk::ViewImage(child);
+            if (edited) ASSERT_NE(last, saved) << "the deletion is drawn";
+            // Ended without "Выход": nothing more is saved.
+            w->mdiArea->closeAllSubWindows();
+        }
+
+        auto w = world.Window();
+        ASSERT_NE(w, nullptr);
+        Restore(*w);
+        ASSERT_EQ(w->mdiArea->subWindowList().size(), 1);
+        auto* child = qobject_cast<MapChild*>(w->mdiArea->subWindowList().first()->widget());
+        ASSERT_NE(child, nullptr);
+        const QImage first = desk::ViewImage(child);
+        const TImage* image = child->adminMaps->GetImageOfMap(child->adminMaps->GetMainMap());
+        ASSERT_TRUE(image && image->navImage);
+        const QImage savedNav = QImage(world.UserFile("reg1_tmp_nav.png")).convertToFormat(QImage::Format_ARGB32);
+        const bool savedNavShown = image->navImage->convertToFormat(QImage::Format_ARGB32) == savedNav;
+        if (edited) {
+            EXPECT_GT(child->renderCount, 0);
+            EXPECT_TRUE(first == last) << "the first picture is what the files hold";
+            EXPECT_FALSE(savedNavShown) << "the navigator shows what the files hold";
+        } else {
+            EXPECT_EQ(child->renderCount, 0) << "the saved pictures are shown";
+            EXPECT_TRUE(first == saved);
+            EXPECT_TRUE(savedNavShown);
+        }
+    }
+}
+
+// The overview the navigator shows, kept beside the region's passport when the region
+// was first drawn, is drawn again from the files once they have changed: the region
+// opened again after an edit shows the edit in the navigator too.
+TEST(Workspace, AnOverviewOlderThanTheMapsFilesIsDrawnAgain) {
+    TestApp();
+    World world;
+    auto w = world.Window();
+    ASSERT_NE(w, nullptr);
+    MapChild* child = OpenMap(*w, world.regionA);
+    ASSERT_NE(child, nullptr);
+    auto* region = dynamic_cast<TReg*>(child->adminMaps->GetMainMap());
+    ASSERT_NE(region, nullptr);
+    const QString beside = MapChild::NavImageFileName(world.regionA);
+    ASSERT_TRUE(QFile::exists(beside));
+    SetFileTimes(RegionFiles(*region), QDateTime::currentDateTime().addSecs(-7200));
+    SetFileTimes({beside}, QDateTime::currentDateTime().addSecs(-600));
+    const QImage before = child->adminMaps->GetImageOfMap(region)->navImage->copy();
+
+    ASSERT_TRUE(DeleteTheAreas(child));
+    w->mdiArea->closeAllSubWindows();
+    child = OpenMap(*w, world.regionA);
+    ASSERT_NE(child, nullptr);
+    const TImage* image = child->adminMaps->GetImageOfMap(child->adminMaps->GetMainMap());
+    ASSERT_TRUE(image && image->navImage);
+    EXPECT_NE(*image->navImage, before) << "the overview shows the deletion";
+    EXPECT_GT(QFileInfo(beside).lastModified(), QDateTime::currentDateTime().addSecs(-600)) << "and is kept anew";
 }
 
 TEST(Workspace, AProfileChosenInTheDialogIsRestored) {

@@ -10,11 +10,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
 
 #include "editing/editwindow.h"
 #include "editing/qaddpoint.h"
 #include "editing/selectioncommands.h"
 #include "mapwindow/qadminmaps.h"
+#include "model/f20sfiles.h"
+#include "model/tf20sobjrec.h"
 #include "model/tparammap.h"
 #include "model/tplane.h"
 #include "model/tvobj.h"
@@ -468,6 +473,9 @@ TEST(SelectionCommands, ReversalTurnsTheFirstSelectedObject) {
     EXPECT_TRUE(w.v().selectedObjs.isEmpty());
 }
 
+// The steps of each kind of object that takes them, and what the files hold afterwards:
+// the sheet read again has the style that is drawn (the two-point sign's size step is a
+// user map's, kept with the map's own save).
 TEST(SelectionCommands, ScaleCaptionSteps) {
     struct Step {
         int direction;
@@ -479,6 +487,7 @@ TEST(SelectionCommands, ScaleCaptionSteps) {
         std::function<void(TVObj&)> make;
         std::function<int(const TVObj&)> value;
         std::vector<Step> steps;
+        bool inRecords;  // the step is in the object's record afterwards
     } rows[] = {
         {"caption",
          8,
@@ -487,7 +496,8 @@ TEST(SelectionCommands, ScaleCaptionSteps) {
              o.Style.PenWidth = 48;
          },
          [](const TVObj& o) { return int(o.Style.PenWidth); },
-         {{1, 96}, {1, 96}, {-1, 48}, {-1, 48}}},
+         {{1, 96}, {1, 96}, {-1, 48}, {-1, 48}},
+         true},
         {"line sign",
          22,
          [](TVObj& o) {
@@ -495,16 +505,19 @@ TEST(SelectionCommands, ScaleCaptionSteps) {
              o.Style.SignNumber = 9;
          },
          [](const TVObj& o) { return int(o.Style.SignNumber); },
-         {{1, 10}, {1, 10}, {-1, 9}}},
-        {"two-point sign",
+         {{1, 10}, {1, 10}, {-1, 9}},
+         true},
+        {"two-point sign of a user map",
          22,
          [](TVObj& o) {
              o.Kind = kKindCondLine;
              o.Style.LibraryKind = 11;
              o.Style.SizeStep = 4;
+             o.OwnerMap()->Type = kObjUserMap;
          },
          [](const TVObj& o) { return int(o.Style.SizeStep); },
-         {{1, 5}, {1, 5}, {-1, 4}}},
+         {{1, 5}, {1, 5}, {-1, 4}},
+         false},
     };
     for (const Row& r : rows) {
         EditWindow w;
@@ -519,6 +532,16 @@ TEST(SelectionCommands, ScaleCaptionSteps) {
         EXPECT_EQ(live->Style.ChangeMark, kStyleChanged) << r.name;
         EXPECT_EQ(w.Map().StorageFlags & 5u, 5u) << r.name;
         EXPECT_TRUE(w.Boxes().isEmpty()) << r.name;
+        if (!r.inRecords) continue;
+        FILE* records = OpenMapFile(w.files.Passport, "s", "ro");
+        ASSERT_NE(records, nullptr) << r.name;
+        TF20SObjRec rec;
+        const int read = rec.ReadAt(records, r.number);
+        std::fclose(records);
+        ASSERT_EQ(read, 1) << r.name;
+        TVObj stored;
+        TF20SObjRec::ToObject(rec, stored);
+        EXPECT_EQ(r.value(stored), r.steps.back().value) << r.name << ": the records file holds the step";
     }
 }
 
@@ -537,15 +560,56 @@ TEST(SelectionCommands, ScaleCaptionWritesTheHeightIntoItsSemantics) {
     EXPECT_EQ(now.find("214:48/"), std::string::npos) << now;
 }
 
+// Objects whose kind has no size the command steps: points, areas, lines that are not
+// a plain line of a width (a cased road, a pattern), a two-point sign of a sheet (its
+// size step is neither drawn nor stored there) and a caption of a kind other than text.
+// The user is told so; the style and the records stay as they were.
 TEST(SelectionCommands, ScaleCaptionRefusesPointsAndAreas) {
-    for (int number : {2, 27}) {
-        EditWindow w;
-        SetCurrent(w, number);
-        const TSignStyle style = w.LiveObj(number)->Style;
-        w.v().editscalePlus();
-        EXPECT_EQ(w.Boxes(), QStringList{QString::fromUtf8("Объект данного типа не обрабатывается")})
-            << number;
-        EXPECT_EQ(w.LiveObj(number)->Style, style);
+    const struct {
+        const char* name;
+        int number;
+        std::function<void(TVObj&)> make;
+    } rows[] = {
+        {"point", 2, [](TVObj&) {}},
+        {"area", 27, [](TVObj&) {}},
+        {"cased line",
+         22,
+         [](TVObj& o) {
+             o.Style.LibraryKind = 12;
+             o.Style.SignNumber = 11;
+         }},
+        {"patterned line",
+         22,
+         [](TVObj& o) {
+             o.Style.LibraryKind = 2;
+             o.Style.SignNumber = 15;
+         }},
+        {"two-point sign of a sheet",
+         22,
+         [](TVObj& o) {
+             o.Kind = kKindCondLine;
+             o.Style.LibraryKind = 11;
+             o.Style.SizeStep = 2;
+         }},
+        {"caption of another kind",
+         22,
+         [](TVObj& o) {
+             o.Code = std::string("91000000");
+             o.Style.PenWidth = 48;
+         }},
+    };
+    for (const auto& r : rows) {
+        for (const int direction : {1, -1}) {
+            EditWindow w;
+            r.make(*w.LiveObj(r.number));
+            SetCurrent(w, r.number);
+            const TSignStyle style = w.LiveObj(r.number)->Style;
+            w.v().ScaleCaption(direction);
+            EXPECT_EQ(w.Boxes(), QStringList{QString::fromUtf8("Объект данного типа не обрабатывается")})
+                << r.name << " " << direction;
+            EXPECT_EQ(w.LiveObj(r.number)->Style, style) << r.name;
+            EXPECT_EQ(w.Map().StorageFlags & 5u, 0u) << r.name;
+        }
     }
 }
 
