@@ -26,9 +26,6 @@
 
 namespace {
 
-// Every map a window draws gets the ordinary drawing flags and sign size.
-constexpr int kWindowDrawFlags = 12;
-constexpr double kWindowSignFactor = 1.0;
 // Dots per inch over this give the pixels per centimetre of an image; the scales of
 // the map files were set up with 2.539, not 2.54.
 constexpr double kDotsPerInchPerCm = 2.539;

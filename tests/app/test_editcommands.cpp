@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -359,6 +360,106 @@ void ActivateLayerEverywhere(TReg* reg, const char* code) {
 
 QString PassportOf(const TMap* sheet) { return QString::fromStdString(sheet->GetFileName()); }
 
+// The pixels of the map window that an object's drawing inks: those that differ with
+// the object shown and hidden, the maps drawn again each time.
+std::vector<QPoint> InkOf(DemoDesk& d, TVObj* obj) {
+    auto shot = [&] {
+        d.Child()->RefreshMap();
+        QApplication::processEvents();
+        return d.Child()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    obj->Visible = 0;
+    const QImage without = shot();
+    obj->Visible = 1;
+    const QImage with = shot();
+    std::vector<QPoint> ink;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            if (with.pixel(x, y) != without.pixel(x, y)) ink.emplace_back(x, y);
+    return ink;
+}
+
+// The lines of text in a caption's ink, top first: runs of at least four inked rows
+// between blank ones (a fraction's bar is no line), each given by its inked pixel
+// nearest the run's middle.
+std::vector<QPoint> TextLinesOf(const std::vector<QPoint>& ink) {
+    std::map<int, std::vector<QPoint>> byRow;
+    for (const QPoint& p : ink) byRow[p.y()].push_back(p);
+    std::vector<QPoint> lines;
+    auto close = [&](int top, int bottom) {
+        if (bottom - top + 1 < 4) return;
+        std::vector<QPoint> run;
+        for (int y = top; y <= bottom; ++y) run.insert(run.end(), byRow[y].begin(), byRow[y].end());
+        QRect box;
+        for (const QPoint& p : run) box |= QRect(p, QSize(1, 1));
+        const QPoint middle = box.center();
+        lines.push_back(*std::min_element(run.begin(), run.end(), [&](QPoint a, QPoint b) {
+            return (a - middle).manhattanLength() < (b - middle).manhattanLength();
+        }));
+    };
+    int top = 0, last = 0;
+    bool open = false;
+    for (const auto& [y, row] : byRow) {
+        if (open && y != last + 1) {
+            close(top, last);
+            open = false;
+        }
+        if (!open) top = y;
+        open = true;
+        last = y;
+    }
+    if (open) close(top, last);
+    return lines;
+}
+
+// The map point under a pixel of the map window.
+TPnt MapPointAt(DemoDesk& d, QPoint pixel) {
+    const QPointF scene = d.Child()->mapToScene(pixel);
+    double x = 0, y = 0;
+    d.Child()->SceneToMap(scene.x(), scene.y(), &x, &y);
+    return TPnt(x, y);
+}
+
+// The live numbers of a sheet's objects.
+std::set<int> LiveNumbers(const TMap* sheet) {
+    std::set<int> out;
+    for (int i = 0; sheet && i < sheet->Size(); ++i)
+        if (auto* plane = dynamic_cast<TPlane*>(sheet->At(i)))
+            for (int k = 0; k < plane->Size(); ++k)
+                if (auto* o = dynamic_cast<TVObj*>(plane->At(k)); o && !o->Deleted) out.insert(o->Number);
+    return out;
+}
+
+// A click on each of the picks: "Идентификация" takes the caption there (the chooser
+// takes it when the click hits several objects). Then "Удаление " of the context menu at
+// the first pick deletes the caption and nothing else, in the sheet and, reopened, in
+// its files.
+void PickEverywhereThenDelete(DemoDesk& d, TVObj* caption, const std::vector<std::pair<std::string, QPoint>>& picks,
+                              const std::function<TMap*()>& sheetAgain) {
+    ASSERT_FALSE(picks.empty());
+    for (const auto& [name, pixel] : picks) {
+        SCOPED_TRACE(name);
+        const TPnt at = MapPointAt(d, pixel);
+        EXPECT_TRUE(d.Pick(caption, at));
+        if (auto* current = dynamic_cast<TVObj*>(d.Child()->currentObj))
+            EXPECT_EQ(current->Number, caption->Number) << "picked class " << current->Code.str();
+    }
+    TMap* sheet = caption->OwnerMap();
+    const std::set<int> before = LiveNumbers(sheet);
+    const int number = caption->Number;
+    const TPnt first = MapPointAt(d, picks.front().second);
+    ASSERT_TRUE(d.Pick(caption, first));
+    d.Menu(caption, "Удаление ", first);
+    EXPECT_TRUE(d.Boxes().isEmpty()) << d.Boxes().join('|').toStdString();
+    EXPECT_TRUE(caption->Deleted);
+    std::set<int> expected = before;
+    expected.erase(number);
+    EXPECT_EQ(LiveNumbers(sheet), expected) << "only the caption is deleted";
+
+    ASSERT_TRUE(d.Reopen());
+    EXPECT_EQ(LiveNumbers(sheetAgain()), expected) << "reopened";
+}
+
 }  // namespace
 
 // "Вставка(тиражирование)" on an object of sheet N-36-029 while the layer "Подписи" is
@@ -514,14 +615,6 @@ TEST(EditCommands, TransferIntoTheActiveLayerOfAnObjectAlreadyThere) {
     EXPECT_EQ(target->Size(), inTarget + 1);
 }
 
-// The tool bar buttons of an action: what the user sees pressed or not.
-QList<QToolButton*> ButtonsOf(const Brevane& w, QAction* action) {
-    QList<QToolButton*> out;
-    for (QToolBar* bar : w.findChildren<QToolBar*>())
-        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) out << button;
-    return out;
-}
-
 // "Идентификация" (its menu entry and tool bar button) stands pressed exactly while the
 // window in front picks objects: after "Семантика" has ended with its dialog, and in a
 // window opened after the one it was pressed in was closed, it is not, and one Ctrl+A
@@ -532,7 +625,7 @@ TEST(EditCommands, IdentificationIsPressedOnlyWhileTheWindowPicks) {
     ASSERT_NE(d.Child(), nullptr);
     QApplication::setActiveWindow(d.w.get());
     QAction* ident = d.Act("identObjAct");
-    const QList<QToolButton*> buttons = ButtonsOf(*d.w, ident);
+    const QList<QToolButton*> buttons = apptest::ToolButtonsOf(*d.w, ident);
     ASSERT_FALSE(buttons.isEmpty());
     auto pressed = [&] {
         bool any = ident->isChecked();
@@ -900,6 +993,74 @@ TEST_F(RealSheetCommands, TemplateCaptionIsDrawnAndPickedAtItsText) {
         EXPECT_EQ(info.answered, 1);
         EXPECT_EQ(number.toStdString(), wanted.toStdString());
         EXPECT_EQ(code.toStdString(), r.code);
+    }
+}
+
+// A height caption of the demo region ("249" and the like, class 91200000, kept as a
+// base line of two points, with the hill's height point just beside it): a click on its
+// first, middle or last figure, at the top or at the foot of the text, picks the
+// caption, and "Удаление " then deletes the caption and nothing else.
+TEST(EditCommands, ACaptionIsPickedAnywhereOnItsText) {
+    DemoDesk d;
+    ASSERT_NE(d.w, nullptr);
+    ASSERT_NE(d.Child(), nullptr);
+    // The first one the scroll bars bring into view.
+    TVObj* caption = nullptr;
+    for (int i = 0; !caption && i < d.Region()->Size(); ++i)
+        for (TVObj* o : ObjectsOf(dynamic_cast<TMap*>(d.Region()->At(i)), "91200000", '4'))
+            if (!caption && d.ScrollTo(o->GetFirstPnt())) caption = o;
+    ASSERT_NE(caption, nullptr);
+    ASSERT_EQ(ReadAllMetric(*caption).size(), 4u) << "a base line of two points";
+    const QString sheetName = QFileInfo(PassportOf(caption->OwnerMap())).completeBaseName();
+
+    const std::vector<QPoint> ink = InkOf(d, caption);
+    ASSERT_GE(ink.size(), 20u) << "the caption is drawn";
+    QRect box;
+    for (const QPoint& p : ink) box |= QRect(p, QSize(1, 1));
+    // The inked pixel nearest each place of the text.
+    auto inkNear = [&](QPoint to) {
+        return *std::min_element(ink.begin(), ink.end(), [&](QPoint a, QPoint b) {
+            return (a - to).manhattanLength() < (b - to).manhattanLength();
+        });
+    };
+    const int midY = box.center().y(), midX = box.center().x();
+    PickEverywhereThenDelete(d, caption,
+                             {{"first figure", inkNear(QPoint(box.left(), midY))},
+                              {"middle figure", inkNear(box.center())},
+                              {"last figure", inkNear(QPoint(box.right(), midY))},
+                              {"top", inkNear(QPoint(midX, box.top()))},
+                              {"foot", inkNear(QPoint(midX, box.bottom()))}},
+                             [&] { return d.Sheet(sheetName.toUtf8().constData()); });
+}
+
+// The captions the real sheet lays out by a template (kind '7': the ford's "6 / 0.5 Т"
+// of class 92172000, a bridge's "ЖБ 185-6 / 40" of class 92170000) are written in two
+// lines, beyond the box their metric gives. A click on either line picks the caption,
+// and "Удаление " at the upper line deletes the caption and nothing else (before, the
+// upper line picked the object beneath, which the command then deleted).
+TEST_F(RealSheetCommands, TemplateCaptionIsPickedOnEachOfItsLines) {
+    const struct {
+        const char* code;
+        int index;  // among the sheet's captions of the class
+    } rows[] = {{"92172000", 0}, {"92170000", 3}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.code);
+        ASSERT_TRUE(Open());
+        DemoDesk& d = *desk;
+        const std::vector<TVObj*> captions = ObjectsOf(sheet, r.code, '7');
+        ASSERT_GT(int(captions.size()), r.index);
+        TVObj* caption = captions[size_t(r.index)];
+        const std::vector<double> box = ReadAllMetric(*caption);
+        ASSERT_EQ(box.size(), 8u);
+        const TPnt centre((box[0] + box[4]) / 2, (box[1] + box[5]) / 2);
+        ASSERT_TRUE(d.ScrollTo(centre));
+        // Zoomed in (Ctrl and the wheel) until the lines are a few pixels high each.
+        for (int i = 0; i < 6 && TextLinesOf(InkOf(d, caption)).size() < 2; ++i) ASSERT_TRUE(d.Zoom(centre, 1));
+        const std::vector<QPoint> lines = TextLinesOf(InkOf(d, caption));
+        ASSERT_GE(lines.size(), 2u);
+        std::vector<std::pair<std::string, QPoint>> picks = {{"upper line", lines.front()},
+                                                             {"lower line", lines.back()}};
+        PickEverywhereThenDelete(d, caption, picks, [&] { return d.MainMap(); });
     }
 }
 
