@@ -361,10 +361,13 @@ public:
     void slotFormSearchByName();
     void slotCloseSearchNameDialog();
     // 0 from "Показать": restarts the blink on the results window's show list; the
-    // selection takes copies of the shown objects, and a single one is brought into view.
+    // selection takes copies of the shown objects, and a single one is centred (on a
+    // blink that refills the selection, only brought into view).
     void slotFindShow(int flag);
     void slotCloseSearchResult();
-    void CenterOnFoundObject(TObj* obj);
+    // Scrolls the object's first point to the middle of the view; unless `always`, only
+    // when it lies outside the view.
+    void CenterOnFoundObject(TObj* obj, bool always);
     QSearchNameDialog* searchNameDialog = nullptr;  // child window, made on first use
     QSearchResult* searchResult = nullptr;          // child window, made on first use
 public:
