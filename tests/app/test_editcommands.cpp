@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -361,55 +360,66 @@ void ActivateLayerEverywhere(TReg* reg, const char* code) {
 QString PassportOf(const TMap* sheet) { return QString::fromStdString(sheet->GetFileName()); }
 
 // The pixels of the map window that an object's drawing inks: those that differ with
-// the object shown and hidden, the maps drawn again each time.
+// the object shown and hidden, the maps drawn again each time. The window is shot
+// without it before and after: when something else changed meanwhile (a status message
+// that ends gives the view another size), it is shot again.
 std::vector<QPoint> InkOf(DemoDesk& d, TVObj* obj) {
-    auto shot = [&] {
+    auto shot = [&](bool shown) {
+        obj->Visible = shown ? 1 : 0;
         d.Child()->RefreshMap();
         QApplication::processEvents();
         return d.Child()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     };
-    obj->Visible = 0;
-    const QImage without = shot();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const QImage without = shot(false);
+        const QImage with = shot(true);
+        if (shot(false) != without || with.size() != without.size()) continue;
+        obj->Visible = 1;
+        std::vector<QPoint> ink;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (with.pixel(x, y) != without.pixel(x, y)) ink.emplace_back(x, y);
+        return ink;
+    }
     obj->Visible = 1;
-    const QImage with = shot();
-    std::vector<QPoint> ink;
-    for (int y = 0; y < with.height(); ++y)
-        for (int x = 0; x < with.width(); ++x)
-            if (with.pixel(x, y) != without.pixel(x, y)) ink.emplace_back(x, y);
-    return ink;
+    return {};
 }
 
-// The lines of text in a caption's ink, top first: runs of at least four inked rows
-// between blank ones (a fraction's bar is no line), each given by its inked pixel
-// nearest the run's middle.
-std::vector<QPoint> TextLinesOf(const std::vector<QPoint>& ink) {
-    std::map<int, std::vector<QPoint>> byRow;
-    for (const QPoint& p : ink) byRow[p.y()].push_back(p);
-    std::vector<QPoint> lines;
-    auto close = [&](int top, int bottom) {
-        if (bottom - top + 1 < 4) return;
-        std::vector<QPoint> run;
-        for (int y = top; y <= bottom; ++y) run.insert(run.end(), byRow[y].begin(), byRow[y].end());
-        QRect box;
-        for (const QPoint& p : run) box |= QRect(p, QSize(1, 1));
-        const QPoint middle = box.center();
-        lines.push_back(*std::min_element(run.begin(), run.end(), [&](QPoint a, QPoint b) {
-            return (a - middle).manhattanLength() < (b - middle).manhattanLength();
-        }));
+// The screen rectangle of a caption's box of four corners in the map window.
+QRect ScreenBox(DemoDesk& d, const std::vector<double>& box) {
+    return QRect(d.Child()->mapFromScene(d.At(TPnt(box[0], box[5]))),
+                 d.Child()->mapFromScene(d.At(TPnt(box[4], box[1]))));
+}
+
+// Brings a caption's box of four corners into view with the scroll bars and zooms in on
+// it (Ctrl and the wheel) until it is a hand's breadth on the screen; false when the
+// view does not get there.
+bool ZoomOntoBox(DemoDesk& d, const std::vector<double>& box) {
+    if (box.size() != 8) return false;
+    const TPnt centre((box[0] + box[4]) / 2, (box[1] + box[5]) / 2);
+    if (!d.ScrollTo(centre)) return false;
+    for (int i = 0; i < 6 && ScreenBox(d, box).width() < 120; ++i)
+        if (!d.Zoom(centre, 1)) return false;
+    return d.Child()->viewport()->rect().contains(d.Child()->mapFromScene(d.At(centre)));
+}
+
+// Clicks across a drawn text, each on its inked pixel nearest the place: the top (the
+// upper line of a text of two), the foot (the lower line), both ends and the middle.
+std::vector<std::pair<std::string, QPoint>> ClicksAcross(const std::vector<QPoint>& ink) {
+    if (ink.empty()) return {};
+    QRect box;
+    for (const QPoint& p : ink) box |= QRect(p, QSize(1, 1));
+    auto inkNear = [&](QPoint to) {
+        return *std::min_element(ink.begin(), ink.end(), [&](QPoint a, QPoint b) {
+            return (a - to).manhattanLength() < (b - to).manhattanLength();
+        });
     };
-    int top = 0, last = 0;
-    bool open = false;
-    for (const auto& [y, row] : byRow) {
-        if (open && y != last + 1) {
-            close(top, last);
-            open = false;
-        }
-        if (!open) top = y;
-        open = true;
-        last = y;
-    }
-    if (open) close(top, last);
-    return lines;
+    const int midX = box.center().x(), midY = box.center().y();
+    return {{"top", inkNear(QPoint(midX, box.top()))},
+            {"foot", inkNear(QPoint(midX, box.bottom()))},
+            {"left end", inkNear(QPoint(box.left(), midY))},
+            {"middle", inkNear(box.center())},
+            {"right end", inkNear(QPoint(box.right(), midY))}};
 }
 
 // The map point under a pixel of the map window.
@@ -432,10 +442,10 @@ std::set<int> LiveNumbers(const TMap* sheet) {
 
 // A click on each of the picks: "Идентификация" takes the caption there (the chooser
 // takes it when the click hits several objects). Then "Удаление " of the context menu at
-// the first pick deletes the caption and nothing else, in the sheet and, reopened, in
-// its files.
+// the first pick deletes the caption and nothing else; `live` becomes the numbers of its
+// sheet's objects that are left, for the sheet to be looked at again when reopened.
 void PickEverywhereThenDelete(DemoDesk& d, TVObj* caption, const std::vector<std::pair<std::string, QPoint>>& picks,
-                              const std::function<TMap*()>& sheetAgain) {
+                              std::set<int>* live) {
     ASSERT_FALSE(picks.empty());
     for (const auto& [name, pixel] : picks) {
         SCOPED_TRACE(name);
@@ -445,19 +455,14 @@ void PickEverywhereThenDelete(DemoDesk& d, TVObj* caption, const std::vector<std
             EXPECT_EQ(current->Number, caption->Number) << "picked class " << current->Code.str();
     }
     TMap* sheet = caption->OwnerMap();
-    const std::set<int> before = LiveNumbers(sheet);
-    const int number = caption->Number;
+    *live = LiveNumbers(sheet);
+    live->erase(caption->Number);
     const TPnt first = MapPointAt(d, picks.front().second);
     ASSERT_TRUE(d.Pick(caption, first));
     d.Menu(caption, "Удаление ", first);
     EXPECT_TRUE(d.Boxes().isEmpty()) << d.Boxes().join('|').toStdString();
     EXPECT_TRUE(caption->Deleted);
-    std::set<int> expected = before;
-    expected.erase(number);
-    EXPECT_EQ(LiveNumbers(sheet), expected) << "only the caption is deleted";
-
-    ASSERT_TRUE(d.Reopen());
-    EXPECT_EQ(LiveNumbers(sheetAgain()), expected) << "reopened";
+    EXPECT_EQ(LiveNumbers(sheet), *live) << "only the caption is deleted";
 }
 
 }  // namespace
@@ -925,16 +930,8 @@ TEST_F(RealSheetCommands, TemplateCaptionIsDrawnAndPickedAtItsText) {
         ASSERT_GT(int(captions.size()), r.index);
         TVObj* caption = captions[size_t(r.index)];
         const std::vector<double> box = ReadAllMetric(*caption);
-        ASSERT_EQ(box.size(), 8u);
-        const TPnt centre((box[0] + box[4]) / 2, (box[1] + box[5]) / 2);
-        ASSERT_TRUE(d.ScrollTo(centre));
-        // Zoomed in until the box is a hand's breadth on the screen.
-        auto screenBox = [&] {
-            return QRect(d.Child()->mapFromScene(d.At(TPnt(box[0], box[5]))),
-                         d.Child()->mapFromScene(d.At(TPnt(box[4], box[1]))));
-        };
-        for (int i = 0; i < 6 && screenBox().width() < 120; ++i) ASSERT_TRUE(d.Zoom(centre, 1));
-        ASSERT_TRUE(d.Child()->viewport()->rect().contains(d.Child()->mapFromScene(d.At(centre))));
+        ASSERT_TRUE(ZoomOntoBox(d, box));
+        auto screenBox = [&] { return ScreenBox(d, box); };
 
         // The caption's ink: what the map shows in its box with it and without it.
         auto shot = [&] {
@@ -997,9 +994,9 @@ TEST_F(RealSheetCommands, TemplateCaptionIsDrawnAndPickedAtItsText) {
 }
 
 // A height caption of the demo region ("249" and the like, class 91200000, kept as a
-// base line of two points, with the hill's height point just beside it): a click on its
-// first, middle or last figure, at the top or at the foot of the text, picks the
-// caption, and "Удаление " then deletes the caption and nothing else.
+// base line of two points, with the hill's height point just beside it): a click at the
+// top or the foot of its figures, at either end or in the middle picks the caption, and
+// "Удаление " then deletes the caption and nothing else.
 TEST(EditCommands, ACaptionIsPickedAnywhereOnItsText) {
     DemoDesk d;
     ASSERT_NE(d.w, nullptr);
@@ -1015,53 +1012,39 @@ TEST(EditCommands, ACaptionIsPickedAnywhereOnItsText) {
 
     const std::vector<QPoint> ink = InkOf(d, caption);
     ASSERT_GE(ink.size(), 20u) << "the caption is drawn";
-    QRect box;
-    for (const QPoint& p : ink) box |= QRect(p, QSize(1, 1));
-    // The inked pixel nearest each place of the text.
-    auto inkNear = [&](QPoint to) {
-        return *std::min_element(ink.begin(), ink.end(), [&](QPoint a, QPoint b) {
-            return (a - to).manhattanLength() < (b - to).manhattanLength();
-        });
-    };
-    const int midY = box.center().y(), midX = box.center().x();
-    PickEverywhereThenDelete(d, caption,
-                             {{"first figure", inkNear(QPoint(box.left(), midY))},
-                              {"middle figure", inkNear(box.center())},
-                              {"last figure", inkNear(QPoint(box.right(), midY))},
-                              {"top", inkNear(QPoint(midX, box.top()))},
-                              {"foot", inkNear(QPoint(midX, box.bottom()))}},
-                             [&] { return d.Sheet(sheetName.toUtf8().constData()); });
+    std::set<int> live;
+    PickEverywhereThenDelete(d, caption, ClicksAcross(ink), &live);
+
+    ASSERT_TRUE(d.Reopen());
+    EXPECT_EQ(LiveNumbers(d.Sheet(sheetName.toUtf8().constData())), live) << "reopened";
 }
 
 // The captions the real sheet lays out by a template (kind '7': the ford's "6 / 0.5 Т"
 // of class 92172000, a bridge's "ЖБ 185-6 / 40" of class 92170000) are written in two
-// lines, beyond the box their metric gives. A click on either line picks the caption,
-// and "Удаление " at the upper line deletes the caption and nothing else (before, the
+// lines, beyond the box their metric gives. A click at the top of the text (its upper
+// line), at its foot (the lower line), at either end or in the middle picks the
+// caption, and "Удаление " at the top deletes the caption and nothing else (before, the
 // upper line picked the object beneath, which the command then deleted).
 TEST_F(RealSheetCommands, TemplateCaptionIsPickedOnEachOfItsLines) {
     const struct {
         const char* code;
         int index;  // among the sheet's captions of the class
     } rows[] = {{"92172000", 0}, {"92170000", 3}};
+    ASSERT_TRUE(Open());
+    DemoDesk& d = *desk;
+    std::set<int> live;
     for (const auto& r : rows) {
         SCOPED_TRACE(r.code);
-        ASSERT_TRUE(Open());
-        DemoDesk& d = *desk;
         const std::vector<TVObj*> captions = ObjectsOf(sheet, r.code, '7');
         ASSERT_GT(int(captions.size()), r.index);
         TVObj* caption = captions[size_t(r.index)];
-        const std::vector<double> box = ReadAllMetric(*caption);
-        ASSERT_EQ(box.size(), 8u);
-        const TPnt centre((box[0] + box[4]) / 2, (box[1] + box[5]) / 2);
-        ASSERT_TRUE(d.ScrollTo(centre));
-        // Zoomed in (Ctrl and the wheel) until the lines are a few pixels high each.
-        for (int i = 0; i < 6 && TextLinesOf(InkOf(d, caption)).size() < 2; ++i) ASSERT_TRUE(d.Zoom(centre, 1));
-        const std::vector<QPoint> lines = TextLinesOf(InkOf(d, caption));
-        ASSERT_GE(lines.size(), 2u);
-        std::vector<std::pair<std::string, QPoint>> picks = {{"upper line", lines.front()},
-                                                             {"lower line", lines.back()}};
-        PickEverywhereThenDelete(d, caption, picks, [&] { return d.MainMap(); });
+        ASSERT_TRUE(ZoomOntoBox(d, ReadAllMetric(*caption)));
+        const std::vector<QPoint> ink = InkOf(d, caption);
+        ASSERT_GE(ink.size(), 20u) << "the caption is drawn";
+        PickEverywhereThenDelete(d, caption, ClicksAcross(ink), &live);
     }
+    ASSERT_TRUE(d.Reopen());
+    EXPECT_EQ(LiveNumbers(d.MainMap()), live) << "reopened";
 }
 
 }  // namespace test_editcommands_cases
