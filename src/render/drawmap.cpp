@@ -289,6 +289,18 @@ int TextObjectHit(const TVObj& object, QPointF point, DrawFlags flags, double si
     if (object.Visible != 1 || object.Deleted != 0 || object.Style.MinDetail > plane->Style.DetailLevel() ||
         !map->IsInView(&object))
         return -1;
+    const double size = object.Style.PenWidth * textSize;
+    if (!(size >= 2.0)) return -1;
+    // No text the caption's semantics can hold, written from its metric, reaches further
+    // than this from it: a click beyond is not looked at closer (no metric or semantics is
+    // read), so that a click costs little however many captions the view holds.
+    const double letters = double(std::max<size_t>(object.SemLength, object.SemText.size())) + 2.0;
+    const double reach = 3.0 * (size + 2.0) * letters + margin;
+    const TScreenMapping screen(*map->Param);
+    const QRectF extent = QRectF(screen.Map(object.Bounds.x1, object.Bounds.y2), screen.Map(object.Bounds.x2, object.Bounds.y1))
+                              .normalized()
+                              .adjusted(-reach, -reach, reach, reach);
+    if (!extent.contains(point)) return 0;
     TTextPlan plan;
     if (!PlanTextObject(object, flags, textSize, device, plan) || plan.caption.runs.empty()) return -1;
     return CaptionCovers(plan.caption, device, point, margin) ? 1 : 0;
