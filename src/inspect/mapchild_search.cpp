@@ -95,14 +95,16 @@ void MapChild::slotFindShow(int flag) {
         // The selection holds copies of its own: clearing it never frees a found entry.
         for (TObj* obj : searchResult->showList)
             if (obj) selectedObjs.append(obj->Clone());
-        if (selectedObjs.size() == 1) CenterOnFoundObject(selectedObjs.first());
+        // "Показать" centres a single object; a blink that refills a selection emptied
+        // meanwhile only brings it back into view.
+        if (selectedObjs.size() == 1) CenterOnFoundObject(selectedObjs.first(), flag == 0);
     }
     scene->update();
 }
 
 void MapChild::slotCloseSearchResult() {}
 
-void MapChild::CenterOnFoundObject(TObj* obj) {
+void MapChild::CenterOnFoundObject(TObj* obj, bool always) {
     auto* v = dynamic_cast<TVObj*>(obj);
     const TParamMap* param = adminMaps ? adminMaps->GetMainParamMap() : nullptr;
     if (!v || !param) {
@@ -116,10 +118,12 @@ void MapChild::CenterOnFoundObject(TObj* obj) {
     const double w = vp.right() - vp.left() + 1;
     const double h = vp.bottom() - vp.top() + 1;
     const QRectF visible(horizontalScrollBar()->sliderPosition(), verticalScrollBar()->sliderPosition(), w, h);
-    if (visible.contains(QPointF(sx, sy))) {
+    if (!always && visible.contains(QPointF(sx, sy))) {
         scene->update();
         return;
     }
+    // Where the scroll bars end, the view stops short of this and the object stays off
+    // the middle, towards the map's edge.
     QPointF corner(sx - w / 2.0, sy - h / 2.0);
     ScrollToPoint(&corner);
 }

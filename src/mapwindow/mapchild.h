@@ -364,10 +364,13 @@ public:
     void slotFormSearchByName();
     void slotCloseSearchNameDialog();
     // 0 from "Показать": restarts the blink on the results window's show list; the
-    // selection takes copies of the shown objects, and a single one is brought into view.
+    // selection takes copies of the shown objects, and a single one is centred (on a
+    // blink that refills the selection, only brought into view).
     void slotFindShow(int flag);
     void slotCloseSearchResult();
-    void CenterOnFoundObject(TObj* obj);
+    // Scrolls the object's first point to the middle of the view; unless `always`, only
+    // when it lies outside the view.
+    void CenterOnFoundObject(TObj* obj, bool always);
     QSearchNameDialog* searchNameDialog = nullptr;  // child window, made on first use
     QSearchResult* searchResult = nullptr;          // child window, made on first use
 public:
@@ -574,6 +577,11 @@ public:
     ModeCoord modeCoord = ModeCoord::GeoSK42;
     int refEllipsoid = 1;
     ModeSpecInput specInputKind = ModeSpecInput::None;
+    // What the sign input of specInputKind asks for in status field 0 ("Вводите точки
+    // линии"); a zoom while the sign is entered leaves it there.
+    QString signInputPrompt;
+    // The view tools whose clicks zoom.
+    bool ZoomToolOn() const { return modeFun == ModeFun::ZoomIn || modeFun == ModeFun::ZoomOut; }
     int modeVid = VidNone;
     int imageMode = 0;
     // The print preview of this window (made by the print input, closed with the window)
@@ -729,6 +737,16 @@ private:
     void RasterError(const QString& text);
     void LoadGeoOverlay(const QString& fileName, bool photo);
     void SendPrompt(const QString& text) { emit SendStatusBar(text, 0); }
+    // The prompt of a sign input, kept for the zooms that come while it runs.
+    void PromptSignInput(const QString& text) {
+        signInputPrompt = text;
+        SendPrompt(text);
+    }
+    // Status field 0 when nothing else is said: the sign input's prompt while a sign is
+    // entered, else blank.
+    QString IdlePrompt() const {
+        return specInputKind != ModeSpecInput::None && !signInputPrompt.isEmpty() ? signInputPrompt : QStringLiteral(" ");
+    }
     // ClosePalitra's work; with `blankPrompt` false status field 0 keeps its text.
     void LeavePalette(bool blankPrompt);
     // Clears a map's render image and draws the map into it.

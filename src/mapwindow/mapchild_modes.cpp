@@ -9,7 +9,13 @@
 #include "model/errortext.h"
 
 void MapChild::slotSetMode(ModeFun mode) {
-    specInputKind = ModeSpecInput::None;
+    // A zoom tool taken up or put down while a sign is entered leaves the sign's input
+    // as it is: its points scale with each zoom (the tool's clicks place none), and
+    // input goes on when the tool is put down.
+    const bool zoomTool = mode == ModeFun::ZoomIn || mode == ModeFun::ZoomOut ||
+                          (mode == ModeFun::None && ZoomToolOn());
+    const bool keepSign = zoomTool && specInputKind != ModeSpecInput::None;
+    if (!keepSign) specInputKind = ModeSpecInput::None;
     switch (mode) {
         case ModeFun::ZoomIn:
             SetViewCursor(zoomInCursor);
@@ -39,8 +45,8 @@ void MapChild::slotSetMode(ModeFun mode) {
             SetViewCursor(crossCursor);
             break;
         default:
-            SetViewCursor(Qt::ArrowCursor);
-            SendPrompt(tr(" "));
+            SetViewCursor(keepSign ? crossCursor : QCursor(Qt::ArrowCursor));
+            SendPrompt(IdlePrompt());
             if (modeFun == ModeFun::PickObjects) adminMaps->ClearHits();
             break;
     }

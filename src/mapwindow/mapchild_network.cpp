@@ -43,5 +43,5 @@ void MapChild::receiveMetricsNetworkReq(quint32 type) {
     cursorPoint = QPointF();
     SetViewCursor(crossCursor);
     netMetricsRequest = true;
-    SendPrompt(prompt);
+    PromptSignInput(prompt);
 }

@@ -28,9 +28,6 @@
 
 namespace {
 
-// Every map a window draws gets the ordinary drawing flags and sign size.
-constexpr int kWindowDrawFlags = 12;
-constexpr double kWindowSignFactor = 1.0;
 // The mode of ShowMap that draws the map at the view its parameters hold, fitted into
 // the render buffer as the saved images are: the restore's mode 1 without them.
 constexpr int kRenderSavedView = 3;

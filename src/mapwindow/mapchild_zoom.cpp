@@ -181,7 +181,7 @@ bool MapChild::ZoomRender(QPointF* center, double* factor, QPointF* newCenter, Q
     }
     adminMaps->sceneRect = sr2;
     scene->setSceneRect(sr2);
-    emit SendStatusBar(tr(" "), 0);
+    SendPrompt(IdlePrompt());
     ShowDisplayScale();
     return true;
 }

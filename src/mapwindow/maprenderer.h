@@ -3,6 +3,11 @@
 // image. A window uses the library's renderer unless it is handed another one (a
 // benchmark or a test counts the calls through its own).
 
+// Every map a window draws gets the ordinary drawing flags and sign size; what the
+// window finds under a click is tested against that drawing.
+constexpr int kWindowDrawFlags = 12;
+constexpr double kWindowSignFactor = 1.0;
+
 class QPainter;
 class QProgressBar;
 class TObj;

@@ -3,16 +3,23 @@
 #include <QImage>
 #include <algorithm>
 
+#include "mapwindow/maprenderer.h"
 #include "mapwindow/timage.h"
 #include "model/tf20map.h"
 #include "model/tmap.h"
 #include "model/tparammap.h"
+#include "model/tplane.h"
 #include "model/treg.h"
 #include "model/tviewtransform.h"
+#include "model/tvobj.h"
+#include "render/drawmap.h"
+#include "render/drawobject.h"
 
 namespace {
 
 constexpr int kReserved = 20;
+// A click this many pixels beside a caption's drawn text still picks it.
+constexpr double kCaptionMargin = 2.0;
 
 bool HasFlag(const TParamMap* p, uint8_t bit) {
     return p && (p->Flags & bit) != 0;
@@ -257,17 +264,17 @@ void QAdminMaps::RecalcExtents() {
     sceneRect = QRectF(ax, ay, bx - ax, by - ay);
 }
 
-void QAdminMaps::IdentifyIn(TObj* map, QPointF scenePoint) {
+void QAdminMaps::IdentifyIn(TObj* map, QPointF scenePoint, const TTextHitTest& textHit) {
     if (!map || map->Visible != 1) return;
     if (map->Type == kObjVectorMap || map->Type == kObjUserMap) {
         const TMap* m = dynamic_cast<const TMap*>(map);
         if (!m) return;
         TPnt p;
-        if (m->ScreenToMap(TPnt(scenePoint.x(), scenePoint.y()), &p) > 0) m->FindObjectsAt(p, hits);
+        if (m->ScreenToMap(TPnt(scenePoint.x(), scenePoint.y()), &p) > 0) m->FindObjectsAt(p, hits, textHit);
     } else if (map->Type == kObjRegion) {
         const TReg* reg = dynamic_cast<const TReg*>(map);
         if (!reg) return;
-        for (int i = 0; i < reg->Size(); ++i) IdentifyIn(reg->At(i), scenePoint);
+        for (int i = 0; i < reg->Size(); ++i) IdentifyIn(reg->At(i), scenePoint, textHit);
     }
 }
 
@@ -275,7 +282,18 @@ int QAdminMaps::IdentifyAt(QPointF scenePoint, bool clear) {
     if (clear) hits.clear();
     TObj* active = GetActiveMap();
     if (!active) return 0;
-    IdentifyIn(active, scenePoint);
+    // A caption is picked where the window draws its text: laid out as the drawing of
+    // its map lays it out, with the window's flags and the font metrics of an image like
+    // the window's render images.
+    const QImage device(1, 1, QImage::Format_ARGB32);
+    const TTextHitTest onDrawnText = [&device](const TVObj& caption, TPnt p) {
+        const TPlane* plane = caption.OwnerPlane();
+        const TMap* map = plane ? plane->OwnerMap() : nullptr;
+        if (!map || !map->Param) return -1;
+        const QPointF at = TScreenMapping(*map->Param).Map(p.X, p.Y);
+        return TextObjectHit(caption, at, DrawFlags(kWindowDrawFlags), kWindowSignFactor, &device, kCaptionMargin);
+    };
+    IdentifyIn(active, scenePoint, onDrawnText);
     return int(hits.size());
 }
 

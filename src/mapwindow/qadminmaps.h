@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/tplane.h"
 #include "model/trectd.h"
 
 class TImage;
@@ -85,5 +86,5 @@ public:
 
 private:
     void ExtendUnion(const TObj* map, bool first);
-    void IdentifyIn(TObj* map, QPointF scenePoint);
+    void IdentifyIn(TObj* map, QPointF scenePoint, const TTextHitTest& textHit);
 };

@@ -12,6 +12,7 @@
 
 #include "model/cobjcontainer.h"
 #include "model/tmapframe.h"
+#include "model/tplane.h"
 #include "model/tpnt.h"
 
 class TMapStyle;
@@ -75,8 +76,8 @@ public:
     TPlane* GetOrAddPlane(std::string code, std::string name, bool clear);
     void MovePlane(int index, bool next);
     // The map-wide hit test: copies of the objects at p, sorted by order; the number
-    // of entries in found.
-    int FindObjectsAt(TPnt p, std::vector<std::shared_ptr<TObj>>& found) const;
+    // of entries in found. Captions are tested by `textHit` where it answers.
+    int FindObjectsAt(TPnt p, std::vector<std::shared_ptr<TObj>>& found, const TTextHitTest& textHit = {}) const;
 
     // Fills the sheet from record i of a region passport (passport code).
     int LoadPasport(FILE* rag, int i);

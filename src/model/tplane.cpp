@@ -137,7 +137,8 @@ int TPlane::SetPalette(const TMap* map) {
     return Style.ColourCount;
 }
 
-int TPlane::FindObjectsAt(TPnt p, double tol, std::vector<std::shared_ptr<TObj>>& found) const {
+int TPlane::FindObjectsAt(TPnt p, double tol, std::vector<std::shared_ptr<TObj>>& found,
+                          const TTextHitTest& textHit) const {
     const TMap* map = OwnerMap();
     if (!map || !map->Param) return 0;
     const TParamMap& pm = *map->Param;
@@ -177,7 +178,10 @@ int TPlane::FindObjectsAt(TPnt p, double tol, std::vector<std::shared_ptr<TObj>>
             ToScreen(pm, p.X, p.Y, &px, &py);
             hit = px >= box.x1 && px <= box.x2 && py >= box.y1 && py <= box.y2;
         } else {
-            hit = o->HitTest(p, tol);
+            // A caption is where its text is drawn, which its metric (a base line, or a
+            // box the template's lines overflow) need not cover.
+            const int onText = textHit && IsTextKind(o->Kind) ? textHit(*o, p) : -1;
+            hit = onText >= 0 ? onText == 1 : o->HitTest(p, tol);
         }
         if (hit) found.push_back(std::shared_ptr<TObj>(o->Clone()));
     }

@@ -4,6 +4,7 @@
 // the records of the map's files.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,12 @@
 #include "model/cobjcontainer.h"
 #include "model/tplanestyle.h"
 #include "model/tpnt.h"
+
+class TVObj;
+
+// The hit test of a caption against its drawn text, which the drawing code lays out:
+// 1 the map point p lies on it, 0 it does not, -1 nothing drawn to test.
+using TTextHitTest = std::function<int(const TVObj& caption, TPnt p)>;
 
 class TF20Map;
 class TMap;
@@ -55,8 +62,10 @@ public:
     TVObj* FindObjectByNumber(int number) const;
     // The palette of the map's resource store; the colour count.
     int SetPalette(const TMap* map);
-    // Appends copies of the objects hit at p; returns how many.
-    int FindObjectsAt(TPnt p, double tol, std::vector<std::shared_ptr<TObj>>& found) const;
+    // Appends copies of the objects hit at p; returns how many. A caption is tested by
+    // `textHit` when one is given and it answers 0 or 1, else by its metric.
+    int FindObjectsAt(TPnt p, double tol, std::vector<std::shared_ptr<TObj>>& found,
+                      const TTextHitTest& textHit = {}) const;
     // Marks every object deleted in the map's records file (write-through code).
     void DeleteObjectsInFile();
 

@@ -38,6 +38,11 @@ enum TObjKind : char {
     kKindSpecialLine = 'C',  // special line of a tactical object
 };
 
+// The kinds that write a text: the captions.
+inline bool IsTextKind(char kind) {
+    return kind == kKindText || kind == kKindCompactText || kind == kKindSpacedText || kind == kKindTemplateText;
+}
+
 // Limits of a serialised object that a receiver accepts.
 constexpr int kMaxSerialMetricBytes = 16 * 4'000'000;
 constexpr int kMaxSerialSemBytes = 16'000'000;

@@ -9,6 +9,7 @@
 
 #include "model/cp1251.h"
 #include "model/semantics.h"
+#include "model/tpnt.h"
 #include "render/renderfonts.h"
 
 namespace {
@@ -36,41 +37,6 @@ QFont CaptionFont(const TSignStyle& style, const std::string& fontName, int poin
     return MapFont(FromCp1251(fontName), style.SignNumber, style.AuxCode == 1, pointSize);
 }
 
-void SetTextPen(QPainter* painter, const TSignStyle& style, const TPaletteRef& palette) {
-    painter->setPen(QPen(QBrush(palette.Colour(style.ColourIndex, style.Alpha)), 1, Qt::SolidLine));
-}
-
-// Draws text at the base-line point, turned along `angle`, with its optional box.
-void DrawPiece(QPainter* painter, QPointF at, double angle, const QString& text, int box) {
-    const QFontMetricsF fm(painter->font(), painter->device());
-    const double width = fm.horizontalAdvance(text);
-    const double ascent = fm.ascent();
-    const QColor boxColour = box == 2 ? QColor(Qt::cyan) : QColor(Qt::yellow);
-    if (!Horizontal(angle)) {
-        painter->save();
-        painter->translate(at);
-        painter->rotate(angle);
-        if (box == 1 || box == 2) painter->fillRect(QRectF(0, -ascent, width, ascent), boxColour);
-        painter->drawText(QPointF(0, 0), text);
-        painter->restore();
-        return;
-    }
-    if (box == 1 || box == 2) painter->fillRect(QRectF(at.x(), at.y() - ascent, width, ascent), boxColour);
-    painter->drawText(at, text);
-}
-
-void DrawTurned(QPainter* painter, QPointF at, double angle, QPointF offset, const QString& text) {
-    if (Horizontal(angle)) {
-        painter->drawText(at + offset, text);
-        return;
-    }
-    painter->save();
-    painter->translate(at);
-    painter->rotate(angle);
-    painter->drawText(offset, text);
-    painter->restore();
-}
-
 std::string Between(const std::string& s, size_t from, size_t to) {
     if (from == std::string::npos || to == std::string::npos || to <= from || from >= s.size()) return {};
     return s.substr(from, to - from);
@@ -85,16 +51,14 @@ double CaptionDirection(QPointF a, QPointF b) {
     return std::atan2(dy, dx) * 180.0 / M_PI;
 }
 
-int DrawObjectLabel(QPainter* painter, const QPointF* points, int count, const std::string& semantics, char kind,
-                    const TSignStyle& style, const TPaletteRef& palette, const std::string& fontName, double size) {
+int LayOutObjectLabel(TCaptionLayout* layout, const QPointF* points, int count, const std::string& semantics,
+                      char kind, const TSignStyle& style, const std::string& fontName, double size) {
     if (semantics.empty() || !HasItem(semantics, "9")) return 0;
-    if (!painter || !points) return 1;
+    if (!layout || !points) return 1;
     const QString text = FromCp1251(ItemValue(semantics, "9")).simplified();
     const int pieces = count == 2 ? 1 : count / 4;
     if (pieces < 1) return 1;
-    painter->setFont(CaptionFont(style, fontName, std::abs(Cut(size))));
-    SetTextPen(painter, style, palette);
-    painter->setBackgroundMode(Qt::TransparentMode);
+    layout->font = CaptionFont(style, fontName, std::abs(Cut(size)));
     int pos = 0;
     for (int i = 0; i < pieces; ++i) {
         QString piece;
@@ -117,16 +81,27 @@ int DrawObjectLabel(QPainter* painter, const QPointF* points, int count, const s
         } else {
             piece = text;
         }
-        piece = piece.simplified();
-        const QPointF at = points[4 * i];
-        const QPointF toward = points[4 * i + 1];
-        DrawPiece(painter, at, CaptionDirection(at, toward), piece, style.CaptionBox);
+        TCaptionRun run;
+        run.at = points[4 * i];
+        run.angle = CaptionDirection(run.at, points[4 * i + 1]);
+        run.text = piece.simplified();
+        run.box = style.CaptionBox;
+        layout->runs.push_back(run);
     }
     return 1;
 }
 
-bool DrawSimpleLabel(QPainter* painter, const QPointF* points, int count, const std::string& semantics,
-                     const TSignStyle& style, const TPaletteRef& palette, const std::string& fontName, double size) {
+int DrawObjectLabel(QPainter* painter, const QPointF* points, int count, const std::string& semantics, char kind,
+                    const TSignStyle& style, const TPaletteRef& palette, const std::string& fontName, double size) {
+    TCaptionLayout layout;
+    const int found =
+        LayOutObjectLabel(painter ? &layout : nullptr, points, count, semantics, kind, style, fontName, size);
+    PaintCaption(painter, layout, style, palette);
+    return found;
+}
+
+bool LayOutSimpleLabel(TCaptionLayout* layout, const QPointF* points, int count, const std::string& semantics,
+                       const TSignStyle& style, const std::string& fontName, double size) {
     std::string value;
     if (HasItem(semantics, "9"))
         value = ItemValue(semantics, "9");
@@ -134,14 +109,23 @@ bool DrawSimpleLabel(QPainter* painter, const QPointF* points, int count, const 
         value = ItemValue(semantics, "179");
     else
         return false;
-    if (!painter || !points || count < 1) return false;
-    painter->setFont(CaptionFont(style, fontName, Cut(size) + 1));
-    SetTextPen(painter, style, palette);
-    painter->setBackgroundMode(Qt::TransparentMode);
+    if (!layout || !points || count < 1) return false;
+    layout->font = CaptionFont(style, fontName, Cut(size) + 1);
+    TCaptionRun run;
+    run.at = points[0];
     // A caption of one point has no direction: it is written horizontally.
-    const double angle = count >= 2 ? CaptionDirection(points[0], points[1]) : 0.0;
-    DrawTurned(painter, points[0], angle, QPointF(0, 0), FromCp1251(value));
+    run.angle = count >= 2 ? CaptionDirection(points[0], points[1]) : 0.0;
+    run.text = FromCp1251(value);
+    layout->runs.push_back(run);
     return true;
+}
+
+bool DrawSimpleLabel(QPainter* painter, const QPointF* points, int count, const std::string& semantics,
+                     const TSignStyle& style, const TPaletteRef& palette, const std::string& fontName, double size) {
+    TCaptionLayout layout;
+    const bool laid = LayOutSimpleLabel(painter ? &layout : nullptr, points, count, semantics, style, fontName, size);
+    PaintCaption(painter, layout, style, palette);
+    return laid;
 }
 
 TFractionParts ParseFractionValue(const std::string& value) {
@@ -171,9 +155,9 @@ TFractionParts ParseFractionValue(const std::string& value) {
     return p;
 }
 
-bool DrawFractionLabel(QPainter* painter, const QPointF* points, int count, const std::string& semantics,
-                       const TSignStyle& style, const TPaletteRef& palette, const std::string& fontName,
-                       double size) {
+bool LayOutFractionLabel(TCaptionLayout* layout, const QPaintDevice* device, const QPointF* points, int count,
+                         const std::string& semantics, const TSignStyle& style, const std::string& fontName,
+                         double size) {
     std::string value;
     bool found = false;
     if (HasItem(semantics, "179")) {
@@ -188,23 +172,31 @@ bool DrawFractionLabel(QPainter* painter, const QPointF* points, int count, cons
             }
     }
     if (!found) return false;
-    if (!painter || !points || count < 1) return false;
+    if (!layout || !points || count < 1) return false;
     // The value as its item holds it, closing slash included, and one slash more.
     value += "//";
     const TFractionParts parts = ParseFractionValue(value);
 
-    painter->setFont(CaptionFont(style, fontName, Cut(size) + 1));
-    SetTextPen(painter, style, palette);
-    painter->setBackgroundMode(Qt::TransparentMode);
-    const QFontMetrics fm(painter->font(), painter->device());
+    layout->font = CaptionFont(style, fontName, Cut(size) + 1);
+    const QFontMetrics fm(layout->font, device);
     const QPointF p0 = points[0];
     const QPointF o = parts.fraction ? QPointF(0, -size / 2.0) : QPointF(0, 0);
     const double angle = count >= 2 ? CaptionDirection(p0, points[1]) : 0.0;
+    auto write = [layout](QPointF at, double turn, QPointF offset, const QString& text) {
+        TCaptionRun run;
+        run.at = at;
+        run.angle = turn;
+        run.offset = offset;
+        run.text = text;
+        layout->runs.push_back(run);
+    };
 
     const QString left = FromCp1251(parts.left);
-    if (!left.isEmpty()) DrawTurned(painter, p0, angle, o, left);
+    if (!left.isEmpty()) write(p0, angle, o, left);
     if (!parts.fraction) return true;
 
+    // The bar, numerator, denominator and right part are written level whatever the
+    // caption's direction.
     const QString num = FromCp1251(parts.numerator), den = FromCp1251(parts.denominator);
     const double wL = parts.hasLeft ? fm.boundingRect(left).width() : 0.0;
     const QRect rn = fm.boundingRect(num);
@@ -214,19 +206,85 @@ bool DrawFractionLabel(QPainter* painter, const QPointF* points, int count, cons
     const double h = hN / 2.0;
     const double W = std::max(wN, wD);
     const double lineY = p0.y() - size / 4.0 - h;
-    painter->drawLine(QPointF(x0, lineY), QPointF(x0 + W, lineY));
+    TCaptionRun bar;
+    bar.bar = true;
+    bar.at = QPointF(x0, lineY);
+    bar.to = QPointF(x0 + W, lineY);
+    layout->runs.push_back(bar);
     const double numY = p0.y() + o.y() - h;
     const double denY = p0.y() + o.y() + h;
     if (wN >= wD) {
-        painter->drawText(QPointF(x0, numY), num);
-        painter->drawText(QPointF(x0 + (W - wD) / 2.0, denY), den);
+        write(QPointF(x0, numY), 0.0, QPointF(), num);
+        write(QPointF(x0 + (W - wD) / 2.0, denY), 0.0, QPointF(), den);
     } else {
-        painter->drawText(QPointF(x0 + (W - wN) / 2.0, numY), num);
-        painter->drawText(QPointF(x0, denY), den);
+        write(QPointF(x0 + (W - wN) / 2.0, numY), 0.0, QPointF(), num);
+        write(QPointF(x0, denY), 0.0, QPointF(), den);
     }
     if (!parts.right.empty()) {
         const double rx = wN <= wD ? p0.x() + wL + wD + 1 : p0.x() + wL + wN;
-        painter->drawText(QPoint(Cut(rx), Cut(p0.y() + o.y())), FromCp1251(parts.right));
+        write(QPointF(Cut(rx), Cut(p0.y() + o.y())), 0.0, QPointF(), FromCp1251(parts.right));
     }
     return true;
+}
+
+bool DrawFractionLabel(QPainter* painter, const QPointF* points, int count, const std::string& semantics,
+                       const TSignStyle& style, const TPaletteRef& palette, const std::string& fontName,
+                       double size) {
+    TCaptionLayout layout;
+    const bool laid = LayOutFractionLabel(painter ? &layout : nullptr, painter ? painter->device() : nullptr,
+                                          points, count, semantics, style, fontName, size);
+    PaintCaption(painter, layout, style, palette);
+    return laid;
+}
+
+void PaintCaption(QPainter* painter, const TCaptionLayout& layout, const TSignStyle& style,
+                  const TPaletteRef& palette) {
+    if (!painter || layout.runs.empty()) return;
+    painter->setFont(layout.font);
+    painter->setPen(QPen(QBrush(palette.Colour(style.ColourIndex, style.Alpha)), 1, Qt::SolidLine));
+    painter->setBackgroundMode(Qt::TransparentMode);
+    const QFontMetricsF fm(painter->font(), painter->device());
+    for (const TCaptionRun& run : layout.runs) {
+        if (run.bar) {
+            painter->drawLine(run.at, run.to);
+            continue;
+        }
+        const bool box = run.box == 1 || run.box == 2;
+        const QRectF boxRect(run.offset.x(), run.offset.y() - fm.ascent(), box ? fm.horizontalAdvance(run.text) : 0.0,
+                             fm.ascent());
+        const QColor boxColour = run.box == 2 ? QColor(Qt::cyan) : QColor(Qt::yellow);
+        if (Horizontal(run.angle)) {
+            if (box) painter->fillRect(boxRect.translated(run.at), boxColour);
+            painter->drawText(run.at + run.offset, run.text);
+            continue;
+        }
+        painter->save();
+        painter->translate(run.at);
+        painter->rotate(run.angle);
+        if (box) painter->fillRect(boxRect, boxColour);
+        painter->drawText(run.offset, run.text);
+        painter->restore();
+    }
+}
+
+bool CaptionCovers(const TCaptionLayout& layout, const QPaintDevice* device, QPointF point, double margin) {
+    const QFontMetricsF fm(layout.font, device);
+    for (const TCaptionRun& run : layout.runs) {
+        if (run.bar) {
+            const TPnt from(run.at.x(), run.at.y()), to(run.to.x(), run.to.y());
+            if (from.DistanceToSegment(to, TPnt(point.x(), point.y())) <= margin + 0.5) return true;
+            continue;
+        }
+        if (run.text.isEmpty()) continue;
+        // The point in the run's own frame: turned back about its base-line point, less
+        // its offset.
+        const double a = -run.angle * M_PI / 180.0;
+        const QPointF d = point - run.at;
+        const QPointF local = QPointF(d.x() * std::cos(a) - d.y() * std::sin(a),
+                                      d.x() * std::sin(a) + d.y() * std::cos(a)) -
+                              run.offset;
+        const QRectF cell(0.0, -fm.ascent(), fm.horizontalAdvance(run.text), fm.ascent() + fm.descent());
+        if (cell.adjusted(-margin, -margin, margin, margin).contains(local)) return true;
+    }
+    return false;
 }

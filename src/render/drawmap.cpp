@@ -24,11 +24,6 @@ namespace {
 
 thread_local TDrawObserver* g_drawObserver = nullptr;
 
-bool IsTextKind(char kind) {
-    return kind == kKindText || kind == kKindCompactText || kind == kKindSpacedText ||
-           kind == kKindTemplateText;
-}
-
 uint8_t RatioByte(double ratio) {
     if (!(ratio > 0.0)) return 0;
     return uint8_t(std::min(ratio, 255.0));
@@ -50,6 +45,15 @@ void ForEachDrawable(const TPlane& plane, const TMap& map, Draw draw) {
             if (g_drawObserver) g_drawObserver->ObjectDrawn(object);
         }
     }
+}
+
+// The size of a map's texts, in pixels per unit of a text style's pen width: from the
+// nominal scale, or (a user map in the fixed sign size mode) from the display scale.
+double TextSizeOf(const TMap& map, bool fixedSignSize, double sizeFactor) {
+    const TParamMap& param = *map.Param;
+    if (fixedSignSize)
+        return param.CurrentScale * param.PixelsPerUnit * 100.0 / 40000.0 * sizeFactor;
+    return map.Scale * param.PixelsPerUnit / 40000.0;
 }
 
 QString LogFolder(const TMap& map) {
@@ -190,7 +194,7 @@ bool DrawPlane(QPainter* painter, TPlane* plane, DrawFlags flags, double sizeFac
     if (!map || !map->Param) return false;
     const TParamMap& param = *map->Param;
     const double signFactor = std::max(0.3, GetSignSizeFactor(*map, sizeFactor));
-    const double textSize = map->Scale * param.PixelsPerUnit / 40000.0;
+    const double textSize = TextSizeOf(*map, false, sizeFactor);
     const double scaleRatio = map->Scale == 0 ? 1.0 : param.CurrentScale * 100.0 / map->Scale;
     flags |= plane->Style.PlaneFlags();
     const bool antialias = (plane->Style.PlaneFlags() & kDrawAntialias) != 0;
@@ -224,8 +228,7 @@ bool DrawUserPlane(QPainter* painter, TPlane* plane, DrawFlags flags, double siz
     const bool fixed = HasFixedSignSize(flags);
     const double signFactor =
         fixed ? 1.25 : (sizeFactor != 0.0 ? GetNominalScaleFactor(*map, -1) / sizeFactor : GetNominalScaleFactor(*map, -1));
-    const double textSize = fixed ? param.CurrentScale * param.PixelsPerUnit * 100.0 / 40000.0 * sizeFactor
-                                  : map->Scale * param.PixelsPerUnit / 40000.0;
+    const double textSize = TextSizeOf(*map, fixed, sizeFactor);
     flags |= plane->Style.PlaneFlags();
     const bool antialias = (plane->Style.PlaneFlags() & kDrawAntialias) != 0;
     if (antialias) painter->setRenderHint(QPainter::Antialiasing, true);
@@ -271,4 +274,34 @@ bool DrawObject(QPainter* painter, TObj* object, DrawFlags flags, double signFac
         return DrawOtoObject(painter, v, flags, shiftX, shiftY, signFactor, 1.0);
     }
     return false;
+}
+
+int TextObjectHit(const TVObj& object, QPointF point, DrawFlags flags, double sizeFactor, const QPaintDevice* device,
+                  double margin) {
+    if (!IsTextKind(object.Kind)) return -1;
+    const TPlane* plane = object.OwnerPlane();
+    const TMap* map = plane ? plane->OwnerMap() : nullptr;
+    if (!map || !map->Param) return -1;
+    // As the plane painters take it: the text size from the caller's flags, then the
+    // plane's flags, and only what their walk hands to the painters.
+    const double textSize = TextSizeOf(*map, map->Type == kObjUserMap && HasFixedSignSize(flags), sizeFactor);
+    flags |= plane->Style.PlaneFlags();
+    if (object.Visible != 1 || object.Deleted != 0 || object.Style.MinDetail > plane->Style.DetailLevel() ||
+        !map->IsInView(&object))
+        return -1;
+    const double size = object.Style.PenWidth * textSize;
+    if (!(size >= 2.0)) return -1;
+    // No text the caption's semantics can hold, written from its metric, reaches further
+    // than this from it: a click beyond is not looked at closer (no metric or semantics is
+    // read), so that a click costs little however many captions the view holds.
+    const double letters = double(std::max<size_t>(object.SemLength, object.SemText.size())) + 2.0;
+    const double reach = 3.0 * (size + 2.0) * letters + margin;
+    const TScreenMapping screen(*map->Param);
+    const QRectF extent = QRectF(screen.Map(object.Bounds.x1, object.Bounds.y2), screen.Map(object.Bounds.x2, object.Bounds.y1))
+                              .normalized()
+                              .adjusted(-reach, -reach, reach, reach);
+    if (!extent.contains(point)) return 0;
+    TTextPlan plan;
+    if (!PlanTextObject(object, flags, textSize, device, plan) || plan.caption.runs.empty()) return -1;
+    return CaptionCovers(plan.caption, device, point, margin) ? 1 : 0;
 }

@@ -10,10 +10,12 @@
 // at once or while its load thread still owns it. Functions answer true when they drew
 // and fail silently.
 
+#include <QPointF>
 #include <vector>
 
 #include "render/drawtypes.h"
 
+class QPaintDevice;
 class QPainter;
 class TMap;
 class TObj;
@@ -54,6 +56,14 @@ bool DrawObjectList(QPainter* painter, const std::vector<TObj*>& objects, DrawFl
                     double shiftY);
 bool DrawObject(QPainter* painter, TObj* object, DrawFlags flags, double signFactor, double textSize, double shiftX,
                 double shiftY);
+
+// Whether a click at `point` (in the coordinates the object's map is drawn in) lies on
+// the text the drawing of its map with these flags and size factor writes for the text
+// object, within `margin` pixels: 1 on it, 0 beside it, -1 when that drawing writes no
+// text for it (the outline mode, too small, too detailed, no text item). The font
+// metrics are those of `device`, the kind of image the map is drawn into.
+int TextObjectHit(const TVObj& object, QPointF point, DrawFlags flags, double sizeFactor, const QPaintDevice* device,
+                  double margin);
 
 // The sign factor of a vector map's signs from its display scale: 3.0 below 1:10000,
 // 1.65 to 1:25000, 1.4 to 1:50000, 1.0 to 1:200000, 0.6 to 1:500000, else 0.3.

@@ -330,42 +330,57 @@ bool DrawOtoObject(QPainter* painter, TVObj* object, DrawFlags flags, double shi
     }
 }
 
-bool DrawTextObject(QPainter* painter, TVObj* object, DrawFlags flags, double textSize) {
-    if (!painter || !object || object->Visible != 1 || object->Deleted) return false;
-    TPlane* plane = object->OwnerPlane();
+bool PlanTextObject(const TVObj& object, DrawFlags flags, double textSize, const QPaintDevice* device,
+                    TTextPlan& plan) {
+    if (object.Visible != 1 || object.Deleted) return false;
+    TPlane* plane = object.OwnerPlane();
     TMap* map = plane ? plane->OwnerMap() : nullptr;
     if (!map || !map->Param) return false;
-    TSignStyle style = object->Style;
-    const TPaletteRef palette = PaletteOf(*plane);
-    style.ColourIndex = LimitColour(style.ColourIndex, palette.Count, false);
-    const DrawFlags all = flags | style.StyleFlags;
-    const double size = style.PenWidth * textSize;
+    plan.style = object.Style;
+    plan.palette = PaletteOf(*plane);
+    plan.style.ColourIndex = LimitColour(plan.style.ColourIndex, plan.palette.Count, false);
+    const DrawFlags all = flags | plan.style.StyleFlags;
+    const double size = plan.style.PenWidth * textSize;
     if (!(size >= 2.0)) return false;
 
     TPointBuffer buffer;
     buffer.Reserve(kLocalPoints);
-    const int points = buffer.ReadMetric(*object);
+    const int points = buffer.ReadMetric(object);
     if (points <= 0) return false;
     QPointF* pts = buffer.Screen();
     const int n = ToScreen(*map->Param, buffer.MapPoints(), points, pts, false, QPointF());
 
     if (all & kDrawOutline) {
-        DrawSimplePolyline(painter, pts, n, palette, kPaletteOutlineUser, 2);
+        plan.outline.assign(pts, pts + n);
         return true;
     }
-    if ((flags & kDrawPlaneOpacity) && (flags & kDrawLibraries)) style.Alpha = plane->Style.Opacity();
-    const std::string sem = SemanticsOf(*object);
+    if ((flags & kDrawPlaneOpacity) && (flags & kDrawLibraries)) plan.style.Alpha = plane->Style.Opacity();
+    const std::string sem = SemanticsOf(object);
     int len = -1;
     if (FindSemItem(sem, "X99", &len) >= 0 && len > 0) {
         std::string owner;
         GetSemValue(sem, "X99:", &owner);
         if (const TPlane* p = map->FindPlaneByCodeLetter(owner); p && p->Visible != 1) return true;
     }
-    const std::string& code = object->Code;
+    const std::string& code = object.Code;
     auto begins = [&code](const char* prefix) { return code.rfind(prefix, 0) == 0; };
+    TCaptionLayout* layout = &plan.caption;
     if (begins("91") || begins("400") || begins("401") || begins("402") || begins("403"))
-        return DrawObjectLabel(painter, pts, n, sem, object->Kind, style, palette, object->FontName, size) == 1;
-    if (begins("93")) return DrawSimpleLabel(painter, pts, n, sem, style, palette, object->FontName, size);
-    if (begins("92")) return DrawFractionLabel(painter, pts, n, sem, style, palette, object->FontName, size);
+        return LayOutObjectLabel(layout, pts, n, sem, object.Kind, plan.style, object.FontName, size) == 1;
+    if (begins("93")) return LayOutSimpleLabel(layout, pts, n, sem, plan.style, object.FontName, size);
+    if (begins("92")) return LayOutFractionLabel(layout, device, pts, n, sem, plan.style, object.FontName, size);
     return false;
+}
+
+bool DrawTextObject(QPainter* painter, TVObj* object, DrawFlags flags, double textSize) {
+    if (!painter || !object) return false;
+    TTextPlan plan;
+    const bool drawn = PlanTextObject(*object, flags, textSize, painter->device(), plan);
+    if (!plan.outline.empty()) {
+        DrawSimplePolyline(painter, plan.outline.data(), int(plan.outline.size()), plan.palette,
+                           kPaletteOutlineUser, 2);
+        return true;
+    }
+    PaintCaption(painter, plan.caption, plan.style, plan.palette);
+    return drawn;
 }

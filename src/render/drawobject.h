@@ -8,8 +8,11 @@
 #include <QPointF>
 #include <vector>
 
+#include "model/tsignstyle.h"
+#include "render/captions.h"
 #include "render/drawtypes.h"
 
+class QPaintDevice;
 class QPainter;
 class TParamMap;
 class TVObj;
@@ -54,5 +57,18 @@ bool DrawVObject(QPainter* painter, TVObj* object, DrawFlags flags, double signF
 // An object of a user map, with the tactical libraries and the special line types.
 bool DrawOtoObject(QPainter* painter, TVObj* object, DrawFlags flags, double shiftX, double shiftY,
                    double signFactor, double sizeFactor);
-// A text object (kinds '4', '5', '6') of either kind of map, by its caption painter.
+// A text object (kinds '4' to '7') of either kind of map, by its caption painter.
 bool DrawTextObject(QPainter* painter, TVObj* object, DrawFlags flags, double textSize);
+
+// What DrawTextObject draws of a text object: its caption laid out, or (in the outline
+// mode) its metric's screen points; the style and palette it is drawn with. The answer is
+// DrawTextObject's (true for an outline); the fraction captions are laid out with the
+// font metrics of `device`.
+struct TTextPlan {
+    TSignStyle style;
+    TPaletteRef palette;
+    TCaptionLayout caption;
+    std::vector<QPointF> outline;
+};
+bool PlanTextObject(const TVObj& object, DrawFlags flags, double textSize, const QPaintDevice* device,
+                    TTextPlan& plan);

@@ -121,6 +121,8 @@ void TSignInput::HandOver(MapChild* w, const QVector<QPointF>& scenePoints, int 
 // Left press.
 
 bool TSignInput::Press(MapChild* w, QMouseEvent* event) {
+    // The clicks of a zoom tool zoom; they place no point of the sign being entered.
+    if (w->ZoomToolOn()) return true;
     const QPointF p = ScenePoint(w, event);
     switch (w->specInputKind) {
         case ModeSpecInput::OnePoint:
@@ -348,6 +350,7 @@ void TSignInput::RightPress(MapChild* w, QMouseEvent* event) {
 }
 
 void TSignInput::DoubleClick(MapChild* w, QMouseEvent* event) {
+    if (w->ZoomToolOn()) return;
     const bool closes = Shift(event);
     switch (w->specInputKind) {
         case ModeSpecInput::LinePoints:

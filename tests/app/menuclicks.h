@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <functional>
 #include <utility>
 
@@ -51,6 +53,14 @@ inline bool ChooseFromMenu(QMenuBar* bar, QAction* action) {
         return true;
     }
     return false;
+}
+
+// The tool bar buttons of an action: what the user sees pressed or not, and clicks.
+inline QList<QToolButton*> ToolButtonsOf(const QWidget& window, QAction* action) {
+    QList<QToolButton*> out;
+    for (QToolBar* bar : window.findChildren<QToolBar*>())
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) out << button;
+    return out;
 }
 
 // The visible entry `text` of `actions`, or null.

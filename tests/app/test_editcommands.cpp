@@ -379,6 +379,112 @@ void ActivateLayerEverywhere(TReg* reg, const char* code) {
 
 QString PassportOf(const TMap* sheet) { return QString::fromStdString(sheet->GetFileName()); }
 
+// The pixels of the map window that an object's drawing inks: those that differ with
+// the object shown and hidden, the maps drawn again each time. The window is shot
+// without it before and after: when something else changed meanwhile (a status message
+// that ends gives the view another size), it is shot again.
+std::vector<QPoint> InkOf(DemoDesk& d, TVObj* obj) {
+    auto shot = [&](bool shown) {
+        obj->Visible = shown ? 1 : 0;
+        d.Child()->RefreshMap();
+        QApplication::processEvents();
+        return d.Child()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const QImage without = shot(false);
+        const QImage with = shot(true);
+        if (shot(false) != without || with.size() != without.size()) continue;
+        obj->Visible = 1;
+        std::vector<QPoint> ink;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (with.pixel(x, y) != without.pixel(x, y)) ink.emplace_back(x, y);
+        return ink;
+    }
+    obj->Visible = 1;
+    return {};
+}
+
+// The screen rectangle of a caption's box of four corners in the map window.
+QRect ScreenBox(DemoDesk& d, const std::vector<double>& box) {
+    return QRect(d.Child()->mapFromScene(d.At(TPnt(box[0], box[5]))),
+                 d.Child()->mapFromScene(d.At(TPnt(box[4], box[1]))));
+}
+
+// Brings a caption's box of four corners into view with the scroll bars and zooms in on
+// it (Ctrl and the wheel) until it is a hand's breadth on the screen; false when the
+// view does not get there.
+bool ZoomOntoBox(DemoDesk& d, const std::vector<double>& box) {
+    if (box.size() != 8) return false;
+    const TPnt centre((box[0] + box[4]) / 2, (box[1] + box[5]) / 2);
+    if (!d.ScrollTo(centre)) return false;
+    for (int i = 0; i < 6 && ScreenBox(d, box).width() < 120; ++i)
+        if (!d.Zoom(centre, 1)) return false;
+    return d.Child()->viewport()->rect().contains(d.Child()->mapFromScene(d.At(centre)));
+}
+
+// Clicks across a drawn text, each on its inked pixel nearest the place: the top (the
+// upper line of a text of two), the foot (the lower line), both ends and the middle.
+std::vector<std::pair<std::string, QPoint>> ClicksAcross(const std::vector<QPoint>& ink) {
+    if (ink.empty()) return {};
+    QRect box;
+    for (const QPoint& p : ink) box |= QRect(p, QSize(1, 1));
+    auto inkNear = [&](QPoint to) {
+        return *std::min_element(ink.begin(), ink.end(), [&](QPoint a, QPoint b) {
+            return (a - to).manhattanLength() < (b - to).manhattanLength();
+        });
+    };
+    const int midX = box.center().x(), midY = box.center().y();
+    return {{"top", inkNear(QPoint(midX, box.top()))},
+            {"foot", inkNear(QPoint(midX, box.bottom()))},
+            {"left end", inkNear(QPoint(box.left(), midY))},
+            {"middle", inkNear(box.center())},
+            {"right end", inkNear(QPoint(box.right(), midY))}};
+}
+
+// The map point under a pixel of the map window.
+TPnt MapPointAt(DemoDesk& d, QPoint pixel) {
+    const QPointF scene = d.Child()->mapToScene(pixel);
+    double x = 0, y = 0;
+    d.Child()->SceneToMap(scene.x(), scene.y(), &x, &y);
+    return TPnt(x, y);
+}
+
+// The live numbers of a sheet's objects.
+std::set<int> LiveNumbers(const TMap* sheet) {
+    std::set<int> out;
+    for (int i = 0; sheet && i < sheet->Size(); ++i)
+        if (auto* plane = dynamic_cast<TPlane*>(sheet->At(i)))
+            for (int k = 0; k < plane->Size(); ++k)
+                if (auto* o = dynamic_cast<TVObj*>(plane->At(k)); o && !o->Deleted) out.insert(o->Number);
+    return out;
+}
+
+// A click on each of the picks: "Идентификация" takes the caption there (the chooser
+// takes it when the click hits several objects). Then "Удаление " of the context menu at
+// the first pick deletes the caption and nothing else; `live` becomes the numbers of its
+// sheet's objects that are left, for the sheet to be looked at again when reopened.
+void PickEverywhereThenDelete(DemoDesk& d, TVObj* caption, const std::vector<std::pair<std::string, QPoint>>& picks,
+                              std::set<int>* live) {
+    ASSERT_FALSE(picks.empty());
+    for (const auto& [name, pixel] : picks) {
+        SCOPED_TRACE(name);
+        const TPnt at = MapPointAt(d, pixel);
+        EXPECT_TRUE(d.Pick(caption, at));
+        if (auto* current = dynamic_cast<TVObj*>(d.Child()->currentObj))
+            EXPECT_EQ(current->Number, caption->Number) << "picked class " << current->Code.str();
+    }
+    TMap* sheet = caption->OwnerMap();
+    *live = LiveNumbers(sheet);
+    live->erase(caption->Number);
+    const TPnt first = MapPointAt(d, picks.front().second);
+    ASSERT_TRUE(d.Pick(caption, first));
+    d.Menu(caption, "Удаление ", first);
+    EXPECT_TRUE(d.Boxes().isEmpty()) << d.Boxes().join('|').toStdString();
+    EXPECT_TRUE(caption->Deleted);
+    EXPECT_EQ(LiveNumbers(sheet), *live) << "only the caption is deleted";
+}
+
 }  // namespace
 
 // "Вставка(тиражирование)" on an object of sheet N-36-029 while the layer "Подписи" is
@@ -534,14 +640,6 @@ TEST(EditCommands, TransferIntoTheActiveLayerOfAnObjectAlreadyThere) {
     EXPECT_EQ(target->Size(), inTarget + 1);
 }
 
-// The tool bar buttons of an action: what the user sees pressed or not.
-QList<QToolButton*> ButtonsOf(const Brevane& w, QAction* action) {
-    QList<QToolButton*> out;
-    for (QToolBar* bar : w.findChildren<QToolBar*>())
-        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) out << button;
-    return out;
-}
-
 // "Идентификация" (its menu entry and tool bar button) stands pressed exactly while the
 // window in front picks objects: after "Семантика" has ended with its dialog, and in a
 // window opened after the one it was pressed in was closed, it is not, and one Ctrl+A
@@ -552,7 +650,7 @@ TEST(EditCommands, IdentificationIsPressedOnlyWhileTheWindowPicks) {
     ASSERT_NE(d.Child(), nullptr);
     QApplication::setActiveWindow(d.w.get());
     QAction* ident = d.Act("identObjAct");
-    const QList<QToolButton*> buttons = ButtonsOf(*d.w, ident);
+    const QList<QToolButton*> buttons = apptest::ToolButtonsOf(*d.w, ident);
     ASSERT_FALSE(buttons.isEmpty());
     auto pressed = [&] {
         bool any = ident->isChecked();
@@ -994,16 +1092,8 @@ TEST_F(RealSheetCommands, TemplateCaptionIsDrawnAndPickedAtItsText) {
         ASSERT_GT(int(captions.size()), r.index);
         TVObj* caption = captions[size_t(r.index)];
         const std::vector<double> box = ReadAllMetric(*caption);
-        ASSERT_EQ(box.size(), 8u);
-        const TPnt centre((box[0] + box[4]) / 2, (box[1] + box[5]) / 2);
-        ASSERT_TRUE(d.ScrollTo(centre));
-        // Zoomed in until the box is a hand's breadth on the screen.
-        auto screenBox = [&] {
-            return QRect(d.Child()->mapFromScene(d.At(TPnt(box[0], box[5]))),
-                         d.Child()->mapFromScene(d.At(TPnt(box[4], box[1]))));
-        };
-        for (int i = 0; i < 6 && screenBox().width() < 120; ++i) ASSERT_TRUE(d.Zoom(centre, 1));
-        ASSERT_TRUE(d.Child()->viewport()->rect().contains(d.Child()->mapFromScene(d.At(centre))));
+        ASSERT_TRUE(ZoomOntoBox(d, box));
+        auto screenBox = [&] { return ScreenBox(d, box); };
 
         // The caption's ink: what the map shows in its box with it and without it.
         auto shot = [&] {
@@ -1090,6 +1180,60 @@ TEST_F(RealSheetCommands, ScaleOfAPointSignIsRefused) {
         EXPECT_TRUE(point->Style == style);
     }
     EXPECT_TRUE(desk::SetStamps(d.opened) == files) << "the sheet's files were written";
+}
+
+// A height caption of the demo region ("249" and the like, class 91200000, kept as a
+// base line of two points, with the hill's height point just beside it): a click at the
+// top or the foot of its figures, at either end or in the middle picks the caption, and
+// "Удаление " then deletes the caption and nothing else.
+TEST(EditCommands, ACaptionIsPickedAnywhereOnItsText) {
+    DemoDesk d;
+    ASSERT_NE(d.w, nullptr);
+    ASSERT_NE(d.Child(), nullptr);
+    // The first one the scroll bars bring into view.
+    TVObj* caption = nullptr;
+    for (int i = 0; !caption && i < d.Region()->Size(); ++i)
+        for (TVObj* o : ObjectsOf(dynamic_cast<TMap*>(d.Region()->At(i)), "91200000", '4'))
+            if (!caption && d.ScrollTo(o->GetFirstPnt())) caption = o;
+    ASSERT_NE(caption, nullptr);
+    ASSERT_EQ(ReadAllMetric(*caption).size(), 4u) << "a base line of two points";
+    const QString sheetName = QFileInfo(PassportOf(caption->OwnerMap())).completeBaseName();
+
+    const std::vector<QPoint> ink = InkOf(d, caption);
+    ASSERT_GE(ink.size(), 20u) << "the caption is drawn";
+    std::set<int> live;
+    PickEverywhereThenDelete(d, caption, ClicksAcross(ink), &live);
+
+    ASSERT_TRUE(d.Reopen());
+    EXPECT_EQ(LiveNumbers(d.Sheet(sheetName.toUtf8().constData())), live) << "reopened";
+}
+
+// The captions the real sheet lays out by a template (kind '7': the ford's "6 / 0.5 Т"
+// of class 92172000, a bridge's "ЖБ 185-6 / 40" of class 92170000) are written in two
+// lines, beyond the box their metric gives. A click at the top of the text (its upper
+// line), at its foot (the lower line), at either end or in the middle picks the
+// caption, and "Удаление " at the top deletes the caption and nothing else (before, the
+// upper line picked the object beneath, which the command then deleted).
+TEST_F(RealSheetCommands, TemplateCaptionIsPickedOnEachOfItsLines) {
+    const struct {
+        const char* code;
+        int index;  // among the sheet's captions of the class
+    } rows[] = {{"92172000", 0}, {"92170000", 3}};
+    ASSERT_TRUE(Open());
+    DemoDesk& d = *desk;
+    std::set<int> live;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.code);
+        const std::vector<TVObj*> captions = ObjectsOf(sheet, r.code, '7');
+        ASSERT_GT(int(captions.size()), r.index);
+        TVObj* caption = captions[size_t(r.index)];
+        ASSERT_TRUE(ZoomOntoBox(d, ReadAllMetric(*caption)));
+        const std::vector<QPoint> ink = InkOf(d, caption);
+        ASSERT_GE(ink.size(), 20u) << "the caption is drawn";
+        PickEverywhereThenDelete(d, caption, ClicksAcross(ink), &live);
+    }
+    ASSERT_TRUE(d.Reopen());
+    EXPECT_EQ(LiveNumbers(d.MainMap()), live) << "reopened";
 }
 
 }  // namespace test_editcommands_cases

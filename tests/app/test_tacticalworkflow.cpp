@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
@@ -22,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <cerrno>
 #include <cstring>
@@ -168,6 +172,23 @@ struct TacticalDesk : Desk {
         TObj* region = child->adminMaps->GetMainMap();
         if (!region || !SetMapActive(user, false) || !SetMapActive(region, true)) return nullptr;
         return dynamic_cast<TMap*>(child->adminMaps->GetActiveMapAt(At(5000, 2500)));
+    }
+    // The window closed with "Закрыть", its user map saved into one set as it asks
+    // ("Сохранить в один файл"), and the region opened again; its new window, or null.
+    MapChild* SaveCloseAndOpenTheRegion() {
+        said->choices.push_back(2);
+        said->names.push_back(Situation());
+        Act("closeAct")->trigger();
+        if (!WindowGone()) return nullptr;
+        return Open(rag);
+    }
+    // The saved set opened over the window with "Открыть пользовательскую карту...".
+    TObj* OpenSituation() {
+        {
+            apptest::FileDialogAnswers answers({Situation()});
+            Act("openUserMapAct")->trigger();
+        }
+        return Child() ? Child()->adminMaps->GetUserMap() : nullptr;
     }
     // The questions asked about a user map's unsaved objects.
     int QuestionsAsked() const {
@@ -413,18 +434,10 @@ TEST(TacticalWorkflow, EverySignOfTheDemoTableCanBePlaced) {
         << d.Boxes().join('|').toStdString();
 
     // Saved as the window closes, the region and the set opened again.
-    d.said->choices.push_back(2);  // "Сохранить в один файл"
-    d.said->names.push_back(d.Situation());
-    d.Act("closeAct")->trigger();
-    ASSERT_TRUE(d.WindowGone());
-    MapChild* again = d.Open(d.rag);
+    MapChild* again = d.SaveCloseAndOpenTheRegion();
     ASSERT_NE(again, nullptr);
     const QImage without = d.Shot();
-    {
-        apptest::FileDialogAnswers answers({d.Situation()});
-        d.Act("openUserMapAct")->trigger();
-    }
-    TObj* reopened = again->adminMaps->GetUserMap();
+    TObj* reopened = d.OpenSituation();
     ASSERT_NE(reopened, nullptr) << d.Boxes().join('|').toStdString();
     for (int i = 0; i < int(std::size(rows)); ++i) {
         const std::string at = rows[i].code;
@@ -543,6 +556,151 @@ TEST(TacticalWorkflow, ZoomWhileASignIsEnteredKeepsItsPoints) {
         for (int i = 0; i < 3; ++i) {
             EXPECT_NEAR(stored[i].x(), clicked[i].x(), 20) << c.name << " point " << i;
             EXPECT_NEAR(stored[i].y(), clicked[i].y(), 20) << c.name << " point " << i;
+        }
+    }
+}
+
+// "Рубеж обороны" with three points entered by the mouse, then a zoom, each way the
+// program offers one: the tool bar's and the menu's "Масштаб +" and "Масштаб -" (taken up,
+// a click on the map, put down), the ',' and '=' keys, Ctrl and the wheel, "Карта в
+// масштабе 1:1" and the scale field of the status bar. The line, its prompt and its
+// input stay through the zoom, the tool's click places no point, and the right button
+// then saves the line on the three map points that were clicked; saved with the window
+// and opened again, each line is still there.
+TEST(TacticalWorkflow, EveryZoomKeepsTheLineBeingEntered) {
+    enum How { kToolButton, kMenuTool, kKey, kWheel, kMenuCommand, kScaleField };
+    const struct {
+        const char* name;
+        How how;
+        const char* action;
+        Qt::Key key;
+    } rows[] = {
+        {"tool bar \"Масштаб +\"", kToolButton, "scalePlusAct", Qt::Key_unknown},
+        {"tool bar \"Масштаб -\"", kToolButton, "scaleMinusAct", Qt::Key_unknown},
+        {"menu \"Масштаб +\"", kMenuTool, "scalePlusAct", Qt::Key_unknown},
+        {"menu \"Масштаб -\"", kMenuTool, "scaleMinusAct", Qt::Key_unknown},
+        {"',' key", kKey, nullptr, Qt::Key_Comma},
+        {"'=' key", kKey, nullptr, Qt::Key_Equal},
+        {"Ctrl+wheel", kWheel, nullptr, Qt::Key_unknown},
+        {"\"Карта в масштабе 1:1\"", kMenuCommand, "allMapAct", Qt::Key_unknown},
+        {"scale field", kScaleField, nullptr, Qt::Key_unknown},
+    };
+    TacticalDesk d;
+    ASSERT_NE(d.user, nullptr) << d.Boxes().join('|').toStdString();
+    AcceptCharacteristics accept;
+    MapChild* v = d.child;
+    auto mapPointAt = [v](QPoint viewportPoint) {
+        const QPointF scene = v->mapToScene(viewportPoint);
+        double x = 0, y = 0;
+        v->SceneToMap(scene.x(), scene.y(), &x, &y);
+        return QPointF(x, y);
+    };
+    std::vector<std::vector<QPointF>> entered;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        d.Act("specSituationAct")->trigger();
+        d.Choose(1);  // "Рубеж обороны"
+        const ModeSpecInput input = v->specInputKind;
+        ASSERT_EQ(input, ModeSpecInput::LinePoints);
+        const QString prompt = d.Field(0);
+        ASSERT_FALSE(prompt.trimmed().isEmpty());
+        // Three points about the middle of the view, and how far one pixel reaches.
+        const QPoint middle = v->viewport()->rect().center();
+        std::vector<QPointF> points;
+        for (const QPoint offset : {QPoint(-90, -50), QPoint(40, 60), QPoint(110, -30)}) {
+            points.push_back(mapPointAt(middle + offset));
+            d.ClickAfterMove(d.At(points.back().x(), points.back().y()));
+        }
+        const double pixel = QLineF(mapPointAt(middle), mapPointAt(middle + QPoint(1, 0))).length();
+        ASSERT_EQ(v->inputPoints.size(), 3);
+        const double scale = v->displayScale;
+
+        QAction* action = r.action ? d.Act(r.action) : nullptr;
+        const QPointF zoomAt = d.At(points[1].x(), points[1].y());
+        switch (r.how) {
+        case kToolButton: {
+            const QList<QToolButton*> buttons = apptest::ToolButtonsOf(*d.w, action);
+            ASSERT_FALSE(buttons.isEmpty());
+            QTest::mouseClick(buttons.first(), Qt::LeftButton);
+            ASSERT_TRUE(action->isChecked());
+            d.ClickAfterMove(zoomAt);
+            QTest::mouseClick(buttons.first(), Qt::LeftButton);
+            EXPECT_FALSE(action->isChecked());
+            break;
+        }
+        case kMenuTool:
+            ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, action));
+            ASSERT_TRUE(action->isChecked());
+            d.ClickAfterMove(zoomAt);
+            ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, action));
+            EXPECT_FALSE(action->isChecked());
+            break;
+        case kKey:
+            d.Send(QEvent::MouseMove, zoomAt);
+            v->setFocus();
+            QTest::keyClick(v, r.key);
+            break;
+        case kWheel: {
+            const QPoint at = v->mapFromScene(zoomAt);
+            QWheelEvent wheel(QPointF(at), QPointF(v->viewport()->mapToGlobal(at)), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(v->viewport(), &wheel);
+            break;
+        }
+        case kMenuCommand:
+            ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, action));
+            break;
+        case kScaleField: {
+            // The next scale down the chooser's list, with the key, and "OK".
+            apptest::DialogAnswer<QInputDialog> chooser([](QInputDialog& dialog) {
+                if (auto* list = dialog.findChild<QComboBox*>()) QTest::keyClick(list, Qt::Key_Down);
+                QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            });
+            d.w->ui.statusBar->clearMessage();
+            const QPoint at = d.w->statusField5->rect().center();
+            QTest::mousePress(d.w->statusField5, Qt::LeftButton, {}, at);
+            QTest::mouseRelease(d.w->statusField5, Qt::LeftButton, {}, at);
+            EXPECT_EQ(chooser.answered, 1);
+            break;
+        }
+        }
+        EXPECT_TRUE(apptest::SpinUntil([&] { return v->displayScale != scale; }, 10000)) << "zoomed";
+        QApplication::processEvents();
+        // The line is still being entered, with its prompt and its three points, and the
+        // tool's click placed none.
+        EXPECT_EQ(v->specInputKind, input);
+        EXPECT_EQ(v->inputPoints.size(), 3);
+        EXPECT_EQ(d.Field(0), prompt);
+        EXPECT_TRUE(v->measureLineShown);
+
+        const int before = LiveObjects(d.user);
+        d.said->answers.push_back(true);  // "Сохранить объект?"
+        d.Click(v->mapToScene(v->viewport()->rect().center()), Qt::RightButton);
+        ASSERT_EQ(LiveObjects(d.user), before + 1) << d.Boxes().join('|').toStdString();
+        const std::vector<TVObj*> lines = ObjectsOfCode(d.user, "10120000");
+        ASSERT_EQ(int(lines.size()), int(entered.size()) + 1);
+        const std::vector<QPointF> stored = StoredPoints(*lines.back());
+        ASSERT_EQ(stored.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(stored[size_t(i)].x(), points[size_t(i)].x(), 2 * pixel) << "point " << i;
+            EXPECT_NEAR(stored[size_t(i)].y(), points[size_t(i)].y(), 2 * pixel) << "point " << i;
+        }
+        entered.push_back(stored);
+    }
+
+    // Saved as the window closes; the region and the set opened again.
+    ASSERT_NE(d.SaveCloseAndOpenTheRegion(), nullptr);
+    TObj* reopened = d.OpenSituation();
+    ASSERT_NE(reopened, nullptr) << d.Boxes().join('|').toStdString();
+    const std::vector<TVObj*> lines = ObjectsOfCode(reopened, "10120000");
+    ASSERT_EQ(lines.size(), entered.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const std::vector<QPointF> stored = StoredPoints(*lines[i]);
+        ASSERT_EQ(stored.size(), 3u);
+        for (size_t k = 0; k < 3; ++k) {
+            EXPECT_NEAR(stored[k].x(), entered[i][k].x(), 1e-6);
+            EXPECT_NEAR(stored[k].y(), entered[i][k].y(), 1e-6);
         }
     }
 }

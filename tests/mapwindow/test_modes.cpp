@@ -111,11 +111,12 @@ TEST(MapChildModes, ViewTools) {
         CursorKind cursor;
         const char* prompt;  // null: no prompt
         bool clearsSelection;
+        bool keepsSignInput = false;  // a zoom tool leaves a sign being entered as it is
     };
     const Case cases[] = {
         {0, Arrow, " ", false},
-        {1, ZoomIn, nullptr, false},
-        {2, ZoomOut, nullptr, false},
+        {1, ZoomIn, nullptr, false, true},
+        {2, ZoomOut, nullptr, false, true},
         {3, Hand, "Укажите объект", true},
         {4, Cross, "Укажите фрагмент карты", false},
         {5, Arrow, " ", false},
@@ -138,7 +139,7 @@ TEST(MapChildModes, ViewTools) {
         SCOPED_TRACE(c.mode);
         EXPECT_EQ(int(v.modeFun), c.mode);
         EXPECT_EQ(Ints(mode), QList<int>{c.mode});
-        EXPECT_EQ(v.specInputKind, ModeSpecInput::None);
+        EXPECT_EQ(v.specInputKind, c.keepsSignInput ? ModeSpecInput::LinePoints : ModeSpecInput::None);
         EXPECT_TRUE(HasCursor(v, c.cursor));
         EXPECT_EQ(Prompts(status), c.prompt ? QStringList{QString::fromUtf8(c.prompt)} : QStringList{});
         EXPECT_EQ(v.selectedObjs.isEmpty(), c.clearsSelection);
@@ -147,6 +148,35 @@ TEST(MapChildModes, ViewTools) {
         EXPECT_EQ(v.taskRect.isNull(), band);
         EXPECT_EQ(v.taskRectDragging, !band);
         EXPECT_EQ(v.inputPoints.isEmpty(), c.mode == 6);
+    }
+}
+
+// A zoom tool put down again while a sign is entered leaves the input on, with its
+// prompt and cross; any other tool taken up from a zoom tool ends the input.
+TEST(MapChildModes, ZoomToolsComeAndGoAroundASignBeingEntered) {
+    struct Case {
+        int from, to;
+        bool kept;
+        CursorKind cursor;
+        const char* prompt;  // null: no prompt
+    };
+    const Case cases[] = {
+        {2, 0, true, Cross, "Вводите точки линии"}, {1, 0, true, Cross, "Вводите точки линии"},
+        {1, 2, true, ZoomOut, nullptr},           {2, 3, false, Hand, "Укажите объект"},
+        {3, 0, false, Arrow, " "},                {2, 7, false, Cross, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
+        Window w;
+        MapChild& v = *w.view;
+        v.specInputKind = ModeSpecInput::LinePoints;
+        v.signInputPrompt = QString::fromUtf8("Вводите точки линии");
+        v.modeFun = ModeFun(c.from);
+        QSignalSpy status(&v, &MapChild::SendStatusBar);
+        v.slotSetMode(ModeFun(c.to));
+        EXPECT_EQ(v.specInputKind, c.kept ? ModeSpecInput::LinePoints : ModeSpecInput::None);
+        EXPECT_TRUE(HasCursor(v, c.cursor));
+        EXPECT_EQ(Prompts(status), c.prompt ? QStringList{QString::fromUtf8(c.prompt)} : QStringList{});
     }
 }
 

@@ -435,6 +435,48 @@ TEST(PlaneHitTest, NoSignLibraryStopsTheSearch) {
     EXPECT_EQ(found.size(), 1u);  // the line before the sign stays
 }
 
+// A caption is tested by the drawn-text test given to the search where that test
+// answers, and by its metric where it says nothing is drawn (-1) or none is given; other
+// kinds never reach it.
+TEST(PlaneHitTest, CaptionsByTheirDrawnText) {
+    struct Case {
+        const char* name;
+        char kind;
+        int answer;  // of the drawn-text test; 2: no test given
+        bool onMetric;
+        bool hit;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"on the text, off the base line", '4', 1, false, true, true},
+        {"off the text, on the base line", '4', 0, true, false, true},
+        {"nothing drawn: the base line", '4', -1, true, true, true},
+        {"nothing drawn, off the base line", '4', -1, false, false, true},
+        {"no test: the base line", '4', 2, true, true, false},
+        {"template caption on its text", '7', 1, false, true, true},
+        {"compact text on its text", '5', 1, false, true, true},
+        {"spaced text off it", '6', 0, true, false, true},
+        {"a line is no caption", '2', 1, false, false, false},
+    };
+    for (const Case& c : cases) {
+        HitFixture f;
+        // A base line of two points, (0, 100) to (1000, 100).
+        TVObj* o = AddLine(*f.tree.plane, {0, 100, 1000, 100});
+        o->Kind = c.kind;
+        int asked = 0;
+        const TTextHitTest test = [&](const TVObj& caption, TPnt) {
+            ++asked;
+            EXPECT_EQ(caption.Number, o->Number);
+            return c.answer;
+        };
+        std::vector<std::shared_ptr<TObj>> found;
+        const TPnt p(500, c.onMetric ? 100.0 : 140.0);
+        EXPECT_EQ(f.tree.plane->FindObjectsAt(p, 1.0, found, c.answer == 2 ? TTextHitTest() : test), c.hit ? 1 : 0)
+            << c.name;
+        EXPECT_EQ(asked > 0, c.asked) << c.name;
+    }
+}
+
 }  // namespace
 
 }  // namespace test_planes_cases

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fixtures/classifierfixture.h"
+#include "model/cp1251.h"
 #include "render/captions.h"
 #include "render/renderfonts.h"
 #include "test_render_support.h"
@@ -241,6 +242,90 @@ TEST(RenderSimpleLabel, ItemNineElseItem179) {
     EXPECT_NEAR(other.left(), 10, 2);
     draw("4:12/", &r);
     EXPECT_FALSE(r);
+}
+
+
+// What a click is tested against is what the painters draw: every inked pixel of a
+// caption lies within its layout's cells (or a fraction's bar), and a pixel well clear of
+// the ink does not, for each painter, turned or level, in pieces or as a fraction of two
+// lines.
+TEST(RenderCaptionLayout, CoversTheInkItPaints) {
+    EnsureGui();
+    Caption c;
+    enum Painter { kObject, kSimple, kFraction };
+    const struct Row {
+        const char* name;
+        Painter painter;
+        std::vector<QPointF> points;
+        const char* semantics;
+        char kind;
+        int box;
+    } rows[] = {
+        {"level name", kObject, {{20, 60}, {120, 60}}, "9:Высота 249/", '4', 0},
+        {"name on a box", kObject, {{20, 60}, {120, 60}}, "9:WXYZ/", '4', 2},
+        {"turned name", kObject, {{60, 20}, {100, 100}}, "9:Река Быстрая/", '4', 0},
+        {"compact pieces", kObject, Pieces({10, 110}), "9:WW>XX/", '5', 0},
+        {"spaced letters", kObject, Pieces({10, 60, 110}), "9:ABC/", '6', 0},
+        {"simple, upwards", kSimple, {{100, 150}, {100, 20}}, "179:ЖБ 185-6/", '4', 0},
+        {"fraction of two lines", kFraction, {{20, 80}, {60, 80}}, "179:=А>6<0.5=Т/", '7', 0},
+        {"fraction, wider denominator", kFraction, {{20, 80}, {60, 80}}, "179:>40<ЖБ 185-6/", '7', 0},
+        {"plain value, turned", kFraction, {{40, 20}, {120, 120}}, "179:12345/", '7', 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        c.style.CaptionBox = uint8_t(r.box);
+        QImage image = White(240, 180);
+        TCaptionLayout layout;
+        const int count = int(r.points.size());
+        const std::string sem = ToCp1251(QString::fromUtf8(r.semantics));
+        bool laid = false;
+        switch (r.painter) {
+        case kObject:
+            laid = LayOutObjectLabel(&layout, r.points.data(), count, sem, r.kind, c.style, "Arial", 14) == 1;
+            break;
+        case kSimple:
+            laid = LayOutSimpleLabel(&layout, r.points.data(), count, sem, c.style, "Arial", 14);
+            break;
+        case kFraction:
+            laid = LayOutFractionLabel(&layout, &image, r.points.data(), count, sem, c.style, "Arial", 14);
+            break;
+        }
+        ASSERT_TRUE(laid);
+        ASSERT_FALSE(layout.runs.empty());
+        {
+            QPainter p(&image);
+            PaintCaption(&p, layout, c.style, c.palette);
+        }
+        // Painted pixels summed over the image: a pixel is clear when none lies within 12
+        // of it either way. Every third clear pixel each way is looked at.
+        const int w = image.width(), h = image.height();
+        std::vector<int> sum(size_t(w + 1) * size_t(h + 1), 0);
+        auto at = [&](int x, int y) -> int& { return sum[size_t(y) * size_t(w + 1) + size_t(x)]; };
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                at(x + 1, y + 1) = at(x, y + 1) + at(x + 1, y) - at(x, y) + (image.pixel(x, y) != qRgb(255, 255, 255));
+        auto paintedNear = [&](int x, int y) {
+            const int x0 = std::max(0, x - 12), y0 = std::max(0, y - 12);
+            const int x1 = std::min(w, x + 13), y1 = std::min(h, y + 13);
+            return at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0);
+        };
+        int inked = 0, uncovered = 0, clear = 0, coveredClear = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const QPointF centre(x + 0.5, y + 0.5);
+                if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+                    ++inked;
+                    if (!CaptionCovers(layout, &image, centre, 1.0)) ++uncovered;
+                } else if (x % 3 == 0 && y % 3 == 0 && paintedNear(x, y) == 0) {
+                    ++clear;
+                    if (CaptionCovers(layout, &image, centre, 1.0)) ++coveredClear;
+                }
+            }
+        EXPECT_GT(inked, 30);
+        EXPECT_EQ(uncovered, 0) << "of " << inked << " inked pixels";
+        EXPECT_GT(clear, 200);
+        EXPECT_EQ(coveredClear, 0) << "of " << clear << " clear pixels";
+    }
 }
 
 }  // namespace test_render_captions_cases

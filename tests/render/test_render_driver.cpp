@@ -360,6 +360,42 @@ TEST(RenderDriver, TextSizesAndHiddenOwnerPlanes) {
     EXPECT_TRUE(DrawTextObject(&p, text, kDrawNormal, 0.625));
 }
 
+// A click on a text is tested against the text the drawing of its map writes: every
+// inked pixel of the drawn map is on it (1), a pixel well away is not (0), and where the
+// drawing writes no text (too small, a hidden owner plane, the outline mode, a line) the
+// answer is -1, for the caller to look at the metric.
+TEST(RenderDriver, ClicksOnTheDrawnText) {
+    EnsureGui();
+    TestMap t;
+    TPlane* hydro = t.map.AddPlane("30000000");
+    // A base line of two points at row 50: the text stands above it.
+    TVObj* text = t.map.Add(t.plane, Text({10, 50, 60, 50}, "9:Name/", 40));
+    const QImage drawn = t.Draw();
+    const QRect ink = Box(drawn, Ink);
+    ASSERT_FALSE(ink.isNull());
+    int uncovered = 0;
+    for (int y = ink.top(); y <= ink.bottom(); ++y)
+        for (int x = ink.left(); x <= ink.right(); ++x)
+            if (Ink(drawn.pixel(x, y)) && TextObjectHit(*text, QPointF(x + 0.5, y + 0.5), kDrawNormal, 1.0, &drawn, 0.0) != 1)
+                ++uncovered;
+    EXPECT_EQ(uncovered, 0);
+    EXPECT_EQ(TextObjectHit(*text, QPointF(ink.center().x(), ink.bottom() + 15), kDrawNormal, 1.0, &drawn, 2.0), 0);
+    EXPECT_EQ(TextObjectHit(*text, QPointF(95, 95), kDrawNormal, 1.0, &drawn, 2.0), 0);
+    const QPointF onText(ink.center());
+    EXPECT_EQ(TextObjectHit(*text, onText, kDrawNormal | kDrawOutline, 1.0, &drawn, 2.0), -1) << "outline mode";
+    text->Style.PenWidth = 2;  // 1.25 pixels: not written
+    EXPECT_EQ(TextObjectHit(*text, onText, kDrawNormal, 1.0, &drawn, 2.0), -1) << "too small";
+    text->Style.PenWidth = 40;
+    text->SemText = "9:Name/X99:3/";
+    text->SemLength = uint32_t(text->SemText.size());
+    hydro->Visible = 0;
+    EXPECT_EQ(TextObjectHit(*text, onText, kDrawNormal, 1.0, &drawn, 2.0), -1) << "owner plane hidden";
+    hydro->Visible = 1;
+    EXPECT_EQ(TextObjectHit(*text, onText, kDrawNormal, 1.0, &drawn, 2.0), 1);
+    TVObj* line = t.map.Add(t.plane, Line({10, 50, 90, 50}, 1, fixtures::kColourRed));
+    EXPECT_EQ(TextObjectHit(*line, QPointF(50, 50), kDrawNormal, 1.0, &drawn, 2.0), -1) << "no caption";
+}
+
 TEST(RenderUserMap, FixedSignSizeAndSizeSteps) {
     EnsureGui();
     TestMap t(true);

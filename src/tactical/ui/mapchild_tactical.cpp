@@ -149,7 +149,7 @@ void MapChild::slotSpecSituationPoint(int oper, int typesh, int num) {
         }
     }
     inputPoints.clear();
-    emit SendStatusBar(prompt, 0);
+    PromptSignInput(prompt);
     measureLine = QLine();
     viewport()->setCursor(crossCursor);
 }
