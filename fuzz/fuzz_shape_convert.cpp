@@ -5,8 +5,9 @@
 // and no file of the run left outside the output set.
 //
 // Input: one control byte (input system, output ellipsoid, attributes on or off), then
-// the shape file, the dBASE table and the projection text as fuzzsupport::Split takes
-// them apart. Initial inputs: point, line and polygon layers written here.
+// the shape file, the dBASE table, the projection text and the code page file as
+// fuzzsupport::Split takes them apart. Initial inputs: point, line and polygon layers
+// written here, some with a code page file.
 
 #include <QDir>
 #include <QFile>
@@ -148,10 +149,14 @@ std::vector<std::string> InitialInputs() {
         "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137,298.257]]]";
     const std::string table = Table({{"Лес", "12"}, {"", ""}, {"Ока", "3.5"}});
     std::vector<std::string> out;
-    const auto add = [&](char control, const std::string& shp, const std::string& prj) {
-        out.push_back(std::string(1, control) + fuzzsupport::Join({shp, table, prj}));
+    const auto add = [&](char control, const std::string& shp, const std::string& prj,
+                         const std::string& cpg = std::string()) {
+        out.push_back(std::string(1, control) + fuzzsupport::Join({shp, table, prj, cpg}));
     };
     add(0, ShapeFile(1, {{{37.6, 55.75}}, {{37.61, 55.76}}, {{37.62, 55.77}}}), wgs);
+    // The table's names are UTF-8 bytes: read as UTF-8, and as DOS 866.
+    add(0, ShapeFile(1, {{{37.6, 55.75}}, {{37.61, 55.76}}}), wgs, "UTF-8\n");
+    add(0, ShapeFile(3, {{{37.6, 55.75, 37.62, 55.76}, {37.7, 55.8, 37.71, 55.81}}}), wgs, "OEM 866");
     add(0, ShapeFile(3, {{{37.6, 55.75, 37.62, 55.76, 37.62, 55.76}, {37.7, 55.8, 37.71, 55.81}}}), wgs);
     add(2,
         ShapeFile(5, {{{37.6, 55.75, 37.6, 55.8, 37.7, 55.8, 37.6, 55.75},
@@ -194,12 +199,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString folder = scratch + QStringLiteral("/layer");
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
-    const std::vector<std::string> parts = fuzzsupport::Split(data + 1, size - 1, 3);
+    const std::vector<std::string> parts = fuzzsupport::Split(data + 1, size - 1, 4);
     const QString base = folder + QStringLiteral("/roads.");
     fuzzsupport::WriteFile((base + QStringLiteral("shp")).toStdString(), parts[0]);
     fuzzsupport::WriteFile((base + QStringLiteral("shx")).toStdString(), std::string());
     fuzzsupport::WriteFile((base + QStringLiteral("dbf")).toStdString(), parts[1]);
     if (!parts[2].empty()) fuzzsupport::WriteFile((base + QStringLiteral("prj")).toStdString(), parts[2]);
+    if (!parts[3].empty()) fuzzsupport::WriteFile((base + QStringLiteral("cpg")).toStdString(), parts[3]);
 
     RunPrompter prompter;
     prompter.files = {base + QStringLiteral("shp")};

@@ -1,5 +1,6 @@
 #include "model/cp1251.h"
 
+#include <QSet>
 #include <QTextCodec>
 
 #include <array>
@@ -67,7 +68,30 @@ QString FromCp1251(const char* bytes, int len) { return Decode1251(bytes, len); 
 
 std::string ToCp1251(const QString& text) { return Encode(Codec1251(), text); }
 
+int Cp1251Lacks(const QString& text) {
+    // The characters the code page has: those its bytes decode to.
+    static const QSet<char16_t> known = [] {
+        QSet<char16_t> set;
+        for (const char16_t u : Cp1251Table())
+            if (u != 0) set.insert(u);
+        return set;
+    }();
+    int lacking = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.unicode() < 0x80 && c.unicode() != 0) continue;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (known.contains(c.unicode()))
+            continue;
+        ++lacking;
+    }
+    return lacking;
+}
+
 QString FromCp866(const std::string& bytes) { return Decode(Codec866(), bytes.data(), int(bytes.size())); }
+
+QString FromCp866(const char* bytes, int len) { return Decode(Codec866(), bytes, len); }
 
 std::string ToCp866(const QString& text) { return Encode(Codec866(), text); }
 

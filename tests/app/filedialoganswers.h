@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -14,7 +15,8 @@ namespace apptest {
 
 // Answers the file dialogs that come up while it lives with the given files in turn
 // (cancelling once they are used up), keeping the titles, name filters and folders they
-// showed.
+// showed. An answer of several files of one folder, separated by '\n', chooses them all
+// at once, as their names quoted in the dialog's name field do.
 struct FileDialogAnswers {
     QStringList files, titles, filters, folders;
     // The name filters to choose before each answer, in turn (none chosen once used up).
@@ -32,7 +34,15 @@ struct FileDialogAnswers {
                 return;
             }
             if (!chosenFilters.isEmpty()) dialog->selectNameFilter(chosenFilters.takeFirst());
-            dialog->selectFile(files.takeFirst());
+            const QStringList chosen = files.takeFirst().split(QLatin1Char('\n'));
+            if (chosen.size() == 1) {
+                dialog->selectFile(chosen.first());
+            } else {
+                dialog->setDirectory(QFileInfo(chosen.first()).absolutePath());
+                QStringList quoted;
+                for (const QString& file : chosen) quoted << "\"" + QFileInfo(file).fileName() + "\"";
+                dialog->selectFile(quoted.join(QLatin1Char(' ')));
+            }
             QMetaObject::invokeMethod(dialog, "accept");
         });
         timer.start(5);

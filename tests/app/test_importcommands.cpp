@@ -1,7 +1,9 @@
 // "Импорт из SXF..." and "Импорт из Shape..." chosen in the main window's menu with the
 // mouse, as an operator does: the code tables the technological file names relative to
-// the program are found wherever the program was started from, and an SXF sheet that
-// ends before the records its descriptor counts ends with a warning, not a success.
+// the program are found wherever the program was started from, an SXF sheet that ends
+// before the records its descriptor counts and a Shapefile layer cut behind its header
+// end with a warning, not a success, and Shapefile names in UTF-8 or DOS 866 are found
+// by name in the set made.
 
 #include <gtest/gtest.h>
 
@@ -19,12 +21,19 @@
 
 #include "appworld.h"
 #include "filedialoganswers.h"
+#include "import/shape/shapetestsupport.h"
 #include "import/shape/widgets/shp_input_data.h"
+#include "inspect/qsearchnamedialog.h"
+#include "inspect/qsearchresult.h"
+#include "mapwindow/mapchild.h"
+#include "menuclicks.h"
 #include "shapedemo.h"
 #include "support/scriptedprompter.h"
 #include "support/sxfwriter.h"
 #include "support/testapp.h"
 #include "support/testpaths.h"
+#include "support/typing.h"
+#include "model/cp1251.h"
 
 namespace test_importcommands_cases {
 
@@ -75,7 +84,7 @@ void ChooseFromMenu(Brevane& w, const QString& title, const QString& command) {
 struct ModalAnswers {
     struct Box {
         QMessageBox::Icon icon;
-        QString text;
+        QString title, text;
     };
     std::vector<Box> boxes;
     int inputDialogs = 0;
@@ -85,7 +94,7 @@ struct ModalAnswers {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 if (box->buttons().isEmpty()) return;
-                boxes.push_back({box->icon(), box->text()});
+                boxes.push_back({box->icon(), box->windowTitle(), box->text()});
                 QAbstractButton* ok = box->buttons().first();
                 QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
             } else if (auto* input = qobject_cast<shp_input_data*>(modal)) {
@@ -219,6 +228,106 @@ TEST(ImportCommands, SxfSheetCutOnARecordBoundaryEndsWithAWarning) {
     const QString protocol = QString::fromUtf8(ReadBytes(maps + "/K37007.txt"));
     EXPECT_TRUE(protocol.contains("\n" + shortfall + "\n")) << protocol.right(600).toStdString();
     EXPECT_TRUE(QFile::exists(maps + "/K37007.s06"));
+}
+
+// Layers as ogr2ogr writes them in UTF-8 and in DOS 866 (each with its code page file):
+// "Импорт из Shape..." stores their names in the set's Windows-1251, so that
+// "Поиск по наименованию..." on the set opened finds "Дорога" and "Лес".
+TEST(ImportCommands, ShapeNamesInUtf8And866AreFoundByName) {
+    MovedInstallation m;
+    ASSERT_NE(m.w, nullptr);
+    const QString folder = m.base + "/maps/shape";
+    QDir().mkpath(folder);
+    // Predefined layers: the field F_9 is the name (item 9); no settings file is asked.
+    WriteBytes(m.base + "/SHP/NAME_SLOI.TXT",
+               QString::fromUtf8("road=61100000/Дорога*\nforest=71100000/Лес*\n").toUtf8());
+    const QString road = shapetest::OgrLayer(
+        folder, "road",
+        QString::fromUtf8(R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":)"
+                          R"({"F_9":"Дорога"},"geometry":{"type":"LineString","coordinates":)"
+                          R"([[32.10,54.80],[32.30,54.85]]}}]})"),
+        {"-lco", "ENCODING=UTF-8"});
+    const QString forest = shapetest::OgrLayer(
+        folder, "forest",
+        QString::fromUtf8(R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":)"
+                          R"({"F_9":"Лес"},"geometry":{"type":"Polygon","coordinates":)"
+                          R"([[[32.20,54.90],[32.30,54.90],[32.30,55.00],[32.20,55.00],[32.20,54.90]]]}}]})"),
+        {"-lco", "ENCODING=CP866"});
+    const QString out = m.base + "/maps/shape.s16";
+    // Every box of the test is answered and kept: the import's end, and any the search shows.
+    ModalAnswers answers;
+    {
+        apptest::FileDialogAnswers files({road + "\n" + forest, out});
+        ChooseFromMenu(*m.w, QString::fromUtf8("Файл"), QString::fromUtf8("Импорт из Shape..."));
+        EXPECT_EQ(answers.Texts(QMessageBox::Warning), QStringList());
+        EXPECT_EQ(answers.Texts(QMessageBox::Information).size(), 1);
+    }
+    const QByteArray sem = ReadBytes(m.base + "/maps/shape.h16");
+    EXPECT_TRUE(sem.contains(QByteArray::fromStdString(Cp1251("9:Дорога/")))) << sem.toHex(' ').toStdString();
+    EXPECT_TRUE(sem.contains(QByteArray::fromStdString(Cp1251("9:Лес/")))) << sem.toHex(' ').toStdString();
+
+    // "Открыть карту..." on the set's passport, then the search by name typed and started
+    // with the mouse.
+    {
+        apptest::FileDialogAnswers files({m.base + "/maps/shape.p16"});
+        files.chosenFilters = {QString::fromUtf8("Карты формата F20S (*.p** *.P**)")};
+        ASSERT_TRUE(apptest::ChooseFromMenu(m.w->ui.menuBar, m.w->ui.openMapAct));
+        ASSERT_TRUE(apptest::SpinUntil(
+            [&] { return m.w->activeMapChild() != nullptr && !m.w->loadThread; }, 20000));
+    }
+    MapChild* child = m.w->activeMapChild();
+    ASSERT_NE(child, nullptr);
+    for (const char* name : {"Дорога", "Лес"}) {
+        SCOPED_TRACE(name);
+        if (child->searchNameDialog == nullptr || !child->searchNameDialog->isVisible())
+            ASSERT_TRUE(apptest::ChooseFromMenu(m.w->ui.menuBar, m.w->ui.findNameAct));
+        QSearchNameDialog* dialog = child->searchNameDialog;
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(apptest::SpinUntil([&] { return dialog->isVisible(); }, 10000));
+        testtyping::TypeOver(dialog->lineEditName, QString::fromUtf8(name));
+        // The results window keeps the finds of every search: this one's come last.
+        const int before = child->searchResult ? int(child->searchResult->model->Rows().size()) : 0;
+        QTest::mouseClick(dialog->pushButtonOK, Qt::LeftButton, {}, dialog->pushButtonOK->rect().center());
+        ASSERT_NE(child->searchResult, nullptr);
+        QStringList found;
+        for (const auto& row : child->searchResult->model->Rows().mid(before)) found << row.name;
+        EXPECT_EQ(found, QStringList{QString::fromUtf8(name)});
+    }
+    EXPECT_EQ(answers.boxes.size(), 1u) << "the import's end box only";
+}
+
+// One of three layers cut behind its 100-byte header while the header announces its
+// records: the import makes the set of the other two and ends with the converter's
+// warning naming the layer and its loss, not with the plain success.
+TEST(ImportCommands, ShapeLayerCutToItsHeaderEndsWithAWarning) {
+    MovedInstallation m;
+    ASSERT_NE(m.w, nullptr);
+    const QString folder = m.base + "/Demo/Shape";
+    WriteBytes(m.base + "/SHP/NAME_SLOI.TXT",
+               QString::fromUtf8("roads=61100000/Дороги*\ntracks=61100000/Дороги*\nlanes=61100000/Дороги*\n")
+                   .toUtf8());
+    for (const char* name : {"tracks", "lanes"})
+        for (const char* suffix : {".shp", ".shx", ".dbf", ".prj"})
+            ASSERT_TRUE(QFile::copy(folder + "/roads" + suffix, folder + "/" + name + suffix));
+    const QByteArray whole = ReadBytes(folder + "/tracks.shp");
+    WriteBytes(folder + "/tracks.shp", whole.left(100));
+    const QString out = m.base + "/maps/roads.s16";
+    QDir().mkpath(m.base + "/maps");
+    ModalAnswers answers;
+    apptest::FileDialogAnswers files(
+        {folder + "/roads.shp\n" + folder + "/tracks.shp\n" + folder + "/lanes.shp", out});
+    ChooseFromMenu(*m.w, QString::fromUtf8("Файл"), QString::fromUtf8("Импорт из Shape..."));
+    EXPECT_EQ(answers.Texts(QMessageBox::Information), QStringList());
+    ASSERT_EQ(answers.boxes.size(), 1u);
+    const ModalAnswers::Box& box = answers.boxes.front();
+    EXPECT_EQ(box.icon, QMessageBox::Warning);
+    EXPECT_EQ(box.title, QStringLiteral("shp_f20s"));
+    EXPECT_EQ(box.text, QString::fromUtf8("\n Преобразование завершено Сформирована цифровая модель местности "
+                                          "формата F20S  \n Слой %1 прочитан не полностью: прочитано записей 0 "
+                                          "из 3 по файлу dBASE; длина файла 100 байт, по заголовку %2 байт")
+                            .arg(folder + "/tracks.shp")
+                            .arg(whole.size()));
+    EXPECT_EQ(QFileInfo(out).size(), 8 * 120) << "the header, the six roads of two layers and the frame";
 }
 
 }  // namespace test_importcommands_cases

@@ -24,6 +24,7 @@
 #include "model/tobjinfo.h"
 #include "model/totomap.h"
 #include "support/testapp.h"
+#include "support/typing.h"
 #include "tactical/otorequest.h"
 #include "tactical/ui/qcreateoto.h"
 #include "documents/ttextedit.h"
@@ -59,18 +60,7 @@ protected:
             dlg->on_tableView_Obj_clicked(dlg->ShownModel()->index(r, 0));
     }
     // Replaces a line edit's text as a user's typing does.
-    void Type(const char* name, const QString& text) {
-        QLineEdit* e = Child<QLineEdit>(name);
-        e->selectAll();
-        if (text.isEmpty())
-            QTest::keyClick(e, Qt::Key_Backspace);
-        else
-            for (QChar ch : text) {
-                // keyClicks knows only Latin-1 keys; a key event with the text types any.
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-                QApplication::sendEvent(e, &press);
-            }
-    }
+    void Type(const char* name, const QString& text) { testtyping::TypeOver(Child<QLineEdit>(name), text); }
     QStringList ShownCodes() {
         QStringList codes;
         for (int r = 0; r < dlg->ShownModel()->rowCount(); ++r)

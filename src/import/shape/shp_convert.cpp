@@ -114,11 +114,17 @@ int shp_f20s::ReadShapes(const std::function<void(int)>& progress, int& progress
         return -2;
     }
     const qint64 size = InputSize(shpFile.get());
+    const qint64 announced = AnnouncedLength();
     dbfPos = dbfDataStart + 1;
     shpPos = 100;
     recordsRead = recordsSkipped = 0;
+    replacedChars = 0;
+    countedRecord_ = -1;
     const char layerKind = xarLoc[0];
     while (qint64(shpPos) < size) {
+        // A file cut inside a record ends with the records before it (ShortfallLine
+        // tells the loss).
+        if (RecordCutOff(shpPos, announced)) break;
         TShpShape shape;
         if (ReadShapeRecord(shape) != 0) return -1;
         if (shape.type == 0 || shape.type == 1 || shape.type == 3 || shape.type == 5)
@@ -144,11 +150,8 @@ int shp_f20s::ReadShapes(const std::function<void(int)>& progress, int& progress
 }
 
 QString shp_f20s::ShortfallLine() {
-    unsigned char head[4];
-    if (!ReadIn(shpFile.get(), 24, head, 4)) return {};
-    // The header gives the file's length in 16-bit words, big-endian.
-    const qint64 announced = 2 * qint64((uint32_t(head[0]) << 24) | (uint32_t(head[1]) << 16) |
-                                        (uint32_t(head[2]) << 8) | head[3]);
+    const qint64 announced = AnnouncedLength();
+    if (announced < 0) return {};
     const qint64 size = InputSize(shpFile.get());
     const uint32_t dbfRecords = bytecodec::GetU32(dbfHeader + 4);
     if (uint32_t(recordsRead) == dbfRecords && announced == size && recordsSkipped == 0) return {};
@@ -163,8 +166,9 @@ QString shp_f20s::ShortfallLine() {
     return line;
 }
 
-QString shp_f20s::UnreadLayerLine(const QString& path) {
-    return tr(" Слой %1 не прочитан: ни одна его запись не вошла в модель").arg(path);
+QString shp_f20s::UnreadLayerLine(const QString& path, const QString& reason) {
+    if (reason.isEmpty()) return tr(" Слой %1 не прочитан: ни одна его запись не вошла в модель").arg(path);
+    return tr(" Слой %1 не прочитан: %2; ни одна его запись не вошла в модель").arg(path, reason);
 }
 
 int shp_f20s::ConvertPoint(const TShpShape& shape) {

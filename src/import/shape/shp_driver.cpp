@@ -143,18 +143,31 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
     metricPos = metricLen = semPos = semLen = 0;
     int progressValue = 0;
     qint64 done = 0;
-    // Layers whose files held less than they announce (ShortfallLine), or that could not
-    // be read at all (UnreadLayerLine).
+    // Layers whose files held less than they announce (ShortfallLine), or that are not
+    // in the model at all (UnreadLayerLine): each is a protocol line and a line of the
+    // end box.
     QStringList shortfalls;
+    const auto tell = [&](const QString& line) {
+        if (line.isEmpty()) return;
+        Protocol({line});
+        shortfalls << line;
+    };
     for (int k = 0; k < files.size(); ++k) {
         const QString& path = files[k];
         const qint64 size = QFileInfo(path).size();
-        if (size > 100) {
+        // A file of its header alone is an empty layer only when the header says so; a
+        // header that announces more belongs to a file that was cut.
+        if (size > 100 || AnnouncedLength(path) > size) {
             if (OpenShapeFiles(path) == 0) {
                 if (SettleLayer(k, settings.get()) != 0) {
                     Protocol(
                         {finished, tr(" В файле настроек SettingObjs_shp_f20s.ini нет данных для слоя   ") +
                                        LayerBaseName(path)});
+                    // A layer of a shape type the converter does not take gets no entry.
+                    const bool converted = shapeType == 1 || shapeType == 3 || shapeType == 5;
+                    tell(UnreadLayerLine(
+                        path, converted ? tr("в файле настроек %1 нет данных для слоя").arg(settingsPath)
+                                        : tr("шейпы типа %1 не преобразуются").arg(shapeType)));
                 } else {
                     UseLayer(k);
                     const int r =
@@ -164,19 +177,19 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
                         CloseShapeFiles();
                         return fail(false);
                     }
-                    const QString shortfall = r == 0 ? ShortfallLine() : QString();
-                    if (!shortfall.isEmpty()) {
-                        Protocol({shortfall});
-                        shortfalls << shortfall;
+                    if (r == -2) {
+                        tell(UnreadLayerLine(path, tr("система координат шейпфайла не обрабатывается")));
+                    } else {
+                        const QString replaced = ReplacedCharsLine();
+                        if (!replaced.isEmpty()) Protocol({replaced});
+                        tell(ShortfallLine());
                     }
                 }
                 CloseShapeFiles();
             } else {
                 // Its files could not be opened or read (the error has been shown): the
                 // model lacks the whole layer.
-                const QString unread = UnreadLayerLine(path);
-                Protocol({unread});
-                shortfalls << unread;
+                tell(UnreadLayerLine(path));
             }
         } else {
             Protocol({tr(" Нет объектов в файле  ") + path});

@@ -187,6 +187,7 @@ int shp_f20s::ComputeExtentAndSheet(const QStringList& files) {
         double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         shpPos = 100;
         const qint64 size = InputSize(shpFile.get());
+        const qint64 announced = AnnouncedLength();
         // Coordinates the layer's system cannot hold are refused: degrees beyond the
         // sphere, plane coordinates beyond any zone, or no number at all.
         const bool geodetic = projection != 1 && projection != 15;
@@ -196,6 +197,9 @@ int shp_f20s::ComputeExtentAndSheet(const QStringList& files) {
             return -1;
         };
         while (qint64(shpPos) < size) {
+            // A file cut inside a record: the extent is that of the records before it,
+            // which are all the layer loop converts.
+            if (RecordCutOff(shpPos, announced)) break;
             TShpShape shape;
             if (ReadShapeRecord(shape) != 0) {
                 CloseShapeFiles();

@@ -64,6 +64,8 @@ public:
     // Field table size and the largest number of parts of one record.
     static constexpr int kMaxDbfFields = 150;
     static constexpr int kMaxParts = 2999;
+    // A code page file names its code page on its first line; no more of it is read.
+    static constexpr qint64 kMaxCpgBytes = 256;
 
     explicit shp_f20s(TUserPrompter* prompter, QObject* parent = nullptr);
     ~shp_f20s() override;
@@ -88,6 +90,8 @@ public:
     static QString TablesFolder(const TResFStore& resources);
 
     // --- reading a layer ------------------------------------------------------------
+    // Opens the layer's three files, reads the dBASE header and field table and the
+    // shape type, and settles the code page of the layer's dBASE text (dbfCodePage).
     int OpenShapeFiles(const QString& path);
     void CloseShapeFiles();
     // The next record at shpPos: header, shape type and contents; shpPos moves behind
@@ -100,6 +104,30 @@ public:
     int ReadDbfRecord(QStringList& values);
     // Moves dbfPos over one dBASE record without reading it.
     void SkipDbfRecord();
+    // The code page of a layer's dBASE text. A layer that names none is read as
+    // Windows-1251, the set's own code page.
+    enum DbfCodePage { kCodePageUnstated = 0, kCodePage1251, kCodePage866, kCodePageUtf8 };
+    // The code page a code page file (".cpg") names: UTF-8, 1251 or 866 in their usual
+    // spellings ("UTF-8", "65001", "CP1251", "windows-1251", "ANSI 1251", "866",
+    // "OEM 866", ...); kCodePageUnstated for any other text.
+    static DbfCodePage CodePageFromCpg(const QByteArray& text);
+    // The code page of a dBASE language driver byte (header byte 29): 0xC9 Windows-1251,
+    // 0x26 and 0x65 DOS 866; kCodePageUnstated for any other.
+    static DbfCodePage CodePageFromLdid(unsigned char ldid);
+    // The current layer's: its code page file when that names one, else its language
+    // driver byte.
+    DbfCodePage dbfCodePage = kCodePageUnstated;
+    // dBASE bytes of the current layer as text, in its code page.
+    QString DecodeDbfText(const char* bytes, int n) const;
+    // The file length a shape file's header announces (bytes 24-27, 16-bit words,
+    // big-endian), in bytes: of the open shape file, or of the file at a path; -1 when
+    // the header cannot be read.
+    qint64 AnnouncedLength();
+    static qint64 AnnouncedLength(const QString& shpPath);
+    // Whether the record at `at` of the open shape file runs past the end of a file that
+    // is shorter than its header announces: the file was cut inside (or in front of)
+    // that record, and the records before it are all the layer holds.
+    bool RecordCutOff(qint64 at, qint64 announced);
     // Bytes of one dBASE record: the deletion flag and the field values.
     int DbfRecordLength() const;
 
@@ -149,8 +177,9 @@ public:
     int TransformPoint(double a, double b, double& x, double& y) const;
     // Converts every record of the open shape file. `progress` (may be empty) gets
     // progressBase plus the read position after each record, as does progressOut.
-    // 0 at the end of the file; -1 after a reported failure; -2 when the layer's
-    // coordinate system has no transform (reported; nothing converted).
+    // 0 at the end of the file, or in front of a record a cut file ends inside
+    // (RecordCutOff); -1 after a reported failure; -2 when the layer's coordinate
+    // system has no transform (reported; nothing converted).
     int ReadShapes(const std::function<void(int)>& progress, int& progressOut, int progressBase);
     // Records of the last ReadShapes: those of a type it converts (Null, Point,
     // PolyLine, Polygon), and those of any other type, stepped over.
@@ -160,8 +189,14 @@ public:
     // file length other than its header's, records of a type not converted); empty
     // when it was read whole.
     QString ShortfallLine();
-    // " Слой <path> не прочитан: ни одна его запись не вошла в модель".
-    static QString UnreadLayerLine(const QString& path);
+    // " Слой <path> не прочитан: ни одна его запись не вошла в модель", with the reason
+    // in front of the second half when one is given.
+    static QString UnreadLayerLine(const QString& path, const QString& reason = QString());
+    // Characters of the last ReadShapes' imported values that Windows-1251 lacks: each
+    // was stored as '?'. Counted once per dBASE record, however many objects it gave.
+    int32_t replacedChars = 0;
+    // The protocol line telling replacedChars of the layer; empty when there were none.
+    QString ReplacedCharsLine() const;
     // Each converts one record already read and returns the number of objects written,
     // or -1 after a reported failure.
     int ConvertPoint(const TShpShape& shape);
@@ -350,6 +385,8 @@ private:
     };
     InputView shpView_, dbfView_;
     std::vector<char> dbfRecord_;  // a record of a dBASE file that is not mapped
+    // The position of the last dBASE record whose values were counted for replacedChars.
+    int64_t countedRecord_ = -1;
     // The bytes Put gathered for each output file, and where they go.
     struct OutBuffer {
         FILE* file = nullptr;

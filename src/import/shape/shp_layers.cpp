@@ -4,8 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
+
 #include "import/shape/shp_dialogs.h"
 #include "import/shape/shp_f20s.h"
+#include "model/cp1251.h"
 
 namespace {
 
@@ -283,8 +286,15 @@ int shp_f20s::SettleLayer(int k, QSettings* settings) {
     xarLoc[0] = xar.isEmpty() ? '\0' : xar[0].toLatin1();
     xarLoc[1] = '\0';
     for (int i = 0; i < dbfFieldCount && i < dbfFieldNames.size(); ++i) {
-        const QString field = dbfFieldNames[i].simplified();
-        const QString value = settings->value("attr_Shapefile_" + field).toString();
+        QString field = dbfFieldNames[i].simplified();
+        QString value = settings->value("attr_Shapefile_" + field).toString();
+        if (!value.contains(field) && dbfCodePage != kCodePageUnstated && dbfCodePage != kCodePage1251) {
+            // A settings file written before the layer's code page was read names the
+            // field as Windows-1251 reads its bytes.
+            const TDbfField& f = dbfFields[std::size_t(i)];
+            field = FromCp1251(f.name, int(strnlen(f.name, 11))).simplified();
+            value = settings->value("attr_Shapefile_" + field).toString();
+        }
         if (field.isEmpty() || !value.contains(field)) continue;
         const uint code = value.mid(value.indexOf('=') + 1).trimmed().toUInt();
         dbfFields[std::size_t(i)].code = code <= 0xFFFF ? uint16_t(code) : 0;

@@ -27,6 +27,11 @@ QString FindIgnoringCase(const QString& path) {
     return path;
 }
 
+// The file length in a shape file header's bytes 24-27: 16-bit words, big-endian.
+qint64 HeaderLength(const unsigned char* p) {
+    return 2 * qint64((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]);
+}
+
 }  // namespace
 
 shp_f20s::InputView& shp_f20s::ViewOf(QFile* f) {
@@ -109,6 +114,15 @@ int shp_f20s::OpenShapeFiles(const QString& path) {
     }
     dbfPos += 32;
 
+    // The code page: the layer's code page file when it names one, else the language
+    // driver byte; neither gives the set's own Windows-1251.
+    dbfCodePage = kCodePageUnstated;
+    QString cpg = path;
+    cpg.chop(3);
+    QFile cpgFile(FindIgnoringCase(cpg + "cpg"));
+    if (cpgFile.open(QIODevice::ReadOnly)) dbfCodePage = CodePageFromCpg(cpgFile.read(kMaxCpgBytes));
+    if (dbfCodePage == kCodePageUnstated) dbfCodePage = CodePageFromLdid(dbfHeader[29]);
+
     // The header length decides the number of descriptors; a count beyond the field
     // table, or a negative one, refuses the layer before anything past the table is read.
     const int headerLength = bytecodec::GetI16(dbfHeader + 8);
@@ -142,7 +156,7 @@ int shp_f20s::OpenShapeFiles(const QString& path) {
     dbfFieldNames.clear();
     for (int i = 0; i < count; ++i) {
         const TDbfField& field = dbfFields[std::size_t(i)];
-        dbfFieldNames << FromCp1251(field.name, int(strnlen(field.name, 11)));
+        dbfFieldNames << DecodeDbfText(field.name, int(strnlen(field.name, 11)));
     }
     dbfPos += 1;
     dbfDataStart = dbfPos;
@@ -237,12 +251,34 @@ int shp_f20s::ReadShapeRecord(TShpShape& shape) {
     // are stepped over by the record's own content length (16-bit words, big-endian)
     // when it is sane, so that the records behind them stay readable.
     if (shape.type != 0) {
-        const uint32_t words = (uint32_t(head[4]) << 24) | (uint32_t(head[5]) << 16) |
-                               (uint32_t(head[6]) << 8) | uint32_t(head[7]);
-        const qint64 end = qint64(recordStart) + 8 + 2 * qint64(words);
-        if (words >= 2 && end <= size) shpPos = uint32_t(end);
+        const qint64 content = HeaderLength(head + 4);
+        const qint64 end = qint64(recordStart) + 8 + content;
+        if (content >= 4 && end <= size) shpPos = uint32_t(end);
     }
     return 0;
+}
+
+qint64 shp_f20s::AnnouncedLength() {
+    unsigned char head[4];
+    if (!ReadIn(shpFile.get(), 24, head, 4)) return -1;
+    return HeaderLength(head);
+}
+
+qint64 shp_f20s::AnnouncedLength(const QString& shpPath) {
+    QFile f(shpPath);
+    unsigned char head[4];
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(24) || f.read(reinterpret_cast<char*>(head), 4) != 4)
+        return -1;
+    return HeaderLength(head);
+}
+
+bool shp_f20s::RecordCutOff(qint64 at, qint64 announced) {
+    const qint64 size = InputSize(shpFile.get());
+    if (announced <= size) return false;
+    // The record's header: its number and its content length in 16-bit words.
+    unsigned char head[8];
+    if (!ReadIn(shpFile.get(), at, head, 8)) return true;
+    return at + 8 + HeaderLength(head + 4) > size;
 }
 
 int shp_f20s::DbfRecordLength() const {
@@ -286,7 +322,7 @@ int shp_f20s::ReadDbfRecord(QStringList& values) {
         // The padding of a field is blanks: eight at a time, then the rest.
         while (n - from >= 8 && std::memcmp(value + n - 8, "        ", 8) == 0) n -= 8;
         while (n > from && blank(value[n - 1])) --n;
-        values << FromCp1251(value + from, n - from).simplified();
+        values << DecodeDbfText(value + from, n - from).simplified();
         at += length;
     }
     dbfPos += uint32_t(bytes) + 1;

@@ -5,6 +5,7 @@
 #include "model/cp1251.h"
 #include "model/f20sfiles.h"
 
+#include <algorithm>
 #include <cstring>
 
 bool shp_f20s::CarriesHeight(const QString& semantics) {
@@ -25,6 +26,10 @@ int shp_f20s::MakeSemantics(const QString& extra, int mode) {
     semLen = 0;
     const bool attributes = importXar == 1 && (mode == 0 || mode == 1);
     if (attributes) {
+        // The parts and outer contours of one shape read its record again: its values
+        // are counted for replacedChars at the first reading only.
+        const bool counted = int64_t(dbfPos) <= countedRecord_;
+        countedRecord_ = std::max<int64_t>(countedRecord_, dbfPos);
         QStringList values;
         if (ReadDbfRecord(values) != 0) return -1;
         for (int i = 0; i < dbfFieldCount && i < values.size() && i < dbfFieldNames.size(); ++i) {
@@ -45,6 +50,7 @@ int shp_f20s::MakeSemantics(const QString& extra, int mode) {
                 xarLoc[1] = 0;
             }
             if (v.isEmpty()) continue;
+            if (field.code != 0 && !counted) replacedChars += Cp1251Lacks(v);
             if (field.code != 0) {
                 s += QString::number(field.code) + ":" + v + "/";
                 if (objCode.contains(QLatin1String("92000000")) && field.code == 9) s += "179:" + v + "/";

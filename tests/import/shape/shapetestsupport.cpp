@@ -1,9 +1,13 @@
 #include "shapetestsupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -25,14 +29,33 @@ QByteArray RunTool(const QString& program, const QStringList& args) {
     return out;
 }
 
-QString OgrLayer(const QString& folder, const QString& name, const QString& geojson, const QStringList& extra) {
+QString OgrLayer(const QString& folder, const QString& name, const QString& geojson,
+                 const QStringList& extra) {
     const QString json = folder + "/" + name + ".geojson";
     WriteFile(json, geojson.toUtf8());
-    const QString shp = folder + "/" + name + ".shp";
-    QStringList args = {"-q", "-f", "ESRI Shapefile", "-lco", "ENCODING=CP1251"};
-    args << extra << shp << json;
-    RunTool("ogr2ogr", args);
-    return shp;
+    // ogr2ogr runs once per text and options in a test program; the same layer asked
+    // for again is a copy of its files (their bytes do not depend on the layer's name).
+    static QTemporaryDir cache;
+    static QHash<QString, QString> made;  // text and options -> the cached layer's stem
+    const QString key = geojson + QChar(0) + extra.join(QChar(0));
+    QString stem = made.value(key);
+    if (stem.isEmpty()) {
+        stem = cache.path() + "/" + QString::number(made.size()) + "/layer";
+        QDir().mkpath(QFileInfo(stem).absolutePath());
+        QStringList args = {"-q", "-f", "ESRI Shapefile"};
+        if (!extra.join(' ').contains("ENCODING="))
+            args << "-lco"
+                 << "ENCODING=CP1251";
+        args << extra << stem + ".shp" << json;
+        RunTool("ogr2ogr", args);
+        made.insert(key, stem);
+    }
+    for (const char* suffix : {".shp", ".shx", ".dbf", ".prj", ".cpg"}) {
+        const QString to = folder + "/" + name + suffix;
+        QFile::remove(to);
+        if (QFile::exists(stem + suffix)) EXPECT_TRUE(QFile::copy(stem + suffix, to)) << to.toStdString();
+    }
+    return folder + "/" + name + ".shp";
 }
 
 std::vector<DumpedShape> ShpDump(const QString& shp) {

@@ -17,7 +17,8 @@ namespace shapetest {
 QByteArray RunTool(const QString& program, const QStringList& args);
 
 // Writes a GeoJSON text and converts it with ogr2ogr into <folder>/<name>.shp with
-// Windows-1251 attributes; the path of the .shp file.
+// Windows-1251 attributes (another encoding when `extra` holds "-lco ENCODING=..."); the
+// path of the .shp file.
 QString OgrLayer(const QString& folder, const QString& name, const QString& geojson,
                  const QStringList& extra = {});
 

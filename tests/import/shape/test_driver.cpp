@@ -170,6 +170,15 @@ struct ImportRun {
 
 const QString kRule = "===============================================";
 
+// A shape file of no records made from a layer's: its header alone, announcing its
+// 100 bytes (50 words, big-endian).
+QByteArray HeaderAlone(const QString& shp) {
+    QByteArray header = ReadFile(shp).left(100);
+    header[24] = header[25] = header[26] = 0;
+    header[27] = 50;
+    return header;
+}
+
 }  // namespace
 
 TEST(ShapeRun, NewSettingsFileConvertsAndWritesTheProtocol) {
@@ -209,9 +218,16 @@ TEST(ShapeRun, NewSettingsFileConvertsAndWritesTheProtocol) {
         EXPECT_TRUE(protocol.contains(line)) << line.toStdString() << "\n---\n" << protocol.toStdString();
     EXPECT_TRUE(protocol.endsWith(kRule + "\n"));
     EXPECT_TRUE(ReadFile(run.data + "/Report_Shape_file_F20S.txt").startsWith("\r\n"));  // no byte-order mark
-    EXPECT_EQ(run.prompter.Texts(Icon::Information),
+    // The multipoint wells are not in the model: no plain success.
+    const QString wellsLeft = QString::fromUtf8(" Слой ") + wells +
+                              QString::fromUtf8(" не прочитан: шейпы типа 8 не преобразуются; ни одна его запись "
+                                                "не вошла в модель");
+    EXPECT_TRUE(protocol.contains(wellsLeft + "\n")) << protocol.toStdString();
+    EXPECT_EQ(run.prompter.Texts(Icon::Information), QStringList());
+    EXPECT_EQ(run.prompter.Texts(Icon::Warning),
               QStringList{QString::fromUtf8(
-                  "\n Преобразование завершено Сформирована цифровая модель местности формата F20S  ")});
+                  "\n Преобразование завершено Сформирована цифровая модель местности формата F20S  \n") +
+                          wellsLeft});
     EXPECT_TRUE(run.prompter.Texts(Icon::Critical).isEmpty());
     ASSERT_FALSE(run.progress.empty());
     EXPECT_EQ(run.progress.front().first, QString::fromUtf8("Импорт из формата Shape... %p%"));
@@ -237,7 +253,7 @@ TEST(ShapeRun, ExistingFileAsksOnlyForUnknownLayersAndSkipsLayersWithoutSettings
     const QString tracks = run.Layer("tracks", kRoads);
     QFile::remove(run.data + "/tracks.prj");  // unknown: asked in the second pass
     const QString empty = run.data + "/empty.shp";
-    WriteFile(empty, ReadFile(roads).left(100));
+    WriteFile(empty, HeaderAlone(roads));
     {
         // An entry for "mainroads" only; "roads" must not take it.
         QSettings s(run.Ini(), QSettings::IniFormat);
@@ -611,6 +627,108 @@ TEST(ShapeRun, UnreadLayerIsNoPlainSuccess) {
         EXPECT_TRUE(
             protocol.contains(error + "\n" + unread + "\n\n Преобразование завершено\n" + kRule + "\n"))
             << protocol.toStdString();
+    }
+}
+
+// A layer left out of the model, or read only in part, whatever the cause, ends the run
+// with the warning box and a protocol line naming the layer and why; a layer that is
+// really empty (its header announces no records) is no loss. The second layer of a run
+// over two roads:
+TEST(ShapeRun, SkippedOrCutLayerIsNoPlainSuccess) {
+    struct Case {
+        const char* name;
+        // Makes the second layer (or changes the one given) and the run's answers; its path.
+        std::function<QString(ImportRun&, const QString& tracks)> prepare;
+        // The line behind the layer's path, given the run and the length the layer's
+        // header announces; none: a plain success.
+        std::function<QString(const ImportRun&, qint64 announced)> tells;
+        int objects;  // in the output, the frame included
+        QStringList critical;
+    };
+    const auto cut = [](qint64 keep) {
+        return [keep](ImportRun&, const QString& tracks) {
+            WriteFile(tracks, ReadFile(tracks).left(int(keep)));
+            return tracks;
+        };
+    };
+    const auto shortfall = [](int read) {
+        return [read](const ImportRun&, qint64 announced) {
+            return QString::fromUtf8(" прочитан не полностью: прочитано записей %1 из 2 по файлу dBASE; длина "
+                                     "файла %2 байт, по заголовку %3 байт")
+                .arg(read)
+                .arg(read == 0 ? 100 : 100 + 104 + 20)
+                .arg(announced);
+        };
+    };
+    const auto unread = [](const QString& why) {
+        return QString::fromUtf8(" не прочитан: ") + why + QString::fromUtf8("; ни одна его запись не вошла в модель");
+    };
+    const auto because = [&](const char* why) {
+        return [why, unread](const ImportRun&, qint64) { return unread(QString::fromUtf8(why)); };
+    };
+    const Case cases[] = {
+        {"whole", [](ImportRun&, const QString& t) { return t; }, {}, 5, {}},
+        {"empty: its header announces no records",
+         [](ImportRun&, const QString& t) {
+             WriteFile(t, HeaderAlone(t));
+             return t;
+         },
+         {}, 3, {}},
+        {"cut to its header", cut(100), shortfall(0), 3, {}},
+        // The first road's record: 8 bytes of record header, 44 of type, box and counts,
+        // a part start and three points.
+        {"cut inside its second record", cut(100 + 104 + 20), shortfall(1), 4, {}},
+        {"coordinate system without a transform",
+         [](ImportRun& r, const QString&) {
+             // UTM coordinates on the Krassowsky spheroid: SK-42 has no UTM row.
+             const QString t = OgrLayer(r.data, "utm", QString::fromUtf8(kRoads), {"-t_srs", "EPSG:32637"});
+             QByteArray prj = ReadFile(r.data + "/utm.prj");
+             EXPECT_TRUE(prj.contains("SPHEROID[\"WGS_1984\"")) << prj.data();
+             prj.replace("SPHEROID[\"WGS_1984\"", "SPHEROID[\"Krassowsky_1940\"");
+             WriteFile(r.data + "/utm.prj", prj);
+             return t;
+         },
+         because("система координат шейпфайла не обрабатывается"), 3,
+         {QString::fromUtf8(" Система координат шейпфайла не обрабатывается ")}},
+        {"no entry in the settings file",
+         [](ImportRun& r, const QString& t) {
+             r.dialogs.layers.back().accept = false;
+             return t;
+         },
+         [unread](const ImportRun& r, qint64) {
+             return unread(QString::fromUtf8("в файле настроек %1 нет данных для слоя").arg(r.Ini()));
+         },
+         3, {}},
+        {"a shape type the converter does not take",
+         [](ImportRun& r, const QString&) { return r.Layer("wells", kWells); },
+         because("шейпы типа 8 не преобразуются"), 3, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportRun run;
+        const QString roads = run.Layer("roads", kRoads);
+        for (int i = 0; i < 2; ++i)
+            run.dialogs.layers.push_back({true, false, QString::fromUtf8("311200002: Дорога"), {9, 0}, ""});
+        const QString tracks = run.Layer("tracks", kRoads);
+        const qint64 announced = ReadFile(tracks).size();
+        const QString second = c.prepare(run, tracks);
+        run.dialogs.input.path = run.Ini();
+        run.prompter.nameLists.push_back({roads, second});
+        run.AcceptOutput();
+        EXPECT_EQ(run.Menu(), 0);
+        EXPECT_EQ(run.OutObjects(), c.objects);
+        const QString line = c.tells ? QString::fromUtf8(" Слой ") + second + c.tells(run, announced) : QString();
+        const QString made = QString::fromUtf8(
+            "\n Преобразование завершено Сформирована цифровая модель местности формата F20S  ");
+        EXPECT_EQ(run.prompter.Texts(Icon::Information), line.isEmpty() ? QStringList{made} : QStringList());
+        EXPECT_EQ(run.prompter.Texts(Icon::Warning), line.isEmpty() ? QStringList() : QStringList{made + "\n" + line});
+        QStringList critical;
+        for (const QString& text : c.critical) critical << text + second;
+        EXPECT_EQ(run.prompter.Texts(Icon::Critical), critical);
+        const QString protocol = run.Protocol();
+        if (!line.isEmpty())
+            EXPECT_TRUE(protocol.contains(line + "\n")) << protocol.toStdString();
+        EXPECT_TRUE(protocol.endsWith(QString::fromUtf8("\n Преобразование завершено\n") + kRule + "\n"));
     }
 }
 
