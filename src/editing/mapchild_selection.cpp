@@ -357,7 +357,7 @@ void MapChild::slotmovetoPoin() {
 
 void MapChild::editSelectObjOfOneType() {
     TMap* map = AsMap(adminMaps->GetActiveMapAt(pressPoint));
-    const auto* current = dynamic_cast<const TVObj*>(currentObj);
+    const auto* current = dynamic_cast<const TVObj*>(currentObj.get());
     if (!current || !map) return;
     const std::string code = current->Code;
     const char kind = current->Kind;
@@ -367,7 +367,7 @@ void MapChild::editSelectObjOfOneType() {
 }
 
 void MapChild::editchangeroute() {
-    if (!currentObj || !MapOfPlane(PlaneOf(currentObj))) return;
+    if (!currentObj || !MapOfPlane(PlaneOf(currentObj.get()))) return;
     inputPoints.clear();
     selectedObjs.append(currentObj->Clone());
     editEngine->ReverseDirection(selectedObjs);
@@ -386,8 +386,8 @@ void MapChild::editscaleMinus() {
 }
 
 void MapChild::ScaleCaption(int direction) {
-    const auto* current = dynamic_cast<const TVObj*>(currentObj);
-    TPlane* plane = PlaneOf(currentObj);
+    const auto* current = dynamic_cast<const TVObj*>(currentObj.get());
+    TPlane* plane = PlaneOf(currentObj.get());
     TMap* map = MapOfPlane(plane);
     if (!current || !plane || !map) return;
     TVObj* live = plane->FindObjectByNumber(current->Number);
@@ -453,8 +453,11 @@ void MapChild::editsprav() {
     if (!currentObj) return;
     TMapObjectChooser* chooser = ObjectChooser();
     if (!chooser) return;
+    // Held through the dialog's own event loop, whatever becomes of currentObj there.
+    const std::shared_ptr<TObj> shown = currentObj;
     TObj* chosen = nullptr;
-    if (chooser->ChooseObject(this, QVector<TObj*>{currentObj}, &chosen) && chosen) currentObj = chosen;
+    if (chooser->ChooseObject(this, QVector<TObj*>{shown.get()}, &chosen) && chosen)
+        currentObj = chosen == shown.get() ? shown : ShareOrCopy(chosen);
 }
 
 void MapChild::editmodif() {
@@ -463,7 +466,7 @@ void MapChild::editmodif() {
     if (!currentObj) return;
     inputPoints.clear();
     selectedObjs.append(currentObj->Clone());
-    if (auto* v = dynamic_cast<TVObj*>(currentObj)) inputPoints = ScenePoints(this, *v);
+    if (auto* v = dynamic_cast<TVObj*>(currentObj.get())) inputPoints = ScenePoints(this, *v);
     LeaveViewToolKeepingCurrent(this);
     pointEntryStarted = false;
     editStep = 2;

@@ -193,6 +193,10 @@ public:
     // Opens the object information dialog on the identify hits; an accepted object
     // becomes currentObj and the other hits are hidden.
     void ShowObjectInfo();
+    // The window's own share of an object it handed out (the current object or a hit),
+    // else a new copy of it; null for null. The chooser and its dialog get plain
+    // pointers; what they answer goes back into currentObj through this.
+    std::shared_ptr<TObj> ShareOrCopy(TObj* obj) const;
     // Ends the blink of found objects: the timer stops and the selection is drawn
     // highlighted again. The search windows call it when they close.
     void StopFoundBlink();
@@ -535,6 +539,8 @@ public slots:
     bool RefreshActiveMap(TObj* map);
     void RefreshMapsbyID(QVector<TObj*>* VecObj);
 
+    // Makes the object current (its share when the window handed it out, see
+    // ShareOrCopy) and hides every other hit.
     void GetCurrentObj(TObj* obj);
 
     void sliderUp(int act = 0);
@@ -589,7 +595,11 @@ public:
     bool showPointOps = false;
     QVector<TObj*> foundObjs;
     QPointF editPressPoint;
-    TObj* currentObj = nullptr;  // not owned
+    // The object of the current operation: always a copy, never a map's own object (a
+    // hit of the pick tool, or a copy the window made). A hit is shared with the stack's
+    // hit list, so emptying or replacing that list (the tool switched off, a task or a
+    // new pick started, a map removed) never frees an object the window still uses.
+    std::shared_ptr<TObj> currentObj;
     TMtr* readoutMatrix = nullptr;
     QVector<TMtr*> reliefMatrices;  // owned
     QVector<TMtr*> otherMatrices;   // owned
@@ -728,6 +738,9 @@ private:
     void SendPrompt(const QString& text) { emit SendStatusBar(text, 0); }
     // ClosePalitra's work; with `blankPrompt` false status field 0 keeps its text.
     void LeavePalette(bool blankPrompt);
+    // The chooser on the hits; what it takes becomes currentObj, and the other hits are
+    // hidden. False when nothing was taken.
+    bool ChooseAmongHits();
     // Clears a map's render image and draws the map into it.
     bool RenderInto(TObj* map, QImage* image, bool clear);
     // Re-renders around the view when it has left the rendered area; true when it did.

@@ -233,7 +233,7 @@ struct DemoDesk {
         chooser.sheet = obj->OwnerMap();
         chooser.number = obj->Number;
         Click(At(at.value_or(obj->GetFirstPnt())));
-        auto* current = dynamic_cast<TVObj*>(Child()->currentObj);
+        auto* current = dynamic_cast<TVObj*>(Child()->currentObj.get());
         return current && current->Number == obj->Number;
     }
     // The context menu at the object's first point (or the given one), and its item of
@@ -884,7 +884,7 @@ TEST_F(RealSheetCommands, TemplateCaptionIsDrawnAndPickedAtItsText) {
             });
             d.Click(d.Child()->mapToScene(*ink));
         }
-        auto* picked = dynamic_cast<TVObj*>(d.Child()->currentObj);
+        auto* picked = dynamic_cast<TVObj*>(d.Child()->currentObj.get());
         ASSERT_NE(picked, nullptr) << "listed: " << listed.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(picked->Number, caption->Number)
             << "listed: " << listed.join(QLatin1Char(' ')).toStdString();
