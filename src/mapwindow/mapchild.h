@@ -741,6 +741,12 @@ private:
     // The chooser on the hits; what it takes becomes currentObj, and the other hits are
     // hidden. False when nothing was taken.
     bool ChooseAmongHits();
+    // Before the selection menu of a right press: an object at the point that is neither
+    // the current object nor selected becomes the current object alone, as a pick makes
+    // it (the chooser asks among several); the press on one of those, or on no object,
+    // keeps them and the hit list. False, with nothing changed, when the chooser took
+    // nothing.
+    bool TakeObjectAt(QPointF scenePoint);
     // Clears a map's render image and draws the map into it.
     bool RenderInto(TObj* map, QImage* image, bool clear);
     // Re-renders around the view when it has left the rendered area; true when it did.

@@ -139,6 +139,41 @@ bool MapChild::ChooseAmongHits() {
     return taken;
 }
 
+bool MapChild::TakeObjectAt(QPointF scenePoint) {
+    std::vector<std::shared_ptr<TObj>> before = adminMaps->hits;
+    const int n = adminMaps->IdentifyAt(scenePoint, true);
+    // The same object of the map: a copy made by another hit test, or a selected copy.
+    auto sameObject = [](const TObj* a, const TObj* b) {
+        return a && b && a->Parent == b->Parent && ObjectNumber(a) == ObjectNumber(b) && ObjectNumber(a) > 0;
+    };
+    bool known = n == 0;
+    for (const auto& hit : adminMaps->hits) {
+        if (sameObject(hit.get(), currentObj.get())) known = true;
+        for (const TObj* selected : selectedObjs)
+            if (sameObject(hit.get(), selected)) known = true;
+    }
+    if (known) {
+        adminMaps->hits = std::move(before);
+        return true;
+    }
+    std::shared_ptr<TObj> taken = adminMaps->hits.front();
+    if (n > 1) {
+        const std::shared_ptr<TObj> current = currentObj;
+        taken = ChooseAmongHits() ? currentObj : nullptr;
+        currentObj = current;
+    }
+    if (!taken) {
+        // Nothing chosen: everything stays as it was, and no menu comes.
+        adminMaps->hits = std::move(before);
+        return false;
+    }
+    StopFoundBlink();
+    ClearSelection();
+    currentObj = std::move(taken);
+    scene->update();
+    return true;
+}
+
 void MapChild::StopFoundBlink() {
     blinkTimer.stop();
     blinkPhase = true;
@@ -216,6 +251,9 @@ void MapChild::mousePressEvent(QMouseEvent* event) {
                 scene->update();
                 return;
             }
+            // The menu acts on what was pressed: another object than the current or a
+            // selected one is picked first.
+            if (!TakeObjectAt(p)) return;
             const QPoint global = event->globalPosition().toPoint();
             if (IsGroupObject(currentObj.get()))
                 ContextMenuGroupObj(global);

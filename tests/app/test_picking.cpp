@@ -4,13 +4,17 @@
 //   switched off from the menu, with Ctrl+A or with its tool bar button, by a measuring
 //   task or the heights read-out, by a raster removed in "Список карт", and then the
 //   object used (under the checked build a read of a freed object ends the program);
-// - a pick leaves every object drawn.
+// - a pick leaves every object drawn;
+// - the selection menu acts on the object right-clicked, not on a selection left from
+//   before (the copy "Вставка(тиражирование)" leaves selected), and the sheets opened
+//   again hold what it did.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -28,6 +32,7 @@
 
 #include "app/brevane.h"
 #include "demoworld.h"
+#include "editengine/tmapeditor.h"
 #include "filedialoganswers.h"
 #include "inspect/qdialogobjinfo.h"
 #include "inspect/windowlayer.h"
@@ -35,6 +40,8 @@
 #include "mapwindow/qadminmaps.h"
 #include "menuclicks.h"
 #include "model/tmap.h"
+#include "model/tplane.h"
+#include "model/treg.h"
 #include "model/tvobj.h"
 #include "support/scriptedprompter.h"
 
@@ -349,6 +356,200 @@ TEST(Picking, APickLeavesEveryObjectDrawn) {
         ASSERT_GT(inked, 80);
         EXPECT_GT(Inked(d.Shot(), at), inked * 3 / 4) << "drawn anew, less is drawn about the point";
     }
+}
+
+// A line of a road or railway that the hit test finds alone at a point of the viewport.
+struct LineAt {
+    QPoint at{-1, -1};
+    int number = 0;
+    TMap* sheet = nullptr;
+    bool Found() const { return at.x() >= 0; }
+    TVObj* Live() const { return sheet ? sheet->FindObjectByNumber(number) : nullptr; }
+};
+
+LineAt FindLoneLine(PickDesk& d, const LineAt* other = nullptr) {
+    LineAt found;
+    found.at = d.FindPoint([&found, other](const std::vector<std::shared_ptr<TObj>>& hits) {
+        const auto* hit = hits.size() == 1 ? dynamic_cast<const TVObj*>(hits.front().get()) : nullptr;
+        if (!hit || hit->Kind != '2' || hit->Code.str().rfind('6', 0) != 0) return false;
+        if (other && hit->Number == other->number && hit->OwnerMap() == other->sheet) return false;
+        found.number = hit->Number;
+        found.sheet = hit->OwnerMap();
+        return true;
+    });
+    return found;
+}
+
+// The layer "Подписи" made active in every sheet of the region, as the layers dock does.
+void ActivateCaptionLayers(PickDesk& d) {
+    auto* region = dynamic_cast<TReg*>(d.child->adminMaps->GetMainMap());
+    for (int i = 0; region && i < region->Size(); ++i)
+        if (auto* sheet = dynamic_cast<TMap*>(region->At(i)))
+            for (int k = 0; k < sheet->Size(); ++k)
+                if (auto* plane = dynamic_cast<TPlane*>(sheet->At(k)))
+                    plane->SetActive(plane->GetCode() == "90000000");
+}
+
+// The live objects of a layer.
+int LiveIn(const TPlane* plane) {
+    int n = 0;
+    for (int k = 0; plane && k < plane->Size(); ++k)
+        if (auto* o = dynamic_cast<const TVObj*>(plane->At(k)); o && !o->Deleted) ++n;
+    return n;
+}
+
+// The live objects of the active layers of all sheets.
+int LiveInActiveLayers(PickDesk& d) {
+    int n = 0;
+    auto* region = dynamic_cast<TReg*>(d.child->adminMaps->GetMainMap());
+    for (int i = 0; region && i < region->Size(); ++i)
+        if (auto* sheet = dynamic_cast<TMap*>(region->At(i))) n += LiveIn(sheet->GetActivePlane());
+    return n;
+}
+
+// The user's way to the state of the report: a road picked alone and copied in place
+// with "Вставка(тиражирование)" of its right-click menu (the copy goes into the active
+// layer and stays selected), another road found to right-click next.
+struct PastedDesk : PickDesk {
+    LineAt copied, other;
+    bool Paste() {
+        if (!Ready()) return false;
+        ActivateCaptionLayers(*this);
+        // Zoomed out a step, the roads come into view.
+        if (!Wheel(child->viewport()->rect().center(), -1)) return false;
+        copied = FindLoneLine(*this);
+        if (!copied.Found()) return false;
+        other = FindLoneLine(*this, &copied);
+        if (!other.Found()) return false;
+        Key(Qt::Key_A, Qt::ControlModifier);
+        QTest::mouseClick(child->viewport(), Qt::LeftButton, {}, copied.at);
+        const int before = LiveInActiveLayers(*this);
+        MenuChoice paste(QStringLiteral("Вставка(тиражирование)"));
+        apptest::RightClick(child->viewport(), copied.at, paste);
+        return paste.chosen && LiveInActiveLayers(*this) == before + 1 && child->selectedObjs.size() == 1;
+    }
+    // A right click on the other road and the entry of the menu that comes up.
+    bool OnOther(const char* entry) {
+        MenuChoice choice(QString::fromUtf8(entry));
+        apptest::RightClick(child->viewport(), other.at, choice);
+        return choice.chosen;
+    }
+};
+
+// "Перенос в активный слой" on another road than the copy "Вставка(тиражирование)"
+// left selected: the road is transferred, not the copy (which is told to be in the
+// layer already), and the files opened again hold it in the layer.
+TEST(Picking, TransferIntoTheActiveLayerActsOnTheRoadRightClicked) {
+    PastedDesk d;
+    ASSERT_TRUE(d.Paste());
+    TVObj* road = d.other.Live();
+    ASSERT_NE(road, nullptr);
+    const std::string code = road->Code;
+    const std::vector<double> points = ReadAllMetric(*road);
+    TPlane* from = road->OwnerPlane();
+    TPlane* into = d.other.sheet->GetActivePlane();
+    ASSERT_NE(from, into);
+    const int inFrom = LiveIn(from), inInto = LiveIn(into);
+    d.said->shown.clear();
+
+    ASSERT_TRUE(d.OnOther("Перенос в активный слой"));
+    QStringList boxes;
+    for (const auto& box : d.said->shown) boxes << box.text;
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+    EXPECT_TRUE(road->Deleted);
+    EXPECT_EQ(LiveIn(from), inFrom - 1);
+    EXPECT_EQ(LiveIn(into), inInto + 1);
+    EXPECT_EQ(d.w->statusField0->text(), QString::fromUtf8("Перенесено в слой «Подписи» объектов: 1"));
+
+    // The region opened again from its files: the road is in "Подписи", where it was.
+    const QString sheetFile = QString::fromStdString(d.other.sheet->GetFileName());
+    ASSERT_TRUE(sheetFile.startsWith(QString::fromStdString(d.demo.dir.Path()))) << "not the desk's own copy";
+    d.w->mdiArea->closeAllSubWindows();
+    QApplication::processEvents();
+    d.child = apptest::OpenMap(*d.w, d.demo.Region());
+    ASSERT_NE(d.child, nullptr);
+    auto* region = dynamic_cast<TReg*>(d.child->adminMaps->GetMainMap());
+    ASSERT_NE(region, nullptr);
+    TMap* sheet = nullptr;
+    for (int i = 0; i < region->Size(); ++i)
+        if (auto* m = dynamic_cast<TMap*>(region->At(i));
+            m && QString::fromStdString(m->GetFileName()) == sheetFile)
+            sheet = m;
+    ASSERT_NE(sheet, nullptr);
+    int inLayer = 0, elsewhere = 0;
+    for (int k = 0; k < sheet->Size(); ++k) {
+        auto* plane = dynamic_cast<TPlane*>(sheet->At(k));
+        for (int i = 0; plane && i < plane->Size(); ++i) {
+            auto* o = dynamic_cast<TVObj*>(plane->At(i));
+            if (!o || o->Deleted || o->Code.str() != code || ReadAllMetric(*o) != points) continue;
+            ++(plane->GetCode() == "90000000" ? inLayer : elsewhere);
+        }
+    }
+    EXPECT_EQ(inLayer, 1);
+    EXPECT_EQ(elsewhere, 0);
+}
+
+// Every entry of the selection menu acts on the road right-clicked while the copy of
+// another is selected (those that the filled clipboard leaves enabled; the cheap ones).
+TEST(Picking, TheSelectionMenuActsOnTheObjectRightClicked) {
+    struct Row {
+        const char* entry;
+        std::function<void(PastedDesk&, TVObj& road, const std::vector<double>& points)> check;
+    };
+    const Row rows[] = {
+        {"Удаление ",
+         [](PastedDesk& d, TVObj& road, const std::vector<double>&) {
+             EXPECT_TRUE(road.Deleted);
+             EXPECT_FALSE(d.copied.Live()->Deleted);
+         }},
+        {"Изменить направление цифрования",
+         [](PastedDesk&, TVObj& road, const std::vector<double>& points) {
+             std::vector<double> reversed;
+             for (size_t i = points.size(); i >= 2; i -= 2)
+                 reversed.insert(reversed.end(), {points[i - 2], points[i - 1]});
+             EXPECT_EQ(ReadAllMetric(road), reversed);
+         }},
+        {"Выделение объектов одного типа",
+         [](PastedDesk& d, TVObj& road, const std::vector<double>&) {
+             ASSERT_FALSE(d.child->selectedObjs.isEmpty());
+             bool hasRoad = false;
+             for (TObj* o : d.child->selectedObjs) {
+                 auto* v = dynamic_cast<TVObj*>(o);
+                 ASSERT_NE(v, nullptr);
+                 EXPECT_EQ(v->Code.str(), road.Code.str());
+                 hasRoad = hasRoad || v->Number == road.Number;
+             }
+             EXPECT_TRUE(hasRoad);
+         }},
+        {"Вставка(тиражирование)",
+         [](PastedDesk& d, TVObj& road, const std::vector<double>& points) {
+             int copies = 0;
+             auto* region = dynamic_cast<TReg*>(d.child->adminMaps->GetMainMap());
+             for (int i = 0; region && i < region->Size(); ++i) {
+                 auto* sheet = dynamic_cast<TMap*>(region->At(i));
+                 TPlane* layer = sheet ? sheet->GetActivePlane() : nullptr;
+                 for (int k = 0; layer && k < layer->Size(); ++k)
+                     if (auto* o = dynamic_cast<TVObj*>(layer->At(k));
+                         o && !o->Deleted && o->Code.str() == road.Code.str() && ReadAllMetric(*o) == points)
+                         ++copies;
+             }
+             EXPECT_EQ(copies, 1);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.entry);
+        PastedDesk d;
+        ASSERT_TRUE(d.Paste());
+        TVObj* road = d.other.Live();
+        ASSERT_NE(road, nullptr);
+        const std::vector<double> points = ReadAllMetric(*road);
+        ASSERT_TRUE(d.OnOther(row.entry));
+        row.check(d, *road, points);
+    }
+    // "Справка " shows the road, not the copy.
+    PastedDesk d;
+    ASSERT_TRUE(d.Paste());
+    EXPECT_EQ(d.ReferenceAt(d.other.at), QString::number(d.other.number));
 }
 
 }  // namespace test_picking_cases
