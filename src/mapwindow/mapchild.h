@@ -738,6 +738,8 @@ private:
     void SendPrompt(const QString& text) { emit SendStatusBar(text, 0); }
     // ClosePalitra's work; with `blankPrompt` false status field 0 keeps its text.
     void LeavePalette(bool blankPrompt);
+    // Empties the hit list as the pick tool is left, and repaints.
+    void DropHits();
     // The chooser on the hits; what it takes becomes currentObj, and the other hits are
     // hidden. False when nothing was taken.
     bool ChooseAmongHits();

@@ -41,7 +41,7 @@ void MapChild::slotSetMode(ModeFun mode) {
         default:
             SetViewCursor(Qt::ArrowCursor);
             SendPrompt(tr(" "));
-            if (modeFun == ModeFun::PickObjects) adminMaps->ClearHits();
+            if (modeFun == ModeFun::PickObjects) DropHits();
             break;
     }
     modeFun = mode;
@@ -200,7 +200,13 @@ void MapChild::LeavePalette(bool blankPrompt) {
     specInputKind = ModeSpecInput::None;
     SetViewCursor(Qt::ArrowCursor);
     if (blankPrompt) SendPrompt(tr(" "));
-    if (modeFun == ModeFun::PickObjects) adminMaps->ClearHits();
+    if (modeFun == ModeFun::PickObjects) DropHits();
     modeFun = ModeFun::None;
     emit changeMode(0);
+}
+
+void MapChild::DropHits() {
+    adminMaps->ClearHits();
+    // The picks drawn over the map go from the screen too.
+    scene->update();
 }

@@ -19,6 +19,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
@@ -165,10 +166,16 @@ struct PickDesk {
         QApplication::sendEvent(child->viewport(), &e);
         return apptest::SpinUntil([&] { return child->displayScale != scale; }, 20000);
     }
-    // The active map window as the user sees it, once the events waiting are done.
+    // The map window's viewport as the screen shows it, once the events waiting are done:
+    // what was last painted there, not a fresh rendering.
     QImage Shot() const {
         for (int i = 0; i < 10; ++i) QApplication::processEvents();
-        return child->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint at = child->viewport()->mapTo(w.get(), QPoint(0, 0));
+        const QSize size = child->viewport()->size();
+        return w->screen()
+            ->grabWindow(w->winId(), at.x(), at.y(), size.width(), size.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
     }
 };
 
@@ -307,8 +314,9 @@ int Inked(const QImage& shot, QPoint at) {
 
 // A pick of a forest alone, and one where the press hits a forest among other objects
 // and the information dialog chooses it ("Выбор", the other hits hidden): the pick is
-// drawn; the tool switched off, the picture is the one before the pick; the map drawn
-// anew (zoomed in and back), everything about the point is drawn as before.
+// drawn; the tool switched off, the screen shows the picture of before the pick (the
+// highlight stayed there until something else repainted); the map drawn anew (zoomed in
+// and back), everything about the point is drawn as before.
 TEST(Picking, APickLeavesEveryObjectDrawn) {
     PickDesk d;
     ASSERT_TRUE(d.Ready());
