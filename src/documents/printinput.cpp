@@ -40,7 +40,7 @@ void TPrintInput::PickPrintObject(MapChild* window) {
     if (!window || !window->currentObj) return;
     PreviewDialog* dialog = PreviewOf(window);
     if (int(window->modeFunTask) == int(ModeFunTask::PrintFragment) && dialog)
-        dialog->SetPrintObject(window->currentObj);
+        dialog->SetPrintObject(window->currentObj.get());
 }
 
 bool TPrintInput::WaitsForFragment(MapChild* window) {

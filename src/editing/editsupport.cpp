@@ -15,16 +15,7 @@ namespace editsupport {
 
 void Prompt(MapChild* w, const QString& text) { emit w->SendStatusBar(text, 0); }
 
-void ResetViewTool(MapChild* w) {
-    std::shared_ptr<TObj> current;
-    for (const auto& hit : w->adminMaps->hits)
-        if (hit.get() == w->currentObj) current = hit;
-    w->slotSetMode(ModeFun::None);
-    if (!current) return;
-    for (const auto& hit : w->adminMaps->hits)
-        if (hit == current) return;
-    w->adminMaps->hits.push_back(current);
-}
+void ResetViewTool(MapChild* w) { w->slotSetMode(ModeFun::None); }
 
 void EndAfterReset(MapChild* w, int result) {
     ResetViewTool(w);
@@ -69,7 +60,7 @@ void ExpandSelection(MapChild* w) {
 }
 
 void GroupFill(MapChild* w, const TObj* current) {
-    if (!current) current = w->currentObj;
+    if (!current) current = w->currentObj.get();
     if (!w->selectedObjs.isEmpty() || !current) return;
     w->selectedObjs.append(current->Clone());
     ExpandSelection(w);

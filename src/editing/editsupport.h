@@ -13,8 +13,8 @@ class TPlane;
 namespace editsupport {
 
 void Prompt(MapChild* window, const QString& text);
-// Leaves the view tool; the identify hit that is the current object is kept, so the
-// current object stays valid until the operation ends.
+// Leaves the view tool. The hit list goes; the current object, which shares its copy,
+// stays until the operation ends.
 void ResetViewTool(MapChild* window);
 void EndAfterReset(MapChild* window, int result);
 // An information box titled "ТЕРВАН", through the window's prompter when it has one.

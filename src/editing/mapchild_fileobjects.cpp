@@ -142,12 +142,12 @@ void MapChild::AddPointOfFile() {
 
 void MapChild::editreplaceSign() {
     if (!currentObj) return;
-    // The current object is usually an identify hit, which goes when the tactical dock
-    // takes over; the copy lives until the replacement.
+    // The current object is usually an identify hit; the copy of its own lives until
+    // the replacement whatever becomes of the hit list meanwhile.
     replaceCopy.reset(currentObj->Clone());
     emit vvodspecUZ();
     emit SendStatusBar(tr("Выберите знак"), 0);
-    currentObj = replaceCopy.get();
+    currentObj = replaceCopy;
     emit sigObjOTOReplace(1);
 }
 

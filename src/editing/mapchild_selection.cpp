@@ -5,6 +5,7 @@
 
 #include <QGraphicsScene>
 #include <QMessageBox>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "model/tf20map.h"
 #include "model/tmap.h"
 #include "model/tplane.h"
+#include "model/treg.h"
 #include "model/tresfstore.h"
 #include "model/tuserprompter.h"
 #include "model/tvobj.h"
@@ -62,6 +64,17 @@ QVector<QPointF> ScenePoints(MapChild* w, const TVObj& obj) {
     return out;
 }
 
+// The map that takes an object's copy when `at` is the active map where the object is:
+// the object's own sheet when both are sheets of one region (where sheets meet, a
+// point lies in both, and the first sheet found need not hold the object), else `at`.
+TMap* OwnSheetOr(TMap* at, const TObj* obj) {
+    TMap* own = MapOfPlane(PlaneOf(obj));
+    if (own && at && own != at && own->Parent && own->Parent == at->Parent &&
+        dynamic_cast<TReg*>(own->Parent))
+        return own;
+    return at;
+}
+
 // The map a paste goes to. At a point: the active map there. In place (the null point):
 // the active map at the first source's own place, so that the copies of a region's
 // objects go into the sheet the objects lie in and not into the region's first sheet;
@@ -73,7 +86,7 @@ TMap* PasteTarget(MapChild* w, QPointF point) {
         if (!source) continue;
         double sx = 0, sy = 0;
         w->MapToScene(source->FirstPnt.X, source->FirstPnt.Y, &sx, &sy);
-        if (TMap* at = AsMap(w->adminMaps->GetActiveMapAt(QPointF(sx, sy)))) return at;
+        if (TMap* at = AsMap(w->adminMaps->GetActiveMapAt(QPointF(sx, sy)))) return OwnSheetOr(at, source);
         break;
     }
     return AsMap(w->adminMaps->GetActiveVectorMap());
@@ -230,32 +243,58 @@ void MapChild::editdel() {
 }
 
 void MapChild::editduplicat() {
-    TMap* map = AsMap(adminMaps->GetActiveMapAt(pressPoint));
+    TMap* pressed = AsMap(adminMaps->GetActiveMapAt(pressPoint));
     int code = 1;
     QString done;
-    if (map) {
+    if (pressed) {
         if (currentObj) SingleFill(this);
-        TPlane* active = map->GetActivePlane();
-        if (!active) {
-            // The operation stays open: the user sets a layer and chooses again.
-            CommandInformation(this, tr("Укажите активный слой"));
-            return;
+        // Each object goes into the active layer of the map that holds it (see
+        // OwnSheetOr); the maps in the order of their first object.
+        std::vector<std::pair<TMap*, TMapEditor::Selection>> byMap;
+        for (TObj* obj : selectedObjs) {
+            TMap* map = OwnSheetOr(pressed, obj);
+            auto entry =
+                std::find_if(byMap.begin(), byMap.end(), [map](const auto& e) { return e.first == map; });
+            if (entry == byMap.end()) entry = byMap.insert(byMap.end(), {map, {}});
+            entry->second.push_back(obj);
         }
-        code = editEngine->MoveToActiveLayer(map, selectedObjs, active);
+        if (byMap.empty()) byMap.push_back({pressed, {}});
+        for (const auto& [map, objs] : byMap)
+            if (!map->GetActivePlane()) {
+                // The operation stays open: the user sets a layer and chooses again.
+                CommandInformation(this, tr("Укажите активный слой"));
+                return;
+            }
+        code = 0;
+        std::vector<int32_t> touched;
+        TPlane* active = nullptr;
+        for (const auto& [map, objs] : byMap) {
+            active = map->GetActivePlane();
+            const int r = editEngine->MoveToActiveLayer(map, objs, active);
+            if (r < 0) {
+                code = r;
+                break;
+            }
+            if (r > 0) code = 1;
+            touched.insert(touched.end(), editEngine->touchedNumbers.begin(),
+                           editEngine->touchedNumbers.end());
+        }
         if (code == 0) {
             // Nothing was transferred: every object lies in the active layer already, or
             // none is in the map any more.
-            bool alreadyThere = false;
+            const TPlane* already = nullptr;
             for (const TObj* obj : selectedObjs)
-                if (PlaneOf(obj) == active) alreadyThere = true;
-            EditErrorDialog(alreadyThere ? tr("Операция не выполнена: объект уже находится в активном слое %1")
-                                               .arg(editsupport::LayerName(active))
-                                         : tr("Операция не выполнена: ") + GetErrorText(kErrNoObject));
+                if (const TPlane* plane = PlaneOf(obj);
+                    plane && plane == OwnSheetOr(pressed, obj)->GetActivePlane())
+                    already = plane;
+            EditErrorDialog(already ? tr("Операция не выполнена: объект уже находится в активном слое %1")
+                                          .arg(editsupport::LayerName(already))
+                                    : tr("Операция не выполнена: ") + GetErrorText(kErrNoObject));
         }
         if (code > 0)
             done = tr("Перенесено в слой %1 объектов: %2")
                        .arg(editsupport::LayerName(active))
-                       .arg(editEngine->touchedNumbers.size());
+                       .arg(touched.size());
     }
     slotSetMode(ModeFun::None);
     FinishEditOp(code);
@@ -357,7 +396,7 @@ void MapChild::slotmovetoPoin() {
 
 void MapChild::editSelectObjOfOneType() {
     TMap* map = AsMap(adminMaps->GetActiveMapAt(pressPoint));
-    const auto* current = dynamic_cast<const TVObj*>(currentObj);
+    const auto* current = dynamic_cast<const TVObj*>(currentObj.get());
     if (!current || !map) return;
     const std::string code = current->Code;
     const char kind = current->Kind;
@@ -367,7 +406,7 @@ void MapChild::editSelectObjOfOneType() {
 }
 
 void MapChild::editchangeroute() {
-    if (!currentObj || !MapOfPlane(PlaneOf(currentObj))) return;
+    if (!currentObj || !MapOfPlane(PlaneOf(currentObj.get()))) return;
     inputPoints.clear();
     selectedObjs.append(currentObj->Clone());
     editEngine->ReverseDirection(selectedObjs);
@@ -386,8 +425,8 @@ void MapChild::editscaleMinus() {
 }
 
 void MapChild::ScaleCaption(int direction) {
-    const auto* current = dynamic_cast<const TVObj*>(currentObj);
-    TPlane* plane = PlaneOf(currentObj);
+    const auto* current = dynamic_cast<const TVObj*>(currentObj.get());
+    TPlane* plane = PlaneOf(currentObj.get());
     TMap* map = MapOfPlane(plane);
     if (!current || !plane || !map) return;
     TVObj* live = plane->FindObjectByNumber(current->Number);
@@ -475,8 +514,11 @@ void MapChild::editsprav() {
     if (!currentObj) return;
     TMapObjectChooser* chooser = ObjectChooser();
     if (!chooser) return;
+    // Held through the dialog's own event loop, whatever becomes of currentObj there.
+    const std::shared_ptr<TObj> shown = currentObj;
     TObj* chosen = nullptr;
-    if (chooser->ChooseObject(this, QVector<TObj*>{currentObj}, &chosen) && chosen) currentObj = chosen;
+    if (chooser->ChooseObject(this, QVector<TObj*>{shown.get()}, &chosen) && chosen)
+        currentObj = chosen == shown.get() ? shown : ShareOrCopy(chosen);
 }
 
 void MapChild::editmodif() {
@@ -485,7 +527,7 @@ void MapChild::editmodif() {
     if (!currentObj) return;
     inputPoints.clear();
     selectedObjs.append(currentObj->Clone());
-    if (auto* v = dynamic_cast<TVObj*>(currentObj)) inputPoints = ScenePoints(this, *v);
+    if (auto* v = dynamic_cast<TVObj*>(currentObj.get())) inputPoints = ScenePoints(this, *v);
     LeaveViewToolKeepingCurrent(this);
     pointEntryStarted = false;
     editStep = 2;

@@ -206,7 +206,7 @@ bool IsGrouped(const TObj* obj) {
 }
 
 void PickForLineEdit(MapChild* w) {
-    TObj* current = w->currentObj;
+    TObj* current = w->currentObj.get();
     if (IsGrouped(current)) {
         editsupport::EndAfterReset(w, kErrGroupMember);
         return;

@@ -20,7 +20,7 @@ void GroupFill(MapChild* window);
 void SingleFill(MapChild* window);
 
 // Leaves the view tool (view tool 0, changeMode(0)) keeping the current object: the
-// reset empties the identify hits, and the current object is one of them.
+// reset empties the identify hits, and the current object shares its copy with them.
 void LeaveViewToolKeepingCurrent(MapChild* window);
 
 // The boxes of the commands, titled "ТЕРВАН": through the window's prompter when it

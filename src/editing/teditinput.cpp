@@ -190,7 +190,7 @@ void TEditInput::EditMousePress(MapChild* w, QMouseEvent* event, bool* pointEntr
         case 7:
         case 26:
             // With Ctrl alone the view tool has already toggled the object.
-            if (w->currentObj && !CtrlOnly(event)) AddCopy(w, w->currentObj);
+            if (w->currentObj && !CtrlOnly(event)) AddCopy(w, w->currentObj.get());
             break;
         case 8:
             PressMove(w, p, pointEntryStarted);
@@ -203,17 +203,17 @@ void TEditInput::EditMousePress(MapChild* w, QMouseEvent* event, bool* pointEntr
         case 18:
             if (!w->currentObj) break;
             w->inputPoints.clear();
-            if (IsGrouped(w->currentObj)) {
+            if (IsGrouped(w->currentObj.get())) {
                 EndAfterReset(w, kErrGroupMember);
                 break;
             }
-            AddCopy(w, w->currentObj);
+            AddCopy(w, w->currentObj.get());
             break;
         case 21:
             PressUngroup(w);
             break;
         case 25:
-            if (w->currentObj) EditCharacteristics(w, w->currentObj);
+            if (w->currentObj) EditCharacteristics(w, w->currentObj.get());
             break;
         case 28:
             PasteAtPoint(w, w->pressPoint);
@@ -256,12 +256,12 @@ void TEditInput::PressModify(MapChild* w, bool* pointEntryStarted) {
         return;
     }
     if (!w->currentObj) return;
-    if (IsGrouped(w->currentObj)) {
+    if (IsGrouped(w->currentObj.get())) {
         EndAfterReset(w, kErrGroupMember);
         return;
     }
     w->inputPoints.clear();
-    AddCopy(w, w->currentObj);
+    AddCopy(w, w->currentObj.get());
     const std::vector<double> xy = PointsOf(w->selectedObjs.last());
     for (size_t i = 0; i + 1 < xy.size(); i += 2) {
         double x = 0, y = 0;
@@ -290,11 +290,11 @@ void TEditInput::PressTurn(MapChild* w, QPointF p, bool* pointEntryStarted, bool
         return;
     }
     if (!w->currentObj) return;
-    if (IsGrouped(w->currentObj)) {
+    if (IsGrouped(w->currentObj.get())) {
         EndAfterReset(w, kErrGroupMember);
         return;
     }
-    AddCopy(w, w->currentObj);
+    AddCopy(w, w->currentObj.get());
     *taskRectDragging = false;
     *pointEntryStarted = false;
     w->inputPoints.clear();
@@ -311,7 +311,7 @@ void TEditInput::PressTurn(MapChild* w, QPointF p, bool* pointEntryStarted, bool
 void TEditInput::PressMove(MapChild* w, QPointF p, bool* pointEntryStarted) {
     if (w->moveNeedsPick) {
         if (w->currentObj) {
-            AddCopy(w, w->currentObj);
+            AddCopy(w, w->currentObj.get());
             // The drag is armed from the quick-edit menu, which the prompt names.
             Prompt(w, QObject::tr("Укажите объект или правой кнопкой мыши выберите \"Выполнить\""));
         }
@@ -324,7 +324,7 @@ void TEditInput::PressMove(MapChild* w, QPointF p, bool* pointEntryStarted) {
 
 void TEditInput::PressUngroup(MapChild* w) {
     if (!w->currentObj) return;
-    AddCopy(w, w->currentObj);
+    AddCopy(w, w->currentObj.get());
     const QVector<TObj*> live = Live(w);
     int result = 0;
     if (live.size() == w->selectedObjs.size()) {
@@ -342,13 +342,13 @@ void TEditInput::PressUngroup(MapChild* w) {
 void TEditInput::PressDivide(MapChild* w, QPointF p) {
     if (w->selectedObjs.isEmpty()) {
         if (!w->currentObj) return;
-        if (IsGrouped(w->currentObj)) {
+        if (IsGrouped(w->currentObj.get())) {
             EndAfterReset(w, kErrGroupMember);
             return;
         }
         w->ClearSelection();
         w->inputPoints.clear();
-        AddCopy(w, w->currentObj);
+        AddCopy(w, w->currentObj.get());
         const char kind = KindOf(w->selectedObjs.first());
         if (kind == kKindLine) {
             ResetViewTool(w);
@@ -478,11 +478,11 @@ void TEditInput::PressReplaceSection(MapChild* w, QPointF p, bool* pointEntrySta
 void TEditInput::PressReplaceByTrajectory(MapChild* w, QPointF p, bool* pointEntryStarted) {
     if (!w->currentObj) return;
     if (!*pointEntryStarted) {
-        if (IsGrouped(w->currentObj)) {
+        if (IsGrouped(w->currentObj.get())) {
             EndAfterReset(w, kErrGroupMember);
             return;
         }
-        AddCopy(w, w->currentObj);
+        AddCopy(w, w->currentObj.get());
         ResetViewTool(w);
         Prompt(w, QObject::tr("Введите траекторию замены"));
         CrossCursor(w);
@@ -536,17 +536,17 @@ void TEditInput::PressCrossPoint(MapChild* w) {
 void TEditInput::PressExtendShorten(MapChild* w, QPointF p, bool* pointEntryStarted) {
     if (w->selectedObjs.isEmpty()) {
         if (!w->currentObj) return;
-        if (KindOf(w->currentObj) != kKindLine) {
+        if (KindOf(w->currentObj.get()) != kKindLine) {
             EndAfterReset(w, kErrObjectKind);
             return;
         }
-        if (IsGrouped(w->currentObj)) {
+        if (IsGrouped(w->currentObj.get())) {
             EndAfterReset(w, kErrGroupMember);
             return;
         }
         w->ClearSelection();
         w->inputPoints.clear();
-        AddCopy(w, w->currentObj);
+        AddCopy(w, w->currentObj.get());
         ResetViewTool(w);
         Prompt(w, QObject::tr("Укажите конец объекта, который изменяется "));
         CrossCursor(w);

@@ -163,6 +163,13 @@ void QDialogObjInfo::SetObjList(QVector<TObj*> objs, int index) {
     FillInfo(objList, index);
 }
 
+void QDialogObjInfo::ForgetObjects() {
+    objList.clear();
+    curObj = nullptr;
+    curIndex = 0;
+    update();
+}
+
 void QDialogObjInfo::LoadClassText(TMap* map) {
     if (!ReadClassText(map, &classText)) qDebug() << "Не назначен текстовый ресурс Class.txt";
 }
@@ -386,9 +393,10 @@ bool TObjInfoChooser::ChooseObject(MapChild* window, const QVector<TObj*>& objec
     if (!window || objects.isEmpty()) return false;
     QDialogObjInfo* dialog = DialogOf(window);
     dialog->SetObjList(objects, 0);
-    if (dialog->exec() != QDialog::Accepted) return false;
-    if (chosen) *chosen = dialog->curObj;
-    return true;
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (accepted && chosen) *chosen = dialog->curObj;
+    dialog->ForgetObjects();
+    return accepted;
 }
 
 QDialogObjInfo* TObjInfoChooser::DialogOf(MapChild* window) {

@@ -27,6 +27,9 @@ public:
     explicit QDialogObjInfo(QWidget* parent);
 
     void SetObjList(QVector<TObj*> objs, int index);
+    // Lets go of the objects: they are the caller's and live only while it runs the
+    // dialog. The fields keep what they show; nothing is drawn from the list after.
+    void ForgetObjects();
 
     TObj* curObj = nullptr;
     QStringList reportList;
@@ -85,7 +88,8 @@ private:
 };
 
 // The chooser the map windows use: each window gets one dialog of its own, made on
-// first use with the window as parent.
+// first use with the window as parent. The objects must live until ChooseObject
+// returns; the dialog keeps none of them afterwards.
 class TObjInfoChooser : public TMapObjectChooser {
 public:
     bool ChooseObject(MapChild* window, const QVector<TObj*>& objects, TObj** chosen) override;

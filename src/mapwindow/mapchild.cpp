@@ -158,8 +158,16 @@ void MapChild::SetSceneColor(QColor color) {
 }
 
 void MapChild::GetCurrentObj(TObj* obj) {
-    currentObj = obj;
+    currentObj = ShareOrCopy(obj);
     adminMaps->HideOtherHits(obj);
+}
+
+std::shared_ptr<TObj> MapChild::ShareOrCopy(TObj* obj) const {
+    if (!obj) return nullptr;
+    if (obj == currentObj.get()) return currentObj;
+    for (const auto& hit : adminMaps->hits)
+        if (hit.get() == obj) return hit;
+    return std::shared_ptr<TObj>(obj->Clone());
 }
 
 void MapChild::slotCloseDialog() {

@@ -196,6 +196,10 @@ public:
     // Opens the object information dialog on the identify hits; an accepted object
     // becomes currentObj and the other hits are hidden.
     void ShowObjectInfo();
+    // The window's own share of an object it handed out (the current object or a hit),
+    // else a new copy of it; null for null. The chooser and its dialog get plain
+    // pointers; what they answer goes back into currentObj through this.
+    std::shared_ptr<TObj> ShareOrCopy(TObj* obj) const;
     // Ends the blink of found objects: the timer stops and the selection is drawn
     // highlighted again. The search windows call it when they close.
     void StopFoundBlink();
@@ -541,6 +545,8 @@ public slots:
     bool RefreshActiveMap(TObj* map);
     void RefreshMapsbyID(QVector<TObj*>* VecObj);
 
+    // Makes the object current (its share when the window handed it out, see
+    // ShareOrCopy) and hides every other hit.
     void GetCurrentObj(TObj* obj);
 
     void sliderUp(int act = 0);
@@ -600,7 +606,11 @@ public:
     bool showPointOps = false;
     QVector<TObj*> foundObjs;
     QPointF editPressPoint;
-    TObj* currentObj = nullptr;  // not owned
+    // The object of the current operation: always a copy, never a map's own object (a
+    // hit of the pick tool, or a copy the window made). A hit is shared with the stack's
+    // hit list, so emptying or replacing that list (the tool switched off, a task or a
+    // new pick started, a map removed) never frees an object the window still uses.
+    std::shared_ptr<TObj> currentObj;
     TMtr* readoutMatrix = nullptr;
     QVector<TMtr*> reliefMatrices;  // owned
     QVector<TMtr*> otherMatrices;   // owned
@@ -749,6 +759,17 @@ private:
     }
     // ClosePalitra's work; with `blankPrompt` false status field 0 keeps its text.
     void LeavePalette(bool blankPrompt);
+    // Empties the hit list as the pick tool is left, and repaints.
+    void DropHits();
+    // The chooser on the hits; what it takes becomes currentObj, and the other hits are
+    // hidden. False when nothing was taken.
+    bool ChooseAmongHits();
+    // Before the selection menu of a right press: an object at the point that is neither
+    // the current object nor selected becomes the current object alone, as a pick makes
+    // it (the chooser asks among several); the press on one of those, or on no object,
+    // keeps them and the hit list. False, with nothing changed, when the chooser took
+    // nothing.
+    bool TakeObjectAt(QPointF scenePoint);
     // Clears a map's render image and draws the map into it.
     bool RenderInto(TObj* map, QImage* image, bool clear);
     // Re-renders around the view when it has left the rendered area; true when it did.

@@ -48,7 +48,7 @@ void MapChild::DropEntriesOf(const QVector<TObj*>& nodes) {
         foundObjs.remove(i);
         foundDropped = true;
     }
-    if (currentObj && Under(currentObj, nodes)) currentObj = nullptr;
+    if (currentObj && Under(currentObj.get(), nodes)) currentObj = nullptr;
     if (adminMaps) {
         auto& hits = adminMaps->hits;
         hits.erase(std::remove_if(hits.begin(), hits.end(),

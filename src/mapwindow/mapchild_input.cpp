@@ -101,7 +101,7 @@ void MapChild::PickPrintObject() {
     if (currentObj) {
         // The picked object's colour, sign and library numbers; objects without a sign
         // style (maps, planes) report zeros.
-        const auto* styled = dynamic_cast<const TVObj*>(currentObj);
+        const auto* styled = dynamic_cast<const TVObj*>(currentObj.get());
         const TSignStyle style = styled ? styled->Style : TSignStyle();
         emit IdSObject(int(style.ColourIndex), int(style.SignNumber), int(style.LibraryKind));
     }
@@ -113,19 +113,65 @@ void MapChild::CreateSaveFragDialog() {
 }
 
 void MapChild::ShowObjectInfo() {
-    if (adminMaps->hits.empty()) {
+    if (adminMaps->hits.empty())
         QMessageBox::warning(nullptr, tr(" "), tr("Не выделен объект для информации!"), QMessageBox::Ok);
-    } else {
-        QVector<TObj*> objects;
-        for (const auto& hit : adminMaps->hits)
-            if (hit) objects.append(hit.get());
-        if (!objects.isEmpty()) {
-            TObj* chosen = nullptr;
-            if (objectChooser_ && objectChooser_->ChooseObject(this, objects, &chosen) && chosen) currentObj = chosen;
-            adminMaps->HideOtherHits(currentObj);
-        }
-    }
+    else
+        ChooseAmongHits();
     emit changeTaskMode(0);
+}
+
+bool MapChild::ChooseAmongHits() {
+    // The chooser's dialog runs an event loop of its own, in which the hit list may be
+    // emptied or refilled: the objects it shows are held here until it has answered.
+    const std::vector<std::shared_ptr<TObj>> held = adminMaps->hits;
+    QVector<TObj*> objects;
+    for (const auto& hit : held)
+        if (hit) objects.append(hit.get());
+    if (objects.isEmpty()) return false;
+    TObj* chosen = nullptr;
+    const bool taken = objectChooser_ && objectChooser_->ChooseObject(this, objects, &chosen) && chosen;
+    if (taken) {
+        const auto hit =
+            std::find_if(held.begin(), held.end(), [chosen](const auto& h) { return h.get() == chosen; });
+        currentObj = hit != held.end() ? *hit : ShareOrCopy(chosen);
+    }
+    adminMaps->HideOtherHits(currentObj.get());
+    return taken;
+}
+
+bool MapChild::TakeObjectAt(QPointF scenePoint) {
+    std::vector<std::shared_ptr<TObj>> before = adminMaps->hits;
+    const int n = adminMaps->IdentifyAt(scenePoint, true);
+    // The same object of the map: a copy made by another hit test, or a selected copy.
+    auto sameObject = [](const TObj* a, const TObj* b) {
+        return a && b && a->Parent == b->Parent && ObjectNumber(a) == ObjectNumber(b) && ObjectNumber(a) > 0;
+    };
+    bool known = n == 0;
+    for (const auto& hit : adminMaps->hits) {
+        if (sameObject(hit.get(), currentObj.get())) known = true;
+        for (const TObj* selected : selectedObjs)
+            if (sameObject(hit.get(), selected)) known = true;
+    }
+    if (known) {
+        adminMaps->hits = std::move(before);
+        return true;
+    }
+    std::shared_ptr<TObj> taken = adminMaps->hits.front();
+    if (n > 1) {
+        const std::shared_ptr<TObj> current = currentObj;
+        taken = ChooseAmongHits() ? currentObj : nullptr;
+        currentObj = current;
+    }
+    if (!taken) {
+        // Nothing chosen: everything stays as it was, and no menu comes.
+        adminMaps->hits = std::move(before);
+        return false;
+    }
+    StopFoundBlink();
+    ClearSelection();
+    currentObj = std::move(taken);
+    scene->update();
+    return true;
 }
 
 void MapChild::StopFoundBlink() {
@@ -153,11 +199,11 @@ void MapChild::mousePressEvent(QMouseEvent* event) {
                 currentObj = nullptr;
                 const int n = adminMaps->IdentifyAt(p, true);
                 if (n == 1)
-                    currentObj = adminMaps->hits.front().get();
+                    currentObj = adminMaps->hits.front();
                 else if (n > 1)
                     ShowObjectInfo();
                 if ((multiPick || CtrlOnly(event)) && currentObj) {
-                    const int number = ObjectNumber(currentObj);
+                    const int number = ObjectNumber(currentObj.get());
                     const auto same = std::find_if(selectedObjs.begin(), selectedObjs.end(),
                                                    [number](TObj* o) { return ObjectNumber(o) == number; });
                     if (same != selectedObjs.end()) {
@@ -205,8 +251,11 @@ void MapChild::mousePressEvent(QMouseEvent* event) {
                 scene->update();
                 return;
             }
+            // The menu acts on what was pressed: another object than the current or a
+            // selected one is picked first.
+            if (!TakeObjectAt(p)) return;
             const QPoint global = event->globalPosition().toPoint();
-            if (IsGroupObject(currentObj))
+            if (IsGroupObject(currentObj.get()))
                 ContextMenuGroupObj(global);
             else
                 ContextMenuEdit(global);

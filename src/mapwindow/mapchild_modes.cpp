@@ -47,7 +47,7 @@ void MapChild::slotSetMode(ModeFun mode) {
         default:
             SetViewCursor(keepSign ? crossCursor : QCursor(Qt::ArrowCursor));
             SendPrompt(IdlePrompt());
-            if (modeFun == ModeFun::PickObjects) adminMaps->ClearHits();
+            if (modeFun == ModeFun::PickObjects) DropHits();
             break;
     }
     modeFun = mode;
@@ -206,7 +206,13 @@ void MapChild::LeavePalette(bool blankPrompt) {
     specInputKind = ModeSpecInput::None;
     SetViewCursor(Qt::ArrowCursor);
     if (blankPrompt) SendPrompt(tr(" "));
-    if (modeFun == ModeFun::PickObjects) adminMaps->ClearHits();
+    if (modeFun == ModeFun::PickObjects) DropHits();
     modeFun = ModeFun::None;
     emit changeMode(0);
+}
+
+void MapChild::DropHits() {
+    adminMaps->ClearHits();
+    // The picks drawn over the map go from the screen too.
+    scene->update();
 }

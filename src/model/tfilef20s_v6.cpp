@@ -479,6 +479,7 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
     std::array<int, 256> codeOfLetter;
     codeOfLetter.fill(-2);
     std::unordered_map<std::string, int> codeOfSecond;
+    std::unordered_map<std::string, int> codeOfLayer;
     auto codeIndex = [&](const TF20SObjRec& rec, const std::string& c) {
         if (userMap) {
             const std::string key = TF20SObjRec::NumberToCode(rec.SecondCode).substr(0, 8);
@@ -492,6 +493,21 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
                 }
             codeOfSecond.emplace(key, found);
             return found;
+        }
+        // An object the editor put into a layer (a transfer into the active layer, a
+        // paste, an object made there) carries that layer's code as its second code and
+        // is read back into it; converted sheets write 0 there, and an object whose
+        // second code names no layer goes by the first character of its code.
+        if (rec.SecondCode != 0) {
+            const std::string layer = TF20SObjRec::NumberToCode(rec.SecondCode);
+            auto it = codeOfLayer.find(layer);
+            if (it == codeOfLayer.end()) {
+                const auto named = std::find(lists.Codes.begin(), lists.Codes.end(), layer);
+                it = codeOfLayer
+                         .emplace(layer, named == lists.Codes.end() ? -1 : int(named - lists.Codes.begin()))
+                         .first;
+            }
+            if (it->second >= 0) return it->second;
         }
         int& slot = codeOfLetter[static_cast<unsigned char>(c[0])];
         if (slot == -2) {

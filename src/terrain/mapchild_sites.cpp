@@ -77,8 +77,8 @@ void MapChild::IdentObjsInRect(const TRectD& mapRect) {
             if (TObj* copy = hit ? hit->Clone() : nullptr) selectedObjs.append(copy);
         if (!selectedObjs.isEmpty()) {
             SendPrompt(tr("Найдено объектов %1").arg(selectedObjs.size()));
-            // The map's own object: it lives as long as the map, unlike the copy.
-            currentObj = hits.front();
+            // A copy of its own: the selection's copies go with the selection.
+            currentObj.reset(hits.front()->Clone());
         } else {
             slotSetMode(ModeFun::None);
             SendPrompt(tr("Объектов не найдено в пользовательской карте"));

@@ -229,14 +229,14 @@ void TTaskInput::TaskMousePress(MapChild* w, QMouseEvent* event) {
                 ObjectsDistance(w, dynamic_cast<const TVObj*>(w->selectedObjs[0]),
                                 dynamic_cast<const TVObj*>(w->selectedObjs[1]), Prompter());
                 w->ClearSelection();
+                // The measurement is done: the picks go.
                 w->adminMaps->ClearHits();
-                // The current object was one of the hits.
                 w->currentObj = nullptr;
             }
             w->scene->update();
             break;
         case 10:
-            if (const auto* obj = dynamic_cast<const TVObj*>(w->currentObj)) {
+            if (const auto* obj = dynamic_cast<const TVObj*>(w->currentObj.get())) {
                 Status(w,
                        QObject::tr("Длина объекта= ") + QString::number(obj->GetLength(), 'f', 1) + QStringLiteral(" ") +
                            QObject::tr("м"),

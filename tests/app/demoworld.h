@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QSize>
 #include <QString>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "app/brevane.h"
 #include "app/startup.h"
@@ -27,6 +29,27 @@ struct DemoWorld {
         TestApp();
         demo = WriteDemoData(dir.Path());
         QDir().mkpath(QString::fromStdString(dir.Path() + "/app"));
+        folders = ComputeStartupFolders(QString::fromStdString(dir.Path() + "/app/tervan"), "UnName");
+    }
+    // A copy of another world's folder, files and all (many times quicker than writing the
+    // demo anew): the paths in its files are moved into the copy as the program starts,
+    // as for a base folder the user copied.
+    DemoWorld(const std::string& tag, const DemoWorld& from) : dir(tag) {
+        TestApp();
+        std::error_code failed;
+        std::filesystem::copy(
+            from.dir.Path(), dir.Path(),
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+            failed);
+        if (failed) return;
+        demo = from.demo;
+        auto moved = [&](std::string& path) {
+            if (path.rfind(from.dir.Path(), 0) == 0) path = dir.Path() + path.substr(from.dir.Path().size());
+        };
+        for (std::string* path :
+             {&demo.classifierIni, &demo.regionPassport, &demo.matrix, &demo.raster, &demo.workspace})
+            moved(*path);
+        for (std::string& sheet : demo.sheets) moved(sheet);
         folders = ComputeStartupFolders(QString::fromStdString(dir.Path() + "/app/tervan"), "UnName");
     }
     QString Region() const { return QString::fromStdString(demo.regionPassport); }

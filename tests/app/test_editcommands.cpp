@@ -234,7 +234,7 @@ struct DemoDesk {
         chooser.sheet = obj->OwnerMap();
         chooser.number = obj->Number;
         Click(At(at.value_or(obj->GetFirstPnt())));
-        auto* current = dynamic_cast<TVObj*>(Child()->currentObj);
+        auto* current = dynamic_cast<TVObj*>(Child()->currentObj.get());
         return current && current->Number == obj->Number;
     }
     // The context menu at the object's first point (or the given one), and its item of
@@ -537,8 +537,8 @@ TEST(EditCommands, ReplicationPutsTheCopyIntoTheSheetOfItsSource) {
 // Without an active layer in any sheet, "Вставка(тиражирование)", and "Копирование " then
 // "Вставка в точку" and a click, tell the user "Не указан активный слой" and which layer
 // takes the copy: the sheet's first layer of code "1...", made active. The copy is
-// there, the status bar says so, and reopened, the copy is in the sheet's files (read
-// into the layer its code belongs to).
+// there, the status bar says so, and reopened, the copy is in the sheet's files, in
+// the layer the box named.
 TEST(EditCommands, PasteWithoutAnActiveLayerNamesTheLayerItTakes) {
     const QString told = QString::fromUtf8("Не указан активный слой\nОбъекты помещаются в слой «Математическая основа»");
     const QString placed = QString::fromUtf8("Вставлено в слой «Математическая основа» объектов: 1");
@@ -580,6 +580,10 @@ TEST(EditCommands, PasteWithoutAnActiveLayerNamesTheLayerItTakes) {
         north = d.Sheet("N-36-029");
         ASSERT_NE(north, nullptr);
         EXPECT_EQ(LiveCount(north), northBefore + 1);
+        int forestsThere = 0;
+        for (TVObj* o : ObjectsOf(north, "71100000", '3'))
+            if (o->OwnerPlane()->GetCode() == "10000000") ++forestsThere;
+        EXPECT_EQ(forestsThere, 1);
     }
 }
 
@@ -1136,7 +1140,7 @@ TEST_F(RealSheetCommands, TemplateCaptionIsDrawnAndPickedAtItsText) {
             });
             d.Click(d.Child()->mapToScene(*ink));
         }
-        auto* picked = dynamic_cast<TVObj*>(d.Child()->currentObj);
+        auto* picked = dynamic_cast<TVObj*>(d.Child()->currentObj.get());
         ASSERT_NE(picked, nullptr) << "listed: " << listed.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(picked->Number, caption->Number)
             << "listed: " << listed.join(QLatin1Char(' ')).toStdString();

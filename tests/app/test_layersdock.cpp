@@ -171,7 +171,7 @@ TEST(LayersDock, DeletingALayerDropsWhatTheWindowsHoldOfIt) {
     a->selectedObjs = {point->Clone(), line->Clone()};
     a->editObjs = {{}, {QPointF(1, 1)}, {QPointF(2, 2)}};
     a->foundObjs = {line->Clone()};
-    a->currentObj = line;
+    a->currentObj.reset(line->Clone());
 
     TScriptedPrompter prompter;
     prompter.answers = {true};

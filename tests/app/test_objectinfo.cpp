@@ -91,7 +91,7 @@ struct ForestDesk : desk::Desk {
     Rows Reference(QStringList* cut = nullptr) {
         if (Child()->modeFun != ModeFun::PickObjects) Act("identObjAct")->trigger();
         Click(InForest());
-        EXPECT_EQ(Child()->currentObj ? static_cast<TVObj*>(Child()->currentObj)->Number : 0, 4);
+        EXPECT_EQ(Child()->currentObj ? static_cast<TVObj*>(Child()->currentObj.get())->Number : 0, 4);
         Rows rows;
         DialogAnswer<QDialogObjInfo> info([&rows, cut](QDialogObjInfo& d) {
             rows = SemanticsTab(d);

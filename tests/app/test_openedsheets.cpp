@@ -89,7 +89,7 @@ TEST(OpenedSheets, ALayerOfDeletedObjectsDoesNotStretchTheMap) {
     d.Act("identObjAct")->trigger();
     d.Click(d.At(x0 + 1000, y0 + 1000));
     ASSERT_NE(child->currentObj, nullptr);
-    ASSERT_EQ(static_cast<TVObj*>(child->currentObj)->Number, 2);
+    ASSERT_EQ(static_cast<TVObj*>(child->currentObj.get())->Number, 2);
     QTest::keyClick(child, Qt::Key_Delete);
     ASSERT_TRUE(map->FindObjectByNumber(2) == nullptr || map->FindObjectByNumber(2)->Deleted);
 

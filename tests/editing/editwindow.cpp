@@ -176,7 +176,7 @@ void EditWindow::SetCurrent(int number) {
     ASSERT_NE(live, nullptr) << number;
     std::shared_ptr<TObj> hit(live->Clone());
     v().adminMaps->hits.push_back(hit);
-    v().currentObj = hit.get();
+    v().currentObj = hit;
 }
 
 std::vector<double> EditWindow::Points(int number) {

@@ -294,7 +294,7 @@ TEST(SignReplace, PointBecomesAreaAndUndoRestoresIt) {
     MapChild& v = w.v();
     TOtoObj* point = w.Add(kKindPoint, {1000, 6095000}, "19:3/9:name/");
     const int oldNumber = point->Number;
-    v.currentObj = point;
+    v.currentObj.reset(point->Clone());
     QSignalSpy replace(&v, &MapChild::sigObjOTOReplace);
     QSignalSpy dock(&v, &MapChild::vvodspecUZ);
     v.editreplaceSign();
@@ -302,7 +302,7 @@ TEST(SignReplace, PointBecomesAreaAndUndoRestoresIt) {
     ASSERT_EQ(replace.size(), 1);
     EXPECT_EQ(replace[0].at(0).toInt(), 1);
     EXPECT_EQ(w.Prompts().last(), U("Выберите знак"));
-    ASSERT_NE(v.currentObj, point);  // a copy
+    ASSERT_EQ(v.currentObj, v.replaceCopy);  // the copy held until the replacement
 
     const TOtoObj sign = AreaSign();
     w.prompter.answers = {true};
@@ -343,7 +343,7 @@ TEST(SignReplace, DeclinedGroupedAndForeign) {
         SCOPED_TRACE("No leaves the layer unchanged");
         UserWindow w;
         TOtoObj* line = w.Add(kKindLine, {0, 6095000, 100, 6095000}, "9:a/");
-        w.v().currentObj = line;
+        w.v().currentObj.reset(line->Clone());
         w.prompter.answers = {false};
         const int count = w.layer->Count;
         w.v().slotObjOTOReplace(const_cast<TOtoObj*>(&sign), QString(), false);
@@ -356,7 +356,7 @@ TEST(SignReplace, DeclinedGroupedAndForeign) {
         UserWindow w;
         TOtoObj* member = w.Add(kKindArea, {0, 6095000, 100, 6095000, 100, 6095100, 0, 6095000}, "", kGroupMember);
         TOtoObj* other = w.Add(kKindArea, {500, 6095000, 600, 6095000, 600, 6095100, 500, 6095000}, "9:b/");
-        w.v().currentObj = other;
+        w.v().currentObj.reset(other->Clone());
         w.v().selectedObjs = {member->Clone(), other->Clone()};
         w.v().slotObjOTOReplace(const_cast<TOtoObj*>(&sign), QStringLiteral("9:new/"), true);
         ASSERT_EQ(w.prompter.shown.size(), 1u);
@@ -375,7 +375,7 @@ TEST(SignReplace, DeclinedGroupedAndForeign) {
         SCOPED_TRACE("outside a user map");
         UserWindow w(false);
         TOtoObj* obj = w.Add(kKindPoint, {1000, 6095000}, "");
-        w.v().currentObj = obj;
+        w.v().currentObj.reset(obj->Clone());
         w.v().slotObjOTOReplace(const_cast<TOtoObj*>(&sign), QString(), false);
         ASSERT_EQ(w.prompter.shown.size(), 1u);
         EXPECT_EQ(w.prompter.shown[0].text, U("Операция не выполнена\nПользовательская карта не активна"));

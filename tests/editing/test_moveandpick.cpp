@@ -23,7 +23,7 @@ namespace {
 const QString kDone = QString::fromUtf8("Операция  выполнена");
 
 int CurrentNumber(EditWindow& w) {
-    const auto* v = dynamic_cast<const TVObj*>(w.v().currentObj);
+    const auto* v = dynamic_cast<const TVObj*>(w.v().currentObj.get());
     return v ? v->Number : 0;
 }
 

@@ -91,7 +91,7 @@ TEST(SelectionCommands, CopyAndCutFillTheClipboardWithTheGroup) {
     for (const Row& r : rows) {
         EditWindow w;
         SetCurrent(w, r.current);
-        TObj* current = w.v().currentObj;
+        TObj* current = w.v().currentObj.get();
         if (r.copy)
             w.v().editcopyobjs();
         else
@@ -99,7 +99,7 @@ TEST(SelectionCommands, CopyAndCutFillTheClipboardWithTheGroup) {
         EXPECT_EQ(ClipboardNumbers(w), r.clipboard) << r.name;
         EXPECT_EQ(Numbers(w.v().selectedObjs), r.clipboard) << r.name;
         for (const TBufObj& e : w.Engine().clipboard) EXPECT_EQ(e.copyFlag, r.copy ? 1 : 0) << r.name;
-        EXPECT_EQ(w.v().currentObj, current) << r.name << ": the current object stays";
+        EXPECT_EQ(w.v().currentObj.get(), current) << r.name << ": the current object stays";
         EXPECT_EQ(w.v().modeFun, ModeFun::None) << r.name;
         EXPECT_FALSE(w.v().selectedObjs.contains(current)) << r.name;
     }
@@ -238,14 +238,14 @@ TEST(SelectionCommands, TheClipboardNeverOutlivesItsMap) {
         ASSERT_EQ(mwtest::Show(w.v(), user.release(), "/tmp/user.ppc"), 1);
         std::shared_ptr<TObj> hit(obj->Clone());
         w.v().adminMaps->hits.push_back(hit);
-        w.v().currentObj = hit.get();
+        w.v().currentObj = hit;
         w.v().editcopyobjs();
         ASSERT_EQ(w.Engine().clipboard.size(), 1u);
         w.v().editcansel();
         w.v().currentObj = nullptr;
         // editcansel empties the clipboard; copy again and replace the map.
         w.v().adminMaps->hits.push_back(hit);
-        w.v().currentObj = hit.get();
+        w.v().currentObj = hit;
         w.v().editcopyobjs();
         w.v().currentObj = nullptr;
         w.v().adminMaps->ClearHits();
@@ -620,7 +620,7 @@ TEST(SelectionCommands, InformationModificationAndCancel) {
     w.chooser.wanted = 14;
     w.v().editsprav();
     ASSERT_NE(w.v().currentObj, nullptr);
-    EXPECT_EQ(dynamic_cast<TVObj*>(w.v().currentObj)->Number, 14);
+    EXPECT_EQ(dynamic_cast<TVObj*>(w.v().currentObj.get())->Number, 14);
 
     // Modification: code 1 on the current object's points.
     w.v().editmodif();

@@ -315,7 +315,12 @@ TEST(QDialogObjInfo, ChooserSelectsTheShownObject) {
     TObj* chosen = nullptr;
     EXPECT_TRUE(ObjInfoChooser()->ChooseObject(&window, {d.line, d.area}, &chosen));
     EXPECT_EQ(chosen, d.area);
-    EXPECT_EQ(window.currentObj, d.area);
+    // Not the window's own hit: the window takes a copy of the object shown.
+    ASSERT_NE(window.currentObj, nullptr);
+    EXPECT_NE(window.currentObj.get(), d.area);
+    EXPECT_EQ(dynamic_cast<TVObj*>(window.currentObj.get())->Number, d.area->Number);
+    EXPECT_TRUE(dialog->objList.isEmpty()) << "the dialog lets go of the objects it was given";
+    EXPECT_EQ(dialog->curObj, nullptr);
     QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
     EXPECT_FALSE(ObjInfoChooser()->ChooseObject(&window, {d.line}, &chosen));
 }

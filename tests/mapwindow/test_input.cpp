@@ -224,13 +224,13 @@ TEST(InputDispatch, PickToolChoosesAmongHitsAndCtrlTogglesTheSelection) {
     w.Mouse(QEvent::MouseButtonPress, at);
     EXPECT_EQ(w.log.front(), "info.3");
     ASSERT_NE(w.v().currentObj, nullptr);
-    EXPECT_EQ(dynamic_cast<TVObj*>(w.v().currentObj)->Number, 101);
+    EXPECT_EQ(dynamic_cast<TVObj*>(w.v().currentObj.get())->Number, 101);
     EXPECT_TRUE(w.v().selectedObjs.isEmpty());
 
     // With Ctrl the chosen object's copy joins the selection, and leaves it again.
     w.Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::ControlModifier);
     ASSERT_EQ(w.v().selectedObjs.size(), 1);
-    EXPECT_NE(w.v().selectedObjs[0], w.v().currentObj);
+    EXPECT_NE(w.v().selectedObjs[0], w.v().currentObj.get());
     EXPECT_EQ(dynamic_cast<TVObj*>(w.v().selectedObjs[0])->Number, 101);
     w.Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::ControlModifier);
     EXPECT_TRUE(w.v().selectedObjs.isEmpty());
@@ -279,9 +279,9 @@ TEST(InputDispatch, RightPressBranches) {
         QSignalSpy mode(&w.v(), &MapChild::changeMode);
         w.v().modeFun = ModeFun::ZoomIn;
         w.v().modeEditTask = ModeEditTask(c.edit);
-        auto object = std::make_unique<TVObj>();
+        auto object = std::make_shared<TVObj>();
         if (c.group) object->LinkFlags = 0x40;
-        if (c.current) w.v().currentObj = object.get();
+        if (c.current) w.v().currentObj = object;
         if (c.selection) {
             w.v().selectedObjs = {new TVObj};
             w.v().blinkTimer.start(200, &w.v());

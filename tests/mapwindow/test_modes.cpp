@@ -129,7 +129,7 @@ TEST(MapChildModes, ViewTools) {
         MapChild& v = *w.view;
         v.specInputKind = ModeSpecInput::LinePoints;
         v.selectedObjs.append(new TVObj);
-        v.currentObj = v.selectedObjs.front();
+        v.currentObj = std::make_shared<TVObj>();
         v.taskRect = QRectF(1, 1, 5, 5);
         v.taskRectDragging = true;
         v.inputPoints = {QPointF(1, 1)};
@@ -415,7 +415,8 @@ TEST(MapChildModes, RegionOfInterestAndCurrentObject) {
     AddHit(v);
     TObj* keep = v.adminMaps->hits[1].get();
     v.GetCurrentObj(keep);
-    EXPECT_EQ(v.currentObj, keep);
+    EXPECT_EQ(v.currentObj.get(), keep);
+    EXPECT_EQ(v.currentObj, v.adminMaps->hits[1]) << "shared with the hit list";
     EXPECT_EQ(v.adminMaps->hits[0]->Visible, 0);
     EXPECT_EQ(keep->Visible, 1);
 }

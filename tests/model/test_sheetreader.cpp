@@ -441,6 +441,41 @@ TEST(SheetReader, PlaneByFirstDigitOfTheCode) {
     EXPECT_EQ(reader.LastPlaneLists().Codes.size(), 3u);
 }
 
+// An object the editor put into another layer (a road transferred into "Подписи")
+// carries that layer's code as its second code, and the sheet read again puts it there;
+// a second code that names no layer (0 as converters write it, or any other) leaves the
+// object to the first digit of its code.
+TEST(SheetReader, PlaneOfAnObjectMovedIsItsSecondCode) {
+    const struct {
+        const char* code;
+        const char* code2;
+        const char* plane;
+    } rows[] = {
+        {"61230000", "00000000", "60000000"},
+        {"61230000", "90000000", "90000000"},
+        {"61230000", "55000000", "60000000"},
+        {"71100000", "70000000", "70000000"},
+        {"31140000", "10000000", "10000000"},
+    };
+    ScratchDir dir("reader_plane_second");
+    F20SSheetSpec spec;
+    spec.Folder = dir.Path();
+    int n = 0;
+    for (const auto& row : rows) {
+        F20SObjectSpec o = Line(++n, row.code, {0, 0, 1, 1});
+        o.Code2 = row.code2;
+        spec.Objects.push_back(o);
+    }
+    const auto files = fixtures::WriteF20SSheet(spec);
+    Read r(files.Passport);
+    ASSERT_EQ(r.result, n);
+    for (int i = 0; i < n; ++i) {
+        const TVObj* o = r.ByNumber(i + 1);
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(o->OwnerPlane()->Code, rows[i].plane) << rows[i].code << " " << rows[i].code2;
+    }
+}
+
 // Sheets on the 39th meridian, 55 degrees north, in plain Gauss-Kruger coordinates.
 F20SSheetSpec MeridianSheet(const std::string& folder) {
     F20SSheetSpec spec = fixtures::SampleSheet(folder, "N3701", 10000, 6100000);

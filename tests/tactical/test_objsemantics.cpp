@@ -64,7 +64,7 @@ struct SemanticsWindow : TacticalWindow {
     }
     void Run(TOtoObj* obj) {
         view->modeEditTask = ModeEditTask::ChangeSemObj;
-        view->currentObj = obj;
+        view->currentObj.reset(obj->Clone());
         view->EditObjSemantics(obj);
     }
 };

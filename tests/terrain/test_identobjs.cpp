@@ -68,7 +68,11 @@ TEST(IdentObjs, ObjectsInOrAcrossTheRectangleAreSelectedAsCopies) {
         EXPECT_EQ(copy->Number, iw.objects[size_t(i)]->Number);
         EXPECT_EQ(copy->Kind, iw.objects[size_t(i)]->Kind);
     }
-    EXPECT_EQ(v.currentObj, iw.objects[0]);
+    // The current object is a copy of the first, held by the window itself.
+    ASSERT_NE(v.currentObj, nullptr);
+    EXPECT_NE(v.currentObj.get(), iw.objects[0]);
+    EXPECT_NE(v.currentObj.get(), v.selectedObjs[0]);
+    EXPECT_EQ(dynamic_cast<TVObj*>(v.currentObj.get())->Number, iw.objects[0]->Number);
     EXPECT_EQ(v.modeFun, ModeFun::PickObjects);
     EXPECT_EQ(v.modeFunTask, ModeFunTask::NoTask);
     QStringList texts;

@@ -1,0 +1,563 @@
+// Picking objects on the demo region with "Идентификация", driven as the user drives it
+// (presses on the map window's viewport, menus clicked, keys sent to the window):
+// - the object picked outlives the pick list that held it: the list emptied by the tool
+//   switched off from the menu, with Ctrl+A or with its tool bar button, by a measuring
+//   task or the heights read-out, by a raster removed in "Список карт", and then the
+//   object used (under the checked build a read of a freed object ends the program);
+// - a pick leaves every object drawn;
+// - the selection menu acts on the object right-clicked, not on a selection left from
+//   before (the copy "Вставка(тиражирование)" leaves selected), and the sheets opened
+//   again hold what it did.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/brevane.h"
+#include "demoworld.h"
+#include "editengine/tmapeditor.h"
+#include "filedialoganswers.h"
+#include "inspect/qdialogobjinfo.h"
+#include "inspect/windowlayer.h"
+#include "mapwindow/mapchild.h"
+#include "mapwindow/qadminmaps.h"
+#include "menuclicks.h"
+#include "model/tmap.h"
+#include "model/tplane.h"
+#include "model/treg.h"
+#include "model/tvobj.h"
+#include "support/scriptedprompter.h"
+
+namespace test_picking_cases {
+
+namespace {
+
+using apptest::DialogAnswer;
+using apptest::MenuChoice;
+
+constexpr const char* kForestCode = "71100000";
+
+// The demo data as written, copied for every desk (a desk changes its files).
+const apptest::DemoWorld& Written() {
+    static const apptest::DemoWorld world("picking_written");
+    return world;
+}
+
+// The program on demo data of its own, the region opened in one map window.
+struct PickDesk {
+    apptest::DemoWorld demo{"picking", Written()};
+    std::unique_ptr<Brevane> w;
+    TScriptedPrompter* said = nullptr;  // owned by the main window
+    MapChild* child = nullptr;
+    QPoint forest{-1, -1};  // a viewport point where the pick hits one forest alone
+    int forestNumber = 0;
+    TMap* forestSheet = nullptr;
+
+    PickDesk() {
+        auto script = std::make_unique<TScriptedPrompter>();
+        said = script.get();
+        w = demo.StartWindow(std::move(script), QSize(1000, 800));
+        if (!w) return;
+        child = apptest::OpenMap(*w, demo.Region());
+        if (!child) return;
+        QApplication::setActiveWindow(w.get());
+        QApplication::processEvents();
+        FindLoneForest();
+    }
+    ~PickDesk() {
+        if (!w) return;
+        w->mdiArea->closeAllSubWindows();
+        QApplication::processEvents();
+        w.reset();
+    }
+    bool Ready() const { return child && forest.x() >= 0; }
+    QAction* Act(const char* name) const { return w->ui.ActionByName(QLatin1String(name)); }
+
+    // Near the middle of the viewport, the first point of a 15-pixel grid whose hits
+    // pass `want`; (-1, -1) when none does.
+    QPoint FindPoint(const std::function<bool(const std::vector<std::shared_ptr<TObj>>&)>& want) {
+        const QRect room = child->viewport()->rect().adjusted(20, 20, -20, -20);
+        const QPoint centre = room.center();
+        QPoint found(-1, -1);
+        for (int ring = 0; ring < 30 && found.x() < 0; ++ring)
+            for (int dy = -ring; dy <= ring && found.x() < 0; ++dy)
+                for (int dx = -ring; dx <= ring && found.x() < 0; ++dx) {
+                    if (std::max(std::abs(dx), std::abs(dy)) != ring) continue;
+                    const QPoint at = centre + QPoint(dx, dy) * 15;
+                    if (!room.contains(at)) continue;
+                    child->adminMaps->IdentifyAt(child->mapToScene(at), true);
+                    if (want(child->adminMaps->hits)) found = at;
+                }
+        child->adminMaps->ClearHits();
+        return found;
+    }
+    // A point where the hit test finds one forest and nothing else (so a pick takes it
+    // without asking).
+    void FindLoneForest() {
+        forest = FindPoint([this](const std::vector<std::shared_ptr<TObj>>& hits) {
+            const auto* hit = hits.size() == 1 ? dynamic_cast<const TVObj*>(hits.front().get()) : nullptr;
+            if (!IsForest(hit)) return false;
+            forestNumber = hit->Number;
+            forestSheet = hit->OwnerMap();
+            return true;
+        });
+    }
+    static bool IsForest(const TVObj* obj) {
+        return obj && obj->Code.str() == kForestCode && obj->Kind == '3';
+    }
+    // The forest's own object in its sheet.
+    TVObj* Forest() const { return forestSheet ? forestSheet->FindObjectByNumber(forestNumber) : nullptr; }
+
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        // A dialog that came and went may have left no window active: the shortcuts
+        // belong to the main window.
+        QApplication::setActiveWindow(w.get());
+        QTest::keyClick(w.get(), Qt::Key(key), mods);
+        QApplication::processEvents();
+    }
+    // "Идентификация" switched on with Ctrl+A and the forest clicked.
+    bool PickForest() {
+        if (child->modeFun != ModeFun::PickObjects) Key(Qt::Key_A, Qt::ControlModifier);
+        if (child->modeFun != ModeFun::PickObjects) return false;
+        QTest::mouseClick(child->viewport(), Qt::LeftButton, {}, forest);
+        return child->adminMaps->hits.size() == 1;
+    }
+    // The tool bar button of an action.
+    QToolButton* ButtonOf(QAction* action) const {
+        for (QToolBar* bar : w->findChildren<QToolBar*>())
+            if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(action)); b && b->isVisible())
+                return b;
+        return nullptr;
+    }
+    // "Справка " of the right-click menu at the point: the number the information
+    // dialog shows; empty when no menu or no dialog came.
+    QString ReferenceAt(QPoint at) {
+        QString number;
+        DialogAnswer<QDialogObjInfo> info([&number](QDialogObjInfo& d) { number = d.lineEd_nom->text(); });
+        MenuChoice choice(QStringLiteral("Справка "));
+        apptest::RightClick(child->viewport(), at, choice);
+        return number;
+    }
+    QString ForestNumber() const { return QString::number(forestNumber); }
+    // Ctrl and a notch of the wheel at the point, up (1) or down (-1), as the user zooms;
+    // false when the window did not zoom.
+    bool Wheel(QPoint at, int notch) {
+        const double scale = child->displayScale;
+        QWheelEvent e(QPointF(at), QPointF(child->viewport()->mapToGlobal(at)), QPoint(),
+                      QPoint(0, 120 * notch), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(child->viewport(), &e);
+        return apptest::SpinUntil([&] { return child->displayScale != scale; }, 20000);
+    }
+    // The map window's viewport as the screen shows it, once the events waiting are done:
+    // what was last painted there, not a fresh rendering.
+    QImage Shot() const {
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        const QPoint at = child->viewport()->mapTo(w.get(), QPoint(0, 0));
+        const QSize size = child->viewport()->size();
+        return w->screen()
+            ->grabWindow(w->winId(), at.x(), at.y(), size.width(), size.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+};
+
+struct Sequence {
+    const char* name;
+    // What the user does after the pick; false when a step did not come about.
+    std::function<bool(PickDesk&)> act;
+    // What is then expected of the picked forest.
+    std::function<void(PickDesk&)> check;
+};
+
+// The picked forest is still the one the selection menu acts on: "Справка " shows it.
+void ReferenceShowsTheForest(PickDesk& d) {
+    EXPECT_EQ(d.ReferenceAt(d.forest), d.ForestNumber());
+}
+
+}  // namespace
+
+// The eight sequences: each empties the pick list while the forest picked from it stays
+// the window's current object, then uses that object. The program goes on, and the
+// command acts on the forest the user picked.
+TEST(Picking, TheObjectPickedOutlivesThePickList) {
+    const Sequence sequences[] = {
+        {"Справка, Esc, Идентификация from the menu",
+         [](PickDesk& d) {
+             DialogAnswer<QDialogObjInfo> esc(
+                 [](QDialogObjInfo& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
+             MenuChoice reference(QStringLiteral("Справка "));
+             apptest::RightClick(d.child->viewport(), d.forest, reference);
+             if (!reference.chosen || esc.answered != 1) return false;
+             return apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("identObjAct")) &&
+                    d.child->modeFun == ModeFun::None;
+         },
+         ReferenceShowsTheForest},
+        {"Ctrl+A",
+         [](PickDesk& d) {
+             d.Key(Qt::Key_A, Qt::ControlModifier);
+             return d.child->modeFun == ModeFun::None;
+         },
+         ReferenceShowsTheForest},
+        {"the tool bar's Идентификация",
+         [](PickDesk& d) {
+             QToolButton* button = d.ButtonOf(d.Act("identObjAct"));
+             if (!button) return false;
+             QTest::mouseClick(button, Qt::LeftButton);
+             return d.child->modeFun == ModeFun::None;
+         },
+         ReferenceShowsTheForest},
+        {"Измерения, Азимут",
+         [](PickDesk& d) {
+             return apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("horizontAngleAct")) &&
+                    d.child->modeFunTask == ModeFunTask::HorizontAngle;
+         },
+         ReferenceShowsTheForest},
+        {"Высота (Ctrl+H)",
+         [](PickDesk& d) {
+             d.Key(Qt::Key_H, Qt::ControlModifier);
+             return d.Act("hightAct")->isChecked() && d.child->modeFun == ModeFun::None;
+         },
+         ReferenceShowsTheForest},
+        {"Ctrl+A, Delete",
+         [](PickDesk& d) {
+             d.Key(Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClick(d.child, Qt::Key_Delete);
+             return d.child->modeFun == ModeFun::None;
+         },
+         [](PickDesk& d) {
+             ASSERT_NE(d.Forest(), nullptr);
+             EXPECT_TRUE(d.Forest()->Deleted) << "the forest picked is the one deleted";
+         }},
+        {"Удаление, pick, Ctrl+A, a click on the map",
+         [](PickDesk& d) {
+             // The edit mode is chosen first; it switches the pick tool on itself.
+             if (!apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("delObjAct"))) return false;
+             if (d.child->modeEditTask != ModeEditTask::DelObj || !d.PickForest()) return false;
+             d.Key(Qt::Key_A, Qt::ControlModifier);
+             QTest::mouseClick(d.child->viewport(), Qt::LeftButton, {},
+                               d.child->viewport()->rect().topLeft() + QPoint(30, 30));
+             return d.child->modeFun == ModeFun::None;
+         },
+         [](PickDesk& d) {
+             MenuChoice run(QStringLiteral("Выполнить "));
+             apptest::RightClick(d.child->viewport(), d.forest, run);
+             EXPECT_TRUE(run.chosen) << run.shown.join('|').toStdString();
+             ASSERT_NE(d.Forest(), nullptr);
+             EXPECT_TRUE(d.Forest()->Deleted) << "the forest picked is the one deleted";
+         }},
+        {"a raster removed in Список карт",
+         [](PickDesk& d) {
+             // The raster was added before the pick (Alt+D); its row is removed after it.
+             QTableWidget* table = d.w->mapList->layerWidget;
+             int row = -1;
+             for (int r = 0; r < table->rowCount(); ++r)
+                 if (table->item(r, 1) && table->item(r, 1)->text().contains(QLatin1String("_scan"))) row = r;
+             if (row < 0) return false;
+             const int maps = d.child->adminMaps->Count();
+             MenuChoice remove(QStringLiteral("Удалить"));
+             apptest::RightClick(table->viewport(), table->visualItemRect(table->item(row, 1)).center(),
+                                 remove);
+             return remove.chosen && d.child->adminMaps->Count() == maps - 1;
+         },
+         [](PickDesk& d) {
+             // The stack changed: the window's task state, the pick with it, is reset.
+             EXPECT_EQ(d.child->currentObj, nullptr);
+             ASSERT_TRUE(d.PickForest());
+             ReferenceShowsTheForest(d);
+         }},
+    };
+    for (const Sequence& s : sequences) {
+        SCOPED_TRACE(s.name);
+        PickDesk d;
+        ASSERT_TRUE(d.Ready());
+        if (std::string(s.name).find("raster") != std::string::npos) {
+            apptest::FileDialogAnswers answers({QString::fromStdString(d.demo.demo.raster)});
+            d.Key(Qt::Key_D, Qt::AltModifier);
+            ASSERT_EQ(d.child->adminMaps->Count(), 2) << "the raster was not added";
+            if (!d.w->mapList->isVisible()) d.Key(Qt::Key_M, Qt::ControlModifier);  // "Список карт"
+            ASSERT_TRUE(d.w->mapList->isVisible());
+        }
+        if (d.child->modeEditTask == ModeEditTask::NoEdit) ASSERT_TRUE(d.PickForest());
+        ASSERT_TRUE(s.act(d));
+        ASSERT_TRUE(d.child->adminMaps->hits.empty()) << "the pick list was not emptied";
+        s.check(d);
+    }
+}
+
+// The pixels of the picture within 40 of the point that are not white: what is drawn
+// there.
+int Inked(const QImage& shot, QPoint at) {
+    int n = 0;
+    for (int y = at.y() - 40; y <= at.y() + 40; ++y)
+        for (int x = at.x() - 40; x <= at.x() + 40; ++x)
+            if (shot.valid(x, y) && shot.pixel(x, y) != qRgb(255, 255, 255)) ++n;
+    return n;
+}
+
+// A pick of a forest alone, and one where the press hits a forest among other objects
+// and the information dialog chooses it ("Выбор", the other hits hidden): the pick is
+// drawn; the tool switched off, the screen shows the picture of before the pick (the
+// highlight stayed there until something else repainted); the map drawn anew (zoomed in
+// and back), everything about the point is drawn as before.
+TEST(Picking, APickLeavesEveryObjectDrawn) {
+    PickDesk d;
+    ASSERT_TRUE(d.Ready());
+    // A notch up and one down: the map is drawn anew, about where it was once a first
+    // such pair at the same point has settled the view.
+    auto redraw = [&d] {
+        const QPoint centre = d.child->viewport()->rect().center();
+        ASSERT_TRUE(d.Wheel(centre, 1));
+        ASSERT_TRUE(d.Wheel(centre, -1));
+    };
+    auto crowdedForest = [](const std::vector<std::shared_ptr<TObj>>& hits) {
+        return hits.size() > 1 && std::any_of(hits.begin(), hits.end(), [](const std::shared_ptr<TObj>& h) {
+                   return PickDesk::IsForest(dynamic_cast<const TVObj*>(h.get()));
+               });
+    };
+    for (const bool alone : {true, false}) {
+        SCOPED_TRACE(alone ? "a forest alone" : "a forest chosen among other objects");
+        redraw();
+        d.FindLoneForest();
+        const QPoint at = alone ? d.forest : d.FindPoint(crowdedForest);
+        ASSERT_GE(at.x(), 0) << "no such forest in view";
+        const QImage before = d.Shot();
+        DialogAnswer<QDialogObjInfo> choose([](QDialogObjInfo& dialog) {
+            while (!PickDesk::IsForest(dynamic_cast<const TVObj*>(dialog.curObj)) &&
+                   dialog.pushButton_next->isEnabled())
+                QTest::mouseClick(dialog.pushButton_next, Qt::LeftButton);
+            QTest::mouseClick(dialog.pushButton_Vibor, Qt::LeftButton);
+        });
+        d.Key(Qt::Key_A, Qt::ControlModifier);
+        ASSERT_EQ(d.child->modeFun, ModeFun::PickObjects);
+        QTest::mouseClick(d.child->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(choose.answered, alone ? 0 : 1);
+        ASSERT_TRUE(d.child->currentObj != nullptr);
+        EXPECT_TRUE(PickDesk::IsForest(dynamic_cast<const TVObj*>(&*d.child->currentObj)));
+        EXPECT_NE(d.Shot(), before) << "the pick is drawn";
+
+        d.Key(Qt::Key_A, Qt::ControlModifier);
+        ASSERT_EQ(d.child->modeFun, ModeFun::None);
+        EXPECT_EQ(d.Shot(), before) << "the tool off, the picture is the one before the pick";
+
+        const int renders = d.child->renderCount;
+        redraw();
+        ASSERT_GT(d.child->renderCount, renders) << "nothing was drawn anew";
+        const int inked = Inked(before, at);
+        ASSERT_GT(inked, 80);
+        EXPECT_GT(Inked(d.Shot(), at), inked * 3 / 4) << "drawn anew, less is drawn about the point";
+    }
+}
+
+// A line of a road or railway that the hit test finds alone at a point of the viewport.
+struct LineAt {
+    QPoint at{-1, -1};
+    int number = 0;
+    TMap* sheet = nullptr;
+    bool Found() const { return at.x() >= 0; }
+    TVObj* Live() const { return sheet ? sheet->FindObjectByNumber(number) : nullptr; }
+};
+
+LineAt FindLoneLine(PickDesk& d, const LineAt* other = nullptr) {
+    LineAt found;
+    found.at = d.FindPoint([&found, other](const std::vector<std::shared_ptr<TObj>>& hits) {
+        const auto* hit = hits.size() == 1 ? dynamic_cast<const TVObj*>(hits.front().get()) : nullptr;
+        if (!hit || hit->Kind != '2' || hit->Code.str().rfind('6', 0) != 0) return false;
+        if (other && hit->Number == other->number && hit->OwnerMap() == other->sheet) return false;
+        found.number = hit->Number;
+        found.sheet = hit->OwnerMap();
+        return true;
+    });
+    return found;
+}
+
+// The layer "Подписи" made active in every sheet of the region, as the layers dock does.
+void ActivateCaptionLayers(PickDesk& d) {
+    auto* region = dynamic_cast<TReg*>(d.child->adminMaps->GetMainMap());
+    for (int i = 0; region && i < region->Size(); ++i)
+        if (auto* sheet = dynamic_cast<TMap*>(region->At(i)))
+            for (int k = 0; k < sheet->Size(); ++k)
+                if (auto* plane = dynamic_cast<TPlane*>(sheet->At(k)))
+                    plane->SetActive(plane->GetCode() == "90000000");
+}
+
+// The live objects of a layer.
+int LiveIn(const TPlane* plane) {
+    int n = 0;
+    for (int k = 0; plane && k < plane->Size(); ++k)
+        if (auto* o = dynamic_cast<const TVObj*>(plane->At(k)); o && !o->Deleted) ++n;
+    return n;
+}
+
+// The live objects of the active layers of all sheets.
+int LiveInActiveLayers(PickDesk& d) {
+    int n = 0;
+    auto* region = dynamic_cast<TReg*>(d.child->adminMaps->GetMainMap());
+    for (int i = 0; region && i < region->Size(); ++i)
+        if (auto* sheet = dynamic_cast<TMap*>(region->At(i))) n += LiveIn(sheet->GetActivePlane());
+    return n;
+}
+
+// The user's way to the state of the report: a road picked alone and copied in place
+// with "Вставка(тиражирование)" of its right-click menu (the copy goes into the active
+// layer and stays selected), another road found to right-click next.
+struct PastedDesk : PickDesk {
+    LineAt copied, other;
+    bool Paste() {
+        if (!Ready()) return false;
+        ActivateCaptionLayers(*this);
+        // Zoomed out a step, the roads come into view.
+        if (!Wheel(child->viewport()->rect().center(), -1)) return false;
+        copied = FindLoneLine(*this);
+        if (!copied.Found()) return false;
+        other = FindLoneLine(*this, &copied);
+        if (!other.Found()) return false;
+        Key(Qt::Key_A, Qt::ControlModifier);
+        QTest::mouseClick(child->viewport(), Qt::LeftButton, {}, copied.at);
+        const int before = LiveInActiveLayers(*this);
+        MenuChoice paste(QStringLiteral("Вставка(тиражирование)"));
+        apptest::RightClick(child->viewport(), copied.at, paste);
+        return paste.chosen && LiveInActiveLayers(*this) == before + 1 && child->selectedObjs.size() == 1;
+    }
+    // A right click on the other road and the entry of the menu that comes up.
+    bool OnOther(const char* entry) {
+        MenuChoice choice(QString::fromUtf8(entry));
+        apptest::RightClick(child->viewport(), other.at, choice);
+        return choice.chosen;
+    }
+};
+
+// "Перенос в активный слой" on another road than the copy "Вставка(тиражирование)"
+// left selected: the road is transferred, not the copy (which is told to be in the
+// layer already), and the files opened again hold it in the layer.
+TEST(Picking, TransferIntoTheActiveLayerActsOnTheRoadRightClicked) {
+    PastedDesk d;
+    ASSERT_TRUE(d.Paste());
+    TVObj* road = d.other.Live();
+    ASSERT_NE(road, nullptr);
+    const std::string code = road->Code;
+    const std::vector<double> points = ReadAllMetric(*road);
+    TPlane* from = road->OwnerPlane();
+    TPlane* into = d.other.sheet->GetActivePlane();
+    ASSERT_NE(from, into);
+    const int inFrom = LiveIn(from), inInto = LiveIn(into);
+    d.said->shown.clear();
+
+    ASSERT_TRUE(d.OnOther("Перенос в активный слой"));
+    QStringList boxes;
+    for (const auto& box : d.said->shown) boxes << box.text;
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+    EXPECT_TRUE(road->Deleted);
+    EXPECT_EQ(LiveIn(from), inFrom - 1);
+    EXPECT_EQ(LiveIn(into), inInto + 1);
+    EXPECT_EQ(d.w->statusField0->text(), QString::fromUtf8("Перенесено в слой «Подписи» объектов: 1"));
+
+    // The region opened again from its files: the road is in "Подписи", where it was.
+    const QString sheetFile = QString::fromStdString(d.other.sheet->GetFileName());
+    ASSERT_TRUE(sheetFile.startsWith(QString::fromStdString(d.demo.dir.Path()))) << "not the desk's own copy";
+    d.w->mdiArea->closeAllSubWindows();
+    QApplication::processEvents();
+    d.child = apptest::OpenMap(*d.w, d.demo.Region());
+    ASSERT_NE(d.child, nullptr);
+    auto* region = dynamic_cast<TReg*>(d.child->adminMaps->GetMainMap());
+    ASSERT_NE(region, nullptr);
+    TMap* sheet = nullptr;
+    for (int i = 0; i < region->Size(); ++i)
+        if (auto* m = dynamic_cast<TMap*>(region->At(i));
+            m && QString::fromStdString(m->GetFileName()) == sheetFile)
+            sheet = m;
+    ASSERT_NE(sheet, nullptr);
+    int inLayer = 0, elsewhere = 0;
+    for (int k = 0; k < sheet->Size(); ++k) {
+        auto* plane = dynamic_cast<TPlane*>(sheet->At(k));
+        for (int i = 0; plane && i < plane->Size(); ++i) {
+            auto* o = dynamic_cast<TVObj*>(plane->At(i));
+            if (!o || o->Deleted || o->Code.str() != code || ReadAllMetric(*o) != points) continue;
+            ++(plane->GetCode() == "90000000" ? inLayer : elsewhere);
+        }
+    }
+    EXPECT_EQ(inLayer, 1);
+    EXPECT_EQ(elsewhere, 0);
+}
+
+// Every entry of the selection menu acts on the road right-clicked while the copy of
+// another is selected (those that the filled clipboard leaves enabled; the cheap ones).
+TEST(Picking, TheSelectionMenuActsOnTheObjectRightClicked) {
+    struct Row {
+        const char* entry;
+        std::function<void(PastedDesk&, TVObj& road, const std::vector<double>& points)> check;
+    };
+    const Row rows[] = {
+        {"Удаление ",
+         [](PastedDesk& d, TVObj& road, const std::vector<double>&) {
+             EXPECT_TRUE(road.Deleted);
+             EXPECT_FALSE(d.copied.Live()->Deleted);
+         }},
+        {"Изменить направление цифрования",
+         [](PastedDesk&, TVObj& road, const std::vector<double>& points) {
+             std::vector<double> reversed;
+             for (size_t i = points.size(); i >= 2; i -= 2)
+                 reversed.insert(reversed.end(), {points[i - 2], points[i - 1]});
+             EXPECT_EQ(ReadAllMetric(road), reversed);
+         }},
+        {"Выделение объектов одного типа",
+         [](PastedDesk& d, TVObj& road, const std::vector<double>&) {
+             ASSERT_FALSE(d.child->selectedObjs.isEmpty());
+             bool hasRoad = false;
+             for (TObj* o : d.child->selectedObjs) {
+                 auto* v = dynamic_cast<TVObj*>(o);
+                 ASSERT_NE(v, nullptr);
+                 EXPECT_EQ(v->Code.str(), road.Code.str());
+                 hasRoad = hasRoad || v->Number == road.Number;
+             }
+             EXPECT_TRUE(hasRoad);
+         }},
+        {"Вставка(тиражирование)",
+         [](PastedDesk& d, TVObj& road, const std::vector<double>& points) {
+             int copies = 0;
+             auto* region = dynamic_cast<TReg*>(d.child->adminMaps->GetMainMap());
+             for (int i = 0; region && i < region->Size(); ++i) {
+                 auto* sheet = dynamic_cast<TMap*>(region->At(i));
+                 TPlane* layer = sheet ? sheet->GetActivePlane() : nullptr;
+                 for (int k = 0; layer && k < layer->Size(); ++k)
+                     if (auto* o = dynamic_cast<TVObj*>(layer->At(k));
+                         o && !o->Deleted && o->Code.str() == road.Code.str() && ReadAllMetric(*o) == points)
+                         ++copies;
+             }
+             EXPECT_EQ(copies, 1);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.entry);
+        PastedDesk d;
+        ASSERT_TRUE(d.Paste());
+        TVObj* road = d.other.Live();
+        ASSERT_NE(road, nullptr);
+        const std::vector<double> points = ReadAllMetric(*road);
+        ASSERT_TRUE(d.OnOther(row.entry));
+        row.check(d, *road, points);
+    }
+    // "Справка " shows the road, not the copy.
+    PastedDesk d;
+    ASSERT_TRUE(d.Paste());
+    EXPECT_EQ(d.ReferenceAt(d.other.at), QString::number(d.other.number));
+}
+
+}  // namespace test_picking_cases
