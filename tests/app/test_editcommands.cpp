@@ -471,7 +471,7 @@ void PickEverywhereThenDelete(DemoDesk& d, TVObj* caption, const std::vector<std
         SCOPED_TRACE(name);
         const TPnt at = MapPointAt(d, pixel);
         EXPECT_TRUE(d.Pick(caption, at));
-        if (auto* current = dynamic_cast<TVObj*>(d.Child()->currentObj))
+        if (auto* current = dynamic_cast<TVObj*>(d.Child()->currentObj.get()))
             EXPECT_EQ(current->Number, caption->Number) << "picked class " << current->Code.str();
     }
     TMap* sheet = caption->OwnerMap();

@@ -1300,7 +1300,7 @@ TEST(TacticalWorkflow, SignReplacementOutsideTheUserMapSaysSoInWholeWords) {
 
     d.Act("identObjAct")->trigger();
     d.Click(d.At(5000, 2500));
-    const auto* picked = dynamic_cast<const TVObj*>(d.child->currentObj);
+    const auto* picked = dynamic_cast<const TVObj*>(d.child->currentObj.get());
     ASSERT_TRUE(picked && picked->Number == road->Number);
     {
         apptest::MenuChoice choice(QString::fromUtf8("Замена знака"));
