@@ -11,6 +11,7 @@
 #include "mapwindow/mapchild.h"
 #include "mapwindow/mapinput.h"
 #include "mapwindow/qadminmaps.h"
+#include "model/errortext.h"
 #include "model/tobj.h"
 
 namespace {
@@ -196,6 +197,14 @@ void TEditKeys::Apply(MapChild* w) {
 void TEditKeys::Delete(MapChild* w) {
     if (w->currentObj && w->selectedObjs.isEmpty()) w->selectedObjs.append(w->currentObj->Clone());
     const QVector<TObj*> live = Live(w);
-    if (!live.isEmpty()) w->editEngine->DeleteObjs(live);
+    const int result = live.isEmpty() ? 0 : w->editEngine->DeleteObjs(live);
     w->ClearSelection();
+    // The deletion is in the files at once; the picture follows it, so the window does
+    // not go on showing what is gone. A refusal (a read-only map, a failed write) says why.
+    if (result < 0) w->EditCriticalBox(GetErrorText(result), QObject::tr("ТЕРВАН"));
+    if (result != 0) {
+        w->adminMaps->RecalcExtents();
+        w->scene->setSceneRect(w->adminMaps->sceneRect);
+        w->RefreshActiveMap(w->adminMaps->GetActiveMap());
+    }
 }

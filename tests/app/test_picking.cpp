@@ -166,6 +166,13 @@ struct PickDesk {
         QApplication::sendEvent(child->viewport(), &e);
         return apptest::SpinUntil([&] { return child->displayScale != scale; }, 20000);
     }
+    // A notch up and one down: the map is drawn anew, about where it was once a first
+    // such pair at the same point has settled the view.
+    void Redraw() {
+        const QPoint centre = child->viewport()->rect().center();
+        ASSERT_TRUE(Wheel(centre, 1));
+        ASSERT_TRUE(Wheel(centre, -1));
+    }
     // The map window's viewport as the screen shows it, once the events waiting are done:
     // what was last painted there, not a fresh rendering.
     QImage Shot() const {
@@ -320,13 +327,7 @@ int Inked(const QImage& shot, QPoint at) {
 TEST(Picking, APickLeavesEveryObjectDrawn) {
     PickDesk d;
     ASSERT_TRUE(d.Ready());
-    // A notch up and one down: the map is drawn anew, about where it was once a first
-    // such pair at the same point has settled the view.
-    auto redraw = [&d] {
-        const QPoint centre = d.child->viewport()->rect().center();
-        ASSERT_TRUE(d.Wheel(centre, 1));
-        ASSERT_TRUE(d.Wheel(centre, -1));
-    };
+    auto redraw = [&d] { d.Redraw(); };
     auto crowdedForest = [](const std::vector<std::shared_ptr<TObj>>& hits) {
         return hits.size() > 1 && std::any_of(hits.begin(), hits.end(), [](const std::shared_ptr<TObj>& h) {
                    return PickDesk::IsForest(dynamic_cast<const TVObj*>(h.get()));
@@ -364,6 +365,33 @@ TEST(Picking, APickLeavesEveryObjectDrawn) {
         ASSERT_GT(inked, 80);
         EXPECT_GT(Inked(d.Shot(), at), inked * 3 / 4) << "drawn anew, less is drawn about the point";
     }
+}
+
+// The Delete key on a picked forest: it is deleted in the sheet's files at once, and the
+// screen no longer shows it (before, the window went on drawing it until something else
+// drew the map anew, and the user took the deletion for a failure); what the screen then
+// shows is what a drawing anew of the files shows.
+TEST(Picking, TheDeleteKeyTakesTheObjectOffTheScreen) {
+    PickDesk d;
+    ASSERT_TRUE(d.Ready());
+    d.Redraw();
+    d.FindLoneForest();
+    ASSERT_GE(d.forest.x(), 0);
+    const QImage before = d.Shot();
+    const int inked = Inked(before, d.forest);
+    ASSERT_GT(inked, 80);
+    ASSERT_TRUE(d.PickForest());
+    d.Key(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(d.child->modeFun, ModeFun::None);
+    QTest::keyClick(d.child, Qt::Key_Delete);
+    ASSERT_NE(d.Forest(), nullptr);
+    ASSERT_TRUE(d.Forest()->Deleted);
+
+    const QImage after = d.Shot();
+    EXPECT_LT(Inked(after, d.forest), inked) << "the deleted forest is still drawn";
+    d.Redraw();
+    const int redrawn = Inked(d.Shot(), d.forest);
+    EXPECT_NEAR(Inked(after, d.forest), redrawn, inked / 4) << "the screen is not what the files hold";
 }
 
 // A line of a road or railway that the hit test finds alone at a point of the viewport.

@@ -180,7 +180,7 @@ TEST(EditKeys, ApplyKeyInModeZeroDropsTheSelection) {
     EXPECT_TRUE(w.Boxes().isEmpty());
 }
 
-TEST(EditKeys, DeleteMarksTheObjectDeletedWithoutAMessage) {
+TEST(EditKeys, DeleteMarksTheObjectDeletedWithoutAMessageAndDrawsTheMapAnew) {
     EditWindow w;
     MapChild& v = w.v();
     TRecordingNetworkLink link;
@@ -193,7 +193,7 @@ TEST(EditKeys, DeleteMarksTheObjectDeletedWithoutAMessage) {
     EXPECT_TRUE(v.selectedObjs.isEmpty());
     EXPECT_EQ(w.Prompts().size(), prompts);
     EXPECT_TRUE(w.Boxes().isEmpty());
-    EXPECT_EQ(v.renderCount, renders);  // the image shows it until the next render
+    EXPECT_GT(v.renderCount, renders);  // the picture no longer shows it
     EXPECT_TRUE(link.deleted.empty());
     EXPECT_EQ(int(v.modeEditTask), 0);
     EXPECT_TRUE(w.FilesMatchMemory());
