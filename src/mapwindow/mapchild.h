@@ -759,6 +759,8 @@ private:
     }
     // ClosePalitra's work; with `blankPrompt` false status field 0 keeps its text.
     void LeavePalette(bool blankPrompt);
+    // Ends a sign's input with its entered points and guide line, and repaints.
+    void DropSignInput();
     // Empties the hit list as the pick tool is left, and repaints.
     void DropHits();
     // The chooser on the hits; what it takes becomes currentObj, and the other hits are

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 
 #include "mapwindow/mapchild.h"
+#include "mapwindow/mapinput.h"
 #include "mapwindow/qadminmaps.h"
 #include "model/errortext.h"
 
@@ -15,7 +16,7 @@ void MapChild::slotSetMode(ModeFun mode) {
     const bool zoomTool = mode == ModeFun::ZoomIn || mode == ModeFun::ZoomOut ||
                           (mode == ModeFun::None && ZoomToolOn());
     const bool keepSign = zoomTool && specInputKind != ModeSpecInput::None;
-    if (!keepSign) specInputKind = ModeSpecInput::None;
+    if (!keepSign) DropSignInput();
     switch (mode) {
         case ModeFun::ZoomIn:
             SetViewCursor(zoomInCursor);
@@ -203,12 +204,24 @@ void MapChild::noModeVid(ModeVid mode) {
 void MapChild::ClosePalitra() { LeavePalette(true); }
 
 void MapChild::LeavePalette(bool blankPrompt) {
-    specInputKind = ModeSpecInput::None;
+    DropSignInput();
     SetViewCursor(Qt::ArrowCursor);
     if (blankPrompt) SendPrompt(tr(" "));
     if (modeFun == ModeFun::PickObjects) DropHits();
     modeFun = ModeFun::None;
     emit changeMode(0);
+}
+
+// A sign being entered is dropped whole: its points and its guide line go from the
+// screen with it, not only its input state.
+void MapChild::DropSignInput() {
+    if (specInputKind == ModeSpecInput::None) return;
+    specInputKind = ModeSpecInput::None;
+    inputPoints.clear();
+    if (QVector<QPointF>* sign = specSign ? specSign->EnteredPoints() : nullptr) sign->clear();
+    measureLine = QLine();
+    measureLineShown = false;
+    scene->update();
 }
 
 void MapChild::DropHits() {

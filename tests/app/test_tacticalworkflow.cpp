@@ -705,6 +705,37 @@ TEST(TacticalWorkflow, EveryZoomKeepsTheLineBeingEntered) {
     }
 }
 
+// Another tool taken up while a line is being entered ("Идентификация" from the menu, a
+// measuring task) ends the input, and nothing of the line is left on the screen: its
+// points and the guide line to the mouse go with it (before, the guide line stayed drawn
+// after the input had ended).
+TEST(TacticalWorkflow, AnotherToolTakesTheLineBeingEnteredOffTheScreen) {
+    const struct {
+        const char* name;
+        const char* action;
+    } rows[] = {{"\"Идентификация\"", "identObjAct"}, {"\"Азимут\"", "horizontAngleAct"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        TacticalDesk d;
+        ASSERT_NE(d.user, nullptr) << d.Boxes().join('|').toStdString();
+        MapChild* v = d.child;
+        d.Act("specSituationAct")->trigger();
+        d.Choose(1);  // "Рубеж обороны"
+        ASSERT_EQ(v->specInputKind, ModeSpecInput::LinePoints);
+        const QPoint middle = v->viewport()->rect().center();
+        const QImage before = d.Shot();
+        for (const QPoint offset : {QPoint(-90, -50), QPoint(40, 60), QPoint(110, -30)})
+            d.ClickAfterMove(v->mapToScene(middle + offset));
+        d.Send(QEvent::MouseMove, v->mapToScene(middle + QPoint(60, 90)));
+        ASSERT_EQ(v->inputPoints.size(), 3);
+        ASSERT_NE(d.Shot(), before) << "the line being entered is drawn";
+
+        ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act(r.action)));
+        EXPECT_EQ(v->specInputKind, ModeSpecInput::None);
+        EXPECT_TRUE(d.Shot() == before) << "something of the dropped line is still drawn";
+    }
+}
+
 // "Создать пользовательскую карту..." stands in "Файл" after "Открыть пользовательскую
 // карту...", and Ctrl+N makes the user map over the open window while the object
 // editor's tool bar is hidden.

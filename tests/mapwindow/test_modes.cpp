@@ -147,7 +147,8 @@ TEST(MapChildModes, ViewTools) {
         const bool band = c.mode == 4 || c.mode == 6;
         EXPECT_EQ(v.taskRect.isNull(), band);
         EXPECT_EQ(v.taskRectDragging, !band);
-        EXPECT_EQ(v.inputPoints.isEmpty(), c.mode == 6);
+        // The sign's points go with its input; a zoom tool keeps both.
+        EXPECT_EQ(v.inputPoints.isEmpty(), !c.keepsSignInput);
     }
 }
 
