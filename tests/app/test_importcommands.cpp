@@ -165,6 +165,17 @@ struct MovedInstallation {
 
 const QString kTopo = QString::fromUtf8("Цифровая карта местности");
 
+// "Открыть карту..." chosen in the menu with the mouse, the file dialog answering an F20S
+// set's passport; the map window it opens in, or null.
+MapChild* OpenSet(Brevane& w, const QString& passport) {
+    apptest::FileDialogAnswers files({passport});
+    files.chosenFilters = {QString::fromUtf8("Карты формата F20S (*.p** *.P**)")};
+    if (!apptest::ChooseFromMenu(w.ui.menuBar, w.ui.openMapAct)) return nullptr;
+    if (!apptest::SpinUntil([&] { return w.activeMapChild() != nullptr && !w.loadThread; }, 20000))
+        return nullptr;
+    return w.activeMapChild();
+}
+
 }  // namespace
 
 // Started from the root folder, both imports find the tables the technological file
@@ -277,14 +288,7 @@ TEST(ImportCommands, ShapeNamesInUtf8And866AreFoundByName) {
 
     // "Открыть карту..." on the set's passport, then the search by name typed and started
     // with the mouse.
-    {
-        apptest::FileDialogAnswers files({m.base + "/maps/shape.p16"});
-        files.chosenFilters = {QString::fromUtf8("Карты формата F20S (*.p** *.P**)")};
-        ASSERT_TRUE(apptest::ChooseFromMenu(m.w->ui.menuBar, m.w->ui.openMapAct));
-        ASSERT_TRUE(apptest::SpinUntil(
-            [&] { return m.w->activeMapChild() != nullptr && !m.w->loadThread; }, 20000));
-    }
-    MapChild* child = m.w->activeMapChild();
+    MapChild* child = OpenSet(*m.w, m.base + "/maps/shape.p16");
     ASSERT_NE(child, nullptr);
     for (const char* name : {"Дорога", "Лес"}) {
         SCOPED_TRACE(name);
@@ -369,8 +373,9 @@ TEST(ImportCommands, PredefinedRoadLayerIsDrawnAsItsClassWhateverCameBefore) {
                    QString::fromUtf8("names=91100000/Подписи*\nroads=61230000/Дороги*\n").toUtf8());
         shapetest::OgrLayer(
             folder, "names",
-            QString::fromUtf8(R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":)"
-                              R"({"F_9":"Смоленск"},"geometry":{"type":"Point","coordinates":[32.2,55.0]}}]})"));
+            QString::fromUtf8(
+                R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":)"
+                R"({"F_9":"Смоленск"},"geometry":{"type":"Point","coordinates":[32.2,55.0]}}]})"));
         QStringList chosen;
         for (const QString& name : layers) chosen << folder + "/" + name + ".shp";
         QDir().mkpath(m.base + "/maps");
@@ -380,14 +385,7 @@ TEST(ImportCommands, PredefinedRoadLayerIsDrawnAsItsClassWhateverCameBefore) {
             ChooseFromMenu(*m.w, QString::fromUtf8("Файл"), QString::fromUtf8("Импорт из Shape..."));
             EXPECT_EQ(answers.Texts(QMessageBox::Information).size(), 1);
         }
-        {
-            apptest::FileDialogAnswers files({m.base + "/maps/roads.p16"});
-            files.chosenFilters = {QString::fromUtf8("Карты формата F20S (*.p** *.P**)")};
-            ASSERT_TRUE(apptest::ChooseFromMenu(m.w->ui.menuBar, m.w->ui.openMapAct));
-            ASSERT_TRUE(apptest::SpinUntil(
-                [&] { return m.w->activeMapChild() != nullptr && !m.w->loadThread; }, 20000));
-        }
-        MapChild* child = m.w->activeMapChild();
+        MapChild* child = OpenSet(*m.w, m.base + "/maps/roads.p16");
         ASSERT_NE(child, nullptr);
         EXPECT_EQ(answers.boxes.size(), 1u) << "the import's end box only";
 
@@ -398,7 +396,8 @@ TEST(ImportCommands, PredefinedRoadLayerIsDrawnAsItsClassWhateverCameBefore) {
         for (int i = 0; map && i < map->Size(); ++i)
             if (const auto* plane = dynamic_cast<const TPlane*>(map->At(i)))
                 for (int k = 0; k < plane->Size(); ++k)
-                    if (const auto* o = dynamic_cast<const TVObj*>(plane->At(k)); o && o->Code.str() == "61230000") {
+                    if (const auto* o = dynamic_cast<const TVObj*>(plane->At(k));
+                        o && o->Code.str() == "61230000") {
                         roads.push_back(o);
                         kinds += QChar::fromLatin1(o->Kind);
                     }
@@ -409,7 +408,8 @@ TEST(ImportCommands, PredefinedRoadLayerIsDrawnAsItsClassWhateverCameBefore) {
         const QImage shot = desk::ViewImage(child);
         const TImage* image = child->adminMaps->GetImageOfMap(child->adminMaps->GetMainMap());
         ASSERT_TRUE(image && image->image);
-        const QRectF picture = QRectF(image->rect.topLeft(), QSizeF(image->image->size())).adjusted(4, 4, -4, -4);
+        const QRectF picture =
+            QRectF(image->rect.topLeft(), QSizeF(image->image->size())).adjusted(4, 4, -4, -4);
         const QRect inside = child->viewport()->rect().adjusted(4, 4, -4, -4);
         int looked = 0, drawn = 0;
         for (const TVObj* road : roads) {
@@ -418,16 +418,16 @@ TEST(ImportCommands, PredefinedRoadLayerIsDrawnAsItsClassWhateverCameBefore) {
                 for (int step = 1; step < 10; ++step) {
                     const double t = step / 10.0;
                     double sx = 0, sy = 0;
-                    child->MapToScene(xy[i] + t * (xy[i + 2] - xy[i]), xy[i + 1] + t * (xy[i + 3] - xy[i + 1]), &sx,
-                                      &sy);
+                    child->MapToScene(xy[i] + t * (xy[i + 2] - xy[i]),
+                                      xy[i + 1] + t * (xy[i + 3] - xy[i + 1]), &sx, &sy);
                     const QPoint at = child->mapFromScene(QPointF(sx, sy));
                     if (!picture.contains(QPointF(sx, sy)) || !inside.contains(at)) continue;
                     ++looked;
                     bool found = false;
                     for (int dy = -2; dy <= 2 && !found; ++dy)
-                        for (int dx = -2; dx <= 2 && !found; ++dx) found = isRoad(shot.pixel(at + QPoint(dx, dy)));
+                        for (int dx = -2; dx <= 2 && !found; ++dx)
+                            found = isRoad(shot.pixel(at + QPoint(dx, dy)));
                     if (found) ++drawn;
-
                 }
         }
         EXPECT_GE(looked, 15) << "the roads are in view";
@@ -436,4 +436,3 @@ TEST(ImportCommands, PredefinedRoadLayerIsDrawnAsItsClassWhateverCameBefore) {
 }
 
 }  // namespace test_importcommands_cases
-
