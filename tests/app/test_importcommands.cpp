@@ -2,12 +2,13 @@
 // mouse, as an operator does: the code tables the technological file names relative to
 // the program are found wherever the program was started from, an SXF sheet that ends
 // before the records its descriptor counts and a Shapefile layer cut behind its header
-// end with a warning, not a success, and Shapefile names in UTF-8 or DOS 866 are found
-// by name in the set made.
+// end with a warning, not a success, Shapefile names in UTF-8 or DOS 866 are found by
+// name in the set made, and a predefined layer's objects are drawn as their class.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,20 +21,28 @@
 #include <QtEndian>
 
 #include "appworld.h"
+#include "desk.h"
+#include "editengine/tmapeditor.h"
 #include "filedialoganswers.h"
+#include "fixtures/classifierfixture.h"
 #include "import/shape/shapetestsupport.h"
 #include "import/shape/widgets/shp_input_data.h"
 #include "inspect/qsearchnamedialog.h"
 #include "inspect/qsearchresult.h"
 #include "mapwindow/mapchild.h"
+#include "mapwindow/qadminmaps.h"
+#include "mapwindow/timage.h"
 #include "menuclicks.h"
+#include "model/cp1251.h"
+#include "model/tmap.h"
+#include "model/tplane.h"
+#include "model/tvobj.h"
 #include "shapedemo.h"
 #include "support/scriptedprompter.h"
 #include "support/sxfwriter.h"
 #include "support/testapp.h"
 #include "support/testpaths.h"
 #include "support/typing.h"
-#include "model/cp1251.h"
 
 namespace test_importcommands_cases {
 
@@ -156,6 +165,17 @@ struct MovedInstallation {
 
 const QString kTopo = QString::fromUtf8("Цифровая карта местности");
 
+// "Открыть карту..." chosen in the menu with the mouse, the file dialog answering an F20S
+// set's passport; the map window it opens in, or null.
+MapChild* OpenSet(Brevane& w, const QString& passport) {
+    apptest::FileDialogAnswers files({passport});
+    files.chosenFilters = {QString::fromUtf8("Карты формата F20S (*.p** *.P**)")};
+    if (!apptest::ChooseFromMenu(w.ui.menuBar, w.ui.openMapAct)) return nullptr;
+    if (!apptest::SpinUntil([&] { return w.activeMapChild() != nullptr && !w.loadThread; }, 20000))
+        return nullptr;
+    return w.activeMapChild();
+}
+
 }  // namespace
 
 // Started from the root folder, both imports find the tables the technological file
@@ -268,14 +288,7 @@ TEST(ImportCommands, ShapeNamesInUtf8And866AreFoundByName) {
 
     // "Открыть карту..." on the set's passport, then the search by name typed and started
     // with the mouse.
-    {
-        apptest::FileDialogAnswers files({m.base + "/maps/shape.p16"});
-        files.chosenFilters = {QString::fromUtf8("Карты формата F20S (*.p** *.P**)")};
-        ASSERT_TRUE(apptest::ChooseFromMenu(m.w->ui.menuBar, m.w->ui.openMapAct));
-        ASSERT_TRUE(apptest::SpinUntil(
-            [&] { return m.w->activeMapChild() != nullptr && !m.w->loadThread; }, 20000));
-    }
-    MapChild* child = m.w->activeMapChild();
+    MapChild* child = OpenSet(*m.w, m.base + "/maps/shape.p16");
     ASSERT_NE(child, nullptr);
     for (const char* name : {"Дорога", "Лес"}) {
         SCOPED_TRACE(name);
@@ -328,6 +341,98 @@ TEST(ImportCommands, ShapeLayerCutToItsHeaderEndsWithAWarning) {
                             .arg(folder + "/tracks.shp")
                             .arg(whole.size()));
     EXPECT_EQ(QFileInfo(out).size(), 8 * 120) << "the header, the six roads of two layers and the frame";
+}
+
+// A road layer named among the predefined layers (its code, 61230000, a line in the
+// classifier), converted alone and after a caption layer: "Импорт из Shape..." stores
+// the roads as lines, the kind the classifier gives their code, and "Открыть карту..."
+// on the set draws them in the road's colour all along. A road that took the kind the
+// run had before (the point kind at the start, the caption's after the caption layer)
+// was drawn as a thin black line, or nowhere.
+TEST(ImportCommands, PredefinedRoadLayerIsDrawnAsItsClassWhateverCameBefore) {
+    char classKind = 0;
+    for (const fixtures::ObjectType& t : fixtures::MapObjectTypes())
+        if (std::string(t.code) == "61230000") classKind = t.kind;
+    ASSERT_EQ(classKind, '2');
+    // The road's colour, also where a thin line blends it with its dark edges: a pixel of
+    // its hue, well saturated (the line of an object without a style is black, drawn
+    // grey where it blends).
+    const fixtures::Rgb rgb = fixtures::MapPaletteColours()[fixtures::kColourOrange];
+    const int roadHue = QColor(rgb.r, rgb.g, rgb.b).hue();
+    const auto isRoad = [&](QRgb c) {
+        const QColor colour(c);
+        return colour.saturation() > 100 && std::abs(colour.hue() - roadHue) < 15;
+    };
+    const QStringList runs[] = {{"roads"}, {"names", "roads"}};
+    for (const QStringList& layers : runs) {
+        SCOPED_TRACE(layers.join(", ").toStdString());
+        MovedInstallation m;
+        ASSERT_NE(m.w, nullptr);
+        const QString folder = m.base + "/Demo/Shape";
+        WriteBytes(m.base + "/SHP/NAME_SLOI.TXT",
+                   QString::fromUtf8("names=91100000/Подписи*\nroads=61230000/Дороги*\n").toUtf8());
+        shapetest::OgrLayer(
+            folder, "names",
+            QString::fromUtf8(
+                R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":)"
+                R"({"F_9":"Смоленск"},"geometry":{"type":"Point","coordinates":[32.2,55.0]}}]})"));
+        QStringList chosen;
+        for (const QString& name : layers) chosen << folder + "/" + name + ".shp";
+        QDir().mkpath(m.base + "/maps");
+        ModalAnswers answers;
+        {
+            apptest::FileDialogAnswers files({chosen.join('\n'), m.base + "/maps/roads.s16"});
+            ChooseFromMenu(*m.w, QString::fromUtf8("Файл"), QString::fromUtf8("Импорт из Shape..."));
+            EXPECT_EQ(answers.Texts(QMessageBox::Information).size(), 1);
+        }
+        MapChild* child = OpenSet(*m.w, m.base + "/maps/roads.p16");
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(answers.boxes.size(), 1u) << "the import's end box only";
+
+        // The roads as the set holds them, with their kind.
+        std::vector<const TVObj*> roads;
+        QString kinds;
+        const auto* map = dynamic_cast<const TMap*>(child->adminMaps->GetActiveMap());
+        for (int i = 0; map && i < map->Size(); ++i)
+            if (const auto* plane = dynamic_cast<const TPlane*>(map->At(i)))
+                for (int k = 0; k < plane->Size(); ++k)
+                    if (const auto* o = dynamic_cast<const TVObj*>(plane->At(k));
+                        o && o->Code.str() == "61230000") {
+                        roads.push_back(o);
+                        kinds += QChar::fromLatin1(o->Kind);
+                    }
+        EXPECT_EQ(kinds.toStdString(), std::string(3, classKind));
+
+        // Along every road where the window shows the map drawn (nine places on each
+        // stretch), the road's colour within two pixels.
+        const QImage shot = desk::ViewImage(child);
+        const TImage* image = child->adminMaps->GetImageOfMap(child->adminMaps->GetMainMap());
+        ASSERT_TRUE(image && image->image);
+        const QRectF picture =
+            QRectF(image->rect.topLeft(), QSizeF(image->image->size())).adjusted(4, 4, -4, -4);
+        const QRect inside = child->viewport()->rect().adjusted(4, 4, -4, -4);
+        int looked = 0, drawn = 0;
+        for (const TVObj* road : roads) {
+            const std::vector<double> xy = ReadAllMetric(*road);
+            for (std::size_t i = 0; i + 3 < xy.size(); i += 2)
+                for (int step = 1; step < 10; ++step) {
+                    const double t = step / 10.0;
+                    double sx = 0, sy = 0;
+                    child->MapToScene(xy[i] + t * (xy[i + 2] - xy[i]),
+                                      xy[i + 1] + t * (xy[i + 3] - xy[i + 1]), &sx, &sy);
+                    const QPoint at = child->mapFromScene(QPointF(sx, sy));
+                    if (!picture.contains(QPointF(sx, sy)) || !inside.contains(at)) continue;
+                    ++looked;
+                    bool found = false;
+                    for (int dy = -2; dy <= 2 && !found; ++dy)
+                        for (int dx = -2; dx <= 2 && !found; ++dx)
+                            found = isRoad(shot.pixel(at + QPoint(dx, dy)));
+                    if (found) ++drawn;
+                }
+        }
+        EXPECT_GE(looked, 15) << "the roads are in view";
+        EXPECT_EQ(drawn, looked);
+    }
 }
 
 }  // namespace test_importcommands_cases

@@ -262,8 +262,14 @@ public:
     int WriteNewSettings(const QStringList& files, class TShpDialogs& dialogs);
     int CompleteFromSettings(const QStringList& files, class TShpDialogs& dialogs);
     // Settles layer k for conversion from NAME_SLOI.TXT or the settings file. 0, or -1
-    // when the settings file has no entry for it.
+    // when the settings file has no entry for it. The kind of its objects (xarLoc) is
+    // always the layer's own: a predefined layer, and an entry that names none, take
+    // LayerKind, never the kind of the layer converted before.
     int SettleLayer(int k, QSettings* settings);
+    // The kind of the objects of a layer of the shape type: a Point layer's are points
+    // ('1'), a PolyLine layer's lines ('2'), a Polygon layer's areas ('3'), the kinds of
+    // the code table sections the settings dialog offers for the three shape types.
+    static char LayerKind(int32_t type);
     // Reads the systems of the chosen layers from an existing settings file into their
     // records (state 1), as the input dialog does when the file is picked.
     void ReadSettingsSystems(const QString& path, const QStringList& files);

@@ -270,6 +270,8 @@ int shp_f20s::SettleLayer(int k, QSettings* settings) {
             const uint code = (us < 0 ? name : name.mid(us + 1)).trimmed().toUInt();
             dbfFields[std::size_t(i)].code = code <= 0xFFFF ? uint16_t(code) : 0;
         }
+        xarLoc[0] = LayerKind(shapeType);
+        xarLoc[1] = '\0';
         return 0;
     }
     if (settings == nullptr) return -1;
@@ -283,7 +285,7 @@ int shp_f20s::SettleLayer(int k, QSettings* settings) {
     const int eq = name.lastIndexOf('=');
     objCode = eq < 0 ? QString() : name.mid(eq + 1);
     const QString xar = settings->value("xar_loc").toString();
-    xarLoc[0] = xar.isEmpty() ? '\0' : xar[0].toLatin1();
+    xarLoc[0] = xar.isEmpty() ? LayerKind(shapeType) : xar[0].toLatin1();
     xarLoc[1] = '\0';
     for (int i = 0; i < dbfFieldCount && i < dbfFieldNames.size(); ++i) {
         QString field = dbfFieldNames[i].simplified();
@@ -396,6 +398,10 @@ int shp_f20s::PrepareLayerSettings(const QString& path, QStringList& codeItems, 
             return -2;
     }
     return 0;
+}
+
+char shp_f20s::LayerKind(int32_t type) {
+    return type == 3 ? '2' : type == 5 ? '3' : '1';
 }
 
 void shp_f20s::TakeCodeItem(const QString& item) {

@@ -27,6 +27,7 @@
 #include "model/cobjcontainer.h"
 #include "model/loadmap.h"
 #include "model/tf20map.h"
+#include "model/tf20sobjrec.h"
 #include "model/tparammap.h"
 #include "model/tresfstore.h"
 #include "shapetestsupport.h"
@@ -741,6 +742,99 @@ TEST(ShapeRun, AllPredefinedLayersNeedNoSettingsFile) {
     ASSERT_EQ(run.Convert(), 0);
     EXPECT_TRUE(run.dialogs.asked.isEmpty());
     EXPECT_FALSE(QFile::exists(run.Ini()));
+}
+
+// Every object carries the kind of its layer, whatever layers the run converted before
+// it: a predefined layer names no kind of its own and takes its shape type's (points
+// '1', lines '2', areas '3'), as does a settings entry without one; a caption layer's
+// rectangles are '4', inner contours 'W', and a record's XAR_LOC holds for that record
+// only. Runs over the same layers in different orders; the kinds read back from the set.
+TEST(ShapeRun, ObjectsTakeTheKindOfTheirLayerWhateverCameBefore) {
+    struct Layer {
+        const char* json;
+        QString codeKinds;  // "code*kind" of its objects, in order
+    };
+    const std::map<QString, Layer> layers = {
+        {"posts",
+         {R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"ID":1},"geometry":{"type":"Point","coordinates":[37.61,55.74]}},
+{"type":"Feature","properties":{"ID":2},"geometry":{"type":"Point","coordinates":[37.62,55.745]}}]})",
+          "51130000*1 51130000*1"}},
+        {"rivers", {kRivers, "31410000*2"}},
+        {"lakes",
+         {R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"ID":1},"geometry":
+{"type":"Polygon","coordinates":[[[37.60,55.74],[37.66,55.74],[37.66,55.78],[37.60,55.78],[37.60,55.74]],
+[[37.62,55.75],[37.64,55.75],[37.64,55.77],[37.62,55.77],[37.62,55.75]]]}}]})",
+          "71111000*3 71111000*W"}},
+        {"names",
+         {R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"F_9":"Москва"},"geometry":{"type":"Point","coordinates":[37.63,55.76]}}]})",
+          "91100000*4"}},
+        // Its settings entry says lines; its last record says 'U' for itself.
+        {"roads",
+         {R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"XAR_LOC":"2"},"geometry":{"type":"LineString","coordinates":[[37.60,55.75],[37.62,55.76]]}},
+{"type":"Feature","properties":{"XAR_LOC":"U"},"geometry":{"type":"LineString","coordinates":[[37.58,55.74],[37.59,55.75]]}}]})",
+          "31120000*2 31120000*U"}},
+        // Its settings entry names no kind.
+        {"fields",
+         {R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"ID":1},"geometry":
+{"type":"Polygon","coordinates":[[[37.65,55.70],[37.66,55.70],[37.66,55.71],[37.65,55.70]]]}}]})",
+          "72100000*3"}},
+    };
+    const std::vector<QStringList> runs = {
+        {"rivers"},
+        {"names", "rivers"},
+        {"lakes", "posts"},
+        {"roads", "rivers"},
+        {"posts", "lakes", "fields"},
+        {"roads", "lakes", "names", "posts", "fields", "rivers"},
+        {"rivers", "names", "fields", "lakes", "roads", "posts"},
+    };
+    ImportRun run;
+    WriteFile(run.tables + "/NAME_SLOI.TXT",
+              QString::fromUtf8("posts=51130000/Столбы*\nrivers=31410000/Реки*\nlakes=71111000/Озёра*\n"
+                                "names=91100000/Подписи*\n")
+                  .toUtf8());
+    std::map<QString, QString> paths;
+    for (const auto& [name, layer] : layers) paths[name] = run.Layer(name.toUtf8().constData(), layer.json);
+    {
+        QSettings s(run.Ini(), QSettings::IniFormat);
+        s.beginWriteArray("MySettings");
+        s.setArrayIndex(0);
+        s.setValue("name_Shapefile", paths["roads"] + "=31120000");
+        s.setValue("xar_loc", "2");
+        s.setValue("elipsoid", 9);
+        s.setValue("tip_proj", 0);
+        s.setArrayIndex(1);
+        s.setValue("name_Shapefile", paths["fields"] + "=72100000");
+        s.setValue("elipsoid", 9);
+        s.setValue("tip_proj", 0);
+        s.endArray();
+    }
+    run.dialogs.input.mode = 0;
+    run.dialogs.input.path = run.Ini();
+    for (const QStringList& order : runs) {
+        SCOPED_TRACE(order.join(", ").toStdString());
+        run.conv = std::make_unique<shp_f20s>(&run.prompter);
+        QStringList files, expected;
+        for (const QString& name : order) {
+            files << paths[name];
+            expected << layers.at(name).codeKinds.split(' ');
+        }
+        run.prompter.nameLists.push_back(files);
+        run.AcceptOutput();
+        ASSERT_EQ(run.Convert(), 0);
+        EXPECT_TRUE(run.dialogs.asked.isEmpty());
+        const QByteArray bytes = ReadFile(run.data + "/out.s16");
+        QStringList written;
+        for (int n = 1; (n + 1) * 120 <= bytes.size(); ++n) {
+            TF20SObjRec r;
+            r.FromBytes(reinterpret_cast<const unsigned char*>(bytes.constData()) + n * 120);
+            if (r.Code != 14000000) written << QString::number(r.Code) + "*" + QChar::fromLatin1(r.Kind);
+        }
+        EXPECT_EQ(written.join(" ").toStdString(), expected.join(" ").toStdString());
+    }
 }
 
 TEST(ShapeRun, MenuCommandRemembersTheFolder) {
