@@ -180,6 +180,40 @@ TEST(Demo, WriterIsDeterministicAndNamesRealSheets) {
     EXPECT_EQ(TResFStore::ReadIniValue("UTILITE", "FormMtr", "NoFound", first.classifierIni), "formmtr");
 }
 
+// "Импорт из Shape..." on the demo installation offers, for each kind of layer, codes
+// the demo classifier draws in that kind: points in its sign table, lines in its line
+// table, areas in its fill table (before, the roads were offered as 61100000 and
+// 61200000, which it has no line for, and an imported road was drawn as a thin black
+// line).
+TEST(Demo, ShapefileTablesOfferCodesTheClassifierDraws) {
+    fixtures::ScratchDir dir("demo_shape_codes");
+    const DemoData demo = WriteDemoData(dir.Path());
+    ASSERT_TRUE(demo.ok);
+    auto text = [](const std::string& path) {
+        const std::vector<unsigned char> bytes = fixtures::ReadAll(path);
+        return QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
+    };
+    // The 9-character keys (code and kind) at the start of a table's lines.
+    auto keys = [](const QString& table) {
+        std::set<std::string> out;
+        for (const QString& line : table.split(QLatin1Char('\n')))
+            if (line.size() >= 9 && line.at(0).isDigit()) out.insert(line.left(9).toStdString());
+        return out;
+    };
+    const std::string tables = TResFStore::ReadIniValue("KTI_SHP_F20S", "SHP_PRIZN_XA", "", demo.classifierIni);
+    const QStringList sections = text(tables + "/KL_KODI.TXT").split(QLatin1Char('#'));
+    ASSERT_EQ(sections.size(), 3);
+    const char* styleTables[] = {"Sign TextFile", "Line TextFile", "Brush TextFile"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(styleTables[i]);
+        const std::set<std::string> styled =
+            keys(text(TResFStore::ReadIniValue("TABLIB", styleTables[i], "", demo.classifierIni)));
+        const std::set<std::string> offered = keys(sections[i]);
+        EXPECT_FALSE(offered.empty());
+        for (const std::string& code : offered) EXPECT_EQ(styled.count(code), 1u) << code;
+    }
+}
+
 TEST(Demo, RelativeBaseFolderWritesAClassifierFoundFromAnywhere) {
     // The program looks for relative classifier names beside itself, not in the folder
     // the demo writer was started from: everything the ini names is absolute.

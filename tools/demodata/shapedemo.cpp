@@ -135,9 +135,12 @@ ShapeDemo WriteShapeDemo(const std::string& base, const std::string& technologic
     const auto table = [&](const char* name, const char* utf8) {
         return Write(tables + "/" + name, QByteArray(utf8));
     };
+    // The codes offered for point, line and area layers ('#' between the sections) are
+    // classes the demo classifier draws in that kind, so an imported layer looks as its
+    // class does.
     ok = table("KL_KODI.TXT",
-               "314200001: Колодец\n412000001: Населённый пункт\n#611000002: Автомобильная дорога\n"
-               "612000002: Грунтовая дорога\n311400002: Река\n#711000003: Лес\n311200003: Озеро\n") &&
+               "314200001: Колодец\n412000001: Населённый пункт\n#612300002: Автомобильная дорога\n"
+               "613200002: Грунтовая дорога\n311400002: Река\n#711000003: Лес\n311200003: Озеро\n") &&
          ok;
     ok = table("ATRIBUTI_F20S.TXT", "9:Название/") && ok;
     ok = table("SHP_F20S(height).TXT", "") && ok;
