@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QPainter>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +91,15 @@ ObjectSpec Text(std::vector<double> pts, const std::string& sem, int size) {
     s.points = std::move(pts);
     s.sem = sem;
     return s;
+}
+
+// The inked pixels of a drawing whose centre a hit test does not answer 1 for.
+int UncoveredInk(const QImage& drawn, const std::function<int(QPointF)>& hit) {
+    int uncovered = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (Ink(drawn.pixel(x, y)) && hit(QPointF(x + 0.5, y + 0.5)) != 1) ++uncovered;
+    return uncovered;
 }
 
 class RecordingProgress : public TDrawProgress {
@@ -373,12 +383,9 @@ TEST(RenderDriver, ClicksOnTheDrawnText) {
     const QImage drawn = t.Draw();
     const QRect ink = Box(drawn, Ink);
     ASSERT_FALSE(ink.isNull());
-    int uncovered = 0;
-    for (int y = ink.top(); y <= ink.bottom(); ++y)
-        for (int x = ink.left(); x <= ink.right(); ++x)
-            if (Ink(drawn.pixel(x, y)) && TextObjectHit(*text, QPointF(x + 0.5, y + 0.5), kDrawNormal, 1.0, &drawn, 0.0) != 1)
-                ++uncovered;
-    EXPECT_EQ(uncovered, 0);
+    EXPECT_EQ(UncoveredInk(drawn,
+                           [&](QPointF p) { return TextObjectHit(*text, p, kDrawNormal, 1.0, &drawn, 0.0); }),
+              0);
     EXPECT_EQ(TextObjectHit(*text, QPointF(ink.center().x(), ink.bottom() + 15), kDrawNormal, 1.0, &drawn, 2.0), 0);
     EXPECT_EQ(TextObjectHit(*text, QPointF(95, 95), kDrawNormal, 1.0, &drawn, 2.0), 0);
     const QPointF onText(ink.center());
@@ -435,13 +442,9 @@ TEST(RenderDriver, ClicksOnTheDrawnSign) {
         const QImage drawn = t.Draw();
         const QRect ink = Box(drawn, Ink);
         ASSERT_FALSE(ink.isNull());
-        int uncovered = 0;
-        for (int y = ink.top(); y <= ink.bottom(); ++y)
-            for (int x = ink.left(); x <= ink.right(); ++x)
-                if (Ink(drawn.pixel(x, y)) &&
-                    SignObjectHit(*sign, QPointF(x + 0.5, y + 0.5), kDrawNormal, 1.0, 0.0) != 1)
-                    ++uncovered;
-        EXPECT_EQ(uncovered, 0);
+        EXPECT_EQ(
+            UncoveredInk(drawn, [&](QPointF p) { return SignObjectHit(*sign, p, kDrawNormal, 1.0, 0.0); }),
+            0);
         for (const QPointF beyond :
              {QPointF(ink.right() + 4, ink.center().y()), QPointF(ink.left() - 3, ink.top() - 3),
               QPointF(ink.center().x(), ink.bottom() + 4)})
