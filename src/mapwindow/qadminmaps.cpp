@@ -18,8 +18,9 @@
 namespace {
 
 constexpr int kReserved = 20;
-// A click this many pixels beside a caption's drawn text still picks it.
-constexpr double kCaptionMargin = 2.0;
+// A click this many pixels beside a caption's drawn text or a sign's drawn image still
+// picks it.
+constexpr double kDrawnMargin = 2.0;
 
 bool HasFlag(const TParamMap* p, uint8_t bit) {
     return p && (p->Flags & bit) != 0;
@@ -264,17 +265,17 @@ void QAdminMaps::RecalcExtents() {
     sceneRect = QRectF(ax, ay, bx - ax, by - ay);
 }
 
-void QAdminMaps::IdentifyIn(TObj* map, QPointF scenePoint, const TTextHitTest& textHit) {
+void QAdminMaps::IdentifyIn(TObj* map, QPointF scenePoint, const TDrawnHitTest& drawnHit) {
     if (!map || map->Visible != 1) return;
     if (map->Type == kObjVectorMap || map->Type == kObjUserMap) {
         const TMap* m = dynamic_cast<const TMap*>(map);
         if (!m) return;
         TPnt p;
-        if (m->ScreenToMap(TPnt(scenePoint.x(), scenePoint.y()), &p) > 0) m->FindObjectsAt(p, hits, textHit);
+        if (m->ScreenToMap(TPnt(scenePoint.x(), scenePoint.y()), &p) > 0) m->FindObjectsAt(p, hits, drawnHit);
     } else if (map->Type == kObjRegion) {
         const TReg* reg = dynamic_cast<const TReg*>(map);
         if (!reg) return;
-        for (int i = 0; i < reg->Size(); ++i) IdentifyIn(reg->At(i), scenePoint, textHit);
+        for (int i = 0; i < reg->Size(); ++i) IdentifyIn(reg->At(i), scenePoint, drawnHit);
     }
 }
 
@@ -284,16 +285,20 @@ int QAdminMaps::IdentifyAt(QPointF scenePoint, bool clear) {
     if (!active) return 0;
     // A caption is picked where the window draws its text: laid out as the drawing of
     // its map lays it out, with the window's flags and the font metrics of an image like
-    // the window's render images.
+    // the window's render images. A sign is picked where the window draws it, at the
+    // size the present scale gives it.
     const QImage device(1, 1, QImage::Format_ARGB32);
-    const TTextHitTest onDrawnText = [&device](const TVObj& caption, TPnt p) {
-        const TPlane* plane = caption.OwnerPlane();
+    const TDrawnHitTest onDrawn = [&device](const TVObj& object, TPnt p) {
+        const TPlane* plane = object.OwnerPlane();
         const TMap* map = plane ? plane->OwnerMap() : nullptr;
         if (!map || !map->Param) return -1;
         const QPointF at = TScreenMapping(*map->Param).Map(p.X, p.Y);
-        return TextObjectHit(caption, at, DrawFlags(kWindowDrawFlags), kWindowSignFactor, &device, kCaptionMargin);
+        const DrawFlags flags(kWindowDrawFlags);
+        if (IsTextKind(object.Kind))
+            return TextObjectHit(object, at, flags, kWindowSignFactor, &device, kDrawnMargin);
+        return SignObjectHit(object, at, flags, kWindowSignFactor, kDrawnMargin);
     };
-    IdentifyIn(active, scenePoint, onDrawnText);
+    IdentifyIn(active, scenePoint, onDrawn);
     return int(hits.size());
 }
 

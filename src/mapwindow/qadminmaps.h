@@ -86,5 +86,5 @@ public:
 
 private:
     void ExtendUnion(const TObj* map, bool first);
-    void IdentifyIn(TObj* map, QPointF scenePoint, const TTextHitTest& textHit);
+    void IdentifyIn(TObj* map, QPointF scenePoint, const TDrawnHitTest& drawnHit);
 };

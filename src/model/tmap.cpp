@@ -245,7 +245,8 @@ void TMap::MovePlane(int index, bool next) {
     std::swap((*Children)[size_t(index)], (*Children)[size_t(other)]);
 }
 
-int TMap::FindObjectsAt(TPnt p, std::vector<std::shared_ptr<TObj>>& found, const TTextHitTest& textHit) const {
+int TMap::FindObjectsAt(TPnt p, std::vector<std::shared_ptr<TObj>>& found,
+                        const TDrawnHitTest& drawnHit) const {
     if (!Param) return 0;
     // The map distance of one screen millimetre.
     double tol = Param->CurrentScale * 0.1;
@@ -253,7 +254,7 @@ int TMap::FindObjectsAt(TPnt p, std::vector<std::shared_ptr<TObj>>& found, const
     for (const auto& child : *Children) {
         const TPlane* plane = dynamic_cast<const TPlane*>(child.get());
         if (!plane || plane->Deleted || plane->Visible != 1) continue;
-        plane->FindObjectsAt(p, tol, found, textHit);
+        plane->FindObjectsAt(p, tol, found, drawnHit);
     }
     SortObjectsByOrder(found);
     return int(found.size());

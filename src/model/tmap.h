@@ -76,8 +76,9 @@ public:
     TPlane* GetOrAddPlane(std::string code, std::string name, bool clear);
     void MovePlane(int index, bool next);
     // The map-wide hit test: copies of the objects at p, sorted by order; the number
-    // of entries in found. Captions are tested by `textHit` where it answers.
-    int FindObjectsAt(TPnt p, std::vector<std::shared_ptr<TObj>>& found, const TTextHitTest& textHit = {}) const;
+    // of entries in found. Captions and signs are tested by `drawnHit` where it answers.
+    int FindObjectsAt(TPnt p, std::vector<std::shared_ptr<TObj>>& found,
+                      const TDrawnHitTest& drawnHit = {}) const;
 
     // Fills the sheet from record i of a region passport (passport code).
     int LoadPasport(FILE* rag, int i);

@@ -138,7 +138,7 @@ int TPlane::SetPalette(const TMap* map) {
 }
 
 int TPlane::FindObjectsAt(TPnt p, double tol, std::vector<std::shared_ptr<TObj>>& found,
-                          const TTextHitTest& textHit) const {
+                          const TDrawnHitTest& drawnHit) const {
     const TMap* map = OwnerMap();
     if (!map || !map->Param) return 0;
     const TParamMap& pm = *map->Param;
@@ -151,7 +151,14 @@ int TPlane::FindObjectsAt(TPnt p, double tol, std::vector<std::shared_ptr<TObj>>
         const TVObj* o = dynamic_cast<const TVObj*>(child.get());
         if (!o || o->Number == 0 || o->Deleted || (o->Style.StyleFlags & 2) || o->Visible != 1) continue;
         bool hit = false;
-        if ((o->Kind == kKindPoint || o->Kind == kKindCondLine) && o->Style.LibraryKind == 1) {
+        const bool sign = (o->Kind == kKindPoint || o->Kind == kKindCondLine) && o->Style.LibraryKind == 1;
+        // A sign is where it is drawn, at the size the present scale gives it, which its
+        // library frame alone does not tell; a caption is where its text is drawn, which
+        // its metric (a base line, or a box the template's lines overflow) need not cover.
+        const int onDrawn = drawnHit && (sign || IsTextKind(o->Kind)) ? drawnHit(*o, p) : -1;
+        if (onDrawn >= 0) {
+            hit = onDrawn == 1;
+        } else if (sign) {
             if (pm.VisibleRect.ContainsPoint(o->FirstPnt.X, o->FirstPnt.Y) == 0) continue;
             if (!libLooked) {
                 libLooked = true;
@@ -178,10 +185,7 @@ int TPlane::FindObjectsAt(TPnt p, double tol, std::vector<std::shared_ptr<TObj>>
             ToScreen(pm, p.X, p.Y, &px, &py);
             hit = px >= box.x1 && px <= box.x2 && py >= box.y1 && py <= box.y2;
         } else {
-            // A caption is where its text is drawn, which its metric (a base line, or a
-            // box the template's lines overflow) need not cover.
-            const int onText = textHit && IsTextKind(o->Kind) ? textHit(*o, p) : -1;
-            hit = onText >= 0 ? onText == 1 : o->HitTest(p, tol);
+            hit = o->HitTest(p, tol);
         }
         if (hit) found.push_back(std::shared_ptr<TObj>(o->Clone()));
     }

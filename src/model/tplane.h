@@ -15,9 +15,10 @@
 
 class TVObj;
 
-// The hit test of a caption against its drawn text, which the drawing code lays out:
-// 1 the map point p lies on it, 0 it does not, -1 nothing drawn to test.
-using TTextHitTest = std::function<int(const TVObj& caption, TPnt p)>;
+// The hit test of an object against what the drawing code draws for it (a caption's
+// laid-out text, a sign at its drawn size): 1 the map point p lies on it, 0 it does not,
+// -1 nothing drawn to test (the model's own test then decides).
+using TDrawnHitTest = std::function<int(const TVObj& object, TPnt p)>;
 
 class TF20Map;
 class TMap;
@@ -62,10 +63,11 @@ public:
     TVObj* FindObjectByNumber(int number) const;
     // The palette of the map's resource store; the colour count.
     int SetPalette(const TMap* map);
-    // Appends copies of the objects hit at p; returns how many. A caption is tested by
-    // `textHit` when one is given and it answers 0 or 1, else by its metric.
+    // Appends copies of the objects hit at p; returns how many. A caption or a sign of
+    // the point-sign library is tested by `drawnHit` when one is given and it answers 0
+    // or 1, else by its metric or its sign's frame.
     int FindObjectsAt(TPnt p, double tol, std::vector<std::shared_ptr<TObj>>& found,
-                      const TTextHitTest& textHit = {}) const;
+                      const TDrawnHitTest& drawnHit = {}) const;
     // Marks every object deleted in the map's records file (write-through code).
     void DeleteObjectsInFile();
 

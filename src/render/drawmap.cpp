@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QLineF>
 #include <QPainter>
 #include <QTextStream>
 
@@ -17,8 +19,11 @@
 #include "model/tparammap.h"
 #include "model/tplane.h"
 #include "model/treg.h"
+#include "model/tresf.h"
+#include "model/tresfstore.h"
 #include "model/tvobj.h"
 #include "render/drawobject.h"
+#include "render/signlibrary.h"
 
 namespace {
 
@@ -29,22 +34,43 @@ uint8_t RatioByte(double ratio) {
     return uint8_t(std::min(ratio, 255.0));
 }
 
-// Objects of a plane for one pass: visible, not deleted, of the pass's order, in view
-// and not more detailed than the plane's level. Only bytes and bounds are looked at.
+// Whether a plane's drawing hands the object to the object painters: visible, not
+// deleted, not more detailed than the plane's level and in view. Only bytes and bounds
+// are looked at.
+bool IsDrawnInPlane(const TVObj& object, const TPlane& plane, const TMap& map) {
+    return object.Visible == 1 && object.Deleted == 0 &&
+           object.Style.MinDetail <= plane.Style.DetailLevel() && map.IsInView(&object);
+}
+
+// Objects of a plane for one pass: those drawn (above) of the pass's order.
 template <typename Draw>
 void ForEachDrawable(const TPlane& plane, const TMap& map, Draw draw) {
-    const uint8_t detail = plane.Style.DetailLevel();
     for (int order = 3; order >= 0; --order) {
         for (const auto& child : *plane.Children) {
             TObj* node = child.get();
-            if (!node || node->Visible != 1 || node->Deleted != 0 || node->Order != order) continue;
+            if (!node || node->Order != order) continue;
             TVObj* object = dynamic_cast<TVObj*>(node);
-            if (!object || object->Style.MinDetail > detail) continue;
-            if (!map.IsInView(object)) continue;
+            if (!object || !IsDrawnInPlane(*object, plane, map)) continue;
             draw(object);
             if (g_drawObserver) g_drawObserver->ObjectDrawn(object);
         }
     }
+}
+
+// The sign factor and the scale ratio a vector map's planes are drawn with.
+double PlaneSignFactor(const TMap& map, double sizeFactor) {
+    return std::max(0.3, GetSignSizeFactor(map, sizeFactor));
+}
+
+double PlaneScaleRatio(const TMap& map) {
+    return map.Scale == 0 ? 1.0 : map.Param->CurrentScale * 100.0 / map.Scale;
+}
+
+// The sign factor a user map's planes are drawn with.
+double UserPlaneSignFactor(const TMap& map, DrawFlags flags, double sizeFactor) {
+    if (HasFixedSignSize(flags)) return 1.25;
+    const double nominal = GetNominalScaleFactor(map, -1);
+    return sizeFactor != 0.0 ? nominal / sizeFactor : nominal;
 }
 
 // The size of a map's texts, in pixels per unit of a text style's pen width: from the
@@ -192,10 +218,9 @@ bool DrawPlane(QPainter* painter, TPlane* plane, DrawFlags flags, double sizeFac
     if (!painter || !plane) return false;
     TMap* map = plane->OwnerMap();
     if (!map || !map->Param) return false;
-    const TParamMap& param = *map->Param;
-    const double signFactor = std::max(0.3, GetSignSizeFactor(*map, sizeFactor));
+    const double signFactor = PlaneSignFactor(*map, sizeFactor);
     const double textSize = TextSizeOf(*map, false, sizeFactor);
-    const double scaleRatio = map->Scale == 0 ? 1.0 : param.CurrentScale * 100.0 / map->Scale;
+    const double scaleRatio = PlaneScaleRatio(*map);
     flags |= plane->Style.PlaneFlags();
     const bool antialias = (plane->Style.PlaneFlags() & kDrawAntialias) != 0;
     if (antialias) painter->setRenderHint(QPainter::Antialiasing, true);
@@ -224,10 +249,8 @@ bool DrawUserPlane(QPainter* painter, TPlane* plane, DrawFlags flags, double siz
     if (!painter || !plane) return false;
     TMap* map = plane->OwnerMap();
     if (!map || !map->Param) return false;
-    const TParamMap& param = *map->Param;
     const bool fixed = HasFixedSignSize(flags);
-    const double signFactor =
-        fixed ? 1.25 : (sizeFactor != 0.0 ? GetNominalScaleFactor(*map, -1) / sizeFactor : GetNominalScaleFactor(*map, -1));
+    const double signFactor = UserPlaneSignFactor(*map, flags, sizeFactor);
     const double textSize = TextSizeOf(*map, fixed, sizeFactor);
     flags |= plane->Style.PlaneFlags();
     const bool antialias = (plane->Style.PlaneFlags() & kDrawAntialias) != 0;
@@ -286,9 +309,7 @@ int TextObjectHit(const TVObj& object, QPointF point, DrawFlags flags, double si
     // plane's flags, and only what their walk hands to the painters.
     const double textSize = TextSizeOf(*map, map->Type == kObjUserMap && HasFixedSignSize(flags), sizeFactor);
     flags |= plane->Style.PlaneFlags();
-    if (object.Visible != 1 || object.Deleted != 0 || object.Style.MinDetail > plane->Style.DetailLevel() ||
-        !map->IsInView(&object))
-        return -1;
+    if (!IsDrawnInPlane(object, *plane, *map)) return -1;
     const double size = object.Style.PenWidth * textSize;
     if (!(size >= 2.0)) return -1;
     // No text the caption's semantics can hold, written from its metric, reaches further
@@ -304,4 +325,85 @@ int TextObjectHit(const TVObj& object, QPointF point, DrawFlags flags, double si
     TTextPlan plan;
     if (!PlanTextObject(object, flags, textSize, device, plan) || plan.caption.runs.empty()) return -1;
     return CaptionCovers(plan.caption, device, point, margin) ? 1 : 0;
+}
+
+int SignObjectHit(const TVObj& object, QPointF point, DrawFlags flags, double sizeFactor, double margin) {
+    if ((object.Kind != kKindPoint && object.Kind != kKindCondLine) || object.Style.LibraryKind != 1)
+        return -1;
+    const TPlane* plane = object.OwnerPlane();
+    const TMap* map = plane ? plane->OwnerMap() : nullptr;
+    if (!map || !map->Param || !map->Store) return -1;
+    const bool userMap = map->Type == kObjUserMap;
+    if (const TOtoMap* user = dynamic_cast<const TOtoMap*>(map); user && user->Attr1 == 0) return 0;
+    flags |= plane->Style.PlaneFlags();
+    if (!IsDrawnInPlane(object, *plane, *map)) return 0;
+    const TResF* res = map->Store->GetLibResource(1);
+    TSignLibrary library;
+    TSignRecord rec;
+    if (!res || !res->Data || library.Attach(res->Data, res->Size) != 1 ||
+        library.GetSign(object.Style.SignNumber, rec) != 1)
+        return -1;
+
+    // As far as the painters can reach from the sign's points: its frame at its size,
+    // half as far again for elements beyond the
+    // frame, and a stretched sign's length. A click beyond is not looked at closer (no
+    // metric is read, nothing drawn), so that a click costs little however many signs
+    // the view holds.
+    const TScreenMapping screen(*map->Param);
+    const QPointF first = screen.Map(object.FirstPnt.X, object.FirstPnt.Y);
+    const QPointF last =
+        object.Kind == kKindCondLine ? screen.Map(object.LastPnt.X, object.LastPnt.Y) : first;
+    const double signFactor =
+        userMap ? UserPlaneSignFactor(*map, flags, sizeFactor) : PlaneSignFactor(*map, sizeFactor);
+    const double frame = std::max({std::abs(double(rec.X1)), std::abs(double(rec.Y1)),
+                                   std::abs(double(rec.X2)), std::abs(double(rec.Y2))}) /
+                         6.0;
+    const double stretch = 2.0 * QLineF(first, last).length();
+    const double size =
+        std::abs(signFactor * sizeFactor) * (userMap ? SizeStepFactor(object.Style.SizeStep) : 1.0);
+    const double reach = 1.5 * frame * size + stretch + 4.0;
+    if (!std::isfinite(reach) || !std::isfinite(first.x() + first.y() + last.x() + last.y())) return -1;
+    // Only what lies on the map's screen rectangle is drawn (a vector map's drawing is
+    // clipped to it).
+    const TRectD& s = map->Param->ScreenRect;
+    const QRectF onScreen(QPointF(std::min(s.x1, s.x2), std::min(s.y1, s.y2)),
+                          QPointF(std::max(s.x1, s.x2), std::max(s.y1, s.y2)));
+    const QRectF around =
+        QRectF(first, last).normalized().adjusted(-reach, -reach, reach, reach).intersected(onScreen);
+    if (around.isEmpty() || !around.adjusted(-margin, -margin, margin, margin).contains(point)) return 0;
+
+    // The sign drawn alone, as its plane's drawing draws it, into a scratch image over
+    // that reach; the box of the pixels it inks is where it is seen.
+    const QRect area = around.toAlignedRect();
+    QImage scratch(area.size(), QImage::Format_ARGB32_Premultiplied);
+    if (scratch.isNull()) return -1;
+    scratch.fill(Qt::transparent);
+    {
+        QPainter painter(&scratch);
+        painter.translate(-area.topLeft());
+        auto* drawn = const_cast<TVObj*>(&object);  // the painters only read the object
+        if (userMap) {
+            DrawOtoObject(&painter, drawn, flags, 0.0, 0.0, signFactor, sizeFactor);
+        } else {
+            TPointBuffer buffer;
+            DrawVObjectInPlane(&painter, drawn, flags, buffer, signFactor, PlaneScaleRatio(*map), sizeFactor);
+        }
+    }
+    int x1 = scratch.width(), y1 = scratch.height(), x2 = -1, y2 = -1;
+    for (int y = 0; y < scratch.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+        for (int x = 0; x < scratch.width(); ++x)
+            if (qAlpha(row[x]) != 0) {
+                x1 = std::min(x1, x);
+                x2 = std::max(x2, x);
+                y1 = std::min(y1, y);
+                y2 = std::max(y2, y);
+            }
+    }
+    if (x2 < 0) return 0;
+    // Pixel (x, y) covers [x, x + 1) x [y, y + 1) of the drawing's coordinates.
+    const QRectF seen = QRectF(QPointF(x1, y1), QPointF(x2 + 1, y2 + 1))
+                            .translated(area.topLeft())
+                            .adjusted(-margin, -margin, margin, margin);
+    return seen.contains(point) ? 1 : 0;
 }

@@ -65,6 +65,15 @@ bool DrawObject(QPainter* painter, TObj* object, DrawFlags flags, double signFac
 int TextObjectHit(const TVObj& object, QPointF point, DrawFlags flags, double sizeFactor, const QPaintDevice* device,
                   double margin);
 
+// Whether a click at `point` (in the coordinates the object's map is drawn in) lies on
+// the point or two-point sign of the point-sign library that the drawing of its map with
+// these flags and size factor draws for the object: within `margin` pixels of the box of
+// the pixels the sign inks there, at the size and place it has at the map's present
+// scale. 1 on it, 0 beside it or when the drawing draws nothing for it (hidden, too
+// detailed, out of view), -1 when the object is no such sign or its library cannot
+// place it.
+int SignObjectHit(const TVObj& object, QPointF point, DrawFlags flags, double sizeFactor, double margin);
+
 // The sign factor of a vector map's signs from its display scale: 3.0 below 1:10000,
 // 1.65 to 1:25000, 1.4 to 1:50000, 1.0 to 1:200000, 0.6 to 1:500000, else 0.3.
 double GetSignSizeFactor(const TMap& map, double factor);

@@ -196,6 +196,8 @@ bool DrawMapObject(QPainter* painter, TVObj* object, DrawFlags flags, TPointBuff
     }
 }
 
+}  // namespace
+
 double SizeStepFactor(uint8_t step) {
     switch (step) {
     case 2: return 1.5;
@@ -205,8 +207,6 @@ double SizeStepFactor(uint8_t step) {
     default: return 1.0;
     }
 }
-
-}  // namespace
 
 void TPointBuffer::Reserve(int points) {
     if (points <= 0) return;

@@ -57,6 +57,8 @@ bool DrawVObject(QPainter* painter, TVObj* object, DrawFlags flags, double signF
 // An object of a user map, with the tactical libraries and the special line types.
 bool DrawOtoObject(QPainter* painter, TVObj* object, DrawFlags flags, double shiftX, double shiftY,
                    double signFactor, double sizeFactor);
+// What a user map's sign's size step (style byte) multiplies its size by: 1 to 3.
+double SizeStepFactor(uint8_t step);
 // A text object (kinds '4' to '7') of either kind of map, by its caption painter.
 bool DrawTextObject(QPainter* painter, TVObj* object, DrawFlags flags, double textSize);
 

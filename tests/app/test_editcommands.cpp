@@ -249,10 +249,11 @@ struct DemoDesk {
         return out;
     }
     // Ctrl and the wheel over the map point, as the user zooms: each notch doubles (up)
-    // or halves (down) the scale about that point. Waits until the window has zoomed.
+    // or halves (down) the scale about that point. Waits until the window has zoomed
+    // (its main map, the sheet or the region, has another scale).
     bool Zoom(const TPnt& p, int notches) {
         for (int i = 0; i < std::abs(notches); ++i) {
-            const TParamMap* param = MainMap() ? MainMap()->Param : nullptr;
+            const TParamMap* param = Child()->adminMaps->GetMainParamMap();
             if (!param) return false;
             const double before = param->PixelsPerUnit;
             const QPoint at = Child()->mapFromScene(At(p));
@@ -265,9 +266,10 @@ struct DemoDesk {
         return true;
     }
     // Brings the map point into the viewport with clicks on the scroll bars' page areas,
-    // as the user scrolls; false when the bars go no further.
+    // as the user scrolls (on their arrows where a page would overshoot the view); false
+    // when the bars go no further.
     bool ScrollTo(const TPnt& p) {
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < 100; ++i) {
             const QPoint at = Child()->mapFromScene(At(p));
             const QRect view = Child()->viewport()->rect().adjusted(20, 20, -20, -20);
             if (view.contains(at)) return true;
@@ -275,9 +277,14 @@ struct DemoDesk {
             QScrollBar* bar = across ? Child()->horizontalScrollBar() : Child()->verticalScrollBar();
             const bool forward = across ? at.x() > view.right() : at.y() > view.bottom();
             if (forward ? bar->value() == bar->maximum() : bar->value() == bar->minimum()) return false;
-            // The page area just inside the arrow at that end.
+            // How far the point lies beyond the view's far side after a page.
+            const int a = across ? at.x() : at.y();
+            const int overshoot = forward ? (across ? view.left() : view.top()) - (a - bar->pageStep())
+                                          : (a + bar->pageStep()) - (across ? view.right() : view.bottom());
+            // The page area just inside the arrow at that end, or the arrow.
             const int end = across ? bar->width() : bar->height(), thick = across ? bar->height() : bar->width();
-            const int along = forward ? end - thick - 4 : thick + 4;
+            const int along = overshoot > 0 ? (forward ? end - thick / 2 : thick / 2)
+                                            : (forward ? end - thick - 4 : thick + 4);
             const int before = bar->value();
             QTest::mouseClick(bar, Qt::LeftButton, {}, across ? QPoint(along, thick / 2) : QPoint(thick / 2, along));
             if (!apptest::SpinUntil([&] { return bar->value() != before; })) return false;
@@ -423,12 +430,19 @@ bool ZoomOntoBox(DemoDesk& d, const std::vector<double>& box) {
     return d.Child()->viewport()->rect().contains(d.Child()->mapFromScene(d.At(centre)));
 }
 
-// Clicks across a drawn text, each on its inked pixel nearest the place: the top (the
-// upper line of a text of two), the foot (the lower line), both ends and the middle.
-std::vector<std::pair<std::string, QPoint>> ClicksAcross(const std::vector<QPoint>& ink) {
-    if (ink.empty()) return {};
+// The box of the inked pixels.
+QRect BoxOf(const std::vector<QPoint>& ink) {
     QRect box;
     for (const QPoint& p : ink) box |= QRect(p, QSize(1, 1));
+    return box;
+}
+
+// Clicks across a drawn text or sign, each on its inked pixel nearest the place: the top
+// (the upper line of a text of two), the foot (the lower line), both ends and the middle.
+
+std::vector<std::pair<std::string, QPoint>> ClicksAcross(const std::vector<QPoint>& ink) {
+    if (ink.empty()) return {};
+    const QRect box = BoxOf(ink);
     auto inkNear = [&](QPoint to) {
         return *std::min_element(ink.begin(), ink.end(), [&](QPoint a, QPoint b) {
             return (a - to).manhattanLength() < (b - to).manhattanLength();
@@ -460,29 +474,30 @@ std::set<int> LiveNumbers(const TMap* sheet) {
     return out;
 }
 
-// A click on each of the picks: "Идентификация" takes the caption there (the chooser
-// takes it when the click hits several objects). Then "Удаление " of the context menu at
-// the first pick deletes the caption and nothing else; `live` becomes the numbers of its
-// sheet's objects that are left, for the sheet to be looked at again when reopened.
-void PickEverywhereThenDelete(DemoDesk& d, TVObj* caption, const std::vector<std::pair<std::string, QPoint>>& picks,
-                              std::set<int>* live) {
+// A click on each of the picks: "Идентификация" takes the object (a caption, a sign)
+// there (the chooser takes it when the click hits several objects). Then "Удаление " of
+// the context menu at the first pick deletes the object and nothing else; `live` becomes
+// the numbers of its sheet's objects that are left, for the sheet to be looked at again
+// when reopened.
+void PickEverywhereThenDelete(DemoDesk& d, TVObj* object,
+                              const std::vector<std::pair<std::string, QPoint>>& picks, std::set<int>* live) {
     ASSERT_FALSE(picks.empty());
     for (const auto& [name, pixel] : picks) {
         SCOPED_TRACE(name);
         const TPnt at = MapPointAt(d, pixel);
-        EXPECT_TRUE(d.Pick(caption, at));
+        EXPECT_TRUE(d.Pick(object, at));
         if (auto* current = dynamic_cast<TVObj*>(d.Child()->currentObj.get()))
-            EXPECT_EQ(current->Number, caption->Number) << "picked class " << current->Code.str();
+            EXPECT_EQ(current->Number, object->Number) << "picked class " << current->Code.str();
     }
-    TMap* sheet = caption->OwnerMap();
+    TMap* sheet = object->OwnerMap();
     *live = LiveNumbers(sheet);
-    live->erase(caption->Number);
+    live->erase(object->Number);
     const TPnt first = MapPointAt(d, picks.front().second);
-    ASSERT_TRUE(d.Pick(caption, first));
-    d.Menu(caption, "Удаление ", first);
+    ASSERT_TRUE(d.Pick(object, first));
+    d.Menu(object, "Удаление ", first);
     EXPECT_TRUE(d.Boxes().isEmpty()) << d.Boxes().join('|').toStdString();
-    EXPECT_TRUE(caption->Deleted);
-    EXPECT_EQ(LiveNumbers(sheet), *live) << "only the caption is deleted";
+    EXPECT_TRUE(object->Deleted);
+    EXPECT_EQ(LiveNumbers(sheet), *live) << "only the picked object is deleted";
 }
 
 }  // namespace
@@ -1238,6 +1253,98 @@ TEST_F(RealSheetCommands, TemplateCaptionIsPickedOnEachOfItsLines) {
     }
     ASSERT_TRUE(d.Reopen());
     EXPECT_EQ(LiveNumbers(d.MainMap()), live) << "reopened";
+}
+
+// The point signs of the demo region as the window shows them, on each of its four
+// sheets (a settlement's sign or a height point), brought into view with the scroll bars
+// at the scale the region opens at, then zoomed out and zoomed in (Ctrl and the wheel),
+// where the window draws its signs smaller or larger. A click on any part of a sign's
+// drawn image (its top, foot, both ends, middle) picks it, a click a few pixels beyond it
+// does not; zoomed in, "Удаление " at the top of the sign then deletes that sign and
+// nothing else, in the region reopened too. Before, a sign was tested against
+// its library frame at the size the region's scale gives it whatever the scale shown:
+// the outer part of a sign drawn larger (and the rim of one drawn at that scale) picked
+// the object beneath, which the command then deleted. (The view the region opens at
+// shows no point sign within the test screen's 800 pixels that the window draws.)
+TEST(EditCommands, APointSignIsPickedAnywhereOnItsImageInEveryView) {
+    struct View {
+        const char* name;
+        int notches;  // of Ctrl and the wheel from the scale the region opens at
+    };
+    const View views[] = {{"scrolled", 0}, {"zoomed out", -2}, {"zoomed in", 2}};
+    // Of each sheet a settlement's sign or a height point.
+    const struct {
+        const char* sheet;
+        const char* code;
+    } cases[] = {{"N-36-029", "41200000"},
+                 {"N-36-030", "21300000"},
+                 {"N-36-041", "21300000"},
+                 {"N-36-042", "41200000"}};
+    DemoDesk d;
+    ASSERT_NE(d.w, nullptr);
+    ASSERT_NE(d.Child(), nullptr);
+    // The window's picture is as large as the screen (the test screen is 800 pixels
+    // square): a window within it shows the picture wherever it is scrolled to.
+    d.w->resize(760, 640);
+    QApplication::processEvents();
+    MapChild* child = d.Child();
+    const QRect view = child->viewport()->rect();
+    ASSERT_LE(view.width(), 800);
+    ASSERT_LE(view.height(), 800);
+
+    // The sign of the class nearest the sheet's middle, which the scroll bars bring into
+    // view.
+    std::vector<TVObj*> signs;
+    for (const auto& c : cases) {
+        TMap* sheet = d.Sheet(c.sheet);
+        ASSERT_NE(sheet, nullptr) << c.sheet;
+        const TPnt middle = sheet->Bounds.Center();
+        const std::vector<TVObj*> all = ObjectsOf(sheet, c.code, '1');
+        ASSERT_FALSE(all.empty()) << c.sheet << " " << c.code;
+        signs.push_back(*std::min_element(all.begin(), all.end(), [&](const TVObj* a, const TVObj* b) {
+            return std::hypot(a->GetFirstPnt().X - middle.X, a->GetFirstPnt().Y - middle.Y) <
+                   std::hypot(b->GetFirstPnt().X - middle.X, b->GetFirstPnt().Y - middle.Y);
+        }));
+    }
+    auto sheetOf = [](const TVObj* o) {
+        return QFileInfo(PassportOf(o->OwnerMap())).completeBaseName().toStdString();
+    };
+
+    std::map<std::string, std::set<int>> live;  // by sheet, after the deletions
+    int level = 0, cells = 0;
+    for (const View& v : views) {
+        const bool last = &v == &views[std::size(views) - 1];
+        if (v.notches != level) {
+            // About the row's first sign, the rest a few pages of the scroll bars away.
+            ASSERT_TRUE(d.ScrollTo(signs.front()->GetFirstPnt()));
+            ASSERT_TRUE(d.Zoom(signs.front()->GetFirstPnt(), v.notches - level)) << v.name;
+            level = v.notches;
+        }
+        for (TVObj* sign : signs) {
+            SCOPED_TRACE(std::string(v.name) + ": " + sheetOf(sign) + " " + sign->Code.str() + " #" +
+                         std::to_string(sign->Number));
+            ASSERT_TRUE(d.ScrollTo(sign->GetFirstPnt()));
+            const std::vector<QPoint> ink = InkOf(d, sign);
+            ASSERT_GE(ink.size(), 4u) << "the sign is drawn";
+            ++cells;
+            if (last) {
+                PickEverywhereThenDelete(d, sign, ClicksAcross(ink), &live[sheetOf(sign)]);
+                continue;
+            }
+            for (const auto& [place, pixel] : ClicksAcross(ink)) {
+                EXPECT_TRUE(d.Pick(sign, MapPointAt(d, pixel))) << place;
+            }
+            const QRect box = BoxOf(ink);
+            EXPECT_FALSE(d.Pick(sign, MapPointAt(d, QPoint(box.right() + 6, box.center().y()))))
+                << "picked 6 pixels beyond its right end";
+        }
+    }
+    EXPECT_EQ(cells, int(std::size(views) * signs.size()));
+    ASSERT_EQ(live.size(), std::size(cases));
+
+    ASSERT_TRUE(d.Reopen());
+    for (const auto& [name, numbers] : live)
+        EXPECT_EQ(LiveNumbers(d.Sheet(name.c_str())), numbers) << name << ", reopened";
 }
 
 }  // namespace test_editcommands_cases

@@ -435,15 +435,16 @@ TEST(PlaneHitTest, NoSignLibraryStopsTheSearch) {
     EXPECT_EQ(found.size(), 1u);  // the line before the sign stays
 }
 
-// A caption is tested by the drawn-text test given to the search where that test
-// answers, and by its metric where it says nothing is drawn (-1) or none is given; other
-// kinds never reach it.
-TEST(PlaneHitTest, CaptionsByTheirDrawnText) {
+// A caption or a sign of the point-sign library is tested by the drawn-object test
+// given to the search where that test answers, and by its metric or its sign's frame
+// where it says nothing is drawn to test (-1) or none is given; other kinds never reach
+// it.
+TEST(PlaneHitTest, CaptionsAndSignsByTheirDrawing) {
     struct Case {
         const char* name;
         char kind;
-        int answer;  // of the drawn-text test; 2: no test given
-        bool onMetric;
+        int answer;     // of the drawn-object test; 2: no test given
+        bool onMetric;  // on the base line, or within the sign's frame (490..510)
         bool hit;
         bool asked;
     };
@@ -457,21 +458,28 @@ TEST(PlaneHitTest, CaptionsByTheirDrawnText) {
         {"compact text on its text", '5', 1, false, true, true},
         {"spaced text off it", '6', 0, true, false, true},
         {"a line is no caption", '2', 1, false, false, false},
+        {"on the sign drawn larger, off its frame", '1', 1, false, true, true},
+        {"off the sign drawn smaller, on its frame", '1', 0, true, false, true},
+        {"sign not placed: its frame", '1', -1, true, true, true},
+        {"no test: the sign's frame", '1', 2, true, true, false},
+        {"two-point sign drawn there", 'U', 1, false, true, true},
     };
     for (const Case& c : cases) {
         HitFixture f;
-        // A base line of two points, (0, 100) to (1000, 100).
-        TVObj* o = AddLine(*f.tree.plane, {0, 100, 1000, 100});
+        const bool sign = c.kind == '1' || c.kind == 'U';
+        // A sign at (500, 100), or a base line of two points, (0, 100) to (1000, 100).
+        TVObj* o = sign ? f.Sign(500, 100, 1) : AddLine(*f.tree.plane, {0, 100, 1000, 100});
         o->Kind = c.kind;
         int asked = 0;
-        const TTextHitTest test = [&](const TVObj& caption, TPnt) {
+        const TDrawnHitTest test = [&](const TVObj& object, TPnt) {
             ++asked;
-            EXPECT_EQ(caption.Number, o->Number);
+            EXPECT_EQ(object.Number, o->Number);
             return c.answer;
         };
         std::vector<std::shared_ptr<TObj>> found;
         const TPnt p(500, c.onMetric ? 100.0 : 140.0);
-        EXPECT_EQ(f.tree.plane->FindObjectsAt(p, 1.0, found, c.answer == 2 ? TTextHitTest() : test), c.hit ? 1 : 0)
+        EXPECT_EQ(f.tree.plane->FindObjectsAt(p, 1.0, found, c.answer == 2 ? TDrawnHitTest() : test),
+                  c.hit ? 1 : 0)
             << c.name;
         EXPECT_EQ(asked > 0, c.asked) << c.name;
     }

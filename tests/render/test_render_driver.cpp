@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QPainter>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +91,15 @@ ObjectSpec Text(std::vector<double> pts, const std::string& sem, int size) {
     s.points = std::move(pts);
     s.sem = sem;
     return s;
+}
+
+// The inked pixels of a drawing whose centre a hit test does not answer 1 for.
+int UncoveredInk(const QImage& drawn, const std::function<int(QPointF)>& hit) {
+    int uncovered = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (Ink(drawn.pixel(x, y)) && hit(QPointF(x + 0.5, y + 0.5)) != 1) ++uncovered;
+    return uncovered;
 }
 
 class RecordingProgress : public TDrawProgress {
@@ -373,12 +383,9 @@ TEST(RenderDriver, ClicksOnTheDrawnText) {
     const QImage drawn = t.Draw();
     const QRect ink = Box(drawn, Ink);
     ASSERT_FALSE(ink.isNull());
-    int uncovered = 0;
-    for (int y = ink.top(); y <= ink.bottom(); ++y)
-        for (int x = ink.left(); x <= ink.right(); ++x)
-            if (Ink(drawn.pixel(x, y)) && TextObjectHit(*text, QPointF(x + 0.5, y + 0.5), kDrawNormal, 1.0, &drawn, 0.0) != 1)
-                ++uncovered;
-    EXPECT_EQ(uncovered, 0);
+    EXPECT_EQ(UncoveredInk(drawn,
+                           [&](QPointF p) { return TextObjectHit(*text, p, kDrawNormal, 1.0, &drawn, 0.0); }),
+              0);
     EXPECT_EQ(TextObjectHit(*text, QPointF(ink.center().x(), ink.bottom() + 15), kDrawNormal, 1.0, &drawn, 2.0), 0);
     EXPECT_EQ(TextObjectHit(*text, QPointF(95, 95), kDrawNormal, 1.0, &drawn, 2.0), 0);
     const QPointF onText(ink.center());
@@ -394,6 +401,75 @@ TEST(RenderDriver, ClicksOnTheDrawnText) {
     EXPECT_EQ(TextObjectHit(*text, onText, kDrawNormal, 1.0, &drawn, 2.0), 1);
     TVObj* line = t.map.Add(t.plane, Line({10, 50, 90, 50}, 1, fixtures::kColourRed));
     EXPECT_EQ(TextObjectHit(*line, QPointF(50, 50), kDrawNormal, 1.0, &drawn, 2.0), -1) << "no caption";
+}
+
+// A click on a sign is tested against the sign the drawing of its map draws, at the size
+// the map's scale gives it: at every scale every inked pixel of the drawn sign is on it
+// (1) and a pixel beyond its margin is not (0); at a large scale ratio, where a point
+// stands for the sign, only the point and its margin are. A sign the drawing leaves out
+// (hidden, too detailed, out of view) is not hit; what is no sign of the point-sign
+// library is left to the caller (-1).
+TEST(RenderDriver, ClicksOnTheDrawnSign) {
+    EnsureGui();
+    const struct Case {
+        const char* name;
+        bool user;
+        char kind;
+        int sign;
+        std::vector<double> points;
+        double currentScale;  // the map's nominal scale is 1:25000
+        uint8_t sizeStep;
+    } cases[] = {
+        {"settlement, factor 3", false, '1', fixtures::kSignSettlement, {50, 50}, 50, 1},
+        {"settlement, factor 1.65", false, '1', fixtures::kSignSettlement, {50, 50}, 200, 1},
+        {"church, factor 1.4", false, '1', fixtures::kSignChurch, {50, 50}, 400, 1},
+        {"tree, factor 1", false, '1', fixtures::kSignTree, {50, 50}, 1000, 1},
+        {"settlement, a point at ratio 5", false, '1', fixtures::kSignSettlement, {50, 50}, 1250, 1},
+        {"bridge between two points", false, 'U', fixtures::kSignBridge, {30, 50, 70, 50}, 250, 1},
+        {"user map, nominal scale", true, '1', fixtures::kSignChurch, {50, 50}, 250, 1},
+        {"user map, size step 3", true, '1', fixtures::kSignChurch, {50, 50}, 250, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestMap t(c.user);
+        t.map.Map().Param->CurrentScale = c.currentScale;
+        ObjectSpec spec = Point(c.points[0], c.points[1], c.sign);
+        spec.kind = c.kind;
+        spec.points = c.points;
+        spec.sizeStep = c.sizeStep;
+        spec.tactical = c.user;
+        TVObj* sign = t.map.Add(t.plane, spec);
+        const QImage drawn = t.Draw();
+        const QRect ink = Box(drawn, Ink);
+        ASSERT_FALSE(ink.isNull());
+        EXPECT_EQ(
+            UncoveredInk(drawn, [&](QPointF p) { return SignObjectHit(*sign, p, kDrawNormal, 1.0, 0.0); }),
+            0);
+        for (const QPointF beyond :
+             {QPointF(ink.right() + 4, ink.center().y()), QPointF(ink.left() - 3, ink.top() - 3),
+              QPointF(ink.center().x(), ink.bottom() + 4)})
+            EXPECT_EQ(SignObjectHit(*sign, beyond, kDrawNormal, 1.0, 2.0), 0)
+                << beyond.x() << ", " << beyond.y();
+    }
+
+    TestMap t;
+    TVObj* sign = t.map.Add(t.plane, Point(50, 50, fixtures::kSignSettlement));
+    const QPointF centre(50.5, 50.5);
+    t.Draw();
+    EXPECT_EQ(SignObjectHit(*sign, centre, kDrawNormal, 1.0, 2.0), 1);
+    sign->Style.MinDetail = 5;
+    t.Draw();
+    EXPECT_EQ(SignObjectHit(*sign, centre, kDrawNormal, 1.0, 2.0), 0) << "too detailed";
+    sign->Style.MinDetail = 0;
+    sign->Visible = 0;
+    EXPECT_EQ(SignObjectHit(*sign, centre, kDrawNormal, 1.0, 2.0), 0) << "hidden";
+    sign->Visible = 1;
+    TVObj* far = t.map.Add(t.plane, Point(150, 50, fixtures::kSignSettlement));
+    EXPECT_EQ(SignObjectHit(*far, QPointF(99.5, 50.5), kDrawNormal, 1.0, 2.0), 0) << "out of view";
+    TVObj* line = t.map.Add(t.plane, Line({10, 50, 90, 50}, 1, fixtures::kColourRed));
+    EXPECT_EQ(SignObjectHit(*line, QPointF(50, 50), kDrawNormal, 1.0, 2.0), -1) << "no sign";
+    t.map.Map().Store = nullptr;
+    EXPECT_EQ(SignObjectHit(*sign, centre, kDrawNormal, 1.0, 2.0), -1) << "no library";
 }
 
 TEST(RenderUserMap, FixedSignSizeAndSizeSteps) {
