@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QDockWidget>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -643,7 +644,7 @@ MapChild* Brevane::OpenLoadedMap(const QString& fileName, const QStringList& mat
         progressBar->hide();
         updateStatusBar(GetErrorText(rc), 0);
         Prompter()->Message(TUserPrompter::Icon::Critical, tr("ТЕРВАН"),
-                            tr("Карта не загружена: ") + fileName + QStringLiteral("\n") + GetErrorText(rc));
+                            tr("Карта не загружена: ") + fileName + QStringLiteral("\n") + FailedLoadReason(fileName, rc));
         return nullptr;
     }
     ui.statusBar->showMessage(tr("Карта загружена"), 2000);
@@ -774,8 +775,19 @@ void Brevane::threadLoad() {
 void Brevane::ReportFailedLoad(const QString& fileName, int result) {
     QString text = loadCriticalText.isEmpty() ? QString() : loadCriticalText + QStringLiteral("\n");
     loadCriticalText.clear();
-    text += tr("Карта не загружена: ") + fileName + QStringLiteral("\n") + GetErrorText(result);
+    text += tr("Карта не загружена: ") + fileName + QStringLiteral("\n") + FailedLoadReason(fileName, result);
     Prompter()->Message(TUserPrompter::Icon::Critical, tr("ТЕРВАН"), text);
+}
+
+QString Brevane::FailedLoadReason(const QString& fileName, int result) const {
+    // A sheet whose files are damaged is told so, file by file: a read error or an empty
+    // map is the wrong reason for a set cut short. A file that is no passport at all is
+    // told that.
+    if (result != kErrNotSheet && !MyThreadLoadW::IsRegionName(fileName)) {
+        const QStringList damage = DamagedSetLines(QFile::encodeName(fileName).toStdString(), false);
+        if (!damage.isEmpty()) return damage.join(QStringLiteral("\n"));
+    }
+    return GetErrorText(result);
 }
 
 QString Brevane::LoadShortfall(const QString& fileName, const TObj* map, int declaredSheets) const {

@@ -465,8 +465,11 @@ private:
     void FinishRestore();
     std::shared_ptr<WorkspaceState> workspaceState;
     // Tells the user that a load failed: its file, the loader's own message when it
-    // gave one, and the text of the result code.
+    // gave one, and why (FailedLoadReason).
     void ReportFailedLoad(const QString& fileName, int result);
+    // Why a map did not load: the damaged files of a sheet's set with what they cost,
+    // else the text of the result code.
+    QString FailedLoadReason(const QString& fileName, int result) const;
     // Tells the user what a load that succeeded could not read: sheets of a region,
     // objects of a sheet. Empty when nothing is missing.
     QString LoadShortfall(const QString& fileName, const TObj* map, int declaredSheets) const;

@@ -70,16 +70,12 @@ int Brevane::OpenUserMapInWindow(QString fileName, MapChild* window) {
     if (rc < 0) {
         // A damaged set is told file by file, with what could be read of it; other
         // failures by their code.
-        const TSheetShortfall damage = CheckSheetFiles(path);
-        QStringList lines = SetDamageLines(damage, true);
+        QStringList lines = DamagedSetLines(path, true);
         if (lines.isEmpty()) {
             critical(GetErrorText(rc));
             return rc;
         }
         lines.prepend(tr("Пользовательская карта не загружена: ") + fileName);
-        if (damage.declared > 0)
-            lines << ObjectCountLines(damage.declared,
-                                      damage.declared - damage.recordsMissing - damage.metricBeyond);
         critical(lines.join(QStringLiteral("\n")));
         return rc;
     }

@@ -175,6 +175,14 @@ QStringList SetDamageLines(const TSheetShortfall& d, bool bareShown) {
     return lines;
 }
 
+QStringList DamagedSetLines(const std::string& path, bool bareShown) {
+    const TSheetShortfall damage = CheckSheetFiles(path);
+    QStringList lines = SetDamageLines(damage, bareShown);
+    if (!lines.isEmpty() && damage.declared > 0)
+        lines << ObjectCountLines(damage.declared, damage.declared - damage.recordsMissing - damage.metricBeyond);
+    return lines;
+}
+
 QString RegionMissingRecordsLine(const TReg& region) {
     // Counted from the sheets made, not those left: the loader removes sheets it fails
     // to read.

@@ -57,6 +57,10 @@ QStringList ObjectCountLines(int declared, int loaded);
 // files ending before blocks their records claim. `bareShown`: objects whose
 // characteristics are missing are shown without them (a user map). Empty for a whole set.
 QStringList SetDamageLines(const TSheetShortfall& damage, bool bareShown);
+// The same for the set of the passport `path` as its files are now, followed by the
+// objects declared and whole ("Объявлено …", "Загружено …", "Не все объекты загружены");
+// empty when the set is whole.
+QStringList DamagedSetLines(const std::string& path, bool bareShown);
 
 // The sheets a region record declares but its passport holds no whole record for, in
 // the words of the load report ("Нет записи карты 3 в паспорте района"); empty when

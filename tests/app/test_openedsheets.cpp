@@ -239,4 +239,56 @@ TEST(OpenedSheets, AFileThatIsNoMapSheetIsToldSo) {
     }
 }
 
+// A sheet opened before, of which no object is now whole (its records file cut in its
+// header or behind it, its metric emptied), opened with "Открыть карту...": the box names the damaged file and
+// what is missing from it, where it said "Геообъекты в карте отсутствуют", as if the
+// sheet were empty; no window comes and the files stay byte for byte.
+TEST(OpenedSheets, ASheetOfWhichNothingIsWholeIsToldDamagedNotEmpty) {
+    Desk d;
+    ASSERT_NE(d.w, nullptr);
+    const struct {
+        const char* name;
+        char file;     // 's' records, 'm' metric
+        size_t keep;   // bytes kept of it
+        const char* says;
+    } rows[] = {
+        {"records cut in their header", 's', 60, "заголовок обрезан (60 байт из 120)"},
+        {"records cut behind their header", 's', 120, "обрезан, не хватает записей объектов"},
+        {"metric emptied", 'm', 0, "обрезан, не хватает метрики объектов"},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string name = "cut" + std::to_string(++n);
+        const fixtures::F20SSheetFiles set =
+            fixtures::WriteF20SSheet(fixtures::SampleSheet(Folder(d, name.c_str()), "N3901", 7400000, 6100000));
+        // A sheet the user has worked with (its first load marks it and writes its
+        // styles), damaged afterwards.
+        ASSERT_NE(OpenByCommand(d, QString::fromStdString(set.Passport)), nullptr);
+        d.w->mdiArea->closeAllSubWindows();
+        QApplication::processEvents();
+        const std::string& cut = row.file == 's' ? set.Records : set.Metric;
+        std::vector<unsigned char> bytes = fixtures::ReadAll(cut);
+        ASSERT_GT(bytes.size(), row.keep);
+        bytes.resize(row.keep);
+        fixtures::WriteAll(cut, bytes);
+        const std::vector<std::vector<unsigned char>> before = {fixtures::ReadAll(set.Passport), fixtures::ReadAll(set.Records),
+                                                                fixtures::ReadAll(set.Metric), fixtures::ReadAll(set.Semantics)};
+        const QString passport = QString::fromStdString(set.Passport);
+        d.said->shown.clear();
+        EXPECT_EQ(OpenByCommand(d, passport), nullptr);
+        const QString boxes = d.Boxes().join(QLatin1Char('|'));
+        EXPECT_TRUE(boxes.startsWith(QString::fromUtf8("Карта не загружена: ") + passport)) << boxes.toStdString();
+        EXPECT_TRUE(boxes.contains(QString::fromUtf8("Файл %1 поврежден: ").arg(QString::fromStdString(cut))))
+            << boxes.toStdString();
+        EXPECT_TRUE(boxes.contains(QString::fromUtf8(row.says))) << boxes.toStdString();
+        EXPECT_FALSE(boxes.contains(QString::fromUtf8("Геообъекты в карте отсутствуют"))) << boxes.toStdString();
+        EXPECT_TRUE(d.w->mdiArea->subWindowList().isEmpty());
+        const std::vector<std::vector<unsigned char>> after = {fixtures::ReadAll(set.Passport), fixtures::ReadAll(set.Records),
+                                                               fixtures::ReadAll(set.Metric), fixtures::ReadAll(set.Semantics)};
+        for (size_t k = 0; k < after.size(); ++k)
+            EXPECT_TRUE(after[k] == before[k]) << "file " << k << " of the set was written";
+    }
+}
+
 }  // namespace test_openedsheets_cases

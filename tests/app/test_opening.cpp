@@ -324,7 +324,7 @@ TEST(OpenMaps, FailedAndPartialOpensAreTold) {
         {"half-cut records", dir + "/half.p06", true, TUserPrompter::Icon::Warning,
          "Не все объекты загружены"},
         {"every file cut to a half", dir + "/halfall.p06", false, TUserPrompter::Icon::Critical,
-         "Геообъекты в карте отсутствуют"},
+         "halfall.s06 поврежден: обрезан, не хватает записей объектов: 5"},
         {"region with a sheet missing", dir + "/gap.rag", true, TUserPrompter::Icon::Warning,
          "Загружено количество карт  2"},
         {"region with a sheet cut", dir + "/part.rag", true, TUserPrompter::Icon::Warning,
