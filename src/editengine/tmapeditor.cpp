@@ -339,13 +339,14 @@ void TMapEditor::ReadOptions() {
 // ---------------------------------------------------------------------------------------
 // Undo journal
 
-void TMapEditor::PushOtkat(int first, int second, int third, int sheetIndex, int kind) {
+void TMapEditor::PushOtkat(const TMap* map, int first, int second, int third, int kind) {
     TOtkatRec rec;
     rec.firstNumber = first;
     rec.secondNumber = second;
     rec.thirdNumber = third;
-    rec.sheetIndex = sheetIndex;
+    rec.sheetIndex = SheetIndexOf(map);
     rec.kind = kind;
+    rec.firstMap = rec.secondMap = rec.thirdMap = TMapKey::Of(map);
     PushOtkat(rec);
 }
 
@@ -370,8 +371,7 @@ int TMapEditor::Otkat(const std::vector<TObj*>& maps) {
     const TOtkatRec& rec = *journal.back();
 
     const std::vector<TMap*> candidates = ExpandMaps(maps);
-    // A record without map keys (written through the five-number form) is undone on
-    // the first map handed in.
+    // A record without map keys is undone on the first map handed in.
     auto resolve = [&](const TMapKey& key) -> TMap* {
         if (!key.IsSet()) return candidates.empty() ? nullptr : candidates.front();
         for (TMap* m : candidates)

@@ -168,7 +168,9 @@ public:
     double CaptionTextSize() const { return FontHeight + 30; }
 
     // Undo journal.
-    void PushOtkat(int first, int second, int third, int sheetIndex, int kind);
+    // A record of three numbers of one map, keyed to that map: the undo looks for them
+    // there and nowhere else.
+    void PushOtkat(const TMap* map, int first, int second, int third, int kind);
     // A record with the map of each number.
     void PushOtkat(const TOtkatRec& rec);
     // The sheet index of the newest record; -1 for an empty journal.

@@ -207,7 +207,7 @@ void MapChild::slotObjOTOReplace(TOtoObj* newSign, QString semNew, bool replaceS
         old->Deleted = 1;
         old->SetRecordActive(0);
         layer->RecalcBounds();
-        editEngine->PushOtkat(old->Number, 0, clone->Number, 0, 1);
+        editEngine->PushOtkat(map, old->Number, 0, clone->Number, 1);
     }
 
     map->RecalcBounds();

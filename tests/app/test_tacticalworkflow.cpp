@@ -30,6 +30,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "desk.h"
@@ -47,6 +48,7 @@
 #include "model/tobjinfo.h"
 #include "model/tparammap.h"
 #include "model/tplane.h"
+#include "model/treg.h"
 #include "model/tvobj.h"
 #include "model/ui/tdialogprompter.h"
 #include "tactical/otorequest.h"
@@ -1347,6 +1349,66 @@ TEST(TacticalWorkflow, SignReplacementOutsideTheUserMapSaysSoInWholeWords) {
               QStringList{QString::fromUtf8("Операция не выполнена\nПользовательская карта не активна")});
     EXPECT_FALSE(road->Deleted);
     EXPECT_EQ(LiveObjects(sheet), before);
+}
+
+// "Замена знака" on a sign of the user map laid over the region, then "Отмена операции":
+// the sign placed comes back and its replacement goes, in the user map; the region's
+// sheets keep every object they had. Saved, closed and opened again, the user map holds
+// the sign placed and not its replacement. Before, the undo looked for the two numbers in the
+// region's first sheet, deleting an object of the sheet and keeping the replacement.
+TEST(TacticalWorkflow, UndoOfASignReplacementActsOnTheUserMap) {
+    TacticalDesk d;
+    ASSERT_NE(d.user, nullptr) << d.Boxes().join('|').toStdString();
+    const QPointF at(3000, 7000);
+    d.PlaceCommandPost(at);
+    ASSERT_EQ(ObjectsOfCode(d.user, "10110000").size(), 1u);
+    const int userObjects = LiveObjects(d.user);
+    auto* region = dynamic_cast<TReg*>(d.child->adminMaps->GetMainMap());
+    ASSERT_NE(region, nullptr);
+    // The live objects of each sheet of the region, by number.
+    auto sheetsLive = [&] {
+        std::vector<std::set<int>> out;
+        for (int i = 0; i < region->Size(); ++i) {
+            std::set<int>& numbers = out.emplace_back();
+            auto* sheet = dynamic_cast<TMap*>(region->At(i));
+            for (int k = 0; sheet && k < sheet->Size(); ++k)
+                if (auto* plane = dynamic_cast<TPlane*>(sheet->At(k)))
+                    for (int j = 0; j < plane->Size(); ++j)
+                        if (auto* o = dynamic_cast<TVObj*>(plane->At(j)); o && !o->Deleted) numbers.insert(o->Number);
+        }
+        return out;
+    };
+    const std::vector<std::set<int>> sheetsBefore = sheetsLive();
+
+    d.Act("identObjAct")->trigger();
+    d.Click(d.At(at.x(), at.y()));
+    const auto* picked = dynamic_cast<const TVObj*>(d.child->currentObj.get());
+    ASSERT_TRUE(picked && picked->Code == "10110000");
+    {
+        apptest::MenuChoice choice(QString::fromUtf8("Замена знака"));
+        apptest::RightClick(d.child->viewport(), d.child->mapFromScene(d.At(at.x(), at.y())), choice);
+        ASSERT_TRUE(choice.chosen) << choice.shown.join('|').toStdString();
+    }
+    {
+        AcceptCharacteristics accept;
+        d.Choose(0, 1);  // "Опорный пункт противника"
+    }
+    ASSERT_TRUE(ObjectsOfCode(d.user, "10110000").empty()) << d.Boxes().join('|').toStdString();
+    ASSERT_EQ(ObjectsOfCode(d.user, "10210000").size(), 1u);
+
+    ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("otkatObjAct")));
+    EXPECT_EQ(ObjectsOfCode(d.user, "10110000").size(), 1u) << "the sign placed is back";
+    EXPECT_TRUE(ObjectsOfCode(d.user, "10210000").empty()) << "the replacement is gone";
+    EXPECT_EQ(sheetsLive(), sheetsBefore) << "the region's sheets are as they were";
+    EXPECT_EQ(LiveObjects(d.user), userObjects);
+
+    ASSERT_NE(d.SaveCloseAndOpenTheRegion(), nullptr);
+    d.child = d.Child();
+    TObj* reopened = d.OpenSituation();
+    ASSERT_NE(reopened, nullptr) << d.Boxes().join('|').toStdString();
+    EXPECT_EQ(ObjectsOfCode(reopened, "10110000").size(), 1u);
+    EXPECT_TRUE(ObjectsOfCode(reopened, "10210000").empty());
+    EXPECT_EQ(LiveObjects(reopened), userObjects);
 }
 
 }  // namespace test_tacticalworkflow_cases

@@ -139,7 +139,7 @@ TEST_P(Journal, KindsTable) {
         TMapEditor engine(&Store());
         ASSERT_EQ(DeleteObject(&f.Map(), f.Obj(3), false), 1);
         ASSERT_EQ(DeleteObject(&f.Map(), f.Obj(8), false), 1);
-        engine.PushOtkat(c.first, c.second, c.third, 0, c.kind);
+        engine.PushOtkat(&f.Map(), c.first, c.second, c.third, c.kind);
         EXPECT_EQ(engine.Otkat(&f.Map()), 1);
         EXPECT_EQ(engine.JournalSize(), 0);
         for (int n : c.live) EXPECT_EQ(f.Obj(n)->Deleted, 0) << n;
@@ -154,7 +154,7 @@ TEST_P(Journal, LinksAreFollowedOneLevel) {
     // Making 2 live brings its caption 10; deleting the head 11 takes its members.
     ASSERT_EQ(DeleteObject(&f.Map(), f.Obj(2), true), 1);
     EXPECT_EQ(f.Obj(10)->Deleted, 1);
-    engine.PushOtkat(2, 0, 11, 0, 1);
+    engine.PushOtkat(&f.Map(), 2, 0, 11, 1);
     EXPECT_EQ(engine.Otkat(&f.Map()), 1);
     for (int n : {2, 10}) EXPECT_EQ(f.Obj(n)->Deleted, 0) << n;
     for (int n : {11, 12, 15}) EXPECT_EQ(f.Obj(n)->Deleted, 1) << n;
@@ -167,8 +167,8 @@ TEST_P(Journal, MissingObjectIsDroppedAndOlderRecordsStillApply) {
     MapFixture f(GetParam());
     TMapEditor engine(&Store());
     ASSERT_EQ(DeleteObject(&f.Map(), f.Obj(14), false), 1);
-    engine.PushOtkat(14, 0, 0, 0, 1);
-    engine.PushOtkat(4242, 0, 0, 0, 1);
+    engine.PushOtkat(&f.Map(), 14, 0, 0, 1);
+    engine.PushOtkat(&f.Map(), 4242, 0, 0, 1);
     EXPECT_EQ(engine.Otkat(&f.Map()), kErrNoObject);
     EXPECT_EQ(engine.JournalSize(), 1);
     EXPECT_EQ(engine.Otkat(&f.Map()), 1);
