@@ -146,14 +146,25 @@ bool MapChild::TakeObjectAt(QPointF scenePoint) {
     auto sameObject = [](const TObj* a, const TObj* b) {
         return a && b && a->Parent == b->Parent && ObjectNumber(a) == ObjectNumber(b) && ObjectNumber(a) > 0;
     };
-    bool known = n == 0;
+    bool currentPressed = false;
+    std::shared_ptr<TObj> selectedPressed;  // the first selected object under the press
     for (const auto& hit : adminMaps->hits) {
-        if (sameObject(hit.get(), currentObj.get())) known = true;
+        if (sameObject(hit.get(), currentObj.get())) currentPressed = true;
         for (const TObj* selected : selectedObjs)
-            if (sameObject(hit.get(), selected)) known = true;
+            if (!selectedPressed && sameObject(hit.get(), selected)) selectedPressed = hit;
     }
-    if (known) {
+    if (n == 0 || currentPressed) {
         adminMaps->hits = std::move(before);
+        return true;
+    }
+    if (selectedPressed) {
+        // A selected object other than the current one: it becomes the current one and
+        // the selection stays, so that a command of one object ("Масштаб +",
+        // "Модификация ", "Справка ") acts on the object pressed and a command of the
+        // selection on the whole selection.
+        currentObj = std::move(selectedPressed);
+        adminMaps->HideOtherHits(currentObj.get());
+        scene->update();
         return true;
     }
     std::shared_ptr<TObj> taken = adminMaps->hits.front();

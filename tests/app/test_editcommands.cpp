@@ -216,16 +216,18 @@ struct DemoDesk {
         Child()->MapToScene(p.X, p.Y, &sx, &sy);
         return QPointF(sx, sy);
     }
-    void Send(QEvent::Type type, QPointF scene, Qt::MouseButton button) const {
+    void Send(QEvent::Type type, QPointF scene, Qt::MouseButton button,
+              Qt::KeyboardModifiers mods = Qt::NoModifier) const {
         MapChild* v = Child();
         const QPoint at = v->mapFromScene(scene);
         const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-        QMouseEvent e(type, QPointF(at), QPointF(v->viewport()->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+        QMouseEvent e(type, QPointF(at), QPointF(v->viewport()->mapToGlobal(at)), button, buttons, mods);
         QApplication::sendEvent(v->viewport(), &e);
     }
-    void Click(QPointF scene, Qt::MouseButton button = Qt::LeftButton) const {
-        Send(QEvent::MouseButtonPress, scene, button);
-        Send(QEvent::MouseButtonRelease, scene, button);
+    void Click(QPointF scene, Qt::MouseButton button = Qt::LeftButton,
+               Qt::KeyboardModifiers mods = Qt::NoModifier) const {
+        Send(QEvent::MouseButtonPress, scene, button, mods);
+        Send(QEvent::MouseButtonRelease, scene, button, mods);
     }
     // Picks the object with the pick tool: a press on its first point (or the given
     // one), the chooser taking it when the press hits several.
@@ -236,6 +238,16 @@ struct DemoDesk {
         Click(At(at.value_or(obj->GetFirstPnt())));
         auto* current = dynamic_cast<TVObj*>(Child()->currentObj.get());
         return current && current->Number == obj->Number;
+    }
+    // Adds the object to the selection as the pick tool does with Ctrl held: a press on
+    // its first point (or the given one); true when it became the current object.
+    bool AddToSelection(const TVObj* obj, std::optional<TPnt> at = std::nullopt) {
+        if (Child()->modeFun != ModeFun::PickObjects) Act("identObjAct")->trigger();
+        chooser.sheet = obj->OwnerMap();
+        chooser.number = obj->Number;
+        Click(At(at.value_or(obj->GetFirstPnt())), Qt::LeftButton, Qt::ControlModifier);
+        auto* current = dynamic_cast<TVObj*>(Child()->currentObj.get());
+        return current && current->Number == obj->Number && current->OwnerMap() == obj->OwnerMap();
     }
     // The context menu at the object's first point (or the given one), and its item of
     // that text.
@@ -885,6 +897,61 @@ TEST(EditCommands, ScaleOfEachKindOfObjectSaysWhatItDid) {
             EXPECT_TRUE(desk::SetStamps(sheet) == files) << "the sheet's files were written";
         }
     }
+}
+
+// A contour and a forest selected with Ctrl, the forest last: a right click on the
+// contour and "Масштаб +" draw the contour a step thicker, in its sheet's files too, and
+// leave the forest; the selection stays. Before, the command stepped the object selected
+// last, and on the forest said "Объект данного типа не обрабатывается".
+TEST(EditCommands, ACommandOfOneObjectActsOnTheSelectedObjectRightClicked) {
+    DemoDesk d;
+    ASSERT_NE(d.w, nullptr);
+    ASSERT_NE(d.Child(), nullptr);
+    TReg* region = d.Region();
+    ASSERT_NE(region, nullptr);
+    // An object of the class the window shows drawn and the pick tool takes there.
+    auto drawnAndPicked = [&](const char* code, char kind, TPnt* on) -> TVObj* {
+        for (int i = 0; i < region->Size(); ++i)
+            for (TVObj* o : ObjectsOf(dynamic_cast<TMap*>(region->At(i)), code, kind))
+                if (const std::optional<TPnt> vertex = DrawnVertex(d, *o); vertex && d.Pick(o, *vertex)) {
+                    *on = *vertex;
+                    return o;
+                }
+        return nullptr;
+    };
+    TPnt onContour, onForest;
+    TVObj* contour = drawnAndPicked("22100000", '2', &onContour);
+    TVObj* forest = drawnAndPicked("71100000", '3', &onForest);
+    ASSERT_NE(contour, nullptr);
+    ASSERT_NE(forest, nullptr);
+    ASSERT_EQ(contour->Style.SignNumber, 1);
+    const TSignStyle forestStyle = forest->Style;
+    const std::string contourSheet = contour->OwnerMap()->GetFileName();
+    const std::string forestSheet = forest->OwnerMap()->GetFileName();
+    const int contourNumber = contour->Number, forestNumber = forest->Number;
+
+    ASSERT_TRUE(d.AddToSelection(contour, onContour));
+    ASSERT_TRUE(d.AddToSelection(forest, onForest));
+    ASSERT_EQ(d.Child()->selectedObjs.size(), 2);
+    d.Menu(contour, "Масштаб +", onContour);
+    EXPECT_TRUE(d.Boxes().isEmpty()) << d.Boxes().join('|').toStdString();
+    EXPECT_EQ(contour->Style.SignNumber, 2);
+    EXPECT_TRUE(forest->Style == forestStyle);
+    EXPECT_EQ(d.Child()->selectedObjs.size(), 2) << "the selection stays";
+
+    ASSERT_TRUE(d.Reopen());
+    auto read = [&](const std::string& sheet, int number) -> TVObj* {
+        for (int i = 0; i < d.Region()->Size(); ++i)
+            if (auto* m = dynamic_cast<TMap*>(d.Region()->At(i)); m && m->GetFileName() == sheet)
+                return ObjectNumbered(m, number);
+        return nullptr;
+    };
+    const TVObj* contourRead = read(contourSheet, contourNumber);
+    const TVObj* forestRead = read(forestSheet, forestNumber);
+    ASSERT_NE(contourRead, nullptr);
+    ASSERT_NE(forestRead, nullptr);
+    EXPECT_EQ(contourRead->Style.SignNumber, 2);
+    EXPECT_EQ(forestRead->Style.SignNumber, forestStyle.SignNumber);
 }
 
 // ---------------------------------------------------------------------------------------
