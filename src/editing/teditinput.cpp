@@ -694,9 +694,12 @@ void TEditInput::EditMouseRelease(MapChild* w, QMouseEvent* event, bool* pointEn
                 Prompt(w, QObject::tr("Укажите точку,и перемещайте мышь с нажатой левой кнопкой"));
                 return;
             }
+            // The selection may have lost its objects since the move was prepared (their
+            // layer deleted or cleared, their map removed): nothing is moved, and the
+            // user is told so, not given a file error.
             const QVector<TObj*> live = Live(w);
-            int result = -1;
-            if (!w->selectedObjs.isEmpty() && w->inputPoints.size() > 1) {
+            int result = 0;
+            if (w->inputPoints.size() > 1) {
                 w->inputPoints[1] = w->pressPoint;
                 if (live.isEmpty()) {
                     w->EditErrorDialog(QObject::tr("Операция не выполнена"));

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QDockWidget>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QTest>
@@ -40,12 +42,14 @@
 #include "editing/quickedit.h"
 #include "editing/teditinput.h"
 #include "fixtures/f20sfixture.h"
+#include "inspect/dialoglayer.h"
 #include "inspect/qdialogobjinfo.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/mapinput.h"
 #include "mapwindow/qadminmaps.h"
 #include "mapwindow/timage.h"
 #include "menuclicks.h"
+#include "model/cp1251.h"
 #include "model/errortext.h"
 #include "model/geometry.h"
 #include "model/tf20map.h"
@@ -952,6 +956,58 @@ TEST(EditCommands, ACommandOfOneObjectActsOnTheSelectedObjectRightClicked) {
     ASSERT_NE(forestRead, nullptr);
     EXPECT_EQ(contourRead->Style.SignNumber, 2);
     EXPECT_EQ(forestRead->Style.SignNumber, forestStyle.SignNumber);
+}
+
+// "Перемещение " on a forest, then "Удалить " of the forest's layer in "Слои карты"
+// before the drag: the drag moves nothing, and the user is told "Операция не выполнена",
+// not "Ошибка открытия файла " as before; the sheet's files are not written by it.
+TEST(EditCommands, AMovePreparedForAnObjectWhoseLayerWasDeletedSaysItMovedNothing) {
+    DemoDesk d;
+    ASSERT_NE(d.w, nullptr);
+    ASSERT_NE(d.Child(), nullptr);
+    TMap* north = d.Sheet("N-36-029");
+    ASSERT_NE(north, nullptr);
+    TVObj* forest = nullptr;
+    for (TVObj* o : ObjectsOf(north, "71100000", '3'))
+        if (d.ScrollTo(o->GetFirstPnt()) && d.Pick(o)) {
+            forest = o;
+            break;
+        }
+    ASSERT_NE(forest, nullptr);
+    const QPointF at = d.At(forest->GetFirstPnt());
+    const QString layer = FromCp1251(forest->OwnerPlane()->GetName()).simplified();
+    d.Menu(forest, "Перемещение ");
+    ASSERT_EQ(d.Child()->modeEditTask, ModeEditTask::MoveObj);
+
+    // The layer deleted with the dock's menu, "Да" to its question.
+    if (!d.w->ui.layersAct->isChecked()) ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.w->ui.layersAct));
+    d.w->layersDock->raise();
+    QApplication::processEvents();
+    d.w->layerDialog->SetPrompter(d.said);
+    QTreeWidget* tree = d.w->layerDialog->Tree();
+    const QList<QTreeWidgetItem*> rows = tree->findItems(layer, Qt::MatchExactly);
+    ASSERT_EQ(rows.size(), 1) << layer.toStdString();
+    tree->scrollToItem(rows.front());
+    d.said->answers.push_back(true);
+    {
+        apptest::MenuChoice choice(QStringLiteral("Удалить "));
+        apptest::RightClick(tree->viewport(), tree->visualItemRect(rows.front()).center(), choice);
+        ASSERT_TRUE(choice.chosen) << choice.shown.join('|').toStdString();
+    }
+    d.w->layerDialog->SetPrompter(nullptr);
+    ASSERT_EQ(d.Boxes(), QStringList{QString::fromUtf8("Удалять слой?")});
+    ASSERT_TRUE(d.Child()->selectedObjs.isEmpty());
+    const QString sheet = PassportOf(north);
+    desk::AgeSet(sheet);
+    const auto files = desk::SetStamps(sheet);
+    d.said->shown.clear();
+
+    d.Send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    d.Send(QEvent::MouseMove, at + QPointF(30, 20), Qt::LeftButton);
+    d.Send(QEvent::MouseButtonRelease, at + QPointF(30, 20), Qt::LeftButton);
+    EXPECT_EQ(d.Boxes().join('|').toStdString(), "Операция не выполнена");
+    EXPECT_EQ(d.Child()->modeEditTask, ModeEditTask::NoEdit);
+    EXPECT_TRUE(desk::SetStamps(sheet) == files) << "the sheet's files were written";
 }
 
 // ---------------------------------------------------------------------------------------
