@@ -429,9 +429,14 @@ void TEditInput::PressJoin(MapChild* w) {
 }
 
 void TEditInput::EndJoinTrajectory(MapChild* w, bool rightButton) {
-    int result = -1;
-    if (w->selectedObjs.size() >= 2 && w->inputPoints.size() > 2 && w->selectedObjs[0] &&
-        w->selectedObjs[1]) {
+    // An input that cannot be joined is refused with its reason: a bridge of fewer than
+    // three points, or objects gone meanwhile, is no file error.
+    int result = 0;
+    if (w->selectedObjs.size() < 2 || !w->selectedObjs[0] || !w->selectedObjs[1]) {
+        w->EditErrorDialog(QObject::tr("Операция не выполнена"));
+    } else if (w->inputPoints.size() <= 2) {
+        w->EditCriticalBox(QObject::tr("Не выполнено,в траектории меньше трех точек"), QObject::tr("ТЕРВАН"));
+    } else {
         TObj* first = w->selectedObjs[0];
         TObj* second = w->selectedObjs[1];
         const char k1 = KindOf(first), k2 = KindOf(second);
@@ -444,7 +449,11 @@ void TEditInput::EndJoinTrajectory(MapChild* w, bool rightButton) {
                 Done(w, result);
             } else if (IsClosed(second)) {
                 result = UniteAndReport(w);
+            } else {
+                w->EditCriticalBox(QObject::tr("Не выполнено,один линейный объект замкнут"), QObject::tr("ТЕРВАН"));
             }
+        } else {
+            w->EditCriticalBox(QObject::tr("Не выполнено,объекты не контурные"), QObject::tr("ТЕРВАН"));
         }
     }
     w->FinishEditOp(result);

@@ -134,17 +134,41 @@ TEST(EditJoin, TrajectoryReachingOneAreaUnitesNothingAndSaysSo) {
     }
 }
 
-TEST(EditJoin, TooFewPointsEndWithMinusOne) {
-    EditWindow w;
-    w.v().setEditMode(ModeEditTask::ConLine);
-    w.Pick(20);
-    w.Pick(22);
-    ASSERT_EQ(int(w.v().modeEditTask), 14);
-    w.DoubleClick(w.At(3000, 4800));
-    EXPECT_EQ(int(w.v().modeEditTask), 0);
-    EXPECT_EQ(w.Boxes(), QStringList{GetErrorText(-1)});
-    EXPECT_TRUE(w.Live(20));
-    EXPECT_TRUE(w.Live(22));
+// A bridge ended before its third point joins nothing and says why; it is no file error.
+TEST(EditJoin, TooShortATrajectoryIsRefusedWithItsReason) {
+    struct Case {
+        const char* name;
+        int first, second;
+        std::vector<QPointF> clicks;  // map offsets; the last ends the input
+        bool rightButton;
+    };
+    const Case cases[] = {
+        {"two lines, double click on the first point", 20, 22, {{3000, 4800}}, false},
+        {"two lines, right button after two points", 20, 22, {{2000, 5000}, {3000, 4800}}, true},
+        {"two areas, double click on the second point", 25, 27, {{7400, 6400}, {8000, 6500}}, false},
+    };
+    const QStringList reason{QString::fromUtf8("Не выполнено,в траектории меньше трех точек")};
+    for (const Case& c : cases) {
+        EditWindow w;
+        const edittest::MapState before = edittest::StateOf(w.Map());
+        w.v().setEditMode(ModeEditTask::ConLine);
+        w.Pick(c.first);
+        w.Pick(c.second);
+        ASSERT_EQ(int(w.v().modeEditTask), 14) << c.name;
+        for (size_t i = 0; i + 1 < c.clicks.size(); ++i) w.Click(w.At(c.clicks[i].x(), c.clicks[i].y()));
+        const QPointF last = w.At(c.clicks.back().x(), c.clicks.back().y());
+        if (c.rightButton) {
+            w.RightPress(last);
+        } else {
+            w.DoubleClick(last);
+        }
+        EXPECT_EQ(int(w.v().modeEditTask), 0) << c.name;
+        EXPECT_EQ(w.Boxes(), reason) << c.name;
+        EXPECT_FALSE(w.Prompts().contains(kDone)) << c.name;
+        EXPECT_EQ(edittest::StateOf(w.Map()), before) << c.name;
+        EXPECT_EQ(w.Engine().JournalSize(), 0) << c.name;
+        EXPECT_TRUE(w.FilesMatchMemory()) << c.name;
+    }
 }
 
 TEST(EditDivide, LineAtAPointAndAreaAlongATrajectory) {
