@@ -200,6 +200,10 @@ public:
     // else a new copy of it; null for null. The chooser and its dialog get plain
     // pointers; what they answer goes back into currentObj through this.
     std::shared_ptr<TObj> ShareOrCopy(TObj* obj) const;
+    // Drops from the pick (the hit list and the current object) every object that is no
+    // longer live in its layer: the picks are copies taken before an edit, and one of a
+    // deleted object would go on being drawn and offered to the selection menu.
+    void DropDeletedPicks();
     // Ends the blink of found objects: the timer stops and the selection is drawn
     // highlighted again. The search windows call it when they close.
     void StopFoundBlink();

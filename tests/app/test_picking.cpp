@@ -4,7 +4,7 @@
 //   switched off from the menu, with Ctrl+A or with its tool bar button, by a measuring
 //   task or the heights read-out, by a raster removed in "Список карт", and then the
 //   object used (under the checked build a read of a freed object ends the program);
-// - a pick leaves every object drawn;
+// - a pick leaves every object drawn; the Delete key ends the pick of what it deleted;
 // - the selection menu acts on the object right-clicked, not on a selection left from
 //   before (the copy "Вставка(тиражирование)" leaves selected), and the sheets opened
 //   again hold what it did.
@@ -586,6 +586,58 @@ TEST(Picking, TheSelectionMenuActsOnTheObjectRightClicked) {
     PastedDesk d;
     ASSERT_TRUE(d.Paste());
     EXPECT_EQ(d.ReferenceAt(d.other.at), QString::number(d.other.number));
+}
+
+// The live objects of the region with the code and the points given, in the sheets as
+// they are in memory.
+int LiveCopies(PickDesk& d, const std::string& code, const std::vector<double>& points) {
+    int n = 0;
+    auto* region = dynamic_cast<TReg*>(d.child->adminMaps->GetMainMap());
+    for (int i = 0; region && i < region->Size(); ++i)
+        if (auto* sheet = dynamic_cast<TMap*>(region->At(i)))
+            for (int k = 0; k < sheet->Size(); ++k)
+                if (auto* plane = dynamic_cast<TPlane*>(sheet->At(k)))
+                    for (int j = 0; j < plane->Size(); ++j)
+                        if (auto* o = dynamic_cast<TVObj*>(plane->At(j));
+                            o && !o->Deleted && o->Code.str() == code && ReadAllMetric(*o) == points)
+                            ++n;
+    return n;
+}
+
+// The Delete key on a forest picked with "Идентификация" still on ends the pick of what
+// it deleted: the highlight goes with the forest, and a right click where the forest was
+// brings no selection menu for it. Before, the pick list and the current object kept
+// the forest as it was before the deletion: its highlight stayed drawn over the empty
+// place, and a right click there brought the selection menu of the forest that was no
+// longer there, whose "Перенос в активный слой" then did nothing and said nothing.
+TEST(Picking, TheDeleteKeyEndsThePickOfWhatItDeleted) {
+    for (const bool transfer : {false, true}) {
+        SCOPED_TRACE(transfer ? "a right click where the forest was" : "the screen");
+        PickDesk d;
+        ASSERT_TRUE(d.Ready());
+        ActivateCaptionLayers(d);
+        ASSERT_NE(d.Forest(), nullptr);
+        const std::string code = d.Forest()->Code.str();
+        const std::vector<double> points = ReadAllMetric(*d.Forest());
+        ASSERT_EQ(LiveCopies(d, code, points), 1);
+        ASSERT_TRUE(d.PickForest());
+        QTest::keyClick(d.child, Qt::Key_Delete);
+        ASSERT_TRUE(d.Forest()->Deleted);
+        ASSERT_EQ(d.child->modeFun, ModeFun::PickObjects) << "the tool stays on";
+        if (!transfer) {
+            // The screen shows what it shows once the tool is put down and taken up again.
+            const QImage after = d.Shot();
+            d.Key(Qt::Key_A, Qt::ControlModifier);
+            d.Key(Qt::Key_A, Qt::ControlModifier);
+            ASSERT_EQ(d.child->modeFun, ModeFun::PickObjects);
+            EXPECT_TRUE(after == d.Shot()) << "the deleted forest's highlight is still drawn";
+            continue;
+        }
+        MenuChoice choice(QStringLiteral("Перенос в активный слой"));
+        apptest::RightClick(d.child->viewport(), d.forest, choice);
+        EXPECT_FALSE(choice.chosen) << "a selection menu for the deleted forest";
+        EXPECT_EQ(LiveCopies(d, code, points), 0) << "the deleted forest is back";
+    }
 }
 
 }  // namespace test_picking_cases
