@@ -776,6 +776,11 @@ private:
     // keeps them and the hit list. False, with nothing changed, when the chooser took
     // nothing.
     bool TakeObjectAt(QPointF scenePoint);
+    // Whether the hit test finds an object at the point; the hit list stays as it was.
+    bool AnyObjectAt(QPointF scenePoint);
+    // Whether the current object is on the screen as picked: the pick tool is on and
+    // draws its hits.
+    bool PickShown() const;
     // Clears a map's render image and draws the map into it.
     bool RenderInto(TObj* map, QImage* image, bool clear);
     // Re-renders around the view when it has left the rendered area; true when it did.

@@ -174,6 +174,15 @@ bool MapChild::TakeObjectAt(QPointF scenePoint) {
     return true;
 }
 
+bool MapChild::AnyObjectAt(QPointF scenePoint) {
+    std::vector<std::shared_ptr<TObj>> before = adminMaps->hits;
+    const int n = adminMaps->IdentifyAt(scenePoint, true);
+    adminMaps->hits = std::move(before);
+    return n > 0;
+}
+
+bool MapChild::PickShown() const { return modeFun == ModeFun::PickObjects && !adminMaps->hits.empty(); }
+
 void MapChild::StopFoundBlink() {
     blinkTimer.stop();
     blinkPhase = true;
@@ -242,7 +251,13 @@ void MapChild::mousePressEvent(QMouseEvent* event) {
         const unsigned writesBefore = fieldZeroWrites_;
         TaskMouseRightPress(event);
         EditMouseRightPress(event, &pointEntryStarted);
-        if ((!selectedObjs.isEmpty() || currentObj) && modeEditTask == ModeEditTask::NoEdit) {
+        // A picked object the screen no longer shows picked (a task, a zoom tool or the
+        // tool put down took its highlight away) is no target for a press on no object:
+        // the press ends what it ends (a task's input, the view tool) as without a pick,
+        // instead of bringing up the menu of an object the user neither sees nor clicked.
+        const bool unseenPick = modeEditTask == ModeEditTask::NoEdit && currentObj && selectedObjs.isEmpty() &&
+                                !PickShown() && !AnyObjectAt(p);
+        if ((!selectedObjs.isEmpty() || currentObj) && modeEditTask == ModeEditTask::NoEdit && !unseenPick) {
             if (!currentObj) {
                 // A selection without a current object (found objects, a finished
                 // pick) is cleared here; otherwise nothing would ever end it.

@@ -640,4 +640,49 @@ TEST(Picking, TheDeleteKeyEndsThePickOfWhatItDeleted) {
     }
 }
 
+// A forest picked, then a task taken up that puts the pick tool down (its highlight goes)
+// and keeps the picked object: "Профиль рельефа..." and "Вырезка по рамке" from the
+// object editor's tool bar, "Поиск площадок..." and the 3D "Фрагмент" from the menus. A
+// right click on no object then brings no selection menu for the forest the screen no
+// longer shows picked. Before, the forest's menu came up at a press meant for the task,
+// and its "Удаление " deleted the forest.
+TEST(Picking, ARightClickOnNoObjectLeavesAPickNoLongerShown) {
+    const struct {
+        const char* name;
+        const char* action;
+        bool toolBar;
+    } rows[] = {
+        {"Профиль рельефа", "relfProfileAct", true},
+        {"Вырезка по рамке", "SelectRamkaAct", true},
+        {"Поиск площадок", "searchSitesAct", false},
+        {"Фрагмент", "Frag3DAct", false},
+    };
+    PickDesk d;
+    ASSERT_TRUE(d.Ready());
+    const QPoint bare = d.FindPoint([](const std::vector<std::shared_ptr<TObj>>& hits) { return hits.empty(); });
+    ASSERT_GE(bare.x(), 0) << "no point without objects in view";
+    // "Вид", "Редактор объектов": the tool bar comes.
+    if (!d.ButtonOf(d.Act("relfProfileAct"))) ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("objectEditorAct")));
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        QAction* task = d.Act(r.action);
+        auto take = [&] {
+            if (!r.toolBar) return apptest::ChooseFromMenu(d.w->ui.menuBar, task);
+            QToolButton* button = d.ButtonOf(task);
+            if (button) QTest::mouseClick(button, Qt::LeftButton);
+            return button != nullptr;
+        };
+        ASSERT_TRUE(d.PickForest());
+        ASSERT_TRUE(take());
+        ASSERT_TRUE(task->isChecked());
+        ASSERT_NE(d.child->modeFun, ModeFun::PickObjects);
+        MenuChoice remove(QStringLiteral("Удаление "));
+        apptest::RightClick(d.child->viewport(), bare, remove);
+        EXPECT_FALSE(remove.MenuCame()) << remove.shown.join('|').toStdString();
+        EXPECT_FALSE(d.Forest()->Deleted);
+        // The task put down before the next row.
+        if (task->isChecked()) task->trigger();
+    }
+}
+
 }  // namespace test_picking_cases
