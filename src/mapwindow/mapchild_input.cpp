@@ -35,6 +35,12 @@ int ObjectNumber(const TObj* obj) {
     return v ? v->Number : -1;
 }
 
+// Two copies of the same object of a map: of one layer, with one number. The numbers
+// go by sheet, so in a region the sheets share them.
+bool SameObject(const TObj* a, const TObj* b) {
+    return a && b && a->Parent == b->Parent && ObjectNumber(a) == ObjectNumber(b) && ObjectNumber(a) > 0;
+}
+
 bool IsGroupObject(const TObj* obj) {
     const auto* v = dynamic_cast<const TVObj*>(obj);
     return v && (v->LinkFlags & kGroupBits) != 0;
@@ -143,14 +149,11 @@ bool MapChild::TakeObjectAt(QPointF scenePoint) {
     std::vector<std::shared_ptr<TObj>> before = adminMaps->hits;
     const int n = adminMaps->IdentifyAt(scenePoint, true);
     // The same object of the map: a copy made by another hit test, or a selected copy.
-    auto sameObject = [](const TObj* a, const TObj* b) {
-        return a && b && a->Parent == b->Parent && ObjectNumber(a) == ObjectNumber(b) && ObjectNumber(a) > 0;
-    };
     bool known = n == 0;
     for (const auto& hit : adminMaps->hits) {
-        if (sameObject(hit.get(), currentObj.get())) known = true;
+        if (SameObject(hit.get(), currentObj.get())) known = true;
         for (const TObj* selected : selectedObjs)
-            if (sameObject(hit.get(), selected)) known = true;
+            if (SameObject(hit.get(), selected)) known = true;
     }
     if (known) {
         adminMaps->hits = std::move(before);
@@ -212,9 +215,9 @@ void MapChild::mousePressEvent(QMouseEvent* event) {
                 else if (n > 1)
                     ShowObjectInfo();
                 if ((multiPick || CtrlOnly(event)) && currentObj) {
-                    const int number = ObjectNumber(currentObj.get());
+                    const TObj* picked = currentObj.get();
                     const auto same = std::find_if(selectedObjs.begin(), selectedObjs.end(),
-                                                   [number](TObj* o) { return ObjectNumber(o) == number; });
+                                                   [picked](TObj* o) { return SameObject(o, picked); });
                     if (same != selectedObjs.end()) {
                         delete *same;
                         selectedObjs.erase(same);

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -683,6 +684,68 @@ TEST(Picking, ARightClickOnNoObjectLeavesAPickNoLongerShown) {
         // The task put down before the next row.
         if (task->isChecked()) task->trigger();
     }
+}
+
+// Two objects of one number in two sheets of the region (the numbers go by sheet), each
+// found alone at a point of the viewport; false when the view shows no such pair.
+bool FindNamesakes(PickDesk& d, QPoint* a, QPoint* b, TVObj** first, TVObj** second) {
+    std::map<int, std::pair<TVObj*, QPoint>> seen;
+    const QRect room = d.child->viewport()->rect().adjusted(10, 10, -10, -10);
+    for (int y = room.top(); y < room.bottom(); y += 9)
+        for (int x = room.left(); x < room.right(); x += 9) {
+            d.child->adminMaps->IdentifyAt(d.child->mapToScene(QPoint(x, y)), true);
+            const auto* hit = d.child->adminMaps->hits.size() == 1
+                                  ? dynamic_cast<const TVObj*>(d.child->adminMaps->hits.front().get())
+                                  : nullptr;
+            TVObj* live = hit ? hit->OwnerMap()->FindObjectByNumber(hit->Number) : nullptr;
+            d.child->adminMaps->ClearHits();
+            if (!live) continue;
+            const auto it = seen.find(live->Number);
+            if (it == seen.end()) {
+                seen[live->Number] = {live, QPoint(x, y)};
+            } else if (it->second.first->OwnerMap() != live->OwnerMap()) {
+                *first = it->second.first;
+                *a = it->second.second;
+                *second = live;
+                *b = QPoint(x, y);
+                return true;
+            }
+        }
+    return false;
+}
+
+// "Идентификация" with Ctrl gathers objects of several sheets: a Ctrl+click on an object
+// of one sheet adds it beside the object of the same number of another sheet, a second
+// Ctrl+click on it takes off that one alone, and the Delete key deletes what is
+// gathered. Before, the selection told its objects apart by their numbers alone: the
+// click on the second sheet's object took the first one off, and Delete deleted nothing.
+TEST(Picking, CtrlClicksGatherObjectsOfOneNumberFromTwoSheets) {
+    PickDesk d;
+    ASSERT_TRUE(d.Ready());
+    ASSERT_TRUE(d.Wheel(d.child->viewport()->rect().center(), -1));
+    QPoint a, b;
+    TVObj *first = nullptr, *second = nullptr;
+    ASSERT_TRUE(FindNamesakes(d, &a, &b, &first, &second)) << "no two sheets' objects of one number in view";
+    d.Key(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(d.child->modeFun, ModeFun::PickObjects);
+    auto selected = [&d](const TVObj* live) {
+        return std::any_of(d.child->selectedObjs.begin(), d.child->selectedObjs.end(), [live](TObj* o) {
+            const auto* v = dynamic_cast<const TVObj*>(o);
+            return v && v->Number == live->Number && v->Parent == live->Parent;
+        });
+    };
+    QTest::mouseClick(d.child->viewport(), Qt::LeftButton, Qt::ControlModifier, a);
+    QTest::mouseClick(d.child->viewport(), Qt::LeftButton, Qt::ControlModifier, b);
+    EXPECT_EQ(d.child->selectedObjs.size(), 2);
+    EXPECT_TRUE(selected(first) && selected(second));
+    // Taken off again, and back.
+    QTest::mouseClick(d.child->viewport(), Qt::LeftButton, Qt::ControlModifier, b);
+    EXPECT_EQ(d.child->selectedObjs.size(), 1);
+    EXPECT_TRUE(selected(first) && !selected(second));
+    QTest::mouseClick(d.child->viewport(), Qt::LeftButton, Qt::ControlModifier, b);
+    QTest::keyClick(d.child, Qt::Key_Delete);
+    EXPECT_TRUE(first->Deleted);
+    EXPECT_TRUE(second->Deleted);
 }
 
 }  // namespace test_picking_cases
