@@ -778,6 +778,8 @@ private:
     bool TakeObjectAt(QPointF scenePoint);
     // Whether the hit test finds an object at the point; the hit list stays as it was.
     bool AnyObjectAt(QPointF scenePoint);
+    // A zoom's share of the edit under way: its scene points scaled by the zoom factor.
+    void ScaleEditPoints(double factor);
     // Whether the current object is on the screen as picked: the pick tool is on and
     // draws its hits.
     bool PickShown() const;

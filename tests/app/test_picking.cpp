@@ -748,4 +748,35 @@ TEST(Picking, CtrlClicksGatherObjectsOfOneNumberFromTwoSheets) {
     EXPECT_TRUE(second->Deleted);
 }
 
+// "Быстрое редактирование" on a forest, then a zoom with Ctrl and the wheel: the
+// forest's outline and grips are drawn where the forest is at the new scale, as the
+// mode taken up again there draws them. Before, they stayed at the scene points of the
+// old scale, away from the forest, and presses on the forest's points missed its grips.
+TEST(Picking, AZoomKeepsTheQuickEditGripsOnTheObject) {
+    PickDesk d;
+    ASSERT_TRUE(d.Ready());
+    QAction* quick = d.Act("edmapQwicEditObjAct");
+    ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, quick));
+    ASSERT_EQ(d.child->modeEditTask, ModeEditTask::QwicEditObj);
+    QTest::mouseClick(d.child->viewport(), Qt::LeftButton, {}, d.forest);
+    ASSERT_EQ(d.child->selectedObjs.size(), 1);
+    ASSERT_TRUE(d.Wheel(d.forest, 1));
+    const QImage zoomed = d.Shot();
+
+    // The mode taken up anew and the forest clicked where the zoom brought it.
+    ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, quick));
+    ASSERT_EQ(d.child->modeEditTask, ModeEditTask::QwicEditObj);
+    ASSERT_TRUE(d.child->selectedObjs.isEmpty());
+    double x = 0, y = 0;
+    const std::vector<double> points = ReadAllMetric(*d.Forest());
+    d.child->MapToScene(points[0], points[1], &x, &y);
+    const QPoint first = d.child->mapFromScene(QPointF(x, y));
+    ASSERT_TRUE(d.child->viewport()->rect().contains(first));
+    QTest::mouseClick(d.child->viewport(), Qt::LeftButton, {}, d.child->viewport()->rect().center());
+    ASSERT_EQ(d.child->selectedObjs.size(), 1);
+    ASSERT_TRUE(PickDesk::IsForest(dynamic_cast<const TVObj*>(d.child->selectedObjs.front())));
+    const QImage fresh = d.Shot();
+    EXPECT_TRUE(zoomed == fresh) << "the grips drawn after the zoom are not on the forest";
+}
+
 }  // namespace test_picking_cases
