@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 #include "editengine/tmapeditor.h"
@@ -20,6 +21,8 @@
 #include "route/ui/qcalcshortway.h"
 #include "model/tmtr.h"
 #include "model/tobj.h"
+#include "model/tplane.h"
+#include "model/tvobj.h"
 #include "model/tresfstore.h"
 
 static void InitMapWindowResources() { Q_INIT_RESOURCE(mapwindow); }
@@ -168,6 +171,22 @@ std::shared_ptr<TObj> MapChild::ShareOrCopy(TObj* obj) const {
     for (const auto& hit : adminMaps->hits)
         if (hit.get() == obj) return hit;
     return std::shared_ptr<TObj>(obj->Clone());
+}
+
+void MapChild::DropDeletedPicks() {
+    auto gone = [](const std::shared_ptr<TObj>& pick) {
+        const auto* copy = dynamic_cast<const TVObj*>(pick.get());
+        auto* plane = copy ? dynamic_cast<TPlane*>(copy->Parent) : nullptr;
+        if (!plane) return false;  // no layer object (a map, a plane): nothing to be deleted
+        const TVObj* live = plane->FindObjectByNumber(copy->Number);
+        return !live || live->Deleted;
+    };
+    auto& hits = adminMaps->hits;
+    const size_t before = hits.size();
+    hits.erase(std::remove_if(hits.begin(), hits.end(), gone), hits.end());
+    const bool current = currentObj && gone(currentObj);
+    if (current) currentObj = nullptr;
+    if (current || hits.size() != before) scene->update();
 }
 
 void MapChild::slotCloseDialog() {

@@ -200,6 +200,10 @@ public:
     // else a new copy of it; null for null. The chooser and its dialog get plain
     // pointers; what they answer goes back into currentObj through this.
     std::shared_ptr<TObj> ShareOrCopy(TObj* obj) const;
+    // Drops from the pick (the hit list and the current object) every object that is no
+    // longer live in its layer: the picks are copies taken before an edit, and one of a
+    // deleted object would go on being drawn and offered to the selection menu.
+    void DropDeletedPicks();
     // Ends the blink of found objects: the timer stops and the selection is drawn
     // highlighted again. The search windows call it when they close.
     void StopFoundBlink();
@@ -772,6 +776,13 @@ private:
     // keeps them and the hit list. False, with nothing changed, when the chooser took
     // nothing.
     bool TakeObjectAt(QPointF scenePoint);
+    // Whether the hit test finds an object at the point; the hit list stays as it was.
+    bool AnyObjectAt(QPointF scenePoint);
+    // A zoom's share of the edit under way: its scene points scaled by the zoom factor.
+    void ScaleEditPoints(double factor);
+    // Whether the current object is on the screen as picked: the pick tool is on and
+    // draws its hits.
+    bool PickShown() const;
     // Clears a map's render image and draws the map into it.
     bool RenderInto(TObj* map, QImage* image, bool clear);
     // Re-renders around the view when it has left the rendered area; true when it did.

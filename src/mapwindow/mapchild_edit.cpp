@@ -43,6 +43,7 @@ void MapChild::FinishEditOp(int code) {
     }
     SetViewCursor(Qt::ArrowCursor);
     currentObj = nullptr;
+    DropDeletedPicks();
     ClearSelection();
     editObjs.clear();
     inputPoints.clear();

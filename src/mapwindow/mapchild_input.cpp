@@ -35,6 +35,12 @@ int ObjectNumber(const TObj* obj) {
     return v ? v->Number : -1;
 }
 
+// Two copies of the same object of a map: of one layer, with one number. The numbers
+// go by sheet, so in a region the sheets share them.
+bool SameObject(const TObj* a, const TObj* b) {
+    return a && b && a->Parent == b->Parent && ObjectNumber(a) == ObjectNumber(b) && ObjectNumber(a) > 0;
+}
+
 bool IsGroupObject(const TObj* obj) {
     const auto* v = dynamic_cast<const TVObj*>(obj);
     return v && (v->LinkFlags & kGroupBits) != 0;
@@ -143,15 +149,12 @@ bool MapChild::TakeObjectAt(QPointF scenePoint) {
     std::vector<std::shared_ptr<TObj>> before = adminMaps->hits;
     const int n = adminMaps->IdentifyAt(scenePoint, true);
     // The same object of the map: a copy made by another hit test, or a selected copy.
-    auto sameObject = [](const TObj* a, const TObj* b) {
-        return a && b && a->Parent == b->Parent && ObjectNumber(a) == ObjectNumber(b) && ObjectNumber(a) > 0;
-    };
     bool currentPressed = false;
     std::shared_ptr<TObj> selectedPressed;  // the first selected object under the press
     for (const auto& hit : adminMaps->hits) {
-        if (sameObject(hit.get(), currentObj.get())) currentPressed = true;
+        if (SameObject(hit.get(), currentObj.get())) currentPressed = true;
         for (const TObj* selected : selectedObjs)
-            if (!selectedPressed && sameObject(hit.get(), selected)) selectedPressed = hit;
+            if (!selectedPressed && SameObject(hit.get(), selected)) selectedPressed = hit;
     }
     if (n == 0 || currentPressed) {
         adminMaps->hits = std::move(before);
@@ -185,6 +188,15 @@ bool MapChild::TakeObjectAt(QPointF scenePoint) {
     return true;
 }
 
+bool MapChild::AnyObjectAt(QPointF scenePoint) {
+    std::vector<std::shared_ptr<TObj>> before = adminMaps->hits;
+    const int n = adminMaps->IdentifyAt(scenePoint, true);
+    adminMaps->hits = std::move(before);
+    return n > 0;
+}
+
+bool MapChild::PickShown() const { return modeFun == ModeFun::PickObjects && !adminMaps->hits.empty(); }
+
 void MapChild::StopFoundBlink() {
     blinkTimer.stop();
     blinkPhase = true;
@@ -214,9 +226,9 @@ void MapChild::mousePressEvent(QMouseEvent* event) {
                 else if (n > 1)
                     ShowObjectInfo();
                 if ((multiPick || CtrlOnly(event)) && currentObj) {
-                    const int number = ObjectNumber(currentObj.get());
+                    const TObj* picked = currentObj.get();
                     const auto same = std::find_if(selectedObjs.begin(), selectedObjs.end(),
-                                                   [number](TObj* o) { return ObjectNumber(o) == number; });
+                                                   [picked](TObj* o) { return SameObject(o, picked); });
                     if (same != selectedObjs.end()) {
                         delete *same;
                         selectedObjs.erase(same);
@@ -253,7 +265,13 @@ void MapChild::mousePressEvent(QMouseEvent* event) {
         const unsigned writesBefore = fieldZeroWrites_;
         TaskMouseRightPress(event);
         EditMouseRightPress(event, &pointEntryStarted);
-        if ((!selectedObjs.isEmpty() || currentObj) && modeEditTask == ModeEditTask::NoEdit) {
+        // A picked object the screen no longer shows picked (a task, a zoom tool or the
+        // tool put down took its highlight away) is no target for a press on no object:
+        // the press ends what it ends (a task's input, the view tool) as without a pick,
+        // instead of bringing up the menu of an object the user neither sees nor clicked.
+        const bool unseenPick = modeEditTask == ModeEditTask::NoEdit && currentObj && selectedObjs.isEmpty() &&
+                                !PickShown() && !AnyObjectAt(p);
+        if ((!selectedObjs.isEmpty() || currentObj) && modeEditTask == ModeEditTask::NoEdit && !unseenPick) {
             if (!currentObj) {
                 // A selection without a current object (found objects, a finished
                 // pick) is cleared here; otherwise nothing would ever end it.

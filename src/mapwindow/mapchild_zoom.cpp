@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editengine/tmapeditor.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/mapinput.h"
 #include "mapwindow/qadminmaps.h"
@@ -64,6 +65,29 @@ void MapChild::ScaleItems(double factor, QList<QGraphicsItem*> items) {
     }
 }
 
+void MapChild::ScaleEditPoints(double factor) {
+    // The outlines and grips of the objects under edit, and the points a drag or a key
+    // step of the edit counts from, stay where they were on the map.
+    const bool gripFrame = (modeEditTask == ModeEditTask::QwicEditObj || modeEditTask == ModeEditTask::QwicScaleObj) &&
+                           !editObjs.isEmpty() && editObjs[0].size() >= 2;
+    // The turning grip of the frame stands off its top at a fixed number of pixels.
+    const QPointF lift = gripFrame ? editObjs[0][0] - editObjs[0][1] : QPointF();
+    for (QVector<QPointF>& list : editObjs)
+        for (QPointF& p : list) p *= factor;
+    if (gripFrame) editObjs[0][0] = editObjs[0][1] + lift;
+    editPressPoint *= factor;
+    pressPoint *= factor;
+    if (editEngine) {
+        // The frame's size, its centre and the fixed point of a scaling are scene values.
+        editEngine->frameDX *= factor;
+        editEngine->frameDY *= factor;
+        editEngine->refX *= factor;
+        editEngine->refY *= factor;
+        editEngine->fixedX *= factor;
+        editEngine->fixedY *= factor;
+    }
+}
+
 void MapChild::ZoomAtPoint(double factor, QPointF point) {
     // A scroll armed before the zoom must not pan while the scene is being rescaled.
     scrollPending = false;
@@ -80,6 +104,7 @@ void MapChild::ZoomAtPoint(double factor, QPointF point) {
         ScaleItems(factor, top);
         for (QPointF& p : inputPoints) p *= factor;
         for (QPointF& p : inputPoints2) p *= factor;
+        ScaleEditPoints(factor);
         // The points of a tactical sign being entered, the first click alone included:
         // the sign is created from them, so they must stay where they were entered.
         if (QVector<QPointF>* sign = specSign ? specSign->EnteredPoints() : nullptr)

@@ -4,7 +4,7 @@
 //   switched off from the menu, with Ctrl+A or with its tool bar button, by a measuring
 //   task or the heights read-out, by a raster removed in "Список карт", and then the
 //   object used (under the checked build a read of a freed object ends the program);
-// - a pick leaves every object drawn;
+// - a pick leaves every object drawn; the Delete key ends the pick of what it deleted;
 // - the selection menu acts on the object right-clicked, not on a selection left from
 //   before (the copy "Вставка(тиражирование)" leaves selected), and the sheets opened
 //   again hold what it did.
@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -586,6 +587,196 @@ TEST(Picking, TheSelectionMenuActsOnTheObjectRightClicked) {
     PastedDesk d;
     ASSERT_TRUE(d.Paste());
     EXPECT_EQ(d.ReferenceAt(d.other.at), QString::number(d.other.number));
+}
+
+// The live objects of the region with the code and the points given, in the sheets as
+// they are in memory.
+int LiveCopies(PickDesk& d, const std::string& code, const std::vector<double>& points) {
+    int n = 0;
+    auto* region = dynamic_cast<TReg*>(d.child->adminMaps->GetMainMap());
+    for (int i = 0; region && i < region->Size(); ++i)
+        if (auto* sheet = dynamic_cast<TMap*>(region->At(i)))
+            for (int k = 0; k < sheet->Size(); ++k)
+                if (auto* plane = dynamic_cast<TPlane*>(sheet->At(k)))
+                    for (int j = 0; j < plane->Size(); ++j)
+                        if (auto* o = dynamic_cast<TVObj*>(plane->At(j));
+                            o && !o->Deleted && o->Code.str() == code && ReadAllMetric(*o) == points)
+                            ++n;
+    return n;
+}
+
+// The Delete key on a forest picked with "Идентификация" still on ends the pick of what
+// it deleted: the highlight goes with the forest, and a right click where the forest was
+// brings no selection menu for it. Before, the pick list and the current object kept
+// the forest as it was before the deletion: its highlight stayed drawn over the empty
+// place, and a right click there brought the selection menu of the forest that was no
+// longer there, whose "Перенос в активный слой" then did nothing and said nothing.
+TEST(Picking, TheDeleteKeyEndsThePickOfWhatItDeleted) {
+    for (const bool transfer : {false, true}) {
+        SCOPED_TRACE(transfer ? "a right click where the forest was" : "the screen");
+        PickDesk d;
+        ASSERT_TRUE(d.Ready());
+        ActivateCaptionLayers(d);
+        ASSERT_NE(d.Forest(), nullptr);
+        const std::string code = d.Forest()->Code.str();
+        const std::vector<double> points = ReadAllMetric(*d.Forest());
+        ASSERT_EQ(LiveCopies(d, code, points), 1);
+        ASSERT_TRUE(d.PickForest());
+        QTest::keyClick(d.child, Qt::Key_Delete);
+        ASSERT_TRUE(d.Forest()->Deleted);
+        ASSERT_EQ(d.child->modeFun, ModeFun::PickObjects) << "the tool stays on";
+        if (!transfer) {
+            // The screen shows what it shows once the tool is put down and taken up again.
+            const QImage after = d.Shot();
+            d.Key(Qt::Key_A, Qt::ControlModifier);
+            d.Key(Qt::Key_A, Qt::ControlModifier);
+            ASSERT_EQ(d.child->modeFun, ModeFun::PickObjects);
+            EXPECT_TRUE(after == d.Shot()) << "the deleted forest's highlight is still drawn";
+            continue;
+        }
+        MenuChoice choice(QStringLiteral("Перенос в активный слой"));
+        apptest::RightClick(d.child->viewport(), d.forest, choice);
+        EXPECT_FALSE(choice.chosen) << "a selection menu for the deleted forest";
+        EXPECT_EQ(LiveCopies(d, code, points), 0) << "the deleted forest is back";
+    }
+}
+
+// A forest picked, then a task taken up that puts the pick tool down (its highlight goes)
+// and keeps the picked object: "Профиль рельефа..." and "Вырезка по рамке" from the
+// object editor's tool bar, "Поиск площадок..." and the 3D "Фрагмент" from the menus. A
+// right click on no object then brings no selection menu for the forest the screen no
+// longer shows picked. Before, the forest's menu came up at a press meant for the task,
+// and its "Удаление " deleted the forest.
+TEST(Picking, ARightClickOnNoObjectLeavesAPickNoLongerShown) {
+    const struct {
+        const char* name;
+        const char* action;
+        bool toolBar;
+    } rows[] = {
+        {"Профиль рельефа", "relfProfileAct", true},
+        {"Вырезка по рамке", "SelectRamkaAct", true},
+        {"Поиск площадок", "searchSitesAct", false},
+        {"Фрагмент", "Frag3DAct", false},
+    };
+    PickDesk d;
+    ASSERT_TRUE(d.Ready());
+    const QPoint bare = d.FindPoint([](const std::vector<std::shared_ptr<TObj>>& hits) { return hits.empty(); });
+    ASSERT_GE(bare.x(), 0) << "no point without objects in view";
+    // "Вид", "Редактор объектов": the tool bar comes.
+    if (!d.ButtonOf(d.Act("relfProfileAct"))) ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("objectEditorAct")));
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        QAction* task = d.Act(r.action);
+        auto take = [&] {
+            if (!r.toolBar) return apptest::ChooseFromMenu(d.w->ui.menuBar, task);
+            QToolButton* button = d.ButtonOf(task);
+            if (button) QTest::mouseClick(button, Qt::LeftButton);
+            return button != nullptr;
+        };
+        ASSERT_TRUE(d.PickForest());
+        ASSERT_TRUE(take());
+        ASSERT_TRUE(task->isChecked());
+        ASSERT_NE(d.child->modeFun, ModeFun::PickObjects);
+        MenuChoice remove(QStringLiteral("Удаление "));
+        apptest::RightClick(d.child->viewport(), bare, remove);
+        EXPECT_FALSE(remove.MenuCame()) << remove.shown.join('|').toStdString();
+        EXPECT_FALSE(d.Forest()->Deleted);
+        // The task put down before the next row.
+        if (task->isChecked()) task->trigger();
+    }
+}
+
+// Two objects of one number in two sheets of the region (the numbers go by sheet), each
+// found alone at a point of the viewport; false when the view shows no such pair.
+bool FindNamesakes(PickDesk& d, QPoint* a, QPoint* b, TVObj** first, TVObj** second) {
+    std::map<int, std::pair<TVObj*, QPoint>> seen;
+    const QRect room = d.child->viewport()->rect().adjusted(10, 10, -10, -10);
+    for (int y = room.top(); y < room.bottom(); y += 9)
+        for (int x = room.left(); x < room.right(); x += 9) {
+            d.child->adminMaps->IdentifyAt(d.child->mapToScene(QPoint(x, y)), true);
+            const auto* hit = d.child->adminMaps->hits.size() == 1
+                                  ? dynamic_cast<const TVObj*>(d.child->adminMaps->hits.front().get())
+                                  : nullptr;
+            TVObj* live = hit ? hit->OwnerMap()->FindObjectByNumber(hit->Number) : nullptr;
+            d.child->adminMaps->ClearHits();
+            if (!live) continue;
+            const auto it = seen.find(live->Number);
+            if (it == seen.end()) {
+                seen[live->Number] = {live, QPoint(x, y)};
+            } else if (it->second.first->OwnerMap() != live->OwnerMap()) {
+                *first = it->second.first;
+                *a = it->second.second;
+                *second = live;
+                *b = QPoint(x, y);
+                return true;
+            }
+        }
+    return false;
+}
+
+// "Идентификация" with Ctrl gathers objects of several sheets: a Ctrl+click on an object
+// of one sheet adds it beside the object of the same number of another sheet, a second
+// Ctrl+click on it takes off that one alone, and the Delete key deletes what is
+// gathered. Before, the selection told its objects apart by their numbers alone: the
+// click on the second sheet's object took the first one off, and Delete deleted nothing.
+TEST(Picking, CtrlClicksGatherObjectsOfOneNumberFromTwoSheets) {
+    PickDesk d;
+    ASSERT_TRUE(d.Ready());
+    ASSERT_TRUE(d.Wheel(d.child->viewport()->rect().center(), -1));
+    QPoint a, b;
+    TVObj *first = nullptr, *second = nullptr;
+    ASSERT_TRUE(FindNamesakes(d, &a, &b, &first, &second)) << "no two sheets' objects of one number in view";
+    d.Key(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(d.child->modeFun, ModeFun::PickObjects);
+    auto selected = [&d](const TVObj* live) {
+        return std::any_of(d.child->selectedObjs.begin(), d.child->selectedObjs.end(), [live](TObj* o) {
+            const auto* v = dynamic_cast<const TVObj*>(o);
+            return v && v->Number == live->Number && v->Parent == live->Parent;
+        });
+    };
+    QTest::mouseClick(d.child->viewport(), Qt::LeftButton, Qt::ControlModifier, a);
+    QTest::mouseClick(d.child->viewport(), Qt::LeftButton, Qt::ControlModifier, b);
+    EXPECT_EQ(d.child->selectedObjs.size(), 2);
+    EXPECT_TRUE(selected(first) && selected(second));
+    // Taken off again, and back.
+    QTest::mouseClick(d.child->viewport(), Qt::LeftButton, Qt::ControlModifier, b);
+    EXPECT_EQ(d.child->selectedObjs.size(), 1);
+    EXPECT_TRUE(selected(first) && !selected(second));
+    QTest::mouseClick(d.child->viewport(), Qt::LeftButton, Qt::ControlModifier, b);
+    QTest::keyClick(d.child, Qt::Key_Delete);
+    EXPECT_TRUE(first->Deleted);
+    EXPECT_TRUE(second->Deleted);
+}
+
+// "Быстрое редактирование" on a forest, then a zoom with Ctrl and the wheel: the
+// forest's outline and grips are drawn where the forest is at the new scale, as the
+// mode taken up again there draws them. Before, they stayed at the scene points of the
+// old scale, away from the forest, and presses on the forest's points missed its grips.
+TEST(Picking, AZoomKeepsTheQuickEditGripsOnTheObject) {
+    PickDesk d;
+    ASSERT_TRUE(d.Ready());
+    QAction* quick = d.Act("edmapQwicEditObjAct");
+    ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, quick));
+    ASSERT_EQ(d.child->modeEditTask, ModeEditTask::QwicEditObj);
+    QTest::mouseClick(d.child->viewport(), Qt::LeftButton, {}, d.forest);
+    ASSERT_EQ(d.child->selectedObjs.size(), 1);
+    ASSERT_TRUE(d.Wheel(d.forest, 1));
+    const QImage zoomed = d.Shot();
+
+    // The mode taken up anew and the forest clicked where the zoom brought it.
+    ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, quick));
+    ASSERT_EQ(d.child->modeEditTask, ModeEditTask::QwicEditObj);
+    ASSERT_TRUE(d.child->selectedObjs.isEmpty());
+    double x = 0, y = 0;
+    const std::vector<double> points = ReadAllMetric(*d.Forest());
+    d.child->MapToScene(points[0], points[1], &x, &y);
+    const QPoint first = d.child->mapFromScene(QPointF(x, y));
+    ASSERT_TRUE(d.child->viewport()->rect().contains(first));
+    QTest::mouseClick(d.child->viewport(), Qt::LeftButton, {}, d.child->viewport()->rect().center());
+    ASSERT_EQ(d.child->selectedObjs.size(), 1);
+    ASSERT_TRUE(PickDesk::IsForest(dynamic_cast<const TVObj*>(d.child->selectedObjs.front())));
+    const QImage fresh = d.Shot();
+    EXPECT_TRUE(zoomed == fresh) << "the grips drawn after the zoom are not on the forest";
 }
 
 }  // namespace test_picking_cases

@@ -177,6 +177,8 @@ void EditWindow::SetCurrent(int number) {
     std::shared_ptr<TObj> hit(live->Clone());
     v().adminMaps->hits.push_back(hit);
     v().currentObj = hit;
+    // Picked as "Идентификация" picks: the tool on, its hit drawn.
+    v().modeFun = ModeFun::PickObjects;
 }
 
 std::vector<double> EditWindow::Points(int number) {

@@ -273,15 +273,22 @@ TEST(InputDispatch, RightPressBranches) {
         {"selection without current object is cleared", false, false, true, 0, {}, false, false},
         {"nothing: the view tool returns to 0", false, false, false, 0, {"item.press"}, true, false},
         {"an edit mode keeps everything", true, false, true, 8, {"item.press"}, false, true},
+        // The zoom tool took the pick's highlight away; the press is on no object.
+        {"a current object not shown picked: the view tool returns to 0", true, false, false, 0, {"item.press"},
+         true, false},
     };
     for (const Case& c : cases) {
         InputWindow w;
         QSignalSpy mode(&w.v(), &MapChild::changeMode);
-        w.v().modeFun = ModeFun::ZoomIn;
         w.v().modeEditTask = ModeEditTask(c.edit);
         auto object = std::make_shared<TVObj>();
         if (c.group) object->LinkFlags = 0x40;
         if (c.current) w.v().currentObj = object;
+        // A current object is picked and drawn as such by "Идентификация", but in the
+        // last case, where a zoom tool has taken its place.
+        const bool shown = c.current && std::string(c.name).find("not shown") == std::string::npos;
+        w.v().modeFun = shown ? ModeFun::PickObjects : ModeFun::ZoomIn;
+        if (shown) w.v().adminMaps->hits.push_back(object);
         if (c.selection) {
             w.v().selectedObjs = {new TVObj};
             w.v().blinkTimer.start(200, &w.v());
