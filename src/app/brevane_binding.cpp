@@ -4,6 +4,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "raster/qcoor_pr.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
+#include "model/nodetree.h"
 #include "model/timmap.h"
 #include "raster/photoui/qaddreppointimg.h"
 #include "raster/ui/qaddreppoint.h"
@@ -69,6 +71,15 @@ std::vector<std::pair<QMdiSubWindow*, MapChild*>> MapPickWindows(const Brevane& 
     return windows;
 }
 
+// A binding dialog borrows the raster node of a raster window: `drop` lets go of it when
+// the node leaves the window or the window goes (the dialog keeps its share of the image).
+void LendRaster(TPointBindingDialog* dialog, MapChild* child, std::function<void()> drop) {
+    QObject::connect(child, &MapChild::NodesLeaving, dialog, [dialog, drop](const QVector<TObj*>& nodes) {
+        if (LiesUnder(dialog->rastrMap, nodes)) drop();
+    });
+    QObject::connect(child, &QObject::destroyed, dialog, drop);
+}
+
 }  // namespace
 
 void Brevane::bindingRastrMap() {
@@ -100,8 +111,7 @@ void Brevane::bindingRastrMap() {
     connect(dialog, &QAddRepPoint::SigAddPointImage, this, &Brevane::AddRepPoint);
     connect(dialog, &QAddRepPoint::SigUpdateWindows, this, &Brevane::UpdatePointsRastrOp);
     dialog->SetRastrMap(raster);
-    // The node goes with its window; the dialog keeps its share of the image.
-    connect(child, &QObject::destroyed, dialog, [dialog] { dialog->SetRastrMap(nullptr); });
+    LendRaster(dialog, child, [dialog] { dialog->SetRastrMap(nullptr); });
     dialog->show();
 }
 
@@ -138,6 +148,7 @@ void Brevane::bindingImage() {
     dialog->rastrMap = raster;
     dialog->rastrImage = raster->Raster;
     dialog->coorPr = coorPr;
+    LendRaster(dialog, child, [dialog] { dialog->rastrMap = nullptr; });
     dialog->show();
 }
 

@@ -19,6 +19,7 @@
 #include "mapwindow/mapinput.h"
 #include "mapwindow/qadminmaps.h"
 #include "model/errortext.h"
+#include "model/nodetree.h"
 #include "model/semantics.h"
 #include "model/tf20map.h"
 #include "model/tmap.h"
@@ -346,15 +347,35 @@ void MapChild::editmovetoPoint() {
         return;
     }
     if (!addPointDialog) {
-        auto* dialog = new QAddPoint(map, this);
-        addPointDialog = dialog;
-        dialog->setWindowTitle(tr("Ввод координат с клавиатуры"));
-        dialog->show();
-        dialog->points.clear();
-        connect(this, &MapChild::SendKoordinates, dialog, &QAddPoint::mouseKoordinates);
+        // The map leaving the window (removed, replaced, the window closed) ends the move.
+        QAddPoint* dialog = OpenAddPointDialog(map, tr("Ввод координат с клавиатуры"), [this] {
+            inputPoints.clear();
+            FinishEditOp(0);
+            SendPrompt(IdlePrompt());
+        });
         connect(dialog, &QAddPoint::SigEndAddPoint, this, &MapChild::slotmovetoPoin);
     }
     inputPoints.clear();
+}
+
+QAddPoint* MapChild::OpenAddPointDialog(TMap* map, const QString& title, std::function<void()> onMapLeaving) {
+    auto* dialog = new QAddPoint(map, this);
+    addPointDialog = dialog;
+    dialog->setWindowTitle(title);
+    connect(this, &MapChild::SendKoordinates, dialog, &QAddPoint::mouseKoordinates);
+    connect(this, &MapChild::NodesLeaving, dialog,
+            [this, dialog, onMapLeaving = std::move(onMapLeaving)](const QVector<TObj*>& nodes) {
+                if (!dialog->map || !LiesUnder(dialog->map, nodes)) return;
+                // Nothing converts with the map from here on; the dialog goes.
+                dialog->map = nullptr;
+                dialog->hide();
+                dialog->deleteLater();
+                if (addPointDialog == dialog) addPointDialog = nullptr;
+                // A window going ends everything by itself.
+                if (!closing_ && onMapLeaving) onMapLeaving();
+            });
+    dialog->show();
+    return dialog;
 }
 
 void MapChild::slotmovetoPoin() {

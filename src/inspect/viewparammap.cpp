@@ -53,7 +53,6 @@ QViewParamMap::QViewParamMap(QWidget* parent) : QDialog(parent) {
 }
 
 void QViewParamMap::FillParam(TObj* node) {
-    map = node;
     const MapParamRows rows = FillParamRows(node);
     lineEdit_8->setText(rows.title);
     lineEdit_9->setText(rows.file);

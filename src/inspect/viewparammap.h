@@ -13,7 +13,8 @@ class QViewParamMap : public QDialog {
 public:
     explicit QViewParamMap(QWidget* parent = nullptr);
 
-    // Shows the map's rows (see FillParamRows); map is a node of type 5, 7, 8 or 9.
+    // Shows the map's rows (see FillParamRows); map is a node of type 5, 7, 8 or 9. The
+    // dialog keeps the texts, never the node, which may leave its window while it shows.
     void FillParam(TObj* map);
 
     // The form: labels and read-only line edits at fixed places, top to bottom.
@@ -36,7 +37,6 @@ public:
     QLineEdit* lineEdit_8 = nullptr;
     QLineEdit* lineEdit_9 = nullptr;
 
-    TObj* map = nullptr;  // not owned: the node shown
 
 private slots:
     void on_lineEdit_textChanged(QString);

@@ -91,6 +91,10 @@ MapChild::~MapChild() {
     closing_ = true;
     scrollPending = false;
     ClosePrintPreview();
+    // Whoever holds a map of the window (or anything in one) lets go of it before the
+    // maps go; the window's own entries go below. Nothing is told to the main window,
+    // which may be going too.
+    if (adminMaps && !adminMaps->maps.isEmpty()) emit NodesLeaving(adminMaps->maps);
     // The route dialog's builds read this window's maps: they end before the maps go.
     delete routeDialog.data();
     delete specSign;

@@ -27,6 +27,7 @@
 #include "mapwindow/mapmodes.h"
 #include "mapwindow/renderbuffer.h"
 #include "mapwindow/twheelzoom.h"
+#include "model/tobj.h"
 #include "model/tpnt.h"
 #include "raster/pointop.h"
 
@@ -40,6 +41,7 @@ class QImage;
 class QPainter;
 class QProgressBar;
 class TMapRenderer;
+class TMap;
 class TMtr;
 class TObj;
 class TRectD;
@@ -128,7 +130,8 @@ public:
     // Before planes or maps of this window are deleted or emptied: drops the selection,
     // found-list, edit-list and identify entries that belong to any of the nodes (a
     // plane, a map or a region), and the current object when it does, so that nothing
-    // freed is touched afterwards.
+    // freed is touched afterwards. The route dialog and its builds let go of maps among
+    // them (a running build stops first), and NodesLeaving tells every other holder.
     void DropEntriesOf(const QVector<TObj*>& nodes);
     void SceneToMap(double x, double y, double* mapX, double* mapY);
     void MapToScene(double mapX, double mapY, double* x, double* y);
@@ -503,6 +506,10 @@ signals:
     void SendPointTransf(int mod, QPointF pnt);
     // Found-list entries were dropped (their layer or map went away).
     void FoundListDropped();
+    // Planes, maps or regions of this window are about to be deleted or emptied (every
+    // map of the window as it goes): whoever holds a pointer to one of them, or into
+    // one, lets go of it now, while they still exist (see LiesUnder).
+    void NodesLeaving(const QVector<TObj*>& nodes);
     // The window made a layer of the map active by itself (a paste without an active
     // layer takes the map's first layer of code "1..."): the layers dock shows it.
     void ActiveLayerSet(TObj* map);
@@ -676,8 +683,12 @@ public:
     // The window's tactical-object builder, made on first use by the tactical tools and
     // deleted with the window (a child QObject of it); null until then.
     TTacticalBuilder* otoBuilder = nullptr;
-    // The open keyboard point-input dialog (at most one; owned), null when none.
-    QAddPoint* addPointDialog = nullptr;
+    // The open keyboard point-input dialog (at most one; a child of the window), null
+    // when none. It converts with a map of the window: the map's leaving closes it.
+    QPointer<QAddPoint> addPointDialog;
+    // Shows a new keyboard point-input dialog converting with `map`: it closes, and
+    // `onMapLeaving` runs, when the map leaves the window.
+    QAddPoint* OpenAddPointDialog(TMap* map, const QString& title, std::function<void()> onMapLeaving);
     // The installed object information chooser (null when none).
     TMapObjectChooser* ObjectChooser() const { return objectChooser_; }
 

@@ -5,6 +5,8 @@
 #include "editengine/tmapeditor.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
+#include "route/ui/qcalcshortway.h"
+#include "model/nodetree.h"
 #include "model/tmap.h"
 #include "model/tobj.h"
 #include "model/tplane.h"
@@ -23,17 +25,16 @@ bool NamesObjectOf(const TBufObj& entry, const QVector<TObj*>& nodes) {
     return false;
 }
 
-// Whether the node lies under (or is) one of the nodes: its plane, map or region.
-bool Under(const TObj* node, const QVector<TObj*>& nodes) {
-    for (const TObj* p = node; p; p = p->Parent)
-        if (nodes.contains(const_cast<TObj*>(p))) return true;
-    return false;
-}
+bool Under(const TObj* node, const QVector<TObj*>& nodes) { return LiesUnder(node, nodes); }
 
 }  // namespace
 
 void MapChild::DropEntriesOf(const QVector<TObj*>& nodes) {
     if (nodes.isEmpty()) return;
+    // The route dialog's builds read the maps on their own thread: they stop, and are
+    // waited for, before anything of the maps goes.
+    if (routeDialog) routeDialog->LetGoOf(nodes);
+    emit NodesLeaving(nodes);
     for (int i = int(selectedObjs.size()) - 1; i >= 0; --i) {
         if (!Under(selectedObjs[i], nodes)) continue;
         delete selectedObjs[i];
@@ -49,6 +50,7 @@ void MapChild::DropEntriesOf(const QVector<TObj*>& nodes) {
         foundDropped = true;
     }
     if (currentObj && Under(currentObj.get(), nodes)) currentObj = nullptr;
+    if (replaceCopy && Under(replaceCopy.get(), nodes)) replaceCopy = nullptr;
     if (adminMaps) {
         auto& hits = adminMaps->hits;
         hits.erase(std::remove_if(hits.begin(), hits.end(),

@@ -246,7 +246,7 @@ void MapChild::mousePressEvent(QMouseEvent* event) {
                 break;
             default:
                 // The keyboard point input takes the pressed point into its fields.
-                if (addPointDialog) ReportKoordinates(p, modeCoord, true);
+                if (!addPointDialog.isNull()) ReportKoordinates(p, modeCoord, true);
                 break;
         }
         TaskMousePress(event);

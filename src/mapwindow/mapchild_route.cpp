@@ -249,21 +249,25 @@ int MapChild::ShowCalcShortWay() {
             prompter ? std::shared_ptr<TUserPrompter>(prompter, [](TUserPrompter*) {})
                      : std::shared_ptr<TUserPrompter>(std::make_shared<TDialogPrompter>(this));
         auto* dialog = new QCalcShortWay(dialogPrompter, this);
-        dialog->routeObject = active;
-        if (active->Type == kObjRegion) {
-            const auto* region = static_cast<const TReg*>(active);
-            for (int i = 0; i < region->Size(); ++i) {
-                TObj* sheet = region->At(i);
-                if (sheet && sheet->Type == kObjVectorMap) dialog->routeMaps.append(static_cast<TMap*>(sheet));
-            }
-        } else {
-            dialog->routeMaps.append(static_cast<TMap*>(active));
-        }
         connect(dialog, SIGNAL(Update()), scene, SLOT(update()));
         connect(dialog, &QCalcShortWay::endReg, this, &MapChild::slotCloseDialog);
         routeDialog = dialog;
     }
-    routeDialog->show();
+    // The route is laid on the map active now; the dialog lets go of its maps when they
+    // leave the window (DropEntriesOf), so every showing gives it the present ones.
+    QCalcShortWay* dialog = routeDialog;
+    dialog->routeObject = active;
+    dialog->routeMaps.clear();
+    if (active->Type == kObjRegion) {
+        const auto* region = static_cast<const TReg*>(active);
+        for (int i = 0; i < region->Size(); ++i) {
+            TObj* sheet = region->At(i);
+            if (sheet && sheet->Type == kObjVectorMap) dialog->routeMaps.append(static_cast<TMap*>(sheet));
+        }
+    } else {
+        dialog->routeMaps.append(static_cast<TMap*>(active));
+    }
+    dialog->show();
     return 1;
 }
 

@@ -137,7 +137,6 @@ TEST(ViewParamMapDialog, FormAndFill) {
     map.Param->NominalScale = 50000;
     map.Param->CoordSystem = 33;
     dialog.FillParam(&map);
-    EXPECT_EQ(dialog.map, &map);
     EXPECT_EQ(dialog.lineEdit->text(), QStringLiteral("M-36-XII"));
     EXPECT_EQ(dialog.lineEdit_2->text(), QStringLiteral("50000.00"));
     EXPECT_EQ(dialog.lineEdit_3->text(), QString::fromUtf8("27° 0' 0''"));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMessageBox>
@@ -476,6 +477,54 @@ TEST_F(Conversation, TwoStationsShareThroughTheServer) {
     EXPECT_EQ(copy->At(0)->Y, 1300.0);
     // The first station's window did not hear the other's request.
     EXPECT_EQ(a->link->networkObjects.Size(), 1);
+}
+
+// While a modal box is open (an edit operation asking, say, "Удалять всю группу?" over
+// an object of the network layer), what the server sends waits: the object the operation
+// holds stays in its layer; once the box is closed, the new operational map, the shared
+// user map and the object created from the database come in the order they were sent.
+TEST_F(Conversation, ChangesWaitWhileAModalBoxIsOpen) {
+    const QByteArray p1 = TacticalPayload(500, 600, 3), p2 = TacticalPayload(700, 800, 4);
+    ASSERT_TRUE(server.Command("store " + TStandIn::Json(Shared(10, p1))));
+    int before = server.CountRecv(NetUserMap);
+    module.RequestNetworkUserMap();
+    ASSERT_TRUE(server.WaitRecv(NetUserMap, before));
+    ASSERT_TRUE(SpinUntil([&] { return a->LayerSize() == 1; }));
+    const TObj* held = a->Layer()->At(0);
+
+    QDialog box;
+    box.setModal(true);
+    box.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &box);
+    ASSERT_TRUE(server.Command("clear"));
+    for (const QByteArray& p : {p1, p2}) ASSERT_TRUE(server.Command("store " + TStandIn::Json(Shared(20, p))));
+    before = server.CountRecv(NetUserMap);
+    module.RequestNetworkUserMap();
+    ASSERT_TRUE(server.WaitRecv(NetUserMap, before));
+    // The new map asked for and the reply, held in both windows before the next is sent.
+    ASSERT_TRUE(SpinUntil([&] { return a->link->HeldChanges() == 2 && b->link->HeldChanges() == 2; }));
+    NetworkObject order;
+    order.header.flag = 1;
+    order.code = 10110000;
+    order.type = NetGeomPoint;
+    order.points = {{55.04, 37.06, 0.0}};
+    ASSERT_TRUE(server.Command("send 7 " + TStandIn::Json(order)));
+    // The new object too.
+    ASSERT_TRUE(SpinUntil([&] { return a->link->HeldChanges() == 3 && b->link->HeldChanges() == 3; }));
+    EXPECT_EQ(a->LayerSize(), 1);
+    EXPECT_GE(a->Layer()->IndexOf(const_cast<TObj*>(held)), 0) << "the object held was freed under the box";
+    EXPECT_EQ(server.CountRecv(NetInsertObjectFromDB), 0) << "answered under the box";
+
+    box.hide();
+    ASSERT_TRUE(SpinUntil([&] { return a->link->HeldChanges() == 0 && b->link->HeldChanges() == 0; }));
+    for (NetWindow* w : {a.get(), b.get()}) {
+        ASSERT_EQ(w->LayerSize(), 3) << "the shared map then the new object";
+        ASSERT_EQ(w->link->networkObjects.Size(), 3);
+        EXPECT_EQ(w->link->networkObjects.objects[0].number, 3);
+        EXPECT_EQ(w->link->networkObjects.objects[1].number, 4);
+        EXPECT_EQ(w->link->networkObjects.objects[2].code, 10110000);
+    }
+    EXPECT_TRUE(server.WaitRecv(NetInsertObjectFromDB, 1));
 }
 
 }  // namespace test_networkwindow_cases

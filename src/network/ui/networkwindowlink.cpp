@@ -1,5 +1,6 @@
 #include "network/ui/networkwindowlink.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <algorithm>
 #include <memory>
@@ -61,7 +62,40 @@ QByteArray SerialOf(const TObj* obj) {
 }  // namespace
 
 TNetworkWindowLink::TNetworkWindowLink(MapChild* window, NetworkModule* module)
-    : QObject(window), window_(window), module_(module) {}
+    : QObject(window), window_(window), module_(module) {
+    heldTimer_.setInterval(100);
+    connect(&heldTimer_, &QTimer::timeout, this, &TNetworkWindowLink::ApplyHeld);
+}
+
+void TNetworkWindowLink::InOrder(std::function<void()> change) {
+    if (held_.empty() && !applying_ && !QApplication::activeModalWidget()) {
+        change();
+        return;
+    }
+    held_.push_back(std::move(change));
+    if (!applying_) heldTimer_.start();
+}
+
+void TNetworkWindowLink::ApplyHeld() {
+    // A change that opens a box of its own comes back here from the box's loop: the
+    // changes after it wait for it.
+    if (applying_) return;
+    applying_ = true;
+    while (!held_.empty() && !QApplication::activeModalWidget()) {
+        std::function<void()> change = std::move(held_.front());
+        held_.pop_front();
+        change();
+    }
+    applying_ = false;
+    if (held_.empty())
+        heldTimer_.stop();
+    else
+        heldTimer_.start();
+}
+
+void TNetworkWindowLink::createNetworkUserMap() {
+    InOrder([this] { window_->createNetworkUserMap(); });
+}
 
 TNetworkWindowLink* TNetworkWindowLink::Attach(MapChild* window, NetworkModule* module) {
     auto* link = new TNetworkWindowLink(window, module);
@@ -84,7 +118,7 @@ void TNetworkWindowLink::Wire() {
     disconnect(module, &NetworkModule::clientConnected, this, &TNetworkWindowLink::Wire);
     MapChild* window = window_;
     const auto direct = Qt::DirectConnection;
-    connect(module, &NetworkModule::createNetworkUserMap, window, &MapChild::createNetworkUserMap, direct);
+    connect(module, &NetworkModule::createNetworkUserMap, this, &TNetworkWindowLink::createNetworkUserMap, direct);
     connect(module, &NetworkModule::receiveNetworkUserMap, this, &TNetworkWindowLink::receiveNetworkUserMap,
             direct);
     connect(module, &NetworkModule::receiveInsertObjectNetworkFromDB, this,
@@ -184,6 +218,10 @@ void TNetworkWindowLink::Metrics(const QVector<QPointF>& mapPoints, int geometry
 }
 
 void TNetworkWindowLink::receiveNetworkUserMap(QByteArray& block) {
+    InOrder([this, block] { ApplyNetworkUserMap(block); });
+}
+
+void TNetworkWindowLink::ApplyNetworkUserMap(const QByteArray& block) {
     networkObjects.objects = netframe::ReadUserMapPayload(netframe::BlockPayload(block));
     TObj* virt = window_->adminMaps->GetVirtualMap();
     TPlane* layer = NetworkLayer(virt);
@@ -210,6 +248,10 @@ void TNetworkWindowLink::receiveNetworkUserMap(QByteArray& block) {
 }
 
 void TNetworkWindowLink::receiveInsertObjectNetworkFromDB(QByteArray& block) {
+    InOrder([this, block] { ApplyInsertObjectFromDB(block); });
+}
+
+void TNetworkWindowLink::ApplyInsertObjectFromDB(const QByteArray& block) {
     const QByteArray payload = netframe::BlockPayload(block);
     NetworkObject rec;
     if (!rec.FromBytes(payload.constData(), int(payload.size()))) return;
@@ -286,6 +328,10 @@ void TNetworkWindowLink::TellObjectCreated() {
 }
 
 void TNetworkWindowLink::receiveInsertObjectNetworkSetID(QByteArray& block) {
+    InOrder([this, block] { ApplyInsertObjectSetID(block); });
+}
+
+void TNetworkWindowLink::ApplyInsertObjectSetID(const QByteArray& block) {
     const QByteArray payload = netframe::BlockPayload(block);
     NetworkObject rec;
     if (!rec.FromBytes(payload.constData(), int(payload.size()))) return;

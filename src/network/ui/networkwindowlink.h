@@ -3,9 +3,17 @@
 // sends (new tactical objects, deletions, entered geometries) and what it does with the
 // messages the network module hands on (the shared user map, objects to create, server
 // ids). One link per window, a child of it; the window reaches it through TNetworkLink.
+//
+// What the server sends that changes the window's maps waits while a modal dialog or box
+// is open (an edit operation may hold objects of the network layer across it, which a
+// new shared user map would free); it is applied, in the order it came, once no modal
+// window is left.
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
+#include <deque>
+#include <functional>
 
 #include "mapwindow/networklink.h"
 #include "network/netgeometry.h"
@@ -48,6 +56,13 @@ public slots:
     void receiveInsertObjectNetworkFromDB(QByteArray& block);
     void receiveInsertObjectNetworkSetID(QByteArray& block);
     void receiveDeleteObjectNetwork(QByteArray& block);
+    // The module's request for a new operational map (createNetworkUserMap), in order
+    // with the frames.
+    void createNetworkUserMap();
+
+public:
+    // Changes held back until no modal window is open (a figure for tests).
+    int HeldChanges() const { return int(held_.size()); }
 
 private:
     // The module's mode is not -1.
@@ -58,7 +73,19 @@ private:
     // Geodetic points with heights of an object's points.
     QVector<tagDataPoint> GeoPointsOf(TObj* obj) const;
 
+    // Runs the change now, or holds it behind those held before while a modal window is
+    // open or earlier changes wait.
+    void InOrder(std::function<void()> change);
+    // Applies the held changes while no modal window is open.
+    void ApplyHeld();
+    void ApplyNetworkUserMap(const QByteArray& block);
+    void ApplyInsertObjectFromDB(const QByteArray& block);
+    void ApplyInsertObjectSetID(const QByteArray& block);
+
     MapChild* window_;
     QPointer<NetworkModule> module_;
     bool wired_ = false;
+    std::deque<std::function<void()>> held_;
+    QTimer heldTimer_;
+    bool applying_ = false;
 };

@@ -28,6 +28,7 @@
 #include "geodesy/projections.h"
 #include "model/cp1251.h"
 #include "model/errortext.h"
+#include "model/nodetree.h"
 #include "model/tmap.h"
 #include "model/tparammap.h"
 #include "model/tplane.h"
@@ -277,6 +278,18 @@ void QCalcShortWay::UpdateButtons() {
 }
 
 void QCalcShortWay::Warn(const QString& text) { prompter_->Message(TUserPrompter::Icon::Warning, tr("Ошибка"), text); }
+
+void QCalcShortWay::LetGoOf(const QVector<TObj*>& nodes) {
+    for (const QPointer<QCreateRoadGraf>& dialog : buildDialogs)
+        if (dialog) dialog->LetGoOf(nodes);
+    bool ours = LiesUnder(routeObject, nodes);
+    for (const TMap* map : routeMaps) ours = ours || LiesUnder(map, nodes);
+    if (!ours) return;
+    routeMaps.clear();
+    routeObject = nullptr;
+    inputMode = 0;
+    if (isVisible()) close();
+}
 
 void QCalcShortWay::EndCreateRoadGraf(bool ok) {
     if (!ok) return;

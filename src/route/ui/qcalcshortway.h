@@ -52,6 +52,12 @@ public:
     static QString LengthText(double metres);
     static QString TravelTimeText(double seconds);
 
+    // Maps among the nodes (or under them) are about to go: a build dialog reading any of
+    // them stops its build, waits for it and closes; when the route's own maps go, the
+    // dialog drops them and closes (the next "Расчет оптимального маршрута..." gives it
+    // the active map again).
+    void LetGoOf(const QVector<TObj*>& nodes);
+
     // The results table's cells of a kept route: the length in km with one decimal
     // right-aligned in ten characters, and the time as hours:minutes (empty for a time
     // that is no number of seconds).

@@ -9,11 +9,13 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QSpinBox>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "model/errortext.h"
+#include "model/nodetree.h"
 #include "model/tmap.h"
 #include "model/tobj.h"
 #include "model/treg.h"
@@ -209,6 +211,24 @@ void QCreateRoadGraf::OfferSave() {
         return;
     }
     close();
+}
+
+void QCreateRoadGraf::LetGoOf(const QVector<TObj*>& nodes) {
+    bool ours = LiesUnder(buildObject, nodes);
+    for (const TMap* map : buildMaps) ours = ours || LiesUnder(map, nodes);
+    if (!ours) return;
+    const bool stopped = pending_;
+    StopBuild();
+    buildMaps.clear();
+    buildObject = nullptr;
+    if (!isHidden()) close();
+    // Told once the maps have gone (the caller is in the middle of removing them), and
+    // only while the dialog is there: a window closing with its dialogs says nothing.
+    if (stopped)
+        QTimer::singleShot(0, this, [this] {
+            prompter_->Message(TUserPrompter::Icon::Warning, tr("Предупреждение"),
+                               tr("Построение графа дорожной сети прервано: карта закрыта"));
+        });
 }
 
 void QCreateRoadGraf::StopBuild() {

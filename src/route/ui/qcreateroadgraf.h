@@ -41,6 +41,10 @@ public:
     // Asks this dialog's running build to stop, waits for its thread and ends the
     // process's build state; nothing when none runs.
     void StopBuild();
+    // Maps among the nodes (or under them) are about to go: when the dialog builds from
+    // any of them, a running build stops and is waited for (the user is told it stopped),
+    // the dialog drops its maps and closes.
+    void LetGoOf(const QVector<TObj*>& nodes);
     // The ".grf" name proposed for buildObject: its folder, "/", its base name (up to the
     // first dot); empty for anything but a vector map or a region.
     static QString DefaultGraphName(const TObj* object);

@@ -161,13 +161,14 @@ void MapChild::OpenKeyboardPointInput() {
         addPointDialog->raise();
         return;
     }
-    auto* dialog = new QAddPoint(TacticalUserMap(*adminMaps), this);
-    addPointDialog = dialog;
-    dialog->setWindowTitle(QStringLiteral("Ввод координат с клавиатуры"));
+    // The user map leaving the window ends the sign's keyboard input with it.
+    QAddPoint* dialog = OpenAddPointDialog(TacticalUserMap(*adminMaps), QStringLiteral("Ввод координат с клавиатуры"),
+                                           [this] {
+                                               DropSignInput();
+                                               SendPrompt(IdlePrompt());
+                                           });
     dialog->points = inputPoints;
-    connect(this, &MapChild::SendKoordinates, dialog, &QAddPoint::mouseKoordinates);
     connect(dialog, &QAddPoint::SigEndAddPoint, this, &MapChild::slotEndAddPoint);
-    dialog->show();
 }
 
 void MapChild::slotEndAddPoint() {

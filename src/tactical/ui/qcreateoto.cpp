@@ -30,7 +30,6 @@ bool QCreateOTO::IsSemRepeat() const { return ui.checkBox_Sem->isChecked(); }
 
 int QCreateOTO::Init(TResFStore* store, TMap* userMap) {
     catalog_.SetStore(store);
-    userMap_ = userMap;
     if (store == nullptr) return -1;
 
     labelText.clear();

@@ -99,7 +99,6 @@ private:
     Ui::QCreateOTOClass& ui;
     std::unique_ptr<TObjInfo> objInfo;
     TTacticalCatalog catalog_;
-    TMap* userMap_ = nullptr;
     QStandardItemModel* layerModel_ = nullptr;
     QStandardItemModel* shownModel_ = nullptr;
     QStandardItemModel* searchModel_ = nullptr;

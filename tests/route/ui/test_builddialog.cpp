@@ -289,3 +289,53 @@ TEST_F(BuildDialog, ClosingTheWindowWhileItsBuildRuns) {
 }
 
 }  // namespace test_builddialog_cases
+
+namespace test_builddialog_cases {
+
+// The sheet of a running build leaves the window (removed from its stack): the build is
+// asked to stop and waited for before the sheet goes, the build dialog and the route
+// dialog let go of the sheet and close, the user is told the build stopped and why, and
+// another build can start.
+TEST_F(BuildDialog, TheSheetOfARunningBuildLeavingTheWindowStopsIt) {
+    MapChild* child = Open(WriteSheet("N1", 0, 0, 2000));
+    ASSERT_TRUE(child);
+    QCalcShortWay* route = RouteDialog(child);
+    QCreateRoadGraf* build = OpenBuildDialog(route);
+    ASSERT_TRUE(route && build);
+    TObj* sheet = route->routeObject;
+    ASSERT_NE(sheet, nullptr);
+    QSignalSpy ended(build, &QCreateRoadGraf::endWork);
+    build->CreateRoad->click();
+    ASSERT_TRUE(TRoadBuildState::Running());
+    QElapsedTimer dropping;
+    dropping.start();
+    child->DropEntriesOf({sheet});
+    EXPECT_LT(dropping.elapsed(), 20000) << "a whole build of the big sheet was waited for";
+    // Nothing reads the sheet any more: it could go now.
+    QCalc* calc = build->findChild<QCalc*>();
+    EXPECT_TRUE(!calc || calc->isFinished());
+    EXPECT_FALSE(TRoadBuildState::Running());
+    EXPECT_TRUE(build->buildMaps.isEmpty());
+    EXPECT_EQ(build->buildObject, nullptr);
+    EXPECT_FALSE(build->isVisible());
+    EXPECT_TRUE(route->routeMaps.isEmpty());
+    EXPECT_EQ(route->routeObject, nullptr);
+    EXPECT_FALSE(route->isVisible());
+    ASSERT_TRUE(Spin([&] { return !prompter.shown.empty(); }));
+    EXPECT_EQ(prompter.shown.back().text, QString("Построение графа дорожной сети прервано: карта закрыта"));
+    EXPECT_EQ(ended.count(), 0) << "a stopped build is no build ended";
+
+    // The command again gives the dialog the window's sheet, and a build runs whole.
+    QCalcShortWay* again = RouteDialog(child);
+    ASSERT_EQ(again, route);
+    EXPECT_EQ(route->routeObject, sheet);
+    // The closed dialog goes as the next one is made.
+    route->CreateRGButton->click();
+    ASSERT_EQ(route->buildDialogs.size(), 1);
+    QCreateRoadGraf* next = route->buildDialogs.last();
+    ASSERT_NE(next, build);
+    EXPECT_EQ(next->buildObject, sheet);
+    EXPECT_TRUE(next->CreateRoad->isEnabled());
+}
+
+}  // namespace test_builddialog_cases
