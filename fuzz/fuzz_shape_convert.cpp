@@ -7,12 +7,14 @@
 // Input: one control byte (input system, output ellipsoid, attributes on or off), then
 // the shape file, the dBASE table, the projection text and the code page file as
 // fuzzsupport::Split takes them apart. Initial inputs: point, line and polygon layers
-// written here, some with a code page file.
+// written here, some with a code page file (of code pages of one and several bytes, and
+// names of none), some with records marked deleted.
 
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -117,8 +119,10 @@ std::string ShapeFile(int type, const std::vector<std::vector<std::vector<double
     return b;
 }
 
-// A dBASE table of a character field NAME (10) and a numeric field H (5), one record a row.
-std::string Table(const std::vector<std::pair<std::string, std::string>>& rows) {
+// A dBASE table of a character field NAME (10) and a numeric field H (5), one record a
+// row; the records of `deleted` marked deleted.
+std::string Table(const std::vector<std::pair<std::string, std::string>>& rows,
+                  const std::vector<int>& deleted = {}) {
     std::string b(32 + 64 + 1, '\0');
     b[0] = 3;
     PutLe32(b, 4, int32_t(rows.size()));
@@ -131,8 +135,10 @@ std::string Table(const std::vector<std::pair<std::string, std::string>>& rows) 
     b[75] = 'N';
     b[80] = 5;
     b[96] = 0x0d;
-    for (const auto& [name, h] : rows) {
-        std::string r = " " + name.substr(0, 10);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const auto& [name, h] = rows[k];
+        const bool gone = std::find(deleted.begin(), deleted.end(), int(k)) != deleted.end();
+        std::string r = (gone ? "*" : " ") + name.substr(0, 10);
         r.resize(11, ' ');
         std::string hv = h.substr(0, 5);
         r += std::string(5 - hv.size(), ' ') + hv;
@@ -150,14 +156,25 @@ std::vector<std::string> InitialInputs() {
     const std::string table = Table({{"Лес", "12"}, {"", ""}, {"Ока", "3.5"}});
     std::vector<std::string> out;
     const auto add = [&](char control, const std::string& shp, const std::string& prj,
-                         const std::string& cpg = std::string()) {
-        out.push_back(std::string(1, control) + fuzzsupport::Join({shp, table, prj, cpg}));
+                         const std::string& cpg = std::string(), const std::string& dbf = std::string()) {
+        out.push_back(std::string(1, control) +
+                      fuzzsupport::Join({shp, dbf.empty() ? table : dbf, prj, cpg}));
     };
     add(0, ShapeFile(1, {{{37.6, 55.75}}, {{37.61, 55.76}}, {{37.62, 55.77}}}), wgs);
     // The table's names are UTF-8 bytes: read as UTF-8, and as DOS 866.
     add(0, ShapeFile(1, {{{37.6, 55.75}}, {{37.61, 55.76}}}), wgs, "UTF-8\n");
     add(0, ShapeFile(3, {{{37.6, 55.75, 37.62, 55.76}, {37.7, 55.8, 37.71, 55.81}}}), wgs, "OEM 866");
     add(0, ShapeFile(3, {{{37.6, 55.75, 37.62, 55.76, 37.62, 55.76}, {37.7, 55.8, 37.71, 55.81}}}), wgs);
+    // Code pages the codecs know by other names, of one and of several bytes, and names
+    // of none.
+    const std::string points = ShapeFile(1, {{{37.6, 55.75}}, {{37.61, 55.76}}, {{37.62, 55.77}}});
+    for (const char* cpg :
+         {"KOI8-R", "88595", "1252", "Big5", "Shift_JIS", "GB18030", "UTF-9", "UTF-16", " "})
+        add(0, points, wgs, cpg);
+    // Records marked deleted: the first, and one whose point lies beyond the sphere.
+    add(0, points, wgs, std::string(), Table({{"Лес", "12"}, {"", ""}, {"Ока", "3.5"}}, {0}));
+    add(0, ShapeFile(1, {{{37.6, 55.75}}, {{1e300, 55.76}}, {{37.62, 55.77}}}), wgs, "UTF-8",
+        Table({{"Лес", "12"}, {"x", "1"}, {"Ока", "3.5"}}, {1}));
     add(2,
         ShapeFile(5, {{{37.6, 55.75, 37.6, 55.8, 37.7, 55.8, 37.6, 55.75},
                        {37.62, 55.76, 37.65, 55.76, 37.62, 55.78, 37.62, 55.76}},

@@ -176,6 +176,36 @@ MapChild* OpenSet(Brevane& w, const QString& passport) {
     return w.activeMapChild();
 }
 
+// "Поиск по наименованию..." chosen in the menu, the name typed into its dialog and the
+// search started with the mouse: the names of the objects this search found (none when
+// the window says nothing was found).
+QStringList FindByName(Brevane& w, MapChild* child, const QString& name) {
+    if (child->searchNameDialog == nullptr || !child->searchNameDialog->isVisible())
+        if (!apptest::ChooseFromMenu(w.ui.menuBar, w.ui.findNameAct)) return {"(no command)"};
+    QSearchNameDialog* dialog = child->searchNameDialog;
+    if (dialog == nullptr || !apptest::SpinUntil([&] { return dialog->isVisible(); }, 10000))
+        return {"(no dialog)"};
+    testtyping::TypeOver(dialog->lineEditName, name);
+    // The results window keeps the finds of every search: this one's come last.
+    const int before = child->searchResult ? int(child->searchResult->model->Rows().size()) : 0;
+    QTest::mouseClick(dialog->pushButtonOK, Qt::LeftButton, {}, dialog->pushButtonOK->rect().center());
+    QStringList found;
+    if (child->searchResult != nullptr)
+        for (const auto& row : child->searchResult->model->Rows().mid(before)) found << row.name;
+    return found;
+}
+
+// The objects of a code in the set the window shows.
+int ObjectsOfCode(MapChild* child, const char* code) {
+    int n = 0;
+    const auto* map = dynamic_cast<const TMap*>(child->adminMaps->GetActiveMap());
+    for (int i = 0; map && i < map->Size(); ++i)
+        if (const auto* plane = dynamic_cast<const TPlane*>(map->At(i)))
+            for (int k = 0; k < plane->Size(); ++k)
+                if (const auto* o = dynamic_cast<const TVObj*>(plane->At(k)); o && o->Code.str() == code) ++n;
+    return n;
+}
+
 }  // namespace
 
 // Started from the root folder, both imports find the tables the technological file
@@ -433,6 +463,140 @@ TEST(ImportCommands, PredefinedRoadLayerIsDrawnAsItsClassWhateverCameBefore) {
         EXPECT_GE(looked, 15) << "the roads are in view";
         EXPECT_EQ(drawn, looked);
     }
+}
+
+// Layers as ogr2ogr writes them in KOI8-R and in ISO 8859-5, the second with its code
+// page file as ArcGIS names it ("88595"): "Импорт из Shape..." reads their names in
+// their code pages and ends in the plain success, and "Поиск по наименованию..." on the
+// set opened finds "Дорога" and "Лес".
+TEST(ImportCommands, ShapeNamesInKoi8AndIso8859AreFoundByName) {
+    MovedInstallation m;
+    ASSERT_NE(m.w, nullptr);
+    const QString folder = m.base + "/maps/shape";
+    QDir().mkpath(folder);
+    WriteBytes(m.base + "/SHP/NAME_SLOI.TXT",
+               QString::fromUtf8("road=61100000/Дорога*\nforest=71100000/Лес*\n").toUtf8());
+    const QString road = shapetest::OgrLayer(
+        folder, "road",
+        QString::fromUtf8(R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":)"
+                          R"({"F_9":"Дорога"},"geometry":{"type":"LineString","coordinates":)"
+                          R"([[32.10,54.80],[32.30,54.85]]}}]})"),
+        {"-lco", "ENCODING=KOI8-R"});
+    const QString forest = shapetest::OgrLayer(
+        folder, "forest",
+        QString::fromUtf8(R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":)"
+                          R"({"F_9":"Лес"},"geometry":{"type":"Polygon","coordinates":)"
+                          R"([[[32.20,54.90],[32.30,54.90],[32.30,55.00],[32.20,55.00],[32.20,54.90]]]}}]})"),
+        {"-lco", "ENCODING=ISO-8859-5"});
+    WriteBytes(folder + "/forest.cpg", "88595");
+    const QString out = m.base + "/maps/shape.s16";
+    ModalAnswers answers;
+    {
+        apptest::FileDialogAnswers files({road + "\n" + forest, out});
+        ChooseFromMenu(*m.w, QString::fromUtf8("Файл"), QString::fromUtf8("Импорт из Shape..."));
+        EXPECT_EQ(answers.Texts(QMessageBox::Warning), QStringList());
+        EXPECT_EQ(answers.Texts(QMessageBox::Information).size(), 1);
+    }
+    MapChild* child = OpenSet(*m.w, m.base + "/maps/shape.p16");
+    ASSERT_NE(child, nullptr);
+    for (const char* name : {"Дорога", "Лес"})
+        EXPECT_EQ(FindByName(*m.w, child, QString::fromUtf8(name)), QStringList{QString::fromUtf8(name)})
+            << name;
+    EXPECT_EQ(answers.boxes.size(), 1u) << "the import's end box only";
+}
+
+// A layer whose code page file names no code page ("UTF-9") and one whose code page
+// file says UTF-8 over Windows-1251 names: "Импорт из Shape..." makes the set and ends
+// with the converter's warning naming each layer and its code page file, not with the
+// plain success. The first layer's names were read in Windows-1251, as before, and are
+// found; the second's were stored as '?'.
+TEST(ImportCommands, ShapeTextInAnUnknownOrAWrongCodePageEndsWithAWarning) {
+    MovedInstallation m;
+    ASSERT_NE(m.w, nullptr);
+    const QString folder = m.base + "/maps/shape";
+    QDir().mkpath(folder);
+    WriteBytes(m.base + "/SHP/NAME_SLOI.TXT",
+               QString::fromUtf8("road=61100000/Дорога*\nriver=31410000/Река*\n").toUtf8());
+    const auto layer = [&](const char* name, const char* value, const QByteArray& cpg) {
+        const QString shp = shapetest::OgrLayer(
+            folder, name,
+            QString::fromUtf8(R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":)"
+                              R"({"F_9":")") +
+                QString::fromUtf8(value) +
+                QString::fromUtf8(R"("},"geometry":{"type":"LineString","coordinates":)"
+                                  R"([[32.10,54.80],[32.30,54.85]]}}]})"));
+        WriteBytes(folder + "/" + name + ".cpg", cpg);
+        return shp;
+    };
+    const QString road = layer("road", "Дорога", "UTF-9\r\n");
+    const QString river = layer("river", "Днепр", "UTF-8");
+    const QString out = m.base + "/maps/shape.s16";
+    ModalAnswers answers;
+    {
+        apptest::FileDialogAnswers files({road + "\n" + river, out});
+        ChooseFromMenu(*m.w, QString::fromUtf8("Файл"), QString::fromUtf8("Импорт из Shape..."));
+    }
+    EXPECT_EQ(answers.Texts(QMessageBox::Information), QStringList());
+    ASSERT_EQ(answers.boxes.size(), 1u);
+    const ModalAnswers::Box& box = answers.boxes.front();
+    EXPECT_EQ(box.icon, QMessageBox::Warning);
+    EXPECT_EQ(box.title, QStringLiteral("shp_f20s"));
+    EXPECT_EQ(box.text,
+              QString::fromUtf8(
+                  "\n Преобразование завершено Сформирована цифровая модель местности формата F20S  \n"
+                  " Слой %1: кодировка \"UTF-9\" файла %2 неизвестна; текст прочитан в кодировке "
+                  "Windows-1251\n"
+                  " Слой %3: текст не в кодировке UTF-8 файла %4; знаков, которые в ней не читаются, "
+                  "заменено на \"?\": 5")
+                  .arg(road, folder + "/road.cpg", river, folder + "/river.cpg"));
+    const QByteArray sem = ReadBytes(m.base + "/maps/shape.h16");
+    EXPECT_TRUE(sem.contains("9:\?\?\?\?\?/")) << sem.toHex(' ').toStdString();
+    MapChild* child = OpenSet(*m.w, m.base + "/maps/shape.p16");
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(FindByName(*m.w, child, QString::fromUtf8("Дорога")), QStringList{QString::fromUtf8("Дорога")});
+}
+
+// A road layer of three records, the middle one marked deleted in its dBASE table as a
+// dBASE program deletes it: "Импорт из Shape..." makes the set of the other two, each
+// with its own name, and "Поиск по наименованию..." on the set opened finds them and
+// not the deleted road.
+TEST(ImportCommands, ShapeRecordsDeletedFromTheTableAreNotInTheSet) {
+    MovedInstallation m;
+    ASSERT_NE(m.w, nullptr);
+    const QString folder = m.base + "/maps/shape";
+    QDir().mkpath(folder);
+    WriteBytes(m.base + "/SHP/NAME_SLOI.TXT", QString::fromUtf8("road=61230000/Дорога*\n").toUtf8());
+    const QString road = shapetest::OgrLayer(
+        folder, "road",
+        QString::fromUtf8(
+            R"({"type":"FeatureCollection","features":[)"
+            R"({"type":"Feature","properties":{"F_9":"Тверская"},"geometry":{"type":"LineString",)"
+            R"("coordinates":[[32.10,54.80],[32.30,54.85]]}},)"
+            R"({"type":"Feature","properties":{"F_9":"Старая"},"geometry":{"type":"LineString",)"
+            R"("coordinates":[[32.10,54.90],[32.30,54.95]]}},)"
+            R"({"type":"Feature","properties":{"F_9":"Новая"},"geometry":{"type":"LineString",)"
+            R"("coordinates":[[32.10,55.00],[32.30,55.05]]}}]})"));
+    shapetest::MarkDeleted(folder + "/road.dbf", {1});
+    const QString out = m.base + "/maps/shape.s16";
+    ModalAnswers answers;
+    {
+        apptest::FileDialogAnswers files({road, out});
+        ChooseFromMenu(*m.w, QString::fromUtf8("Файл"), QString::fromUtf8("Импорт из Shape..."));
+        EXPECT_EQ(answers.Texts(QMessageBox::Warning), QStringList());
+        EXPECT_EQ(answers.Texts(QMessageBox::Information).size(), 1);
+    }
+    EXPECT_EQ(QFileInfo(out).size(), 4 * 120) << "the header, the two roads and the frame";
+    MapChild* child = OpenSet(*m.w, m.base + "/maps/shape.p16");
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(ObjectsOfCode(child, "61230000"), 2);
+    // The deleted road first: the results window keeps the finds of earlier searches,
+    // and says that nothing was found only while it holds none.
+    EXPECT_EQ(FindByName(*m.w, child, QString::fromUtf8("Старая")), QStringList());
+    EXPECT_EQ(answers.Texts(QMessageBox::Warning),
+              QStringList{QString::fromUtf8("Не найдены объекты по заданному условию!")});
+    for (const char* name : {"Тверская", "Новая"})
+        EXPECT_EQ(FindByName(*m.w, child, QString::fromUtf8(name)), QStringList{QString::fromUtf8(name)})
+            << name;
 }
 
 }  // namespace test_importcommands_cases

@@ -2,6 +2,7 @@
 // F20S objects in the output map's coordinates, with their contour links.
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "geodesy/geodetic.h"
@@ -115,18 +116,27 @@ int shp_f20s::ReadShapes(const std::function<void(int)>& progress, int& progress
     }
     const qint64 size = InputSize(shpFile.get());
     const qint64 announced = AnnouncedLength();
-    dbfPos = dbfDataStart + 1;
     shpPos = 100;
-    recordsRead = recordsSkipped = 0;
-    replacedChars = 0;
+    recordsRead = recordsSkipped = recordsDeleted = 0;
+    replacedChars = unreadChars = 0;
     countedRecord_ = -1;
     const char layerKind = xarLoc[0];
-    while (qint64(shpPos) < size) {
+    // dBASE record k belongs to shape record k, whatever either holds.
+    for (qint64 index = 0; qint64(shpPos) < size; ++index) {
         // A file cut inside a record ends with the records before it (ShortfallLine
         // tells the loss).
         if (RecordCutOff(shpPos, announced)) break;
         TShpShape shape;
         if (ReadShapeRecord(shape) != 0) return -1;
+        // A position beyond what the offsets can hold is one no record is read at.
+        dbfPos = uint32_t(std::min<qint64>(DbfRecordValues(index), UINT32_MAX));
+        progressOut = progressBase + int(shpPos);
+        // A record deleted from the table is deleted from the layer, shape and all.
+        if (DbfRecordDeleted(index)) {
+            ++recordsDeleted;
+            if (progress) progress(progressOut);
+            continue;
+        }
         if (shape.type == 0 || shape.type == 1 || shape.type == 3 || shape.type == 5)
             ++recordsRead;
         else
@@ -141,9 +151,6 @@ int shp_f20s::ReadShapes(const std::function<void(int)>& progress, int& progress
         else if (shape.type == 5)
             objects = ConvertPolygon(shape);
         if (objects < 0) return -1;
-        // dBASE record k belongs to shape record k, also when the shape gave nothing.
-        if (objects == 0 && importXar == 1) SkipDbfRecord();
-        progressOut = progressBase + int(shpPos);
         if (progress) progress(progressOut);
     }
     return 0;
@@ -154,11 +161,13 @@ QString shp_f20s::ShortfallLine() {
     if (announced < 0) return {};
     const qint64 size = InputSize(shpFile.get());
     const uint32_t dbfRecords = bytecodec::GetU32(dbfHeader + 4);
-    if (uint32_t(recordsRead) == dbfRecords && announced == size && recordsSkipped == 0) return {};
+    // Records deleted from the table were read, and left out as they should be.
+    const uint32_t read = uint32_t(recordsRead + recordsDeleted);
+    if (read == dbfRecords && announced == size && recordsSkipped == 0) return {};
     QString line = tr(" Слой %1 прочитан не полностью: прочитано записей %2 из %3 по файлу dBASE; "
                       "длина файла %4 байт, по заголовку %5 байт")
                        .arg(shpName)
-                       .arg(recordsRead)
+                       .arg(read)
                        .arg(dbfRecords)
                        .arg(size)
                        .arg(announced);

@@ -143,9 +143,10 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
     metricPos = metricLen = semPos = semLen = 0;
     int progressValue = 0;
     qint64 done = 0;
-    // Layers whose files held less than they announce (ShortfallLine), or that are not
-    // in the model at all (UnreadLayerLine): each is a protocol line and a line of the
-    // end box.
+    // Layers whose files held less than they announce (ShortfallLine), whose text was
+    // not read in the code page it is in (UnknownCodePageLine, UnreadCharsLine), or that
+    // are not in the model at all (UnreadLayerLine): each is a protocol line and a line
+    // of the end box.
     QStringList shortfalls;
     const auto tell = [&](const QString& line) {
         if (line.isEmpty()) return;
@@ -180,8 +181,12 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
                     if (r == -2) {
                         tell(UnreadLayerLine(path, tr("система координат шейпфайла не обрабатывается")));
                     } else {
-                        const QString replaced = ReplacedCharsLine();
-                        if (!replaced.isEmpty()) Protocol({replaced});
+                        for (const QString& line : {ReplacedCharsLine(), DeletedRecordsLine()})
+                            if (!line.isEmpty()) Protocol({line});
+                        // Text read in a code page guessed, or not read in the one named,
+                        // was stored garbled or as '?': no plain success either.
+                        if (importXar == 1) tell(UnknownCodePageLine());
+                        tell(UnreadCharsLine());
                         tell(ShortfallLine());
                     }
                 }

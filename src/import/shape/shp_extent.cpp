@@ -196,7 +196,11 @@ int shp_f20s::ComputeExtentAndSheet(const QStringList& files) {
             CloseShapeFiles();
             return -1;
         };
-        while (qint64(shpPos) < size) {
+        // The records the table marks deleted are no part of the layer: their shapes
+        // neither widen the extent nor refuse it. A table that cannot be read marks
+        // none here; the layer loop tells its error.
+        const bool table = OpenDbfTable(path, false) == 0;
+        for (qint64 index = 0; qint64(shpPos) < size; ++index) {
             // A file cut inside a record: the extent is that of the records before it,
             // which are all the layer loop converts.
             if (RecordCutOff(shpPos, announced)) break;
@@ -205,6 +209,7 @@ int shp_f20s::ComputeExtentAndSheet(const QStringList& files) {
                 CloseShapeFiles();
                 return -1;
             }
+            if (table && DbfRecordDeleted(index)) continue;
             for (int i = 0; i < shape.PointCount(); ++i) {
                 const double x = shape.xy[2 * std::size_t(i)], y = shape.xy[2 * std::size_t(i) + 1];
                 if (!std::isfinite(x) || !std::isfinite(y) ||

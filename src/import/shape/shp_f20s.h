@@ -23,6 +23,7 @@
 
 #include "import/toutputset.h"
 
+class QTextCodec;
 class TResFStore;
 class TUserPrompter;
 
@@ -91,33 +92,53 @@ public:
 
     // --- reading a layer ------------------------------------------------------------
     // Opens the layer's three files, reads the dBASE header and field table and the
-    // shape type, and settles the code page of the layer's dBASE text (dbfCodePage).
+    // shape type, and settles the code page of the layer's dBASE text (dbfCodec).
     int OpenShapeFiles(const QString& path);
+    // The dBASE part of OpenShapeFiles: opens the table beside the shape file, reads its
+    // header and field table and settles its code page. 0, or -1 with the table closed
+    // (after the error box when `report`).
+    int OpenDbfTable(const QString& shpPath, bool report);
     void CloseShapeFiles();
     // The next record at shpPos: header, shape type and contents; shpPos moves behind
     // it. Types other than Point, PolyLine and Polygon carry no contents. 0, or -1
     // after the read error (counts that do not fit the file are read errors too).
     int ReadShapeRecord(TShpShape& shape);
     // The values of the dBASE record at dbfPos (the byte after its deletion flag),
-    // decoded from Windows-1251 and simplified; dbfPos moves to the first field of the
-    // next record. 0, or -1 after the read error.
+    // decoded from the layer's code page and simplified; dbfPos moves to the first field
+    // of the next record. 0, or -1 after the read error.
     int ReadDbfRecord(QStringList& values);
     // Moves dbfPos over one dBASE record without reading it.
     void SkipDbfRecord();
-    // The code page of a layer's dBASE text. A layer that names none is read as
-    // Windows-1251, the set's own code page.
-    enum DbfCodePage { kCodePageUnstated = 0, kCodePage1251, kCodePage866, kCodePageUtf8 };
-    // The code page a code page file (".cpg") names: UTF-8, 1251 or 866 in their usual
-    // spellings ("UTF-8", "65001", "CP1251", "windows-1251", "ANSI 1251", "866",
-    // "OEM 866", ...); kCodePageUnstated for any other text.
-    static DbfCodePage CodePageFromCpg(const QByteArray& text);
+    // Whether dBASE record `index` (from 0) of the open table is marked deleted: its
+    // first byte '*'. Such a record, and the shape record of the same index, are no
+    // longer part of the layer. A record the file does not hold is not marked.
+    bool DbfRecordDeleted(qint64 index);
+    // The offset of the first field of dBASE record `index` of the open table.
+    qint64 DbfRecordValues(qint64 index) const;
+    // The code page of a code page file (".cpg"), named on its first line: UTF-8, the
+    // Windows and DOS code pages by number alone or behind their usual prefixes ("1251",
+    // "CP1251", "windows-1251", "ANSI 1251", "866", "OEM 866", "IBM866", "65001"),
+    // "ANSI" and "OEM" (1251 and 866, the Russian systems' own), the ISO 8859 parts
+    // ("88595", "ISO 88591", "ISO-8859-5") and the Windows numbers of KOI8 and ISO 8859
+    // (20866, 28595), and any other name the text codecs know ("KOI8-R", "Big5").
+    // Null for a text that names none, or a code page that does not read ASCII as
+    // ASCII, as a dBASE table's numbers, dates and padding are.
+    static QTextCodec* CodePageFromCpg(const QByteArray& text);
     // The code page of a dBASE language driver byte (header byte 29): 0xC9 Windows-1251,
-    // 0x26 and 0x65 DOS 866; kCodePageUnstated for any other.
-    static DbfCodePage CodePageFromLdid(unsigned char ldid);
-    // The current layer's: its code page file when that names one, else its language
-    // driver byte.
-    DbfCodePage dbfCodePage = kCodePageUnstated;
-    // dBASE bytes of the current layer as text, in its code page.
+    // 0x26 and 0x65 DOS 866; null for any other.
+    static QTextCodec* CodePageFromLdid(unsigned char ldid);
+    // The code page the current layer's dBASE text is read in: the one its code page file
+    // names, else its language driver byte's, else Windows-1251, the set's own. Null
+    // before a table was opened (Windows-1251 then).
+    QTextCodec* dbfCodec = nullptr;
+    // The current layer's code page file, when it has one: its path, the name on its
+    // first line, and whether that name is a code page read (dbfCodec then).
+    QString cpgPath, cpgName;
+    bool cpgKnown = false;
+    // Whether the current layer's text is read as Windows-1251.
+    bool TextInWindows1251() const;
+    // dBASE bytes of the current layer as text, in its code page. A byte sequence the
+    // code page does not read gives U+FFFD.
     QString DecodeDbfText(const char* bytes, int n) const;
     // The file length a shape file's header announces (bytes 24-27, 16-bit words,
     // big-endian), in bytes: of the open shape file, or of the file at a path; -1 when
@@ -182,8 +203,9 @@ public:
     // system has no transform (reported; nothing converted).
     int ReadShapes(const std::function<void(int)>& progress, int& progressOut, int progressBase);
     // Records of the last ReadShapes: those of a type it converts (Null, Point,
-    // PolyLine, Polygon), and those of any other type, stepped over.
-    int32_t recordsRead = 0, recordsSkipped = 0;
+    // PolyLine, Polygon), those of any other type, stepped over, and those whose dBASE
+    // record is marked deleted, left out whatever their type.
+    int32_t recordsRead = 0, recordsSkipped = 0, recordsDeleted = 0;
     // After ReadShapes of the open layer: the protocol and box line telling that the
     // layer was not read whole (fewer or more records than its dBASE file holds, a
     // file length other than its header's, records of a type not converted); empty
@@ -197,6 +219,18 @@ public:
     int32_t replacedChars = 0;
     // The protocol line telling replacedChars of the layer; empty when there were none.
     QString ReplacedCharsLine() const;
+    // Characters of the last ReadShapes' imported values that the layer's code page did
+    // not read (bytes that are no text in it, as Windows-1251 names read as UTF-8): each
+    // was stored as '?'. Counted as replacedChars is, and not among them.
+    int32_t unreadChars = 0;
+    // The line telling unreadChars of the layer, naming the code page and where it was
+    // named; empty when there were none.
+    QString UnreadCharsLine() const;
+    // The line telling that the layer's code page file names no code page read, and the
+    // code page the text was read in instead; empty when it names one, or there is none.
+    QString UnknownCodePageLine() const;
+    // The protocol line telling recordsDeleted of the layer; empty when there were none.
+    QString DeletedRecordsLine() const;
     // Each converts one record already read and returns the number of objects written,
     // or -1 after a reported failure.
     int ConvertPoint(const TShpShape& shape);

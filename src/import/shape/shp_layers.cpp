@@ -290,7 +290,7 @@ int shp_f20s::SettleLayer(int k, QSettings* settings) {
     for (int i = 0; i < dbfFieldCount && i < dbfFieldNames.size(); ++i) {
         QString field = dbfFieldNames[i].simplified();
         QString value = settings->value("attr_Shapefile_" + field).toString();
-        if (!value.contains(field) && dbfCodePage != kCodePageUnstated && dbfCodePage != kCodePage1251) {
+        if (!value.contains(field) && !TextInWindows1251()) {
             // A settings file written before the layer's code page was read names the
             // field as Windows-1251 reads its bytes.
             const TDbfField& f = dbfFields[std::size_t(i)];

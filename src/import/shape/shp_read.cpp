@@ -93,52 +93,82 @@ int shp_f20s::OpenShapeFiles(const QString& path) {
     }
     shxName = shx;
 
-    QString dbf = path;
-    dbf.chop(3);
-    dbf = FindIgnoringCase(dbf + "dbf");
-    dbfFile = std::make_unique<QFile>(dbf);
-    if (!dbfFile->open(QIODevice::ReadOnly)) {
-        ErrorMessage(kOpenError, dbf);
+    if (OpenDbfTable(path, true) != 0) {
         CloseShapeFiles();
         return -1;
     }
-    dbfName = dbf;
 
+    unsigned char type[4];
+    if (!ReadIn(shpFile.get(), 32, type, 4)) {
+        ErrorMessage(kReadError, shpName);
+        CloseShapeFiles();
+        return -1;
+    }
+    shapeType = bytecodec::GetI32(type);
+    return 0;
+}
+
+int shp_f20s::OpenDbfTable(const QString& shpPath, bool report) {
+    dbfName.clear();
     dbfPos = 0;
+    dbfDataStart = 0;
     dbfFieldCount = 0;
     dbfFields.fill(TDbfField{});
-    if (!ReadIn(dbfFile.get(), dbfPos, dbfHeader, 32)) {
-        ErrorMessage(kReadError, dbfName);
-        CloseShapeFiles();
+    dbfFieldNames.clear();
+    dbfCodec = nullptr;
+    cpgPath.clear();
+    cpgName.clear();
+    cpgKnown = false;
+    dbfView_ = InputView{};
+    // The table closed, with its error shown when asked.
+    const auto refuse = [&](int kind, const QString& file) {
+        if (report) ErrorMessage(kind, file);
+        dbfView_ = InputView{};
+        if (dbfFile) dbfFile->close();
+        dbfFile.reset();
         return -1;
-    }
+    };
+
+    QString stem = shpPath;
+    stem.chop(3);
+    const QString dbf = FindIgnoringCase(stem + "dbf");
+    dbfFile = std::make_unique<QFile>(dbf);
+    if (!dbfFile->open(QIODevice::ReadOnly)) return refuse(kOpenError, dbf);
+    dbfName = dbf;
+
+    if (!ReadIn(dbfFile.get(), dbfPos, dbfHeader, 32)) return refuse(kReadError, dbfName);
     dbfPos += 32;
 
     // The code page: the layer's code page file when it names one, else the language
-    // driver byte; neither gives the set's own Windows-1251.
-    dbfCodePage = kCodePageUnstated;
-    QString cpg = path;
-    cpg.chop(3);
-    QFile cpgFile(FindIgnoringCase(cpg + "cpg"));
-    if (cpgFile.open(QIODevice::ReadOnly)) dbfCodePage = CodePageFromCpg(cpgFile.read(kMaxCpgBytes));
-    if (dbfCodePage == kCodePageUnstated) dbfCodePage = CodePageFromLdid(dbfHeader[29]);
+    // driver byte; neither gives the set's own Windows-1251. A code page file that names
+    // none, or cannot be read, is kept to be told: its text is read in a code page
+    // guessed.
+    const QString cpg = FindIgnoringCase(stem + "cpg");
+    if (QFileInfo::exists(cpg)) {
+        cpgPath = cpg;
+        QFile cpgFile(cpg);
+        QByteArray text;
+        if (cpgFile.open(QIODevice::ReadOnly)) text = cpgFile.read(kMaxCpgBytes);
+        dbfCodec = CodePageFromCpg(text);
+        cpgKnown = dbfCodec != nullptr;
+        // The name as the file has it on its first line, fit to be shown.
+        if (text.startsWith("\xEF\xBB\xBF")) text.remove(0, 3);
+        const int end = text.indexOf('\n');
+        for (const QChar c : QString::fromUtf8(end < 0 ? text : text.left(end)).trimmed())
+            cpgName += c.isPrint() ? c : QChar('?');
+    }
+    if (dbfCodec == nullptr) dbfCodec = CodePageFromLdid(dbfHeader[29]);
+    if (dbfCodec == nullptr) dbfCodec = CodePageFromLdid(0xC9);
 
     // The header length decides the number of descriptors; a count beyond the field
     // table, or a negative one, refuses the layer before anything past the table is read.
     const int headerLength = bytecodec::GetI16(dbfHeader + 8);
     const int count = (headerLength - 33) / 32;
-    if (count < 0 || count > kMaxDbfFields) {
-        ErrorMessage(kReadError, dbfName);
-        CloseShapeFiles();
-        return -1;
-    }
+    if (count < 0 || count > kMaxDbfFields) return refuse(kReadError, dbfName);
     if (count > 0) {
         std::vector<unsigned char> table(std::size_t(count) * 32);
-        if (!ReadIn(dbfFile.get(), dbfPos, table.data(), qint64(table.size()))) {
-            ErrorMessage(kReadError, dbfName);
-            CloseShapeFiles();
-            return -1;
-        }
+        if (!ReadIn(dbfFile.get(), dbfPos, table.data(), qint64(table.size())))
+            return refuse(kReadError, dbfName);
         for (int i = 0; i < count; ++i) {
             std::memcpy(dbfDesc, table.data() + 32 * i, 32);
             TDbfField& field = dbfFields[std::size_t(i)];
@@ -153,21 +183,12 @@ int shp_f20s::OpenShapeFiles(const QString& path) {
         }
     }
     dbfFieldCount = count;
-    dbfFieldNames.clear();
     for (int i = 0; i < count; ++i) {
         const TDbfField& field = dbfFields[std::size_t(i)];
         dbfFieldNames << DecodeDbfText(field.name, int(strnlen(field.name, 11)));
     }
     dbfPos += 1;
     dbfDataStart = dbfPos;
-
-    unsigned char type[4];
-    if (!ReadIn(shpFile.get(), 32, type, 4)) {
-        ErrorMessage(kReadError, shpName);
-        CloseShapeFiles();
-        return -1;
-    }
-    shapeType = bytecodec::GetI32(type);
     return 0;
 }
 
@@ -289,6 +310,16 @@ int shp_f20s::DbfRecordLength() const {
 
 void shp_f20s::SkipDbfRecord() {
     dbfPos += uint32_t(DbfRecordLength());
+}
+
+qint64 shp_f20s::DbfRecordValues(qint64 index) const {
+    return qint64(dbfDataStart) + 1 + index * DbfRecordLength();
+}
+
+bool shp_f20s::DbfRecordDeleted(qint64 index) {
+    char flag = 0;
+    return dbfFile && index >= 0 && ReadIn(dbfFile.get(), DbfRecordValues(index) - 1, &flag, 1) &&
+           flag == '*';
 }
 
 int shp_f20s::ReadDbfRecord(QStringList& values) {

@@ -27,7 +27,7 @@ int shp_f20s::MakeSemantics(const QString& extra, int mode) {
     const bool attributes = importXar == 1 && (mode == 0 || mode == 1);
     if (attributes) {
         // The parts and outer contours of one shape read its record again: its values
-        // are counted for replacedChars at the first reading only.
+        // are counted for replacedChars and unreadChars at the first reading only.
         const bool counted = int64_t(dbfPos) <= countedRecord_;
         countedRecord_ = std::max<int64_t>(countedRecord_, dbfPos);
         QStringList values;
@@ -50,7 +50,13 @@ int shp_f20s::MakeSemantics(const QString& extra, int mode) {
                 xarLoc[1] = 0;
             }
             if (v.isEmpty()) continue;
-            if (field.code != 0 && !counted) replacedChars += Cp1251Lacks(v);
+            if (field.code != 0 && !counted) {
+                // What the layer's code page did not read is told apart from what
+                // Windows-1251 lacks.
+                const int unread = int(v.count(QChar::ReplacementCharacter));
+                unreadChars += unread;
+                replacedChars += Cp1251Lacks(v) - unread;
+            }
             if (field.code != 0) {
                 s += QString::number(field.code) + ":" + v + "/";
                 if (objCode.contains(QLatin1String("92000000")) && field.code == 9) s += "179:" + v + "/";

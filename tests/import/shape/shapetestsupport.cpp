@@ -58,6 +58,19 @@ QString OgrLayer(const QString& folder, const QString& name, const QString& geoj
     return folder + "/" + name + ".shp";
 }
 
+void MarkDeleted(const QString& dbf, const std::vector<int>& records) {
+    QByteArray bytes = ReadFile(dbf);
+    ASSERT_GE(bytes.size(), 32);
+    const auto u16 = [&](int at) { return int(uchar(bytes[at])) | int(uchar(bytes[at + 1])) << 8; };
+    const int headerLength = u16(8), recordLength = u16(10);
+    for (const int k : records) {
+        const qint64 at = headerLength + qint64(k) * recordLength;
+        ASSERT_LT(at, bytes.size()) << "record " << k;
+        bytes[at] = '*';
+    }
+    WriteFile(dbf, bytes);
+}
+
 std::vector<DumpedShape> ShpDump(const QString& shp) {
     const QString text = QString::fromUtf8(RunTool("shpdump", {shp}));
     std::vector<DumpedShape> shapes;

@@ -34,6 +34,10 @@ std::vector<DumpedShape> ShpDump(const QString& shp);
 // Records as "dbfdump -m -r" prints them: per record the raw value of every field.
 std::vector<QStringList> DbfDump(const QString& dbf);
 
+// Marks records of a dBASE table deleted ('*' in their first byte), as a dBASE program
+// deletes them: in place, the records counted from 0.
+void MarkDeleted(const QString& dbf, const std::vector<int>& records);
+
 // Raw file access.
 QByteArray ReadFile(const QString& path);
 void WriteFile(const QString& path, const QByteArray& bytes);

@@ -3,6 +3,8 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "convertharness.h"
@@ -282,6 +284,90 @@ TEST(ShapeConversion, EachLayerUsesItsOwnFalseEasting) {
     ASSERT_EQ(recs.size(), 2u);
     EXPECT_EQ(h.Metric(recs[0]), (std::vector<double>{-99999.5, 6000000}));
     EXPECT_EQ(h.Metric(recs[1]), (std::vector<double>{-99999.5, 6000000}));
+}
+
+// Records marked deleted in the dBASE table ('*') are no part of the layer: neither
+// they nor their shapes are converted, and every record left keeps its own attributes,
+// with the attributes read or not. A layer of each shape type whose records are a (two
+// parts), b, c (Null) and d; each object is named by its record and its first x.
+TEST(ShapeConversion, RecordsDeletedFromTheTableAreLeftOutWithTheirShapes) {
+    const auto line = [](double x) { return "[" + P(x, 0) + "," + P(x + 1, 1) + "]"; };
+    // Clockwise, as the published format has outer rings.
+    const auto square = [](double x) {
+        return "[" + Ring({{x, 0}, {x, 1}, {x + 1, 1}, {x + 1, 0}, {x, 0}}) + "]";
+    };
+    const auto geometry = [&](const char* type, double x, bool two) {
+        const QString t = QString::fromLatin1(type);
+        if (t == "Point") return "{\"type\":\"Point\",\"coordinates\":" + P(x, 0) + "}";
+        const QString one = t == "LineString" ? line(x) : square(x);
+        if (!two) return "{\"type\":\"" + t + "\",\"coordinates\":" + one + "}";
+        const QString other = t == "LineString" ? line(x + 10) : square(x + 10);
+        return "{\"type\":\"Multi" + t + "\",\"coordinates\":[" + one + "," + other + "]}";
+    };
+    struct Layer {
+        const char* type;
+        const char* code;
+        char kind;
+        bool twoParts;  // whether record a gives two objects (a single point gives one)
+    };
+    const Layer layers[] = {{"Point", "51130000", '1', false},
+                            {"LineString", "31120000", '2', true},
+                            {"Polygon", "71111000", '3', true}};
+    const std::vector<std::vector<int>> deletions = {{}, {0}, {1}, {2}, {3}, {0, 2}, {0, 1, 2, 3}};
+    for (const Layer& layer : layers)
+        for (const std::vector<int>& deleted : deletions)
+            for (const bool attributes : {true, false}) {
+                QString rows;
+                for (const int k : deleted) rows += QString::number(k) + " ";
+                SCOPED_TRACE(std::string(layer.type) + ", deleted: " + rows.toStdString() +
+                             (attributes ? "" : ", without attributes"));
+                ConvertHarness h;
+                const QString shp =
+                    OgrLayer(h.dir.path(), "del",
+                             Collection({Feature("\"name\":\"a\"", geometry(layer.type, 0, layer.twoParts)),
+                                         Feature("\"name\":\"b\"", geometry(layer.type, 20, false)),
+                                         Feature("\"name\":\"c\"", "null"),
+                                         Feature("\"name\":\"d\"", geometry(layer.type, 30, false))}));
+                shapetest::MarkDeleted(h.dir.path() + "/del.dbf", deleted);
+                h.OpenLayer(shp, 1, 1, kFE);
+                NameIsCode9(*h.conv);
+                h.conv->objCode = layer.code;
+                h.conv->xarLoc[0] = layer.kind;
+                h.conv->importXar = attributes ? 1 : 0;
+                ASSERT_EQ(Convert(*h.conv), 0);
+
+                // The objects of the records left, in order.
+                std::vector<std::pair<std::string, double>> expected;
+                const auto gone = [&](int k) { return std::count(deleted.begin(), deleted.end(), k) > 0; };
+                if (!gone(0)) {
+                    expected.push_back({"a", 0});
+                    if (layer.twoParts) expected.push_back({"a", 10});
+                }
+                if (!gone(1)) expected.push_back({"b", 20});
+                if (!gone(3)) expected.push_back({"d", 30});
+                std::vector<std::pair<std::string, double>> written;
+                for (const TF20SObjRec& r : h.Records()) {
+                    std::string sem = h.Sem(r);
+                    while (!sem.empty() && sem.back() == ' ') sem.pop_back();
+                    const std::string name =
+                        sem.size() == 4 && sem.rfind("9:", 0) == 0 ? sem.substr(2, 1) : sem;
+                    written.push_back({attributes ? name : "", h.Metric(r).at(0)});
+                }
+                if (!attributes)
+                    for (auto& object : expected) object.first.clear();
+                EXPECT_EQ(written, expected);
+
+                EXPECT_EQ(h.conv->recordsDeleted, int(deleted.size()));
+                EXPECT_EQ(h.conv->recordsRead + h.conv->recordsDeleted, 4);
+                EXPECT_EQ(h.conv->ShortfallLine(), QString()) << "a record deleted is no loss";
+                EXPECT_EQ(h.conv->DeletedRecordsLine(),
+                          deleted.empty()
+                              ? QString()
+                              : QString::fromUtf8(" Слой %1: записей, помеченных в файле dBASE как "
+                                                  "удаленные, пропущено: %2")
+                                    .arg(shp)
+                                    .arg(deleted.size()));
+            }
 }
 
 }  // namespace test_conversion_cases

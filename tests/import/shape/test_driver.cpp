@@ -25,6 +25,7 @@
 #include "import/shape/shp_f20s.h"
 #include "import/shape/widgets/tshpqtdialogs.h"
 #include "model/cobjcontainer.h"
+#include "model/cp1251.h"
 #include "model/loadmap.h"
 #include "model/tf20map.h"
 #include "model/tf20sobjrec.h"
@@ -53,6 +54,7 @@ struct ScriptedShpDialogs : TShpDialogs {
         int combo = 0;
         QString zone;
         QString outEllipsoid = "CK-42";
+        bool withoutAttributes = false;
     } input;
     struct Layer {
         bool accept = true;
@@ -80,7 +82,7 @@ struct ScriptedShpDialogs : TShpDialogs {
             c.settingsPath = input.path;
             c.settingsMode = input.path.isEmpty() ? -1 : 1;
         }
-        c.ApplyInputChoice(false, offered, input.combo, input.zone, input.outEllipsoid);
+        c.ApplyInputChoice(input.withoutAttributes, offered, input.combo, input.zone, input.outEllipsoid);
         return input.accept;
     }
     int LayerSettings(shp_f20s& c, const QString& path) override {
@@ -730,6 +732,137 @@ TEST(ShapeRun, SkippedOrCutLayerIsNoPlainSuccess) {
         if (!line.isEmpty())
             EXPECT_TRUE(protocol.contains(line + "\n")) << protocol.toStdString();
         EXPECT_TRUE(protocol.endsWith(QString::fromUtf8("\n Преобразование завершено\n") + kRule + "\n"));
+    }
+}
+
+// The text of a layer read in a code page guessed (its code page file names none the
+// converter reads), or not in the code page named (Windows-1251 names under "UTF-8"),
+// was stored garbled or as '?': the run ends with the warning box and a protocol line
+// naming the layer and its code page file, as for a layer cut. A code page read is a
+// plain success, and so is any code page file when no attributes are imported. The
+// second layer of a run over two roads:
+TEST(ShapeRun, TextNotReadInItsCodePageIsNoPlainSuccess) {
+    struct Case {
+        const char* name;
+        const char* encoding;  // ogr2ogr's
+        const char* cpg;       // null: as ogr2ogr wrote it
+        bool withoutAttributes;
+        // The line behind the layer's path, given the code page file's path; none: a
+        // plain success.
+        std::function<QString(const QString& cpg)> tells;
+        const char* stored;  // the second road's semantics as the set holds it
+    };
+    const auto unknown = [](const char* name, const char* readIn) {
+        return [name, readIn](const QString& cpg) {
+            return QString::fromUtf8(": кодировка \"%1\" файла %2 неизвестна; текст прочитан в кодировке %3")
+                .arg(QString::fromUtf8(name), cpg, QString::fromLatin1(readIn));
+        };
+    };
+    const Case cases[] = {
+        {"KOI8-R as ogr2ogr writes it", "KOI8-R", nullptr, false, {}, "9:Арбат/"},
+        {"ISO 8859-5 as ArcGIS names it", "ISO-8859-5", "88595", false, {}, "9:Арбат/"},
+        {"a code page file naming none", "CP1251", "UTF-9", false, unknown("UTF-9", "Windows-1251"),
+         "9:Арбат/"},
+        {"an empty code page file", "CP1251", "", false, unknown("", "Windows-1251"), "9:Арбат/"},
+        {"a code page file naming none, no attributes imported", "CP1251", "UTF-9", true, {}, nullptr},
+        {"UTF-8 named over Windows-1251 text", "CP1251", "UTF-8", false,
+         [](const QString& cpg) {
+             return QString::fromUtf8(
+                        ": текст не в кодировке UTF-8 файла %1; знаков, которые в ней не читаются, "
+                        "заменено на \"?\": 13")
+                 .arg(cpg);
+         },
+         "9:\?\?\?\?\?/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportRun run;
+        const QString roads = run.Layer("roads", kRoads);
+        for (int i = 0; i < 2; ++i)
+            run.dialogs.layers.push_back({true, false, QString::fromUtf8("311200002: Дорога"), {9, 0}, ""});
+        const QString tracks = OgrLayer(run.data, "tracks", QString::fromUtf8(kRoads),
+                                        {"-lco", QString("ENCODING=") + c.encoding});
+        const QString cpg = run.data + "/tracks.cpg";
+        if (c.cpg != nullptr) WriteFile(cpg, c.cpg);
+        run.dialogs.input.path = run.Ini();
+        run.dialogs.input.withoutAttributes = c.withoutAttributes;
+        run.prompter.nameLists.push_back({roads, tracks});
+        run.AcceptOutput();
+        EXPECT_EQ(run.Menu(), 0);
+        EXPECT_EQ(run.OutObjects(), 5);
+        const QString line = c.tells ? QString::fromUtf8(" Слой ") + tracks + c.tells(cpg) : QString();
+        const QString made = QString::fromUtf8(
+            "\n Преобразование завершено Сформирована цифровая модель местности формата F20S  ");
+        EXPECT_EQ(run.prompter.Texts(Icon::Information), line.isEmpty() ? QStringList{made} : QStringList());
+        EXPECT_EQ(run.prompter.Texts(Icon::Warning),
+                  line.isEmpty() ? QStringList() : QStringList{made + "\n" + line});
+        const QString protocol = run.Protocol();
+        if (!line.isEmpty()) EXPECT_TRUE(protocol.contains(line + "\n")) << protocol.toStdString();
+        if (c.stored != nullptr) {
+            const QByteArray sem = ReadFile(run.data + "/out.h16");
+            EXPECT_TRUE(sem.contains(QByteArray::fromStdString(Cp1251(c.stored)))) << sem.toStdString();
+        }
+    }
+}
+
+// Records marked deleted in a layer's dBASE table are left out of the set, and their
+// shapes out of its extent: a road far away, or beyond any coordinates, deleted from a
+// layer of two roads gives the set of the two, in the sheet of the two, with the plain
+// success and a protocol line counting what was left out.
+TEST(ShapeRun, RecordsDeletedFromTheTableAreLeftOutOfTheSetAndItsSheet) {
+    const char* const twoRoads = kRoads;
+    const auto withThird = [](const char* coordinates) {
+        QString json = QString::fromUtf8(kRoads);
+        json.chop(2);  // "]}"
+        return json + QString::fromUtf8(R"(,
+{"type":"Feature","properties":{"NAME":"Дальняя","W":4},"geometry":{"type":"LineString","coordinates":)") +
+               coordinates + "}}]}";
+    };
+    // The sheet, scale and objects of the two roads alone.
+    ImportRun alone;
+    alone.dialogs.layers.push_back({true, false, QString::fromUtf8("311200002: Дорога"), {9, 0}, ""});
+    alone.dialogs.input.path = alone.Ini();
+    alone.prompter.nameLists.push_back({alone.Layer("roads", twoRoads)});
+    alone.AcceptOutput();
+    ASSERT_EQ(alone.Convert(), 0);
+    ASSERT_EQ(alone.OutObjects(), 3);
+    const QByteArray sheet(alone.conv->sheetName);
+    const int scale = alone.conv->mapScale;
+
+    struct Case {
+        const char* name;
+        const char* third;  // the third road's coordinates
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"far away, deleted", "[[38.4,55.9],[38.5,56.0]]", true},
+        {"beyond any coordinates, deleted", "[[1e35,55.9],[38.5,56.0]]", true},
+        {"far away, not deleted: the sheet widens", "[[38.4,55.9],[38.5,56.0]]", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportRun run;
+        run.dialogs.layers.push_back({true, false, QString::fromUtf8("311200002: Дорога"), {9, 0}, ""});
+        const QString roads = OgrLayer(run.data, "roads", withThird(c.third));
+        if (c.deleted) shapetest::MarkDeleted(run.data + "/roads.dbf", {2});
+        run.dialogs.input.path = run.Ini();
+        run.prompter.nameLists.push_back({roads});
+        run.AcceptOutput();
+        ASSERT_EQ(run.Convert(), 0);
+        const QString made = QString::fromUtf8(
+            "\n Преобразование завершено Сформирована цифровая модель местности формата F20S  ");
+        EXPECT_EQ(run.prompter.Texts(Icon::Information), QStringList{made});
+        EXPECT_EQ(run.prompter.Texts(Icon::Warning), QStringList());
+        EXPECT_EQ(run.prompter.Texts(Icon::Critical), QStringList());
+        const QByteArray sem = ReadFile(run.data + "/out.h16");
+        EXPECT_EQ(sem.contains(QByteArray::fromStdString(Cp1251("9:Дальняя/"))), !c.deleted);
+        EXPECT_EQ(run.OutObjects(), c.deleted ? 3 : 4);
+        EXPECT_EQ(QByteArray(run.conv->sheetName) == sheet && run.conv->mapScale == scale, c.deleted)
+            << run.conv->sheetName << " 1:" << run.conv->mapScale;
+        const QString deletedLine =
+            QString::fromUtf8(" Слой ") + roads +
+            QString::fromUtf8(": записей, помеченных в файле dBASE как удаленные, пропущено: 1\n");
+        EXPECT_EQ(run.Protocol().contains(deletedLine), c.deleted) << run.Protocol().toStdString();
     }
 }
 
