@@ -141,7 +141,11 @@ Brevane::~Brevane() {
     if (mdiArea) qDeleteAll(mdiArea->subWindowList());
     // A load still reading with the store must end before the store goes; one that
     // does not end within the bound keeps the store alive rather than read freed memory.
-    const bool loadEnded = StopLoadThread(kLoadStopWaitMs);
+    const bool loadEnded = StopLoadThread(loadStopWaitForTest_ >= 0 ? loadStopWaitForTest_ : kLoadStopWaitMs);
+    {
+        std::lock_guard<std::mutex> held(loadGate->lock);
+        loadGate->open = false;
+    }
     if (loadEnded) {
         // Its map, never taken, goes before the store it was read with.
         delete loadThread;
@@ -719,13 +723,17 @@ void Brevane::StartMapLoad(const QString& fileName, const QStringList& matrixNam
     // Called on the load's worker threads: the count is written first, then the signal
     // reaches updateProgBar queued.
     loadProgress = 0;
-    host.Progress = [this](int value) {
+    host.Progress = [this, gate = loadGate](int value) {
+        std::lock_guard<std::mutex> held(gate->lock);
+        if (!gate->open) return;
         loadProgress = value;
         emit ChangeValue(value);
     };
     // The loader's message reaches the GUI thread before the load's end does: an ordinary
     // load shows it with the failure, in one box; a restore shows it at once.
-    host.Critical = [this, restore](const QString& title, const QString& text) {
+    host.Critical = [this, restore, gate = loadGate](const QString& title, const QString& text) {
+        std::lock_guard<std::mutex> held(gate->lock);
+        if (!gate->open) return;
         QMetaObject::invokeMethod(
             this,
             [this, title, text, restore] {

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "app/brevaneclass.h"
 #include "mapwindow/mapmodes.h"
@@ -149,6 +150,14 @@ public:
     // Sheets read so far by the running load: written by the loader's worker threads,
     // reset when a load starts and when its map is shown.
     std::atomic<int> loadProgress{0};
+    // The load's callbacks reach this window only while the gate is open: a load that
+    // does not stop when the window goes reads on past it, and must find no window.
+    struct LoadGate {
+        std::mutex lock;
+        bool open = true;
+    };
+    std::shared_ptr<LoadGate> loadGate = std::make_shared<LoadGate>();
+    static inline int loadStopWaitForTest_ = -1;
     QTimer autoSaveTimer;
     QToolButton* objsOperationsButton = nullptr;
     QToolButton* objOperationsButton = nullptr;
@@ -205,6 +214,8 @@ public:
 
     // How long closing waits for a running map load before it gives up on it.
     static constexpr int kLoadStopWaitMs = 30000;
+    // Another bound for the tests (negative: kLoadStopWaitMs again).
+    static void SetLoadStopWaitForTest(int ms) { loadStopWaitForTest_ = ms; }
 
 signals:
     void ChangeValue(int value);

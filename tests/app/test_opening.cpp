@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QStandardItemModel>
 #include <QStatusBar>
@@ -29,6 +30,7 @@
 #include <memory>
 
 #include "app/brevane.h"
+#include "demoworld.h"
 #include "documents/textchild.h"
 #include "fixtures/classifierfixture.h"
 #include "fixtures/f20sfixture.h"
@@ -148,6 +150,7 @@ struct MainWindow {
         w->show();
     }
     ~MainWindow() {
+        if (!w) return;
         w->mdiArea->closeAllSubWindows();
         w.reset();
     }
@@ -489,6 +492,30 @@ TEST(OpenMaps, LoaderWritesTheProgressCount) {
     ASSERT_NE(m.Load(TheFiles().rag), nullptr);
     EXPECT_EQ(seen, 3);
     EXPECT_EQ(m.w->loadProgress, 0);
+}
+
+// The program closed while the demo region is still being read, its first sheet read and
+// the others under way, the load not stopping within the wait: the load reads on and
+// tells its progress to no window (under the checked build a write into the closed
+// window ends the program).
+TEST(OpenMaps, ALoadLeftRunningAsTheWindowGoesTellsNoWindow) {
+    apptest::DemoWorld demo("loadleft");
+    auto w = demo.StartWindow();
+    ASSERT_TRUE(w);
+    w->StartMapLoad(demo.Region(), {}, false, false);
+    QPointer<MyThreadLoadW> thread = w->loadThread;
+    ASSERT_TRUE(thread);
+    ASSERT_TRUE(WaitFor([&] { return w->loadProgress >= 1 || thread->isFinished(); }));
+    TResFStore* store = w->resourceStore;
+    Brevane::SetLoadStopWaitForTest(0);
+    w.reset();
+    Brevane::SetLoadStopWaitForTest(-1);
+    // A load that had ended went with the window, store and all.
+    if (!thread) return;
+    EXPECT_TRUE(thread->wait(60000));
+    // What the closed window left to the process's end.
+    delete thread.data();
+    delete store;
 }
 
 TEST(StatusBar, LeftPressOnTheScaleFieldOpensTheScaleChooser) {
