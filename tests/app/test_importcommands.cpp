@@ -280,63 +280,64 @@ TEST(ImportCommands, SxfSheetCutOnARecordBoundaryEndsWithAWarning) {
     EXPECT_TRUE(QFile::exists(maps + "/K37007.s06"));
 }
 
-// Layers as ogr2ogr writes them in UTF-8 and in DOS 866 (each with its code page file):
-// "Импорт из Shape..." stores their names in the set's Windows-1251, so that
-// "Поиск по наименованию..." on the set opened finds "Дорога" and "Лес".
-TEST(ImportCommands, ShapeNamesInUtf8And866AreFoundByName) {
-    MovedInstallation m;
-    ASSERT_NE(m.w, nullptr);
-    const QString folder = m.base + "/maps/shape";
-    QDir().mkpath(folder);
-    // Predefined layers: the field F_9 is the name (item 9); no settings file is asked.
-    WriteBytes(m.base + "/SHP/NAME_SLOI.TXT",
-               QString::fromUtf8("road=61100000/Дорога*\nforest=71100000/Лес*\n").toUtf8());
-    const QString road = shapetest::OgrLayer(
-        folder, "road",
-        QString::fromUtf8(R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":)"
-                          R"({"F_9":"Дорога"},"geometry":{"type":"LineString","coordinates":)"
-                          R"([[32.10,54.80],[32.30,54.85]]}}]})"),
-        {"-lco", "ENCODING=UTF-8"});
-    const QString forest = shapetest::OgrLayer(
-        folder, "forest",
-        QString::fromUtf8(R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":)"
-                          R"({"F_9":"Лес"},"geometry":{"type":"Polygon","coordinates":)"
-                          R"([[[32.20,54.90],[32.30,54.90],[32.30,55.00],[32.20,55.00],[32.20,54.90]]]}}]})"),
-        {"-lco", "ENCODING=CP866"});
-    const QString out = m.base + "/maps/shape.s16";
-    // Every box of the test is answered and kept: the import's end, and any the search shows.
-    ModalAnswers answers;
-    {
-        apptest::FileDialogAnswers files({road + "\n" + forest, out});
-        ChooseFromMenu(*m.w, QString::fromUtf8("Файл"), QString::fromUtf8("Импорт из Shape..."));
-        EXPECT_EQ(answers.Texts(QMessageBox::Warning), QStringList());
-        EXPECT_EQ(answers.Texts(QMessageBox::Information).size(), 1);
-    }
-    const QByteArray sem = ReadBytes(m.base + "/maps/shape.h16");
-    EXPECT_TRUE(sem.contains(QByteArray::fromStdString(Cp1251("9:Дорога/")))) << sem.toHex(' ').toStdString();
-    EXPECT_TRUE(sem.contains(QByteArray::fromStdString(Cp1251("9:Лес/")))) << sem.toHex(' ').toStdString();
+// Layers as ogr2ogr writes them in a code page each, with its code page file (the one
+// ArcGIS writes, "88595", in place of ogr2ogr's where given): "Импорт из Shape..." stores
+// their names in the set's Windows-1251 and ends in the plain success, so that "Поиск по
+// наименованию..." on the set opened finds "Дорога" and "Лес".
+TEST(ImportCommands, ShapeNamesInTheirCodePagesAreFoundByName) {
+    const struct {
+        const char* road;    // ogr2ogr's encoding of each layer
+        const char* forest;
+        const char* forestCpg;  // null: as ogr2ogr wrote it
+    } rows[] = {
+        {"UTF-8", "CP866", nullptr},
+        {"KOI8-R", "ISO-8859-5", "88595"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.road) + " " + row.forest);
+        MovedInstallation m;
+        ASSERT_NE(m.w, nullptr);
+        const QString folder = m.base + "/maps/shape";
+        QDir().mkpath(folder);
+        // Predefined layers: the field F_9 is the name (item 9); no settings file is asked.
+        WriteBytes(m.base + "/SHP/NAME_SLOI.TXT",
+                   QString::fromUtf8("road=61100000/Дорога*\nforest=71100000/Лес*\n").toUtf8());
+        const QString road = shapetest::OgrLayer(
+            folder, "road",
+            QString::fromUtf8(R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":)"
+                              R"({"F_9":"Дорога"},"geometry":{"type":"LineString","coordinates":)"
+                              R"([[32.10,54.80],[32.30,54.85]]}}]})"),
+            {"-lco", QString("ENCODING=") + row.road});
+        const QString forest = shapetest::OgrLayer(
+            folder, "forest",
+            QString::fromUtf8(R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":)"
+                              R"({"F_9":"Лес"},"geometry":{"type":"Polygon","coordinates":)"
+                              R"([[[32.20,54.90],[32.30,54.90],[32.30,55.00],[32.20,55.00],[32.20,54.90]]]}}]})"),
+            {"-lco", QString("ENCODING=") + row.forest});
+        if (row.forestCpg) WriteBytes(folder + "/forest.cpg", row.forestCpg);
+        const QString out = m.base + "/maps/shape.s16";
+        // Every box of the test is answered and kept: the import's end, and any the search
+        // shows.
+        ModalAnswers answers;
+        {
+            apptest::FileDialogAnswers files({road + "\n" + forest, out});
+            ChooseFromMenu(*m.w, QString::fromUtf8("Файл"), QString::fromUtf8("Импорт из Shape..."));
+            EXPECT_EQ(answers.Texts(QMessageBox::Warning), QStringList());
+            EXPECT_EQ(answers.Texts(QMessageBox::Information).size(), 1);
+        }
+        const QByteArray sem = ReadBytes(m.base + "/maps/shape.h16");
+        for (const char* stored : {"9:Дорога/", "9:Лес/"})
+            EXPECT_TRUE(sem.contains(QByteArray::fromStdString(Cp1251(stored)))) << sem.toHex(' ').toStdString();
 
-    // "Открыть карту..." on the set's passport, then the search by name typed and started
-    // with the mouse.
-    MapChild* child = OpenSet(*m.w, m.base + "/maps/shape.p16");
-    ASSERT_NE(child, nullptr);
-    for (const char* name : {"Дорога", "Лес"}) {
-        SCOPED_TRACE(name);
-        if (child->searchNameDialog == nullptr || !child->searchNameDialog->isVisible())
-            ASSERT_TRUE(apptest::ChooseFromMenu(m.w->ui.menuBar, m.w->ui.findNameAct));
-        QSearchNameDialog* dialog = child->searchNameDialog;
-        ASSERT_NE(dialog, nullptr);
-        ASSERT_TRUE(apptest::SpinUntil([&] { return dialog->isVisible(); }, 10000));
-        testtyping::TypeOver(dialog->lineEditName, QString::fromUtf8(name));
-        // The results window keeps the finds of every search: this one's come last.
-        const int before = child->searchResult ? int(child->searchResult->model->Rows().size()) : 0;
-        QTest::mouseClick(dialog->pushButtonOK, Qt::LeftButton, {}, dialog->pushButtonOK->rect().center());
-        ASSERT_NE(child->searchResult, nullptr);
-        QStringList found;
-        for (const auto& row : child->searchResult->model->Rows().mid(before)) found << row.name;
-        EXPECT_EQ(found, QStringList{QString::fromUtf8(name)});
+        // "Открыть карту..." on the set's passport, then the search by name typed and
+        // started with the mouse.
+        MapChild* child = OpenSet(*m.w, m.base + "/maps/shape.p16");
+        ASSERT_NE(child, nullptr);
+        for (const char* name : {"Дорога", "Лес"})
+            EXPECT_EQ(FindByName(*m.w, child, QString::fromUtf8(name)), QStringList{QString::fromUtf8(name)})
+                << name;
+        EXPECT_EQ(answers.boxes.size(), 1u) << "the import's end box only";
     }
-    EXPECT_EQ(answers.boxes.size(), 1u) << "the import's end box only";
 }
 
 // One of three layers cut behind its 100-byte header while the header announces its
@@ -465,45 +466,6 @@ TEST(ImportCommands, PredefinedRoadLayerIsDrawnAsItsClassWhateverCameBefore) {
     }
 }
 
-// Layers as ogr2ogr writes them in KOI8-R and in ISO 8859-5, the second with its code
-// page file as ArcGIS names it ("88595"): "Импорт из Shape..." reads their names in
-// their code pages and ends in the plain success, and "Поиск по наименованию..." on the
-// set opened finds "Дорога" and "Лес".
-TEST(ImportCommands, ShapeNamesInKoi8AndIso8859AreFoundByName) {
-    MovedInstallation m;
-    ASSERT_NE(m.w, nullptr);
-    const QString folder = m.base + "/maps/shape";
-    QDir().mkpath(folder);
-    WriteBytes(m.base + "/SHP/NAME_SLOI.TXT",
-               QString::fromUtf8("road=61100000/Дорога*\nforest=71100000/Лес*\n").toUtf8());
-    const QString road = shapetest::OgrLayer(
-        folder, "road",
-        QString::fromUtf8(R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":)"
-                          R"({"F_9":"Дорога"},"geometry":{"type":"LineString","coordinates":)"
-                          R"([[32.10,54.80],[32.30,54.85]]}}]})"),
-        {"-lco", "ENCODING=KOI8-R"});
-    const QString forest = shapetest::OgrLayer(
-        folder, "forest",
-        QString::fromUtf8(R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":)"
-                          R"({"F_9":"Лес"},"geometry":{"type":"Polygon","coordinates":)"
-                          R"([[[32.20,54.90],[32.30,54.90],[32.30,55.00],[32.20,55.00],[32.20,54.90]]]}}]})"),
-        {"-lco", "ENCODING=ISO-8859-5"});
-    WriteBytes(folder + "/forest.cpg", "88595");
-    const QString out = m.base + "/maps/shape.s16";
-    ModalAnswers answers;
-    {
-        apptest::FileDialogAnswers files({road + "\n" + forest, out});
-        ChooseFromMenu(*m.w, QString::fromUtf8("Файл"), QString::fromUtf8("Импорт из Shape..."));
-        EXPECT_EQ(answers.Texts(QMessageBox::Warning), QStringList());
-        EXPECT_EQ(answers.Texts(QMessageBox::Information).size(), 1);
-    }
-    MapChild* child = OpenSet(*m.w, m.base + "/maps/shape.p16");
-    ASSERT_NE(child, nullptr);
-    for (const char* name : {"Дорога", "Лес"})
-        EXPECT_EQ(FindByName(*m.w, child, QString::fromUtf8(name)), QStringList{QString::fromUtf8(name)})
-            << name;
-    EXPECT_EQ(answers.boxes.size(), 1u) << "the import's end box only";
-}
 
 // A layer whose code page file names no code page ("UTF-9") and one whose code page
 // file says UTF-8 over Windows-1251 names: "Импорт из Shape..." makes the set and ends
