@@ -22,8 +22,10 @@ void TakeView(TParamReg& param, const TPasportReg0& record) {
 
 TReg::TReg(FILE* rag, TResFStore* store, const std::string& path) : TReg() {
     Passport = new TPasportReg0;
-    if (!Passport->Read(rag)) {
-        Result = kErrReadFile;
+    // A file that is no region passport gives no region: its bytes read as a record
+    // would give a rectangle and sheets of nonsense.
+    if (const int read = Passport->ReadRegion(rag); read != 1) {
+        Result = read;
         delete Passport;
         Passport = nullptr;
         return;
