@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "model/cobjcontainer.h"
 #include "model/tmapstyle.h"
@@ -52,3 +53,11 @@ public:
     int HeldSheets = 0;
 };
 
+// The file names of the whole sheet records the region passport at `ragPath` holds now,
+// in record order, as the records keep them. Empty for a file that is gone, cannot be
+// read or is no region passport.
+std::vector<std::string> PassportSheetNames(const std::string& ragPath);
+
+// The file name of the sheet record a region's sheet was made from (empty for a node
+// without one): what PassportSheetNames gives for it while the passport holds it.
+std::string SheetRecordName(const TObj* sheet);

@@ -69,3 +69,28 @@ void TReg::ApplyPasport() {
     TakeView(Param, *Passport);
     ExtendBounds(Param.Extent, true);
 }
+
+std::vector<std::string> PassportSheetNames(const std::string& ragPath) {
+    std::vector<std::string> names;
+    FILE* rag = std::fopen(ragPath.c_str(), "rb");
+    if (rag == nullptr) return names;
+    TPasportReg0 region;
+    if (region.ReadRegion(rag) == 1) {
+        const long size = FileSizeOf(rag);
+        const long first = TPasportReg1::OffsetOf(1);
+        const int64_t held = size > first ? (int64_t(size) - first) / TPasportReg1::kSize : 0;
+        const int count = int(std::min<int64_t>(std::max(region.SheetCount, 0), held));
+        for (int i = 1; i <= count; ++i) {
+            TPasportReg1 record;
+            if (!record.Read(rag, i)) break;
+            names.push_back(record.GetFileName());
+        }
+    }
+    std::fclose(rag);
+    return names;
+}
+
+std::string SheetRecordName(const TObj* sheet) {
+    const auto* map = dynamic_cast<const TMap*>(sheet);
+    return map && map->Passport ? map->Passport->GetFileName() : std::string();
+}

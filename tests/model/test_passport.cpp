@@ -300,7 +300,10 @@ TEST(RegionPassport, AFileThatIsNoRegionPassportGivesNoRegion) {
         EXPECT_EQ(reg->Result, c.result);
         EXPECT_EQ(reg->Passport != nullptr, c.result == 1);
         EXPECT_EQ(reg->Size(), int(c.names.size()));
+        EXPECT_EQ(PassportSheetNames(r.rag), c.names);
+        for (int i = 0; i < reg->Size(); ++i) EXPECT_EQ(SheetRecordName(reg->At(i)), c.names[std::size_t(i)]);
     }
+    EXPECT_EQ(PassportSheetNames(r.dir.Path() + "/none.rag"), std::vector<std::string>());
 }
 
 // The passport the region-passport fuzz target found: it claims 65535 sheets and holds
