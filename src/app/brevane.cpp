@@ -234,7 +234,13 @@ QString Brevane::GetRememberedFileName(const QString& settingsFile, const QStrin
 }
 
 void Brevane::createActions() {
-    connect(ui.exitAct, &QAction::triggered, qApp, &QApplication::closeAllWindows);
+    // "Выход" closes the main window first, which saves the workspace with every panel
+    // as the user left it, and then the other windows. A floating panel is a window of
+    // its own: closed among all windows in the application's order, it could be closed
+    // (hidden, its check mark taken off) before the save, and not come back.
+    connect(ui.exitAct, &QAction::triggered, this, [this] {
+        if (close()) QApplication::closeAllWindows();
+    });
     connect(ui.closeAllAct, &QAction::triggered, this, [this] { CloseAllSubWindows(); });
     connect(ui.closeAct, &QAction::triggered, mdiArea, &QMdiArea::closeActiveSubWindow);
     connect(ui.tileAct, &QAction::triggered, mdiArea, &QMdiArea::tileSubWindows);
