@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -237,7 +238,13 @@ QString Brevane::GetRememberedFileName(const QString& settingsFile, const QStrin
 }
 
 void Brevane::createActions() {
-    connect(ui.exitAct, &QAction::triggered, qApp, &QApplication::closeAllWindows);
+    // "Выход" closes the main window first, which saves the workspace with every panel
+    // as the user left it, and then the other windows. A floating panel is a window of
+    // its own: closed among all windows in the application's order, it could be closed
+    // (hidden, its check mark taken off) before the save, and not come back.
+    connect(ui.exitAct, &QAction::triggered, this, [this] {
+        if (close()) QApplication::closeAllWindows();
+    });
     connect(ui.closeAllAct, &QAction::triggered, this, [this] { CloseAllSubWindows(); });
     connect(ui.closeAct, &QAction::triggered, mdiArea, &QMdiArea::closeActiveSubWindow);
     connect(ui.tileAct, &QAction::triggered, mdiArea, &QMdiArea::tileSubWindows);
@@ -634,6 +641,11 @@ MapChild* Brevane::OpenLoadedMap(const QString& fileName, const QStringList& mat
         progressBar->hide();
         return nullptr;
     }
+    // A map that cannot be shown leaves the windows as they were: the new window comes
+    // maximised and in front, which takes the others out of their state.
+    const QPointer<QMdiSubWindow> front = mdiArea->activeSubWindow();
+    QVector<std::pair<QPointer<QMdiSubWindow>, Qt::WindowStates>> states;
+    for (QMdiSubWindow* sub : mdiArea->subWindowList()) states.append({sub, sub->windowState()});
     MapChild* child = CreateMapChild();
     progressBar->setFormat(tr("Отображение... %p%"));
     const int rc = child->LoadMap(fileName, map, progressBar, QString(), QString(), true, 0);
@@ -645,6 +657,9 @@ MapChild* Brevane::OpenLoadedMap(const QString& fileName, const QStringList& mat
             mdiArea->removeSubWindow(sub);
             sub->deleteLater();
         }
+        if (front) mdiArea->setActiveSubWindow(front);
+        for (const auto& [sub, state] : states)
+            if (sub) sub->setWindowState(state);
         progressBar->hide();
         updateStatusBar(GetErrorText(rc), 0);
         Prompter()->Message(TUserPrompter::Icon::Critical, tr("ТЕРВАН"),
@@ -699,9 +714,15 @@ void Brevane::StartMapLoad(const QString& fileName, const QStringList& matrixNam
         std::fclose(rag);
         region->PassportFile = nullptr;
         if (!region->Passport) {
+            const bool notRegion = region->Result == kErrNotRegion;
             delete region;
             QApplication::restoreOverrideCursor();
-            Warn(this, tr("%1 Ошибка чтения файла паспорта района").arg(fileName));
+            // A file that is no region passport is told so, as a file opened as a sheet
+            // that is no passport is; no window is made for it.
+            if (notRegion)
+                ReportFailedLoad(fileName, kErrNotRegion);
+            else
+                Warn(this, tr("%1 Ошибка чтения файла паспорта района").arg(fileName));
             return;
         }
         count = region->Size();

@@ -472,6 +472,10 @@ private:
     void AddRestoredMap(MapChild* window, const QString& fileName, TObj* map);
     // A saved raster window, reopened from its image alone.
     void RestoreRastrWindow(const QString& fileName);
+    // The regions of the passport `passport` shown in any map window lose the sheets the
+    // passport no longer holds, and their windows are drawn again: what they show is
+    // what the files hold, and so is the picture a save keeps of them.
+    void DropSheetsLeftOutOf(const QString& passport);
     void RestoreDocument(const QString& fileName);
     void FinishRestore();
     std::shared_ptr<WorkspaceState> workspaceState;

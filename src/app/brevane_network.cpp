@@ -11,14 +11,20 @@
 #include "mapwindow/qadminmaps.h"
 #include "network/networkmodule.h"
 
-// The buffer-zone command: checked, task 1 and the window's operational map; unchecked,
-// no task.
+// The buffer-zone command: checked, the window's operational map and task 1; unchecked,
+// no task. A command whose operational map is refused (told by the window) is not
+// armed: the window keeps the task and tool it had, without the prompt to pick objects,
+// and the check marks show that task again.
 void Brevane::loadZone() {
     MapChild* child = activeMapChild();
     if (!child) return;
     if (ui.zoneAct->isChecked()) {
+        if (!child->load_Zone(userDir)) {
+            ui.zoneAct->setChecked(false);
+            updateTaskAction(int(child->modeFunTask));
+            return;
+        }
         child->setTaskMode(ModeFunTask::LoadZone);
-        child->load_Zone(userDir);
     } else {
         child->setTaskMode(ModeFunTask::NoTask);
     }

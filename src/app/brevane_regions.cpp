@@ -6,9 +6,20 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <set>
+#include <string>
+#include <vector>
 
 #include "app/brevane.h"
 #include "app/tellingprompter.h"
+#include "inspect/dialoglayer.h"
+#include "mapwindow/mapchild.h"
+#include "mapwindow/qadminmaps.h"
+#include "model/pathtext.h"
+#include "model/treg.h"
 #include "regions/tcreatpasportreg.h"
 #include "regions/ui/tdialogmeridianinput.h"
 #include "regions/ui/tdialognamelistinput.h"
@@ -91,6 +102,40 @@ void Brevane::deleteZapReg() {
     TCreatPasportReg worker(settingsPath, &said, nullptr, &names);
     const int result = worker.DeleteZapReg();
     worker.ShowResult(result);
+    if (result == 1 && !said.lastOpened.isEmpty() && !(StampOf(said.lastOpened) == said.before))
+        DropSheetsLeftOutOf(said.lastOpened);
     TellPassportChange(this, said, result, tr("Листы удалены из паспорта района"),
                        tr("Удалены все листы, паспорт района удален"));
+}
+
+void Brevane::DropSheetsLeftOutOf(const QString& passport) {
+    const QString changed = QFileInfo(passport).absoluteFilePath();
+    const std::vector<std::string> heldNames = PassportSheetNames(QFile::encodeName(changed).toStdString());
+    const std::set<std::string> held(heldNames.begin(), heldNames.end());
+    for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
+        auto* child = qobject_cast<MapChild*>(sub->widget());
+        if (!child) continue;
+        for (int i = 0; i < child->adminMaps->Count(); ++i) {
+            auto* region = dynamic_cast<TReg*>(child->adminMaps->GetMap(i));
+            if (!region || QFileInfo(PathText(region->GetFileName())).absoluteFilePath() != changed) continue;
+            QVector<TObj*> gone;
+            for (int k = 0; k < region->Size(); ++k)
+                if (TObj* sheet = region->At(k); sheet && held.count(SheetRecordName(sheet)) == 0) gone.append(sheet);
+            if (gone.isEmpty()) continue;
+            // Whatever the docks and the windows hold of the sheets goes while they
+            // are still in the region.
+            for (TObj* sheet : gone)
+                if (layerDialog) layerDialog->RemoveMapEntries(sheet);
+            DropPlaneEntries(gone);
+            // The region keeps its bounds, so that the view and the overview stay where
+            // they are; only what is drawn in them changes.
+            const TRectD bounds = region->Bounds;
+            for (TObj* sheet : gone) region->Remove(region->IndexOf(sheet), true);
+            region->Bounds = bounds;
+            child->RefreshMap();
+            child->RefreshNavImage(region);
+        }
+    }
+    UpdateNavigator();
+    updateTask();
 }

@@ -444,9 +444,10 @@ public:
     // builds a further operational map from the active map, which then becomes the
     // active one in place of a region; load_Zone builds it for the buffer-zone command
     // (its argument is not used). A failure is told with "Не выполнено,не создана
-    // виртуальная карта".
+    // виртуальная карта"; load_Zone then answers false (true when it was made, or with
+    // no active map to make it from).
     void createNetworkUserMap();
-    void load_Zone(QString pachfile);
+    bool load_Zone(QString pachfile);
 
 public:
     // Objects outside the drawing modes (the editing library implements these; they

@@ -53,13 +53,14 @@ constexpr ErrorText kTexts[] = {
     {-66, QT_TRANSLATE_NOOP("QObject", "Объект в группе - функция не поддерживается")},
     {-67, QT_TRANSLATE_NOOP("QObject", "Файлы карты доступны только для чтения, изменение карты невозможно")},
     {-68, QT_TRANSLATE_NOOP("QObject", "Файл не является паспортом листа карты")},
+    {-69, QT_TRANSLATE_NOOP("QObject", "Файл не является паспортом района")},
 };
 
 }  // namespace
 
 QString GetErrorText(int code) {
     const char* text = "";
-    if (code >= -68 && code <= -1) {
+    if (code >= -69 && code <= -1) {
         for (const auto& e : kTexts) {
             if (e.code == code) {
                 text = e.text;

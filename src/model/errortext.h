@@ -53,6 +53,9 @@ enum TErrorCode : int {
     // The file opened as a map sheet is none: its set does not open and the file itself
     // holds no passport record.
     kErrNotSheet = -68,
+    // The file opened as a region passport is none: it is shorter than the region
+    // record, or that record lacks what every passport writer puts there.
+    kErrNotRegion = -69,
 };
 
 // The translated text of a code (context "QObject"), empty for any code without one.

@@ -1,7 +1,9 @@
 #include "model/tpasportreg0.h"
 
 #include "model/bytecodec.h"
+#include "model/errortext.h"
 #include "model/f20sfiles.h"
+#include "model/tpasportreg1.h"
 
 TPasportReg0::TPasportReg0() {
     FillFixed(Date, '\0');
@@ -77,6 +79,20 @@ bool TPasportReg0::Read(FILE* rag) {
     if (!ReadFileAt(rag, 0, buf, kSize)) return false;
     FromBytes(buf);
     return true;
+}
+
+int TPasportReg0::ReadRegion(FILE* rag) {
+    if (Read(rag)) return IsRegionRecord() ? 1 : kErrNotRegion;
+    const long size = FileSizeOf(rag);
+    if (size < 0 || size >= kSize) return kErrReadFile;  // the bytes are there: the read failed
+    unsigned char head[16];
+    const bool sizes = size >= long(sizeof head) && ReadFileAt(rag, 0, head, sizeof head) &&
+                       bytecodec::GetI32(head + 4) == kSize && bytecodec::GetI32(head + 12) == TPasportReg1::kSize;
+    return sizes ? kErrReadFile : kErrNotRegion;
+}
+
+bool TPasportReg0::IsRegionRecord() const {
+    return RecordSize == kSize && SheetRecordSize == TPasportReg1::kSize;
 }
 
 bool TPasportReg0::Write(FILE* rag) const {

@@ -26,6 +26,16 @@ public:
     // The 296 bytes at offset 0, flushed; true when written.
     bool Write(FILE* rag) const;
 
+    // Whether the record is a region record at all: it holds the sizes of the region and
+    // sheet records that every passport writer puts at 4 and 12. Any other file read as
+    // a passport (a sheet's passport, a text, random bytes) fails it.
+    bool IsRegionRecord() const;
+    // Read, and what the file is: 1 a region passport (the record read); kErrNotRegion a
+    // file that is none (its record is no region record, or it is shorter than the
+    // record without beginning with the record sizes, as a sheet's passport is);
+    // kErrReadFile a passport cut inside its region record, or a read that failed.
+    int ReadRegion(FILE* rag);
+
     // The decoded codes as the region takes them.
     int GetCoordSystem() const { return CoordSystemOfChar(CoordSystem); }
     int GetEllipsoid() const { return CodeOfTwo(Ellipsoid.data()); }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "model/cobjcontainer.h"
 #include "model/tmapstyle.h"
@@ -16,8 +17,9 @@ class TReg : public CObjContainer {
 public:
     TReg();
     // Reads the region record and the sheet records of an open .rag file (passport code).
-    // A passport whose region record cannot be read leaves the region empty without a
-    // passport, its Result the code of the failure. Of a sheet count above the records
+    // A passport whose region record cannot be read, or whose record is no region
+    // record (TPasportReg0::IsRegionRecord), leaves the region empty without a passport,
+    // its Result the code of the failure (kErrReadFile, kErrNotRegion). Of a sheet count above the records
     // the file holds whole, only the sheets of those records are made.
     TReg(FILE* rag, TResFStore* store, const std::string& path);
     // Regions are never copied: the sheets point into their region.
@@ -41,7 +43,8 @@ public:
     TParamReg Param;
     FILE* PassportFile = nullptr;      // only while the region is built; never closed here
     std::string FileName;
-    // 1, or the negative code of why the passport was refused (kErrReadFile).
+    // 1, or the negative code of why the passport was refused (kErrReadFile,
+    // kErrNotRegion).
     int Result = 1;
     // The sheet count of the region record (0 for a negative one). Sheets beyond the
     // records the file holds are counted here but are not in the region.
@@ -49,3 +52,12 @@ public:
     // The sheets whose records the passport holds whole: the sheets made from it.
     int HeldSheets = 0;
 };
+
+// The file names of the whole sheet records the region passport at `ragPath` holds now,
+// in record order, as the records keep them. Empty for a file that is gone, cannot be
+// read or is no region passport.
+std::vector<std::string> PassportSheetNames(const std::string& ragPath);
+
+// The file name of the sheet record a region's sheet was made from (empty for a node
+// without one): what PassportSheetNames gives for it while the passport holds it.
+std::string SheetRecordName(const TObj* sheet);

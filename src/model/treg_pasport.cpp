@@ -22,8 +22,10 @@ void TakeView(TParamReg& param, const TPasportReg0& record) {
 
 TReg::TReg(FILE* rag, TResFStore* store, const std::string& path) : TReg() {
     Passport = new TPasportReg0;
-    if (!Passport->Read(rag)) {
-        Result = kErrReadFile;
+    // A file that is no region passport gives no region: its bytes read as a record
+    // would give a rectangle and sheets of nonsense.
+    if (const int read = Passport->ReadRegion(rag); read != 1) {
+        Result = read;
         delete Passport;
         Passport = nullptr;
         return;
@@ -66,4 +68,29 @@ void TReg::ApplyPasport() {
     if (Passport == nullptr) return;
     TakeView(Param, *Passport);
     ExtendBounds(Param.Extent, true);
+}
+
+std::vector<std::string> PassportSheetNames(const std::string& ragPath) {
+    std::vector<std::string> names;
+    FILE* rag = std::fopen(ragPath.c_str(), "rb");
+    if (rag == nullptr) return names;
+    TPasportReg0 region;
+    if (region.ReadRegion(rag) == 1) {
+        const long size = FileSizeOf(rag);
+        const long first = TPasportReg1::OffsetOf(1);
+        const int64_t held = size > first ? (int64_t(size) - first) / TPasportReg1::kSize : 0;
+        const int count = int(std::min<int64_t>(std::max(region.SheetCount, 0), held));
+        for (int i = 1; i <= count; ++i) {
+            TPasportReg1 record;
+            if (!record.Read(rag, i)) break;
+            names.push_back(record.GetFileName());
+        }
+    }
+    std::fclose(rag);
+    return names;
+}
+
+std::string SheetRecordName(const TObj* sheet) {
+    const auto* map = dynamic_cast<const TMap*>(sheet);
+    return map && map->Passport ? map->Passport->GetFileName() : std::string();
 }

@@ -58,13 +58,13 @@ public:
 
     // Attaches sheets of the passport's folder that it does not hold yet. 1 done (also
     // when nothing was chosen); -1 no passport chosen; -38 the passport or the new one
-    // does not open; -2 its region record cannot be read; -3 the new passport cannot be
-    // written.
+    // does not open; -2 its region record cannot be read; -69 the file chosen is no
+    // region passport (it is left as it is); -3 the new passport cannot be written.
     int AddZapReg();
     // Removes chosen sheets. Removing every sheet deletes the passport. 1 done (also when
     // nothing was chosen); -1 no passport chosen; -38 the passport or the new one does
-    // not open; -2 a record cannot be read; -3 the new passport cannot be written or put
-    // in place.
+    // not open; -2 a record cannot be read; -69 the file chosen is no region passport (it
+    // is left as it is); -3 the new passport cannot be written or put in place.
     int DeleteZapReg();
     // Shows a critical box with the text of a failed operation's result, and the passport
     // it concerns with the system's reason when a passport could not be opened or

@@ -134,7 +134,11 @@ int TCreatPasportReg::AddZapReg() {
         NoteFailure(passport, SystemReason());
         return finish(kErrOpenPassport);
     }
-    if (!PasportReg->Read(FileReg)) return finish(kErrReadFile);
+    // A file that is no region passport is neither extended nor replaced.
+    if (const int read = PasportReg->ReadRegion(FileReg); read != 1) {
+        if (read == kErrNotRegion) NoteFailure(passport, QString());
+        return finish(read);
+    }
     const int heldCount = PasportReg->SheetCount;
     CountMaps = heldCount;
     SetCodesFromRegion();
@@ -219,7 +223,10 @@ int TCreatPasportReg::DeleteZapReg() {
         NoteFailure(passport, SystemReason());
         return finish(kErrOpenPassport);
     }
-    if (!PasportReg->Read(FileReg)) return finish(kErrReadFile);
+    if (const int read = PasportReg->ReadRegion(FileReg); read != 1) {
+        if (read == kErrNotRegion) NoteFailure(passport, QString());
+        return finish(read);
+    }
     SetCodesFromRegion();
 
     std::vector<std::string> names;

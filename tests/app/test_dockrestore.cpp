@@ -1,12 +1,16 @@
 // The map-list dock open when the workspace is saved comes back, checked, with the
-// workspace.
+// workspace; a panel floating at "Выход" comes back floating where it was.
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDockWidget>
+#include <QMessageBox>
 #include <QSettings>
+#include <QTest>
 
 #include "desk.h"
+#include "menuclicks.h"
 
 namespace test_dockrestore_cases {
 
@@ -33,6 +37,59 @@ TEST(DockRestore, MapListDockComesBackWithTheWorkspace) {
     EXPECT_TRUE(again->ui.windowLayersAct->isChecked());
     EXPECT_FALSE(again->layersDock->isVisible());
     again->mdiArea->closeAllSubWindows();
+}
+
+// The panel switched on from the "Вид" menu and made to float by a double click on its
+// title, put aside; "Выход", and the next start brings it back checked, floating, at the
+// same place and size.
+TEST(DockRestore, AFloatingPanelComesBackFloatingWhereItWas) {
+    struct Case {
+        const char* name;
+        const char* action;
+        QDockWidget* Brevane::*dock;
+    } cases[] = {
+        {"Навигатор", "navigatorAct", &Brevane::navigatorDock},
+        {"Слои карты", "layersAct", &Brevane::layersDock},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Desk d;
+        ASSERT_NE(d.w, nullptr);
+        ASSERT_NE(d.Open(d.sheet), nullptr);
+        ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act(c.action)));
+        QDockWidget* dock = d.w.get()->*c.dock;
+        ASSERT_TRUE(apptest::SpinUntil([&] { return dock->isVisible(); }, 5000));
+        QTest::mouseDClick(dock, Qt::LeftButton, {}, QPoint(12, 6));
+        ASSERT_TRUE(apptest::SpinUntil([&] { return dock->isFloating() && dock->isVisible(); }, 5000));
+        // Dragged and sized to a place of its own on the screen.
+        dock->setGeometry(QRect(QPoint(120, 90), QSize(220, 300)));
+        QApplication::processEvents();
+        const QRect place = dock->geometry();
+        QSettings(d.w->settingsPath, QSettings::IniFormat).setValue("NameMap", "NoMap");
+        {
+            apptest::DialogAnswer<QMessageBox> yes([](QMessageBox& box) {
+                for (QAbstractButton* b : box.buttons())
+                    if (b->text() == QStringLiteral("Да")) b->click();
+            });
+            ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.w->ui.exitAct));
+            ASSERT_TRUE(apptest::SpinUntil([&] { return !d.w->isVisible(); }, 30000));
+        }
+        d.w.reset();
+
+        auto again = d.world.StartWindow(std::make_unique<TScriptedPrompter>());
+        ASSERT_NE(again, nullptr);
+        again->readMapSettings();
+        ASSERT_TRUE(
+            apptest::SpinUntil([&] { return !again->IsRestoringWorkspace() && again->loadThread == nullptr; }));
+        QApplication::processEvents();
+        ASSERT_EQ(again->mdiArea->subWindowList().size(), 1);
+        QDockWidget* back = again.get()->*c.dock;
+        EXPECT_TRUE(again->ui.ActionByName(QLatin1String(c.action))->isChecked());
+        EXPECT_TRUE(back->isVisible());
+        EXPECT_TRUE(back->isFloating());
+        EXPECT_EQ(back->geometry(), place);
+        again->mdiArea->closeAllSubWindows();
+    }
 }
 
 }  // namespace test_dockrestore_cases

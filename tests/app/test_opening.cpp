@@ -49,6 +49,9 @@
 #include "support/testapp.h"
 #include "tactical/ui/qcreateoto.h"
 
+#include "filedialoganswers.h"
+#include "menuclicks.h"
+
 namespace test_opening_cases {
 
 namespace {
@@ -540,6 +543,73 @@ TEST(StatusBar, LeftPressOnTheScaleFieldOpensTheScaleChooser) {
     EXPECT_TRUE(press(m.w->statusField5, Qt::RightButton).isEmpty());
     EXPECT_TRUE(press(m.w->statusField0, Qt::LeftButton).isEmpty());
     EXPECT_TRUE(press(m.w->statusField1, Qt::LeftButton).isEmpty());
+}
+
+// "Открыть карту..." on a file that is no region passport, or a passport that gives no
+// region: the user is told why, no window comes, and the map windows open before keep
+// their state (maximised) and the one in front stays in front.
+TEST(OpenMaps, ABadRegionPassportIsToldAndTheWindowsStayAsTheyWere) {
+    const Files& f = TheFiles();
+    const std::string dir = f.dir.Path();
+    const std::vector<unsigned char> good = fixtures::ReadAll(f.rag.toStdString());
+    auto write = [&](const char* name, std::vector<unsigned char> bytes) {
+        fixtures::WriteAll(dir + "/" + name, bytes);
+        return QString::fromStdString(dir + "/" + name);
+    };
+    std::vector<unsigned char> noise(4000);
+    uint32_t state = 12345;
+    for (unsigned char& b : noise) b = uint8_t((state = state * 1103515245u + 12345u) >> 16);
+    // Random bytes whose sheet count is below zero: no sheet to load, a rectangle of noise.
+    std::vector<unsigned char> noiseNoSheets = noise;
+    for (int i = 8; i < 12; ++i) noiseNoSheets[std::size_t(i)] = 0xFF;
+    std::vector<unsigned char> cut(good.begin(), good.begin() + 200);
+    std::vector<unsigned char> headOnly(good.begin(), good.begin() + 296);
+    // No sheet and no rectangle: nothing to show.
+    std::vector<unsigned char> noSheets = headOnly;
+    for (int i = 8; i < 12; ++i) noSheets[std::size_t(i)] = 0;
+    for (int i = 192; i < 224; ++i) noSheets[std::size_t(i)] = 0;
+    const QString notRegion = QString::fromUtf8("Файл не является паспортом района");
+    struct Case {
+        const char* name;
+        QString file;
+        QString says;  // the end of the one box shown
+    } cases[] = {
+        {"random bytes", write("noise.rag", noise), notRegion},
+        {"random bytes of no sheets", write("noise2.rag", noiseNoSheets), notRegion},
+        {"a sheet's passport", write("sheet.rag", fixtures::ReadAll(f.sheets[0].toStdString())), notRegion},
+        {"cut in its region record", write("cut.rag", cut), QString::fromUtf8(" Ошибка чтения файла паспорта района")},
+        {"its sheet records cut off", write("head.rag", headOnly), QString::fromUtf8("Ошибка чтения файла")},
+        {"a region of no sheets", write("nosheets.rag", noSheets), QString::fromUtf8("Геообъекты в карте отсутствуют ")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindow m;
+        TScriptedPrompter* said = m.Script();
+        ASSERT_NE(m.Load(f.sheets[0]), nullptr);
+        ASSERT_NE(m.Load(f.sheets[1]), nullptr);
+        const QList<QMdiSubWindow*> windows = m.w->mdiArea->subWindowList();
+        QMdiSubWindow* front = m.w->mdiArea->activeSubWindow();
+        ASSERT_TRUE(front && front->isMaximized());
+        QList<Qt::WindowStates> states;
+        for (QMdiSubWindow* sub : windows) states << sub->windowState();
+
+        {
+            apptest::FileDialogAnswers answers({c.file});
+            ASSERT_TRUE(apptest::ChooseFromMenu(m.w->ui.menuBar, m.Act("openMapAct")));
+            ASSERT_TRUE(WaitFor([&] { return !said->shown.empty(); }));
+            WaitFor([&] { return !m.w->loadThread || m.w->loadThread->isFinished(); });
+            for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        }
+        ASSERT_EQ(said->shown.size(), 1u);
+        const QString text = said->shown[0].text;
+        EXPECT_TRUE(text.contains(c.file)) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(c.says)) << text.toStdString();
+        EXPECT_FALSE(text.contains(GetErrorText(kErrNoMemory))) << text.toStdString();
+        EXPECT_EQ(m.w->mdiArea->subWindowList(), windows);
+        EXPECT_EQ(m.w->mdiArea->activeSubWindow(), front);
+        for (int i = 0; i < windows.size(); ++i) EXPECT_EQ(windows[i]->windowState(), states[i]) << i;
+        EXPECT_TRUE(front->isMaximized());
+    }
 }
 
 TEST(OpenMaps, NewMapWindowHidesTheDocks) {

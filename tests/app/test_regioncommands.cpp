@@ -39,6 +39,8 @@
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
+#include "menuclicks.h"
+
 namespace test_regioncommands_cases {
 
 namespace {
@@ -244,6 +246,28 @@ TEST(RegionCommands, EachCommandSaysWhatItDid) {
         }
     }
     EXPECT_FALSE(QFile::exists(rag));
+}
+
+// "Добавить карту ..." and "Удалить карту..." given a file that is no region passport:
+// the box says so and names it, and the file is left byte for byte.
+TEST(RegionCommands, AFileThatIsNoRegionPassportIsLeftAsItIs) {
+    RegionWindow r;
+    ASSERT_GE(r.w->resourceStore->LoadMain(), 0);
+    r.Sheet("N3710", 0);
+    std::vector<unsigned char> noise(3000);
+    uint32_t state = 99;
+    for (unsigned char& b : noise) b = uint8_t((state = state * 1103515245u + 12345u) >> 16);
+    const std::string file = r.folder + "/noise.rag";
+    fixtures::WriteAll(file, noise);
+    for (const char* action : {"addZapRegAct", "delZapRegAct"}) {
+        SCOPED_TRACE(action);
+        r.user->shown.clear();
+        r.user->names.push_back(Q(file));
+        ASSERT_TRUE(apptest::ChooseFromMenu(r.w->ui.menuBar, r.w->ui.ActionByName(QLatin1String(action))));
+        EXPECT_EQ(r.user->Texts(Icon::Critical), QStringList{GetErrorText(kErrNotRegion) + "\n" + Q(file)});
+        EXPECT_TRUE(r.user->Texts(Icon::Information).isEmpty());
+        EXPECT_EQ(fixtures::ReadAll(file), noise);
+    }
 }
 
 }  // namespace

@@ -9,11 +9,15 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressBar>
+#include <QLabel>
 #include <QSettings>
+#include <QTest>
+#include <QToolButton>
 #include <memory>
 
 #include "app/brevane.h"
 #include "filedialoganswers.h"
+#include "menuclicks.h"
 #include "fixtures/classifierfixture.h"
 #include "fixtures/f20sfixture.h"
 #include "mapwindow/mapchild.h"
@@ -278,6 +282,44 @@ TEST(UserMapCommands, CreateUserMap) {
     // Then the new set opens in the window in place of the shown one.
     m.w->openUserMap(m.files.Path("fresh.ppc"));
     EXPECT_EQ(UserMapMain::UserMaps(child), QStringList{m.files.Path("fresh.ppc")});
+}
+
+// "Построение буферных зон..." with a user map active: the operational map is refused
+// with "Не выполнено,не создана виртуальная карта", and the command does not stay armed:
+// no prompt to pick objects, its button up, and a click with Ctrl on an object of the
+// sheet picks nothing for it.
+TEST(UserMapCommands, ABufferZoneRefusedDoesNotStayArmed) {
+    UserMapMain m;
+    MapChild* child = m.LoadSheet();
+    ASSERT_NE(child, nullptr);
+    m.w->openUserMap(m.files.tac);
+    TObj* user = child->adminMaps->GetUserMap();
+    ASSERT_NE(user, nullptr);
+    ASSERT_EQ(child->adminMaps->GetActiveMap(), user);
+    child->prompter = m.said;
+    m.said->shown.clear();
+    const QString prompt = m.w->statusField0->text();
+
+    QAction* zone = m.w->ui.ActionByName(QStringLiteral("zoneAct"));
+    ASSERT_TRUE(apptest::ChooseFromMenu(m.w->ui.menuBar, zone));
+    ASSERT_TRUE(WaitFor([&] { return !m.said->shown.empty(); }, 10000));
+    ASSERT_EQ(m.said->shown.size(), 1u);
+    EXPECT_EQ(m.said->shown[0].text, QString::fromUtf8("Не выполнено,не создана виртуальная карта"));
+    QApplication::processEvents();
+    EXPECT_EQ(m.w->statusField0->text(), prompt);
+    EXPECT_FALSE(zone->isChecked());
+    for (QToolButton* button : apptest::ToolButtonsOf(*m.w, zone)) EXPECT_FALSE(button->isChecked());
+    EXPECT_EQ(child->modeFunTask, ModeFunTask::NoTask);
+    EXPECT_EQ(child->modeFun, ModeFun::None);
+
+    // The sheet's point sign, clicked with Ctrl.
+    double sx = 0, sy = 0;
+    child->MapToScene(1000.0, 1000.0, &sx, &sy);
+    QTest::mouseClick(child->viewport(), Qt::LeftButton, Qt::ControlModifier, child->mapFromScene(QPointF(sx, sy)));
+    QApplication::processEvents();
+    EXPECT_TRUE(child->selectedObjs.isEmpty());
+    EXPECT_TRUE(child->editObjs.isEmpty());
+    EXPECT_EQ(m.said->shown.size(), 1u);
 }
 
 }  // namespace test_usermaps_cases

@@ -233,7 +233,7 @@ TEST(RegionPassport, DamagedPassports) {
         {"every sheet record cut", 296 + 500, -2, true, 0, 0, 2, 1},
         {"65535 sheets, no records", 296, 65535, true, 0, 0, 65535, 1},
         {"region record cut", 200, -2, false, 0, 0, 0, kErrReadFile},
-        {"empty file", 0, -2, false, 0, 0, 0, kErrReadFile},
+        {"empty file", 0, -2, false, 0, 0, 0, kErrNotRegion},
         {"negative count", 296 + 2 * 992, -7, true, 0, 0, 0, 1},
         {"absurd count", 296 + 2 * 992, 0x7FFFFFFF, true, 2, 2, 0x7FFFFFFF, 1},
     };
@@ -262,18 +262,63 @@ TEST(RegionPassport, DamagedPassports) {
     }
 }
 
+// A file that is no region passport gives no region, nor sheet names: its region record
+// lacks the record sizes every passport writer puts at 4 and 12, or it is too short for
+// the record and does not begin with them. A passport's own bytes with either size
+// changed are refused the same way.
+TEST(RegionPassport, AFileThatIsNoRegionPassportGivesNoRegion) {
+    Region r(2);
+    const std::vector<unsigned char> good = fixtures::ReadAll(r.rag);
+    std::vector<unsigned char> noise(good.size());
+    uint32_t state = 7;
+    for (unsigned char& b : noise) b = uint8_t((state = state * 1103515245u + 12345u) >> 16);
+    auto withSize = [&](int at, int32_t value) {
+        std::vector<unsigned char> bytes = good;
+        bytecodec::PutI32(bytes.data() + at, value);
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        int result;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"the passport", good, 1, {"N3701.p06", "N3702.p06"}},
+        {"random bytes", noise, kErrNotRegion, {}},
+        {"a sheet's passport", fixtures::ReadAll(r.dir.Path() + "/N3701.p06"), kErrNotRegion, {}},
+        {"record size 0", withSize(4, 0), kErrNotRegion, {}},
+        {"sheet record size 1000", withSize(12, 1000), kErrNotRegion, {}},
+        {"too short to be one", std::vector<unsigned char>(noise.begin(), noise.begin() + 200), kErrNotRegion, {}},
+        {"empty", {}, kErrNotRegion, {}},
+        // A passport cut short is a damaged passport: it begins with the record sizes.
+        {"cut in its region record", std::vector<unsigned char>(good.begin(), good.begin() + 200), kErrReadFile, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::WriteAll(r.rag, c.bytes);
+        auto reg = r.Open();
+        EXPECT_EQ(reg->Result, c.result);
+        EXPECT_EQ(reg->Passport != nullptr, c.result == 1);
+        EXPECT_EQ(reg->Size(), int(c.names.size()));
+        EXPECT_EQ(PassportSheetNames(r.rag), c.names);
+        for (int i = 0; i < reg->Size(); ++i) EXPECT_EQ(SheetRecordName(reg->At(i)), c.names[std::size_t(i)]);
+    }
+    EXPECT_EQ(PassportSheetNames(r.dir.Path() + "/none.rag"), std::vector<std::string>());
+}
+
 // The passport the region-passport fuzz target found: it claims 65535 sheets and holds
-// none. It once made 65535 sheets, each insert recomputing the region's bounds; now it
-// makes none and only declares them.
+// none. It once made 65535 sheets, each insert recomputing the region's bounds; it makes
+// none, and since its region record lacks the record size every writer puts at 4, it is
+// refused as no region passport at all.
 TEST(RegionPassport, FoundPassportClaimingSheetsItDoesNotHold) {
     FILE* f = std::fopen((testpaths::SourceDir() + "/data/region/claims_65535_sheets.rag").c_str(), "rb");
     ASSERT_NE(f, nullptr);
     TReg reg(f, nullptr, "claims_65535_sheets.rag");
     std::fclose(f);
-    EXPECT_NE(reg.Passport, nullptr);
-    EXPECT_EQ(reg.Result, 1);
+    EXPECT_EQ(reg.Passport, nullptr);
+    EXPECT_EQ(reg.Result, kErrNotRegion);
     EXPECT_EQ(reg.Size(), 0);
-    EXPECT_EQ(reg.DeclaredSheets, 65535);
+    EXPECT_EQ(reg.DeclaredSheets, 0);
 }
 
 // Inserting sheets costs no pass over the sheets already there: the bounds are

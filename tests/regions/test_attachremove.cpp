@@ -224,14 +224,30 @@ TEST(AddZapReg, FailuresReachTheUser) {
                               "\n" + QString::fromLocal8Bit(std::strerror(ENOENT))});
     }
     {
+        // A passport cut inside its region record cannot be read.
+        std::vector<unsigned char> cut = ReadAll(r.rag);
+        cut.resize(100);
+        fixtures::WriteAll(r.dir.Path() + "/cut.rag", cut);
+        TScriptedPrompter user;
+        user.names.push_back(Q(r.dir.Path() + "/cut.rag"));
+        TCreatPasportReg worker(Q(r.settings), &user, nullptr, &names);
+        const int rc = worker.AddZapReg();
+        worker.ShowResult(rc);
+        EXPECT_EQ(rc, kErrReadFile);
+        EXPECT_EQ(user.Texts(Icon::Critical), QStringList{GetErrorText(kErrReadFile)});
+    }
+    {
+        // A short file that does not begin as a passport does is none.
         fixtures::WriteAll(r.dir.Path() + "/short.rag", std::vector<unsigned char>(100, 0));
         TScriptedPrompter user;
         user.names.push_back(Q(r.dir.Path() + "/short.rag"));
         TCreatPasportReg worker(Q(r.settings), &user, nullptr, &names);
         const int rc = worker.AddZapReg();
         worker.ShowResult(rc);
-        EXPECT_EQ(rc, kErrReadFile);
-        EXPECT_EQ(user.Texts(Icon::Critical), QStringList{GetErrorText(kErrReadFile)});
+        EXPECT_EQ(rc, kErrNotRegion);
+        EXPECT_EQ(user.Texts(Icon::Critical),
+                  QStringList{GetErrorText(kErrNotRegion) + "\n" + Q(r.dir.Path() + "/short.rag")});
+        EXPECT_EQ(ReadAll(r.dir.Path() + "/short.rag"), std::vector<unsigned char>(100, 0));
     }
 }
 

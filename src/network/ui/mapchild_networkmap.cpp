@@ -46,8 +46,8 @@ void MapChild::createNetworkUserMap() {
     }
 }
 
-void MapChild::load_Zone(QString pachfile) {
+bool MapChild::load_Zone(QString pachfile) {
     (void)pachfile;
     TObj* active = adminMaps->GetActiveMap();
-    if (active) BuildOperationalMap(this, active);
+    return !active || BuildOperationalMap(this, active) != nullptr;
 }
