@@ -66,6 +66,27 @@ void StyleToRecord(const TVObj& obj, TF20SObjRec& r) {
     r.MinDetail = s.MinDetail;
     r.FontCode = s.FontCode;
     r.StyleFlags = s.StyleFlags;
+    r.SetUserStyle(s.ChangeMark == kStyleChanged, s.SizeStep);
+}
+
+// Gives an object styled from the classifier back the style its record carries, which
+// the user set: the classifier gives only what the record does not hold (the font name,
+// the opacity).
+void KeepUserStyle(const TSignStyle& stored, uint8_t storedOrder, bool storedStep, TVObj& obj) {
+    TSignStyle& s = obj.Style;
+    s.SignNumber = stored.SignNumber;
+    s.AuxCode = stored.AuxCode;
+    s.ColourIndex = stored.ColourIndex;
+    s.ShadeIndex = stored.ShadeIndex;
+    s.LibraryKind = stored.LibraryKind;
+    s.MinDetail = stored.MinDetail;
+    s.StyleFlags = stored.StyleFlags;
+    s.PenWidth = stored.PenWidth;
+    s.CaptionBox = stored.CaptionBox;
+    s.FontCode = stored.FontCode;
+    s.ChangeMark = stored.ChangeMark;
+    if (storedStep) s.SizeStep = stored.SizeStep;
+    obj.Order = storedOrder;
 }
 
 // Gives a caption back the text attributes its record carries: text type (font code),
@@ -666,6 +687,8 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
                 reprojected = true;
             }
             if (styled) {
+                const TSignStyle recordStyle = obj->Style;
+                const uint8_t recordOrder = obj->Order;
                 if (userMap) {
                     if (!rows.isEmpty()) {
                         const TSignStyle stored = obj->Style;
@@ -681,6 +704,7 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
                     else
                         obj->ApplyClassStyle(*index, semantics);
                 }
+                if (rec.HasUserStyle()) KeepUserStyle(recordStyle, recordOrder, rec.UserSizeStep() != 0, *obj);
                 StyleToRecord(*obj, rec);
             }
             if (styled || reprojected) rec.ToBytes(raw);
