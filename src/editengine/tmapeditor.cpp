@@ -354,6 +354,27 @@ void TMapEditor::PushOtkat(const TOtkatRec& rec) {
     journal.push_back(std::make_unique<TOtkatRec>(rec));
 }
 
+TOtkatRec::StyleState TOtkatRec::StyleState::Of(const TVObj& obj) {
+    StyleState state;
+    state.style = obj.Style;
+    state.semOffset = obj.SemOffset;
+    state.semLength = obj.SemLength;
+    state.semText = obj.SemText.str();
+    state.hasRecord = obj.ReadRecord(state.record) == 1;
+    return state;
+}
+
+void TMapEditor::PushStyleOtkat(const TMap* map, const TVObj& obj, const TOtkatRec::StyleState& before) {
+    TOtkatRec rec;
+    rec.firstNumber = obj.Number;
+    rec.sheetIndex = SheetIndexOf(map);
+    rec.kind = kOtkatStyle;
+    rec.firstMap = rec.secondMap = rec.thirdMap = TMapKey::Of(map);
+    rec.styleBefore = before;
+    rec.styleAfter = TOtkatRec::StyleState::Of(obj);
+    PushOtkat(rec);
+}
+
 int TMapEditor::PeekOtkat() const {
     return journal.empty() ? -1 : journal.back()->sheetIndex;
 }
@@ -392,6 +413,36 @@ int TMapEditor::Otkat(const std::vector<TObj*>& maps) {
         journal.pop_back();
         return code;
     };
+
+    if (rec.kind == kOtkatStyle) {
+        TMap* m = nullptr;
+        TVObj* o = find(rec.firstNumber, rec.firstMap, &m);
+        if (o == nullptr || o->Deleted) return drop(kErrNoObject);
+        const TOtkatRec::StyleState& before = rec.styleBefore;
+        const TOtkatRec::StyleState& after = rec.styleAfter;
+        // Anything changed since the step would be undone with it. The scale byte is the
+        // renderer's.
+        TSignStyle now = o->Style;
+        now.ScaleRatio = after.style.ScaleRatio;
+        if (!(now == after.style) || o->SemOffset != after.semOffset || o->SemLength != after.semLength ||
+            o->SemText.str() != after.semText)
+            return drop(kErrChangedSince);
+        // The record as it was, byte for byte; the characteristics block the step wrote
+        // stays unused in its file.
+        if (before.hasRecord && after.hasRecord) {
+            const int r = o->RestoreRecord(after.record, before.record);
+            if (r == kErrChangedSince) return drop(r);
+            if (r < 0) return r;
+        }
+        const uint8_t scaleRatio = o->Style.ScaleRatio;
+        o->Style = before.style;
+        o->Style.ScaleRatio = scaleRatio;
+        o->SemOffset = before.semOffset;
+        o->SemLength = before.semLength;
+        o->SemText = before.semText;
+        journal.pop_back();
+        return 1;
+    }
 
     if (rec.kind == 0 || rec.kind == 3 || rec.kind == 1) {
         RecordsScope files(resolve(rec.firstMap));

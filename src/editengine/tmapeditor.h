@@ -19,7 +19,9 @@
 
 #include "model/tpnt.h"
 #include "model/trectd.h"
+#include "model/tsignstyle.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -102,15 +104,30 @@ struct TMapKey {
     bool IsSet() const { return Address != nullptr; }
 };
 
+// The kind of a journal record of a style step ("Масштаб +", "Масштаб -").
+inline constexpr int32_t kOtkatStyle = 4;
+
 // One record of the undo journal.
 struct TOtkatRec {
-    int32_t firstNumber = 0;   // made live again
+    int32_t firstNumber = 0;   // made live again; the object stepped (kind 4)
     int32_t secondNumber = 0;  // made live (kind 1) or deleted (kinds 0 and 3)
     int32_t thirdNumber = 0;   // deleted
     int32_t sheetIndex = 0;    // the map's sheet number in its region; 0 for a lone map
     int32_t kind = 0;
     // The map of each number (they differ for a paste across maps).
     TMapKey firstMap, secondMap, thirdMap;
+    // Kind 4: the object before the step and as the step left it: its style, its
+    // characteristics block (the text, in a map kept in memory) and its record.
+    struct StyleState {
+        TSignStyle style;
+        uint32_t semOffset = 0;
+        uint32_t semLength = 0;
+        std::string semText;
+        bool hasRecord = false;
+        std::array<unsigned char, 120> record{};
+        static StyleState Of(const TVObj& obj);
+    };
+    StyleState styleBefore, styleAfter;
 };
 
 // An object named by its map, its plane's code and its number, looked up again when it
@@ -173,6 +190,9 @@ public:
     void PushOtkat(const TMap* map, int first, int second, int third, int kind);
     // A record with the map of each number.
     void PushOtkat(const TOtkatRec& rec);
+    // A record of a style step of the object in its map: the state before it is given,
+    // the state after it is the object's now.
+    void PushStyleOtkat(const TMap* map, const TVObj& obj, const TOtkatRec::StyleState& before);
     // The sheet index of the newest record; -1 for an empty journal.
     int PeekOtkat() const;
     // The newest record, or null.
@@ -181,7 +201,8 @@ public:
     // Undoes the newest record on the map it was written for, which must be one of
     // `maps` (the maps the window holds; a region's sheets are looked at too). 1 done;
     // 0 for an empty journal; -7 when its map is not among them or an object to make
-    // live is gone: that record is dropped.
+    // live is gone, -70 when a stepped style has been changed since: that record is
+    // dropped.
     int Otkat(const std::vector<TObj*>& maps);
     int Otkat(TMap* map);
 

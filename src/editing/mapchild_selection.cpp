@@ -508,7 +508,11 @@ void MapChild::ScaleCaption(int direction) {
     // What is drawn is in the sheet's files at once, not only when the workspace is
     // saved: a window closed or a map opened again shows the same. Item 214 of a
     // caption's semantics carries its height; the semantics write also writes the
-    // record's style.
+    // record's style. The change mark goes into the record with the style: a load that
+    // styles the sheet from the classifier keeps a style the user set.
+    TOtkatRec::StyleState undo = TOtkatRec::StyleState::Of(*live);
+    undo.style = before;
+    style.ChangeMark = kStyleChanged;
     int written = 1;
     if (captionHeight && SemLengthOf(*live) > 0) {
         std::string text = WorkingText(*live);
@@ -520,11 +524,15 @@ void MapChild::ScaleCaption(int direction) {
     }
     if (written < 0) {
         live->Style = before;
+        live->SemOffset = undo.semOffset;
+        live->SemLength = undo.semLength;
+        live->SemText = undo.semText;
         EditCriticalBox(GetErrorText(written), Title());
         return;
     }
-    style.ChangeMark = kStyleChanged;
     if (auto* f20 = dynamic_cast<TF20Map*>(map)) f20->StorageFlags |= 5;
+    // "Отмена операции" takes the step back.
+    editEngine->PushStyleOtkat(map, *live, undo);
     RefreshActiveMap(map);
 }
 

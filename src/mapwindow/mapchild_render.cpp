@@ -19,6 +19,7 @@
 #include "mapwindow/waitcursor.h"
 #include "model/errortext.h"
 #include "model/f20sfiles.h"
+#include "model/loadmap.h"
 #include "model/pathtext.h"
 #include "model/tf20map.h"
 #include "model/tmap.h"
@@ -106,7 +107,8 @@ QImage* MapChild::CreateRenderImage(QSizeF size, double factor) {
 int MapChild::LoadMap(QString fileName, TObj* map, QProgressBar* bar, QString renderImageFile,
                       QString navImageFile, bool log, int mode) {
     if (!IsRenderable(map)) return kErrMapFormat;
-    if (map->Bounds.Width() < 1e-12 || map->Bounds.Height() < 1e-12) return kErrNoGeoObjects;
+    // The loader wrote into the files only of a map that passes this.
+    if (!HasDrawnExtent(*map)) return kErrNoGeoObjects;
 
     if (navImageFile.isEmpty() && !LivesInMemoryOnly(map)) navImageFile = NavImageFileName(fileName);
     // What is drawn first is what the files hold: a picture older than them is not

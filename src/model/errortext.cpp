@@ -54,13 +54,14 @@ constexpr ErrorText kTexts[] = {
     {-67, QT_TRANSLATE_NOOP("QObject", "Файлы карты доступны только для чтения, изменение карты невозможно")},
     {-68, QT_TRANSLATE_NOOP("QObject", "Файл не является паспортом листа карты")},
     {-69, QT_TRANSLATE_NOOP("QObject", "Файл не является паспортом района")},
+    {-70, QT_TRANSLATE_NOOP("QObject", "Объект изменен после операции, отмена невозможна")},
 };
 
 }  // namespace
 
 QString GetErrorText(int code) {
     const char* text = "";
-    if (code >= -69 && code <= -1) {
+    if (code >= -70 && code <= -1) {
         for (const auto& e : kTexts) {
             if (e.code == code) {
                 text = e.text;

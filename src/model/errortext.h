@@ -56,6 +56,9 @@ enum TErrorCode : int {
     // The file opened as a region passport is none: it is shorter than the region
     // record, or that record lacks what every passport writer puts there.
     kErrNotRegion = -69,
+    // An undo of a style step finds the object changed since: taking the step back alone
+    // would undo that change as well.
+    kErrChangedSince = -70,
 };
 
 // The translated text of a code (context "QObject"), empty for any code without one.

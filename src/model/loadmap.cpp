@@ -219,6 +219,10 @@ long RaiseOpenFileLimit(long wanted) {
     return lim.rlim_cur == RLIM_INFINITY ? wanted : long(lim.rlim_cur);
 }
 
+bool HasDrawnExtent(const TObj& map) {
+    return map.Bounds.Width() >= 1e-12 && map.Bounds.Height() >= 1e-12;
+}
+
 TF20Map* LoadSheet(const TLoadHost& host, const std::string& fileName, TResFStore* store, int& result) {
     result = -1;
     auto map = std::make_unique<TF20Map>();

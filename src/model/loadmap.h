@@ -13,6 +13,7 @@
 
 struct TSheetShortfall;
 class TF20Map;
+class TObj;
 class TReg;
 class TResFStore;
 
@@ -34,6 +35,10 @@ struct TLoadHost {
 
 // The settings key of the reader's restyle flag.
 inline constexpr const char* kRestyleKey = "pr_visualisation";
+
+// Whether a map read has something to show: bounds of some width and height. A map
+// without is refused by the window, and the sheet reader writes nothing into its set.
+bool HasDrawnExtent(const TObj& map);
 
 // Reads one sheet from its passport file name (8-bit path). The new map (the caller
 // owns it), or null; result is 1, or the negative code of the failure.

@@ -189,4 +189,9 @@ void TF20SObjRec::ToObject(const TF20SObjRec& r, TVObj& obj) {
     s.PenWidth = r.PenWidth;
     s.CaptionBox = r.TextStyle;
     s.FontCode = r.FontCode;
+    // A style the user set is kept, and written back, as the edit commands keep it.
+    if (r.HasUserStyle()) {
+        s.ChangeMark = kStyleChanged;
+        if (r.UserSizeStep() != 0) s.SizeStep = r.UserSizeStep();
+    }
 }

@@ -74,6 +74,13 @@ void TF20SObjRec::FromBytes(const unsigned char in[kSize]) {
     StyleFlags = GetU8(in + 119);
 }
 
+void TF20SObjRec::SetUserStyle(bool user, uint8_t sizeStep) {
+    if (user)
+        Pad17[2] = char(kUserStyleMark | (sizeStep & 0x0F));
+    else if (HasUserStyle())
+        Pad17[2] = 0;
+}
+
 int TF20SObjRec::ReadAt(FILE* records, int number) {
     if (number < 1) return kErrReadFile;
     unsigned char buf[kSize];

@@ -38,6 +38,17 @@ public:
     // The link status as the reader takes it: values below '0' (signed) become '0'.
     char GetLinkStatus() const;
 
+    // Whether the record carries a style the user set ("Масштаб +", "Масштаб -"), which
+    // a load keeps rather than taking the classifier's, and the size step of a tactical
+    // sign kept with it (0 when none). The mark is byte 19, padding that no reader
+    // interprets and that converters fill with '0' or zero.
+    bool HasUserStyle() const { return (uint8_t(Pad17[2]) & 0xF0) == kUserStyleMark; }
+    uint8_t UserSizeStep() const { return HasUserStyle() ? uint8_t(Pad17[2]) & 0x0F : 0; }
+    // Marks the record with the size step (0 to 15), or takes a mark away (leaving a
+    // byte without one as it is).
+    void SetUserStyle(bool user, uint8_t sizeStep);
+    static constexpr uint8_t kUserStyleMark = 0xF0;
+
     int32_t Number = 0;          // 0: the object number (= record index), 0 when deleted
     uint32_t Code = 0;           // 4
     uint32_t SecondCode = 0;     // 8

@@ -9,12 +9,14 @@
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "geodesy/nomenclature.h"
 #include "model/cp1251.h"
 #include "model/errortext.h"
 #include "model/f20sfiles.h"
+#include "model/loadmap.h"
 #include "model/pathtext.h"
 #include "model/semantics.h"
 #include "model/tclassstyleindex.h"
@@ -66,6 +68,27 @@ void StyleToRecord(const TVObj& obj, TF20SObjRec& r) {
     r.MinDetail = s.MinDetail;
     r.FontCode = s.FontCode;
     r.StyleFlags = s.StyleFlags;
+    r.SetUserStyle(s.ChangeMark == kStyleChanged, s.SizeStep);
+}
+
+// Gives an object styled from the classifier back the style its record carries, which
+// the user set: the classifier gives only what the record does not hold (the font name,
+// the opacity).
+void KeepUserStyle(const TSignStyle& stored, uint8_t storedOrder, bool storedStep, TVObj& obj) {
+    TSignStyle& s = obj.Style;
+    s.SignNumber = stored.SignNumber;
+    s.AuxCode = stored.AuxCode;
+    s.ColourIndex = stored.ColourIndex;
+    s.ShadeIndex = stored.ShadeIndex;
+    s.LibraryKind = stored.LibraryKind;
+    s.MinDetail = stored.MinDetail;
+    s.StyleFlags = stored.StyleFlags;
+    s.PenWidth = stored.PenWidth;
+    s.CaptionBox = stored.CaptionBox;
+    s.FontCode = stored.FontCode;
+    s.ChangeMark = stored.ChangeMark;
+    if (storedStep) s.SizeStep = stored.SizeStep;
+    obj.Order = storedOrder;
 }
 
 // Gives a caption back the text attributes its record carries: text type (font code),
@@ -141,11 +164,54 @@ FILE* PrivateCopy(FILE* f) {
     return copy;
 }
 
-// Writes the runs of `count` records of `now` that differ from `before`, the records
-// starting at `offset` of the records file. Records that came out as they were are not
-// written, so an unchanged file keeps its contents and its modification time.
-bool WriteChangedRecords(FILE* f, long offset, const unsigned char* now, const unsigned char* before,
-                         std::size_t count) {
+// What reading a sheet has to write into its set: records given their classifier
+// styles or carried to the region's meridian, the metric blocks carried with them, and
+// the header marking the sheet as loaded. Written only once the whole sheet is read and
+// has something to show, so that a set refused is left as it was.
+struct LoadWrites {
+    // Runs of whole records: their offset in the records file and their bytes.
+    std::vector<std::pair<long, std::vector<unsigned char>>> records;
+    // Metric blocks (offset, length) carried to the region's meridian, which the map
+    // reads from a private copy of its metric file until they are written.
+    std::vector<std::pair<uint32_t, uint32_t>> metricBlocks;
+    bool reprojected = false;
+    bool writeHeader = false;
+    std::array<unsigned char, TF20SHeader::kSize> header{};
+
+    bool Empty() const { return records.empty() && metricBlocks.empty() && !writeHeader && !reprojected; }
+};
+
+// Writes them into the set of `path`, the metric blocks first and the header last (it
+// names the meridian the blocks are on and marks the sheet loaded once its records carry
+// their styles), and puts the map back on its own metric file: false on a failure.
+bool WriteLoadWrites(const LoadWrites& w, const std::string& path, TF20Map& map) {
+    if (w.reprojected) {
+        FILE* own = OpenMapFile(path, "m", "r");
+        if (own == nullptr) return false;
+        std::vector<unsigned char> block;
+        for (const auto& [offset, length] : w.metricBlocks) {
+            block.resize(length);
+            if (!ReadFileAt(map.MetricFile, long(offset), block.data(), block.size()) ||
+                !WriteFileAt(own, long(offset), block.data(), block.size())) {
+                std::fclose(own);
+                return false;
+            }
+        }
+        // From now on the map reads, and appends to, its own metric file.
+        map.CloseFiles(false, true, false);
+        map.MetricFile = own;
+    }
+    for (const auto& [offset, bytes] : w.records)
+        if (!WriteFileAt(map.RecFile, offset, bytes.data(), bytes.size())) return false;
+    return !w.writeHeader || WriteFileAt(map.RecFile, 0, w.header.data(), w.header.size());
+}
+
+// Takes the runs of `count` records of `now` that differ from `before`, the records
+// starting at `offset` of the records file, into the writes of the load. Records that
+// came out as they were are not written, so an unchanged file keeps its contents and its
+// modification time.
+void TakeChangedRecords(LoadWrites& writes, long offset, const unsigned char* now, const unsigned char* before,
+                        std::size_t count) {
     const std::size_t size = kF20SRecordSize;
     std::size_t i = 0;
     while (i < count) {
@@ -155,10 +221,10 @@ bool WriteChangedRecords(FILE* f, long offset, const unsigned char* now, const u
         }
         std::size_t end = i + 1;
         while (end < count && std::memcmp(now + end * size, before + end * size, size) != 0) ++end;
-        if (!WriteFileAt(f, offset + long(i * size), now + i * size, (end - i) * size)) return false;
+        writes.records.emplace_back(offset + long(i * size),
+                                    std::vector<unsigned char>(now + i * size, now + end * size));
         i = end;
     }
-    return true;
 }
 
 }  // namespace
@@ -460,17 +526,16 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
                 }
             }
         }
-        // A read-only sheet stays as it is on disk: its metric is carried over in a
-        // private copy that the map reads from instead.
-        if (keepFiles) {
-            FILE* copy = PrivateCopy(map.MetricFile);
-            if (copy == nullptr) {
-                Log(tr("Ошибка") + " " + tr("Метрика объекта не переведена ") + base);
-                return kErrReadFile;
-            }
-            map.CloseFiles(false, true, false);
-            map.MetricFile = copy;
+        // The metric is carried over in a private copy that the map reads from instead:
+        // a read-only sheet stays as it is on disk, and a writable one gets the blocks
+        // only once the load has accepted it.
+        FILE* copy = PrivateCopy(map.MetricFile);
+        if (copy == nullptr) {
+            Log(tr("Ошибка") + " " + tr("Метрика объекта не переведена ") + base);
+            return kErrReadFile;
         }
+        map.CloseFiles(false, true, false);
+        map.MetricFile = copy;
     }
 
     // Plane of a record: plane-code index -> plane index of the map.
@@ -584,6 +649,8 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
                 plane->Children->reserve(plane->Children->size() + std::size_t(records[ci]));
     }
 
+    // What the read has to write into the set, written once it is whole.
+    LoadWrites writes;
     bool frameSeen = false;
     std::vector<unsigned char> original(chunk.size());
     for (int first = 1; first <= n; first += kChunkRecords) {
@@ -663,9 +730,12 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
                 obj->Extent = TRectD(rec.Bounds[0], rec.Bounds[1], rec.Bounds[2], rec.Bounds[3]);
                 obj->FirstPnt = TPnt(rec.FirstPoint[0], rec.FirstPoint[1]);
                 obj->LastPnt = TPnt(rec.LastPoint[0], rec.LastPoint[1]);
+                if (rec.MetricLength != 0) writes.metricBlocks.emplace_back(rec.MetricOffset, rec.MetricLength);
                 reprojected = true;
             }
             if (styled) {
+                const TSignStyle recordStyle = obj->Style;
+                const uint8_t recordOrder = obj->Order;
                 if (userMap) {
                     if (!rows.isEmpty()) {
                         const TSignStyle stored = obj->Style;
@@ -681,6 +751,7 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
                     else
                         obj->ApplyClassStyle(*index, semantics);
                 }
+                if (rec.HasUserStyle()) KeepUserStyle(recordStyle, recordOrder, rec.UserSizeStep() != 0, *obj);
                 StyleToRecord(*obj, rec);
             }
             if (styled || reprojected) rec.ToBytes(raw);
@@ -710,20 +781,14 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
         // The styles and carried records of a read-only sheet are kept in memory only;
         // of a writable one only the records whose bytes changed go back, so a sheet whose
         // records carry their styles already is left as it is on disk, time stamp included.
-        if ((styled || reprojected) && !keepFiles) {
-            if (!WriteChangedRecords(map.RecFile, offset, chunk.data(), original.data(),
-                                     std::size_t(count))) {
-                Log(tr("Ошибка") + " " + tr("Файл не записывается ") + PathText(path));
-                return kErrWriteFile;
-            }
-        }
+        if ((styled || reprojected) && !keepFiles)
+            TakeChangedRecords(writes, offset, chunk.data(), original.data(), std::size_t(count));
     }
 
-    // The header last: it names the meridian the blocks are now on, and marks the sheet
-    // as loaded only once its records carry their styles.
-    if (headerMustWrite && !keepFiles && header.Write(map.RecFile) < 0) {
-        Log(tr("Ошибка") + " " + tr("Файл не записывается ") + PathText(path));
-        return kErrWriteFile;
+    writes.reprojected = reproject;
+    if (headerMustWrite) {
+        writes.writeHeader = true;
+        header.ToBytes(writes.header.data());
     }
 
     for (int i = 0; i < map.Size(); ++i) {
@@ -753,6 +818,19 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
     map.ClearBounds();
     map.RecalcBounds();
     map.SortPlanes();
+
+    // Written only into a set the window accepts: one with something to show. A sheet
+    // carried to the region's meridian in memory alone is not edited, its edits would be
+    // written on another meridian than its files'.
+    if (!keepFiles && !writes.Empty()) {
+        if (!HasDrawnExtent(map)) {
+            if (writes.reprojected) map.ReadOnly = true;
+        } else if (!WriteLoadWrites(writes, path, map)) {
+            map.ReadOnly = true;
+            Log(tr("Ошибка") + " " + tr("Файл не записывается ") + PathText(path));
+            return kErrWriteFile;
+        }
+    }
 
     // Records cut off the end of the file and damaged records: what the user is told is
     // missing.

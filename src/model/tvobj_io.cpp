@@ -104,6 +104,7 @@ void FillRecordFromObject(const TVObj& obj, TF20SObjRec& rec) {
     rec.PenWidth = obj.Style.PenWidth;
     rec.FontCode = obj.Style.FontCode;
     rec.StyleFlags = obj.Style.StyleFlags;
+    rec.SetUserStyle(obj.Style.ChangeMark == kStyleChanged, obj.Style.SizeStep);
 }
 
 // The style and link fields a semantics or attribute rewrite takes from the object.
@@ -117,6 +118,7 @@ void SetStyleFields(const TVObj& obj, TF20SObjRec& rec) {
     rec.AuxCode = uint8_t(obj.Style.AuxCode);
     rec.PenWidth = obj.Style.PenWidth;
     rec.SignNumber = obj.Style.SignNumber;
+    rec.SetUserStyle(obj.Style.ChangeMark == kStyleChanged, obj.Style.SizeStep);
 }
 
 // Where a new record goes, and the blank records that must come before it: the
@@ -498,6 +500,37 @@ int TVObj::UpdateRecord() {
     rec.SemLength = SemLength;
     SetStyleFields(*this, rec);
     return rec.WriteAt(records, Number) == 1 ? 1 : kErrWriteFile;
+}
+
+int TVObj::ReadRecord(std::array<unsigned char, 120>& bytes) const {
+    if (OwnerPlane() == nullptr) return kErrReadFile;
+    TF20Map* map = OwnerMap();
+    if (map == nullptr) return kErrReadFile;
+    if (map->IsMemoryOnly()) return 0;
+    if (Number < 1) return kErrReadFile;
+    // Only read: a sheet in a folder that cannot be written answers too.
+    FILE* records = map->RecFile;
+    const bool opened = records == nullptr;
+    if (opened && (records = OpenMapFile(map->FileName, "s", "ro")) == nullptr) return kErrOpenRecords;
+    const bool ok = ReadFileAt(records, long(Number) * kF20SRecordSize, bytes.data(), bytes.size());
+    if (opened) std::fclose(records);
+    return ok ? 1 : kErrReadFile;
+}
+
+int TVObj::RestoreRecord(const std::array<unsigned char, 120>& expected, const std::array<unsigned char, 120>& bytes) {
+    if (OwnerPlane() == nullptr) return kErrWriteFile;
+    TF20Map* map = OwnerMap();
+    if (map == nullptr) return kErrNoMemory;
+    if (map->ReadOnly) return kErrReadOnlyMap;
+    if (map->IsMemoryOnly()) return 0;
+    if (Number < 1) return kErrReadFile;
+    RecordsFileScope scope(map);
+    FILE* records = scope.File();
+    if (records == nullptr) return kErrOpenFile;
+    std::array<unsigned char, 120> now{};
+    if (!ReadFileAt(records, long(Number) * kF20SRecordSize, now.data(), now.size())) return kErrReadFile;
+    if (now != expected) return kErrChangedSince;
+    return WriteFileAt(records, long(Number) * kF20SRecordSize, bytes.data(), bytes.size()) ? 1 : kErrWriteFile;
 }
 
 int TVObj::SetRecordActive(int active) {

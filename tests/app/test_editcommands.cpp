@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 #include <QDockWidget>
 #include <QScrollBar>
+#include <QSettings>
 #include <QWheelEvent>
 #include <QTest>
 #include <algorithm>
@@ -41,6 +42,7 @@
 #include "editing/qqorharobj.h"
 #include "editing/quickedit.h"
 #include "editing/teditinput.h"
+#include "filedialoganswers.h"
 #include "fixtures/f20sfixture.h"
 #include "inspect/dialoglayer.h"
 #include "inspect/qdialogobjinfo.h"
@@ -51,8 +53,11 @@
 #include "menuclicks.h"
 #include "model/cp1251.h"
 #include "model/errortext.h"
+#include "model/f20sfiles.h"
 #include "model/geometry.h"
+#include "model/loadmap.h"
 #include "model/tf20map.h"
+#include "model/tf20sobjrec.h"
 #include "model/tmap.h"
 #include "model/tparammap.h"
 #include "model/tplane.h"
@@ -195,6 +200,31 @@ struct DemoDesk {
         child->SetEditInput(menus.get());
         QApplication::processEvents();
         return true;
+    }
+    // Opens a sheet or a region through "Открыть карту...", its file dialog answered
+    // with the file, into a window of its own.
+    bool OpenByCommand(const QString& file) {
+        const int before = int(w->mdiArea->subWindowList().size());
+        {
+            apptest::FileDialogAnswers answers({file});
+            Act("openMapAct")->trigger();
+        }
+        if (!apptest::SpinUntil([&] { return w->loadThread == nullptr && w->mdiArea->subWindowList().size() > before; }))
+            return false;
+        MapChild* child = Child();
+        if (!child) return false;
+        child->prompter = said;
+        child->SetObjectChooser(&chooser);
+        child->SetEditInput(menus.get());
+        QApplication::processEvents();
+        return true;
+    }
+    // "Закрыть всё".
+    bool CloseAll() {
+        ReleaseWindows();
+        if (!apptest::ChooseFromMenu(w->ui.menuBar, w->ui.closeAllAct)) return false;
+        QApplication::processEvents();
+        return w->mdiArea->subWindowList().isEmpty();
     }
     // Closes the region's window and opens the region again from its files.
     bool Reopen() {
@@ -900,6 +930,263 @@ TEST(EditCommands, ScaleOfEachKindOfObjectSaysWhatItDid) {
             EXPECT_TRUE(obj->Style == style);
             EXPECT_TRUE(desk::SetStamps(sheet) == files) << "the sheet's files were written";
         }
+    }
+}
+
+// The record of an object as the records file of its sheet holds it.
+TF20SObjRec StoredRecord(const std::string& sheet, int number) {
+    TF20SObjRec rec;
+    if (FILE* f = std::fopen(FindCompanion(sheet, 's').c_str(), "rb")) {
+        rec.ReadAt(f, number);
+        std::fclose(f);
+    }
+    return rec;
+}
+
+// The 120 bytes of an object's record.
+std::vector<unsigned char> StoredBytes(const std::string& sheet, int number) {
+    const std::vector<unsigned char> all = fixtures::ReadAll(FindCompanion(sheet, 's'));
+    const size_t at = size_t(number) * 120;
+    if (all.size() < at + 120) return {};
+    return std::vector<unsigned char>(all.begin() + long(at), all.begin() + long(at + 120));
+}
+
+// An object of the code and kind the region's window shows drawn and the pick tool
+// takes there (a contour unless told), and the point of it drawn.
+TVObj* DrawnContour(DemoDesk& d, TPnt* on, const char* code = "22100000", char kind = '2') {
+    for (int i = 0; i < d.Region()->Size(); ++i)
+        for (TVObj* o : ObjectsOf(dynamic_cast<TMap*>(d.Region()->At(i)), code, kind)) {
+            const std::optional<TPnt> vertex = DrawnVertex(d, *o);
+            if (vertex && d.Pick(o, *vertex)) {
+                *on = *vertex;
+                return o;
+            }
+        }
+    return nullptr;
+}
+
+// The first caption of the code the scroll bars bring into the view of the region
+// drawn, and a point in the middle of its text; null when none.
+TVObj* CaptionInView(DemoDesk& d, const char* code, TPnt* on) {
+    for (int i = 0; i < d.Region()->Size(); ++i)
+        for (TVObj* o : ObjectsOf(dynamic_cast<TMap*>(d.Region()->At(i)), code, '4')) {
+            if (!d.ScrollTo(o->GetFirstPnt())) continue;
+            const std::vector<QPoint> ink = InkOf(d, o);
+            // Drawn again with the caption shown, as InkOf left it.
+            d.Child()->RefreshMap();
+            QApplication::processEvents();
+            if (ink.size() < 20) continue;
+            *on = MapPointAt(d, ClicksAcross(ink)[4].second);
+            return o;
+        }
+    return nullptr;
+}
+
+// "Масштаб +" on a contour stays in its sheet whichever way the sheet is opened next:
+// the region opened by a user whose settings hold no "pr_visualisation" (a new user's,
+// or settings reset), whose first load styles every sheet from the classifier, and the
+// sheet opened alone, whose every load does. Each opening reads the step from the
+// record and draws the contour thicker than the opening of that kind before. Before,
+// such an opening took the classifier's width back and wrote it over the step.
+TEST(EditCommands, ScaleOfAContourOutlivesEveryOpening) {
+    enum class Opening { Region, RegionNewUser, Alone };
+    const struct {
+        const char* name;
+        Opening then;  // how the map is opened after the step
+    } rows[] = {
+        {"in the region, the region opened by a new user", Opening::RegionNewUser},
+        {"in the region, the sheet opened alone", Opening::Alone},
+        {"in the sheet alone, the sheet opened alone", Opening::Alone},
+        {"in the sheet alone, the region opened by a new user", Opening::RegionNewUser},
+    };
+    DemoDesk d;
+    ASSERT_NE(d.w, nullptr);
+    ASSERT_NE(d.Child(), nullptr);
+    TPnt on;
+    TVObj* found = DrawnContour(d, &on);
+    ASSERT_NE(found, nullptr);
+    ASSERT_EQ(found->Style.SignNumber, 1);
+    const int number = found->Number;
+    const std::string sheet = found->OwnerMap()->GetFileName();
+    const QString alone = QString::fromStdString(sheet);
+    // The contour in the window in front, the region's or the lone sheet's.
+    auto contour = [&]() -> TVObj* {
+        if (TReg* reg = d.Region()) {
+            for (int i = 0; i < reg->Size(); ++i)
+                if (auto* m = dynamic_cast<TMap*>(reg->At(i)); m && m->GetFileName() == sheet)
+                    return ObjectNumbered(m, number);
+            return nullptr;
+        }
+        TMap* m = d.MainMap();
+        return m && m->GetFileName() == sheet ? ObjectNumbered(m, number) : nullptr;
+    };
+    auto open = [&](Opening how) {
+        if (how == Opening::RegionNewUser) {
+            QSettings settings(d.w->settingsPath, QSettings::IniFormat);
+            settings.remove(QLatin1String(kRestyleKey));
+        }
+        if (how == Opening::Alone) return d.OpenByCommand(alone) && d.ScrollTo(on);
+        return d.OpenByCommand(d.opened);
+    };
+    // The last picture of each kind of opening, the first before any step.
+    QImage regionShown = desk::ViewImage(d.Child());
+    ASSERT_TRUE(d.CloseAll());
+    ASSERT_TRUE(open(Opening::Alone));
+    QImage aloneShown = desk::ViewImage(d.Child());
+    ASSERT_TRUE(d.CloseAll());
+    ASSERT_TRUE(open(Opening::Region));
+
+    int width = 1;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TVObj* shown = contour();
+        ASSERT_NE(shown, nullptr);
+        ASSERT_TRUE(d.Pick(shown, on));
+        d.Menu(shown, "Масштаб +", on);
+        ++width;
+        EXPECT_TRUE(d.Boxes().isEmpty()) << d.Boxes().join('|').toStdString();
+        EXPECT_EQ(shown->Style.SignNumber, width);
+
+        ASSERT_TRUE(d.CloseAll());
+        ASSERT_TRUE(open(row.then));
+        const TVObj* read = contour();
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->Style.SignNumber, width);
+        EXPECT_EQ(StoredRecord(sheet, number).SignNumber, width);
+        QImage& last = row.then == Opening::Alone ? aloneShown : regionShown;
+        const QImage now = desk::ViewImage(d.Child());
+        EXPECT_TRUE(desk::DiffersNear(last, now, d.Child()->mapFromScene(d.At(on)))) << "drawn thicker than before";
+        last = now;
+    }
+}
+
+// "Масштаб +" and then "Масштаб -" on a caption of the region, each followed by the
+// region opened again by a new user (whose first load styles the sheets from the
+// classifier): the caption keeps the height stepped to, in its record, and is drawn
+// larger and then as before. Before, that load took the height from the caption's
+// characteristics, where the step writes the height itself, and drew the caption at the
+// largest height both times.
+TEST(EditCommands, ScaleOfACaptionOutlivesANewUsersOpening) {
+    DemoDesk d;
+    ASSERT_NE(d.w, nullptr);
+    ASSERT_NE(d.Child(), nullptr);
+    TPnt on;
+    TVObj* caption = CaptionInView(d, "91200000", &on);
+    ASSERT_NE(caption, nullptr);
+    const TPnt scrolledTo = caption->GetFirstPnt();
+    const int number = caption->Number;
+    const std::string sheet = caption->OwnerMap()->GetFileName();
+    const int16_t height = caption->Style.PenWidth;
+    const QImage before = desk::ViewImage(d.Child());
+    const QPoint at = d.Child()->mapFromScene(d.At(on));
+    auto inSheet = [&]() -> TVObj* {
+        for (int i = 0; i < d.Region()->Size(); ++i)
+            if (auto* m = dynamic_cast<TMap*>(d.Region()->At(i)); m && m->GetFileName() == sheet)
+                return ObjectNumbered(m, number);
+        return nullptr;
+    };
+    const struct {
+        const char* entry;
+        bool larger;
+    } rows[] = {{"Масштаб +", true}, {"Масштаб -", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.entry);
+        TVObj* shown = inSheet();
+        ASSERT_NE(shown, nullptr);
+        ASSERT_TRUE(d.Pick(shown, on));
+        d.Menu(shown, row.entry, on);
+        EXPECT_TRUE(d.Boxes().isEmpty()) << d.Boxes().join('|').toStdString();
+        const int16_t stepped = shown->Style.PenWidth;
+        EXPECT_EQ(stepped > height, row.larger) << stepped;
+
+        {
+            QSettings settings(d.w->settingsPath, QSettings::IniFormat);
+            settings.remove(QLatin1String(kRestyleKey));
+        }
+        ASSERT_TRUE(d.Reopen());
+        ASSERT_TRUE(d.ScrollTo(scrolledTo));
+        const TVObj* read = inSheet();
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->Style.PenWidth, stepped);
+        EXPECT_EQ(StoredRecord(sheet, number).PenWidth, stepped);
+        EXPECT_EQ(desk::DiffersNear(before, desk::ViewImage(d.Child()), at), row.larger);
+    }
+}
+
+// "Отмена операции" after "Масштаб +" on a contour and on a caption (whose height is
+// also kept in its characteristics) of the region: the object is drawn as before, its
+// record is byte for byte what it was, and the region opened again by a new user (whose
+// first load styles the sheets from the classifier) draws it so too. Before, the step
+// stayed and nothing was said.
+TEST(EditCommands, UndoTakesAScaleStepBack) {
+    const struct {
+        const char* name;
+        const char* code;
+        char kind;
+    } rows[] = {{"contour", "22100000", '2'}, {"caption", "91200000", '4'}};
+    DemoDesk d;
+    ASSERT_NE(d.w, nullptr);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NE(d.Child(), nullptr);
+        // A contour in the view as the region opens; a caption the scroll bars bring into
+        // view, picked on its text. The view then, nothing picked.
+        TVObj* found = nullptr;
+        TPnt on, scrolledTo;
+        QImage before;
+        if (row.kind == '4') {
+            TVObj* caption = CaptionInView(d, row.code, &on);
+            ASSERT_NE(caption, nullptr);
+            scrolledTo = caption->GetFirstPnt();
+            before = desk::ViewImage(d.Child());
+            if (d.Pick(caption, on)) found = caption;
+        } else {
+            before = desk::ViewImage(d.Child());
+            found = DrawnContour(d, &on, row.code, row.kind);
+        }
+        ASSERT_NE(found, nullptr);
+        const TSignStyle style = found->Style;
+        const int number = found->Number;
+        const std::string sheet = found->OwnerMap()->GetFileName();
+        const std::vector<unsigned char> record = StoredBytes(sheet, number);
+        ASSERT_EQ(record.size(), 120u);
+        const QPoint at = d.Child()->mapFromScene(d.At(on));
+        const QImage picked = desk::ViewImage(d.Child());
+
+        d.Menu(found, "Масштаб +", on);
+        ASSERT_TRUE(d.Boxes().isEmpty()) << d.Boxes().join('|').toStdString();
+        ASSERT_FALSE(found->Style == style);
+        ASSERT_TRUE(desk::DiffersNear(picked, desk::ViewImage(d.Child()), at)) << "drawn larger";
+        ASSERT_NE(StoredBytes(sheet, number), record);
+
+        ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.w->ui.otkatObjAct));
+        EXPECT_TRUE(d.Boxes().isEmpty()) << d.Boxes().join('|').toStdString();
+        EXPECT_TRUE(d.Status().startsWith(QString::fromUtf8("Операция  "))) << d.Status().toStdString();
+        EXPECT_FALSE(d.Status().contains(QString::fromUtf8("не выполнена"))) << d.Status().toStdString();
+        auto inSheet = [&]() -> TVObj* {
+            for (int i = 0; i < d.Region()->Size(); ++i)
+                if (auto* m = dynamic_cast<TMap*>(d.Region()->At(i)); m && m->GetFileName() == sheet)
+                    return ObjectNumbered(m, number);
+            return nullptr;
+        };
+        TVObj* live = inSheet();
+        ASSERT_NE(live, nullptr);
+        EXPECT_EQ(live->Style.SignNumber, style.SignNumber);
+        EXPECT_EQ(live->Style.PenWidth, style.PenWidth);
+        EXPECT_EQ(StoredBytes(sheet, number), record);
+        EXPECT_FALSE(desk::DiffersNear(before, desk::ViewImage(d.Child()), at)) << "drawn as before the step";
+
+        {
+            QSettings settings(d.w->settingsPath, QSettings::IniFormat);
+            settings.remove(QLatin1String(kRestyleKey));
+        }
+        ASSERT_TRUE(d.Reopen());
+        if (row.kind == '4') ASSERT_TRUE(d.ScrollTo(scrolledTo));
+        TVObj* read = inSheet();
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->Style.SignNumber, style.SignNumber);
+        EXPECT_EQ(read->Style.PenWidth, style.PenWidth);
+        EXPECT_FALSE(desk::DiffersNear(before, desk::ViewImage(d.Child()), at)) << "drawn as before the step";
     }
 }
 

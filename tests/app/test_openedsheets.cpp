@@ -291,4 +291,68 @@ TEST(OpenedSheets, ASheetOfWhichNothingIsWholeIsToldDamagedNotEmpty) {
     }
 }
 
+// Sets never opened before of which nothing can be shown (their metric emptied or cut
+// to its first point), opened with "Открыть карту..." alone or as sheets of a region:
+// the damaged sets keep their files byte for byte, while a whole sheet of the region is
+// written as its first load writes it (its styles, its header marked as loaded). Before,
+// the first load marked the header of a damaged set and wrote the styles of what it
+// could read, and then the set was refused.
+TEST(OpenedSheets, ASetRefusedOnItsFirstOpeningIsLeftAsItWas) {
+    Desk d;
+    ASSERT_NE(d.w, nullptr);
+    const struct {
+        const char* name;
+        bool region;
+        std::vector<long> metricKept;  // per sheet: bytes of its metric kept, -1 whole
+    } rows[] = {
+        {"a sheet, metric emptied", false, {0}},
+        {"a sheet, metric cut to its first point", false, {16}},
+        {"a region, every sheet's metric emptied", true, {0, 0}},
+        {"a region, one sheet's metric emptied", true, {0, -1}},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string folder = Folder(d, ("fresh" + std::to_string(++n)).c_str());
+        std::vector<fixtures::F20SSheetSpec> specs;
+        std::vector<fixtures::F20SSheetFiles> sets;
+        for (size_t i = 0; i < row.metricKept.size(); ++i) {
+            fixtures::F20SSheetSpec spec =
+                fixtures::SampleSheet(folder, "N37" + std::to_string(10 + i), 10000.0 * double(i), 0, 55.0,
+                                      37.0 + 0.125 * double(i));
+            sets.push_back(fixtures::WriteF20SSheet(spec));
+            specs.push_back(spec);
+            if (row.metricKept[i] < 0) continue;
+            std::vector<unsigned char> metric = fixtures::ReadAll(sets.back().Metric);
+            ASSERT_GT(long(metric.size()), row.metricKept[i]);
+            metric.resize(size_t(row.metricKept[i]));
+            fixtures::WriteAll(sets.back().Metric, metric);
+        }
+        const std::string rag = folder + "/region.rag";
+        if (row.region) fixtures::WriteRegionPassport(rag, specs);
+        std::vector<std::map<char, desk::FileStamp>> before;
+        for (const auto& set : sets) {
+            desk::AgeSet(QString::fromStdString(set.Passport));
+            before.push_back(desk::SetStamps(QString::fromStdString(set.Passport)));
+        }
+
+        d.said->shown.clear();
+        MapChild* opened = OpenByCommand(d, QString::fromStdString(row.region ? rag : sets[0].Passport));
+        if (!row.region) EXPECT_EQ(opened, nullptr) << "a sheet of which nothing can be shown is refused";
+        for (size_t i = 0; i < sets.size(); ++i) {
+            SCOPED_TRACE("sheet " + std::to_string(i));
+            const auto after = desk::SetStamps(QString::fromStdString(sets[i].Passport));
+            if (row.metricKept[i] >= 0) {
+                for (char letter : {'p', 's', 'm', 'h'})
+                    EXPECT_TRUE(after.at(letter) == before[i].at(letter)) << "file ." << letter << " was written";
+            } else {
+                EXPECT_FALSE(after.at('s') == before[i].at('s')) << "the whole sheet's first load wrote nothing";
+                EXPECT_EQ(after.at('s').bytes.at(75), 1) << "the whole sheet is marked as loaded";
+            }
+        }
+        d.w->mdiArea->closeAllSubWindows();
+        QApplication::processEvents();
+    }
+}
+
 }  // namespace test_openedsheets_cases

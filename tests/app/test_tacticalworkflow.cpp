@@ -1411,4 +1411,64 @@ TEST(TacticalWorkflow, UndoOfASignReplacementActsOnTheUserMap) {
     EXPECT_EQ(LiveObjects(reopened), userObjects);
 }
 
+// "Масштаб +" on a command post of the user map over the region draws it a size larger.
+// Saved into one set, the region and the set opened again, it is drawn so still; taken
+// back with "Отмена операции", it is drawn as placed, and so after the save. Before, the
+// saved set kept no size step, the set opened again drew the sign as placed, and the
+// undo left the step.
+TEST(TacticalWorkflow, ScaleOfASignIsKeptInItsSetOrTakenBack) {
+    const struct {
+        const char* name;
+        bool undo;
+    } rows[] = {{"saved and opened again", false}, {"taken back, then saved", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TacticalDesk d;
+        ASSERT_NE(d.user, nullptr) << d.Boxes().join('|').toStdString();
+        const QPointF at(3000, 7000);
+        d.PlaceCommandPost(at);
+        const std::vector<TVObj*> placed = ObjectsOfCode(d.user, "10110000");
+        ASSERT_EQ(placed.size(), 1u);
+        TVObj* sign = placed[0];
+        const uint8_t step = sign->Style.SizeStep;
+        ASSERT_LT(step, 5);
+        const QImage unpicked = d.Shot();
+
+        d.Act("identObjAct")->trigger();
+        d.Click(d.At(at.x(), at.y()));
+        const auto* picked = dynamic_cast<const TVObj*>(d.child->currentObj.get());
+        ASSERT_TRUE(picked && picked->Number == sign->Number);
+        const QImage pickedShot = d.Shot();
+        d.said->shown.clear();
+        {
+            apptest::MenuChoice choice(QString::fromUtf8("Масштаб +"));
+            apptest::RightClick(d.child->viewport(), d.child->mapFromScene(d.At(at.x(), at.y())), choice);
+            ASSERT_TRUE(choice.chosen) << choice.shown.join('|').toStdString();
+        }
+        EXPECT_TRUE(d.Boxes().isEmpty()) << d.Boxes().join('|').toStdString();
+        ASSERT_EQ(sign->Style.SizeStep, step + 1);
+        EXPECT_TRUE(d.DiffersAt(pickedShot, d.Shot(), at)) << "drawn larger";
+        uint8_t kept = uint8_t(step + 1);
+        if (row.undo) {
+            ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("otkatObjAct")));
+            EXPECT_TRUE(d.Boxes().isEmpty()) << d.Boxes().join('|').toStdString();
+            EXPECT_EQ(sign->Style.SizeStep, step);
+            EXPECT_FALSE(d.DiffersAt(unpicked, d.Shot(), at)) << "drawn as placed";
+            kept = step;
+        }
+
+        ASSERT_NE(d.SaveCloseAndOpenTheRegion(), nullptr);
+        d.child = d.Child();
+        const QImage regionAlone = d.Shot();
+        TObj* reopened = d.OpenSituation();
+        ASSERT_NE(reopened, nullptr) << d.Boxes().join('|').toStdString();
+        const std::vector<TVObj*> read = ObjectsOfCode(reopened, "10110000");
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0]->Style.SizeStep, kept);
+        const QImage shown = d.Shot();
+        EXPECT_TRUE(d.DiffersAt(regionAlone, shown, at)) << "the sign is drawn";
+        EXPECT_EQ(d.DiffersAt(unpicked, shown, at), !row.undo) << "drawn larger than placed";
+    }
+}
+
 }  // namespace test_tacticalworkflow_cases

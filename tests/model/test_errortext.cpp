@@ -31,17 +31,18 @@ TEST(ErrorText, Table) {
         {-65, ""},
         {-68, "Файл не является паспортом листа карты"},
         {-69, "Файл не является паспортом района"},
-        {-70, ""},
+        {-70, "Объект изменен после операции, отмена невозможна"},
+        {-71, ""},
         {-1000, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(GetErrorText(c.code), QString::fromUtf8(c.text)) << c.code;
 }
 
-TEST(ErrorText, FortyTwoCodesHaveTexts) {
+TEST(ErrorText, FortyThreeCodesHaveTexts) {
     int withText = 0;
-    for (int code = -70; code <= 1; ++code)
+    for (int code = -71; code <= 1; ++code)
         if (!GetErrorText(code).isEmpty()) ++withText;
-    EXPECT_EQ(withText, 42);
+    EXPECT_EQ(withText, 43);
     EXPECT_EQ(GetErrorText(-6).count(QChar('\n')), 1);
 }
 

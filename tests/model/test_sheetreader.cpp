@@ -582,23 +582,36 @@ TEST(SheetReader, NoMeridianNoReprojection) {
     EXPECT_EQ(Log(dir.Path()).find("Информация"), std::string::npos);
 }
 
+// A record whose style the user set (marked in its byte 19, here with size step 3) keeps
+// it whenever the sheet is styled from the classifier, and stays marked.
 TEST(SheetReader, RestyleOnlyWhenAskedOrNew) {
     struct Case {
         uint8_t inUse;
         bool restyle;
+        bool userStyle;
         int sign;
-    } cases[] = {{0, false, 2}, {1, false, 99}, {1, true, 2}};
+    } cases[] = {{0, false, false, 2}, {1, false, false, 99}, {1, true, false, 2},
+                 {1, true, true, 99},  {0, false, true, 99},  {1, false, true, 99}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.inUse) + (c.restyle ? " restyle" : "") + (c.userStyle ? " user" : ""));
         ScratchDir dir("reader_restyle");
         F20SSheetSpec spec;
         spec.Folder = dir.Path();
         spec.InUse = c.inUse;
         spec.Objects.push_back(Line(1, "31140000", {0, 0, 1, 1}));
         const auto files = fixtures::WriteF20SSheet(spec);
+        if (c.userStyle) {
+            auto bytes = ReadAll(files.Records);
+            bytes[120 + 19] = 0xF3;
+            fixtures::WriteAll(files.Records, bytes);
+        }
         Read r(files.Passport, -1.0, c.restyle);
         ASSERT_EQ(r.result, 1);
         EXPECT_EQ(r.ByNumber(1)->Style.SignNumber, c.sign);
+        EXPECT_EQ(r.ByNumber(1)->Style.ChangeMark, c.userStyle ? kStyleChanged : 0);
+        if (c.userStyle) EXPECT_EQ(r.ByNumber(1)->Style.SizeStep, 3);
         EXPECT_EQ(RecordOf(files.Records, 1).SignNumber, c.sign);
+        EXPECT_EQ(ReadAll(files.Records).at(120 + 19), c.userStyle ? 0xF3 : 0) << "the mark stays";
         EXPECT_EQ(HeaderOf(files.Records).InUse, 1);
     }
 }

@@ -55,7 +55,9 @@ ReadCaption CaptionAfterRead(const std::string& tag, const Caption& c = {}) {
     caption.Code = c.tableRow ? "4000000000" : "4010000000";
     caption.Code2 = "10400000";
     caption.Kind = '4';
-    caption.Points = {0, 0, 10, 0};
+    // A base line on the slant: a map whose objects span no area shows nothing, and the
+    // reader writes nothing back into its set.
+    caption.Points = {0, 0, 10, 2};
     caption.Sem = "9:abc/";
     caption.FontCode = c.FontCode;
     caption.TextStyle = c.TextStyle;
