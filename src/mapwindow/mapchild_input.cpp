@@ -249,8 +249,12 @@ void MapChild::mousePressEvent(QMouseEvent* event) {
                 if (addPointDialog) ReportKoordinates(p, modeCoord, true);
                 break;
         }
-        TaskMousePress(event);
-        EditMousePress(event, &pointEntryStarted, &taskRectDragging);
+        // A click of a zoom tool zooms and is nothing else: no measuring task, edit
+        // operation or read-out takes it as one of its points.
+        if (!ZoomToolOn()) {
+            TaskMousePress(event);
+            EditMousePress(event, &pointEntryStarted, &taskRectDragging);
+        }
         if (!tooltipText.isEmpty()) {
             QToolTip::showText(viewport()->mapToGlobal(event->position().toPoint()), tooltipText, this);
             return;
@@ -340,9 +344,11 @@ void MapChild::mouseReleaseEvent(QMouseEvent* event) {
         emit ScrollChange();
         SetViewCursor(Qt::ArrowCursor);
     }
+    // The release of a zoom tool's click ends the zoom alone (see the press).
+    const bool zoomClick = event->button() == Qt::LeftButton && ZoomToolOn();
     if (event->button() == Qt::LeftButton) {
         ReportSheetNomenclature(p);
-        EditMouseRelease(event, &pointEntryStarted, &taskRectDragging);
+        if (!zoomClick) EditMouseRelease(event, &pointEntryStarted, &taskRectDragging);
         if (modeFun == ModeFun::ZoomIn) {
             taskRectDragging = false;
             if (taskRect.width() > kZoomDragMinimum && taskRect.height() > kZoomDragMinimum) {
@@ -366,12 +372,14 @@ void MapChild::mouseReleaseEvent(QMouseEvent* event) {
             }
         }
     }
-    TaskMouseRelease(event);
+    if (!zoomClick) TaskMouseRelease(event);
     QGraphicsView::mouseReleaseEvent(event);
 }
 
 void MapChild::mouseDoubleClickEvent(QMouseEvent* event) {
     pressPoint = mapToScene(event->position().toPoint());
+    // A double click of a zoom tool ends no input (see the press).
+    if (event->button() == Qt::LeftButton && ZoomToolOn()) return;
     if (event->button() == Qt::LeftButton) EditMouseDoubleClick(event, &pointEntryStarted);
     TaskMouseDoubleClick(event);
 }
