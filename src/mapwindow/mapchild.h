@@ -774,7 +774,8 @@ private:
     // the current object nor selected becomes the current object alone, as a pick makes
     // it (the chooser asks among several); the press on one of those, or on no object,
     // keeps them and the hit list. False, with nothing changed, when the chooser took
-    // nothing.
+    // nothing, or when the press is on an object of another map than the active one
+    // (which status field 0 then says).
     bool TakeObjectAt(QPointF scenePoint);
     // Whether the hit test finds an object at the point; the hit list stays as it was.
     bool AnyObjectAt(QPointF scenePoint);

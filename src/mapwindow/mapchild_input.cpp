@@ -156,6 +156,13 @@ bool MapChild::TakeObjectAt(QPointF scenePoint) {
         for (const TObj* selected : selectedObjs)
             if (!selectedPressed && SameObject(hit.get(), selected)) selectedPressed = hit;
     }
+    if (n == 0 && adminMaps->ObjectOfOtherMapAt(scenePoint)) {
+        // An object of a map that is not the active one: the commands of the menu act on
+        // the active map only, and the pick of another object is not what was pressed.
+        adminMaps->hits = std::move(before);
+        SendPrompt(tr("Объект не принадлежит активной карте"));
+        return false;
+    }
     if (n == 0 || currentPressed) {
         adminMaps->hits = std::move(before);
         return true;
@@ -273,8 +280,9 @@ void MapChild::mousePressEvent(QMouseEvent* event) {
         // tool put down took its highlight away) is no target for a press on no object:
         // the press ends what it ends (a task's input, the view tool) as without a pick,
         // instead of bringing up the menu of an object the user neither sees nor clicked.
-        const bool unseenPick = modeEditTask == ModeEditTask::NoEdit && currentObj && selectedObjs.isEmpty() &&
-                                !PickShown() && !AnyObjectAt(p);
+        const bool unseenPick = modeEditTask == ModeEditTask::NoEdit && currentObj &&
+                                selectedObjs.isEmpty() && !PickShown() && !AnyObjectAt(p) &&
+                                !adminMaps->ObjectOfOtherMapAt(p);
         if ((!selectedObjs.isEmpty() || currentObj) && modeEditTask == ModeEditTask::NoEdit && !unseenPick) {
             if (!currentObj) {
                 // A selection without a current object (found objects, a finished
