@@ -592,6 +592,9 @@ public:
     QString signInputPrompt;
     // The view tools whose clicks zoom.
     bool ZoomToolOn() const { return modeFun == ModeFun::ZoomIn || modeFun == ModeFun::ZoomOut; }
+    // Whether the current object is on the screen as picked: the pick tool is on and
+    // draws its hits. A command of the keys acts on the current object only then.
+    bool PickShown() const;
     int modeVid = VidNone;
     int imageMode = 0;
     // The print preview of this window (made by the print input, closed with the window)
@@ -781,9 +784,6 @@ private:
     bool AnyObjectAt(QPointF scenePoint);
     // A zoom's share of the edit under way: its scene points scaled by the zoom factor.
     void ScaleEditPoints(double factor);
-    // Whether the current object is on the screen as picked: the pick tool is on and
-    // draws its hits.
-    bool PickShown() const;
     // Clears a map's render image and draws the map into it.
     bool RenderInto(TObj* map, QImage* image, bool clear);
     // Re-renders around the view when it has left the rendered area; true when it did.

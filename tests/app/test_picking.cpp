@@ -4,7 +4,8 @@
 //   switched off from the menu, with Ctrl+A or with its tool bar button, by a measuring
 //   task or the heights read-out, by a raster removed in "Список карт", and then the
 //   object used (under the checked build a read of a freed object ends the program);
-// - a pick leaves every object drawn; the Delete key ends the pick of what it deleted;
+// - a pick leaves every object drawn; the Delete key ends the pick of what it deleted,
+//   and the keys act on nothing the screen no longer shows picked;
 // - the selection menu acts on the object right-clicked, not on a selection left from
 //   before (the copy "Вставка(тиражирование)" leaves selected), and the sheets opened
 //   again hold what it did.
@@ -251,8 +252,10 @@ TEST(Picking, TheObjectPickedOutlivesThePickList) {
              return d.child->modeFun == ModeFun::None;
          },
          [](PickDesk& d) {
+             // The screen no longer shows the forest picked: Delete leaves it.
              ASSERT_NE(d.Forest(), nullptr);
-             EXPECT_TRUE(d.Forest()->Deleted) << "the forest picked is the one deleted";
+             EXPECT_FALSE(d.Forest()->Deleted);
+             ReferenceShowsTheForest(d);
          }},
         {"Удаление, pick, Ctrl+A, a click on the map",
          [](PickDesk& d) {
@@ -382,8 +385,6 @@ TEST(Picking, TheDeleteKeyTakesTheObjectOffTheScreen) {
     const int inked = Inked(before, d.forest);
     ASSERT_GT(inked, 80);
     ASSERT_TRUE(d.PickForest());
-    d.Key(Qt::Key_A, Qt::ControlModifier);
-    ASSERT_EQ(d.child->modeFun, ModeFun::None);
     QTest::keyClick(d.child, Qt::Key_Delete);
     ASSERT_NE(d.Forest(), nullptr);
     ASSERT_TRUE(d.Forest()->Deleted);
@@ -639,6 +640,82 @@ TEST(Picking, TheDeleteKeyEndsThePickOfWhatItDeleted) {
         EXPECT_FALSE(choice.chosen) << "a selection menu for the deleted forest";
         EXPECT_EQ(LiveCopies(d, code, points), 0) << "the deleted forest is back";
     }
+}
+
+// A live object by its sheet and number; null when it is gone.
+TVObj* LiveObject(TMap* sheet, int number) {
+    TVObj* o = sheet ? sheet->FindObjectByNumber(number) : nullptr;
+    return o && !o->Deleted ? o : nullptr;
+}
+
+// The sheet of the region as its files hold it: the region's window closed and the
+// region opened again; null when it does not open or has no such sheet.
+TMap* ReopenedSheet(PickDesk& d, const QString& file) {
+    d.w->mdiArea->closeAllSubWindows();
+    QApplication::processEvents();
+    d.child = apptest::OpenMap(*d.w, d.demo.Region());
+    auto* region = d.child ? dynamic_cast<TReg*>(d.child->adminMaps->GetMainMap()) : nullptr;
+    for (int i = 0; region && i < region->Size(); ++i)
+        if (auto* m = dynamic_cast<TMap*>(region->At(i));
+            m && QString::fromStdString(m->GetFileName()) == file)
+            return m;
+    return nullptr;
+}
+
+// A forest picked, then its highlight taken away: the pick tool put down with Ctrl+A or
+// its tool bar button, or by "Высота" (Ctrl+H). The keys of the selection then act on
+// nothing: Delete deletes nothing, and "6" (a move step) then "5" (apply) move nothing;
+// the forest is in its sheet's files where it was. Before, Delete deleted the forest the
+// screen no longer showed picked, without a word, and the keys moved it.
+TEST(Picking, TheKeysActOnlyOnWhatTheScreenShowsPicked) {
+    const struct {
+        const char* name;
+        std::function<bool(PickDesk&)> putDown;
+    } ways[] = {
+        {"Ctrl+A",
+         [](PickDesk& d) {
+             d.Key(Qt::Key_A, Qt::ControlModifier);
+             return d.child->modeFun == ModeFun::None;
+         }},
+        {"the tool bar's Идентификация",
+         [](PickDesk& d) {
+             QToolButton* button = d.ButtonOf(d.Act("identObjAct"));
+             if (button) QTest::mouseClick(button, Qt::LeftButton);
+             return button && d.child->modeFun == ModeFun::None;
+         }},
+        {"Высота (Ctrl+H)",
+         [](PickDesk& d) {
+             d.Key(Qt::Key_H, Qt::ControlModifier);
+             return d.Act("hightAct")->isChecked() && d.child->modeFun == ModeFun::None;
+         }},
+    };
+    const struct {
+        const char* name;
+        std::vector<Qt::Key> keys;
+    } presses[] = {
+        {"Delete", {Qt::Key_Delete}},
+        {"6, 5", {Qt::Key_6, Qt::Key_5}},
+    };
+    for (const auto& way : ways)
+        for (const auto& press : presses) {
+            SCOPED_TRACE(std::string(way.name) + ", " + press.name);
+            PickDesk d;
+            ASSERT_TRUE(d.Ready());
+            const QString file = QString::fromStdString(d.forestSheet->GetFileName());
+            const std::string code = d.Forest()->Code.str();
+            const std::vector<double> points = ReadAllMetric(*d.Forest());
+            ASSERT_TRUE(d.PickForest());
+            ASSERT_TRUE(way.putDown(d));
+            ASSERT_TRUE(d.child->adminMaps->hits.empty()) << "the forest is still shown picked";
+            for (Qt::Key key : press.keys) QTest::keyClick(d.child, key);
+            EXPECT_FALSE(d.Forest()->Deleted);
+            EXPECT_EQ(LiveCopies(d, code, points), 1) << "the forest is not where it was";
+
+            TMap* sheet = ReopenedSheet(d, file);
+            ASSERT_NE(sheet, nullptr);
+            const TVObj* stored = LiveObject(sheet, d.forestNumber);
+            EXPECT_TRUE(stored && ReadAllMetric(*stored) == points) << "the files do not hold the forest as it was";
+        }
 }
 
 // A forest picked, then a task taken up that puts the pick tool down (its highlight goes)
