@@ -183,6 +183,9 @@ void MapChild::editcopyobjs() {
 }
 
 void MapChild::editpasteobjspoint() {
+    // The clicks from now on are the points of the paste: the pick tool is put down, so
+    // that a click neither picks nor pastes over a pick.
+    slotSetMode(ModeFun::None);
     modeEditTask = ModeEditTask::PasteObjPoint;
     Prompt(this, tr("Укажите точку для вставки объекта"));
     CrossCursor(this);

@@ -8,7 +8,8 @@
 //   and the keys act on nothing the screen no longer shows picked;
 // - the selection menu acts on the object right-clicked, not on a selection left from
 //   before (the copy "Вставка(тиражирование)" leaves selected), and the sheets opened
-//   again hold what it did.
+//   again hold what it did;
+// - a copy placed with "Вставка в точку" answers as any other object.
 
 #include <gtest/gtest.h>
 
@@ -716,6 +717,71 @@ TEST(Picking, TheKeysActOnlyOnWhatTheScreenShowsPicked) {
             const TVObj* stored = LiveObject(sheet, d.forestNumber);
             EXPECT_TRUE(stored && ReadAllMetric(*stored) == points) << "the files do not hold the forest as it was";
         }
+}
+
+// "Вставка в точку" of what the forest's menu put on the clipboard ("Копирование " or
+// "Вырезка"), at a point of the view where nothing is: the forest's menu again, then a
+// click there. False when a step did not come about.
+bool PasteForestAt(PickDesk& d, const char* onClipboard, QPoint* bare) {
+    *bare = d.FindPoint([](const std::vector<std::shared_ptr<TObj>>& hits) { return hits.empty(); });
+    if (bare->x() < 0) return false;
+    MenuChoice take(QString::fromUtf8(onClipboard));
+    apptest::RightClick(d.child->viewport(), d.forest, take);
+    MenuChoice paste(QStringLiteral("Вставка в точку"));
+    apptest::RightClick(d.child->viewport(), d.forest, paste);
+    if (!take.chosen || !paste.chosen || d.child->modeEditTask != ModeEditTask::PasteObjPoint) return false;
+    QTest::mouseClick(d.child->viewport(), Qt::LeftButton, {}, *bare);
+    return true;
+}
+
+// The object a paste left selected, as its sheet holds it; null without one.
+TVObj* PastedObject(PickDesk& d) {
+    if (d.child->selectedObjs.size() != 1) return nullptr;
+    const auto* copy = dynamic_cast<const TVObj*>(d.child->selectedObjs.front());
+    return copy ? LiveObject(copy->OwnerMap(), copy->Number) : nullptr;
+}
+
+// A point of the view where the hit test finds the object alone; (-1, -1) when none.
+QPoint WhereAlone(PickDesk& d, const TVObj* object) {
+    return d.FindPoint([object](const std::vector<std::shared_ptr<TObj>>& hits) {
+        const auto* hit = hits.size() == 1 ? dynamic_cast<const TVObj*>(hits.front().get()) : nullptr;
+        return hit && hit->Number == object->Number && hit->OwnerMap() == object->OwnerMap();
+    });
+}
+
+// A copy of a forest placed with "Вставка в точку", then "Идентификация" taken up: the
+// copy answers as any other object. A click on it picks it, asks nothing and pastes
+// nothing more; a right click brings its selection menu, whose "Справка " shows it, and
+// the tool stays on. Before, the paste went on under the pick tool: the click pasted
+// another copy (and the next asked "Информация об объекте" between the two), and the right
+// click ended the paste and the tool with it, with no menu.
+TEST(Picking, APastedCopyAnswersAsAnyOtherObject) {
+    PickDesk d;
+    ASSERT_TRUE(d.Ready());
+    ActivateCaptionLayers(d);
+    ASSERT_TRUE(d.PickForest());
+    const int before = LiveInActiveLayers(d);
+    QPoint bare;
+    ASSERT_TRUE(PasteForestAt(d, "Копирование ", &bare));
+    ASSERT_EQ(LiveInActiveLayers(d), before + 1);
+    TVObj* copy = PastedObject(d);
+    ASSERT_NE(copy, nullptr);
+    const QPoint at = WhereAlone(d, copy);
+    ASSERT_GE(at.x(), 0) << "the copy is nowhere alone in view";
+
+    d.Key(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(d.child->modeFun, ModeFun::PickObjects);
+    {
+        DialogAnswer<QDialogObjInfo> asked([](QDialogObjInfo&) {});
+        QTest::mouseClick(d.child->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(asked.answered, 0) << "a click on the copy asked \"Информация об объекте\"";
+    }
+    EXPECT_EQ(LiveInActiveLayers(d), before + 1) << "a click on the copy pasted again";
+    const auto* picked = dynamic_cast<const TVObj*>(d.child->currentObj.get());
+    ASSERT_NE(picked, nullptr);
+    EXPECT_EQ(picked->Number, copy->Number);
+    EXPECT_EQ(d.ReferenceAt(at), QString::number(copy->Number));
+    EXPECT_EQ(d.child->modeFun, ModeFun::PickObjects) << "the right click put the tool down";
 }
 
 // A forest picked, then a task taken up that puts the pick tool down (its highlight goes)
