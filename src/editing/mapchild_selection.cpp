@@ -213,9 +213,13 @@ void MapChild::PasteAtPoint(QPointF point) {
         RefreshActiveMap(adminMaps->GetActiveMap());
         return;
     }
+    // A cut is pasted once: the clipboard goes with the operation. The objects moved
+    // are shown where they went, selected, as the copies of a paste are.
+    TPlane* layer = map->GetActivePlane();
     editEngine->clipboard.clear();
     slotSetMode(ModeFun::None);
     FinishEditOp(0);
+    ShowPasted(this, layer);
 }
 
 // ---------------------------------------------------------------------------------------

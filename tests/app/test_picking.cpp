@@ -9,7 +9,8 @@
 // - the selection menu acts on the object right-clicked, not on a selection left from
 //   before (the copy "Вставка(тиражирование)" leaves selected), and the sheets opened
 //   again hold what it did;
-// - a copy placed with "Вставка в точку" answers as any other object.
+// - a copy placed with "Вставка в точку" answers as any other object, and a cut placed so
+//   is told and left selected where it went.
 
 #include <gtest/gtest.h>
 
@@ -782,6 +783,76 @@ TEST(Picking, APastedCopyAnswersAsAnyOtherObject) {
     EXPECT_EQ(picked->Number, copy->Number);
     EXPECT_EQ(d.ReferenceAt(at), QString::number(copy->Number));
     EXPECT_EQ(d.child->modeFun, ModeFun::PickObjects) << "the right click put the tool down";
+}
+
+// "Вырезка" of the forest's menu (or "Вырезание" of a group's), then "Вставка в точку" and a
+// click: the objects leave their place for the point, and the user is told where they
+// went ("Вставлено в слой ..."), and sees them there selected, as after the paste of a
+// copy. The sheets opened again hold them at the new place only. Before, the cut pasted
+// said nothing and left nothing selected: the forest seemed gone.
+TEST(Picking, ACutPastedSaysWhereItWentAndSelectsIt) {
+    for (const bool group : {false, true}) {
+        SCOPED_TRACE(group ? "Вырезание of a group" : "Вырезка");
+        PickDesk d;
+        ASSERT_TRUE(d.Ready());
+        ActivateCaptionLayers(d);
+        TVObj* forest = d.Forest();
+        ASSERT_NE(forest, nullptr);
+        std::vector<TVObj*> cut = {forest};
+        if (group) {
+            // Another object of the forest's layer, grouped with it: Ctrl and a click on
+            // each, then "Группирование" of the menu.
+            TVObj* other = nullptr;
+            const QPoint otherAt = d.FindPoint([&](const std::vector<std::shared_ptr<TObj>>& hits) {
+                const auto* hit = hits.size() == 1 ? dynamic_cast<const TVObj*>(hits.front().get()) : nullptr;
+                if (!hit || hit->OwnerPlane() != forest->OwnerPlane() || hit->Number == forest->Number)
+                    return false;
+                other = LiveObject(hit->OwnerMap(), hit->Number);
+                return other != nullptr;
+            });
+            ASSERT_GE(otherAt.x(), 0) << "no other object of the forest's layer in view";
+            d.child->prompter = d.said;  // "Группирование выполнено"
+            d.Key(Qt::Key_A, Qt::ControlModifier);
+            QTest::mouseClick(d.child->viewport(), Qt::LeftButton, Qt::ControlModifier, d.forest);
+            QTest::mouseClick(d.child->viewport(), Qt::LeftButton, Qt::ControlModifier, otherAt);
+            ASSERT_EQ(d.child->selectedObjs.size(), 2);
+            MenuChoice grouping(QStringLiteral("Группирование"));
+            apptest::RightClick(d.child->viewport(), d.forest, grouping);
+            ASSERT_TRUE(grouping.chosen);
+            ASSERT_NE(forest->LinkFlags & (kGroupHead | kGroupMember), 0) << "not grouped";
+            cut.push_back(other);
+        }
+        std::vector<std::vector<double>> places;
+        for (TVObj* o : cut) places.push_back(ReadAllMetric(*o));
+        const std::string code = forest->Code.str();
+        const QString file = QString::fromStdString(d.forestSheet->GetFileName());
+        d.said->shown.clear();
+
+        ASSERT_TRUE(d.PickForest());
+        QPoint bare;
+        ASSERT_TRUE(PasteForestAt(d, group ? "Вырезание" : "Вырезка", &bare));
+        for (TVObj* o : cut) EXPECT_TRUE(o->Deleted) << "not taken from its place";
+        EXPECT_EQ(d.w->statusField0->text(),
+                  QString::fromUtf8("Вставлено в слой «Подписи» объектов: %1").arg(cut.size()));
+        ASSERT_EQ(d.child->selectedObjs.size(), int(cut.size())) << "what was pasted is not selected";
+        EXPECT_EQ(d.child->modeEditTask, ModeEditTask::NoEdit) << "a cut pastes once";
+        // The moved forest as the paste left it selected.
+        const TVObj* moved = nullptr;
+        for (TObj* o : d.child->selectedObjs)
+            if (auto* v = dynamic_cast<TVObj*>(o); v && v->Code.str() == code && !moved)
+                moved = LiveObject(v->OwnerMap(), v->Number);
+        ASSERT_NE(moved, nullptr);
+        const std::vector<double> movedPoints = ReadAllMetric(*moved);
+        ASSERT_EQ(movedPoints.size(), places[0].size());
+        QStringList boxes;
+        for (const auto& box : d.said->shown) boxes << box.text;
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+
+        // Opened again: the forest at the point, nowhere else.
+        ASSERT_NE(ReopenedSheet(d, file), nullptr);
+        EXPECT_EQ(LiveCopies(d, code, places[0]), 0);
+        EXPECT_EQ(LiveCopies(d, code, movedPoints), 1);
+    }
 }
 
 // A forest picked, then a task taken up that puts the pick tool down (its highlight goes)
