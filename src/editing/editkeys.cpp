@@ -27,10 +27,17 @@ QVector<TObj*> Live(const MapChild* w) {
     return live;
 }
 
+// What the keys act on: the selection, else the current object while the screen shows
+// it picked. A current object whose highlight went with the pick tool (put down, or
+// left for a task) is not what the user sees the keys act on.
+bool CurrentTaken(const MapChild* w) {
+    return w->selectedObjs.isEmpty() && w->currentObj && w->PickShown();
+}
+
 // An empty selection takes a copy of the picked object, which is then no longer the
 // current one.
 void TakeCurrent(MapChild* w) {
-    if (!w->selectedObjs.isEmpty() || !w->currentObj) return;
+    if (!CurrentTaken(w)) return;
     w->selectedObjs.append(w->currentObj->Clone());
     w->currentObj = nullptr;
 }
@@ -195,7 +202,7 @@ void TEditKeys::Apply(MapChild* w) {
 }
 
 void TEditKeys::Delete(MapChild* w) {
-    if (w->currentObj && w->selectedObjs.isEmpty()) w->selectedObjs.append(w->currentObj->Clone());
+    if (CurrentTaken(w)) w->selectedObjs.append(w->currentObj->Clone());
     const QVector<TObj*> live = Live(w);
     const int result = live.isEmpty() ? 0 : w->editEngine->DeleteObjs(live);
     w->ClearSelection();

@@ -184,6 +184,9 @@ void MapChild::editcopyobjs() {
 }
 
 void MapChild::editpasteobjspoint() {
+    // The clicks from now on are the points of the paste: the pick tool is put down, so
+    // that a click neither picks nor pastes over a pick.
+    slotSetMode(ModeFun::None);
     modeEditTask = ModeEditTask::PasteObjPoint;
     Prompt(this, tr("Укажите точку для вставки объекта"));
     CrossCursor(this);
@@ -211,9 +214,13 @@ void MapChild::PasteAtPoint(QPointF point) {
         RefreshActiveMap(adminMaps->GetActiveMap());
         return;
     }
+    // A cut is pasted once: the clipboard goes with the operation. The objects moved
+    // are shown where they went, selected, as the copies of a paste are.
+    TPlane* layer = map->GetActivePlane();
     editEngine->clipboard.clear();
     slotSetMode(ModeFun::None);
     FinishEditOp(0);
+    ShowPasted(this, layer);
 }
 
 // ---------------------------------------------------------------------------------------

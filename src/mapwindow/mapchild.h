@@ -600,6 +600,9 @@ public:
     QString signInputPrompt;
     // The view tools whose clicks zoom.
     bool ZoomToolOn() const { return modeFun == ModeFun::ZoomIn || modeFun == ModeFun::ZoomOut; }
+    // Whether the current object is on the screen as picked: the pick tool is on and
+    // draws its hits. A command of the keys acts on the current object only then.
+    bool PickShown() const;
     int modeVid = VidNone;
     int imageMode = 0;
     // The print preview of this window (made by the print input, closed with the window)
@@ -786,15 +789,13 @@ private:
     // the current object nor selected becomes the current object alone, as a pick makes
     // it (the chooser asks among several); the press on one of those, or on no object,
     // keeps them and the hit list. False, with nothing changed, when the chooser took
-    // nothing.
+    // nothing, or when the press is on an object of another map than the active one
+    // (which status field 0 then says).
     bool TakeObjectAt(QPointF scenePoint);
     // Whether the hit test finds an object at the point; the hit list stays as it was.
     bool AnyObjectAt(QPointF scenePoint);
     // A zoom's share of the edit under way: its scene points scaled by the zoom factor.
     void ScaleEditPoints(double factor);
-    // Whether the current object is on the screen as picked: the pick tool is on and
-    // draws its hits.
-    bool PickShown() const;
     // Clears a map's render image and draws the map into it.
     bool RenderInto(TObj* map, QImage* image, bool clear);
     // Re-renders around the view when it has left the rendered area; true when it did.

@@ -156,6 +156,13 @@ bool MapChild::TakeObjectAt(QPointF scenePoint) {
         for (const TObj* selected : selectedObjs)
             if (!selectedPressed && SameObject(hit.get(), selected)) selectedPressed = hit;
     }
+    if (n == 0 && adminMaps->ObjectOfOtherMapAt(scenePoint)) {
+        // An object of a map that is not the active one: the commands of the menu act on
+        // the active map only, and the pick of another object is not what was pressed.
+        adminMaps->hits = std::move(before);
+        SendPrompt(tr("Объект не принадлежит активной карте"));
+        return false;
+    }
     if (n == 0 || currentPressed) {
         adminMaps->hits = std::move(before);
         return true;
@@ -249,8 +256,12 @@ void MapChild::mousePressEvent(QMouseEvent* event) {
                 if (!addPointDialog.isNull()) ReportKoordinates(p, modeCoord, true);
                 break;
         }
-        TaskMousePress(event);
-        EditMousePress(event, &pointEntryStarted, &taskRectDragging);
+        // A click of a zoom tool zooms and is nothing else: no measuring task, edit
+        // operation or read-out takes it as one of its points.
+        if (!ZoomToolOn()) {
+            TaskMousePress(event);
+            EditMousePress(event, &pointEntryStarted, &taskRectDragging);
+        }
         if (!tooltipText.isEmpty()) {
             QToolTip::showText(viewport()->mapToGlobal(event->position().toPoint()), tooltipText, this);
             return;
@@ -269,8 +280,9 @@ void MapChild::mousePressEvent(QMouseEvent* event) {
         // tool put down took its highlight away) is no target for a press on no object:
         // the press ends what it ends (a task's input, the view tool) as without a pick,
         // instead of bringing up the menu of an object the user neither sees nor clicked.
-        const bool unseenPick = modeEditTask == ModeEditTask::NoEdit && currentObj && selectedObjs.isEmpty() &&
-                                !PickShown() && !AnyObjectAt(p);
+        const bool unseenPick = modeEditTask == ModeEditTask::NoEdit && currentObj &&
+                                selectedObjs.isEmpty() && !PickShown() && !AnyObjectAt(p) &&
+                                !adminMaps->ObjectOfOtherMapAt(p);
         if ((!selectedObjs.isEmpty() || currentObj) && modeEditTask == ModeEditTask::NoEdit && !unseenPick) {
             if (!currentObj) {
                 // A selection without a current object (found objects, a finished
@@ -340,9 +352,11 @@ void MapChild::mouseReleaseEvent(QMouseEvent* event) {
         emit ScrollChange();
         SetViewCursor(Qt::ArrowCursor);
     }
+    // The release of a zoom tool's click ends the zoom alone (see the press).
+    const bool zoomClick = event->button() == Qt::LeftButton && ZoomToolOn();
     if (event->button() == Qt::LeftButton) {
         ReportSheetNomenclature(p);
-        EditMouseRelease(event, &pointEntryStarted, &taskRectDragging);
+        if (!zoomClick) EditMouseRelease(event, &pointEntryStarted, &taskRectDragging);
         if (modeFun == ModeFun::ZoomIn) {
             taskRectDragging = false;
             if (taskRect.width() > kZoomDragMinimum && taskRect.height() > kZoomDragMinimum) {
@@ -366,12 +380,14 @@ void MapChild::mouseReleaseEvent(QMouseEvent* event) {
             }
         }
     }
-    TaskMouseRelease(event);
+    if (!zoomClick) TaskMouseRelease(event);
     QGraphicsView::mouseReleaseEvent(event);
 }
 
 void MapChild::mouseDoubleClickEvent(QMouseEvent* event) {
     pressPoint = mapToScene(event->position().toPoint());
+    // A double click of a zoom tool ends no input (see the press).
+    if (event->button() == Qt::LeftButton && ZoomToolOn()) return;
     if (event->button() == Qt::LeftButton) EditMouseDoubleClick(event, &pointEntryStarted);
     TaskMouseDoubleClick(event);
 }

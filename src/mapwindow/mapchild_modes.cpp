@@ -25,6 +25,11 @@ void MapChild::slotSetMode(ModeFun mode) {
             SetViewCursor(zoomOutCursor);
             break;
         case ModeFun::PickObjects:
+            // A paste or a template waiting for its point ends, as its right press ends
+            // it: the clicks of the pick tool pick objects and place no copies, and the
+            // objects placed answer as any other.
+            if (modeEditTask == ModeEditTask::PasteObjPoint || modeEditTask == ModeEditTask::InsShablonObj)
+                FinishEditOp(1);
             SetViewCursor(Qt::PointingHandCursor);
             SendPrompt(tr("Укажите объект"));
             ClearSelection();

@@ -279,16 +279,14 @@ void QAdminMaps::IdentifyIn(TObj* map, QPointF scenePoint, const TDrawnHitTest& 
     }
 }
 
-int QAdminMaps::IdentifyAt(QPointF scenePoint, bool clear) {
-    if (clear) hits.clear();
-    TObj* active = GetActiveMap();
-    if (!active) return 0;
-    // A caption is picked where the window draws its text: laid out as the drawing of
-    // its map lays it out, with the window's flags and the font metrics of an image like
-    // the window's render images. A sign is picked where the window draws it, at the
-    // size the present scale gives it.
-    const QImage device(1, 1, QImage::Format_ARGB32);
-    const TDrawnHitTest onDrawn = [&device](const TVObj& object, TPnt p) {
+namespace {
+
+// A caption is picked where the window draws its text: laid out as the drawing of its
+// map lays it out, with the window's flags and the font metrics of an image like the
+// window's render images (`device`). A sign is picked where the window draws it, at the
+// size the present scale gives it.
+TDrawnHitTest DrawnHitTest(const QImage& device) {
+    return [&device](const TVObj& object, TPnt p) {
         const TPlane* plane = object.OwnerPlane();
         const TMap* map = plane ? plane->OwnerMap() : nullptr;
         if (!map || !map->Param) return -1;
@@ -298,8 +296,33 @@ int QAdminMaps::IdentifyAt(QPointF scenePoint, bool clear) {
             return TextObjectHit(object, at, flags, kWindowSignFactor, &device, kDrawnMargin);
         return SignObjectHit(object, at, flags, kWindowSignFactor, kDrawnMargin);
     };
-    IdentifyIn(active, scenePoint, onDrawn);
+}
+
+}  // namespace
+
+int QAdminMaps::IdentifyAt(QPointF scenePoint, bool clear) {
+    if (clear) hits.clear();
+    TObj* active = GetActiveMap();
+    if (!active) return 0;
+    const QImage device(1, 1, QImage::Format_ARGB32);
+    IdentifyIn(active, scenePoint, DrawnHitTest(device));
     return int(hits.size());
+}
+
+bool QAdminMaps::ObjectOfOtherMapAt(QPointF scenePoint) {
+    TObj* active = GetActiveMap();
+    std::vector<std::shared_ptr<TObj>> kept = std::move(hits);
+    hits.clear();
+    const QImage device(1, 1, QImage::Format_ARGB32);
+    const TDrawnHitTest onDrawn = DrawnHitTest(device);
+    for (TObj* map : maps) {
+        if (map == active) continue;
+        IdentifyIn(map, scenePoint, onDrawn);
+        if (!hits.empty()) break;
+    }
+    const bool found = !hits.empty();
+    hits = std::move(kept);
+    return found;
 }
 
 void QAdminMaps::HideOtherHits(TObj* keep) {

@@ -73,6 +73,9 @@ public:
 
     // Identify in the active map: the number of hits afterwards (0 without one).
     int IdentifyAt(QPointF scenePoint, bool clear);
+    // Whether a shown map other than the active one has an object at the point, which
+    // the identify of the active map does not find; the hits stay as they were.
+    bool ObjectOfOtherMapAt(QPointF scenePoint);
     void ClearHits() { hits.clear(); }
     // Hides every hit but keep.
     void HideOtherHits(TObj* keep);

@@ -1,16 +1,22 @@
 // One measuring command at a time: choosing another one from the menus ends the one
 // running, so that its clicks no longer go on under the new one, and the menu marks
-// show the one that takes the clicks.
+// show the one that takes the clicks. The clicks of a zoom tool taken up meanwhile zoom
+// and are no points of the measurement.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QTest>
+#include <QToolButton>
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "desk.h"
 #include "menuclicks.h"
+#include "terrain/qanglepoint.h"
 
 namespace test_measuringmodes_cases {
 
@@ -38,6 +44,16 @@ struct Opened {
     }
 };
 
+// The whole length of the status bar's distance read-out, "D= last (whole)м ...", in
+// metres; -1 when it shows none.
+double DistanceShown(const QString& field) {
+    const qsizetype open = field.indexOf('('), close = field.indexOf(')');
+    if (!field.startsWith("D= ") || open < 0 || close < open) return -1;
+    bool ok = false;
+    const double metres = field.mid(open + 1, close - open - 1).toDouble(&ok);
+    return ok ? metres : -1;
+}
+
 // The area of the status bar's read-out in square kilometres; -1 when it shows none.
 double AreaShown(const QString& field) {
     if (!field.startsWith("S= ") || !field.endsWith(" кв.км")) return -1;
@@ -50,6 +66,7 @@ const QStringList kArea = {"Измерения", "Площадь"};
 const QStringList kHeights = {"Измерения", "Высота"};
 const QStringList kDistance = {"Измерения", "Расстояние между точкам"};
 const QStringList kRegion = {"Спецзадачи", "Создание района интереса..."};
+const QStringList kAzimuth = {"Измерения", "Азимут"};
 
 // Half of a 2 km square, and half of a 1 km one (the points are clicked in whole
 // pixels: the areas come within 1 percent).
@@ -114,6 +131,77 @@ TEST(MeasuringModes, EveryPairEndsTheFirst) {
         o.Clicks(row.clicks);
         if (row.area > 0) EXPECT_NEAR(AreaShown(o.d.Field(4)), row.area, row.area / 100);
         EXPECT_TRUE(o.d.Act(row.secondAction)->isChecked());
+    }
+}
+
+// A zoom tool taken up from the tool bar while a measurement takes its points: its click
+// zooms and is no point of the measurement, which goes on with the clicks made once the
+// tool is put down. Before, the click was taken as a point too: "Масштаб -" over a
+// distance begun added a segment ("D= 13826.2 м" after one click), and over an azimuth
+// begun opened its result for the zoom's point.
+TEST(MeasuringModes, AZoomClickIsNoPointOfTheMeasurement) {
+    struct Row {
+        const char* name;
+        std::function<bool(Opened&)> start;  // the command chosen
+        std::vector<QPointF> before;         // clicked before the zoom tool is taken
+        std::vector<QPointF> after;          // clicked once it is put down
+        // What the user is shown at the end: the status bar, and the length each azimuth
+        // dialog that came showed.
+        std::function<void(Opened&, const std::vector<double>& dialogs)> check;
+    };
+    const std::vector<QPointF> corner = {{3000, 3000}};
+    const Row rows[] = {
+        {"distance",
+         [](Opened& o) { return o.Menu(kDistance); },
+         corner,
+         {{5000, 3000}},
+         [](Opened& o, const std::vector<double>&) {
+             EXPECT_NEAR(DistanceShown(o.d.Field(4)), 2000.0, 100.0) << o.d.Field(4).toStdString();
+         }},
+        {"area",
+         [](Opened& o) { return o.Menu(kArea); },
+         {{3000, 3000}, {5000, 3000}},
+         {{5000, 5000}},
+         [](Opened& o, const std::vector<double>&) {
+             EXPECT_NEAR(AreaShown(o.d.Field(4)), 2.0, 0.1) << o.d.Field(4).toStdString();
+         }},
+        {"azimuth",
+         [](Opened& o) { return o.Menu(kAzimuth); },
+         corner,
+         {{3000, 5000}},
+         [](Opened&, const std::vector<double>& dialogs) {
+             ASSERT_EQ(dialogs.size(), 1u);
+             EXPECT_NEAR(dialogs[0], 2000.0, 100.0) << "the azimuth of the two points clicked";
+         }},
+        {"point by azimuth",
+         [](Opened& o) { return apptest::ChooseFromMenu(o.d.w->menuBar(), o.d.Act("findPointAngleAct")); },
+         {},
+         {{3000, 5000}},
+         [](Opened&, const std::vector<double>& dialogs) { EXPECT_EQ(dialogs.size(), 1u); }},
+    };
+    for (const char* tool : {"scaleMinusAct", "scalePlusAct"}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(tool) + ", " + row.name);
+            Opened o;
+            ASSERT_TRUE(o.child);
+            std::vector<double> dialogs;
+            apptest::DialogAnswer<QAnglePoint> close(
+                [&dialogs](QAnglePoint& d) { dialogs.push_back(d.geoLine); });
+            ASSERT_TRUE(row.start(o));
+            o.Clicks(row.before);
+            const QList<QToolButton*> buttons = apptest::ToolButtonsOf(*o.d.w, o.d.Act(tool));
+            ASSERT_FALSE(buttons.isEmpty());
+            QTest::mouseClick(buttons.first(), Qt::LeftButton);
+            ASSERT_TRUE(o.child->ZoomToolOn());
+            const double scale = o.child->displayScale;
+            o.Clicks({{4000, 4000}});
+            ASSERT_NE(o.child->displayScale, scale) << "the click did not zoom";
+            EXPECT_TRUE(dialogs.empty()) << "the zoom's click was taken as a point";
+            QTest::mouseClick(buttons.first(), Qt::LeftButton);
+            ASSERT_FALSE(o.child->ZoomToolOn());
+            o.Clicks(row.after);
+            row.check(o, dialogs);
+        }
     }
 }
 

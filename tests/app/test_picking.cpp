@@ -4,10 +4,13 @@
 //   switched off from the menu, with Ctrl+A or with its tool bar button, by a measuring
 //   task or the heights read-out, by a raster removed in "Список карт", and then the
 //   object used (under the checked build a read of a freed object ends the program);
-// - a pick leaves every object drawn; the Delete key ends the pick of what it deleted;
+// - a pick leaves every object drawn; the Delete key ends the pick of what it deleted,
+//   and the keys act on nothing the screen no longer shows picked;
 // - the selection menu acts on the object right-clicked, not on a selection left from
 //   before (the copy "Вставка(тиражирование)" leaves selected), and the sheets opened
-//   again hold what it did.
+//   again hold what it did;
+// - a copy placed with "Вставка в точку" answers as any other object, and a cut placed so
+//   is told and left selected where it went.
 
 #include <gtest/gtest.h>
 
@@ -251,8 +254,10 @@ TEST(Picking, TheObjectPickedOutlivesThePickList) {
              return d.child->modeFun == ModeFun::None;
          },
          [](PickDesk& d) {
+             // The screen no longer shows the forest picked: Delete leaves it.
              ASSERT_NE(d.Forest(), nullptr);
-             EXPECT_TRUE(d.Forest()->Deleted) << "the forest picked is the one deleted";
+             EXPECT_FALSE(d.Forest()->Deleted);
+             ReferenceShowsTheForest(d);
          }},
         {"Удаление, pick, Ctrl+A, a click on the map",
          [](PickDesk& d) {
@@ -382,8 +387,6 @@ TEST(Picking, TheDeleteKeyTakesTheObjectOffTheScreen) {
     const int inked = Inked(before, d.forest);
     ASSERT_GT(inked, 80);
     ASSERT_TRUE(d.PickForest());
-    d.Key(Qt::Key_A, Qt::ControlModifier);
-    ASSERT_EQ(d.child->modeFun, ModeFun::None);
     QTest::keyClick(d.child, Qt::Key_Delete);
     ASSERT_NE(d.Forest(), nullptr);
     ASSERT_TRUE(d.Forest()->Deleted);
@@ -638,6 +641,217 @@ TEST(Picking, TheDeleteKeyEndsThePickOfWhatItDeleted) {
         apptest::RightClick(d.child->viewport(), d.forest, choice);
         EXPECT_FALSE(choice.chosen) << "a selection menu for the deleted forest";
         EXPECT_EQ(LiveCopies(d, code, points), 0) << "the deleted forest is back";
+    }
+}
+
+// A live object by its sheet and number; null when it is gone.
+TVObj* LiveObject(TMap* sheet, int number) {
+    TVObj* o = sheet ? sheet->FindObjectByNumber(number) : nullptr;
+    return o && !o->Deleted ? o : nullptr;
+}
+
+// The sheet of the region as its files hold it: the region's window closed and the
+// region opened again; null when it does not open or has no such sheet.
+TMap* ReopenedSheet(PickDesk& d, const QString& file) {
+    d.w->mdiArea->closeAllSubWindows();
+    QApplication::processEvents();
+    d.child = apptest::OpenMap(*d.w, d.demo.Region());
+    auto* region = d.child ? dynamic_cast<TReg*>(d.child->adminMaps->GetMainMap()) : nullptr;
+    for (int i = 0; region && i < region->Size(); ++i)
+        if (auto* m = dynamic_cast<TMap*>(region->At(i));
+            m && QString::fromStdString(m->GetFileName()) == file)
+            return m;
+    return nullptr;
+}
+
+// A forest picked, then its highlight taken away: the pick tool put down with Ctrl+A or
+// its tool bar button, or by "Высота" (Ctrl+H). The keys of the selection then act on
+// nothing: Delete deletes nothing, and "6" (a move step) then "5" (apply) move nothing;
+// the forest is in its sheet's files where it was. Before, Delete deleted the forest the
+// screen no longer showed picked, without a word, and the keys moved it.
+TEST(Picking, TheKeysActOnlyOnWhatTheScreenShowsPicked) {
+    const struct {
+        const char* name;
+        std::function<bool(PickDesk&)> putDown;
+    } ways[] = {
+        {"Ctrl+A",
+         [](PickDesk& d) {
+             d.Key(Qt::Key_A, Qt::ControlModifier);
+             return d.child->modeFun == ModeFun::None;
+         }},
+        {"the tool bar's Идентификация",
+         [](PickDesk& d) {
+             QToolButton* button = d.ButtonOf(d.Act("identObjAct"));
+             if (button) QTest::mouseClick(button, Qt::LeftButton);
+             return button && d.child->modeFun == ModeFun::None;
+         }},
+        {"Высота (Ctrl+H)",
+         [](PickDesk& d) {
+             d.Key(Qt::Key_H, Qt::ControlModifier);
+             return d.Act("hightAct")->isChecked() && d.child->modeFun == ModeFun::None;
+         }},
+    };
+    const struct {
+        const char* name;
+        std::vector<Qt::Key> keys;
+    } presses[] = {
+        {"Delete", {Qt::Key_Delete}},
+        {"6, 5", {Qt::Key_6, Qt::Key_5}},
+    };
+    for (const auto& way : ways)
+        for (const auto& press : presses) {
+            SCOPED_TRACE(std::string(way.name) + ", " + press.name);
+            PickDesk d;
+            ASSERT_TRUE(d.Ready());
+            const QString file = QString::fromStdString(d.forestSheet->GetFileName());
+            const std::string code = d.Forest()->Code.str();
+            const std::vector<double> points = ReadAllMetric(*d.Forest());
+            ASSERT_TRUE(d.PickForest());
+            ASSERT_TRUE(way.putDown(d));
+            ASSERT_TRUE(d.child->adminMaps->hits.empty()) << "the forest is still shown picked";
+            for (Qt::Key key : press.keys) QTest::keyClick(d.child, key);
+            EXPECT_FALSE(d.Forest()->Deleted);
+            EXPECT_EQ(LiveCopies(d, code, points), 1) << "the forest is not where it was";
+
+            TMap* sheet = ReopenedSheet(d, file);
+            ASSERT_NE(sheet, nullptr);
+            const TVObj* stored = LiveObject(sheet, d.forestNumber);
+            EXPECT_TRUE(stored && ReadAllMetric(*stored) == points) << "the files do not hold the forest as it was";
+        }
+}
+
+// "Вставка в точку" of what the forest's menu put on the clipboard ("Копирование " or
+// "Вырезка"), at a point of the view where nothing is: the forest's menu again, then a
+// click there. False when a step did not come about.
+bool PasteForestAt(PickDesk& d, const char* onClipboard, QPoint* bare) {
+    *bare = d.FindPoint([](const std::vector<std::shared_ptr<TObj>>& hits) { return hits.empty(); });
+    if (bare->x() < 0) return false;
+    MenuChoice take(QString::fromUtf8(onClipboard));
+    apptest::RightClick(d.child->viewport(), d.forest, take);
+    MenuChoice paste(QStringLiteral("Вставка в точку"));
+    apptest::RightClick(d.child->viewport(), d.forest, paste);
+    if (!take.chosen || !paste.chosen || d.child->modeEditTask != ModeEditTask::PasteObjPoint) return false;
+    QTest::mouseClick(d.child->viewport(), Qt::LeftButton, {}, *bare);
+    return true;
+}
+
+// The object a paste left selected, as its sheet holds it; null without one.
+TVObj* PastedObject(PickDesk& d) {
+    if (d.child->selectedObjs.size() != 1) return nullptr;
+    const auto* copy = dynamic_cast<const TVObj*>(d.child->selectedObjs.front());
+    return copy ? LiveObject(copy->OwnerMap(), copy->Number) : nullptr;
+}
+
+// A point of the view where the hit test finds the object alone; (-1, -1) when none.
+QPoint WhereAlone(PickDesk& d, const TVObj* object) {
+    return d.FindPoint([object](const std::vector<std::shared_ptr<TObj>>& hits) {
+        const auto* hit = hits.size() == 1 ? dynamic_cast<const TVObj*>(hits.front().get()) : nullptr;
+        return hit && hit->Number == object->Number && hit->OwnerMap() == object->OwnerMap();
+    });
+}
+
+// A copy of a forest placed with "Вставка в точку", then "Идентификация" taken up: the
+// copy answers as any other object. A click on it picks it, asks nothing and pastes
+// nothing more; a right click brings its selection menu, whose "Справка " shows it, and
+// the tool stays on. Before, the paste went on under the pick tool: the click pasted
+// another copy (and the next asked "Информация об объекте" between the two), and the right
+// click ended the paste and the tool with it, with no menu.
+TEST(Picking, APastedCopyAnswersAsAnyOtherObject) {
+    PickDesk d;
+    ASSERT_TRUE(d.Ready());
+    ActivateCaptionLayers(d);
+    ASSERT_TRUE(d.PickForest());
+    const int before = LiveInActiveLayers(d);
+    QPoint bare;
+    ASSERT_TRUE(PasteForestAt(d, "Копирование ", &bare));
+    ASSERT_EQ(LiveInActiveLayers(d), before + 1);
+    TVObj* copy = PastedObject(d);
+    ASSERT_NE(copy, nullptr);
+    const QPoint at = WhereAlone(d, copy);
+    ASSERT_GE(at.x(), 0) << "the copy is nowhere alone in view";
+
+    d.Key(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(d.child->modeFun, ModeFun::PickObjects);
+    {
+        DialogAnswer<QDialogObjInfo> asked([](QDialogObjInfo&) {});
+        QTest::mouseClick(d.child->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(asked.answered, 0) << "a click on the copy asked \"Информация об объекте\"";
+    }
+    EXPECT_EQ(LiveInActiveLayers(d), before + 1) << "a click on the copy pasted again";
+    const auto* picked = dynamic_cast<const TVObj*>(d.child->currentObj.get());
+    ASSERT_NE(picked, nullptr);
+    EXPECT_EQ(picked->Number, copy->Number);
+    EXPECT_EQ(d.ReferenceAt(at), QString::number(copy->Number));
+    EXPECT_EQ(d.child->modeFun, ModeFun::PickObjects) << "the right click put the tool down";
+}
+
+// "Вырезка" of the forest's menu (or "Вырезание" of a group's), then "Вставка в точку" and a
+// click: the objects leave their place for the point, and the user is told where they
+// went ("Вставлено в слой ..."), and sees them there selected, as after the paste of a
+// copy. The sheets opened again hold them at the new place only. Before, the cut pasted
+// said nothing and left nothing selected: the forest seemed gone.
+TEST(Picking, ACutPastedSaysWhereItWentAndSelectsIt) {
+    for (const bool group : {false, true}) {
+        SCOPED_TRACE(group ? "Вырезание of a group" : "Вырезка");
+        PickDesk d;
+        ASSERT_TRUE(d.Ready());
+        ActivateCaptionLayers(d);
+        TVObj* forest = d.Forest();
+        ASSERT_NE(forest, nullptr);
+        std::vector<TVObj*> cut = {forest};
+        if (group) {
+            // Another object of the forest's layer, grouped with it: Ctrl and a click on
+            // each, then "Группирование" of the menu.
+            TVObj* other = nullptr;
+            const QPoint otherAt = d.FindPoint([&](const std::vector<std::shared_ptr<TObj>>& hits) {
+                const auto* hit = hits.size() == 1 ? dynamic_cast<const TVObj*>(hits.front().get()) : nullptr;
+                if (!hit || hit->OwnerPlane() != forest->OwnerPlane() || hit->Number == forest->Number)
+                    return false;
+                other = LiveObject(hit->OwnerMap(), hit->Number);
+                return other != nullptr;
+            });
+            ASSERT_GE(otherAt.x(), 0) << "no other object of the forest's layer in view";
+            d.child->prompter = d.said;  // "Группирование выполнено"
+            d.Key(Qt::Key_A, Qt::ControlModifier);
+            QTest::mouseClick(d.child->viewport(), Qt::LeftButton, Qt::ControlModifier, d.forest);
+            QTest::mouseClick(d.child->viewport(), Qt::LeftButton, Qt::ControlModifier, otherAt);
+            ASSERT_EQ(d.child->selectedObjs.size(), 2);
+            MenuChoice grouping(QStringLiteral("Группирование"));
+            apptest::RightClick(d.child->viewport(), d.forest, grouping);
+            ASSERT_TRUE(grouping.chosen);
+            ASSERT_NE(forest->LinkFlags & (kGroupHead | kGroupMember), 0) << "not grouped";
+            cut.push_back(other);
+        }
+        std::vector<std::vector<double>> places;
+        for (TVObj* o : cut) places.push_back(ReadAllMetric(*o));
+        const std::string code = forest->Code.str();
+        const QString file = QString::fromStdString(d.forestSheet->GetFileName());
+        d.said->shown.clear();
+
+        ASSERT_TRUE(d.PickForest());
+        QPoint bare;
+        ASSERT_TRUE(PasteForestAt(d, group ? "Вырезание" : "Вырезка", &bare));
+        for (TVObj* o : cut) EXPECT_TRUE(o->Deleted) << "not taken from its place";
+        EXPECT_EQ(d.w->statusField0->text(),
+                  QString::fromUtf8("Вставлено в слой «Подписи» объектов: %1").arg(cut.size()));
+        ASSERT_EQ(d.child->selectedObjs.size(), int(cut.size())) << "what was pasted is not selected";
+        EXPECT_EQ(d.child->modeEditTask, ModeEditTask::NoEdit) << "a cut pastes once";
+        // The moved forest as the paste left it selected.
+        const TVObj* moved = nullptr;
+        for (TObj* o : d.child->selectedObjs)
+            if (auto* v = dynamic_cast<TVObj*>(o); v && v->Code.str() == code && !moved)
+                moved = LiveObject(v->OwnerMap(), v->Number);
+        ASSERT_NE(moved, nullptr);
+        const std::vector<double> movedPoints = ReadAllMetric(*moved);
+        ASSERT_EQ(movedPoints.size(), places[0].size());
+        QStringList boxes;
+        for (const auto& box : d.said->shown) boxes << box.text;
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+
+        // Opened again: the forest at the point, nowhere else.
+        ASSERT_NE(ReopenedSheet(d, file), nullptr);
+        EXPECT_EQ(LiveCopies(d, code, places[0]), 0);
+        EXPECT_EQ(LiveCopies(d, code, movedPoints), 1);
     }
 }
 

@@ -39,6 +39,7 @@
 #include "inspect/layerexchange.h"
 #include "editengine/tmapeditor.h"
 #include "editing/qqorharobj.h"
+#include "inspect/qdialogobjinfo.h"
 #include "inspect/windowlayer.h"
 #include "inspect/windowlayerrules.h"
 #include "mapwindow/qadminmaps.h"
@@ -1468,6 +1469,59 @@ TEST(TacticalWorkflow, ScaleOfASignIsKeptInItsSetOrTakenBack) {
         const QImage shown = d.Shot();
         EXPECT_TRUE(d.DiffersAt(regionAlone, shown, at)) << "the sign is drawn";
         EXPECT_EQ(d.DiffersAt(unpicked, shown, at), !row.undo) << "drawn larger than placed";
+    }
+}
+
+// A right click on an object of a map that is not the active one, with an object of the
+// active map picked, both ways: the user map active with its command post picked and the
+// region's road clicked, and the region active with the road picked and the post
+// clicked. No selection menu comes, status field 0 says why, and nothing changes; the
+// sheet and the user map opened again hold both objects. Before, the menu came for the
+// object picked elsewhere: "Справка " showed it and "Удаление " deleted it instead of the
+// object clicked.
+TEST(TacticalWorkflow, ARightClickOnAnObjectOfAnotherMapActsOnNoPick) {
+    const QPointF post(7000, 4500), road(5000, 2500);
+    for (const bool regionActive : {false, true}) {
+        SCOPED_TRACE(regionActive ? "the region active, the post clicked"
+                                  : "the user map active, the road clicked");
+        TacticalDesk d;
+        ASSERT_NE(d.user, nullptr) << d.Boxes().join('|').toStdString();
+        d.PlaceCommandPost(post);
+        ASSERT_EQ(ObjectsOfCode(d.user, "10110000").size(), 1u);
+        auto* region = dynamic_cast<TReg*>(d.child->adminMaps->GetMainMap());
+        ASSERT_NE(region, nullptr);
+        auto* sheet = dynamic_cast<TMap*>(region->At(0));
+        if (regionActive) ASSERT_EQ(d.ActivateRegion(), sheet);
+        ASSERT_NE(sheet, nullptr);
+        const int userObjects = LiveObjects(d.user), sheetObjects = LiveObjects(sheet);
+        const QPointF picked = regionActive ? road : post, clicked = regionActive ? post : road;
+
+        d.Act("identObjAct")->trigger();
+        d.Click(d.At(picked.x(), picked.y()));
+        ASSERT_NE(d.child->currentObj, nullptr);
+        for (const char* entry : {"Справка ", "Удаление "}) {
+            int shown = 0;  // the object information dialogs that came
+            apptest::DialogAnswer<QDialogObjInfo> info([&shown](QDialogObjInfo&) { ++shown; });
+            apptest::MenuChoice choice(QString::fromUtf8(entry));
+            apptest::RightClick(d.child->viewport(), d.child->mapFromScene(d.At(clicked.x(), clicked.y())),
+                                choice);
+            EXPECT_FALSE(choice.MenuCame()) << entry << ": " << choice.shown.join('|').toStdString();
+            EXPECT_EQ(d.Field(0), QString::fromUtf8("Объект не принадлежит активной карте")) << entry;
+            EXPECT_EQ(shown, 0) << entry;
+        }
+        EXPECT_EQ(LiveObjects(d.user), userObjects);
+        EXPECT_EQ(LiveObjects(sheet), sheetObjects);
+        EXPECT_EQ(d.child->modeFun, ModeFun::PickObjects) << "the pick tool was put down";
+
+        ASSERT_NE(d.SaveCloseAndOpenTheRegion(), nullptr);
+        d.child = d.Child();
+        region = dynamic_cast<TReg*>(d.child->adminMaps->GetMainMap());
+        ASSERT_NE(region, nullptr);
+        EXPECT_EQ(LiveObjects(region->At(0)), sheetObjects);
+        TObj* reopened = d.OpenSituation();
+        ASSERT_NE(reopened, nullptr) << d.Boxes().join('|').toStdString();
+        EXPECT_EQ(ObjectsOfCode(reopened, "10110000").size(), 1u);
+        EXPECT_EQ(LiveObjects(reopened), userObjects);
     }
 }
 
