@@ -16,6 +16,18 @@ namespace test_dockrestore_cases {
 
 using desk::Desk;
 
+// The program started again over the desk's folders, its workspace restored; null when
+// it does not start or the restore does not end.
+std::unique_ptr<Brevane> StartAgain(Desk& d) {
+    auto again = d.world.StartWindow(std::make_unique<TScriptedPrompter>());
+    if (!again) return nullptr;
+    again->readMapSettings();
+    if (!apptest::SpinUntil([&] { return !again->IsRestoringWorkspace() && again->loadThread == nullptr; }))
+        return nullptr;
+    QApplication::processEvents();
+    return again;
+}
+
 TEST(DockRestore, MapListDockComesBackWithTheWorkspace) {
     Desk d;
     ASSERT_NE(d.w, nullptr);
@@ -26,12 +38,8 @@ TEST(DockRestore, MapListDockComesBackWithTheWorkspace) {
     QSettings(d.w->settingsPath, QSettings::IniFormat).setValue("NameMap", "NoMap");
     ASSERT_TRUE(d.w->close());
 
-    auto again = d.world.StartWindow(std::make_unique<TScriptedPrompter>());
+    auto again = StartAgain(d);
     ASSERT_NE(again, nullptr);
-    again->readMapSettings();
-    ASSERT_TRUE(
-        apptest::SpinUntil([&] { return !again->IsRestoringWorkspace() && again->loadThread == nullptr; }));
-    QApplication::processEvents();
     EXPECT_EQ(again->mdiArea->subWindowList().size(), 1);
     EXPECT_TRUE(again->mapListDock->isVisible());
     EXPECT_TRUE(again->ui.windowLayersAct->isChecked());
@@ -76,12 +84,8 @@ TEST(DockRestore, AFloatingPanelComesBackFloatingWhereItWas) {
         }
         d.w.reset();
 
-        auto again = d.world.StartWindow(std::make_unique<TScriptedPrompter>());
+        auto again = StartAgain(d);
         ASSERT_NE(again, nullptr);
-        again->readMapSettings();
-        ASSERT_TRUE(
-            apptest::SpinUntil([&] { return !again->IsRestoringWorkspace() && again->loadThread == nullptr; }));
-        QApplication::processEvents();
         ASSERT_EQ(again->mdiArea->subWindowList().size(), 1);
         QDockWidget* back = again.get()->*c.dock;
         EXPECT_TRUE(again->ui.ActionByName(QLatin1String(c.action))->isChecked());
