@@ -85,14 +85,13 @@ QRectF SceneRectOf(const TViewTransform& t, const TRectD& r) {
     return QRectF(ax, ay, bx - ax, by - ay);
 }
 
-// The scene area the main map's render image covers (the fallback without one).
-QRectF RenderedArea(const QAdminMaps& maps, const QRectF& fallback) {
-    const TImage* image = maps.GetImageOfMap(maps.GetMainMap());
-    if (!image || !image->image || image->image->isNull()) return fallback;
+}  // namespace
+
+QRectF MapChild::RenderedArea() const {
+    const TImage* image = adminMaps ? adminMaps->GetImageOfMap(adminMaps->GetMainMap()) : nullptr;
+    if (!image || !image->image || image->image->isNull()) return renderRect;
     return QRectF(image->rect.topLeft(), QSizeF(image->image->size()));
 }
-
-}  // namespace
 
 QString MapChild::NavImageFileName(const QString& mapFile) {
     const QFileInfo fi(mapFile);
@@ -200,10 +199,14 @@ bool MapChild::ShowMap(TObj* map, QImage* renderImage, QImage* navImage, QProgre
         }
         if (mode == 1 || mode == kRenderSavedView || (mode == 0 && nominal <= 0)) {
             // Saved images or the view they were saved at, or a map without a nominal
-            // scale: fitted into the buffer.
-            p->SetScale(-1.0);
+            // scale: fitted into the buffer, and the visible rectangle then spread over
+            // the whole buffer, so that the map is drawn over all of it.
+            FitToRenderImage(p);
         } else if (mode == 0) {
             p->SetScale(pixelsPerCm * 100.0 / nominal);
+        } else if (p->PixelsPerUnit >= 1e-12 && std::isfinite(p->PixelsPerUnit)) {
+            // At the scale the parameters hold, over the whole buffer.
+            p->SetScale(p->PixelsPerUnit);
         }
         if (mode != 1) {
             if (TReg* reg = dynamic_cast<TReg*>(map)) {
@@ -224,6 +227,9 @@ bool MapChild::ShowMap(TObj* map, QImage* renderImage, QImage* navImage, QProgre
         mode == 1 ? AddMapImage(map, renderImage, navImage) : AddRenderedMap(map, renderImage, navImage);
     if (index == 0) QAdminMaps::GetParamMap(map)->Flags |= kParamMainMap | kParamActiveMap;
     scene->setSceneRect(adminMaps->sceneRect);
+    // Where the images lie: a map added to a window scrolled or zoomed before is drawn
+    // over the rendered area of the maps it joins, not at the scene's origin.
+    renderRect = RenderedArea();
     return true;
 }
 
@@ -368,7 +374,7 @@ bool MapChild::RenderInto(TObj* map, QImage* image, bool clear) {
 bool MapChild::RefreshMap() {
     // Maps are tested against the whole rendered area, not the view alone, so that a
     // map that scrolls into view without a re-render has been drawn.
-    const QRectF view = RenderedArea(*adminMaps, renderRect);
+    const QRectF view = RenderedArea();
     bool result = false;
     {
         WaitCursor wait;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 #include "mapwindow/mapchild.h"
@@ -122,6 +124,43 @@ TEST(ShowMap, RegionDrawsOnlySheetsInViewAndKeepsTheNavigatorScale) {
     // The main region's scroll rectangle is the screen rectangle of its extent.
     EXPECT_NEAR(region->Param.OffsetRect.x1, 0.0, 1e-9);
     EXPECT_NEAR(region->Param.OffsetRect.x2, 20000 * region->Param.PixelsPerUnit, 1e-6);
+}
+
+// Every drawing of a map culls its sheets and objects against the map area of the whole
+// picture it draws into: a sheet or a region shown fitted into the render buffer (as a
+// workspace without its saved pictures brings it back), then zoomed, jumped, scrolled and
+// zoomed out. Fitted, the visible rectangle kept the map's shape, narrower than the
+// buffer, and every later drawing kept it: the rest of each picture stayed blank.
+TEST(Render, EveryDrawingCullsAgainstItsWholePicture) {
+    const struct Case {
+        const char* name;
+        bool region;
+    } cases[] = {{"a sheet", false}, {"a region of two sheets", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window w;
+        MapChild& v = *w.view;
+        v.resize(800, 600);
+        v.show();
+        TObj* map = c.region ? static_cast<TObj*>(
+                                   MakeRegion({TRectD(0, 0, 20000, 20000), TRectD(20000, 0, 40000, 20000)}).release())
+                             : MakeMap(0, 0, 20000, 20000).release();
+        // Without its saved pictures: drawn at the view its parameters hold, fitted.
+        ASSERT_EQ(v.LoadMap("", map, nullptr, {}, {}, false, 1), 1);
+        QApplication::processEvents();
+        v.ZoomAtPoint(4.0, v.GetVisibleSceneRect().center());
+        const QRectF scene = v.adminMaps->sceneRect;
+        QPointF corner(scene.right() - 800, scene.bottom() - 600);
+        v.ScrollToPoint(&corner);
+        v.sliderUp();
+        v.horizontalScrollBar()->setValue(v.horizontalScrollBar()->minimum());
+        v.ZoomAtPoint(0.5, v.GetVisibleSceneRect().center());
+        ASSERT_GE(w.renderer->calls.size(), 5u);
+        for (const RenderCall& call : w.renderer->calls) {
+            EXPECT_NEAR(call.visible.width(), call.device.width(), 1.0);
+            EXPECT_NEAR(call.visible.height(), call.device.height(), 1.0);
+        }
+    }
 }
 
 TEST(LoadMap, AnswersAndOwnership) {
