@@ -10,6 +10,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QMdiArea>
@@ -338,6 +340,59 @@ TEST(ViewDrawing, EveryScrollAndZoomShowsTheWholeMap) {
         // Something happened: a zoom or a scroll.
         ASSERT_TRUE(d.child->displayScale != start || d.child->mapToScene(QPoint(0, 0)) != startCorner);
         ExpectWholeMap(*d.child);
+    }
+}
+
+// The program left after a zoom and a scroll, and started again: the window comes back
+// at the view it was left at, drawn whole, from the pictures saved with the workspace
+// or, where they are older than the sheets' files, from the files. Drawn from the files,
+// the picture was placed at the scene's origin instead of where the saved view puts it:
+// the window showed another part of the region, cut off, over a blank field.
+TEST(ViewDrawing, TheViewLeftComesBackWhole) {
+    const struct Case {
+        const char* name;
+        bool picturesOlder;
+    } cases[] = {
+        {"the pictures saved as the program ended", false},
+        {"the pictures older than the sheets' files", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto world = std::make_shared<apptest::DemoWorld>("viewdrawing_restart", Written());
+        {
+            // The program's first opening of the region restyles its sheets from the
+            // classifier, the later ones do not: the runs compared come after it.
+            StartedDesk first(world, QSize(720, 480));
+            ASSERT_NE(first.child, nullptr);
+            ASSERT_TRUE(first.Exit());
+        }
+        QPointF left;
+        double scale = 0.0;
+        {
+            StartedDesk d(world, QSize(720, 480));
+            ASSERT_NE(d.child, nullptr);
+            d.CtrlWheelIn();
+            d.ClickBar(d.H(), QStyle::SC_ScrollBarAddLine, 6);
+            d.ClickBar(d.V(), QStyle::SC_ScrollBarAddLine, 4);
+            left = d.child->mapToScene(QPoint(0, 0));
+            scale = d.child->displayScale;
+            ASSERT_TRUE(d.Exit());
+        }
+        if (c.picturesOlder) {
+            const QDateTime past = QDateTime::currentDateTime().addSecs(-3600);
+            const QFileInfoList pictures = QDir(world->folders.userDir).entryInfoList({"*.png", "*.PNG"}, QDir::Files);
+            ASSERT_FALSE(pictures.isEmpty());
+            for (const QFileInfo& picture : pictures) {
+                QFile f(picture.filePath());
+                ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                ASSERT_TRUE(f.setFileTime(past, QFileDevice::FileModificationTime));
+            }
+        }
+        StartedDesk again(world, QSize(720, 480));
+        ASSERT_NE(again.child, nullptr);
+        EXPECT_DOUBLE_EQ(again.child->displayScale, scale);
+        EXPECT_EQ(again.child->mapToScene(QPoint(0, 0)), left);
+        ExpectWholeMap(*again.child);
     }
 }
 

@@ -262,11 +262,15 @@ TEST(LoadMap, SavedImages) {
         bool renderFile;  // a render image file is named
         bool readable;    // and can be read
         int renderCalls;  // drawings of the map
+        bool wholeView = true;  // the view saved with the picture is the map area it shows
     };
     const Case cases[] = {
         {"both saved images: nothing is drawn", true, true, 0},
         {"no render image named: rendered", false, true, 2},
         {"unreadable render image: rendered", true, false, 1},
+        // Earlier versions culled the map to a visible rectangle of another shape than the
+        // picture, and saved that rectangle with it: the picture is whole only in part.
+        {"a picture holding the map on part of it: drawn anew", true, true, 1, false},
     };
     for (const Case& c : cases) {
         Window w;
@@ -287,6 +291,8 @@ TEST(LoadMap, SavedImages) {
             ASSERT_TRUE(saved.scaled(200, 150).save(MapChild::NavImageFileName(sheet.file))); }
         if (!c.readable) { ASSERT_TRUE(saved.scaled(200, 150).save(MapChild::NavImageFileName(sheet.file))); }
         TF20Map* map = sheet.map.get();
+        // The view saved with a 400 x 300 picture: a 4:3 map area, or the whole square map.
+        map->Param->VisibleRect = c.wholeView ? TRectD(0, 2500, 10000, 10000) : TRectD(0, 0, 10000, 10000);
         ASSERT_EQ(v.LoadMap(sheet.file, sheet.map.release(), nullptr, c.renderFile ? renderFile : QString(),
                             {}, false, 1),
                   1)
@@ -294,7 +300,7 @@ TEST(LoadMap, SavedImages) {
         EXPECT_EQ(w.renderer->CountFor(map), c.renderCalls) << c.name;
         const TImage* image = v.adminMaps->GetImageOfMap(map);
         ASSERT_NE(image, nullptr) << c.name;
-        const bool savedShown = c.renderFile && c.readable;
+        const bool savedShown = c.renderFile && c.readable && c.wholeView;
         EXPECT_EQ(image->image->size() == QSize(400, 300), savedShown) << c.name;
         EXPECT_EQ(map->Param->Flags & 3, 3) << c.name;
     }
