@@ -2,7 +2,8 @@
 // real renderer and classifier libraries) on one 1920 x 1080 screen:
 //   - the first show (render buffer, sheets in view, navigator image of the whole region);
 //   - one zoom step;
-//   - a scroll that leaves the rendered area, against one that stays inside it;
+//   - a scroll that leaves the rendered area, against one that stays inside it (which
+//     draws nothing: the view is checked to lie on the map drawn whole);
 //   - a burst of four Ctrl+wheel notches, coalesced into one re-render, against four
 //     separate zoom steps.
 // Each prints the renderer calls per operation next to its time.
@@ -15,6 +16,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QWheelEvent>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -24,6 +26,8 @@
 #include "mapwindow/mapchild.h"
 #include "mapwindow/maprenderer.h"
 #include "mapwindow/qadminmaps.h"
+#include "mapwindow/timage.h"
+#include "model/tparammap.h"
 
 namespace {
 
@@ -139,9 +143,24 @@ void BM_ZoomStep(benchmark::State& state) {
 }
 BENCHMARK(BM_ZoomStep)->Unit(benchmark::kMillisecond);
 
+// Whether the view lies on the main map's render image and the image holds the map over
+// all of it (its visible rectangle spans it): what a scroll inside the rendered area
+// shows, without drawing anything, is then the map, whole.
+bool ViewDrawnWhole(MapChild& view) {
+    TObj* main = view.adminMaps->GetMainMap();
+    const TParamMap* p = view.adminMaps->GetMainParamMap();
+    const TImage* image = view.adminMaps->GetImageOfMap(main);
+    if (!p || !image || !image->image || image->image->isNull()) return false;
+    const QRectF drawn(image->rect.topLeft(), QSizeF(image->image->size()));
+    return drawn.contains(view.GetVisibleSceneRect()) &&
+           std::fabs(p->VisibleRect.Width() * p->PixelsPerUnit - image->image->width()) < 1.0 &&
+           std::fabs(p->VisibleRect.Height() * p->PixelsPerUnit - image->image->height()) < 1.0;
+}
+
 // Scrolls as a scroll-bar action does, between two places half the region apart (the
 // rendered area is one screen and a bit: each scroll leaves it), or by small steps
-// inside it.
+// inside it. Each scroll goes through the window's own test of the rendered area; the
+// view is checked to be drawn whole at the end.
 void Scroll(benchmark::State& state, bool leave) {
     RegionWindow w;
     QScrollBar* bar = w.view.horizontalScrollBar();
@@ -154,6 +173,7 @@ void Scroll(benchmark::State& state, bool leave) {
         ++scrolls;
     }
     state.counters["renderer_calls_per_scroll"] = double(w.renderer.calls) / double(scrolls);
+    if (!ViewDrawnWhole(w.view)) state.SkipWithError("the view shows a part of the map not drawn");
 }
 void BM_ScrollLeavingRenderedArea(benchmark::State& state) {
     Scroll(state, true);

@@ -800,6 +800,9 @@ private:
     bool RenderInto(TObj* map, QImage* image, bool clear);
     // Re-renders around the view when it has left the rendered area; true when it did.
     bool FollowView(const QRectF& view);
+    // The scene area the render images cover: the main map's image where it lies
+    // (`renderRect` without one).
+    QRectF RenderedArea() const;
     // The maps in display order: order byte 0 up to the map count, stack order within.
     QVector<int> DisplayOrder() const;
 

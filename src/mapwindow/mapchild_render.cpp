@@ -86,14 +86,22 @@ QRectF SceneRectOf(const TViewTransform& t, const TRectD& r) {
     return QRectF(ax, ay, bx - ax, by - ay);
 }
 
-// The scene area the main map's render image covers (the fallback without one).
-QRectF RenderedArea(const QAdminMaps& maps, const QRectF& fallback) {
-    const TImage* image = maps.GetImageOfMap(maps.GetMainMap());
-    if (!image || !image->image || image->image->isNull()) return fallback;
-    return QRectF(image->rect.topLeft(), QSizeF(image->image->size()));
+// Whether a picture drawn with these parameters shows the map over the whole of it: the
+// visible rectangle, fitted into the picture, leaves no more than a pixel of it uncovered.
+bool CoversPicture(const TParamMap& p, QSize size) {
+    const TRectD& v = p.VisibleRect;
+    if (v.Width() < 1e-12 || v.Height() < 1e-12 || size.isEmpty()) return true;
+    const double k = std::min(size.width() / v.Width(), size.height() / v.Height());
+    return v.Width() * k >= size.width() - 1.0 && v.Height() * k >= size.height() - 1.0;
 }
 
 }  // namespace
+
+QRectF MapChild::RenderedArea() const {
+    const TImage* image = adminMaps ? adminMaps->GetImageOfMap(adminMaps->GetMainMap()) : nullptr;
+    if (!image || !image->image || image->image->isNull()) return renderRect;
+    return QRectF(image->rect.topLeft(), QSizeF(image->image->size()));
+}
 
 QString MapChild::NavImageFileName(const QString& mapFile) {
     const QFileInfo fi(mapFile);
@@ -170,6 +178,11 @@ bool MapChild::ShowMap(TObj* map, QImage* renderImage, QImage* navImage, QProgre
     }
     const QSize buffer = RenderBufferSize();
     renderRect = QRectF(0, 0, buffer.width(), buffer.height());
+    // A saved picture whose visible rectangle is of another shape than the picture holds
+    // the map on part of it only (earlier versions culled the rest away): the map is
+    // drawn anew at the saved view instead.
+    if (mode == 1 && renderImage && !CoversPicture(*QAdminMaps::GetParamMap(map), renderImage->size()))
+        mode = kRenderSavedView;
     if (mode != 1) {
         delete renderImage;
         renderImage = CreateRenderImage(QSizeF(buffer), 1.0);
@@ -182,6 +195,7 @@ bool MapChild::ShowMap(TObj* map, QImage* renderImage, QImage* navImage, QProgre
     }
 
     WaitCursor wait;
+    bool savedView = false;
     {
         QPainter painter(renderImage);
         const double pixelsPerCm = renderImage->logicalDpiX() / kDotsPerInchPerCm;
@@ -191,21 +205,28 @@ bool MapChild::ShowMap(TObj* map, QImage* renderImage, QImage* navImage, QProgre
         const int nominal = map->Type == kObjRegion ? p->NominalScale : static_cast<TMap*>(map)->Scale;
         p->PixelsPerCm = pixelsPerCm;
         p->ScreenRect = screen;
+        // Drawn anew at a view the workspace saved: the image goes where the saved one lay.
+        savedView = mode == kRenderSavedView && !p->VisibleRect.IsDegenerate();
         // A sheet comes from its loader with its extent but no visible rectangle (a
         // region's passport gives it one); shown from there it would be drawn about the
         // origin of its coordinates, far from every object: a blank window.
         if (p->VisibleRect.IsDegenerate()) p->VisibleRect = p->Extent.IsDegenerate() ? map->Bounds : p->Extent;
-        if (map->Type != kObjRegion) {
-            // The scroll rectangle spans the whole image from where it lies in the scene.
+        if (map->Type != kObjRegion || savedView) {
+            // The scroll rectangle spans the whole image from where it lies in the scene
+            // (a region shown anew gets its own from its extent, once added).
             p->OffsetRect.x2 = p->OffsetRect.x1 + screen.x2;
             p->OffsetRect.y2 = p->OffsetRect.y1 + screen.y2;
         }
         if (mode == 1 || mode == kRenderSavedView || (mode == 0 && nominal <= 0)) {
             // Saved images or the view they were saved at, or a map without a nominal
-            // scale: fitted into the buffer.
-            p->SetScale(-1.0);
+            // scale: fitted into the buffer, and the visible rectangle then spread over
+            // the whole buffer, so that the map is drawn over all of it.
+            FitToRenderImage(p);
         } else if (mode == 0) {
             p->SetScale(pixelsPerCm * 100.0 / nominal);
+        } else if (p->PixelsPerUnit >= 1e-12 && std::isfinite(p->PixelsPerUnit)) {
+            // At the scale the parameters hold, over the whole buffer.
+            p->SetScale(p->PixelsPerUnit);
         }
         if (mode != 1) {
             if (TReg* reg = dynamic_cast<TReg*>(map)) {
@@ -222,10 +243,15 @@ bool MapChild::ShowMap(TObj* map, QImage* renderImage, QImage* navImage, QProgre
             }
         }
     }
-    const int index =
-        mode == 1 ? AddMapImage(map, renderImage, navImage) : AddRenderedMap(map, renderImage, navImage);
+    // Drawn at the view the workspace saved, the image lies where the saved one would
+    // have: the scene is the one the saved scroll positions belong to.
+    const int index = mode == 1 || savedView ? AddMapImage(map, renderImage, navImage)
+                                             : AddRenderedMap(map, renderImage, navImage);
     if (index == 0) QAdminMaps::GetParamMap(map)->Flags |= kParamMainMap | kParamActiveMap;
     scene->setSceneRect(adminMaps->sceneRect);
+    // Where the images lie: a map added to a window scrolled or zoomed before is drawn
+    // over the rendered area of the maps it joins, not at the scene's origin.
+    renderRect = RenderedArea();
     return true;
 }
 
@@ -370,7 +396,7 @@ bool MapChild::RenderInto(TObj* map, QImage* image, bool clear) {
 bool MapChild::RefreshMap() {
     // Maps are tested against the whole rendered area, not the view alone, so that a
     // map that scrolls into view without a re-render has been drawn.
-    const QRectF view = RenderedArea(*adminMaps, renderRect);
+    const QRectF view = RenderedArea();
     bool result = false;
     {
         WaitCursor wait;

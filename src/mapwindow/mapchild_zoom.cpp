@@ -1,7 +1,8 @@
 // Zoom, display scale and scrolling of the map window. A zoom scales the scene itself:
 // every map is rendered again into its existing image at the new scale and whatever the
 // window keeps in scene coordinates is scaled with it. Scrolling re-renders only when
-// the view leaves the rendered area.
+// the view leaves the rendered area. Each render draws the map over its whole image (the
+// visible rectangle spans the image), with the image's corner on a whole scene pixel.
 
 #include <QApplication>
 #include <QGraphicsItem>
@@ -32,6 +33,22 @@ constexpr int kDefaultScaleEntry = 3;  // "100000"
 
 QRectF AreaOf(const TRectD& s) {
     return QRectF(s.x1, s.y1, s.x2 - s.x1, s.y2 - s.y1);
+}
+
+// Moves the visible rectangle `n` by less than a pixel so that the top-left pixel of the
+// render image lies on the nearest whole scene pixel (`sx`, `sy` its scene point, moved
+// with it). An image placed between pixels is painted at the nearest whole pixel all the
+// same: the map stood up to half a pixel away from where the window's scene points put
+// it (the points a click picks at, the outlines drawn over picked objects). Held at the
+// far edge of the maps, the image still reaches the last pixel the view can show there,
+// which the scroll bars round the same way.
+void ToWholePixels(TRectD* n, double* sx, double* sy, double pixelsPerUnit) {
+    if (!(pixelsPerUnit >= 1e-12) || !std::isfinite(*sx) || !std::isfinite(*sy)) return;
+    const double x = std::round(*sx), y = std::round(*sy);
+    // Scene y grows southwards.
+    n->Translate((x - *sx) / pixelsPerUnit, -(y - *sy) / pixelsPerUnit);
+    *sx = x;
+    *sy = y;
 }
 
 }  // namespace
@@ -117,8 +134,7 @@ void MapChild::ZoomAtPoint(double factor, QPointF point) {
             taskRect = QRectF(taskRect.topLeft() * factor, taskRect.bottomRight() * factor);
         if (inputRect.width() > 0.0 && inputRect.height() > 0.0)
             inputRect = QRectF(inputRect.topLeft() * factor, inputRect.bottomRight() * factor);
-        renderRect.moveTo(newCenter.x() - renderRect.width() / 2.0,
-                          newCenter.y() - renderRect.height() / 2.0);
+        renderRect = RenderedArea();
     }
     scrollPending = false;
     double x = point.x(), y = point.y();
@@ -129,6 +145,9 @@ void MapChild::ZoomAtPoint(double factor, QPointF point) {
     }
     const QPointF at(x, y);
     centerOn(at);
+    // A zoom held at its limit, or dropped, still centres the view on its point, which
+    // may take the view past the rendered area.
+    if (FollowView(GetVisibleSceneRect())) scene->update();
     QCursor::setPos(viewport()->mapToGlobal(mapFromScene(at)));
     emit ScrollChange();
 }
@@ -161,20 +180,24 @@ bool MapChild::ZoomRender(QPointF* center, double* factor, QPointF* newCenter, Q
     if (!p || !hasScene || !(k > 0.0) || !std::isfinite(k)) return false;
 
     WaitCursor wait;
-    // The new visible rectangle about the zoom point, kept within the maps.
-    const double w = p->VisibleRect.Width() / k;
-    const double h = p->VisibleRect.Height() / k;
+    // The new visible rectangle about the zoom point: the map area of the whole render
+    // image at the new scale (what a render culls against), kept within the maps.
+    const double p2 = k * p->PixelsPerUnit;
+    const bool screen = p->ScreenRect.Width() >= 1.0 && p->ScreenRect.Height() >= 1.0;
+    const double w = screen ? p->ScreenRect.Width() / p2 : p->VisibleRect.Width() / k;
+    const double h = screen ? p->ScreenRect.Height() / p2 : p->VisibleRect.Height() / k;
     TRectD n(mx - w / 2.0, my - h / 2.0, mx + w / 2.0, my + h / 2.0);
     n.KeepInside(u);
 
     const QRectF sr2(k * sr.x(), k * sr.y(), k * sr.width(), k * sr.height());
-    const double p2 = k * p->PixelsPerUnit;
     // The union extent's left edge lies at the scene's left, its bottom edge at the bottom.
-    const TRectD s(sr2.x() + (n.x1 - u.x1) * p2, sr2.y() + sr2.height() - (n.y2 - u.y1) * p2,
-                   sr2.x() + (n.x2 - u.x1) * p2, sr2.y() + sr2.height() - (n.y1 - u.y1) * p2);
+    double sx = sr2.x() + (n.x1 - u.x1) * p2;
+    double sy = sr2.y() + sr2.height() - (n.y2 - u.y1) * p2;
+    ToWholePixels(&n, &sx, &sy, p2);
+    const TRectD s(sx, sy, sx + n.Width() * p2, sy + n.Height() * p2);
     p->VisibleRect = n;
     p->OffsetRect = s;
-    p->SetScale(-1.0);
+    FitToRenderImage(p);
 
     const TPnt c = n.Center();
     double cx = 0.0, cy = 0.0;
@@ -193,7 +216,7 @@ bool MapChild::ZoomRender(QPointF* center, double* factor, QPointF* newCenter, Q
             TParamMap* mp = QAdminMaps::GetParamMap(m);
             mp->VisibleRect = n;
             mp->OffsetRect = s;
-            mp->SetScale(-1.0);
+            FitToRenderImage(mp);
             image->inView = IsMapInView(m, area);
             if (image->inView) RenderInto(m, image->image, true);
             image->sceneExtent = QRectF(image->sceneExtent.x() * k, image->sceneExtent.y() * k,
@@ -258,8 +281,10 @@ void MapChild::scrollContentsBy(int dx, int dy) {
 }
 
 // The rendered area is moved to be centred on the view, so that the next re-render
-// is half a buffer away whichever way the view goes on.
+// is half a buffer away whichever way the view goes on. `renderRect` is then where the
+// images were drawn: kept within the maps, the area need not be centred on the view.
 bool MapChild::FollowView(const QRectF& view) {
+    renderRect = RenderedArea();
     if (renderRect.contains(view)) return false;
     const QPointF q = view.center();
     QPointF from = q + (q - renderRect.center());
@@ -267,7 +292,7 @@ bool MapChild::FollowView(const QRectF& view) {
     QPointF r;
     QRectF v = view;
     PanRender(&r, &from, &to, &v);
-    renderRect.moveCenter(r);
+    renderRect = RenderedArea();
     return true;
 }
 
@@ -299,16 +324,15 @@ QPointF* MapChild::PanRender(QPointF* result, QPointF* from, QPointF* to, QRectF
     TRectD n = n0;
     n.KeepInside(adminMaps->unionExtent);
 
-    double sx1 = 0.0, sy1 = 0.0, sx2 = 0.0, sy2 = 0.0;
-    {
-        const TViewTransform before(*p);
-        before.MapToScreenScrolled(n.x1, n.y2, &sx1, &sy1);
-        before.MapToScreenScrolled(n.x2, n.y1, &sx2, &sy2);
-    }
+    double sx1 = 0.0, sy1 = 0.0;
+    TViewTransform(*p).MapToScreenScrolled(n.x1, n.y2, &sx1, &sy1);
+    const double ppu = p->PixelsPerUnit;
+    ToWholePixels(&n, &sx1, &sy1, ppu);
+    const double sx2 = sx1 + n.Width() * ppu, sy2 = sy1 + n.Height() * ppu;
     const TRectD s(sx1, sy1, sx2, sy2);
     p->VisibleRect = n;
     p->OffsetRect = s;
-    p->SetScale(-1.0);
+    FitToRenderImage(p);
     const TPnt c = n0.Center();
     double rx = 0.0, ry = 0.0;
     TViewTransform(*p).MapToScreenScrolled(c.X, c.Y, &rx, &ry);
@@ -323,7 +347,7 @@ QPointF* MapChild::PanRender(QPointF* result, QPointF* from, QPointF* to, QRectF
         TParamMap* mp = QAdminMaps::GetParamMap(m);
         mp->VisibleRect = n;
         mp->OffsetRect = s;
-        mp->SetScale(-1.0);
+        FitToRenderImage(mp);
         image->rect = area;
         image->inView = IsMapInView(m, area);
         if (image->inView) RenderInto(m, image->image, true);

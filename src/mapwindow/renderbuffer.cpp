@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "model/tobj.h"
+#include "model/tparammap.h"
 
 QSize RenderBufferSize(const QList<QRect>& screens, int defaultScreen) {
     if (defaultScreen < 0 || defaultScreen >= screens.size()) return QSize();
@@ -53,6 +54,12 @@ QImage* AllocateRenderImage(QSizeF size, double factor, const RenderImageAllocat
         delete image;
     }
     return nullptr;
+}
+
+bool FitToRenderImage(TParamMap* p) {
+    if (!p || !p->SetScale(-1.0)) return false;
+    if (p->PixelsPerUnit >= 1e-12 && std::isfinite(p->PixelsPerUnit)) p->SetScale(p->PixelsPerUnit);
+    return true;
 }
 
 bool IsRenderable(const TObj* map) {

@@ -10,10 +10,19 @@
 
 class QImage;
 class TObj;
+class TParamMap;
 
 // Whether a map gets a render image that the window draws into: vector maps, user maps
 // and regions (a raster map's image is its raster, never drawn by the renderer).
 bool IsRenderable(const TObj* map);
+
+// Fits the visible rectangle into the screen rectangle (the render image's pixels) and
+// then stretches it over the whole screen rectangle at the scale found, about its
+// north-west corner. A render culls sheets and objects against the visible rectangle:
+// one of another shape than the image would leave a strip of the image blank, which a
+// scroll inside the rendered area then shows. False, nothing changed, when the visible
+// rectangle is degenerate; a scale that comes out unusable leaves the rectangle fitted.
+bool FitToRenderImage(TParamMap* p);
 
 // Makes an image of w x h pixels; null, or a null image, when it cannot.
 using RenderImageAllocator = std::function<QImage*(int w, int h)>;

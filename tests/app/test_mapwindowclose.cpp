@@ -13,8 +13,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <memory>
 
@@ -23,27 +21,13 @@
 #include "demoworld.h"
 #include "mapwindow/mapchild.h"
 #include "menuclicks.h"
+#include "scrollbarclicks.h"
 
 namespace test_mapwindowclose_cases {
 
 namespace {
 
-// The centre of a part of the scroll bar (an arrow, the page area beside the handle) as
-// the bar's style lays it out now.
-QPoint PartCentre(QScrollBar* bar, QStyle::SubControl part) {
-    QStyleOptionSlider opt;
-    opt.initFrom(bar);
-    opt.subControls = QStyle::SC_All;
-    opt.orientation = bar->orientation();
-    if (bar->orientation() == Qt::Horizontal) opt.state |= QStyle::State_Horizontal;
-    opt.minimum = bar->minimum();
-    opt.maximum = bar->maximum();
-    opt.sliderPosition = bar->sliderPosition();
-    opt.sliderValue = bar->value();
-    opt.singleStep = bar->singleStep();
-    opt.pageStep = bar->pageStep();
-    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar).center();
-}
+using apptest::PartCentre;
 
 // Clicks the page area after the handle until the bar stands at its end, then the arrow
 // at that end once more, which moves nothing; false when the bar does not get there.

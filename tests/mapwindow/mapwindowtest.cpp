@@ -83,16 +83,26 @@ void RecordingRenderer::Paint(QPainter* painter, TObj* map) {
     }
 }
 
+namespace {
+
+QSizeF VisibleInPixels(TObj* map) {
+    const TParamMap* p = QAdminMaps::GetParamMap(map);
+    if (!p) return QSizeF();
+    return QSizeF(p->VisibleRect.Width() * p->PixelsPerUnit, p->VisibleRect.Height() * p->PixelsPerUnit);
+}
+
+}  // namespace
+
 bool RecordingRenderer::DrawMap(QPainter* painter, TObj* map, int flags, QProgressBar* bar, double) {
-    calls.push_back(
-        {map, flags, false, bar != nullptr, QSize(painter->device()->width(), painter->device()->height())});
+    calls.push_back({map, flags, false, bar != nullptr,
+                     QSize(painter->device()->width(), painter->device()->height()), VisibleInPixels(map)});
     Paint(painter, map);
     return true;
 }
 
 bool RecordingRenderer::DrawUserMap(QPainter* painter, TObj* map, int flags, bool, double) {
-    calls.push_back(
-        {map, flags, true, false, QSize(painter->device()->width(), painter->device()->height())});
+    calls.push_back({map, flags, true, false, QSize(painter->device()->width(), painter->device()->height()),
+                     VisibleInPixels(map)});
     Paint(painter, map);
     return true;
 }

@@ -33,6 +33,8 @@ struct RenderCall {
     bool user = false;
     bool withBar = false;
     QSize device;
+    // The map area the render culls against, in pixels at the map's scale.
+    QSizeF visible;
 };
 
 // Records every call; fills the map's bounds, as the view parameters place them on

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 #include "mapwindow/mapchild.h"
@@ -124,6 +126,43 @@ TEST(ShowMap, RegionDrawsOnlySheetsInViewAndKeepsTheNavigatorScale) {
     EXPECT_NEAR(region->Param.OffsetRect.x2, 20000 * region->Param.PixelsPerUnit, 1e-6);
 }
 
+// Every drawing of a map culls its sheets and objects against the map area of the whole
+// picture it draws into: a sheet or a region shown fitted into the render buffer (as a
+// workspace without its saved pictures brings it back), then zoomed, jumped, scrolled and
+// zoomed out. Fitted, the visible rectangle kept the map's shape, narrower than the
+// buffer, and every later drawing kept it: the rest of each picture stayed blank.
+TEST(Render, EveryDrawingCullsAgainstItsWholePicture) {
+    const struct Case {
+        const char* name;
+        bool region;
+    } cases[] = {{"a sheet", false}, {"a region of two sheets", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window w;
+        MapChild& v = *w.view;
+        v.resize(800, 600);
+        v.show();
+        TObj* map = c.region ? static_cast<TObj*>(
+                                   MakeRegion({TRectD(0, 0, 20000, 20000), TRectD(20000, 0, 40000, 20000)}).release())
+                             : MakeMap(0, 0, 20000, 20000).release();
+        // Without its saved pictures: drawn at the view its parameters hold, fitted.
+        ASSERT_EQ(v.LoadMap("", map, nullptr, {}, {}, false, 1), 1);
+        QApplication::processEvents();
+        v.ZoomAtPoint(4.0, v.GetVisibleSceneRect().center());
+        const QRectF scene = v.adminMaps->sceneRect;
+        QPointF corner(scene.right() - 800, scene.bottom() - 600);
+        v.ScrollToPoint(&corner);
+        v.sliderUp();
+        v.horizontalScrollBar()->setValue(v.horizontalScrollBar()->minimum());
+        v.ZoomAtPoint(0.5, v.GetVisibleSceneRect().center());
+        ASSERT_GE(w.renderer->calls.size(), 5u);
+        for (const RenderCall& call : w.renderer->calls) {
+            EXPECT_NEAR(call.visible.width(), call.device.width(), 1.0);
+            EXPECT_NEAR(call.visible.height(), call.device.height(), 1.0);
+        }
+    }
+}
+
 TEST(LoadMap, AnswersAndOwnership) {
     Window w;
     MapChild& v = *w.view;
@@ -223,11 +262,15 @@ TEST(LoadMap, SavedImages) {
         bool renderFile;  // a render image file is named
         bool readable;    // and can be read
         int renderCalls;  // drawings of the map
+        bool wholeView = true;  // the view saved with the picture is the map area it shows
     };
     const Case cases[] = {
         {"both saved images: nothing is drawn", true, true, 0},
         {"no render image named: rendered", false, true, 2},
         {"unreadable render image: rendered", true, false, 1},
+        // Earlier versions culled the map to a visible rectangle of another shape than the
+        // picture, and saved that rectangle with it: the picture is whole only in part.
+        {"a picture holding the map on part of it: drawn anew", true, true, 1, false},
     };
     for (const Case& c : cases) {
         Window w;
@@ -248,6 +291,8 @@ TEST(LoadMap, SavedImages) {
             ASSERT_TRUE(saved.scaled(200, 150).save(MapChild::NavImageFileName(sheet.file))); }
         if (!c.readable) { ASSERT_TRUE(saved.scaled(200, 150).save(MapChild::NavImageFileName(sheet.file))); }
         TF20Map* map = sheet.map.get();
+        // The view saved with a 400 x 300 picture: a 4:3 map area, or the whole square map.
+        map->Param->VisibleRect = c.wholeView ? TRectD(0, 2500, 10000, 10000) : TRectD(0, 0, 10000, 10000);
         ASSERT_EQ(v.LoadMap(sheet.file, sheet.map.release(), nullptr, c.renderFile ? renderFile : QString(),
                             {}, false, 1),
                   1)
@@ -255,7 +300,7 @@ TEST(LoadMap, SavedImages) {
         EXPECT_EQ(w.renderer->CountFor(map), c.renderCalls) << c.name;
         const TImage* image = v.adminMaps->GetImageOfMap(map);
         ASSERT_NE(image, nullptr) << c.name;
-        const bool savedShown = c.renderFile && c.readable;
+        const bool savedShown = c.renderFile && c.readable && c.wholeView;
         EXPECT_EQ(image->image->size() == QSize(400, 300), savedShown) << c.name;
         EXPECT_EQ(map->Param->Flags & 3, 3) << c.name;
     }

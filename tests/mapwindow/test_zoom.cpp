@@ -467,6 +467,35 @@ TEST(WheelZoom, QueuedNotchesBecomeOneReRender) {
     EXPECT_DOUBLE_EQ(v.displayScale, 250.0 / 8);
 }
 
+// A Ctrl+wheel out with nearly the whole map in view is dropped (the scale stays), yet
+// the view is still centred on the wheel's point; a map a little larger than the render
+// buffer then shows a strip beyond the rendered area, which is drawn.
+TEST(WheelZoom, ADroppedZoomOutThatMovesTheViewDrawsWhereTheViewGoes) {
+    Window w;
+    MapChild& v = *w.view;
+    auto m = MakeMap(0, 0, 21500, 6950);  // about 3252 x 1051 pixels at 1:25000
+    w.renderer->colours[m.get()] = Qt::red;
+    ASSERT_EQ(Show(v, m.release()), 1);
+    v.resize(3000, 1000);
+    v.show();
+    QApplication::processEvents();
+    const QRectF scene = v.adminMaps->sceneRect;
+    ASSERT_GT(scene.width(), kBufferWidth);
+    const QRectF before = v.GetVisibleSceneRect();
+    ASSERT_EQ(before.topLeft(), QPointF(0, 0));
+    ASSERT_GT(before.width(), 0.9 * scene.width());
+    ASSERT_GT(before.height(), 0.9 * scene.height());
+    const double scale = v.displayScale;
+
+    Wheel(v, -120, Qt::ControlModifier, QPointF(v.viewport()->width() - 20, v.viewport()->height() / 2));
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(v.displayScale, scale);
+    const QRectF after = v.GetVisibleSceneRect();
+    ASSERT_GT(after.right(), kBufferWidth + 10.0) << "the view did not go past the first rendered area";
+    EXPECT_TRUE(v.renderRect.contains(after)) << v.renderRect.x() << "," << v.renderRect.y() << " " << v.renderRect.width() << "x" << v.renderRect.height() << " view " << after.x() << "," << after.y() << " " << after.width() << "x" << after.height() << " scene " << scene.width() << "x" << scene.height();
+    EXPECT_EQ(PixelAt(v, QPointF(after.right() - 5, after.center().y())), QColor(Qt::red));
+}
+
 TEST(Resize, FitsASmallMapOrReportsTheScroll) {
     Window w;
     QSignalSpy scroll(w.view.get(), &MapChild::ScrollChange);
@@ -518,13 +547,15 @@ TEST(Zoom, MapsBesideTheViewButInTheRenderedAreaAreDrawn) {
 namespace {
 
 // The main map's visible rectangle lies within the maps (the union extent), as long as
-// it is the smaller of the two on both axes.
+// it is the smaller of the two on both axes: to the pixel, for the render image's corner
+// lies on the nearest whole scene pixel, and may so reach half a pixel past an edge of
+// the maps, as the scroll bars reach the pixel the edge is rounded to.
 void ExpectKeptInside(MapChild& v, const char* what) {
     const TRectD n = v.adminMaps->GetMainParamMap()->VisibleRect;
     const TRectD u = v.adminMaps->unionExtent;
     ASSERT_LT(n.Width(), u.Width()) << what;
     ASSERT_LT(n.Height(), u.Height()) << what;
-    const double eps = 1e-6;
+    const double eps = 0.5 / v.adminMaps->GetMainParamMap()->PixelsPerUnit + 1e-6;
     EXPECT_GE(n.x1, u.x1 - eps) << what;
     EXPECT_GE(n.y1, u.y1 - eps) << what;
     EXPECT_LE(n.x2, u.x2 + eps) << what;
