@@ -803,6 +803,16 @@ TVObj* ObjectNumbered(const TMap* sheet, int number) {
 // thicker, and the step is in the sheet's records at once: a second window opened on
 // the region while the first is still open reads it, and so does the region opened
 // again after "Закрыть" or "Закрыть всё", which draws the contour thicker than before.
+// Picks the object at `on` and takes "Масштаб +" from its menu: no box, and the drawn
+// width becomes `width`.
+void StepUp(DemoDesk& d, TVObj* shown, TPnt on, int width) {
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(d.Pick(shown, on));
+    d.Menu(shown, "Масштаб +", on);
+    EXPECT_TRUE(d.Boxes().isEmpty()) << d.Boxes().join('|').toStdString();
+    EXPECT_EQ(shown->Style.SignNumber, width);
+}
+
 TEST(EditCommands, ScaleOfAContourIsKeptInItsSheet) {
     enum class LetGo { OpenAgain, Close, CloseAll };
     const struct {
@@ -843,12 +853,7 @@ TEST(EditCommands, ScaleOfAContourIsKeptInItsSheet) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         TVObj* shown = contour();
-        ASSERT_NE(shown, nullptr);
-        ASSERT_TRUE(d.Pick(shown, on));
-        d.Menu(shown, "Масштаб +", on);
-        ++width;
-        EXPECT_TRUE(d.Boxes().isEmpty()) << d.Boxes().join('|').toStdString();
-        EXPECT_EQ(shown->Style.SignNumber, width);
+        ASSERT_NO_FATAL_FAILURE(StepUp(d, shown, on, ++width));
 
         switch (row.how) {
         case LetGo::OpenAgain: {
@@ -1040,12 +1045,7 @@ TEST(EditCommands, ScaleOfAContourOutlivesEveryOpening) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         TVObj* shown = contour();
-        ASSERT_NE(shown, nullptr);
-        ASSERT_TRUE(d.Pick(shown, on));
-        d.Menu(shown, "Масштаб +", on);
-        ++width;
-        EXPECT_TRUE(d.Boxes().isEmpty()) << d.Boxes().join('|').toStdString();
-        EXPECT_EQ(shown->Style.SignNumber, width);
+        ASSERT_NO_FATAL_FAILURE(StepUp(d, shown, on, ++width));
 
         ASSERT_TRUE(d.CloseAll());
         ASSERT_TRUE(open(row.then));
