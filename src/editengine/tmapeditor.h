@@ -17,11 +17,11 @@
 #include <QString>
 #include <QVector>
 
+#include "model/f20sfiles.h"
 #include "model/tpnt.h"
 #include "model/trectd.h"
 #include "model/tsignstyle.h"
 
-#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -124,7 +124,7 @@ struct TOtkatRec {
         uint32_t semLength = 0;
         std::string semText;
         bool hasRecord = false;
-        std::array<unsigned char, 120> record{};
+        TF20SRecordBytes record{};
         static StyleState Of(const TVObj& obj);
     };
     StyleState styleBefore, styleAfter;

@@ -37,7 +37,6 @@ public:
     QLineEdit* lineEdit_8 = nullptr;
     QLineEdit* lineEdit_9 = nullptr;
 
-
 private slots:
     void on_lineEdit_textChanged(QString);
 };

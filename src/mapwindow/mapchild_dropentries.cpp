@@ -25,8 +25,6 @@ bool NamesObjectOf(const TBufObj& entry, const QVector<TObj*>& nodes) {
     return false;
 }
 
-bool Under(const TObj* node, const QVector<TObj*>& nodes) { return LiesUnder(node, nodes); }
-
 }  // namespace
 
 void MapChild::DropEntriesOf(const QVector<TObj*>& nodes) {
@@ -36,7 +34,7 @@ void MapChild::DropEntriesOf(const QVector<TObj*>& nodes) {
     if (routeDialog) routeDialog->LetGoOf(nodes);
     emit NodesLeaving(nodes);
     for (int i = int(selectedObjs.size()) - 1; i >= 0; --i) {
-        if (!Under(selectedObjs[i], nodes)) continue;
+        if (!LiesUnder(selectedObjs[i], nodes)) continue;
         delete selectedObjs[i];
         selectedObjs.remove(i);
         // Edit list i + 1 holds the points of selected object i.
@@ -44,17 +42,17 @@ void MapChild::DropEntriesOf(const QVector<TObj*>& nodes) {
     }
     bool foundDropped = false;
     for (int i = int(foundObjs.size()) - 1; i >= 0; --i) {
-        if (!Under(foundObjs[i], nodes)) continue;
+        if (!LiesUnder(foundObjs[i], nodes)) continue;
         delete foundObjs[i];
         foundObjs.remove(i);
         foundDropped = true;
     }
-    if (currentObj && Under(currentObj.get(), nodes)) currentObj = nullptr;
-    if (replaceCopy && Under(replaceCopy.get(), nodes)) replaceCopy = nullptr;
+    if (currentObj && LiesUnder(currentObj.get(), nodes)) currentObj = nullptr;
+    if (replaceCopy && LiesUnder(replaceCopy.get(), nodes)) replaceCopy = nullptr;
     if (adminMaps) {
         auto& hits = adminMaps->hits;
         hits.erase(std::remove_if(hits.begin(), hits.end(),
-                                  [&nodes](const std::shared_ptr<TObj>& hit) { return Under(hit.get(), nodes); }),
+                                  [&nodes](const std::shared_ptr<TObj>& hit) { return LiesUnder(hit.get(), nodes); }),
                    hits.end());
     }
     // A map that goes may be followed by another at the same address under the same

@@ -224,9 +224,8 @@ bool MapChild::ShowMap(TObj* map, QImage* renderImage, QImage* navImage, QProgre
             FitToRenderImage(p);
         } else if (mode == 0) {
             p->SetScale(pixelsPerCm * 100.0 / nominal);
-        } else if (p->PixelsPerUnit >= 1e-12 && std::isfinite(p->PixelsPerUnit)) {
-            // At the scale the parameters hold, over the whole buffer.
-            p->SetScale(p->PixelsPerUnit);
+        } else {
+            SpreadOverRenderImage(p);
         }
         if (mode != 1) {
             if (TReg* reg = dynamic_cast<TReg*>(map)) {

@@ -56,9 +56,13 @@ QImage* AllocateRenderImage(QSizeF size, double factor, const RenderImageAllocat
     return nullptr;
 }
 
+void SpreadOverRenderImage(TParamMap* p) {
+    if (p && p->PixelsPerUnit >= 1e-12 && std::isfinite(p->PixelsPerUnit)) p->SetScale(p->PixelsPerUnit);
+}
+
 bool FitToRenderImage(TParamMap* p) {
     if (!p || !p->SetScale(-1.0)) return false;
-    if (p->PixelsPerUnit >= 1e-12 && std::isfinite(p->PixelsPerUnit)) p->SetScale(p->PixelsPerUnit);
+    SpreadOverRenderImage(p);
     return true;
 }
 

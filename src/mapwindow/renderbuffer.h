@@ -23,6 +23,9 @@ bool IsRenderable(const TObj* map);
 // scroll inside the rendered area then shows. False, nothing changed, when the visible
 // rectangle is degenerate; a scale that comes out unusable leaves the rectangle fitted.
 bool FitToRenderImage(TParamMap* p);
+// Stretches the visible rectangle over the whole screen rectangle at the scale the
+// parameters hold, about its north-west corner; nothing at a scale that is unusable.
+void SpreadOverRenderImage(TParamMap* p);
 
 // Makes an image of w x h pixels; null, or a null image, when it cannot.
 using RenderImageAllocator = std::function<QImage*(int w, int h)>;

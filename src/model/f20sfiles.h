@@ -8,6 +8,7 @@
 // looked for by its exact name first and then case-insensitively (Cyrillic letters
 // included) in the same folder.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,8 @@
 
 // Size of every record of the records file.
 constexpr int kF20SRecordSize = 120;
+// One record's bytes as the records file holds them.
+using TF20SRecordBytes = std::array<unsigned char, kF20SRecordSize>;
 // Storage flags whose bits, all set, mark a map that lives in memory only.
 constexpr uint32_t MemoryOnlyMask = 0xC8;
 

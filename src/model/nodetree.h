@@ -12,3 +12,13 @@ bool LiesUnder(const TObj* node, const Nodes& nodes) {
             if (n == p) return true;
     return false;
 }
+
+// Whether the object or any of the maps lies under one of `nodes`: what a dialog or a
+// task holding them must let go of when those nodes go.
+template <class Maps, class Nodes>
+bool HoldsAnyUnder(const TObj* object, const Maps& maps, const Nodes& nodes) {
+    if (LiesUnder(object, nodes)) return true;
+    for (const TObj* map : maps)
+        if (LiesUnder(map, nodes)) return true;
+    return false;
+}

@@ -738,10 +738,9 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
                 const uint8_t recordOrder = obj->Order;
                 if (userMap) {
                     if (!rows.isEmpty()) {
-                        const TSignStyle stored = obj->Style;
                         const bool hasRow = ApplyClassifierStyle(*obj, rows);
                         if (cls == '9') {
-                            if (!hasRow) KeepRecordTextFields(stored, obj->Style);
+                            if (!hasRow) KeepRecordTextFields(recordStyle, obj->Style);
                             if (fontOfType) fontOfType(obj->Style.FontCode, obj->Style);
                         }
                     }

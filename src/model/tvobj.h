@@ -7,13 +7,13 @@
 // through the offsets and lengths it carries. In a memory-only map the points and the
 // semantics text live in the object itself.
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "model/cpntcontainer.h"
+#include "model/f20sfiles.h"
 #include "model/tinternedtext.h"
 #include "model/toptionaltext.h"
 #include "model/tsignstyle.h"
@@ -123,10 +123,10 @@ public:
     int SetRecordActive(int active);
     // The object's own record as the records file holds it: 1; 0 in a map kept in
     // memory, which has none; or a negative code.
-    int ReadRecord(std::array<unsigned char, 120>& bytes) const;
+    int ReadRecord(TF20SRecordBytes& bytes) const;
     // Puts `bytes` back as the object's own record, when the record is still `expected`
     // (kErrChangedSince when not): 1, 0 in a map kept in memory, or a negative code.
-    int RestoreRecord(const std::array<unsigned char, 120>& expected, const std::array<unsigned char, 120>& bytes);
+    int RestoreRecord(const TF20SRecordBytes& expected, const TF20SRecordBytes& bytes);
 
     // Styles from the classifier's text tables, defined with the classifier styling.
     void SetSignStyle(uint8_t colour, int16_t sign, int16_t aux, uint8_t order);

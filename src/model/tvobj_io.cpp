@@ -502,7 +502,7 @@ int TVObj::UpdateRecord() {
     return rec.WriteAt(records, Number) == 1 ? 1 : kErrWriteFile;
 }
 
-int TVObj::ReadRecord(std::array<unsigned char, 120>& bytes) const {
+int TVObj::ReadRecord(TF20SRecordBytes& bytes) const {
     if (OwnerPlane() == nullptr) return kErrReadFile;
     TF20Map* map = OwnerMap();
     if (map == nullptr) return kErrReadFile;
@@ -517,7 +517,7 @@ int TVObj::ReadRecord(std::array<unsigned char, 120>& bytes) const {
     return ok ? 1 : kErrReadFile;
 }
 
-int TVObj::RestoreRecord(const std::array<unsigned char, 120>& expected, const std::array<unsigned char, 120>& bytes) {
+int TVObj::RestoreRecord(const TF20SRecordBytes& expected, const TF20SRecordBytes& bytes) {
     if (OwnerPlane() == nullptr) return kErrWriteFile;
     TF20Map* map = OwnerMap();
     if (map == nullptr) return kErrNoMemory;
@@ -527,7 +527,7 @@ int TVObj::RestoreRecord(const std::array<unsigned char, 120>& expected, const s
     RecordsFileScope scope(map);
     FILE* records = scope.File();
     if (records == nullptr) return kErrOpenFile;
-    std::array<unsigned char, 120> now{};
+    TF20SRecordBytes now{};
     if (!ReadFileAt(records, long(Number) * kF20SRecordSize, now.data(), now.size())) return kErrReadFile;
     if (now != expected) return kErrChangedSince;
     return WriteFileAt(records, long(Number) * kF20SRecordSize, bytes.data(), bytes.size()) ? 1 : kErrWriteFile;

@@ -87,14 +87,17 @@ QTextCodec* CodePageNamed(const QByteArray& name) {
 
 }  // namespace
 
+QByteArray shp_f20s::CpgFirstLine(const QByteArray& text) {
+    QByteArray line = text;
+    if (line.startsWith("\xEF\xBB\xBF")) line.remove(0, 3);
+    const int end = line.indexOf('\n');
+    if (end >= 0) line.truncate(end);
+    return line.trimmed();
+}
+
 QTextCodec* shp_f20s::CodePageFromCpg(const QByteArray& text) {
-    // The first line, without a byte-order mark, blanks or case.
-    QByteArray name = text;
-    if (name.startsWith("\xEF\xBB\xBF")) name.remove(0, 3);
-    const int end = name.indexOf('\n');
-    if (end >= 0) name.truncate(end);
-    name = name.trimmed().toUpper();
-    QTextCodec* codec = CodePageNamed(name);
+    // The first line, without case.
+    QTextCodec* codec = CodePageNamed(CpgFirstLine(text).toUpper());
     return ReadsAsciiAsAscii(codec) ? codec : nullptr;
 }
 

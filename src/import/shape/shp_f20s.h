@@ -107,8 +107,6 @@ public:
     // decoded from the layer's code page and simplified; dbfPos moves to the first field
     // of the next record. 0, or -1 after the read error.
     int ReadDbfRecord(QStringList& values);
-    // Moves dbfPos over one dBASE record without reading it.
-    void SkipDbfRecord();
     // Whether dBASE record `index` (from 0) of the open table is marked deleted: its
     // first byte '*'. Such a record, and the shape record of the same index, are no
     // longer part of the layer. A record the file does not hold is not marked.
@@ -124,6 +122,9 @@ public:
     // Null for a text that names none, or a code page that does not read ASCII as
     // ASCII, as a dBASE table's numbers, dates and padding are.
     static QTextCodec* CodePageFromCpg(const QByteArray& text);
+    // The first line of a code page file's text, without a byte-order mark or the blanks
+    // around it: where the code page is named.
+    static QByteArray CpgFirstLine(const QByteArray& text);
     // The code page of a dBASE language driver byte (header byte 29): 0xC9 Windows-1251,
     // 0x26 and 0x65 DOS 866; null for any other.
     static QTextCodec* CodePageFromLdid(unsigned char ldid);

@@ -152,9 +152,7 @@ int shp_f20s::OpenDbfTable(const QString& shpPath, bool report) {
         dbfCodec = CodePageFromCpg(text);
         cpgKnown = dbfCodec != nullptr;
         // The name as the file has it on its first line, fit to be shown.
-        if (text.startsWith("\xEF\xBB\xBF")) text.remove(0, 3);
-        const int end = text.indexOf('\n');
-        for (const QChar c : QString::fromUtf8(end < 0 ? text : text.left(end)).trimmed())
+        for (const QChar c : QString::fromUtf8(CpgFirstLine(text)).trimmed())
             cpgName += c.isPrint() ? c : QChar('?');
     }
     if (dbfCodec == nullptr) dbfCodec = CodePageFromLdid(dbfHeader[29]);
@@ -306,10 +304,6 @@ int shp_f20s::DbfRecordLength() const {
     int length = 1;
     for (int i = 0; i < dbfFieldCount; ++i) length += dbfFields[std::size_t(i)].length;
     return length;
-}
-
-void shp_f20s::SkipDbfRecord() {
-    dbfPos += uint32_t(DbfRecordLength());
 }
 
 qint64 shp_f20s::DbfRecordValues(qint64 index) const {

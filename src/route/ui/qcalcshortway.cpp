@@ -282,9 +282,7 @@ void QCalcShortWay::Warn(const QString& text) { prompter_->Message(TUserPrompter
 void QCalcShortWay::LetGoOf(const QVector<TObj*>& nodes) {
     for (const QPointer<QCreateRoadGraf>& dialog : buildDialogs)
         if (dialog) dialog->LetGoOf(nodes);
-    bool ours = LiesUnder(routeObject, nodes);
-    for (const TMap* map : routeMaps) ours = ours || LiesUnder(map, nodes);
-    if (!ours) return;
+    if (!HoldsAnyUnder(routeObject, routeMaps, nodes)) return;
     routeMaps.clear();
     routeObject = nullptr;
     inputMode = 0;

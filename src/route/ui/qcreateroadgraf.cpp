@@ -214,9 +214,7 @@ void QCreateRoadGraf::OfferSave() {
 }
 
 void QCreateRoadGraf::LetGoOf(const QVector<TObj*>& nodes) {
-    bool ours = LiesUnder(buildObject, nodes);
-    for (const TMap* map : buildMaps) ours = ours || LiesUnder(map, nodes);
-    if (!ours) return;
+    if (!HoldsAnyUnder(buildObject, buildMaps, nodes)) return;
     const bool stopped = pending_;
     StopBuild();
     buildMaps.clear();
