@@ -191,16 +191,7 @@ struct DemoDesk {
                 child->SetEditInput(nullptr);
             }
     }
-    bool OpenMap() {
-        if (!apptest::LoadMap(*w, opened)) return false;
-        MapChild* child = Child();
-        if (!child) return false;
-        child->prompter = said;
-        child->SetObjectChooser(&chooser);
-        child->SetEditInput(menus.get());
-        QApplication::processEvents();
-        return true;
-    }
+    bool OpenMap() { return apptest::LoadMap(*w, opened) && WireChild(); }
     // Opens a sheet or a region through "Открыть карту...", its file dialog answered
     // with the file, into a window of its own.
     bool OpenByCommand(const QString& file) {
@@ -209,8 +200,11 @@ struct DemoDesk {
             apptest::FileDialogAnswers answers({file});
             Act("openMapAct")->trigger();
         }
-        if (!apptest::SpinUntil([&] { return w->loadThread == nullptr && w->mdiArea->subWindowList().size() > before; }))
-            return false;
+        return apptest::SpinUntil([&] { return w->loadThread == nullptr && w->mdiArea->subWindowList().size() > before; }) &&
+               WireChild();
+    }
+    // The window just opened answers its boxes, chooser and menus through this desk.
+    bool WireChild() {
         MapChild* child = Child();
         if (!child) return false;
         child->prompter = said;

@@ -173,6 +173,15 @@ struct ImportRun {
 
 const QString kRule = "===============================================";
 
+// The end box of a run that made the set: the plain success when `line` is empty, else
+// the warning with the line under it.
+void ExpectEndBox(ImportRun& run, const QString& line) {
+    const QString made =
+        QString::fromUtf8("\n Преобразование завершено Сформирована цифровая модель местности формата F20S  ");
+    EXPECT_EQ(run.prompter.Texts(Icon::Information), line.isEmpty() ? QStringList{made} : QStringList());
+    EXPECT_EQ(run.prompter.Texts(Icon::Warning), line.isEmpty() ? QStringList() : QStringList{made + "\n" + line});
+}
+
 // A shape file of no records made from a layer's: its header alone, announcing its
 // 100 bytes (50 words, big-endian).
 QByteArray HeaderAlone(const QString& shp) {
@@ -226,11 +235,7 @@ TEST(ShapeRun, NewSettingsFileConvertsAndWritesTheProtocol) {
                               QString::fromUtf8(" не прочитан: шейпы типа 8 не преобразуются; ни одна его запись "
                                                 "не вошла в модель");
     EXPECT_TRUE(protocol.contains(wellsLeft + "\n")) << protocol.toStdString();
-    EXPECT_EQ(run.prompter.Texts(Icon::Information), QStringList());
-    EXPECT_EQ(run.prompter.Texts(Icon::Warning),
-              QStringList{QString::fromUtf8(
-                  "\n Преобразование завершено Сформирована цифровая модель местности формата F20S  \n") +
-                          wellsLeft});
+    ExpectEndBox(run, wellsLeft);
     EXPECT_TRUE(run.prompter.Texts(Icon::Critical).isEmpty());
     ASSERT_FALSE(run.progress.empty());
     EXPECT_EQ(run.progress.front().first, QString::fromUtf8("Импорт из формата Shape... %p%"));
@@ -565,13 +570,8 @@ TEST(ShapeRun, DamagedLayerIsNoPlainSuccess) {
         run.AcceptOutput();
         ASSERT_EQ(run.Menu(), 0);
         EXPECT_EQ(run.OutObjects(), c.objects);
-        const QString made = QString::fromUtf8(
-            "\n Преобразование завершено Сформирована цифровая модель местности формата F20S  ");
         const QString line = c.tells.isEmpty() ? QString() : QString::fromUtf8(" Слой ") + posts + c.tells;
-        EXPECT_EQ(run.prompter.Texts(Icon::Information),
-                  c.tells.isEmpty() ? QStringList{made} : QStringList());
-        EXPECT_EQ(run.prompter.Texts(Icon::Warning),
-                  c.tells.isEmpty() ? QStringList() : QStringList{made + "\n" + line});
+        ExpectEndBox(run, line);
         const QString protocol = run.Protocol();
         if (c.tells.isEmpty()) {
             EXPECT_FALSE(protocol.contains(QString::fromUtf8("прочитан не полностью")))
@@ -622,10 +622,7 @@ TEST(ShapeRun, UnreadLayerIsNoPlainSuccess) {
         EXPECT_EQ(run.OutObjects(), 3) << "the two roads and the frame";
         const QString unread = QString::fromUtf8(" Слой ") + tracks +
                                QString::fromUtf8(" не прочитан: ни одна его запись не вошла в модель");
-        const QString made = QString::fromUtf8(
-            "\n Преобразование завершено Сформирована цифровая модель местности формата F20S  ");
-        EXPECT_EQ(run.prompter.Texts(Icon::Information), QStringList());
-        EXPECT_EQ(run.prompter.Texts(Icon::Warning), QStringList{made + "\n" + unread});
+        ExpectEndBox(run, unread);
         const QString protocol = run.Protocol();
         EXPECT_TRUE(
             protocol.contains(error + "\n" + unread + "\n\n Преобразование завершено\n" + kRule + "\n"))
@@ -721,10 +718,7 @@ TEST(ShapeRun, SkippedOrCutLayerIsNoPlainSuccess) {
         EXPECT_EQ(run.Menu(), 0);
         EXPECT_EQ(run.OutObjects(), c.objects);
         const QString line = c.tells ? QString::fromUtf8(" Слой ") + second + c.tells(run, announced) : QString();
-        const QString made = QString::fromUtf8(
-            "\n Преобразование завершено Сформирована цифровая модель местности формата F20S  ");
-        EXPECT_EQ(run.prompter.Texts(Icon::Information), line.isEmpty() ? QStringList{made} : QStringList());
-        EXPECT_EQ(run.prompter.Texts(Icon::Warning), line.isEmpty() ? QStringList() : QStringList{made + "\n" + line});
+        ExpectEndBox(run, line);
         QStringList critical;
         for (const QString& text : c.critical) critical << text + second;
         EXPECT_EQ(run.prompter.Texts(Icon::Critical), critical);
@@ -791,11 +785,7 @@ TEST(ShapeRun, TextNotReadInItsCodePageIsNoPlainSuccess) {
         EXPECT_EQ(run.Menu(), 0);
         EXPECT_EQ(run.OutObjects(), 5);
         const QString line = c.tells ? QString::fromUtf8(" Слой ") + tracks + c.tells(cpg) : QString();
-        const QString made = QString::fromUtf8(
-            "\n Преобразование завершено Сформирована цифровая модель местности формата F20S  ");
-        EXPECT_EQ(run.prompter.Texts(Icon::Information), line.isEmpty() ? QStringList{made} : QStringList());
-        EXPECT_EQ(run.prompter.Texts(Icon::Warning),
-                  line.isEmpty() ? QStringList() : QStringList{made + "\n" + line});
+        ExpectEndBox(run, line);
         const QString protocol = run.Protocol();
         if (!line.isEmpty()) EXPECT_TRUE(protocol.contains(line + "\n")) << protocol.toStdString();
         if (c.stored != nullptr) {
@@ -849,10 +839,7 @@ TEST(ShapeRun, RecordsDeletedFromTheTableAreLeftOutOfTheSetAndItsSheet) {
         run.prompter.nameLists.push_back({roads});
         run.AcceptOutput();
         ASSERT_EQ(run.Convert(), 0);
-        const QString made = QString::fromUtf8(
-            "\n Преобразование завершено Сформирована цифровая модель местности формата F20S  ");
-        EXPECT_EQ(run.prompter.Texts(Icon::Information), QStringList{made});
-        EXPECT_EQ(run.prompter.Texts(Icon::Warning), QStringList());
+        ExpectEndBox(run, QString());
         EXPECT_EQ(run.prompter.Texts(Icon::Critical), QStringList());
         const QByteArray sem = ReadFile(run.data + "/out.h16");
         EXPECT_EQ(sem.contains(QByteArray::fromStdString(Cp1251("9:Дальняя/"))), !c.deleted);
