@@ -120,10 +120,14 @@ std::vector<TRectD> GrowRects(const std::vector<TRectD>& rects, double percent) 
 }
 
 std::vector<TRectD> MakeTiles(const TMap& map, int n, double percent) {
+    return MakeTiles(map.Bounds, map.SheetRect, n, percent);
+}
+
+std::vector<TRectD> MakeTiles(const TRectD& bounds, const TRectD& sheetRect, int n, double percent) {
     // A rectangle never set (all zero) does not pull the extent to the origin.
     const TRectD zero;
-    const TRectD& b = map.Bounds == zero ? map.SheetRect : map.Bounds;
-    const TRectD& s = map.SheetRect == zero ? map.Bounds : map.SheetRect;
+    const TRectD& b = bounds == zero ? sheetRect : bounds;
+    const TRectD& s = sheetRect == zero ? bounds : sheetRect;
     TRectD extent(std::min(b.x1, s.x1), std::min(b.y1, s.y1), std::max(b.x2, s.x2), std::max(b.y2, s.y2));
     return GrowRects(SplitRect(extent, n), percent);
 }

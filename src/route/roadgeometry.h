@@ -35,6 +35,8 @@ std::vector<TRectD> GrowRects(const std::vector<TRectD>& rects, double percent);
 // The grown tiles of the union of the map's bounds and its sheet rectangle (one that was
 // never set, all zero, is left out).
 std::vector<TRectD> MakeTiles(const TMap& map, int n, double percent);
+// The same from a map's bounds and sheet rectangle.
+std::vector<TRectD> MakeTiles(const TRectD& bounds, const TRectD& sheetRect, int n, double percent);
 
 // Some point strictly inside rect, or some segment of consecutive points crossing one of
 // its sides. xy holds count points as x, y pairs.

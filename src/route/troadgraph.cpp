@@ -1,6 +1,8 @@
 #include "route/troadgraph.h"
 
+#include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
 #include <QString>
@@ -57,7 +59,24 @@ void TRoadGraph::ClearGraph() {
     std::vector<TRoadCross>().swap(crosses);
     nodeCount = edgeCount = crossCount = 0;
     graphReady = 0;
+    graphMaps.clear();
     GraphChanged();
+}
+
+bool TRoadGraph::BelongsToAnyOf(const std::vector<std::string>& files) const {
+    if (graphMaps.empty()) return true;
+    // By the file itself: a name may come with another spelling of the same path.
+    auto same = [](const std::string& a, const std::string& b) {
+        if (a == b) return true;
+        const QFileInfo fa(QFile::decodeName(QByteArray::fromStdString(a)));
+        const QFileInfo fb(QFile::decodeName(QByteArray::fromStdString(b)));
+        const QString ca = fa.canonicalFilePath(), cb = fb.canonicalFilePath();
+        return !ca.isEmpty() && ca == cb;
+    };
+    for (const std::string& mine : graphMaps)
+        for (const std::string& file : files)
+            if (same(mine, file)) return true;
+    return false;
 }
 
 void TRoadGraph::GraphChanged() {
@@ -199,5 +218,7 @@ int TRoadGraph::ReadGrf(const unsigned char* data, int64_t size) {
     edgeCount = e;
     crossCount = k;
     graphReady = 1;
+    // The file names no map; whoever loads it over a map says which.
+    graphMaps.clear();
     return 2;
 }

@@ -6,13 +6,15 @@
 //
 // No lock guards the record. While a build runs only the build's thread writes it and
 // the GUI thread reads `progress` (and, once that reaches 101, `graphReady` and
-// `lastOk`); at all other times only the GUI thread touches it.
+// `lastOk`); at all other times only the GUI thread touches it. The build's thread
+// reads no map: what it reads was taken of the maps on the GUI thread (TRoadBuildSource).
 
 #include <QPointF>
 #include <QVector>
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +28,7 @@
 
 class QIODevice;
 class TMap;
+class TRoadBuildSource;
 
 // One kept route; it owns its arrays.
 struct TRoadRoute {
@@ -97,11 +100,16 @@ public:
     void ClearPath();
 
     // Builds the stored graph from the road objects (codes matching roadCodes) of the
-    // maps; returns the node count. Runs on a worker thread; see `progress`.
+    // maps; returns the node count. Reads the maps on the calling thread.
     int Build(const std::vector<TMap*>& maps, const TRoadCodeList& roadCodes);
+    // The same from what was taken of the maps (TakeBuildSources, with the record's
+    // roadCodes and crossCodes) on the thread that owns them: this reads no map and may
+    // run on a worker thread while the maps change; see `progress`.
+    int Build(const std::vector<TRoadBuildSource>& sources);
     // The stages of Build for one map (index m of mapCount): the 40 tiles built in
     // parallel, then their join into the sheet graph.
     std::vector<TRoadSubGraph> BuildTiles(const TMap& map, const TRoadCodeList& roadCodes, int mapCount);
+    std::vector<TRoadSubGraph> BuildTiles(const TRoadBuildSource& source, int mapCount);
     TRoadSubGraph JoinSheetTiles(std::vector<TRoadSubGraph> tiles) const;
     // Combines two graphs, recognising doubled nodes within mergeTolerance; consumes both.
     TRoadSubGraph JoinTiles(TRoadSubGraph a, TRoadSubGraph b) const;
@@ -132,6 +140,13 @@ public:
 
     // Build settings and the stored graph.
     QVector<TRectD> sheetRects;
+    // The files of the maps the stored graph belongs to: those it was built from, or
+    // those a ".grf" file was loaded over. A route is found only on a window showing one
+    // of them; empty for a graph that names no map.
+    std::vector<std::string> graphMaps;
+    // Whether the stored graph belongs to a map of the files (the same files, however
+    // named): true for a graph that names no map.
+    bool BelongsToAnyOf(const std::vector<std::string>& files) const;
     TRoadCodeList roadCodes;
     TRoadCodeList crossCodes;
     int32_t mergeTolerance = 0;
@@ -189,6 +204,11 @@ public:
     double pathTime = 0.0;
     QVector<TRoadRoute> savedRoutes;
     int32_t startNode = 0, endNode = 0;
+    // How far the last PrepareSearch found the start and the end from the nearest road
+    // of the search copy (metres; infinite without one), and the farthest a route may
+    // start or end from a road.
+    double startReach = 0.0, endReach = 0.0;
+    static constexpr double kMaxReach = 5000.0;
     int32_t startJunction = 0, endJunction = 0;
     // Written by the build (its OpenMP team among others), read by the GUI thread. The
     // build stores graphReady and lastOk before it releases 101.0 here.
@@ -206,6 +226,9 @@ public:
 
     // Plain scans instead of the spatial grids in the build; the graph is the same.
     bool linearSearch = false;
+    // Called on the build's thread before it reads sheet m: tests hold a build there
+    // while the window acts.
+    std::function<void(int m)> beforeSheetRead;
 
 private:
     // The search labels of the junction graph from the end (dist, predEdge, predNode).

@@ -9,6 +9,7 @@
 #include "model/tmap.h"
 #include "model/tvobj.h"
 #include "route/roadgeometry.h"
+#include "route/troadbuildsource.h"
 #include "route/troadgraph.h"
 
 namespace {
@@ -297,7 +298,11 @@ TRoadSubGraph TRoadGraph::JoinSheetTiles(std::vector<TRoadSubGraph> tiles) const
 }
 
 std::vector<TRoadSubGraph> TRoadGraph::BuildTiles(const TMap& map, const TRoadCodeList& codes, int mapCount) {
-    const std::vector<TRectD> rects = MakeTiles(map, kTileCount, kTileGrowPercent);
+    return BuildTiles(TRoadBuildSource::Take(map, codes, crossCodes), mapCount);
+}
+
+std::vector<TRoadSubGraph> TRoadGraph::BuildTiles(const TRoadBuildSource& source, int mapCount) {
+    const std::vector<TRectD> rects = MakeTiles(source.bounds, source.sheetRect, kTileCount, kTileGrowPercent);
     std::vector<TRoadSubGraph> tiles(rects.size());
     for (size_t k = 0; k < rects.size(); ++k) {
         tiles[k].rects.assign(1, rects[k]);
@@ -308,25 +313,18 @@ std::vector<TRoadSubGraph> TRoadGraph::BuildTiles(const TMap& map, const TRoadCo
 
     // Distribution, on this thread: every road object goes whole to every tile it touches.
     int64_t pairs = 0;
-    for (int p = 0; p < map.Size(); ++p) {
-        const auto* plane = dynamic_cast<const CObjContainer*>(map.At(p));
-        if (plane == nullptr) continue;
-        for (int o = 0; o < plane->Size(); ++o) {
-            const auto* object = dynamic_cast<const TVObj*>(plane->At(o));
-            if (object == nullptr) continue;
-            const TRoadCode code = ObjectCode(*object);
-            if (codes.Match(code.data(), 8) == 0) continue;
-            const std::vector<double> xy = ReadObjectPoints(*object);
-            const int n = int(xy.size() / 2);
-            for (size_t k = 0; k < tiles.size(); ++k) {
-                if (!ObjectTouchesRect(rects[k], xy.data(), n)) continue;
-                tiles[k].AddObjectPoints(object, xy);
-                ++pairs;
-            }
+    for (const TRoadBuildSource::Item& road : source.roads) {
+        if (stopRequested.load(std::memory_order_relaxed)) break;
+        const std::vector<double> xy = source.ReadPoints(road);
+        const int n = int(xy.size() / 2);
+        for (size_t k = 0; k < tiles.size(); ++k) {
+            if (!ObjectTouchesRect(rects[k], xy.data(), n)) continue;
+            tiles[k].AddObjectPoints(road.code, xy);
+            ++pairs;
         }
     }
-    // Crossing objects are read here once, so the team below never reads the map's files.
-    const std::vector<TCrossingSource> sources = ReadCrossingSources(map, crossCodes);
+    // Crossing objects are read here once, so the team below never reads the files.
+    const std::vector<TCrossingSource> sources = source.ReadCrossingSources();
     const double step = pairs > 0 && mapCount > 0 ? 100.0 / mapCount / double(pairs) : 0.0;
 
     const int tileCount = int(tiles.size());
@@ -390,17 +388,20 @@ void TRoadGraph::MergeSheets() {
 }
 
 int TRoadGraph::Build(const std::vector<TMap*>& maps, const TRoadCodeList& codes) {
+    return Build(TakeBuildSources(maps, codes, crossCodes));
+}
+
+int TRoadGraph::Build(const std::vector<TRoadBuildSource>& sources) {
     progress.store(0.0, std::memory_order_relaxed);
     lastOk = 0;
-    if (maps.empty()) return 0;
+    if (sources.empty()) return 0;
 
-    // The list may be the record's own roadCodes; it is only read.
     sheetGraphs.clear();
-    const int mapCount = int(maps.size());
-    for (TMap* map : maps) {
+    const int mapCount = int(sources.size());
+    for (size_t m = 0; m < sources.size(); ++m) {
+        if (beforeSheetRead) beforeSheetRead(int(m));
         if (stopRequested.load(std::memory_order_relaxed)) break;
-        if (map == nullptr) continue;
-        sheetGraphs.push_back(JoinSheetTiles(BuildTiles(*map, codes, mapCount)));
+        sheetGraphs.push_back(JoinSheetTiles(BuildTiles(sources[m], mapCount)));
     }
     if (stopRequested.load(std::memory_order_relaxed)) {
         // The stored graph has not been touched yet: it stays as it was.
@@ -410,6 +411,9 @@ int TRoadGraph::Build(const std::vector<TMap*>& maps, const TRoadCodeList& codes
     }
     MergeSheets();
     std::vector<TRoadSubGraph>().swap(sheetGraphs);
+    graphMaps.clear();
+    for (const TRoadBuildSource& source : sources)
+        if (!source.fileName.empty()) graphMaps.push_back(source.fileName);
 
     graphReady = 1;
     lastOk = nodeCount != 0 ? 1 : 0;

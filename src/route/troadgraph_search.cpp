@@ -154,6 +154,7 @@ void TRoadGraph::PrepareSearch() {
     searchCut = 0;
     searchNodeCount = 0;
     junctionsPatched_ = false;
+    startReach = endReach = HUGE_VAL;
 
     // Only what the arrays really hold is read, whatever the counts say.
     const int32_t stored = int32_t(std::clamp<int64_t>(nodeCount, 0, int64_t(nodes.size())));
@@ -339,6 +340,8 @@ void TRoadGraph::PrepareSearch() {
                 break;
             }
     }
+    startReach = nearStart.kind == NearestCandidate::kNone ? HUGE_VAL : nearStart.best;
+    endReach = nearEnd.kind == NearestCandidate::kNone ? HUGE_VAL : nearEnd.best;
     startNode = AttachTemporary(nearStart);
     const bool endLost = nearStart.kind == NearestCandidate::kSegment &&
                          nearEnd.kind == NearestCandidate::kSegment &&

@@ -50,35 +50,6 @@ int32_t CrossingLimit(const std::string& sem) {
     return int32_t(whole);
 }
 
-std::vector<TCrossingSource> ReadCrossingSources(const TMap& map, const TRoadCodeList& crossCodes) {
-    std::vector<TCrossingSource> out;
-    for (int p = 0; p < map.Size(); ++p) {
-        const auto* plane = dynamic_cast<const CObjContainer*>(map.At(p));
-        if (plane == nullptr) continue;
-        for (int o = 0; o < plane->Size(); ++o) {
-            const auto* object = dynamic_cast<const TVObj*>(plane->At(o));
-            if (object == nullptr) continue;
-            TCrossingSource s;
-            s.code = ObjectCode(*object);
-            if (crossCodes.Match(s.code.data(), 8) == 0) continue;
-            const std::vector<double> xy = ReadObjectPoints(*object);
-            const int n = int(xy.size() / 2);
-            if (n > 0) {
-                s.hasPoint = true;
-                s.firstX = xy[0];
-                s.firstY = xy[1];
-                const TPnt centre = PointsCentre(xy.data(), n);
-                s.centreX = centre.X;
-                s.centreY = centre.Y;
-            }
-            std::string sem;
-            if (object->ReadSem(sem) > 0) s.limit = CrossingLimit(sem);
-            out.push_back(s);
-        }
-    }
-    return out;
-}
-
 void TRoadSubGraph::AddObjectPoints(const TVObj* object, std::vector<double> xy) {
     objects.push_back(object);
     objectCodes.push_back(object ? ObjectCode(*object) : TRoadCode{});

@@ -25,7 +25,7 @@ using TRoadCode = std::array<char, 8>;
 TRoadCode ObjectCode(const TVObj& object);
 
 // What a build needs of a crossing object, read once per map before the tiles are built
-// in parallel, so that no two threads read a map's shared files.
+// in parallel (TRoadBuildSource::ReadCrossingSources).
 struct TCrossingSource {
     TRoadCode code{};
     bool hasPoint = false;  // an object without points is never attached
@@ -34,8 +34,6 @@ struct TCrossingSource {
     int32_t limit = 0;
 };
 
-// Every object of the map (planes and objects in order) whose code is in crossCodes.
-std::vector<TCrossingSource> ReadCrossingSources(const TMap& map, const TRoadCodeList& crossCodes);
 // The load limit of a semantics text: the integer part of item 12, 0 without one.
 int32_t CrossingLimit(const std::string& sem);
 

@@ -2,7 +2,4 @@
 
 #include "route/troadgraph.h"
 
-void QCalc::run() {
-    TRoadGraph& g = TRoadGraph::Instance();
-    g.Build(buildMaps, g.roadCodes);
-}
+void QCalc::run() { TRoadGraph::Instance().Build(sources); }

@@ -1,11 +1,13 @@
 #pragma once
-// The worker thread of a road-graph build: runs TRoadGraph::Build over its maps with the
-// record's road codes. It reports nothing itself; the build dialog polls the record.
+// The worker thread of a road-graph build: runs TRoadGraph::Build over what the build
+// dialog took of its maps when "Создать" was pressed. It never touches a map: the window
+// goes on using them meanwhile. It reports nothing itself; the build dialog polls the
+// record.
 
 #include <QThread>
 #include <vector>
 
-class TMap;
+#include "route/troadbuildsource.h"
 
 class QCalc : public QThread {
     Q_OBJECT
@@ -13,7 +15,7 @@ class QCalc : public QThread {
 public:
     explicit QCalc(QObject* parent = nullptr) : QThread(parent) {}
 
-    std::vector<TMap*> buildMaps;  // not owned
+    std::vector<TRoadBuildSource> sources;
 
 protected:
     void run() override;

@@ -329,6 +329,10 @@ void QCalcShortWay::on_LoadRGButton_clicked() {
     } else if (result == 1) {
         Warn(tr("Не совпадает версия файла. Текущая версия 01.00"));
     } else {
+        // The graph loaded serves the maps it was loaded over.
+        TRoadGraph& g = TRoadGraph::Instance();
+        for (const TMap* map : routeMaps)
+            if (map && !map->GetFileName().empty()) g.graphMaps.push_back(map->GetFileName());
         graphButtons_ = true;
         UpdateButtons();
     }
@@ -398,8 +402,28 @@ void QCalcShortWay::on_calcButton_clicked() {
         Warn(tr("Не задана точка конца пути"));
         return;
     }
+    // A graph of maps this window does not show leads over roads that are not on its map:
+    // no route is drawn from it.
+    std::vector<std::string> shown;
+    for (const TMap* map : routeMaps)
+        if (map) shown.push_back(map->GetFileName());
+    if (!g.BelongsToAnyOf(shown)) {
+        RefuseRoute(tr("Граф дорог построен по другой карте"));
+        return;
+    }
     if (g.useObstacles) g.ApplyObstacles(100.0);
     g.PrepareSearch();
+    // A point far from every road would reach the graph by a straight leg across country.
+    // (Without any road allowed the search itself finds nothing, and says so.)
+    auto far = [](double reach) { return std::isfinite(reach) && reach > TRoadGraph::kMaxReach; };
+    if (far(g.startReach)) {
+        RefuseRoute(tr("Точка старта вне графа дорог"));
+        return;
+    }
+    if (far(g.endReach)) {
+        RefuseRoute(tr("Точка финиша вне графа дорог"));
+        return;
+    }
     // Without a road-graph map no hindering object can be marked: the search gets none.
     TMap* first = routeMaps.isEmpty() ? nullptr : routeMaps[0];
     const int found = g.FindPath(first);
@@ -412,6 +436,14 @@ void QCalcShortWay::on_calcButton_clicked() {
     TimeStr->show();
     emit Update();
     if (found == 0) Warn(tr("По заданным параметрам рассчитать путь не удалось."));
+}
+
+void QCalcShortWay::RefuseRoute(const QString& why) {
+    TRoadGraph::Instance().ClearPath();
+    SizeStr->setText(LengthText(NAN));
+    TimeStr->setText(TravelTimeText(NAN));
+    emit Update();
+    Warn(why);
 }
 
 void QCalcShortWay::on_checkBox_clicked(bool checked) {

@@ -160,6 +160,8 @@ private:
     void SetupRouteTable();
     void UpdateButtons();
     void Warn(const QString& text);
+    // No route: the path and its figures go, and the user is told why.
+    void RefuseRoute(const QString& why);
     // Appends obstacle rows to the table: "Точечный", "Линейный" or "Площадной" by type.
     void AppendObstacleRow(int type);
 

@@ -127,7 +127,10 @@ void QCreateRoadGraf::on_CreateRoad_clicked() {
     g.mergeTolerance = Delta->value();
 
     auto* calc = new QCalc(this);
-    calc->buildMaps.assign(buildMaps.begin(), buildMaps.end());
+    // What the build reads is taken here, on the window's thread: the window's maps may
+    // change, lose layers or close while the build runs.
+    calc->sources = TakeBuildSources(std::vector<TMap*>(buildMaps.begin(), buildMaps.end()), g.roadCodes,
+                                     g.crossCodes);
     calc_ = calc;
     pending_ = true;
     g.stopRequested.store(false);

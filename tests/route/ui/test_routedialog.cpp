@@ -315,14 +315,15 @@ TEST_F(RouteDialogTest, CalculationShowsTheRouteOrNoFigures) {
     EXPECT_EQ(route->TimeStr->text(), "Время в пути: ");
     EXPECT_EQ(g.allowedCodes.count, 0);
 
-    // A dialog with no road-graph map (a region without sheets) searches with marking on.
+    // A dialog with no road-graph map (a region without sheets) shows none of the maps
+    // the graph was built from: it finds no route on it.
     QCalcShortWay bare(Shared());
     bare.flModeFindObject->setChecked(true);
     bare.EndCreateRoadGraf(true);
     prompter.shown.clear();
     bare.calcButton->click();
-    EXPECT_TRUE(prompter.shown.empty());
-    EXPECT_EQ(g.pathReady, 1);
+    EXPECT_EQ(prompter.Texts(Icon::Warning), QStringList("Граф дорог построен по другой карте"));
+    EXPECT_EQ(g.pathReady, 0);
 }
 
 }  // namespace test_routedialog_cases
