@@ -1,6 +1,6 @@
 // A road-graph build runs on its own thread while the user goes on working in the map
-// window: zooms and scrolls, moves and deletes a road, clears or deletes the roads' layer
-// in "Слои карты". The build reads the roads as they were when "Создать" was pressed:
+// window: zooms, moves and deletes a road, chooses obstacles, clears or deletes the roads'
+// layer in "Слои карты". The build reads the roads as they were when "Создать" was pressed:
 // its graph is the one built with the window left alone, and nothing the window frees or
 // moves meanwhile is read (under the checked build a read of a freed layer ends the
 // program).
@@ -34,6 +34,7 @@
 #include "route/troadgraph.h"
 #include "route/ui/qcalcshortway.h"
 #include "route/ui/qcreateroadgraf.h"
+#include "route/ui/qselectroadobject.h"
 #include "route/ui/routeuitest.h"
 #include "route/ui/troadbuildstate.h"
 
@@ -247,6 +248,15 @@ TEST_F(BuildWhileEditing, TheGraphIsThatOfTheRoadsAsTheyWereAtCreate) {
              prompter.answers.push_back(true);
              QTest::keyClick(child, Qt::Key_Delete);
              return Motorway(1) == nullptr;
+         }},
+        {"objects chosen as obstacles",
+         [this] {
+             apptest::DialogAnswer<QSelectRoadObject> answer([](QSelectRoadObject& d) {
+                 d.listWidget->selectAll();
+                 QTest::mouseClick(d.OKPushButton, Qt::LeftButton);
+             });
+             QTest::mouseClick(route->AddObjPushButton, Qt::LeftButton);
+             return answer.answered == 1;
          }},
         {"the roads' layer cleared",
          [this] { return LayerCommand(QStringLiteral("Очистить ")) && !Motorway(1); }},
