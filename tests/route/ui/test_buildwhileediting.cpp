@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDockWidget>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QStatusBar>
