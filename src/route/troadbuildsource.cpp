@@ -58,7 +58,9 @@ TRoadBuildSource TRoadBuildSource::Take(const TMap& map, const TRoadCodeList& ro
         if (plane == nullptr) continue;
         for (int o = 0; o < plane->Size(); ++o) {
             const auto* object = dynamic_cast<const TVObj*>(plane->At(o));
-            if (object == nullptr) continue;
+            // A deleted object (one the user deleted, or a record the sheet keeps marked
+            // deleted) is on no map: no road or crossing of the graph.
+            if (object == nullptr || object->Deleted) continue;
             const TRoadCode code = ObjectCode(*object);
             const bool road = roadCodes.Match(code.data(), 8) != 0;
             const bool crossing = crossCodes.Match(code.data(), 8) != 0;

@@ -39,9 +39,9 @@ public:
         std::string semText;     // in memory: the characteristics
     };
 
-    // Takes what a build reads of the map: the objects whose codes match roadCodes (the
-    // roads) or crossCodes (the crossing objects), planes and objects in order. Runs on
-    // the thread that owns the map.
+    // Takes what a build reads of the map: the objects not deleted whose codes match
+    // roadCodes (the roads) or crossCodes (the crossing objects), planes and objects in
+    // order. Runs on the thread that owns the map.
     static TRoadBuildSource Take(const TMap& map, const TRoadCodeList& roadCodes, const TRoadCodeList& crossCodes);
 
     // The points of an item as x, y pairs (16 bytes a point); empty when they cannot be

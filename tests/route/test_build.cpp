@@ -36,18 +36,18 @@ TEST(RoadBuild, ObjectsTakingPart) {
     MemoryMap m({0, 0, 1000, 1000});
     m.Add("61210000", {100, 100, 100, 900});                           // motorway
     m.Add("61230000", {200, 100, 200, 900}, "", '3');                  // an area kind still counts
-    m.Add("61210000", {300, 100, 300, 900}, "", '2', true);            // deleted, still counts
+    m.Add("61210000", {300, 100, 300, 900}, "", '2', true);            // deleted: on no map
     m.Add("61300000", {400, 100, 400, 900});                           // dirt road: not in the list
     m.Add("6121", {500, 100, 500, 900});                               // shorter than the group prefix? no: "612" taken
     m.Add("61210000", {505.5, 505.5});                                 // one point in the overlap of tiles
     m.Finish();
     auto g = NewGraph(5);
     const int n = g->Build({&m.map}, g->roadCodes);
-    // Three two-point roads, "6121" (its first characters 612 match the group), and the
+    // Two two-point roads, "6121" (its first characters 612 match the group), and the
     // isolated node once, although several tiles hold it.
-    EXPECT_EQ(n, 9);
-    EXPECT_EQ(g->nodeCount, 9);
-    EXPECT_EQ(g->edgeCount, 8);
+    EXPECT_EQ(n, 7);
+    EXPECT_EQ(g->nodeCount, 7);
+    EXPECT_EQ(g->edgeCount, 6);
     EXPECT_EQ(g->graphReady, 1);
     EXPECT_EQ(g->lastOk, 1);
     EXPECT_EQ(g->progress.load(), 101.0);

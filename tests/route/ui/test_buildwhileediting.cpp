@@ -102,23 +102,31 @@ protected:
         TRoadGraph::Instance().beforeSheetRead = nullptr;
     }
 
-    // A region of two road sheets side by side, written afresh under `name` and opened
-    // in a map window; the route dialog and its build dialog opened on i
-    bool OpenRegion(const std::string& name) {
+    // A region of two road sheets side by side written afresh under `name` (the second
+    // sheet without its motorway when told); its passport.
+    std::string WriteRegion(const std::string& name, bool withoutSecondMotorway = false) {
         const std::string at = folder + "/" + name;
         QDir().mkpath(QString::fromStdString(at));
         const fixtures::F20SSheetSpec a = routeui::RoadSheet(at, "A1", 0, 0, 400);
-        const fixtures::F20SSheetSpec b = routeui::RoadSheet(at, "B1", 10000, 0, 400);
+        fixtures::F20SSheetSpec b = routeui::RoadSheet(at, "B1", 10000, 0, 400);
+        if (withoutSecondMotorway)
+            std::erase_if(b.Objects, [](const fixtures::F20SObjectSpec& o) { return o.Code == "61210000"; });
         fixtures::WriteF20SSheet(a);
         fixtures::WriteF20SSheet(b);
         const std::string rag = at + "/roads.rag";
         fixtures::WriteRegionPassport(rag, {a, b});
+        return rag;
+    }
+    // The region opened in a map window; the route dialog and its build dialog opened on
+    // it.
+    bool OpenRag(const std::string& rag) {
         child = Open(QString::fromStdString(rag));
         route = child ? RouteDialog(child) : nullptr;
         build = route ? OpenBuildDialog(route) : nullptr;
         if (build) window->layerDialog->SetPrompter(&prompter);
         return build != nullptr;
     }
+    bool OpenRegion(const std::string& name) { return OpenRag(WriteRegion(name)); }
     void CloseAll() {
         window->layerDialog->SetPrompter(nullptr);
         window->mdiArea->closeAllSubWindows();
@@ -281,6 +289,34 @@ TEST_F(BuildWhileEditing, TheGraphIsThatOfTheRoadsAsTheyWereAtCreate) {
             CloseAll();
             TRoadGraph::Instance().beforeSheetRead = nullptr;
         }
+}
+
+// A road deleted in the window (Delete on the picked motorway) is on no map: the graph
+// built afterwards is that of the region written without it, and so is the graph built
+// once the region is opened again from its files, which keep its record marked deleted.
+TEST_F(BuildWhileEditing, ADeletedRoadIsNoRoadOfTheGraph) {
+    ASSERT_TRUE(OpenRag(WriteRegion("without", true)));
+    Start();
+    ASSERT_TRUE(EndedWell());
+    const Figures without = GraphFigures();
+    CloseAll();
+
+    const std::string rag = WriteRegion("deleted");
+    ASSERT_TRUE(OpenRag(rag));
+    ASSERT_TRUE(PickMotorway(1));
+    prompter.answers.push_back(true);
+    QTest::keyClick(child, Qt::Key_Delete);
+    ASSERT_EQ(Motorway(1), nullptr);
+    Start();
+    ASSERT_TRUE(EndedWell());
+    EXPECT_EQ(GraphFigures(), without);
+    CloseAll();
+
+    ASSERT_TRUE(OpenRag(rag));
+    ASSERT_EQ(Motorway(1), nullptr);
+    Start();
+    ASSERT_TRUE(EndedWell());
+    EXPECT_EQ(GraphFigures(), without);
 }
 
 // The window zooms and draws all the time a build runs: every drawing reads the roads'
