@@ -3,20 +3,25 @@
 // the program are found wherever the program was started from, an SXF sheet that ends
 // before the records its descriptor counts and a Shapefile layer cut behind its header
 // end with a warning, not a success, Shapefile names in UTF-8 or DOS 866 are found by
-// name in the set made, and a predefined layer's objects are drawn as their class.
+// name in the set made, a predefined layer's objects are drawn as their class, a layer
+// damaged or mislabelled ends with a warning naming it, and a full disk is told with the
+// names of the files that could not be written.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QColor>
 #include <QDir>
+#include <QErrorMessage>
 #include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QtEndian>
 
@@ -27,12 +32,15 @@
 #include "fixtures/classifierfixture.h"
 #include "import/shape/shapetestsupport.h"
 #include "import/shape/widgets/shp_input_data.h"
+#include "import/shape/widgets/shp_settings.h"
+#include "import/shape/widgets/tshpqtdialogs.h"
 #include "inspect/qsearchnamedialog.h"
 #include "inspect/qsearchresult.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
 #include "mapwindow/timage.h"
 #include "menuclicks.h"
+#include "model/bytecodec.h"
 #include "model/cp1251.h"
 #include "model/tmap.h"
 #include "model/tplane.h"
@@ -96,7 +104,10 @@ struct ModalAnswers {
         QString title, text;
     };
     std::vector<Box> boxes;
-    int inputDialogs = 0;
+    int inputDialogs = 0, settingsDialogs = 0;
+    // The input dialog's "Создать новый файл настроек" is clicked before its OK (the
+    // file dialog it opens answered by the test's FileDialogAnswers).
+    bool newSettingsFile = false;
     QTimer timer;
     ModalAnswers() {
         QObject::connect(&timer, &QTimer::timeout, [this] {
@@ -108,7 +119,19 @@ struct ModalAnswers {
                 QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
             } else if (auto* input = qobject_cast<shp_input_data*>(modal)) {
                 ++inputDialogs;
+                if (newSettingsFile && input->pushButton_5->isVisible())
+                    QTest::mouseClick(input->pushButton_5, Qt::LeftButton, {},
+                                      input->pushButton_5->rect().center());
                 QTest::mouseClick(input->pushButton, Qt::LeftButton, {}, input->pushButton->rect().center());
+            } else if (auto* settings = qobject_cast<shp_settings*>(modal)) {
+                // The first code offered for the layer, then "Принять".
+                ++settingsDialogs;
+                QListWidget* codes = settings->listWidget;
+                if (codes->count() > 0)
+                    QTest::mouseClick(codes->viewport(), Qt::LeftButton, {},
+                                      codes->visualItemRect(codes->item(0)).center());
+                QTest::mouseClick(settings->pushButton, Qt::LeftButton, {},
+                                  settings->pushButton->rect().center());
             }
         });
         timer.start(5);
@@ -559,6 +582,201 @@ TEST(ImportCommands, ShapeRecordsDeletedFromTheTableAreNotInTheSet) {
     for (const char* name : {"Тверская", "Новая"})
         EXPECT_EQ(FindByName(*m.w, child, QString::fromUtf8(name)), QStringList{QString::fromUtf8(name)})
             << name;
+}
+
+// A layer whose dBASE header disagrees with its fields, one whose shape file's header
+// gives another shape type than its records, and one whose letters Windows-1251 lacks,
+// each imported after an intact river by "Импорт из Shape...": the run makes the set and
+// ends with the converter's warning naming the layer, not with the plain success; the
+// set opened holds the river, found by name, and of the layer only what it really is.
+TEST(ImportCommands, DamagedOrMislabelledShapeLayerEndsWithAWarning) {
+    const QString marks =
+        QString::fromUtf8(R"({"type":"FeatureCollection","features":[)"
+                          R"({"type":"Feature","properties":{"ID":200,"F_9":"Пункт 01 Щёлково"},)"
+                          R"("geometry":{"type":"Point","coordinates":[32.15,54.85]}},)"
+                          R"({"type":"Feature","properties":{"ID":201,"F_9":"Пункт 02 Мытищи"},)"
+                          R"("geometry":{"type":"Point","coordinates":[32.25,54.95]}}]})");
+    const QString tracks = QString::fromUtf8(
+        R"({"type":"FeatureCollection","features":[)"
+        R"({"type":"Feature","properties":{"F_9":"Просёлок"},)"
+        R"("geometry":{"type":"LineString","coordinates":[[32.10,54.90],[32.30,54.95]]}},)"
+        R"({"type":"Feature","properties":{"F_9":"Гать"},)"
+        R"("geometry":{"type":"LineString","coordinates":[[32.10,55.00],[32.30,55.05]]}}]})");
+    const QString cafes = QString::fromUtf8(R"({"type":"FeatureCollection","features":[)"
+                                            R"({"type":"Feature","properties":{"F_9":"Café Zürich"},)"
+                                            R"("geometry":{"type":"Point","coordinates":[32.20,54.90]}}]})");
+    // Damage done by code to the bytes of a layer's file.
+    const auto patch = [](const char* suffix, std::function<void(unsigned char*)> change) {
+        return [suffix, change](const QString& stem) {
+            QByteArray bytes = ReadBytes(stem + suffix);
+            change(reinterpret_cast<unsigned char*>(bytes.data()));
+            WriteBytes(stem + suffix, bytes);
+        };
+    };
+    const auto disagrees = [](const QString& stem) {
+        return QString::fromUtf8(
+                   " не прочитан: заголовок файла dBASE %1.dbf не согласуется с описаниями его полей; "
+                   "ни одна его запись не вошла в модель")
+            .arg(stem);
+    };
+    const auto mismatched = [](int type) {
+        return [type](const QString&) {
+            return QString::fromUtf8(
+                       ": записей, тип шейпа которых отличается от типа %1 в заголовке файла, "
+                       "пропущено: 2")
+                .arg(type);
+        };
+    };
+    const struct Row {
+        const char* name;
+        const char* layer;
+        const char* code;  // the layer's, predefined
+        QString json;
+        QStringList ogr;  // ogr2ogr's options
+        std::function<void(const QString& stem)> damage;
+        std::function<QString(const QString& stem)> tells;  // behind the layer's path
+        int objects;                                        // of the layer's code in the set
+        const char* stored;                                 // an item the set holds, or null
+    } rows[] = {
+        // Two fields (ID, F_9): a header of 32 + 2 x 32 + 1 bytes.
+        {"a dBASE header 32 bytes short",
+         "marks",
+         "21100000",
+         marks,
+         {},
+         patch(".dbf", [](unsigned char* b) { bytecodec::PutI16(b + 8, 97 - 32); }),
+         disagrees,
+         0,
+         nullptr},
+        {"a dBASE field one byte shorter",
+         "marks",
+         "21100000",
+         marks,
+         {},
+         patch(".dbf", [](unsigned char* b) { b[32 + 16] -= 1; }),
+         disagrees,
+         0,
+         nullptr},
+        {"lines under a header of points",
+         "tracks",
+         "61200000",
+         tracks,
+         {},
+         patch(".shp", [](unsigned char* b) { bytecodec::PutI32(b + 32, 1); }),
+         mismatched(1),
+         0,
+         nullptr},
+        {"lines under a header of areas",
+         "tracks",
+         "61200000",
+         tracks,
+         {},
+         patch(".shp", [](unsigned char* b) { bytecodec::PutI32(b + 32, 5); }),
+         mismatched(5),
+         0,
+         nullptr},
+        {"letters Windows-1251 lacks",
+         "cafes",
+         "41200000",
+         cafes,
+         {"-lco", "ENCODING=CP1252"},
+         [](const QString& stem) { WriteBytes(stem + ".cpg", "1252"); },
+         [](const QString&) {
+             return QString::fromUtf8(": знаков, которых нет в кодировке Windows-1251, заменено на \"?\": 2");
+         },
+         1,
+         "9:Caf? Z?rich/"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MovedInstallation m;
+        ASSERT_NE(m.w, nullptr);
+        const QString folder = m.base + "/maps/shape";
+        QDir().mkpath(folder);
+        WriteBytes(
+            m.base + "/SHP/NAME_SLOI.TXT",
+            (QString::fromUtf8("river=31140000/Река*\n") + row.layer + "=" + row.code + "/*\n").toUtf8());
+        const QString river = shapetest::OgrLayer(
+            folder, "river",
+            QString::fromUtf8(R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":)"
+                              R"({"F_9":"Днепр"},"geometry":{"type":"LineString","coordinates":)"
+                              R"([[32.10,54.80],[32.30,54.85]]}}]})"));
+        const QString layer = shapetest::OgrLayer(folder, row.layer, row.json, row.ogr);
+        const QString stem = folder + "/" + row.layer;
+        row.damage(stem);
+        const QString out = m.base + "/maps/shape.s16";
+        ModalAnswers answers;
+        {
+            apptest::FileDialogAnswers files({river + "\n" + layer, out});
+            ChooseFromMenu(*m.w, QString::fromUtf8("Файл"), QString::fromUtf8("Импорт из Shape..."));
+        }
+        EXPECT_EQ(answers.Texts(QMessageBox::Information), QStringList()) << "no plain success";
+        ASSERT_EQ(answers.boxes.size(), 1u);
+        const ModalAnswers::Box& box = answers.boxes.front();
+        EXPECT_EQ(box.icon, QMessageBox::Warning);
+        EXPECT_EQ(box.title, QStringLiteral("shp_f20s"));
+        EXPECT_EQ(box.text, QString::fromUtf8("\n Преобразование завершено Сформирована цифровая модель "
+                                              "местности формата F20S  \n Слой ") +
+                                layer + row.tells(stem));
+        if (row.stored != nullptr) {
+            const QByteArray sem = ReadBytes(m.base + "/maps/shape.h16");
+            EXPECT_TRUE(sem.contains(QByteArray::fromStdString(Cp1251(row.stored))))
+                << sem.toHex(' ').toStdString();
+        }
+
+        // "Открыть карту..." on the set: the river, found by name, and the layer's own.
+        MapChild* child = OpenSet(*m.w, m.base + "/maps/shape.p16");
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(ObjectsOfCode(child, "31140000"), 1);
+        EXPECT_EQ(ObjectsOfCode(child, row.code), row.objects);
+        EXPECT_EQ(FindByName(*m.w, child, QString::fromUtf8("Днепр")),
+                  QStringList{QString::fromUtf8("Днепр")});
+        EXPECT_EQ(answers.boxes.size(), 1u) << "the import's end box only";
+    }
+}
+
+// "Импорт из Shape..." onto a full disk (the process's file size limit at 0 bytes: no
+// file it writes takes a byte): the run ends with the box naming the settings file that
+// could not be written, not with one saying the file holds nothing; the error message
+// names the protocol that could not be written, and no empty file is left behind.
+TEST(ImportCommands, ShapeImportOntoAFullDiskNamesTheFilesItCouldNotWrite) {
+    MovedInstallation m;
+    ASSERT_NE(m.w, nullptr);
+    delete TShpQtDialogs::ErrorDialog(false);  // a fresh error message
+    const QString folder = m.base + "/maps/shape";
+    QDir().mkpath(folder);
+    // A layer that is not predefined: its answers go into a new settings file.
+    const QString marks = shapetest::OgrLayer(
+        folder, "marks",
+        QString::fromUtf8(
+            R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":)"
+            R"({"F_9":"Пункт 01"},"geometry":{"type":"Point","coordinates":[32.15,54.85]}}]})"));
+    const QString ini = folder + "/layers.ini";
+    const std::map<QString, QByteArray> before = shapetest::FolderFiles(m.base + "/maps");
+    ModalAnswers answers;
+    answers.newSettingsFile = true;
+    {
+        apptest::FileDialogAnswers files({marks, ini, m.base + "/maps/shape.s16"});
+        const shapetest::FileSizeLimit full(0);
+        ChooseFromMenu(*m.w, QString::fromUtf8("Файл"), QString::fromUtf8("Импорт из Shape..."));
+    }
+    EXPECT_EQ(answers.inputDialogs, 1);
+    EXPECT_EQ(answers.settingsDialogs, 1);
+    ASSERT_EQ(answers.boxes.size(), 1u);
+    const ModalAnswers::Box& box = answers.boxes.front();
+    EXPECT_EQ(box.icon, QMessageBox::Critical);
+    EXPECT_EQ(box.title, QStringLiteral("shp_f20s"));
+    EXPECT_EQ(box.text, QString::fromUtf8(" Ошибка записи файла ") + ini +
+                            QString::fromUtf8("  Преобразование не выполнено"));
+    QErrorMessage* message = TShpQtDialogs::ErrorDialog(false);
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->isVisible());
+    auto* text = message->findChild<QTextEdit*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->toPlainText(),
+              QString::fromUtf8("Ошибка записи файла ") + folder + "/Report_Shape_file_F20S.txt");
+    EXPECT_EQ(shapetest::FolderFiles(m.base + "/maps"), before) << "nothing written, nothing left behind";
+    delete message;
 }
 
 }  // namespace test_importcommands_cases

@@ -117,7 +117,7 @@ int shp_f20s::ReadShapes(const std::function<void(int)>& progress, int& progress
     const qint64 size = InputSize(shpFile.get());
     const qint64 announced = AnnouncedLength();
     shpPos = 100;
-    recordsRead = recordsSkipped = recordsDeleted = 0;
+    recordsRead = recordsSkipped = recordsDeleted = recordsMismatched = 0;
     replacedChars = unreadChars = 0;
     countedRecord_ = -1;
     const char layerKind = xarLoc[0];
@@ -137,7 +137,15 @@ int shp_f20s::ReadShapes(const std::function<void(int)>& progress, int& progress
             if (progress) progress(progressOut);
             continue;
         }
-        if (shape.type == 0 || shape.type == 1 || shape.type == 3 || shape.type == 5)
+        const bool converted = shape.type == 1 || shape.type == 3 || shape.type == 5;
+        // A record of another type than the layer's would be stored under the code and
+        // kind chosen for the layer's type (lines as points, say): it is left out.
+        if (converted && shape.type != shapeType) {
+            ++recordsMismatched;
+            if (progress) progress(progressOut);
+            continue;
+        }
+        if (shape.type == 0 || converted)
             ++recordsRead;
         else
             ++recordsSkipped;
@@ -161,8 +169,9 @@ QString shp_f20s::ShortfallLine() {
     if (announced < 0) return {};
     const qint64 size = InputSize(shpFile.get());
     const uint32_t dbfRecords = bytecodec::GetU32(dbfHeader + 4);
-    // Records deleted from the table were read, and left out as they should be.
-    const uint32_t read = uint32_t(recordsRead + recordsDeleted);
+    // Records deleted from the table were read, and left out as they should be; those
+    // of another type than the layer's are told by MismatchedRecordsLine.
+    const uint32_t read = uint32_t(recordsRead + recordsDeleted + recordsMismatched);
     if (read == dbfRecords && announced == size && recordsSkipped == 0) return {};
     QString line = tr(" Слой %1 прочитан не полностью: прочитано записей %2 из %3 по файлу dBASE; "
                       "длина файла %4 байт, по заголовку %5 байт")
@@ -173,6 +182,14 @@ QString shp_f20s::ShortfallLine() {
                        .arg(announced);
     if (recordsSkipped > 0) line += tr("; пропущено записей неизвестного типа: %1").arg(recordsSkipped);
     return line;
+}
+
+QString shp_f20s::MismatchedRecordsLine() const {
+    if (recordsMismatched <= 0) return {};
+    return tr(" Слой %1: записей, тип шейпа которых отличается от типа %2 в заголовке файла, пропущено: %3")
+        .arg(shpName)
+        .arg(shapeType)
+        .arg(recordsMismatched);
 }
 
 QString shp_f20s::UnreadLayerLine(const QString& path, const QString& reason) {

@@ -181,12 +181,15 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
                     if (r == -2) {
                         tell(UnreadLayerLine(path, tr("система координат шейпфайла не обрабатывается")));
                     } else {
-                        for (const QString& line : {ReplacedCharsLine(), DeletedRecordsLine()})
-                            if (!line.isEmpty()) Protocol({line});
-                        // Text read in a code page guessed, or not read in the one named,
-                        // was stored garbled or as '?': no plain success either.
+                        if (const QString deleted = DeletedRecordsLine(); !deleted.isEmpty())
+                            Protocol({deleted});
+                        // Text read in a code page guessed, not read in the one named, or
+                        // stored with '?' for letters Windows-1251 lacks, is not what the
+                        // layer holds: no plain success either.
                         if (importXar == 1) tell(UnknownCodePageLine());
                         tell(UnreadCharsLine());
+                        tell(ReplacedCharsLine());
+                        tell(MismatchedRecordsLine());
                         tell(ShortfallLine());
                     }
                 }
@@ -194,7 +197,7 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
             } else {
                 // Its files could not be opened or read (the error has been shown): the
                 // model lacks the whole layer.
-                tell(UnreadLayerLine(path));
+                tell(UnreadLayerLine(path, dbfRefusal));
             }
         } else {
             Protocol({tr(" Нет объектов в файле  ") + path});

@@ -45,6 +45,7 @@ void shp_f20s::ShowFinished() {
 
 bool shp_f20s::OpenProtocol(const QString& path) {
     CloseProtocol();
+    protocolMade_ = !QFileInfo::exists(path);
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
         protocolOpen = 0;
@@ -66,6 +67,13 @@ void shp_f20s::Protocol(const QStringList& lines) {
     QTextStream out(protocolFile.get());
     for (const QString& line : lines) out << line << '\n';
     out.flush();
+    if (out.status() == QTextStream::Ok) return;
+    // The disk took no more (or the file went): the lines are lost. The user is told
+    // once, no further line is tried, and a protocol this run made and left empty goes.
+    const QString path = protocolFile->fileName();
+    CloseProtocol();
+    if (protocolMade_ && QFileInfo(path).size() == 0) QFile::remove(path);
+    ErrorMessage(kWriteError, path);
 }
 
 int shp_f20s::LoadTables(const QString& folder) {

@@ -79,7 +79,8 @@ public:
     // Opens the run's protocol for appending (UTF-8 text); false when it does not open.
     bool OpenProtocol(const QString& path);
     void CloseProtocol();
-    // Appends lines to the protocol while it is open, each ended by a line end.
+    // Appends lines to the protocol while it is open, each ended by a line end. A write
+    // that fails closes the protocol after the write error naming it.
     void Protocol(const QStringList& lines);
 
     // --- technological tables -------------------------------------------------------
@@ -136,6 +137,9 @@ public:
     // first line, and whether that name is a code page read (dbfCodec then).
     QString cpgPath, cpgName;
     bool cpgKnown = false;
+    // Why the last OpenDbfTable refused the table, when its header disagrees with its
+    // field table (UnreadLayerLine's reason); empty otherwise.
+    QString dbfRefusal;
     // Whether the current layer's text is read as Windows-1251.
     bool TextInWindows1251() const;
     // dBASE bytes of the current layer as text, in its code page. A byte sequence the
@@ -203,10 +207,12 @@ public:
     // (RecordCutOff); -1 after a reported failure; -2 when the layer's coordinate
     // system has no transform (reported; nothing converted).
     int ReadShapes(const std::function<void(int)>& progress, int& progressOut, int progressBase);
-    // Records of the last ReadShapes: those of a type it converts (Null, Point,
-    // PolyLine, Polygon), those of any other type, stepped over, and those whose dBASE
-    // record is marked deleted, left out whatever their type.
-    int32_t recordsRead = 0, recordsSkipped = 0, recordsDeleted = 0;
+    // Records of the last ReadShapes: those it converts (Null, and those of the layer's
+    // shape type), those of any other type, stepped over, those whose dBASE record is
+    // marked deleted, left out whatever their type, and Point, PolyLine or Polygon
+    // records of a type other than the one the file's header gives the layer, left out:
+    // the layer's code and kind were chosen for the header's type.
+    int32_t recordsRead = 0, recordsSkipped = 0, recordsDeleted = 0, recordsMismatched = 0;
     // After ReadShapes of the open layer: the protocol and box line telling that the
     // layer was not read whole (fewer or more records than its dBASE file holds, a
     // file length other than its header's, records of a type not converted); empty
@@ -232,6 +238,8 @@ public:
     QString UnknownCodePageLine() const;
     // The protocol line telling recordsDeleted of the layer; empty when there were none.
     QString DeletedRecordsLine() const;
+    // The line telling recordsMismatched of the layer; empty when there were none.
+    QString MismatchedRecordsLine() const;
     // Each converts one record already read and returns the number of objects written,
     // or -1 after a reported failure.
     int ConvertPoint(const TShpShape& shape);
@@ -292,8 +300,13 @@ public:
     // Writes array entry `index` of "MySettings" (the array open for writing) from the
     // converter's answers and layer record k.
     void WriteSettingsEntry(QSettings& settings, int index, int k);
+    // Writes the settings file out: true, or false after the box and the protocol line
+    // telling that it could not be written (a full disk, a folder not to be written);
+    // the file then stays as it was.
+    bool SettingsWritten(QSettings& settings);
     // Settings file stage of a run. 0, or -1 after the user ended the run (the
-    // protocol lines are written; the records stay for the caller to free).
+    // protocol lines are written) or the settings file could not be written (told);
+    // the records stay for the caller to free.
     int WriteNewSettings(const QStringList& files, class TShpDialogs& dialogs);
     int CompleteFromSettings(const QStringList& files, class TShpDialogs& dialogs);
     // Settles layer k for conversion from NAME_SLOI.TXT or the settings file. 0, or -1
@@ -426,6 +439,7 @@ private:
     };
     InputView shpView_, dbfView_;
     std::vector<char> dbfRecord_;  // a record of a dBASE file that is not mapped
+    bool protocolMade_ = false;    // the protocol did not exist before this run opened it
     // The position of the last dBASE record whose values were counted for replacedChars.
     int64_t countedRecord_ = -1;
     // The bytes Put gathered for each output file, and where they go.

@@ -171,6 +171,13 @@ void shp_f20s::WriteSettingsEntry(QSettings& settings, int index, int k) {
     settings.setValue("attr_Shapefile_Max_h", "Max_h=" + maxHeight);
 }
 
+bool shp_f20s::SettingsWritten(QSettings& settings) {
+    settings.sync();
+    if (settings.status() == QSettings::NoError) return true;
+    Report(tr(" Ошибка записи файла ") + settingsPath + tr("  Преобразование не выполнено"));
+    return false;
+}
+
 int shp_f20s::WriteNewSettings(const QStringList& files, TShpDialogs& dialogs) {
     // The new file replaces an old one of the name whole: its keys are dropped here and
     // the settings class writes the file beside it and renames it over it, so a write
@@ -186,7 +193,9 @@ int shp_f20s::WriteNewSettings(const QStringList& files, TShpDialogs& dialogs) {
         if (r == 1) {
             if (dialogAnswer == -1) {
                 settings.endArray();
-                settings.sync();
+                // The answers given before are kept for the next run, or the user is
+                // told that they are not.
+                if (!SettingsWritten(settings)) return -1;
                 Protocol(
                     {tr("Пограмма завершена оператором  "), tr("\n Преобразование завершено"), kRuleLine});
                 return -1;
@@ -198,8 +207,7 @@ int shp_f20s::WriteNewSettings(const QStringList& files, TShpDialogs& dialogs) {
         }
     }
     settings.endArray();
-    settings.sync();
-    return 0;
+    return SettingsWritten(settings) ? 0 : -1;
 }
 
 int shp_f20s::CompleteFromSettings(const QStringList& files, TShpDialogs& dialogs) {
@@ -239,6 +247,7 @@ int shp_f20s::CompleteFromSettings(const QStringList& files, TShpDialogs& dialog
         const int r = dialogs.LayerSettings(*this, files[j]);
         if (r == 1) {
             if (dialogAnswer == -1) {
+                if (!SettingsWritten(*settings)) return -1;
                 Protocol({tr("Программа завершена"), tr("\n Преобразование завершено"), kRuleLine});
                 return -1;
             }
@@ -252,7 +261,7 @@ int shp_f20s::CompleteFromSettings(const QStringList& files, TShpDialogs& dialog
             Protocol({files[j] + tr(" - шейпфайл содержит коды шейпов ") + QString::number(shapeType)});
         }
     }
-    if (settings) settings->sync();
+    if (settings && !SettingsWritten(*settings)) return -1;
     return 0;
 }
 

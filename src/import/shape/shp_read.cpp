@@ -72,6 +72,7 @@ int shp_f20s::OpenShapeFiles(const QString& path) {
     dbfName.clear();
     // The type of a layer that cannot be read is not known: never another layer's.
     shapeType = 0;
+    dbfRefusal.clear();
     CloseShapeFiles();
 
     shpFile = std::make_unique<QFile>(path);
@@ -119,6 +120,7 @@ int shp_f20s::OpenDbfTable(const QString& shpPath, bool report) {
     cpgPath.clear();
     cpgName.clear();
     cpgKnown = false;
+    dbfRefusal.clear();
     dbfView_ = InputView{};
     // The table closed, with its error shown when asked.
     const auto refuse = [&](int kind, const QString& file) {
@@ -163,29 +165,40 @@ int shp_f20s::OpenDbfTable(const QString& shpPath, bool report) {
     const int headerLength = bytecodec::GetI16(dbfHeader + 8);
     const int count = (headerLength - 33) / 32;
     if (count < 0 || count > kMaxDbfFields) return refuse(kReadError, dbfName);
-    if (count > 0) {
-        std::vector<unsigned char> table(std::size_t(count) * 32);
-        if (!ReadIn(dbfFile.get(), dbfPos, table.data(), qint64(table.size())))
-            return refuse(kReadError, dbfName);
-        for (int i = 0; i < count; ++i) {
-            std::memcpy(dbfDesc, table.data() + 32 * i, 32);
-            TDbfField& field = dbfFields[std::size_t(i)];
-            std::memcpy(field.name, dbfDesc, 11);
-            field.name[11] = 0;
-            field.type[0] = char(dbfDesc[11]);
-            field.type[1] = 0;
-            field.length = dbfDesc[16];
-            field.decimals = dbfDesc[17];
-            field.code = 0;
-            dbfPos += 32;
-        }
+    // The descriptors and the byte that ends them (0x0D), read at once.
+    std::vector<unsigned char> table(std::size_t(count) * 32 + 1);
+    if (!ReadIn(dbfFile.get(), dbfPos, table.data(), qint64(table.size())))
+        return refuse(kReadError, dbfName);
+    // A header that disagrees with its own field table puts every value under another
+    // field or record: the 0x0D that ends the descriptors must stand where the header
+    // length puts it (at most 31 bytes in front of the first record), and the field
+    // lengths must add up to the record length the header gives (bytes 10-11).
+    int recordLength = 1;
+    for (int i = 0; i < count; ++i) recordLength += table[32 * std::size_t(i) + 16];
+    if (headerLength < 32 * count + 33 || table.back() != 0x0D ||
+        recordLength != bytecodec::GetU16(dbfHeader + 10)) {
+        dbfRefusal = tr("заголовок файла dBASE %1 не согласуется с описаниями его полей").arg(dbfName);
+        return refuse(kReadError, dbfName);
+    }
+    for (int i = 0; i < count; ++i) {
+        std::memcpy(dbfDesc, table.data() + 32 * i, 32);
+        TDbfField& field = dbfFields[std::size_t(i)];
+        std::memcpy(field.name, dbfDesc, 11);
+        field.name[11] = 0;
+        field.type[0] = char(dbfDesc[11]);
+        field.type[1] = 0;
+        field.length = dbfDesc[16];
+        field.decimals = dbfDesc[17];
+        field.code = 0;
     }
     dbfFieldCount = count;
     for (int i = 0; i < count; ++i) {
         const TDbfField& field = dbfFields[std::size_t(i)];
         dbfFieldNames << DecodeDbfText(field.name, int(strnlen(field.name, 11)));
     }
-    dbfPos += 1;
+    // The records start where the header says, behind the end of the descriptors and
+    // any bytes the writer put after it.
+    dbfPos = uint32_t(headerLength);
     dbfDataStart = dbfPos;
     return 0;
 }

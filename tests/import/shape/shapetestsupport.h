@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,26 @@ std::vector<QStringList> DbfDump(const QString& dbf);
 // Marks records of a dBASE table deleted ('*' in their first byte), as a dBASE program
 // deletes them: in place, the records counted from 0.
 void MarkDeleted(const QString& dbf, const std::vector<int>& records);
+
+// The disk full for every file this process writes while it lives: the process's file
+// size limit is `bytes` (a write that would make a file longer fails, EFBIG, the signal
+// it raises ignored), as a full disk refuses the bytes of any file.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(long long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    bool active_ = false;
+    unsigned long long saved_ = 0;  // the limit before
+    void (*handler_)(int) = nullptr;
+};
+
+// Every file under a folder (hidden ones included), by its path relative to the folder,
+// with its bytes.
+std::map<QString, QByteArray> FolderFiles(const QString& folder);
 
 // Raw file access.
 QByteArray ReadFile(const QString& path);

@@ -2,12 +2,14 @@
 // records, caption layers and refused coordinate systems.
 
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <algorithm>
 
 #include <gtest/gtest.h>
 
 #include "convertharness.h"
+#include "model/bytecodec.h"
 #include "shapetestsupport.h"
 
 namespace test_conversion_cases {
@@ -368,6 +370,72 @@ TEST(ShapeConversion, RecordsDeletedFromTheTableAreLeftOutWithTheirShapes) {
                                     .arg(shp)
                                     .arg(deleted.size()));
             }
+}
+
+// The layer's code and kind are chosen for the shape type its file's header gives: a
+// Point, PolyLine or Polygon record of another type is left out, never stored as the
+// kind of the layer (lines as points, say), and counted in a line naming the layer.
+// A line layer of two roads, a and b, its header's type or a record's changed:
+TEST(ShapeConversion, RecordsOfAnotherTypeThanTheHeaderSaysAreLeftOut) {
+    struct Case {
+        const char* name;
+        int32_t headerType;
+        int changedRecord;  // whose type becomes 5 (-1: none)
+        std::vector<std::string> written;
+        int mismatched;
+    };
+    const Case cases[] = {
+        {"header and records agree", 3, -1, {"a", "b"}, 0},
+        {"a header of points over lines", 1, -1, {}, 2},
+        {"a header of areas over lines", 5, -1, {}, 2},
+        {"one record an area in a line layer", 3, 1, {"a"}, 1},
+    };
+    const auto road = [](double x) {
+        return "{\"type\":\"LineString\",\"coordinates\":[" + P(x, 0) + "," + P(x + 1, 1) + "," + P(x, 2) +
+               "]}";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConvertHarness h;
+        const QString shp =
+            OgrLayer(h.dir.path(), "roads",
+                     Collection({Feature("\"name\":\"a\"", road(0)), Feature("\"name\":\"b\"", road(20))}));
+        QByteArray bytes = shapetest::ReadFile(shp);
+        auto* p = reinterpret_cast<unsigned char*>(bytes.data());
+        ASSERT_EQ(bytecodec::GetI32(p + 32), 3);
+        bytecodec::PutI32(p + 32, uint32_t(c.headerType));
+        if (c.changedRecord >= 0) {
+            // Records follow the header, each an 8-byte header (its content length in
+            // 16-bit words, big-endian, at 4) and its content, the type first.
+            qint64 at = 100;
+            for (int k = 0; k < c.changedRecord; ++k)
+                at += 8 + 2 * qint64(qFromBigEndian<quint32>(p + at + 4));
+            ASSERT_EQ(bytecodec::GetI32(p + at + 8), 3);
+            bytecodec::PutI32(p + at + 8, 5);
+        }
+        shapetest::WriteFile(shp, bytes);
+        h.OpenLayer(shp, 1, 1, kFE);
+        NameIsCode9(*h.conv);
+        h.conv->objCode = "31120000";
+        h.conv->xarLoc[0] = shp_f20s::LayerKind(h.conv->shapeType);
+        ASSERT_EQ(Convert(*h.conv), 0);
+        std::vector<std::string> written;
+        for (const TF20SObjRec& r : h.Records()) {
+            EXPECT_EQ(r.Kind, '2');
+            written.push_back(h.Sem(r).substr(2, 1));
+        }
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(h.conv->recordsMismatched, c.mismatched);
+        EXPECT_EQ(h.conv->ShortfallLine(), QString()) << "every record was read";
+        EXPECT_EQ(h.conv->MismatchedRecordsLine(),
+                  c.mismatched == 0
+                      ? QString()
+                      : QString::fromUtf8(" Слой %1: записей, тип шейпа которых отличается от типа %2 "
+                                          "в заголовке файла, пропущено: %3")
+                            .arg(shp)
+                            .arg(c.headerType)
+                            .arg(c.mismatched));
+    }
 }
 
 }  // namespace test_conversion_cases

@@ -24,6 +24,7 @@
 #include "import/shape/shp_dialogs.h"
 #include "import/shape/shp_f20s.h"
 #include "import/shape/widgets/tshpqtdialogs.h"
+#include "model/bytecodec.h"
 #include "model/cobjcontainer.h"
 #include "model/cp1251.h"
 #include "model/loadmap.h"
@@ -545,6 +546,10 @@ TEST(ShapeRun, DamagedLayerIsNoPlainSuccess) {
          QString::fromUtf8(" прочитан не полностью: прочитано записей 24 из 25 по файлу dBASE; длина файла "
                            "800 байт, по заголовку 800 байт; пропущено записей неизвестного типа: 1"),
          25},
+        {"the header's shape type a line's over points", [](QByteArray& b) { b[32] = 3; },
+         QString::fromUtf8(
+             ": записей, тип шейпа которых отличается от типа 3 в заголовке файла, пропущено: 25"),
+         1},
     };
     QString json = R"({"type":"FeatureCollection","features":[)";
     for (int i = 0; i < 25; ++i)
@@ -973,6 +978,147 @@ TEST(ShapeRun, MenuCommandRemembersTheFolder) {
     run.AcceptOutput();
     EXPECT_EQ(ImportShapefile(user, store, &run.prompter, run.dialogs, none), 0);
     EXPECT_EQ(QSettings(user, QSettings::IniFormat).value("NameDirShape").toString(), run.data);
+}
+
+// A table whose header disagrees with its field table would put every value under
+// another field or record: the layer is refused with the read error naming its table,
+// and the end box and the protocol name it and why. The values of the other layer, the
+// same roads, are in the set once each. The second layer of a run over two roads:
+TEST(ShapeRun, TableWhoseHeaderDisagreesWithItsFieldsIsRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(unsigned char*)> damage;  // of the table's bytes
+    };
+    // The roads' table: NAME (80 bytes) and W, a header of 32 + 2 x 32 + 1 bytes.
+    const Case cases[] = {
+        {"its header length 32 bytes short", [](unsigned char* b) { bytecodec::PutI16(b + 8, 97 - 32); }},
+        {"a field one byte shorter", [](unsigned char* b) { b[32 + 16] -= 1; }},
+        {"a field of no bytes", [](unsigned char* b) { b[64 + 16] = 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportRun run;
+        const QString roads = run.Layer("roads", kRoads), tracks = run.Layer("tracks", kRoads);
+        const QString table = run.data + "/tracks.dbf";
+        QByteArray bytes = ReadFile(table);
+        ASSERT_EQ(bytecodec::GetI16(reinterpret_cast<const unsigned char*>(bytes.constData()) + 8), 97);
+        c.damage(reinterpret_cast<unsigned char*>(bytes.data()));
+        WriteFile(table, bytes);
+        run.dialogs.input.path = run.Ini();
+        for (int i = 0; i < 2; ++i)
+            run.dialogs.layers.push_back({true, false, QString::fromUtf8("311200002: Дорога"), {9, 0}, ""});
+        run.prompter.nameLists.push_back({roads, tracks});
+        run.AcceptOutput();
+        ASSERT_EQ(run.Menu(), 0);
+        const QString error = QString::fromUtf8(" Ошибка чтения файла ") + table;
+        EXPECT_EQ(run.dialogs.errors, QStringList({error, error})) << "at the settings stage and in the loop";
+        EXPECT_EQ(run.OutObjects(), 3) << "the two roads and the frame";
+        const QString unread =
+            QString::fromUtf8(
+                " Слой %1 не прочитан: заголовок файла dBASE %2 не согласуется с описаниями его "
+                "полей; ни одна его запись не вошла в модель")
+                .arg(tracks, table);
+        ExpectEndBox(run, unread);
+        EXPECT_TRUE(run.Protocol().contains(error + "\n" + unread + "\n")) << run.Protocol().toStdString();
+        const QByteArray sem = ReadFile(run.data + "/out.h16");
+        for (const char* item : {"9:Тверская/", "9:Арбат/"})
+            EXPECT_EQ(sem.count(QByteArray::fromStdString(Cp1251(item))), 1) << item << "\n"
+                                                                             << sem.toStdString();
+    }
+}
+
+// Letters the set's Windows-1251 lacks are stored as '?': the run ends with the warning
+// box naming the layer and how many were replaced, not with the plain success. A layer
+// of cafés in Windows-1252, its code page named as ArcGIS and as ogr2ogr name it, after
+// a road layer:
+TEST(ShapeRun, LettersTheSetCannotHoldAreNoPlainSuccess) {
+    struct Case {
+        const char* name;
+        const char* cpg;  // null: as ogr2ogr wrote it
+    };
+    const Case cases[] = {{"1252", "1252"}, {"CP1252 as ogr2ogr writes it", nullptr}};
+    const char* const kCafes = R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"NAME":"Café Zürich"},"geometry":{"type":"Point","coordinates":[37.61,55.751]}},
+{"type":"Feature","properties":{"NAME":"Bar «Nord»"},"geometry":{"type":"Point","coordinates":[37.62,55.752]}},
+{"type":"Feature","properties":{"NAME":"Crème brûlée"},"geometry":{"type":"Point","coordinates":[37.63,55.753]}}]})";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportRun run;
+        const QString roads = run.Layer("roads", kRoads);
+        const QString cafes =
+            OgrLayer(run.data, "cafes", QString::fromUtf8(kCafes), {"-lco", "ENCODING=CP1252"});
+        if (c.cpg != nullptr) WriteFile(run.data + "/cafes.cpg", c.cpg);
+        run.dialogs.input.path = run.Ini();
+        run.dialogs.layers.push_back({true, false, QString::fromUtf8("311200002: Дорога"), {9, 0}, ""});
+        run.dialogs.layers.push_back({true, false, QString::fromUtf8("511300001: Столб"), {9}, ""});
+        run.prompter.nameLists.push_back({roads, cafes});
+        run.AcceptOutput();
+        ASSERT_EQ(run.Menu(), 0);
+        EXPECT_EQ(run.OutObjects(), 6);
+        const QString line =
+            QString::fromUtf8(" Слой %1: знаков, которых нет в кодировке Windows-1251, заменено на \"?\": 5")
+                .arg(cafes);
+        ExpectEndBox(run, line);
+        EXPECT_TRUE(run.Protocol().contains(line + "\n")) << run.Protocol().toStdString();
+        const QByteArray sem = ReadFile(run.data + "/out.h16");
+        for (const char* item : {"9:Caf? Z?rich/", "9:Bar «Nord»/", "9:Cr?me br?l?e/"})
+            EXPECT_TRUE(sem.contains(QByteArray::fromStdString(Cp1251(item)))) << item << "\n"
+                                                                               << sem.toStdString();
+    }
+}
+
+// A full disk in the settings stage: the settings file that could not be written is
+// named in the box that ends the run, in place of a box saying it holds nothing, and it
+// stays as it was; the protocol that could not be written is named in the error message,
+// and none is left empty behind. The process's file size limit at 0 bytes fills the disk
+// for every file of the run.
+TEST(ShapeRun, FullDiskNamesTheFilesThatCouldNotBeWritten) {
+    struct Case {
+        const char* name;
+        bool earlierRun;  // a run before left its settings file and protocol
+        int mode;         // of the input dialog: 0 an existing settings file, 1 a new one
+    };
+    const Case cases[] = {
+        {"a new settings file", false, 1},
+        {"a new settings file over an old one", true, 1},
+        {"an existing settings file completed", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportRun run;
+        const QString roads = run.Layer("roads", kRoads), tracks = run.Layer("tracks", kRoads);
+        run.dialogs.input.path = run.Ini();
+        if (c.earlierRun) {
+            run.dialogs.layers.push_back({true, false, QString::fromUtf8("311200002: Дорога"), {9, 0}, ""});
+            run.prompter.nameLists.push_back({roads});
+            run.AcceptOutput();
+            ASSERT_EQ(run.Convert(), 0);
+            ASSERT_EQ(run.Entries(), 1);
+            run.conv = std::make_unique<shp_f20s>(&run.prompter);
+            run.prompter.shown.clear();
+        }
+        // The tracks' system is unknown: the run asks for it, and keeps the answer.
+        QFile::remove(run.data + "/tracks.prj");
+        run.dialogs.input.mode = c.mode;
+        run.dialogs.layers.push_back({true, false, QString::fromUtf8("311200002: Дорога"), {9, 0}, ""});
+        run.prompter.nameLists.push_back({tracks});
+        run.AcceptOutput();
+        const std::map<QString, QByteArray> before = shapetest::FolderFiles(run.dir.path());
+        int result = 0;
+        {
+            const shapetest::FileSizeLimit full(0);
+            result = run.Convert();
+        }
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(run.prompter.Texts(Icon::Critical),
+                  QStringList{QString::fromUtf8(" Ошибка записи файла ") + run.Ini() +
+                              QString::fromUtf8("  Преобразование не выполнено")});
+        EXPECT_EQ(run.prompter.Texts(Icon::Information), QStringList());
+        EXPECT_EQ(run.prompter.Texts(Icon::Warning), QStringList());
+        EXPECT_EQ(run.dialogs.errors, QStringList{QString::fromUtf8(" Ошибка записи файла ") + run.data +
+                                                  "/Report_Shape_file_F20S.txt"});
+        EXPECT_EQ(shapetest::FolderFiles(run.dir.path()), before) << "nothing written, nothing left behind";
+    }
 }
 
 // A full disk at any write of a run over an existing set: the old set stays byte for

@@ -213,9 +213,28 @@ TEST(ShapeReader, OpeningRefusals) {
         std::function<void(QByteArray&)> patch;
         QString message;  // the report's text before the path
         const char* reportedExt;
+        // The table's header disagrees with its field table: the refusal says so.
+        bool disagrees = false;
     };
     const auto headerLength = [](int h) {
         return [h](QByteArray& b) { bytecodec::PutI16(reinterpret_cast<unsigned char*>(b.data()) + 8, int16_t(h)); };
+    };
+    // The points layer's table: three fields, so a header of 129 bytes, the last of them
+    // the 0x0D that ends the descriptors.
+    const auto fieldLength = [](int field, int delta) {
+        return [field, delta](QByteArray& b) {
+            b[32 + 32 * field + 16] = char(uchar(b[32 + 32 * field + 16]) + delta);
+        };
+    };
+    const auto fieldOfNoBytes = [](int field) {
+        return [field](QByteArray& b) { b[32 + 32 * field + 16] = 0; };
+    };
+    const auto byte = [](int at, char value) { return [at, value](QByteArray& b) { b[at] = value; }; };
+    const auto recordLength = [](int delta) {
+        return [delta](QByteArray& b) {
+            auto* p = reinterpret_cast<unsigned char*>(b.data()) + 10;
+            bytecodec::PutU16(p, uint16_t(bytecodec::GetU16(p) + delta));
+        };
     };
     const Case cases[] = {
         {"missing_index", false, true, nullptr, kOpenError, ".shx"},
@@ -225,6 +244,13 @@ TEST(ShapeReader, OpeningRefusals) {
         {"negative_count", true, true, headerLength(0), kReadError, ".dbf"},
         {"negative_header", true, true, headerLength(-3000), kReadError, ".dbf"},
         {"descriptors_cut", true, true, [](QByteArray& b) { b.truncate(32 + 40); }, kReadError, ".dbf"},
+        {"header_32_short", true, true, headerLength(129 - 32), kReadError, ".dbf", true},
+        {"header_below_its_descriptors", true, true, headerLength(32), kReadError, ".dbf", true},
+        {"field_one_byte_shorter", true, true, fieldLength(0, -1), kReadError, ".dbf", true},
+        {"field_one_byte_longer", true, true, fieldLength(1, 1), kReadError, ".dbf", true},
+        {"field_of_no_bytes", true, true, fieldOfNoBytes(2), kReadError, ".dbf", true},
+        {"record_length_one_more", true, true, recordLength(1), kReadError, ".dbf", true},
+        {"descriptors_not_ended", true, true, byte(128, ' '), kReadError, ".dbf", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,9 +269,50 @@ TEST(ShapeReader, OpeningRefusals) {
         EXPECT_EQ(prompter.shown[0].icon, TUserPrompter::Icon::Critical);
         EXPECT_EQ(prompter.shown[0].title, "shp_f20s");
         EXPECT_EQ(prompter.shown[0].text, c.message + base + c.reportedExt);
+        EXPECT_EQ(conv.dbfRefusal,
+                  c.disagrees
+                      ? QString::fromUtf8("заголовок файла dBASE %1 не согласуется с описаниями его полей")
+                            .arg(base + ".dbf")
+                      : QString());
         EXPECT_EQ(conv.shpFile, nullptr);
         EXPECT_EQ(conv.shxFile, nullptr);
         EXPECT_EQ(conv.dbfFile, nullptr);
+    }
+}
+
+// The records start where the table's header says: behind the byte that ends the field
+// descriptors, and behind any bytes a writer put after it. Each record's values are those
+// dbfdump reads from the table as written.
+TEST(ShapeReader, RecordsStartWhereTheHeaderSays) {
+    struct Case {
+        const char* name;
+        int pad;  // bytes behind the descriptors' end
+    };
+    const Case cases[] = {{"as written", 0}, {"one byte behind the end", 1}, {"31 bytes behind the end", 31}};
+    const QString src = SharedLayers().points;
+    const QString base = src.left(src.size() - 4);
+    const QByteArray table = ReadFile(base + ".dbf");
+    ASSERT_EQ(uchar(table[128]), 0x0D);
+    const auto expected = shapetest::DbfDump(base + ".dbf");
+    ASSERT_EQ(expected.size(), 3u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString shp = CopyLayer(dir, "padded", true, false);
+        QByteArray bytes = table;
+        bytes.insert(129, QByteArray(c.pad, '\0'));
+        bytecodec::PutI16(reinterpret_cast<unsigned char*>(bytes.data()) + 8, int16_t(129 + c.pad));
+        WriteFile(dir.path() + "/padded.dbf", bytes);
+        TScriptedPrompter prompter;
+        shp_f20s conv(&prompter);
+        ASSERT_EQ(conv.OpenShapeFiles(shp), 0);
+        EXPECT_EQ(conv.dbfFieldCount, 3);
+        std::vector<QStringList> values;
+        ReadAll(conv, &values);
+        ASSERT_EQ(values.size(), expected.size());
+        for (std::size_t i = 0; i < values.size(); ++i)
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(values[i][k], expected[i][k].simplified()) << i << " " << k;
+        EXPECT_TRUE(prompter.shown.empty());
     }
 }
 
