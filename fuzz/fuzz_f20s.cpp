@@ -4,7 +4,8 @@
 // only and reads its set without writing, bit 3 a passport made of the semantics file's
 // bytes instead of a whole one). The set is checked file by file for damage as the
 // user-map command tells it, the sheet is read as the loader reads it, then every
-// object's semantics and metric are read and the map is serialised.
+// object's semantics and metric are read and the map is serialised; last a road graph is
+// built from what a build takes of the map, read once the map has closed its files.
 
 #include <memory>
 #include <string>
@@ -21,6 +22,8 @@
 #include "model/tplane.h"
 #include "model/tresfstore.h"
 #include "model/tvobj.h"
+#include "route/troadbuildsource.h"
+#include "route/troadgraph.h"
 
 namespace {
 
@@ -108,5 +111,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<char> buf(static_cast<size_t>(bytes));
         map->Serialize(buf.data(), bytes);
     }
+
+    // Every code is a road or a crossing here: whatever the records claim is read.
+    TRoadGraph graph;
+    graph.mergeTolerance = 5;
+    for (const char* code : {"10000000", "20000000", "30000000", "40000000", "50000000", "60000000",
+                             "70000000", "80000000", "90000000"})
+        graph.roadCodes.Add(code);
+    graph.crossCodes = graph.roadCodes;
+    const std::vector<TRoadBuildSource> sources = TakeBuildSources({map.get()}, graph.roadCodes, graph.crossCodes);
+    map.reset();
+    graph.Build(sources);
     return 0;
 }
