@@ -160,6 +160,15 @@ void Brevane::createUserMap() {
     QString name;
     bool made = false;
     if (MapChild* child = activeMapChild()) {
+        // The set is made over the area of a region passport: a window of a sheet (or
+        // of a photo) has none to give, and the user is told so before anything is asked.
+        const TObj* main = child->adminMaps->GetMainMap();
+        if (!main || main->Type != kObjRegion) {
+            Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"),
+                                tr("Не выполнено\nПользовательская карта создается по паспорту района: "
+                                   "откройте район в окне карты"));
+            return;
+        }
         // The new map replaces the one the window shows: what that one holds unsaved is
         // asked about before a set is made.
         if (!KeepUserMap(child->adminMaps->GetUserMap())) return;

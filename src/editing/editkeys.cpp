@@ -209,6 +209,7 @@ void TEditKeys::Delete(MapChild* w) {
     // What is deleted is no longer picked: its highlight goes with it, and the selection
     // menu is not offered for it. A refused deletion leaves the pick as it was.
     w->DropDeletedPicks();
+    if (!live.isEmpty()) emit w->EditFinished();
     // The deletion is in the files at once; the picture follows it, so the window does
     // not go on showing what is gone. A refusal (a read-only map, a failed write) says why.
     if (result < 0) w->EditCriticalBox(GetErrorText(result), QObject::tr("ТЕРВАН"));

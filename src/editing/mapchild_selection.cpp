@@ -65,6 +65,33 @@ QVector<QPointF> ScenePoints(MapChild* w, const TVObj& obj) {
     return out;
 }
 
+// The objects "Перемещение в точку" was chosen for, live as they are now, in the order
+// the command took them: those deleted, replaced by a copy or gone with their layer or
+// map are left out.
+std::vector<TVObj*> LiveMoveObjects(MapChild* w) {
+    std::vector<TVObj*> out;
+    const std::vector<TObj*> maps = WindowMaps(w);
+    for (const TObjRef& ref : w->moveToPointObjs)
+        if (TVObj* obj = ref.Resolve(maps); obj && !obj->Deleted) out.push_back(obj);
+    return out;
+}
+
+// Why none of the move's objects is left: a copy took an object's place (another
+// command moved or reshaped it: the engine's journal holds the object made deleted and
+// the copy made live in one record), or it was deleted.
+QString MoveGoneReason(MapChild* w) {
+    const std::vector<TObj*> maps = WindowMaps(w);
+    for (const TObjRef& ref : w->moveToPointObjs) {
+        TMap* map = nullptr;
+        if (!ref.Resolve(maps, &map)) continue;
+        for (const auto& rec : w->editEngine->journal)
+            if (rec && rec->kind == 1 && rec->firstNumber == ref.number && rec->thirdNumber != 0 &&
+                rec->firstMap.Matches(map))
+                return MapChild::tr("Перемещение в точку прервано: объект изменен другой командой");
+    }
+    return MapChild::tr("Перемещение в точку прервано: объект удален");
+}
+
 // The map that takes an object's copy when `at` is the active map where the object is:
 // the object's own sheet when both are sheets of one region (where sheets meet, a
 // point lies in both, and the first sheet found need not hold the object), else `at`.
@@ -353,31 +380,75 @@ void MapChild::editmovetoPoint() {
         FinishEditOp(0);
         return;
     }
+    // A dialog of a sign's keyboard input (shown or hidden by its "Закрыть") converts
+    // with the user map and hands its points to the sign: that input ends, and the move
+    // gets a dialog of its own.
+    if (addPointDialog && addPointUse != PointInputUse::MoveToPoint) {
+        DropAddPointDialog();
+        DropSignInput();
+    }
     if (!addPointDialog) {
         // The map leaving the window (removed, replaced, the window closed) ends the move.
-        QAddPoint* dialog = OpenAddPointDialog(map, tr("Ввод координат с клавиатуры"), [this] {
-            inputPoints.clear();
+        QAddPoint* dialog =
+            OpenAddPointDialog(map, PointInputUse::MoveToPoint, tr("Ввод координат с клавиатуры"), [this] {
+                inputPoints.clear();
+                FinishEditOp(0);
+                SendPrompt(IdlePrompt());
+            });
+        connect(dialog, &QAddPoint::SigEndAddPoint, this, &MapChild::slotmovetoPoin);
+        // The objects going with their layers or maps, or gone after an edit, end the
+        // move there and then: nothing is left for "Выполнить" to move.
+        connect(this, &MapChild::NodesLeaving, dialog, [this, dialog](const QVector<TObj*>& nodes) {
+            if (addPointDialog != dialog || closing_) return;
+            const std::vector<TVObj*> live = LiveMoveObjects(this);
+            if (!std::all_of(live.begin(), live.end(),
+                             [&nodes](const TVObj* obj) { return LiesUnder(obj, nodes); }))
+                return;
+            const bool layers = std::all_of(nodes.begin(), nodes.end(), [](const TObj* node) {
+                return dynamic_cast<const TPlane*>(node);
+            });
+            DropAddPointDialog();
+            Prompt(this, layers ? tr("Перемещение в точку прервано: объект удален")
+                                : tr("Перемещение в точку прервано: карта объекта закрыта"));
+        });
+        connect(this, &MapChild::EditFinished, dialog, [this, dialog] {
+            if (addPointDialog != dialog || !LiveMoveObjects(this).empty()) return;
+            const QString why = MoveGoneReason(this);
+            DropAddPointDialog();
+            Prompt(this, why);
+        });
+        // Closed by the user ("Закрыть", Escape, the title bar): the move is given up,
+        // and no other command finds the dialog still holding it.
+        connect(dialog, &QDialog::finished, this, [this, dialog] {
+            if (addPointDialog != dialog) return;
+            DropAddPointDialog();
             FinishEditOp(0);
             SendPrompt(IdlePrompt());
         });
-        connect(dialog, &QAddPoint::SigEndAddPoint, this, &MapChild::slotmovetoPoin);
+    } else {
+        addPointDialog->show();
+        addPointDialog->raise();
     }
+    // The move is of the objects chosen now (an open dialog is reused for them).
+    moveToPointObjs.clear();
+    for (const TObj* obj : selectedObjs)
+        if (const auto* v = dynamic_cast<const TVObj*>(obj)) moveToPointObjs.push_back(TObjRef::Of(v));
     inputPoints.clear();
 }
 
-QAddPoint* MapChild::OpenAddPointDialog(TMap* map, const QString& title, std::function<void()> onMapLeaving) {
+QAddPoint* MapChild::OpenAddPointDialog(TMap* map, PointInputUse use, const QString& title,
+                                        std::function<void()> onMapLeaving) {
     auto* dialog = new QAddPoint(map, this);
     addPointDialog = dialog;
+    addPointUse = use;
     dialog->setWindowTitle(title);
     connect(this, &MapChild::SendKoordinates, dialog, &QAddPoint::mouseKoordinates);
     connect(this, &MapChild::NodesLeaving, dialog,
             [this, dialog, onMapLeaving = std::move(onMapLeaving)](const QVector<TObj*>& nodes) {
-                if (!dialog->map || !LiesUnder(dialog->map, nodes)) return;
+                // A dialog let go of converts with no map any more.
+                if (addPointDialog != dialog || !dialog->map || !LiesUnder(dialog->map, nodes)) return;
                 // Nothing converts with the map from here on; the dialog goes.
-                dialog->map = nullptr;
-                dialog->hide();
-                dialog->deleteLater();
-                if (addPointDialog == dialog) addPointDialog = nullptr;
+                DropAddPointDialog();
                 // A window going ends everything by itself.
                 if (!closing_ && onMapLeaving) onMapLeaving();
             });
@@ -385,38 +456,59 @@ QAddPoint* MapChild::OpenAddPointDialog(TMap* map, const QString& title, std::fu
     return dialog;
 }
 
+void MapChild::DropAddPointDialog() {
+    QAddPoint* dialog = addPointDialog;
+    addPointDialog = nullptr;
+    addPointUse = PointInputUse::None;
+    moveToPointObjs.clear();
+    if (!dialog) return;
+    dialog->map = nullptr;
+    dialog->hide();
+    dialog->deleteLater();
+}
+
 void MapChild::slotmovetoPoin() {
     QAddPoint* dialog = addPointDialog;
-    if (!dialog) return;
+    if (!dialog || addPointUse != PointInputUse::MoveToPoint) return;
     int code = 1;
-    const auto* first = selectedObjs.isEmpty() ? nullptr : dynamic_cast<const TVObj*>(selectedObjs.first());
-    if (!selectedObjs.isEmpty() && !dialog->points.isEmpty()) {
-        const QVector<QPointF> from = first ? ScenePoints(this, *first) : QVector<QPointF>();
-        const QVector<TObj*> objs = NonNullObjs(selectedObjs);
-        if (objs.isEmpty() || from.isEmpty()) {
-            EditErrorDialog(tr("Операция не выполнена"));
+    QString gone;
+    if (!dialog->points.isEmpty()) {
+        // The objects as they are now, not as the command found them: another command
+        // may have deleted them or taken their layer meanwhile.
+        const std::vector<TVObj*> live = LiveMoveObjects(this);
+        if (live.empty()) {
+            gone = MoveGoneReason(this);
             code = 0;
         } else {
-            double x = 0, y = 0;
-            MapToScene(dialog->points.first().x(), dialog->points.first().y(), &x, &y);
-            inputPoints = {from.first(), QPointF(x, y)};
-            code = editEngine->MoveObjs(objs, inputPoints);
-            if (code <= 0) {
+            QVector<TObj*> objs;
+            for (const TVObj* obj : live) objs.append(obj->Clone());
+            const QVector<QPointF> from = ScenePoints(this, *live.front());
+            if (from.isEmpty()) {
                 EditErrorDialog(tr("Операция не выполнена"));
+                code = 0;
             } else {
-                Prompt(this, tr("Операция  выполнена"));
-                if (objs.size() < selectedObjs.size()) EditErrorDialog(tr("Перемещены не все объекты"));
+                double x = 0, y = 0;
+                MapToScene(dialog->points.first().x(), dialog->points.first().y(), &x, &y);
+                inputPoints = {from.first(), QPointF(x, y)};
+                code = editEngine->MoveObjs(objs, inputPoints);
+                if (code <= 0) {
+                    EditErrorDialog(tr("Операция не выполнена"));
+                } else {
+                    Prompt(this, tr("Операция  выполнена"));
+                    if (live.size() < moveToPointObjs.size())
+                        EditErrorDialog(tr("Перемещены не все объекты"));
+                }
             }
+            qDeleteAll(objs);
         }
         dialog->points.clear();
         // The dialog's own button is still delivering the signal that brought us here:
         // it goes once that has returned.
-        dialog->hide();
-        dialog->deleteLater();
-        addPointDialog = nullptr;
+        DropAddPointDialog();
     }
     inputPoints.clear();
     FinishEditOp(code);
+    if (!gone.isEmpty()) Prompt(this, gone);
 }
 
 // ---------------------------------------------------------------------------------------

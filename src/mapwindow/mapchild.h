@@ -47,6 +47,7 @@ class TObj;
 class TRectD;
 class MapEditNotifier;
 class TMapEditor;
+struct TObjRef;
 class TF20Map;
 class TOtoMap;
 class TOtoObj;
@@ -507,6 +508,9 @@ signals:
     void SendPointTransf(int mod, QPointF pnt);
     // Found-list entries were dropped (their layer or map went away).
     void FoundListDropped();
+    // An edit operation has ended (FinishEditOp) or the Delete key has deleted objects:
+    // whoever names objects of the window's maps looks them up again.
+    void EditFinished();
     // Planes, maps or regions of this window are about to be deleted or emptied (every
     // map of the window as it goes): whoever holds a pointer to one of them, or into
     // one, lets go of it now, while they still exist (see LiesUnder).
@@ -690,9 +694,23 @@ public:
     // The open keyboard point-input dialog (at most one; a child of the window), null
     // when none. It converts with a map of the window: the map's leaving closes it.
     QPointer<QAddPoint> addPointDialog;
-    // Shows a new keyboard point-input dialog converting with `map`: it closes, and
-    // `onMapLeaving` runs, when the map leaves the window.
-    QAddPoint* OpenAddPointDialog(TMap* map, const QString& title, std::function<void()> onMapLeaving);
+    // The command the dialog serves: its points go to that command alone, and another
+    // command that needs the dialog ends it first and opens one of its own.
+    enum class PointInputUse { None, MoveToPoint, SignInput };
+    PointInputUse addPointUse = PointInputUse::None;
+    // Shows a new keyboard point-input dialog for `use`, converting with `map`: it
+    // closes, and `onMapLeaving` runs, when the map leaves the window.
+    QAddPoint* OpenAddPointDialog(TMap* map, PointInputUse use, const QString& title,
+                                  std::function<void()> onMapLeaving);
+    // Lets go of the dialog: it converts nothing more, is hidden and is freed once the
+    // event under way is done (it may be its own button's click); the move to a point
+    // forgets its objects.
+    void DropAddPointDialog();
+    // The objects "Перемещение в точку" moves, named as the command found them: the
+    // dialog's "Выполнить" looks them up as they are then, and the dialog closes, saying
+    // why, once none of them is left (deleted, its layer deleted or cleared, replaced by
+    // another command's copy).
+    std::vector<TObjRef> moveToPointObjs;
     // The installed object information chooser (null when none).
     TMapObjectChooser* ObjectChooser() const { return objectChooser_; }
 

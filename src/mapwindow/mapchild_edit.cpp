@@ -60,6 +60,7 @@ void MapChild::FinishEditOp(int code) {
     RefreshActiveMap(adminMaps->GetActiveMap());
     modeEditTask = ModeEditTask::NoEdit;
     emit changeEditMode(0);
+    emit EditFinished();
 }
 
 bool MapChild::ObjMetrToVec(QVector<TObj*>* objs, bool priz) {

@@ -766,6 +766,44 @@ TEST(TacticalWorkflow, CreateUserMapFromTheFileMenuAndItsShortcut) {
     EXPECT_TRUE(QFileInfo::exists(QFileInfo(d.rag).path() + QStringLiteral("/shortcut.ppc")));
 }
 
+// "Создать пользовательскую карту..." with a sheet in front, from "Файл" and by Ctrl+N:
+// a user map is made over a region passport, which a sheet window has not. The user is
+// told so, no name is asked for, no file is made and the window has no user map.
+TEST(TacticalWorkflow, CreateUserMapOverASheetSaysWhy) {
+    const struct {
+        const char* name;
+        bool shortcut;
+    } rows[] = {{"from the Файл menu", false}, {"by Ctrl+N", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Desk d;
+        ASSERT_NE(d.w, nullptr);
+        MapChild* child = d.Open(d.sheet);
+        ASSERT_NE(child, nullptr);
+        const QString name = QFileInfo(d.sheet).path() + QStringLiteral("/fromsheet.ppc");
+        d.said->names.push_back(name);
+        if (row.shortcut) {
+            d.w->activateWindow();
+            QApplication::setActiveWindow(d.w.get());
+            child->setFocus();
+            QTest::keyClick(child, Qt::Key_N, Qt::ControlModifier);
+        } else {
+            ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("CreateUserMapAct")));
+        }
+        ASSERT_EQ(d.said->shown.size(), 1u) << d.Boxes().join('|').toStdString();
+        EXPECT_EQ(d.said->shown[0].icon, TUserPrompter::Icon::Warning);
+        EXPECT_EQ(d.said->shown[0].title, QStringLiteral("ТЕРВАН"));
+        EXPECT_EQ(d.said->shown[0].text,
+                  QStringLiteral("Не выполнено\nПользовательская карта создается по паспорту "
+                                 "района: откройте район в окне карты"));
+        EXPECT_EQ(d.said->names.size(), 1u) << "a name was asked for";
+        for (const char* suffix : {"ppc", "spc", "mpc", "hpc"})
+            EXPECT_FALSE(QFileInfo::exists(QFileInfo(d.sheet).path() + QStringLiteral("/fromsheet.") +
+                                           QLatin1String(suffix)));
+        EXPECT_EQ(child->adminMaps->GetUserMap(), nullptr);
+    }
+}
+
 // "Файл" → "Выход" (Ctrl+Q) with a command post placed since the user map was opened:
 // the question names the map and the layer; "Сохранить в один файл" over the map's own
 // set writes it, says so, and the program ends; started again, the set opened draws the

@@ -155,15 +155,22 @@ void MapChild::slotSpecSituationPoint(int oper, int typesh, int num) {
 }
 
 void MapChild::OpenKeyboardPointInput() {
-    if (addPointDialog) {
+    if (addPointDialog && addPointUse == PointInputUse::SignInput) {
         // A dialog hidden by its own "Закрыть" comes back, so keyboard input is not lost.
         addPointDialog->show();
         addPointDialog->raise();
         return;
     }
+    if (addPointDialog) {
+        // The dialog serves another command ("Перемещение в точку" of an object of
+        // another map): that command ends, and the sign's points get a dialog that
+        // converts with the user map and hands them to the sign.
+        DropAddPointDialog();
+        FinishEditOp(0);
+    }
     // The user map leaving the window ends the sign's keyboard input with it.
-    QAddPoint* dialog = OpenAddPointDialog(TacticalUserMap(*adminMaps), QStringLiteral("Ввод координат с клавиатуры"),
-                                           [this] {
+    QAddPoint* dialog = OpenAddPointDialog(TacticalUserMap(*adminMaps), PointInputUse::SignInput,
+                                           QStringLiteral("Ввод координат с клавиатуры"), [this] {
                                                DropSignInput();
                                                SendPrompt(IdlePrompt());
                                            });
@@ -173,13 +180,11 @@ void MapChild::OpenKeyboardPointInput() {
 
 void MapChild::slotEndAddPoint() {
     QAddPoint* dialog = addPointDialog;
-    if (!dialog || dialog->points.isEmpty()) return;
+    if (!dialog || addPointUse != PointInputUse::SignInput || dialog->points.isEmpty()) return;
     if (otoBuilder) otoBuilder->CreateObject(dialog->points);
     dialog->points.clear();
     specInputKind = ModeSpecInput::None;
     emit SendStatusBar(QStringLiteral("Операция  выполнена"), 0);
-    addPointDialog = nullptr;
     // Freed later: this runs inside the click of the dialog's own button.
-    dialog->hide();
-    dialog->deleteLater();
+    if (addPointDialog == dialog) DropAddPointDialog();
 }
