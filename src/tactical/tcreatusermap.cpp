@@ -1,5 +1,7 @@
 #include "tactical/tcreatusermap.h"
 
+#include "model/errortext.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,7 @@
 #include "geodesy/projections.h"
 #include "model/bytecodec.h"
 #include "model/cp1251.h"
+#include "model/errortext.h"
 #include "model/f20sfiles.h"
 #include "model/geometry.h"
 #include "model/tf20sobjrec.h"
@@ -62,7 +65,8 @@ void RemoveSet(const std::string& path, bool passportToo) {
 
 // Opens the records, semantics and metric companions "w+b"; on failure those made here
 // are closed and removed, and false returned.
-bool CreateCompanions(const std::string& path, FilePtr& s, FilePtr& h, FilePtr& m) {
+bool CreateCompanions(const std::string& path, FilePtr& s, FilePtr& h, FilePtr& m,
+                      std::string* failed = nullptr) {
     FilePtr* files[] = {&s, &h, &m};
     for (int i = 0; i < 3; ++i) {
         files[i]->reset(OpenMapFile(path, kCompanions[i], "w"));
@@ -71,6 +75,7 @@ bool CreateCompanions(const std::string& path, FilePtr& s, FilePtr& h, FilePtr& 
             files[k]->reset();
             std::remove(CompanionName(path, kCompanions[k][0]).c_str());
         }
+        if (failed) *failed = CompanionName(path, kCompanions[i][0]);
         return false;
     }
     return true;
@@ -224,14 +229,18 @@ bool TCreatUserMap::WriteFrameRecord(FILE* records, FILE* metric, FILE* semantic
 
 bool TCreatUserMap::WriteFrameObject(FILE* records, FILE* metric, FILE* semantics,
                                      const TPasportReg0& region) {
+    frameRefused_ = false;
     const int ellipsoid = EllipsoidOfRecord(region);
     const int projection = ProjectionOfRecord(region);
     double p[10] = {};
     for (int i = 0; i < 4; ++i) {
         double u = 0, v = 0;
         if (GeoToMapFrame(region.Corners[2 * i], region.Corners[2 * i + 1], region.AxialMeridian, projection,
-                          ellipsoid, 0.0, 0.0, 0.0, 1.0, u, v) != 0)
+                          ellipsoid, 0.0, 0.0, 0.0, 1.0, u, v) != 0 ||
+            !std::isfinite(u) || !std::isfinite(v)) {
+            frameRefused_ = true;
             return false;
+        }
         p[2 * i] = u;
         p[2 * i + 1] = v;
     }
@@ -295,7 +304,10 @@ bool TCreatUserMap::CreateFiles(QString passport, QString& name, int kind, int v
     TPasportReg1 sheet;
     {
         FilePtr rag(std::fopen(Bytes(passport).c_str(), "rb"));
-        if (!rag) return false;
+        if (!rag) {
+            Warn(GetErrorText(kErrOpenFile) + passport);
+            return false;
+        }
         if (!region.Read(rag.get()) || !sheet.Read(rag.get(), 1)) {
             Warn(QStringLiteral("Ошибка при создании модели карты"));
             return false;
@@ -331,7 +343,13 @@ bool TCreatUserMap::CreateFiles(QString passport, QString& name, int kind, int v
     }
 
     FilePtr s, h, m;
-    if (!CreateCompanions(path, s, h, m)) return false;
+    std::string failed;
+    if (!CreateCompanions(path, s, h, m, &failed)) {
+        // A folder that cannot be written, a name taken by a folder: the user learns which
+        // file could not be made.
+        Warn(GetErrorText(kErrOpenFile) + Text(failed));
+        return false;
+    }
     if (source != target) {
         const QString from = Text(source), to = Text(target);
         QFile::remove(to);
@@ -351,6 +369,8 @@ bool TCreatUserMap::CreateFiles(QString passport, QString& name, int kind, int v
     if (!written) {
         // A set without a whole header and frame is of no use to any reader.
         RemoveSet(path, source != target);
+        Warn(frameRefused_ ? QStringLiteral("Ошибка при создании модели карты")
+                           : GetErrorText(kErrWriteFile) + QLatin1Char(' ') + derived);
         return false;
     }
     name = derived;

@@ -78,6 +78,8 @@ private:
     bool FinishHeader(FILE* records, FILE* metric, FILE* semantics, const std::string& name, int lastNumber,
                       int value1, int value2);
     void Warn(const QString& text);
+    // The last frame could not be projected from the region's corners (a damaged record).
+    bool frameRefused_ = false;
 
     TUserPrompter* prompter_ = nullptr;
 };

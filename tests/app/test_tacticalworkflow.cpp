@@ -804,6 +804,28 @@ TEST(TacticalWorkflow, CreateUserMapOverASheetSaysWhy) {
     }
 }
 
+// "Создать пользовательскую карту..." over the region, the new map named in a folder that
+// cannot be written: the user is told which file could not be made, nothing is left in
+// the folder, and the window keeps no user map. Before, the command ended without a word.
+TEST(TacticalWorkflow, CreateUserMapInAFolderThatCannotBeWrittenSaysWhy) {
+    Desk d;
+    ASSERT_NE(d.w, nullptr);
+    MapChild* child = d.Open(d.rag);
+    ASSERT_NE(child, nullptr);
+    QTemporaryDir locked;
+    const QString folder = locked.path();
+    SetReadOnlyFolderForTest(QFile::encodeName(folder).toStdString());
+    d.said->names.push_back(folder + QStringLiteral("/locked.ppc"));
+    ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("CreateUserMapAct")));
+    SetReadOnlyFolderForTest("");
+    // The name chooser, then the box.
+    ASSERT_EQ(d.said->shown.size(), 2u) << d.Boxes().join('|').toStdString();
+    EXPECT_EQ(d.said->shown[1].icon, TUserPrompter::Icon::Warning);
+    EXPECT_EQ(d.said->shown[1].text, QStringLiteral("Ошибка открытия файла ") + folder + QStringLiteral("/locked.spc"));
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(child->adminMaps->GetUserMap(), nullptr);
+}
+
 // "Файл" → "Выход" (Ctrl+Q) with a command post placed since the user map was opened:
 // the question names the map and the layer; "Сохранить в один файл" over the map's own
 // set writes it, says so, and the program ends; started again, the set opened draws the

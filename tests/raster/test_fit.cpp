@@ -3,17 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <Eigen/Dense>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <cmath>
-#include <csignal>
 #include <cstring>
 #include <vector>
 
+#include "fixtures/filesizelimit.h"
 #include "geodesy/projections.h"
 #include "raster/qblock_pr.h"
 #include "raster/qcoor_pr.h"
@@ -360,20 +359,14 @@ TEST_F(FitTest, FailedWriteKeepsTheOldFile) {
     TRepPointBlock block = MakeBlock('S', '0', 1, CurvedPoints(6));
 
     // A file-size limit below the new file's size makes its write fail part way.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     int result = 0;
     {
+        fixtures::FileSizeLimit small(4096);
+        ASSERT_TRUE(small.Active());
         QBlock_Pr fit(path);
         fit.block = &block;
         result = fit.Fit();
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
 
     EXPECT_EQ(result, -1);
     EXPECT_EQ(ReadBytes(path), old);

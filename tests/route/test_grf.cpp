@@ -7,14 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
+#include "fixtures/filesizelimit.h"
 #include "model/bytecodec.h"
 #include "route/troadgraph.h"
 
@@ -382,15 +381,12 @@ TEST(RoadGraphFile, FailedSaveKeepsTheOldFile) {
     }
     big->nodeCount = 5000;
 
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = old;
-    limited.rlim_cur = 64 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const int result = big->WriteGrf(path);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    int result = 0;
+    {
+        fixtures::FileSizeLimit limited(64 * 1024);
+        ASSERT_TRUE(limited.Active());
+        result = big->WriteGrf(path);
+    }
 
     EXPECT_EQ(result, 0);
     auto r = std::make_unique<TRoadGraph>();

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "fixtures/filesizelimit.h"
 #include "fixtures/f20sfixture.h"
 #include "geodesy/nomenclature.h"
 #include "geodesy/projections.h"
@@ -282,8 +283,12 @@ TEST(UserMapFileSet, RefusedPassports) {
     QString name = Q(r.dir.Path() + "/n.ppc");
     EXPECT_FALSE(creator.CreateFiles(Q(copy), name, 5, 1, 3)) << "no \"rag\" in the path";
     EXPECT_FALSE(creator.CreateFiles(QString(), name, 5, 1, 3));
-    EXPECT_FALSE(creator.CreateFiles(Q(r.dir.Path() + "/none.rag"), name, 5, 1, 3));
     EXPECT_TRUE(prompter.shown.empty());
+    // A passport gone since its region was opened is named.
+    EXPECT_FALSE(creator.CreateFiles(Q(r.dir.Path() + "/none.rag"), name, 5, 1, 3));
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].text, "Ошибка открытия файла " + Q(r.dir.Path() + "/none.rag"));
+    prompter.shown.clear();
 
     // A passport too short for its first sheet record.
     const std::string shortRag = r.dir.Path() + "/short.rag";
@@ -307,6 +312,8 @@ TEST(UserMapFileSet, FailedWriteRemovesThePartialSet) {
     EXPECT_FALSE(creator.CreateFiles(Q(r.rag), name, 5, 1, 3));
     EXPECT_FALSE(Exists(r.dir.Path() + "/p.spc"));
     EXPECT_FALSE(Exists(r.dir.Path() + "/p.ppc"));
+    ASSERT_FALSE(prompter.shown.empty());
+    EXPECT_EQ(prompter.shown.back().text, "Ошибка открытия файла " + Q(r.dir.Path() + "/p.hpc"));
 
     // A frame that cannot be projected (corners not finite): the set is removed, false.
     RegionSetup bad;
@@ -321,6 +328,20 @@ TEST(UserMapFileSet, FailedWriteRemovesThePartialSet) {
     EXPECT_FALSE(creator.CreateFiles(Q(bad.rag), badName, 5, 1, 3));
     for (const char* e : {"/q.ppc", "/q.spc", "/q.mpc", "/q.hpc"})
         EXPECT_FALSE(Exists(bad.dir.Path() + e)) << e;
+    EXPECT_EQ(prompter.shown.back().text, QString("Ошибка при создании модели карты"));
+
+    // A full disk (a file size limit refuses the bytes): nothing is left, and the user is
+    // told which file could not be made (the passport is copied first).
+    RegionSetup full;
+    QString fullName = Q(full.dir.Path() + "/f.ppc");
+    {
+        fixtures::FileSizeLimit limit(0);
+        ASSERT_TRUE(limit.Active());
+        EXPECT_FALSE(creator.CreateFiles(Q(full.rag), fullName, 5, 1, 3));
+    }
+    for (const char* e : {"/f.ppc", "/f.spc", "/f.mpc", "/f.hpc"})
+        EXPECT_FALSE(Exists(full.dir.Path() + e)) << e;
+    EXPECT_EQ(prompter.shown.back().text, QString("Не создан файл паспорта"));
 }
 
 TEST(UserMapFileSet, EmptyFilesBesideAMapOpen) {

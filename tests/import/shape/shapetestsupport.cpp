@@ -12,9 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 
-#include <sys/resource.h>
 
 #include "model/cp1251.h"
 
@@ -113,28 +111,6 @@ std::vector<QStringList> DbfDump(const QString& dbf) {
         records.back() << FromCp1251(raw.constData(), int(raw.size()));
     }
     return records;
-}
-
-FileSizeLimit::FileSizeLimit(long long bytes) {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_FSIZE, &limit) != 0) {
-        ADD_FAILURE() << "getrlimit";
-        return;
-    }
-    saved_ = limit.rlim_cur;
-    handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    active_ = true;
-    limit.rlim_cur = rlim_t(bytes);
-    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-}
-
-FileSizeLimit::~FileSizeLimit() {
-    if (!active_) return;
-    rlimit limit{};
-    getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = rlim_t(saved_);
-    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    std::signal(SIGXFSZ, handler_);
 }
 
 std::map<QString, QByteArray> FolderFiles(const QString& folder) {

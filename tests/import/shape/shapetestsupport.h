@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/filesizelimit.h"
+
 namespace shapetest {
 
 // Runs a tool found on the PATH; its standard output. Fails the test when the tool
@@ -39,21 +41,8 @@ std::vector<QStringList> DbfDump(const QString& dbf);
 // deletes them: in place, the records counted from 0.
 void MarkDeleted(const QString& dbf, const std::vector<int>& records);
 
-// The disk full for every file this process writes while it lives: the process's file
-// size limit is `bytes` (a write that would make a file longer fails, EFBIG, the signal
-// it raises ignored), as a full disk refuses the bytes of any file.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(long long bytes);
-    ~FileSizeLimit();
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    bool active_ = false;
-    unsigned long long saved_ = 0;  // the limit before
-    void (*handler_)(int) = nullptr;
-};
+// The disk full for every file this process writes while it lives.
+using FileSizeLimit = fixtures::FileSizeLimit;
 
 // Every file under a folder (hidden ones included), by its path relative to the folder,
 // with its bytes.
