@@ -67,9 +67,11 @@ FILE* TReplacedFile::Open() {
         return nullptr;
     }
     temp_ = QFile::decodeName(pattern);
-    // The new file keeps the old one's permissions (a new one those of any new file).
+    // The new file keeps the old one's permissions and, where the system lets it, its
+    // owner (a new one those of any new file).
     struct stat st {};
     const bool existed = ::stat(QFile::encodeName(placed_).constData(), &st) == 0;
+    if (existed) (void)::fchown(fd, st.st_uid, st.st_gid);
     ::fchmod(fd, existed ? (st.st_mode & 07777) : NewFileMode());
     stream_ = OpenLimitedStream(fd, "w+", FileWriteLimit(), &error_);
     if (!stream_) {

@@ -243,6 +243,29 @@ TEST(MeridianCarry, AFolderThatTakesNoNewFile) {
     }
 }
 
+// The records file put in place of the old one keeps its permissions and, where the
+// loader may give it, its owner.
+TEST(MeridianCarry, TheNewRecordsFileKeepsPermissionsAndOwner) {
+    ScratchDir dir("carry_owner");
+    const auto files = fixtures::WriteF20SSheet(SheetSpec(dir.Path(), 0));
+    ::chmod(files.Records.c_str(), 0640);
+    const bool root = ::geteuid() == 0;
+    if (root) ASSERT_EQ(::chown(files.Records.c_str(), 65534, 65534), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(files.Records.c_str(), &before), 0);
+    const auto records = ReadAll(files.Records);
+
+    SheetRead r(files.Passport, kRegionMeridian);
+    ASSERT_EQ(r.result, 9);
+    ASSERT_NE(ReadAll(files.Records), records);  // replaced
+    struct stat after {};
+    ASSERT_EQ(::stat(files.Records.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+}
+
 // Two sheets on 39 degrees in a region on 42.
 struct TwoZoneRegion {
     explicit TwoZoneRegion(const std::string& tag) : dir(tag) {
