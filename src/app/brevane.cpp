@@ -649,6 +649,7 @@ MapChild* Brevane::OpenLoadedMap(const QString& fileName, const QStringList& mat
     MapChild* child = CreateMapChild();
     progressBar->setFormat(tr("Отображение... %p%"));
     const int rc = child->LoadMap(fileName, map, progressBar, QString(), QString(), true, 0);
+    loadUnwritten << child->TakeWriteFailures();
     if (rc != 1) {
         // The map stays ours when it could not be shown; an empty window is not left
         // behind.
@@ -662,8 +663,9 @@ MapChild* Brevane::OpenLoadedMap(const QString& fileName, const QStringList& mat
             if (sub) sub->setWindowState(state);
         progressBar->hide();
         updateStatusBar(GetErrorText(rc), 0);
-        Prompter()->Message(TUserPrompter::Icon::Critical, tr("ТЕРВАН"),
-                            tr("Карта не загружена: ") + fileName + QStringLiteral("\n") + FailedLoadReason(fileName, rc));
+        QString text = tr("Карта не загружена: ") + fileName + QStringLiteral("\n") + FailedLoadReason(fileName, rc);
+        if (const QString unwritten = TakeUnwritten(); !unwritten.isEmpty()) text += QStringLiteral("\n") + unwritten;
+        Prompter()->Message(TUserPrompter::Icon::Critical, tr("ТЕРВАН"), text);
         return nullptr;
     }
     ui.statusBar->showMessage(tr("Карта загружена"), 2000);
@@ -739,6 +741,7 @@ void Brevane::StartMapLoad(const QString& fileName, const QStringList& matrixNam
     progressBar->show();
 
     loadCriticalText.clear();
+    loadUnwritten.clear();
     TLoadHost host;
     host.SettingsPath = QFile::encodeName(settingsPath).toStdString();
     // Called on the load's worker threads: the count is written first, then the signal
@@ -762,6 +765,21 @@ void Brevane::StartMapLoad(const QString& fileName, const QStringList& matrixNam
                     Prompter()->Message(TUserPrompter::Icon::Critical, title, text);
                 else
                     loadCriticalText = text;
+            },
+            Qt::QueuedConnection);
+    };
+    // The files the load could not write reach the GUI thread before the load's end
+    // does: an ordinary load tells them with its end, in one box; a restore at once.
+    host.Unwritten = [this, restore, gate = loadGate](const QString& text) {
+        std::lock_guard<std::mutex> held(gate->lock);
+        if (!gate->open) return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, text, restore] {
+                if (restore)
+                    Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"), text);
+                else if (!loadUnwritten.contains(text))
+                    loadUnwritten << text;
             },
             Qt::QueuedConnection);
     };
@@ -797,14 +815,33 @@ void Brevane::threadLoad() {
     const QString shortfall = LoadShortfall(fileName, map.get(), thread->property(kDeclaredSheets).toInt());
     loadThread = nullptr;
     thread->deleteLater();
-    if (OpenLoadedMap(fileName, matrices, map.release()) && !shortfall.isEmpty())
-        Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"), shortfall);
+    const bool shown = OpenLoadedMap(fileName, matrices, map.release()) != nullptr;
+    // What could not be read, and what could not be written, in one box.
+    QStringList told;
+    if (shown && !shortfall.isEmpty()) told << shortfall;
+    if (const QString unwritten = TakeUnwritten(); !unwritten.isEmpty()) told << unwritten;
+    if (!told.isEmpty()) Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"), told.join(QStringLiteral("\n")));
+}
+
+QString Brevane::TakeUnwritten() {
+    loadUnwritten.removeDuplicates();
+    const QString text = loadUnwritten.join(QStringLiteral("\n"));
+    loadUnwritten.clear();
+    return text;
+}
+
+void Brevane::TellWriteFailures(MapChild* child) {
+    QStringList failures = child ? child->TakeWriteFailures() : QStringList();
+    failures.removeDuplicates();
+    if (!failures.isEmpty())
+        Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"), failures.join(QStringLiteral("\n")));
 }
 
 void Brevane::ReportFailedLoad(const QString& fileName, int result) {
     QString text = loadCriticalText.isEmpty() ? QString() : loadCriticalText + QStringLiteral("\n");
     loadCriticalText.clear();
     text += tr("Карта не загружена: ") + fileName + QStringLiteral("\n") + FailedLoadReason(fileName, result);
+    if (const QString unwritten = TakeUnwritten(); !unwritten.isEmpty()) text += QStringLiteral("\n") + unwritten;
     Prompter()->Message(TUserPrompter::Icon::Critical, tr("ТЕРВАН"), text);
 }
 
@@ -863,9 +900,13 @@ void Brevane::threadLoad_add() {
     loadThread = nullptr;
     thread->deleteLater();
     MapChild* child = activeMapChild();
-    if (!child || !map) return;
-    if (child->AddLoadedMap(fileName, map.get(), progressBar) == 1) map.release();
-    updateTask();
+    if (child && map) {
+        if (child->AddLoadedMap(fileName, map.get(), progressBar) == 1) map.release();
+        loadUnwritten << child->TakeWriteFailures();
+        updateTask();
+    }
+    if (const QString unwritten = TakeUnwritten(); !unwritten.isEmpty())
+        Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"), unwritten);
 }
 
 void Brevane::threadLoadAtlas(QString fileName) {

@@ -491,4 +491,11 @@ private:
     std::unique_ptr<TUserPrompter> prompter_;
     // The message the running load's loader gave, shown with its failure.
     QString loadCriticalText;
+    // The files the running load, and the showing of its map, could not write: told
+    // with the load's end, each once.
+    QStringList loadUnwritten;
+    // Those texts, one to a line, forgotten once taken; empty when there are none.
+    QString TakeUnwritten();
+    // Tells at once the files a window could not write as it showed a restored map.
+    void TellWriteFailures(MapChild* child);
 };

@@ -67,6 +67,7 @@ int Brevane::OpenUserMapInWindow(QString fileName, MapChild* window) {
     }
     const std::string path = QFile::encodeName(fileName).toStdString();
     const int rc = window->OpenUserMap(fileName, resourceStore, progressBar);
+    TellWriteFailures(window);
     if (rc < 0) {
         // A damaged set is told file by file, with what could be read of it; other
         // failures by their code.

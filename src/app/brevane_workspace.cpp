@@ -642,6 +642,7 @@ void Brevane::AddRestoredMap(MapChild* child, const QString& fileName, TObj* loa
     active = maps->GetActiveMap();
     int rc = kErrOpenFile;
     if (active && active->Type == kObjRegion) rc = child->AddLoadedMap(fileName, map.get(), progressBar);
+    TellWriteFailures(child);
     if (rc == 1) {
         map.release();
         return;
@@ -685,7 +686,9 @@ MapChild* Brevane::RestoreMapWindow(const WorkspaceChild& c, const QString& imag
 
     progressBar->setFormat(tr("Отображение... %p%"));
     progressBar->show();
-    if (child->LoadMap(fileName, map, progressBar, image, navImage, true, 1) != 1) {
+    const int shown = child->LoadMap(fileName, map, progressBar, image, navImage, true, 1);
+    TellWriteFailures(child);
+    if (shown != 1) {
         // Nothing to show: the map is not kept, nor an empty window.
         delete map;
         if (auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget())) {

@@ -117,6 +117,10 @@ public:
     void DrawMapImages(QPainter* painter, QRectF rect);
     // The navigator image file of a map file: folder, "/", base name, "_tmp_nav.PNG".
     static QString NavImageFileName(const QString& mapFile);
+    // The files that showing maps could not write (the navigator's picture beside a map,
+    // the drawing time in the load report), each in the words the user is told
+    // (WriteFailureText), since they were last taken; the window's owner tells them.
+    QStringList TakeWriteFailures();
 
     // Zoom, display scale and scrolling.
     void ShowDisplayScale();
@@ -777,6 +781,7 @@ public:
     int renderCount = 0;
 
 private:
+    QStringList writeFailures_;
     void SetViewCursor(const QCursor& cursor);
     // The raster commands' boxes: a warning (through the prompter when one is set) and
     // Qt's error-message dialog.

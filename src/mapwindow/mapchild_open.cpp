@@ -115,6 +115,7 @@ int MapChild::OpenUserMap(QString fileName, TResFStore* store, QProgressBar* bar
     // The objects come into the main map's zone.
     double meridian = mainParam->AxialMeridian;
     rc = reader.ReadMap(path, *map, &meridian, true);
+    writeFailures_ << reader.WriteFailures();
     if (rc > 0) TakeObjectsIntoMemory(*map);
     map->CloseFiles(true, false, false);
 

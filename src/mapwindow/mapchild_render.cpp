@@ -1,6 +1,7 @@
 // Rendering maps into their cached images and painting those images.
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,6 +22,8 @@
 #include "model/f20sfiles.h"
 #include "model/loadmap.h"
 #include "model/pathtext.h"
+#include "model/regionreport.h"
+#include "model/replacedfile.h"
 #include "model/tf20map.h"
 #include "model/tmap.h"
 #include "model/tparammap.h"
@@ -108,6 +111,12 @@ QString MapChild::NavImageFileName(const QString& mapFile) {
     return fi.path() + "/" + fi.baseName() + "_tmp" + "_nav.PNG";
 }
 
+QStringList MapChild::TakeWriteFailures() {
+    QStringList taken;
+    taken.swap(writeFailures_);
+    return taken;
+}
+
 QImage* MapChild::CreateRenderImage(QSizeF size, double factor) {
     return AllocateRenderImage(size, factor, imageAllocator);
 }
@@ -140,12 +149,6 @@ int MapChild::LoadMap(QString fileName, TObj* map, QProgressBar* bar, QString re
     // scroll positions belong to.
     if (mode == 1 && (!renderImage || !navImage)) mode = kRenderSavedView;
 
-    QFile logFile;
-    bool logging = false;
-    if (log) {
-        logFile.setFileName(QFileInfo(fileName).absolutePath() + "/report_load.txt");
-        logging = logFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
-    }
     QElapsedTimer timer;
     timer.start();
     const QString baseName = QFileInfo(fileName).baseName();
@@ -163,9 +166,10 @@ int MapChild::LoadMap(QString fileName, TObj* map, QProgressBar* bar, QString re
             line = tr("Не удалось нарисовать карту  ") + baseName;
         }
     }
-    if (logging) {
-        logFile.write((line + QString::number(timer.elapsed()) + "\n").toUtf8());
-        logFile.close();
+    if (log) {
+        RegionReport report(QFileInfo(fileName).absolutePath());
+        report.Line(line + QString::number(timer.elapsed()));
+        if (report.Failed()) writeFailures_ << WriteFailureText(report.Path(), report.Reason());
     }
     return shown ? 1 : kErrNoMemory;
 }
@@ -293,8 +297,20 @@ QImage* MapChild::RenderNavImage(TObj* map, QImage* navImage, bool saveBeside) {
             ++renderCount;
         }
         const QString file = MapFilePath(map);
-        // A navigator image that cannot be saved is still used.
-        if (saveBeside && !file.isEmpty() && !LivesInMemoryOnly(map)) navImage->save(NavImageFileName(file));
+        // A navigator image that cannot be saved is still used. It is put in place whole
+        // or not at all: an empty or cut picture would be taken for the map's next time.
+        // A folder that takes no file (a read-only medium) keeps none, without a word; a
+        // write that fails (a full disk) is told.
+        if (saveBeside && !file.isEmpty() && !LivesInMemoryOnly(map)) {
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            const QString target = NavImageFileName(file);
+            QString reason;
+            bool refused = false;
+            if (navImage->save(&buffer, "PNG") && !ReplaceFileWith(target, png, &reason, &refused) && !refused)
+                writeFailures_ << WriteFailureText(target, reason);
+        }
     }
     *p = saved;
     return navImage;

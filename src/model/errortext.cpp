@@ -71,3 +71,7 @@ QString GetErrorText(int code) {
     }
     return QCoreApplication::translate("QObject", text);
 }
+
+QString WriteFailureText(const QString& file, const QString& reason) {
+    return GetErrorText(kErrWriteFile) + QStringLiteral("\n") + file + QStringLiteral("\n") + reason;
+}

@@ -63,3 +63,7 @@ enum TErrorCode : int {
 
 // The translated text of a code (context "QObject"), empty for any code without one.
 QString GetErrorText(int code);
+
+// What the user is told of a file that could not be written: the text of -3, the file,
+// and the system's words for why, one to a line.
+QString WriteFailureText(const QString& file, const QString& reason);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -72,6 +73,16 @@ int CookieClose(void* c) {
     return 0;
 }
 
+std::mutex& FileLimitLock() {
+    static std::mutex m;
+    return m;
+}
+
+TWriteLimit& FileLimit() {
+    static TWriteLimit limit;
+    return limit;
+}
+
 }  // namespace
 
 TWriteLimit FailAfterBytes(long long budget) {
@@ -91,4 +102,22 @@ FILE* OpenLimitedStream(int fd, const char* mode, TWriteLimit limit, int* error)
         CookieClose(cookie);
     }
     return stream;
+}
+
+void SetFileWriteLimitForTest(TWriteLimit limit) {
+    std::lock_guard<std::mutex> guard(FileLimitLock());
+    FileLimit() = std::move(limit);
+}
+
+TWriteLimit FileWriteLimit() {
+    {
+        std::lock_guard<std::mutex> guard(FileLimitLock());
+        if (!FileLimit()) return {};
+    }
+    // The workers of a region load write at the same time: the test's limit counts one
+    // write at a time.
+    return [](long long requested) {
+        std::lock_guard<std::mutex> guard(FileLimitLock());
+        return FileLimit() ? FileLimit()(requested) : requested;
+    };
 }

@@ -18,3 +18,11 @@ TWriteLimit FailAfterBytes(long long budget);
 // closes it, and so does a failed open). The first system error of a read, write, seek
 // or close, or ENOSPC where the limit refused bytes, goes into *error when given.
 FILE* OpenLimitedStream(int fd, const char* mode, TWriteLimit limit, int* error = nullptr);
+
+// Tests: the limit of every write of the files a map's opening keeps (the load report,
+// the files a load writes into a sheet's set, the navigator's picture), so that a full
+// disk can be played through the program's own commands. Null: none, as in use.
+void SetFileWriteLimitForTest(TWriteLimit limit);
+// The limit those writes pass: null without one; calls of it from several threads are
+// taken one at a time.
+TWriteLimit FileWriteLimit();

@@ -119,6 +119,13 @@ void LoadRegionSheet(RegionLoadState& s, int index) {
     s.region->ExtendBounds(sheet->SheetRect, true);
 }
 
+// Tells the window of every file the load could not write, each once.
+void TellUnwritten(const TLoadHost& host, QStringList texts) {
+    texts.removeDuplicates();
+    if (host.Unwritten)
+        for (const QString& text : texts) host.Unwritten(text);
+}
+
 // The sheet indices by the size of their records files, largest first (ties and
 // sheets whose files cannot be sized keep their order).
 std::vector<int> SheetsLargestFirst(const RegionLoadState& s, int declared) {
@@ -227,6 +234,12 @@ TF20Map* LoadSheet(const TLoadHost& host, const std::string& fileName, TResFStor
     result = -1;
     auto map = std::make_unique<TF20Map>();
     TFileF20S_v6 reader(fileName);
+    // Whatever the load's end, the files it could not write are told.
+    struct Tell {
+        const TLoadHost& host;
+        const TFileF20S_v6& reader;
+        ~Tell() { TellUnwritten(host, reader.WriteFailures()); }
+    } tell{host, reader};
     result = reader.Open(fileName, *map);
     if (result < 0) return nullptr;
 
@@ -328,6 +341,10 @@ TReg* LoadRegion(const TLoadHost& host, TReg* region, const std::string& fileNam
     report.Line("::::::::::::::::::::::::::::::::::::::::::::::");
     report.Line("");
     report.Line(tr(" Общее количество объектов ") + QString::number(s.objects.load()));
+    report.Close();
+    QStringList unwritten;
+    if (report.Failed()) unwritten << WriteFailureText(report.Path(), report.Reason());
+    TellUnwritten(host, unwritten + reader.WriteFailures());
 
     // A region in which no sheet could be read is a failed load, whether its sheets
     // failed in reading (and were removed) or did not even open (and stayed empty).

@@ -31,6 +31,11 @@ struct TLoadHost {
     // Asked before each sheet of a region, on the worker threads: true skips the
     // sheets not yet begun (the load is being abandoned). Empty: never.
     std::function<bool()> Interrupted;
+    // Called on the load thread as the load ends, once for each file it could not write
+    // (the load report cut short by a full disk, a sheet's set it could not carry to the
+    // region's meridian): the words the user is told, naming the file and why
+    // (WriteFailureText). The window shows them on the GUI thread (queued).
+    std::function<void(const QString& text)> Unwritten;
 };
 
 // The settings key of the reader's restyle flag.

@@ -1,16 +1,44 @@
 #include "model/regionreport.h"
 
-RegionReport::RegionReport(const QString& folder) : file_(folder + "/report_load.txt") {
-    open_ = file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+#include <QByteArray>
+#include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "model/limitedstream.h"
+#include "model/replacedfile.h"
+
+RegionReport::RegionReport(const QString& folder) : path_(folder + "/report_load.txt") {
+    const int fd = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    file_ = OpenLimitedStream(fd, "a", FileWriteLimit(), &error_);
+    // A line is one write: nothing stays behind in a buffer to be written later, after
+    // a line that failed.
+    if (file_) std::setvbuf(file_, nullptr, _IONBF, 0);
 }
 
+RegionReport::~RegionReport() { Close(); }
+
 void RegionReport::Line(const QString& line) {
-    if (!open_) return;
-    file_.write((line + '\n').toUtf8());
-    file_.flush();
+    if (!file_ || failed_) return;
+    const QByteArray bytes = (line + '\n').toUtf8();
+    if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), file_) != std::size_t(bytes.size()) ||
+        std::fflush(file_) != 0) {
+        failed_ = true;
+        if (error_ == 0) error_ = errno != 0 ? errno : EIO;
+    }
 }
 
 void RegionReport::Close() {
-    if (open_) file_.close();
-    open_ = false;
+    if (!file_) return;
+    if (std::fclose(file_) != 0 && !failed_) {
+        failed_ = true;
+        if (error_ == 0) error_ = EIO;
+    }
+    file_ = nullptr;
 }
+
+QString RegionReport::Reason() const { return failed_ ? SystemErrorText(error_ != 0 ? error_ : EIO) : QString(); }

@@ -35,7 +35,8 @@ public:
     // (the number of object records to read, or -2; the header as the load must leave
     // it goes to *updated, *mustWrite tells whether it has to be written, and nothing is
     // written here), the coordinate system into Param, and one object's metric block
-    // carried from one axial meridian to another.
+    // carried from one axial meridian to another: the carried block is appended to the
+    // map's metric file and the record pointed at it (1), the old block left as it is.
     int ReadHeader(double regionMeridian, double& sheetMeridian, bool& inUse, TF20SHeader* updated = nullptr,
                    bool* mustWrite = nullptr);
     int ReadCoordSystem();

@@ -111,7 +111,8 @@ int TF20Map::ReprojectMetric(TF20Map& map, TF20SObjRec& record, double sheetMeri
     if (record.MetricLength == 0) return 1;
     const long size = FileSizeOf(map.MetricFile);
     const int points = int(record.MetricLength / 16);
-    const std::size_t bytes = std::size_t(points) * 16;
+    // The whole block, bytes after its last whole point included, is carried.
+    const std::size_t bytes = record.MetricLength;
     // A block that is not wholly in the file cannot be carried over; the sheet would be
     // left half on one meridian and half on the other.
     if (size < 0 || uint64_t(record.MetricOffset) + record.MetricLength > uint64_t(size)) return kErrReadFile;
@@ -120,7 +121,7 @@ int TF20Map::ReprojectMetric(TF20Map& map, TF20SObjRec& record, double sheetMeri
     unsigned char stackBuf[kStackPoints * 16];
     std::vector<unsigned char> heapBuf;
     unsigned char* buf = stackBuf;
-    if (points > kStackPoints) {
+    if (bytes > sizeof stackBuf) {
         heapBuf.resize(bytes);
         buf = heapBuf.data();
     }
@@ -158,7 +159,13 @@ int TF20Map::ReprojectMetric(TF20Map& map, TF20SObjRec& record, double sheetMeri
     record.Bounds[1] = y1;
     record.Bounds[2] = x2;
     record.Bounds[3] = y2;
-    return WriteFileAt(map.MetricFile, long(record.MetricOffset), buf, bytes) ? 1 : kErrWriteFile;
+    // The carried block goes to the end of the file, the block it was carried from stays:
+    // a record still pointing there still finds what it had, and a block two records
+    // share is carried once for each of them.
+    uint32_t at = 0;
+    if (!map.AppendMetric(buf, bytes, &at, nullptr)) return kErrWriteFile;
+    record.MetricOffset = at;
+    return 1;
 }
 
 void TF20SObjRec::ToObject(const TF20SObjRec& r, TVObj& obj) {

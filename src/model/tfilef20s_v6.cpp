@@ -4,8 +4,13 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -13,11 +18,15 @@
 #include <vector>
 
 #include "geodesy/nomenclature.h"
+#include "model/bytecodec.h"
 #include "model/cp1251.h"
 #include "model/errortext.h"
 #include "model/f20sfiles.h"
+#include "model/limitedstream.h"
 #include "model/loadmap.h"
 #include "model/pathtext.h"
+#include "model/regionreport.h"
+#include "model/replacedfile.h"
 #include "model/semantics.h"
 #include "model/tclassstyleindex.h"
 #include "model/tf20map.h"
@@ -171,39 +180,186 @@ FILE* PrivateCopy(FILE* f) {
 struct LoadWrites {
     // Runs of whole records: their offset in the records file and their bytes.
     std::vector<std::pair<long, std::vector<unsigned char>>> records;
-    // Metric blocks (offset, length) carried to the region's meridian, which the map
-    // reads from a private copy of its metric file until they are written.
-    std::vector<std::pair<uint32_t, uint32_t>> metricBlocks;
+    // The blocks carried to the region's meridian lie in the map's private copy of its
+    // metric file from here (the size of the metric file copied) to the copy's end, in
+    // the order of their records, which point at them.
+    long tailStart = -1;
+    // The records pointing into that tail, by their index in the records file.
+    std::vector<int> carried;
     bool reprojected = false;
     bool writeHeader = false;
-    std::array<unsigned char, TF20SHeader::kSize> header{};
+    TF20SHeader header;
 
-    bool Empty() const { return records.empty() && metricBlocks.empty() && !writeHeader && !reprojected; }
+    bool Empty() const { return records.empty() && !writeHeader && !reprojected; }
 };
 
-// Writes them into the set of `path`, the metric blocks first and the header last (it
-// names the meridian the blocks are on and marks the sheet loaded once its records carry
-// their styles), and puts the map back on its own metric file: false on a failure.
-bool WriteLoadWrites(const LoadWrites& w, const std::string& path, TF20Map& map) {
+enum class WriteResult { Written, KeptInMemory, Failed };
+
+// A file of the set opened for reading and writing at the moment of a write: its writes
+// pass the tests' limit and go down at once, without a buffer that could be written
+// later. *fd is the descriptor under it (the stream closes it); *error takes the first
+// failure.
+FILE* OpenForWriting(const std::string& name, int* fd, int* error) {
+    *fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+    if (*fd < 0) {
+        *error = errno;
+        return nullptr;
+    }
+    FILE* f = OpenLimitedStream(*fd, "r+", FileWriteLimit(), error);
+    if (f) std::setvbuf(f, nullptr, _IONBF, 0);
+    else if (*error == 0) *error = EIO;
+    return f;
+}
+
+// The size of a file by its name, or -1.
+long SizeOfFile(const std::string& name) {
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0 ? long(st.st_size) : -1;
+}
+
+// Writes the records of a load in place, the header last: where the folder takes no new
+// file, as sets were written before. A cut leaves records styled and the sheet marked
+// not loaded, so the next load styles them again.
+bool WriteRecordsInPlace(const LoadWrites& w, const std::string& recordsName, int* error) {
+    int fd = -1;
+    FILE* f = OpenForWriting(recordsName, &fd, error);
+    if (f == nullptr) return false;
+    bool ok = true;
+    for (const auto& [offset, bytes] : w.records)
+        if (ok) ok = WriteFileAt(f, offset, bytes.data(), bytes.size());
+    if (ok && w.writeHeader) {
+        unsigned char head[TF20SHeader::kSize];
+        w.header.ToBytes(head);
+        ok = WriteFileAt(f, 0, head, sizeof head);
+    }
+    if (std::fclose(f) != 0) ok = false;
+    if (!ok && *error == 0) *error = EIO;
+    return ok;
+}
+
+// Writes what the load changed into the set of `path`, all or nothing: the carried
+// metric blocks are appended to the metric file (the blocks they were carried from
+// stay) and synced, then the records file, with the header naming the new meridian and
+// the records pointing at the new blocks, is written whole beside the old one and put
+// in its place in one rename. A cut before the rename leaves the old set, with a tail of
+// bytes in its metric file that no record points at; after it, the whole carried set.
+// The map then reads its own files again. On a failure *failedFile and *reason say
+// which file and why.
+WriteResult WriteLoadWrites(const LoadWrites& w, const std::string& path, TF20Map& map, QString* failedFile,
+                            QString* reason) {
+    const std::string recordsName = FindCompanion(path, 's');
+    const std::string metricName = FindCompanion(path, 'm');
+    auto fail = [&](const std::string& name, const QString& why) {
+        *failedFile = PathText(name);
+        *reason = why.isEmpty() ? SystemErrorText(EIO) : why;
+        return WriteResult::Failed;
+    };
+
+    // The records file as it is, with what the load changed in it.
+    const long recordsSize = FileSizeOf(map.RecFile);
+    if (recordsSize < TF20SHeader::kSize) return fail(recordsName, SystemErrorText(EIO));
+    std::vector<unsigned char> records(static_cast<std::size_t>(recordsSize));
+    if (!ReadFileAt(map.RecFile, 0, records.data(), records.size())) return fail(recordsName, SystemErrorText(EIO));
+    for (const auto& [offset, bytes] : w.records) {
+        if (offset < 0 || std::size_t(offset) + bytes.size() > records.size())
+            return fail(recordsName, SystemErrorText(EIO));
+        std::copy(bytes.begin(), bytes.end(), records.begin() + offset);
+    }
+    TF20SHeader header = w.header;
+
+    TReplacedFile replaced(PathText(recordsName));
+    FILE* out = replaced.Open();
+    if (out == nullptr) {
+        if (!replaced.RefusedByFolder()) return fail(recordsName, replaced.Reason());
+        // A folder that takes no new file: a carry cannot be made whole there, the sheet
+        // is carried in memory only; styles and the loaded mark go in place.
+        if (w.reprojected) return WriteResult::KeptInMemory;
+        int error = 0;
+        return WriteRecordsInPlace(w, recordsName, &error) ? WriteResult::Written
+                                                           : fail(recordsName, SystemErrorText(error));
+    }
+
+    long metricStart = -1, metricEnd = -1;
     if (w.reprojected) {
-        FILE* own = OpenMapFile(path, "m", "r");
-        if (own == nullptr) return false;
-        std::vector<unsigned char> block;
-        for (const auto& [offset, length] : w.metricBlocks) {
-            block.resize(length);
-            if (!ReadFileAt(map.MetricFile, long(offset), block.data(), block.size()) ||
-                !WriteFileAt(own, long(offset), block.data(), block.size())) {
-                std::fclose(own);
-                return false;
-            }
+        const long copyEnd = FileSizeOf(map.MetricFile);
+        int fd = -1, error = 0;
+        FILE* own = OpenForWriting(metricName, &fd, &error);
+        if (own == nullptr) return fail(metricName, SystemErrorText(error));
+        metricStart = FileSizeOf(own);
+        const long tail = copyEnd - w.tailStart;
+        bool ok = metricStart >= 0 && copyEnd >= 0 && tail >= 0 &&
+                  (unsigned long long)(metricStart) + (unsigned long long)(tail) <= 0x7FFFFFFFull;
+        if (!ok && error == 0) error = EFBIG;
+        std::vector<unsigned char> buf(std::size_t(std::min(tail > 0 ? tail : 1L, 1L << 20)));
+        for (long done = 0; ok && done < tail;) {
+            const std::size_t n = std::size_t(std::min<long>(long(buf.size()), tail - done));
+            ok = ReadFileAt(map.MetricFile, w.tailStart + done, buf.data(), n) &&
+                 WriteFileAt(own, metricStart + done, buf.data(), n);
+            done += long(n);
         }
-        // From now on the map reads, and appends to, its own metric file.
+        if (ok && ::fsync(fd) != 0) {
+            error = errno;
+            ok = false;
+        }
+        if (std::fclose(own) != 0) ok = false;
+        if (!ok) {
+            // The bytes appended go again: nothing points at them. A file that grew
+            // beyond them meanwhile is another writer's and is left as it is.
+            const long now = SizeOfFile(metricName);
+            if (metricStart >= 0 && now > metricStart && now <= metricStart + tail)
+                (void)::truncate(metricName.c_str(), metricStart);
+            return fail(metricName, SystemErrorText(error != 0 ? error : EIO));
+        }
+        metricEnd = metricStart + tail;
+        // Another writer may have appended to the file since it was copied: the blocks
+        // lie that much further on.
+        const long delta = metricStart - w.tailStart;
+        if (delta != 0)
+            for (const int index : w.carried) {
+                unsigned char* field = records.data() + std::size_t(index) * kF20SRecordSize + 64;
+                bytecodec::PutU32(field, uint32_t(long(bytecodec::GetU32(field)) + delta));
+            }
+        header.MetricSize = int32_t(metricEnd);
+    }
+    if (w.writeHeader || w.reprojected) header.ToBytes(records.data());
+
+    const bool written = std::fwrite(records.data(), 1, records.size(), out) == records.size() && replaced.Commit();
+    if (!written) {
+        const QString why = replaced.Reason();
+        replaced.Discard();
+        if (w.reprojected) {
+            const long now = SizeOfFile(metricName);
+            if (now == metricEnd) (void)::truncate(metricName.c_str(), metricStart);
+        }
+        return fail(recordsName, why);
+    }
+
+    // From now on the map reads, and appends to, its own files. Should they not open
+    // again, the set is whole on disk all the same, and the map, shown from what it
+    // read, takes no edit.
+    FILE* rec = OpenMapFile(path, "s", "r");
+    FILE* own = w.reprojected ? OpenMapFile(path, "m", "r") : nullptr;
+    if (rec == nullptr || (w.reprojected && own == nullptr)) {
+        if (rec != nullptr) std::fclose(rec);
+        if (own != nullptr) std::fclose(own);
+        return WriteResult::KeptInMemory;
+    }
+    map.CloseFiles(true, false, false);
+    map.RecFile = rec;
+    if (w.reprojected) {
         map.CloseFiles(false, true, false);
         map.MetricFile = own;
+        const long delta = metricStart - w.tailStart;
+        if (delta != 0)
+            for (int i = 0; i < map.Size(); ++i)
+                if (auto* plane = dynamic_cast<TPlane*>(map.At(i)))
+                    for (int k = 0; k < plane->Size(); ++k)
+                        if (auto* obj = dynamic_cast<TVObj*>(plane->At(k));
+                            obj && !obj->Deleted && obj->MetricLength > 0 &&
+                            long(obj->MetricOffset) >= w.tailStart)
+                            obj->MetricOffset = uint32_t(long(obj->MetricOffset) + delta);
     }
-    for (const auto& [offset, bytes] : w.records)
-        if (!WriteFileAt(map.RecFile, offset, bytes.data(), bytes.size())) return false;
-    return !w.writeHeader || WriteFileAt(map.RecFile, 0, w.header.data(), w.header.size());
+    return WriteResult::Written;
 }
 
 // Takes the runs of `count` records of `now` that differ from `before`, the records
@@ -261,28 +417,38 @@ void TFileF20S_v6::SetFontOfType(FontOfTypeFn fn) {
 
 TFileF20S_v6::TFileF20S_v6() = default;
 
-TFileF20S_v6::TFileF20S_v6(const std::string& mapPath) {
-    const QString folder = QFileInfo(PathText(mapPath)).absolutePath();
-    log_.setFileName(folder + "/report_load.txt");
-    logOpen_ = log_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
-    if (logOpen_) {
+TFileF20S_v6::TFileF20S_v6(const std::string& mapPath)
+    : log_(std::make_unique<RegionReport>(QFileInfo(PathText(mapPath)).absolutePath())) {
+    if (log_->IsOpen()) {
         Log("********************************************");
         Log(tr("Загрузка картографического района"));
         Log(kDashes);
     }
 }
 
-TFileF20S_v6::~TFileF20S_v6() {
-    if (logOpen_) log_.close();
-}
+TFileF20S_v6::~TFileF20S_v6() = default;
+
+bool TFileF20S_v6::LogOpen() const { return log_ && log_->IsOpen(); }
 
 void TFileF20S_v6::Log(const QString& line) {
-    if (!logOpen_) return;
+    if (!LogOpen()) return;
     // One write of the whole line, so that lines of several workers never interleave.
-    const QByteArray bytes = (line + '\n').toUtf8();
     std::lock_guard<std::mutex> guard(lock_);
-    log_.write(bytes);
-    log_.flush();
+    log_->Line(line);
+    if (log_->Failed() && !logFailureNoted_) {
+        logFailureNoted_ = true;
+        writeFailures_ << WriteFailureText(log_->Path(), log_->Reason());
+    }
+}
+
+void TFileF20S_v6::NoteWriteFailure(const QString& text) {
+    std::lock_guard<std::mutex> guard(lock_);
+    writeFailures_ << text;
+}
+
+QStringList TFileF20S_v6::WriteFailures() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return writeFailures_;
 }
 
 int TFileF20S_v6::Open(const std::string& path, TF20Map& map) {
@@ -496,8 +662,10 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
         ellipsoid = header.GetEllipsoid();
     }
 
-    // Before any block is rewritten, every block to be carried over must be in the
-    // metric file: a sheet left partly on each meridian could not be told apart.
+    // What the read has to write into the set, written once it is whole.
+    LoadWrites writes;
+    // Before any block is carried, every block to be carried over must be in the metric
+    // file: a sheet left partly on each meridian could not be told apart.
     const long metricSize = FileSizeOf(map.MetricFile);
     std::vector<unsigned char> chunk(std::size_t(kChunkRecords) * kF20SRecordSize);
     // The records from `first` on, at most a chunk of them, into `chunk`: their count, or
@@ -530,12 +698,15 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
         // a read-only sheet stays as it is on disk, and a writable one gets the blocks
         // only once the load has accepted it.
         FILE* copy = PrivateCopy(map.MetricFile);
-        if (copy == nullptr) {
+        const long copied = FileSizeOf(copy);
+        if (copy == nullptr || copied != metricSize) {
+            if (copy != nullptr) std::fclose(copy);
             Log(tr("Ошибка") + " " + tr("Метрика объекта не переведена ") + base);
             return kErrReadFile;
         }
         map.CloseFiles(false, true, false);
         map.MetricFile = copy;
+        writes.tailStart = copied;
     }
 
     // Plane of a record: plane-code index -> plane index of the map.
@@ -649,8 +820,6 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
                 plane->Children->reserve(plane->Children->size() + std::size_t(records[ci]));
     }
 
-    // What the read has to write into the set, written once it is whole.
-    LoadWrites writes;
     bool frameSeen = false;
     std::vector<unsigned char> original(chunk.size());
     for (int first = 1; first <= n; first += kChunkRecords) {
@@ -730,7 +899,10 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
                 obj->Extent = TRectD(rec.Bounds[0], rec.Bounds[1], rec.Bounds[2], rec.Bounds[3]);
                 obj->FirstPnt = TPnt(rec.FirstPoint[0], rec.FirstPoint[1]);
                 obj->LastPnt = TPnt(rec.LastPoint[0], rec.LastPoint[1]);
-                if (rec.MetricLength != 0) writes.metricBlocks.emplace_back(rec.MetricOffset, rec.MetricLength);
+                // The object reads its carried block where the record now points.
+                obj->MetricOffset = rec.MetricOffset;
+                if (rec.MetricLength != 0 && long(rec.MetricOffset) >= writes.tailStart)
+                    writes.carried.push_back(first + i);
                 reprojected = true;
             }
             if (styled) {
@@ -785,10 +957,8 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
     }
 
     writes.reprojected = reproject;
-    if (headerMustWrite) {
-        writes.writeHeader = true;
-        header.ToBytes(writes.header.data());
-    }
+    writes.writeHeader = headerMustWrite;
+    writes.header = header;
 
     for (int i = 0; i < map.Size(); ++i) {
         auto* plane = dynamic_cast<TPlane*>(map.At(i));
@@ -824,10 +994,18 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
     if (!keepFiles && !writes.Empty()) {
         if (!HasDrawnExtent(map)) {
             if (writes.reprojected) map.ReadOnly = true;
-        } else if (!WriteLoadWrites(writes, path, map)) {
-            map.ReadOnly = true;
-            Log(tr("Ошибка") + " " + tr("Файл не записывается ") + PathText(path));
-            return kErrWriteFile;
+        } else {
+            QString file, reason;
+            switch (WriteLoadWrites(writes, path, map, &file, &reason)) {
+            case WriteResult::Written: break;
+            case WriteResult::KeptInMemory: map.ReadOnly = true; break;
+            case WriteResult::Failed:
+                // The set is as it was; the map is dropped.
+                map.ReadOnly = true;
+                Log(tr("Ошибка") + " " + tr("Файл не записывается ") + file + " " + reason);
+                NoteWriteFailure(WriteFailureText(file, reason));
+                return kErrWriteFile;
+            }
         }
     }
 

@@ -9,7 +9,6 @@
 // every ReadMap works on plane lists of its own, log lines are written whole under the
 // reader's lock, and the classifier tables are indexed once for all of them.
 
-#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class RegionReport;
 class TClassStyleIndex;
 class TF20Map;
 class TObj;
@@ -75,9 +75,12 @@ public:
     // The reader's lists: those of the sheet read last.
     PlaneLists LastPlaneLists() const;
 
-    bool LogOpen() const { return logOpen_; }
+    bool LogOpen() const;
     // Appends one whole line to the log (when it is open).
     void Log(const QString& line);
+    // The files the reader could not write (its log, a sheet's set), each in the words
+    // the user is told (WriteFailureText), in the order met.
+    QStringList WriteFailures() const;
     // tr() in the reader's context.
     static QString tr(const char* text);
 
@@ -89,9 +92,11 @@ public:
 private:
     const TClassStyleIndex* IndexOf(const TResF* table);
     int WriteBackMap(TF20Map& map);
+    void NoteWriteFailure(const QString& text);
 
-    QFile log_;
-    bool logOpen_ = false;
+    std::unique_ptr<RegionReport> log_;
+    bool logFailureNoted_ = false;
+    QStringList writeFailures_;
     mutable std::mutex lock_;
     PlaneLists lists_;
     std::map<const TResF*, std::unique_ptr<TClassStyleIndex>> indexes_;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -492,37 +493,53 @@ std::vector<double> MetricOf(const std::string& path) {
     return v;
 }
 
-TEST(SheetReader, ReprojectionWritesBlocksThenHeader) {
+// The carried blocks are appended to the metric file, the blocks they were carried from
+// stay byte for byte, and the records and the header (meridian and metric size) point at
+// the new ones.
+TEST(SheetReader, ReprojectionAppendsBlocksAndPointsTheRecordsAtThem) {
     ScratchDir dir("reader_reproject");
     const F20SSheetSpec spec = MeridianSheet(dir.Path());
     const auto files = fixtures::WriteF20SSheet(spec);
+    const auto metricBefore = ReadAll(files.Metric);
     const std::vector<double> before = MetricOf(files.Metric);
+    const auto recordsBefore = ReadAll(files.Records);
     const double region = 42 * kDeg;
 
     Read r(files.Passport, region, false);
     ASSERT_EQ(r.result, 9);
     EXPECT_NE(Log(dir.Path()).find("Информация Значение осевого меридиана карты не соответствует Крн N3701 0.680678"),
               std::string::npos);
-    EXPECT_EQ(HeaderOf(files.Records).AxialMeridian, region);
+    const TF20SHeader header = HeaderOf(files.Records);
+    EXPECT_EQ(header.AxialMeridian, region);
+    const auto metricAfter = ReadAll(files.Metric);
+    EXPECT_EQ(header.MetricSize, long(metricAfter.size()));
+    ASSERT_GT(metricAfter.size(), metricBefore.size());
+    EXPECT_TRUE(std::equal(metricBefore.begin(), metricBefore.end(), metricAfter.begin()));
 
-    // Every point of a live object carried from the sheet's meridian to the region's;
-    // the block of the deleted record stays.
+    // Every point of a live object carried from the sheet's meridian to the region's,
+    // into a new block; the deleted record keeps its block and its place.
     const std::vector<double> after = MetricOf(files.Metric);
-    ASSERT_EQ(after.size(), before.size());
     for (int n = 1; n <= 9; ++n) {
+        TF20SObjRec old;
+        old.FromBytes(recordsBefore.data() + size_t(n) * 120);
         const TF20SObjRec rec = RecordOf(files.Records, n);
-        const size_t first = rec.MetricOffset / 8, end = first + rec.MetricLength / 8;
-        for (size_t i = first; i + 1 < end; i += 2) {
-            if (rec.Number == 0) {
-                EXPECT_EQ(after[i], before[i]);
-                continue;
-            }
-            double b = 0, l = 0, x = 0, y = 0;
-            ASSERT_GE(MapFrameToGeo(before[i], before[i + 1], spec.AxialMeridian, 1, 1, 0, 0, 0, 1, b, l), 0);
-            ASSERT_GE(GeoToMapFrame(b, l, region, 1, 1, 0, 0, 0, 1, x, y), 0);
-            EXPECT_DOUBLE_EQ(after[i], x) << n;
-            EXPECT_DOUBLE_EQ(after[i + 1], y) << n;
+        EXPECT_EQ(rec.MetricLength, old.MetricLength) << n;
+        if (rec.Number == 0 || rec.MetricLength == 0) {
+            EXPECT_EQ(rec.MetricOffset, old.MetricOffset) << n;
+            continue;
         }
+        EXPECT_GE(rec.MetricOffset, metricBefore.size()) << n;
+        const size_t from = old.MetricOffset / 8, to = rec.MetricOffset / 8;
+        for (size_t i = 0; i + 1 < rec.MetricLength / 8; i += 2) {
+            double b = 0, l = 0, x = 0, y = 0;
+            ASSERT_GE(MapFrameToGeo(before[from + i], before[from + i + 1], spec.AxialMeridian, 1, 1, 0, 0, 0, 1, b, l),
+                      0);
+            ASSERT_GE(GeoToMapFrame(b, l, region, 1, 1, 0, 0, 0, 1, x, y), 0);
+            EXPECT_DOUBLE_EQ(after[to + i], x) << n;
+            EXPECT_DOUBLE_EQ(after[to + i + 1], y) << n;
+        }
+        // The map reads the object where its record points.
+        EXPECT_EQ(r.ByNumber(n)->MetricOffset, rec.MetricOffset) << n;
     }
     const TF20SObjRec rec = RecordOf(files.Records, 3);
     EXPECT_DOUBLE_EQ(rec.FirstPoint[0], after[rec.MetricOffset / 8]);
@@ -530,9 +547,11 @@ TEST(SheetReader, ReprojectionWritesBlocksThenHeader) {
     EXPECT_LT(rec.Bounds[0], 0.0);  // three degrees west of the new meridian
 
     // The sheet now lies on the region's meridian: a second load leaves it alone.
+    const auto recordsAfter = ReadAll(files.Records);
     Read again(files.Passport, region, false);
     ASSERT_EQ(again.result, 9);
-    EXPECT_EQ(MetricOf(files.Metric), after);
+    EXPECT_EQ(ReadAll(files.Metric), metricAfter);
+    EXPECT_EQ(ReadAll(files.Records), recordsAfter);
 }
 
 TEST(SheetReader, ReprojectionRefusesAMissingBlock) {
