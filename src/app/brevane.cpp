@@ -745,11 +745,13 @@ void Brevane::StartMapLoad(const QString& fileName, const QStringList& matrixNam
     TLoadHost host;
     host.SettingsPath = QFile::encodeName(settingsPath).toStdString();
     // Called on the load's worker threads: the count is written first, then the signal
-    // reaches updateProgBar queued.
+    // reaches updateProgBar queued. Sheets read in parallel report out of order (the one
+    // that counted 2 may report after the one that counted 3): only a larger count is
+    // told, so the bar never steps back.
     loadProgress = 0;
     host.Progress = [this, gate = loadGate](int value) {
         std::lock_guard<std::mutex> held(gate->lock);
-        if (!gate->open) return;
+        if (!gate->open || value <= loadProgress) return;
         loadProgress = value;
         emit ChangeValue(value);
     };
