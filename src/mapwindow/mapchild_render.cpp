@@ -103,6 +103,16 @@ QRectF MapChild::RenderedArea() const {
     return QRectF(image->rect.topLeft(), QSizeF(image->image->size()));
 }
 
+QSize MapChild::RenderImageSize() const {
+    QSize size = RenderBufferSize();
+    for (int i = 0; i < adminMaps->Count(); ++i) {
+        const TImage* image = adminMaps->GetImage(i);
+        if (IsRenderable(adminMaps->GetMap(i)) && image && image->image && !image->image->isNull())
+            size = size.expandedTo(image->image->size());
+    }
+    return size;
+}
+
 QString MapChild::NavImageFileName(const QString& mapFile) {
     const QFileInfo fi(mapFile);
     return fi.path() + "/" + fi.baseName() + "_tmp" + "_nav.PNG";
@@ -176,8 +186,9 @@ bool MapChild::ShowMap(TObj* map, QImage* renderImage, QImage* navImage, QProgre
         delete navImage;
         return false;
     }
-    const QSize buffer = RenderBufferSize();
-    renderRect = QRectF(0, 0, buffer.width(), buffer.height());
+    // As large as the window's other images: all lie over the same scene area.
+    const QSize size = RenderImageSize();
+    renderRect = QRectF(0, 0, size.width(), size.height());
     // A saved picture whose visible rectangle is of another shape than the picture holds
     // the map on part of it only (earlier versions culled the rest away): the map is
     // drawn anew at the saved view instead.
@@ -185,7 +196,7 @@ bool MapChild::ShowMap(TObj* map, QImage* renderImage, QImage* navImage, QProgre
         mode = kRenderSavedView;
     if (mode != 1) {
         delete renderImage;
-        renderImage = CreateRenderImage(QSizeF(buffer), 1.0);
+        renderImage = CreateRenderImage(QSizeF(size), 1.0);
         navImage = RenderNavImage(map, navImage);
     }
     if (!renderImage || renderImage->isNull() || !navImage || navImage->isNull()) {
