@@ -95,6 +95,16 @@ bool CoversPicture(const TParamMap& p, QSize size) {
     return v.Width() * k >= size.width() - 1.0 && v.Height() * k >= size.height() - 1.0;
 }
 
+// The size of the picture a saved view was drawn into, which its scroll rectangle spans;
+// empty when that is no size (a wrong value in the workspace) or more than twice the
+// buffer in either direction (images grow past the buffer only with a view larger than
+// the screen, and not so far).
+QSize SavedPictureSize(const TParamMap& p, QSize buffer) {
+    const double w = p.OffsetRect.x2 - p.OffsetRect.x1, h = p.OffsetRect.y2 - p.OffsetRect.y1;
+    if (!(w >= 1.0 && h >= 1.0 && w <= 2.0 * buffer.width() && h <= 2.0 * buffer.height())) return QSize();
+    return QSize(int(std::lround(w)), int(std::lround(h)));
+}
+
 }  // namespace
 
 QRectF MapChild::RenderedArea() const {
@@ -110,7 +120,8 @@ QSize MapChild::RenderImageSize() const {
         if (IsRenderable(adminMaps->GetMap(i)) && image && image->image && !image->image->isNull())
             size = size.expandedTo(image->image->size());
     }
-    return size;
+    // A view larger than the screen gets images past it from the first drawing on.
+    return CoveringImageSize(size, viewport()->size());
 }
 
 QString MapChild::NavImageFileName(const QString& mapFile) {
@@ -186,14 +197,17 @@ bool MapChild::ShowMap(TObj* map, QImage* renderImage, QImage* navImage, QProgre
         delete navImage;
         return false;
     }
-    // As large as the window's other images: all lie over the same scene area.
-    const QSize size = RenderImageSize();
-    renderRect = QRectF(0, 0, size.width(), size.height());
     // A saved picture whose visible rectangle is of another shape than the picture holds
     // the map on part of it only (earlier versions culled the rest away): the map is
     // drawn anew at the saved view instead.
     if (mode == 1 && renderImage && !CoversPicture(*QAdminMaps::GetParamMap(map), renderImage->size()))
         mode = kRenderSavedView;
+    // As large as the window's other images: all lie over the same scene area. Drawn anew
+    // at a saved view, as large as the picture saved with it (which grew past the buffer
+    // with a view larger than the screen), so that the view comes back at its scale.
+    QSize size = RenderImageSize();
+    if (mode == kRenderSavedView) size = size.expandedTo(SavedPictureSize(*QAdminMaps::GetParamMap(map), size));
+    renderRect = QRectF(0, 0, size.width(), size.height());
     if (mode != 1) {
         delete renderImage;
         renderImage = CreateRenderImage(QSizeF(size), 1.0);

@@ -391,9 +391,7 @@ bool MapChild::GrowRenderImages(QSize view) {
         maps.append(m);
     }
     if (!small) return false;
-    // Room around the view, so that a short scroll or a frame dragged a little further
-    // draws nothing anew.
-    size = size.expandedTo(view + view / 4);
+    size = CoveringImageSize(size, view);
     QVector<QImage*> fresh;
     for (int i = 0; i < images.size(); ++i) {
         QImage* image = CreateRenderImage(QSizeF(size), 1.0);

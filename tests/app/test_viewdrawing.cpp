@@ -468,14 +468,19 @@ TEST(ViewDrawing, EveryResizeShowsTheWholeMap) {
 // at the view it was left at, drawn whole, from the pictures saved with the workspace
 // or, where they are older than the sheets' files, from the files. Drawn from the files,
 // the picture was placed at the scene's origin instead of where the saved view puts it:
-// the window showed another part of the region, cut off, over a blank field.
+// the window showed another part of the region, cut off, over a blank field. In a main
+// window larger than the screen the pictures are larger than the render buffer; drawn
+// from the files they are as large again, so that the view keeps its scale.
 TEST(ViewDrawing, TheViewLeftComesBackWhole) {
     const struct Case {
         const char* name;
         bool picturesOlder;
+        QSize mainWindow;
     } cases[] = {
-        {"the pictures saved as the program ended", false},
-        {"the pictures older than the sheets' files", true},
+        {"the pictures saved as the program ended", false, QSize(720, 480)},
+        {"the pictures older than the sheets' files", true, QSize(720, 480)},
+        {"the pictures saved, in a main window larger than the screen", false, QSize(1500, 1100)},
+        {"the pictures older, in a main window larger than the screen", true, QSize(1500, 1100)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -483,14 +488,14 @@ TEST(ViewDrawing, TheViewLeftComesBackWhole) {
         {
             // The program's first opening of the region restyles its sheets from the
             // classifier, the later ones do not: the runs compared come after it.
-            StartedDesk first(world, QSize(720, 480));
+            StartedDesk first(world, c.mainWindow);
             ASSERT_NE(first.child, nullptr);
             ASSERT_TRUE(first.Exit());
         }
         QPointF left;
         double scale = 0.0;
         {
-            StartedDesk d(world, QSize(720, 480));
+            StartedDesk d(world, c.mainWindow);
             ASSERT_NE(d.child, nullptr);
             d.CtrlWheelIn();
             d.ClickBar(d.H(), QStyle::SC_ScrollBarAddLine, 6);
@@ -509,7 +514,7 @@ TEST(ViewDrawing, TheViewLeftComesBackWhole) {
                 ASSERT_TRUE(f.setFileTime(past, QFileDevice::FileModificationTime));
             }
         }
-        StartedDesk again(world, QSize(720, 480));
+        StartedDesk again(world, c.mainWindow);
         ASSERT_NE(again.child, nullptr);
         EXPECT_DOUBLE_EQ(again.child->displayScale, scale);
         EXPECT_EQ(again.child->mapToScene(QPoint(0, 0)), left);
