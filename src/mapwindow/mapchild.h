@@ -814,8 +814,8 @@ private:
     // they were made, and the caller draws. When they cannot be had the old images stay
     // and status field 0 says so.
     bool GrowRenderImages(QSize view);
-    // The size of a render image for a map joining the window: the render buffer's, or
-    // that of the images already there where they grew past it.
+    // The size of the window's render images: the render buffer's, or that of the images
+    // already there where they grew past it.
     QSize RenderImageSize() const;
     // The scene area the render images cover: the main map's image where it lies
     // (`renderRect` without one).

@@ -96,12 +96,12 @@ bool CoversPicture(const TParamMap& p, QSize size) {
 }
 
 // The size of the picture a saved view was drawn into, which its scroll rectangle spans;
-// empty when that is no size (a wrong value in the workspace) or more than twice the
-// buffer in either direction (images grow past the buffer only with a view larger than
-// the screen, and not so far).
+// empty when that is no size, or more than four times the buffer in either direction
+// (images grow past the buffer only with a view larger than the screen): a wrong value
+// in the workspace asks for no picture of any size.
 QSize SavedPictureSize(const TParamMap& p, QSize buffer) {
     const double w = p.OffsetRect.x2 - p.OffsetRect.x1, h = p.OffsetRect.y2 - p.OffsetRect.y1;
-    if (!(w >= 1.0 && h >= 1.0 && w <= 2.0 * buffer.width() && h <= 2.0 * buffer.height())) return QSize();
+    if (!(w >= 1.0 && h >= 1.0 && w <= 4.0 * buffer.width() && h <= 4.0 * buffer.height())) return QSize();
     return QSize(int(std::lround(w)), int(std::lround(h)));
 }
 
@@ -120,8 +120,7 @@ QSize MapChild::RenderImageSize() const {
         if (IsRenderable(adminMaps->GetMap(i)) && image && image->image && !image->image->isNull())
             size = size.expandedTo(image->image->size());
     }
-    // A view larger than the screen gets images past it from the first drawing on.
-    return CoveringImageSize(size, viewport()->size());
+    return size;
 }
 
 QString MapChild::NavImageFileName(const QString& mapFile) {
@@ -204,9 +203,13 @@ bool MapChild::ShowMap(TObj* map, QImage* renderImage, QImage* navImage, QProgre
         mode = kRenderSavedView;
     // As large as the window's other images: all lie over the same scene area. Drawn anew
     // at a saved view, as large as the picture saved with it (which grew past the buffer
-    // with a view larger than the screen), so that the view comes back at its scale.
+    // with a view larger than the screen), so that the view comes back at its scale;
+    // else past a view larger than the screen from the first drawing on.
     QSize size = RenderImageSize();
-    if (mode == kRenderSavedView) size = size.expandedTo(SavedPictureSize(*QAdminMaps::GetParamMap(map), size));
+    if (mode == kRenderSavedView)
+        size = size.expandedTo(SavedPictureSize(*QAdminMaps::GetParamMap(map), RenderBufferSize()));
+    else
+        size = CoveringImageSize(size, viewport()->size());
     renderRect = QRectF(0, 0, size.width(), size.height());
     if (mode != 1) {
         delete renderImage;
