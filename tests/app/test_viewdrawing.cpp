@@ -1,10 +1,12 @@
-// What a map window shows after a scroll or a zoom is the map, whole: the program started
-// on the demo data as the README starts it (its first workspace restored, the region
-// fitted into the render buffer), then the view moved by real events (the Ctrl+wheel,
-// the wheel, clicks on the scroll bars' arrows and page areas, a drag of a handle, the
-// arrow and page keys, "Масштаб +" and "Масштаб -" clicked on the map), and what the
-// viewport shows compared, pixel for pixel, with a fresh drawing of the same view at the
-// same scale by the map renderer.
+// What a map window shows after a scroll, a zoom or a resize is the map, whole: the
+// program started on the demo data as the README starts it (its first workspace
+// restored, the region fitted into the render buffer), then the view moved by real
+// events (the Ctrl+wheel, the wheel, clicks on the scroll bars' arrows and page areas, a
+// drag of a handle, the arrow and page keys, "Масштаб +" and "Масштаб -" clicked on the
+// map) or made larger (the frame's corner dragged, a double click on its title bar, the
+// "Окно" menu's commands, the main window resized), and what the viewport shows
+// compared, pixel for pixel, with a fresh drawing of the same view at the same scale by
+// the map renderer.
 
 #include <gtest/gtest.h>
 
@@ -28,12 +30,12 @@
 #include "app/brevane.h"
 #include "appworld.h"
 #include "demoworld.h"
-#include "menuclicks.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/maprenderer.h"
 #include "mapwindow/qadminmaps.h"
 #include "mapwindow/renderbuffer.h"
 #include "mapwindow/timage.h"
+#include "menuclicks.h"
 #include "model/tparammap.h"
 #include "scrollbarclicks.h"
 #include "support/scriptedprompter.h"
@@ -405,8 +407,8 @@ TEST(ViewDrawing, EveryResizeShowsTheWholeMap) {
         std::function<void(StartedDesk&)> grow;
     };
     // The map window un-maximised into a frame smaller than the main window's window
-    // area, the view zoomed in there and taken a page right and a page down (within the
-    // area drawn, so that nothing is drawn anew).
+    // area, the view zoomed in there and taken a page right and a page down, off the
+    // middle of the area drawn around it.
     const auto smallFrameZoomedIn = [](StartedDesk& d) {
         d.PutFrame(QRect(QPoint(10, 10), QSize(250, 170)));
         d.CtrlWheelIn();

@@ -198,12 +198,14 @@ TEST(Render, AViewLargerThanTheImagesGrowsThem) {
                                    view.bottomLeft() + QPointF(1, -2), view.bottomRight() + QPointF(-2, -2)};
         bool noMemorySaid = false;
         for (const QList<QVariant>& said : status)
-            noMemorySaid = noMemorySaid || (said[0].toString() == GetErrorText(kErrNoMemory) && said[1].toInt() == 0);
+            noMemorySaid =
+                noMemorySaid || (said[0].toString() == GetErrorText(kErrNoMemory) && said[1].toInt() == 0);
         if (c.memory) {
             EXPECT_GE(after->width(), v.viewport()->width());
             EXPECT_GE(after->height(), v.viewport()->height());
             EXPECT_EQ(w.renderer->CountFor(map), 1);
-            for (const QPointF& at : corners) EXPECT_EQ(PixelAt(v, at), QColor(Qt::red)) << at.x() << "," << at.y();
+            for (const QPointF& at : corners)
+                EXPECT_EQ(PixelAt(v, at), QColor(Qt::red)) << at.x() << "," << at.y();
             EXPECT_FALSE(noMemorySaid);
         } else {
             EXPECT_EQ(after, before);
