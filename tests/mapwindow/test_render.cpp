@@ -207,6 +207,21 @@ TEST(Render, AViewLargerThanTheImagesGrowsThem) {
             for (const QPointF& at : corners)
                 EXPECT_EQ(PixelAt(v, at), QColor(Qt::red)) << at.x() << "," << at.y();
             EXPECT_FALSE(noMemorySaid);
+            // The view made small again, the images stay as they are; a user map opened
+            // then, over the main map's view, gets images as large as the others', so that
+            // it lies over all the area they cover.
+            v.resize(800, 600);
+            QApplication::processEvents();
+            EXPECT_EQ(v.adminMaps->GetImageOfMap(map)->image, after);
+            auto user = MakeMap(0, 0, 200000, 100000, 25000, true);
+            TObj* userMap = user.get();
+            w.renderer->colours[userMap] = Qt::green;
+            *QAdminMaps::GetParamMap(userMap) = *v.adminMaps->GetMainParamMap();
+            ASSERT_EQ(v.LoadMap("", user.release(), nullptr, {}, {}, false, 2), 1);
+            QApplication::processEvents();
+            EXPECT_EQ(v.adminMaps->GetImageOfMap(userMap)->image->size(), after->size());
+            EXPECT_EQ(v.adminMaps->GetImageOfMap(userMap)->rect.topLeft(),
+                      v.adminMaps->GetImageOfMap(map)->rect.topLeft());
         } else {
             EXPECT_EQ(after, before);
             EXPECT_EQ(after->size(), QSize(kBufferWidth, kBufferHeight));
