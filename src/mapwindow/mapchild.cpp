@@ -226,21 +226,29 @@ void MapChild::closeEvent(QCloseEvent* event) {
     QGraphicsView::closeEvent(event);
 }
 
+// The view made larger (the frame dragged out, maximised, tiled or cascaded, the main
+// window enlarged) shows scene the render images may not cover: they are drawn around it
+// at once, not at the next scroll, and grow first where the view outgrew them.
 void MapChild::resizeEvent(QResizeEvent* event) {
     const QRectF v = GetVisibleSceneRect();
     const QRectF m = adminMaps->sceneRect;
+    // Not drawn yet: a zoom below draws into them.
+    bool blank = GrowRenderImages(viewport()->size());
     if (m.width() <= 0.0 || m.height() <= 0.0) {
         emit ScrollChange();
     } else if (v.height() > m.height() + 20.0 && v.width() > m.width() + 20.0) {
         const double k = std::max(m.height() / v.height(), m.width() / v.width());
         if (std::fabs(1.0 - k) > 0.1) {
-            ZoomAtPoint(k, v.center());
+            if (ZoomAtPoint(k, v.center())) blank = false;
             scene->update();
         }
     } else {
         emit ScrollChange();
     }
     QGraphicsView::resizeEvent(event);
+    // The scroll bars have their new ranges now, which may have moved the view.
+    const QRectF view = GetVisibleSceneRect();
+    if (blank ? RenderAround(view) : FollowView(view)) scene->update();
 }
 
 // Ctrl alone with the vertical wheel zooms; the deltas of a touchpad are summed into

@@ -125,7 +125,8 @@ public:
     // Zoom, display scale and scrolling.
     void ShowDisplayScale();
     double ZoomStepFactor(int direction) { return direction > 0 ? 2.0 : 0.5; }
-    void ZoomAtPoint(double factor, QPointF point);
+    // True when the zoom drew the maps anew (false: dropped at its limit, or no main map).
+    bool ZoomAtPoint(double factor, QPointF point);
     bool ZoomRender(QPointF* center, double* factor, QPointF* newCenter, QRectF* view);
     void ChooseDisplayScale();
     void SetNominalScale();
@@ -823,6 +824,22 @@ private:
     bool RenderInto(TObj* map, QImage* image, bool clear);
     // Re-renders around the view when it has left the rendered area; true when it did.
     bool FollowView(const QRectF& view);
+    // Draws every map anew with its image centred on the view (kept within the maps),
+    // whatever the images held; false without a main map or a usable scale.
+    bool RenderAround(const QRectF& view);
+    // Draws every map anew over the visible rectangle `n` (at the scale the parameters
+    // hold), moved within the maps and by less than a pixel so that the images' corner
+    // lies on a whole scene pixel; all maps take the rectangle and the scroll rectangle.
+    void RenderAt(TRectD n);
+    // Makes the render images of all maps anew, larger than a view they no longer cover
+    // (one larger than the render buffer), each map's screen and visible rectangles
+    // taking the new size at the scale they had. Nothing is drawn into them: true when
+    // they were made, and the caller draws. When they cannot be had the old images stay
+    // and status field 0 says so.
+    bool GrowRenderImages(QSize view);
+    // The size of the window's render images: the render buffer's, or that of the images
+    // already there where they grew past it.
+    QSize RenderImageSize() const;
     // The scene area the render images cover: the main map's image where it lies
     // (`renderRect` without one).
     QRectF RenderedArea() const;

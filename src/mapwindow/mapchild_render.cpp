@@ -98,12 +98,32 @@ bool CoversPicture(const TParamMap& p, QSize size) {
     return v.Width() * k >= size.width() - 1.0 && v.Height() * k >= size.height() - 1.0;
 }
 
+// The size of the picture a saved view was drawn into, which its scroll rectangle spans;
+// empty when that is no size, or more than four times the buffer in either direction
+// (images grow past the buffer only with a view larger than the screen): a wrong value
+// in the workspace asks for no picture of any size.
+QSize SavedPictureSize(const TParamMap& p, QSize buffer) {
+    const double w = p.OffsetRect.x2 - p.OffsetRect.x1, h = p.OffsetRect.y2 - p.OffsetRect.y1;
+    if (!(w >= 1.0 && h >= 1.0 && w <= 4.0 * buffer.width() && h <= 4.0 * buffer.height())) return QSize();
+    return QSize(int(std::lround(w)), int(std::lround(h)));
+}
+
 }  // namespace
 
 QRectF MapChild::RenderedArea() const {
     const TImage* image = adminMaps ? adminMaps->GetImageOfMap(adminMaps->GetMainMap()) : nullptr;
     if (!image || !image->image || image->image->isNull()) return renderRect;
     return QRectF(image->rect.topLeft(), QSizeF(image->image->size()));
+}
+
+QSize MapChild::RenderImageSize() const {
+    QSize size = RenderBufferSize();
+    for (int i = 0; i < adminMaps->Count(); ++i) {
+        const TImage* image = adminMaps->GetImage(i);
+        if (IsRenderable(adminMaps->GetMap(i)) && image && image->image && !image->image->isNull())
+            size = size.expandedTo(image->image->size());
+    }
+    return size;
 }
 
 QString MapChild::NavImageFileName(const QString& mapFile) {
@@ -180,16 +200,24 @@ bool MapChild::ShowMap(TObj* map, QImage* renderImage, QImage* navImage, QProgre
         delete navImage;
         return false;
     }
-    const QSize buffer = RenderBufferSize();
-    renderRect = QRectF(0, 0, buffer.width(), buffer.height());
     // A saved picture whose visible rectangle is of another shape than the picture holds
     // the map on part of it only (earlier versions culled the rest away): the map is
     // drawn anew at the saved view instead.
     if (mode == 1 && renderImage && !CoversPicture(*QAdminMaps::GetParamMap(map), renderImage->size()))
         mode = kRenderSavedView;
+    // As large as the window's other images: all lie over the same scene area. Drawn anew
+    // at a saved view, as large as the picture saved with it (which grew past the buffer
+    // with a view larger than the screen), so that the view comes back at its scale;
+    // else past a view larger than the screen from the first drawing on.
+    QSize size = RenderImageSize();
+    if (mode == kRenderSavedView)
+        size = size.expandedTo(SavedPictureSize(*QAdminMaps::GetParamMap(map), RenderBufferSize()));
+    else
+        size = CoveringImageSize(size, viewport()->size());
+    renderRect = QRectF(0, 0, size.width(), size.height());
     if (mode != 1) {
         delete renderImage;
-        renderImage = CreateRenderImage(QSizeF(buffer), 1.0);
+        renderImage = CreateRenderImage(QSizeF(size), 1.0);
         navImage = RenderNavImage(map, navImage);
     }
     if (!renderImage || renderImage->isNull() || !navImage || navImage->isNull()) {

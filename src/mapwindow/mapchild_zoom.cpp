@@ -21,6 +21,7 @@
 #include "mapwindow/renderbuffer.h"
 #include "mapwindow/timage.h"
 #include "mapwindow/waitcursor.h"
+#include "model/errortext.h"
 #include "model/tobj.h"
 #include "model/tparammap.h"
 #include "model/tviewtransform.h"
@@ -105,7 +106,7 @@ void MapChild::ScaleEditPoints(double factor) {
     }
 }
 
-void MapChild::ZoomAtPoint(double factor, QPointF point) {
+bool MapChild::ZoomAtPoint(double factor, QPointF point) {
     // A scroll armed before the zoom must not pan while the scene is being rescaled.
     scrollPending = false;
     const QRectF v = GetVisibleSceneRect();
@@ -114,7 +115,8 @@ void MapChild::ZoomAtPoint(double factor, QPointF point) {
     QPointF center = point;
     QPointF newCenter(0.0, 0.0);
     QRectF view = v;
-    if (ZoomRender(&center, &factor, &newCenter, &view)) {
+    const bool rendered = ZoomRender(&center, &factor, &newCenter, &view);
+    if (rendered) {
         QList<QGraphicsItem*> top;
         for (QGraphicsItem* item : scene->items())
             if (!item->parentItem()) top.append(item);
@@ -150,6 +152,7 @@ void MapChild::ZoomAtPoint(double factor, QPointF point) {
     if (FollowView(GetVisibleSceneRect())) scene->update();
     QCursor::setPos(viewport()->mapToGlobal(mapFromScene(at)));
     emit ScrollChange();
+    return rendered;
 }
 
 bool MapChild::ZoomRender(QPointF* center, double* factor, QPointF* newCenter, QRectF* view) {
@@ -321,22 +324,26 @@ QPointF* MapChild::PanRender(QPointF* result, QPointF* from, QPointF* to, QRectF
     SceneToMap(to->x(), to->y(), &tx, &ty);
     TRectD n0 = p->VisibleRect;
     n0.Translate(fx - tx, fy - ty);
-    TRectD n = n0;
-    n.KeepInside(adminMaps->unionExtent);
-
-    double sx1 = 0.0, sy1 = 0.0;
-    TViewTransform(*p).MapToScreenScrolled(n.x1, n.y2, &sx1, &sy1);
-    const double ppu = p->PixelsPerUnit;
-    ToWholePixels(&n, &sx1, &sy1, ppu);
-    const double sx2 = sx1 + n.Width() * ppu, sy2 = sy1 + n.Height() * ppu;
-    const TRectD s(sx1, sy1, sx2, sy2);
-    p->VisibleRect = n;
-    p->OffsetRect = s;
-    FitToRenderImage(p);
+    RenderAt(n0);
     const TPnt c = n0.Center();
     double rx = 0.0, ry = 0.0;
     TViewTransform(*p).MapToScreenScrolled(c.X, c.Y, &rx, &ry);
     *result = QPointF(rx, ry);
+    return result;
+}
+
+void MapChild::RenderAt(TRectD n) {
+    TParamMap* p = adminMaps->GetMainParamMap();
+    if (!p) return;
+    n.KeepInside(adminMaps->unionExtent);
+    double sx1 = 0.0, sy1 = 0.0;
+    TViewTransform(*p).MapToScreenScrolled(n.x1, n.y2, &sx1, &sy1);
+    const double ppu = p->PixelsPerUnit;
+    ToWholePixels(&n, &sx1, &sy1, ppu);
+    const TRectD s(sx1, sy1, sx1 + n.Width() * ppu, sy1 + n.Height() * ppu);
+    p->VisibleRect = n;
+    p->OffsetRect = s;
+    FitToRenderImage(p);
 
     WaitCursor wait;
     const QRectF area = AreaOf(s);
@@ -352,5 +359,66 @@ QPointF* MapChild::PanRender(QPointF* result, QPointF* from, QPointF* to, QRectF
         image->inView = IsMapInView(m, area);
         if (image->inView) RenderInto(m, image->image, true);
     }
-    return result;
+}
+
+bool MapChild::RenderAround(const QRectF& view) {
+    TParamMap* p = adminMaps->GetMainParamMap();
+    if (!p || !(p->PixelsPerUnit >= 1e-12)) return false;
+    double cx = 0.0, cy = 0.0;
+    SceneToMap(view.center().x(), view.center().y(), &cx, &cy);
+    TRectD n = p->VisibleRect;
+    const TPnt c = n.Center();
+    n.Translate(cx - c.X, cy - c.Y);
+    RenderAt(n);
+    renderRect = RenderedArea();
+    return true;
+}
+
+bool MapChild::GrowRenderImages(QSize view) {
+    // The renderable maps' images are of one size; any smaller than the view grows all.
+    QVector<TImage*> images;
+    QVector<TObj*> maps;
+    QSize size;
+    bool small = false;
+    for (int i = 0; i < adminMaps->Count(); ++i) {
+        TObj* m = adminMaps->GetMap(i);
+        TImage* image = adminMaps->GetImage(i);
+        if (!IsRenderable(m) || !image || !image->image || image->image->isNull()) continue;
+        const QSize have = image->image->size();
+        small = small || have.width() < view.width() || have.height() < view.height();
+        size = size.expandedTo(have);
+        images.append(image);
+        maps.append(m);
+    }
+    if (!small) return false;
+    size = CoveringImageSize(size, view);
+    QVector<QImage*> fresh;
+    for (int i = 0; i < images.size(); ++i) {
+        QImage* image = CreateRenderImage(QSizeF(size), 1.0);
+        // Cut down by a short memory, an image may still cover the view; all keep one size.
+        const bool fits = image && image->width() >= view.width() && image->height() >= view.height() &&
+                          (fresh.isEmpty() || image->size() == fresh.first()->size());
+        if (!fits) {
+            delete image;
+            qDeleteAll(fresh);
+            emit SendStatusBar(GetErrorText(kErrNoMemory), 0);
+            return false;
+        }
+        fresh.append(image);
+    }
+    size = fresh.first()->size();
+    const TRectD screen(0.0, 0.0, double(size.width()), double(size.height()));
+    for (int i = 0; i < images.size(); ++i) {
+        delete images[i]->image;
+        images[i]->image = fresh[i];
+        images[i]->rect.setSize(QSizeF(size));
+        TParamMap* p = QAdminMaps::GetParamMap(maps[i]);
+        p->ScreenRect = screen;
+        // The visible rectangle takes the new image's size at the scale it had.
+        SpreadOverRenderImage(p);
+        p->OffsetRect.x2 = p->OffsetRect.x1 + screen.x2;
+        p->OffsetRect.y2 = p->OffsetRect.y1 + screen.y2;
+    }
+    renderRect = RenderedArea();
+    return true;
 }

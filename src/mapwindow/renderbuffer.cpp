@@ -32,6 +32,11 @@ QSize RenderBufferSize() {
     return RenderBufferSize(geometries, primary);
 }
 
+QSize CoveringImageSize(QSize have, QSize view) {
+    if (have.width() >= view.width() && have.height() >= view.height()) return have;
+    return have.expandedTo(view + view / 4);
+}
+
 QImage* AllocateRenderImage(QSizeF size, double factor, const RenderImageAllocator& allocator) {
     if (!std::isfinite(factor) || !std::isfinite(size.width()) || !std::isfinite(size.height()))
         return nullptr;

@@ -27,6 +27,11 @@ bool FitToRenderImage(TParamMap* p);
 // parameters hold, about its north-west corner; nothing at a scale that is unusable.
 void SpreadOverRenderImage(TParamMap* p);
 
+// The size of render images for a view: `have` when it covers the view, else grown past
+// the view by a quarter of it (a view larger than the screen), so that a short scroll or
+// a frame dragged a little further needs no new images.
+QSize CoveringImageSize(QSize have, QSize view);
+
 // Makes an image of w x h pixels; null, or a null image, when it cannot.
 using RenderImageAllocator = std::function<QImage*(int w, int h)>;
 

@@ -1,10 +1,12 @@
-// What a map window shows after a scroll or a zoom is the map, whole: the program started
-// on the demo data as the README starts it (its first workspace restored, the region
-// fitted into the render buffer), then the view moved by real events (the Ctrl+wheel,
-// the wheel, clicks on the scroll bars' arrows and page areas, a drag of a handle, the
-// arrow and page keys, "Масштаб +" and "Масштаб -" clicked on the map), and what the
-// viewport shows compared, pixel for pixel, with a fresh drawing of the same view at the
-// same scale by the map renderer.
+// What a map window shows after a scroll, a zoom or a resize is the map, whole: the
+// program started on the demo data as the README starts it (its first workspace
+// restored, the region fitted into the render buffer), then the view moved by real
+// events (the Ctrl+wheel, the wheel, clicks on the scroll bars' arrows and page areas, a
+// drag of a handle, the arrow and page keys, "Масштаб +" and "Масштаб -" clicked on the
+// map) or made larger (the frame's corner dragged, a double click on its title bar, the
+// "Окно" menu's commands, the main window resized), and what the viewport shows
+// compared, pixel for pixel, with a fresh drawing of the same view at the same scale by
+// the map renderer.
 
 #include <gtest/gtest.h>
 
@@ -33,6 +35,7 @@
 #include "mapwindow/qadminmaps.h"
 #include "mapwindow/renderbuffer.h"
 #include "mapwindow/timage.h"
+#include "menuclicks.h"
 #include "model/tparammap.h"
 #include "scrollbarclicks.h"
 #include "support/scriptedprompter.h"
@@ -132,6 +135,52 @@ struct StartedDesk {
     }
     QScrollBar* H() const { return child->horizontalScrollBar(); }
     QScrollBar* V() const { return child->verticalScrollBar(); }
+
+    // The frame of the map window in the main window's window area.
+    QMdiSubWindow* Frame() const { return qobject_cast<QMdiSubWindow*>(child->parentWidget()); }
+    // The map window brought out of its maximised state into a frame of the given place
+    // and size (the window it comes in as the program starts is maximised).
+    void PutFrame(QRect place) {
+        Frame()->showNormal();
+        Frame()->setGeometry(place);
+        Settle();
+    }
+    // The frame's bottom right corner pressed, dragged by `by` and released there.
+    void DragFrameCorner(QPoint by) {
+        QMdiSubWindow* frame = Frame();
+        const QPoint from = frame->rect().bottomRight() - QPoint(1, 1);
+        QTest::mouseMove(frame, from);
+        QTest::mousePress(frame, Qt::LeftButton, {}, from);
+        // The frame follows the mouse, so the mouse is where the corner goes.
+        for (int step = 1; step <= 4; ++step) QTest::mouseMove(frame, from + by * step / 4);
+        QTest::mouseRelease(frame, Qt::LeftButton, {}, from + by);
+        Settle();
+    }
+    // A double click on the frame's title bar, which maximises a window in a frame.
+    void DoubleClickTitle() {
+        QMdiSubWindow* frame = Frame();
+        const QPoint title(frame->width() / 2, frame->style()->pixelMetric(QStyle::PM_TitleBarHeight) / 2);
+        QTest::mouseMove(frame, title);
+        QTest::mouseDClick(frame, Qt::LeftButton, {}, title);
+        Settle();
+    }
+    // A command of the "Окно" menu clicked in the menu bar.
+    void WindowCommand(const char* action) {
+        ASSERT_TRUE(apptest::ChooseFromMenu(w->ui.menuBar, Act(action)));
+        Settle();
+    }
+    // The main window made larger (or smaller), as the window system resizes it.
+    void ResizeMain(QSize size) {
+        w->resize(size);
+        Settle();
+    }
+    // The main window made larger than the screen, so that the map window's view is
+    // larger than the render buffer (the screen) the window's images were made for.
+    void LargerThanScreen() {
+        ResizeMain(QSize(1500, 1100));
+        ASSERT_GT(child->viewport()->width(), RenderBufferSize().width());
+        ASSERT_GT(child->viewport()->height(), RenderBufferSize().height());
+    }
 };
 
 // What the viewport shows, as the user sees it.
@@ -343,18 +392,97 @@ TEST(ViewDrawing, EveryScrollAndZoomShowsTheWholeMap) {
     }
 }
 
+// Each sequence from the program's start on the region, in a main window of the size
+// given, makes the map window's view larger; after it what the window shows is the fresh
+// drawing of its view. The images stayed where the last scroll or zoom had drawn them:
+// the view grown past them showed blank strips at its right and bottom until the next
+// scroll, and a view larger than the render images (the main window larger than the
+// screen) kept blank edges through every scroll and zoom.
+TEST(ViewDrawing, EveryResizeShowsTheWholeMap) {
+    struct Case {
+        const char* name;
+        QSize mainWindow;
+        // What comes before: the view then is the one that grows.
+        std::function<void(StartedDesk&)> before;
+        std::function<void(StartedDesk&)> grow;
+    };
+    // The map window un-maximised into a frame smaller than the main window's window
+    // area, the view zoomed in there and taken a page right and a page down, off the
+    // middle of the area drawn around it.
+    const auto smallFrameZoomedIn = [](StartedDesk& d) {
+        d.PutFrame(QRect(QPoint(10, 10), QSize(250, 170)));
+        d.CtrlWheelIn();
+        d.ClickBar(d.H(), QStyle::SC_ScrollBarAddPage, 1);
+        d.ClickBar(d.V(), QStyle::SC_ScrollBarAddPage, 1);
+    };
+    const auto zoomedIn = [](StartedDesk& d) { d.CtrlWheelIn(); };
+    const auto asStarted = [](StartedDesk&) {};
+    const Case cases[] = {
+        {"the frame's corner dragged out", QSize(810, 700), smallFrameZoomedIn,
+         [](StartedDesk& d) { d.DragFrameCorner(QPoint(520, 380)); }},
+        {"a double click on the title bar maximises", QSize(810, 700), smallFrameZoomedIn,
+         [](StartedDesk& d) {
+             d.DoubleClickTitle();
+             ASSERT_TRUE(d.Frame()->isMaximized());
+         }},
+        {"\"Упорядочить\"", QSize(810, 700), smallFrameZoomedIn,
+         [](StartedDesk& d) { d.WindowCommand("tileAct"); }},
+        {"\"Каскад\"", QSize(810, 700), smallFrameZoomedIn,
+         [](StartedDesk& d) { d.WindowCommand("cascadeAct"); }},
+        {"the main window made larger", QSize(720, 480), zoomedIn,
+         [](StartedDesk& d) { d.ResizeMain(QSize(810, 700)); }},
+        {"the main window made larger than the screen", QSize(720, 480), asStarted,
+         [](StartedDesk& d) { d.LargerThanScreen(); }},
+        {"the main window made larger than the screen, then arrows", QSize(720, 480), zoomedIn,
+         [](StartedDesk& d) {
+             d.LargerThanScreen();
+             d.ClickBar(d.H(), QStyle::SC_ScrollBarAddLine, 6);
+             d.ClickBar(d.V(), QStyle::SC_ScrollBarSubLine, 3);
+         }},
+        {"the main window made larger than the screen, then page clicks", QSize(720, 480), zoomedIn,
+         [](StartedDesk& d) {
+             d.LargerThanScreen();
+             d.ClickBar(d.H(), QStyle::SC_ScrollBarSubPage, 1);
+             d.ClickBar(d.V(), QStyle::SC_ScrollBarAddPage, 1);
+         }},
+        {"the main window made larger than the screen, then Ctrl+wheel in twice", QSize(720, 480), asStarted,
+         [](StartedDesk& d) {
+             d.LargerThanScreen();
+             d.CtrlWheelIn();
+             d.CtrlWheelIn();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartedDesk d(c.mainWindow);
+        ASSERT_NE(d.child, nullptr);
+        c.before(d);
+        const QSize before = d.child->viewport()->size();
+        c.grow(d);
+        if (testing::Test::HasFatalFailure()) return;
+        ASSERT_GT(d.child->viewport()->width(), before.width());
+        ASSERT_GT(d.child->viewport()->height(), before.height());
+        ExpectWholeMap(*d.child);
+    }
+}
+
 // The program left after a zoom and a scroll, and started again: the window comes back
 // at the view it was left at, drawn whole, from the pictures saved with the workspace
 // or, where they are older than the sheets' files, from the files. Drawn from the files,
 // the picture was placed at the scene's origin instead of where the saved view puts it:
-// the window showed another part of the region, cut off, over a blank field.
+// the window showed another part of the region, cut off, over a blank field. In a main
+// window larger than the screen the pictures are larger than the render buffer; drawn
+// from the files they are as large again, so that the view keeps its scale.
 TEST(ViewDrawing, TheViewLeftComesBackWhole) {
     const struct Case {
         const char* name;
         bool picturesOlder;
+        QSize mainWindow;
     } cases[] = {
-        {"the pictures saved as the program ended", false},
-        {"the pictures older than the sheets' files", true},
+        {"the pictures saved as the program ended", false, QSize(720, 480)},
+        {"the pictures older than the sheets' files", true, QSize(720, 480)},
+        {"the pictures saved, in a main window larger than the screen", false, QSize(1500, 1100)},
+        {"the pictures older, in a main window larger than the screen", true, QSize(1500, 1100)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -362,14 +490,14 @@ TEST(ViewDrawing, TheViewLeftComesBackWhole) {
         {
             // The program's first opening of the region restyles its sheets from the
             // classifier, the later ones do not: the runs compared come after it.
-            StartedDesk first(world, QSize(720, 480));
+            StartedDesk first(world, c.mainWindow);
             ASSERT_NE(first.child, nullptr);
             ASSERT_TRUE(first.Exit());
         }
         QPointF left;
         double scale = 0.0;
         {
-            StartedDesk d(world, QSize(720, 480));
+            StartedDesk d(world, c.mainWindow);
             ASSERT_NE(d.child, nullptr);
             d.CtrlWheelIn();
             d.ClickBar(d.H(), QStyle::SC_ScrollBarAddLine, 6);
@@ -388,7 +516,7 @@ TEST(ViewDrawing, TheViewLeftComesBackWhole) {
                 ASSERT_TRUE(f.setFileTime(past, QFileDevice::FileModificationTime));
             }
         }
-        StartedDesk again(world, QSize(720, 480));
+        StartedDesk again(world, c.mainWindow);
         ASSERT_NE(again.child, nullptr);
         EXPECT_DOUBLE_EQ(again.child->displayScale, scale);
         EXPECT_EQ(again.child->mapToScene(QPoint(0, 0)), left);

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextDocument>
 #include <QThread>
 #include <QTimer>
@@ -42,6 +43,7 @@
 #include "model/tplane.h"
 #include "model/treg.h"
 #include "model/tvobj.h"
+#include "scrollbarclicks.h"
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
@@ -330,7 +332,14 @@ TEST(Workspace, TheSameMapInTwoWindowsComesBackTwiceWithItsOwnViews) {
         MapChild* second = OpenMap(*w, world.regionA);
         ASSERT_TRUE(first && second);
         static_cast<TReg*>(second->adminMaps->GetMainMap())->Style.Opacity() = 7;
-        second->horizontalScrollBar()->setValue(second->horizontalScrollBar()->maximum());
+        // The handle dragged to the bar's end, as the user scrolls there: the view drawn
+        // there is what the window saves and shows again.
+        QScrollBar* bar = second->horizontalScrollBar();
+        const QPoint handle = apptest::PartCentre(bar, QStyle::SC_ScrollBarSlider);
+        QTest::mousePress(bar, Qt::LeftButton, {}, handle);
+        QTest::mouseMove(bar, handle + QPoint(bar->width(), 0));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, handle + QPoint(bar->width(), 0));
+        ASSERT_EQ(bar->value(), bar->maximum());
         first->ZoomAtPoint(2.0, first->GetVisibleSceneRect().center());
         w->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(second->parentWidget()));
         for (MapChild* c : {first, second}) saved.push_back(ViewOf(c));

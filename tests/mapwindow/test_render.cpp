@@ -163,6 +163,74 @@ TEST(Render, EveryDrawingCullsAgainstItsWholePicture) {
     }
 }
 
+// A view made larger than the render images (a window larger than every screen): the
+// images grow past it and the map is drawn over all the view shows. When images that
+// large cannot be had, the old ones stay as they were drawn and status field 0 says so.
+TEST(Render, AViewLargerThanTheImagesGrowsThem) {
+    const struct Case {
+        const char* name;
+        bool memory;
+    } cases[] = {{"the images can be had", true}, {"no memory for them", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window w;
+        MapChild& v = *w.view;
+        v.resize(800, 600);
+        v.show();
+        // At its nominal scale the map is far larger than any view.
+        auto owned = MakeMap(0, 0, 200000, 100000);
+        TObj* map = owned.get();
+        w.renderer->colours[map] = Qt::red;
+        ASSERT_EQ(Show(v, owned.release()), 1);
+        QApplication::processEvents();
+        const QImage* before = v.adminMaps->GetImageOfMap(map)->image;
+        ASSERT_EQ(before->size(), QSize(kBufferWidth, kBufferHeight));
+        if (!c.memory) v.SetImageAllocator([](int, int) { return static_cast<QImage*>(nullptr); });
+        QSignalSpy status(&v, &MapChild::SendStatusBar);
+        w.renderer->Clear();
+        v.resize(kBufferWidth + 400, kBufferHeight + 300);
+        QApplication::processEvents();
+        ASSERT_GT(v.viewport()->width(), kBufferWidth);
+        ASSERT_GT(v.viewport()->height(), kBufferHeight);
+        const QImage* after = v.adminMaps->GetImageOfMap(map)->image;
+        const QRectF view = v.GetVisibleSceneRect();
+        const QPointF corners[] = {view.topLeft() + QPointF(1, 1), view.topRight() + QPointF(-2, 1),
+                                   view.bottomLeft() + QPointF(1, -2), view.bottomRight() + QPointF(-2, -2)};
+        bool noMemorySaid = false;
+        for (const QList<QVariant>& said : status)
+            noMemorySaid =
+                noMemorySaid || (said[0].toString() == GetErrorText(kErrNoMemory) && said[1].toInt() == 0);
+        if (c.memory) {
+            EXPECT_GE(after->width(), v.viewport()->width());
+            EXPECT_GE(after->height(), v.viewport()->height());
+            EXPECT_EQ(w.renderer->CountFor(map), 1);
+            for (const QPointF& at : corners)
+                EXPECT_EQ(PixelAt(v, at), QColor(Qt::red)) << at.x() << "," << at.y();
+            EXPECT_FALSE(noMemorySaid);
+            // The view made small again, the images stay as they are; a user map opened
+            // then, over the main map's view, gets images as large as the others', so that
+            // it lies over all the area they cover.
+            v.resize(800, 600);
+            QApplication::processEvents();
+            EXPECT_EQ(v.adminMaps->GetImageOfMap(map)->image, after);
+            auto user = MakeMap(0, 0, 200000, 100000, 25000, true);
+            TObj* userMap = user.get();
+            w.renderer->colours[userMap] = Qt::green;
+            *QAdminMaps::GetParamMap(userMap) = *v.adminMaps->GetMainParamMap();
+            ASSERT_EQ(v.LoadMap("", user.release(), nullptr, {}, {}, false, 2), 1);
+            QApplication::processEvents();
+            EXPECT_EQ(v.adminMaps->GetImageOfMap(userMap)->image->size(), after->size());
+            EXPECT_EQ(v.adminMaps->GetImageOfMap(userMap)->rect.topLeft(),
+                      v.adminMaps->GetImageOfMap(map)->rect.topLeft());
+        } else {
+            EXPECT_EQ(after, before);
+            EXPECT_EQ(after->size(), QSize(kBufferWidth, kBufferHeight));
+            EXPECT_EQ(PixelAt(v, corners[0]), QColor(Qt::red));
+            EXPECT_TRUE(noMemorySaid);
+        }
+    }
+}
+
 TEST(LoadMap, AnswersAndOwnership) {
     Window w;
     MapChild& v = *w.view;
