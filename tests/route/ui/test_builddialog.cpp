@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -329,11 +330,13 @@ TEST_F(BuildDialog, TheSheetOfARunningBuildLeavingTheWindowStopsIt) {
     QCalcShortWay* again = RouteDialog(child);
     ASSERT_EQ(again, route);
     EXPECT_EQ(route->routeObject, sheet);
-    // The closed dialog goes as the next one is made.
+    // The closed dialog goes as the next one is made (which may take its address).
+    const QPointer<QCreateRoadGraf> closed(build);
     route->CreateRGButton->click();
     ASSERT_EQ(route->buildDialogs.size(), 1);
     QCreateRoadGraf* next = route->buildDialogs.last();
-    ASSERT_NE(next, build);
+    EXPECT_TRUE(closed.isNull());
+    ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->buildObject, sheet);
     EXPECT_TRUE(next->CreateRoad->isEnabled());
 }
