@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "model/limitedstream.h"
 
@@ -43,7 +44,7 @@ QString SystemErrorText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-TReplacedFile::TReplacedFile(const QString& target) : target_(target) {
+TReplacedFile::TReplacedFile(const QString& target, TWriteLimit limit) : target_(target), limit_(std::move(limit)) {
     const QString canonical = QFileInfo(target).canonicalFilePath();
     placed_ = canonical.isEmpty() ? target : canonical;
 }
@@ -73,7 +74,7 @@ FILE* TReplacedFile::Open() {
     const bool existed = ::stat(QFile::encodeName(placed_).constData(), &st) == 0;
     if (existed) (void)::fchown(fd, st.st_uid, st.st_gid);
     ::fchmod(fd, existed ? (st.st_mode & 07777) : NewFileMode());
-    stream_ = OpenLimitedStream(fd, "w+", FileWriteLimit(), &error_);
+    stream_ = OpenLimitedStream(fd, "w+", limit_ ? limit_ : FileWriteLimit(), &error_);
     if (!stream_) {
         if (error_ == 0) error_ = EIO;
         ::unlink(pattern.constData());

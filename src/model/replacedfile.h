@@ -14,9 +14,13 @@
 
 #include <cstdio>
 
+#include "model/limitedstream.h"
+
 class TReplacedFile {
 public:
-    explicit TReplacedFile(const QString& target);
+    // limit: the writes the temporary's stream lets through (tests' seam); none given,
+    // the limit the tests set for every file the program writes (FileWriteLimit).
+    explicit TReplacedFile(const QString& target, TWriteLimit limit = {});
     ~TReplacedFile();
     TReplacedFile(const TReplacedFile&) = delete;
     TReplacedFile& operator=(const TReplacedFile&) = delete;
@@ -39,8 +43,17 @@ public:
     // failed.
     QString Reason() const;
 
+protected:
+    // The temporary's open stream, or null.
+    FILE* Stream() const { return stream_; }
+    // Keeps the first failure's error number.
+    void NoteError(int error) {
+        if (error_ == 0) error_ = error;
+    }
+
 private:
     QString target_;
+    TWriteLimit limit_;
     QString placed_;  // where the content goes: the target, or the file its link names
     QString temp_;
     FILE* stream_ = nullptr;
