@@ -31,6 +31,7 @@
 #include "app/brevane.h"
 #include "fixtures/classifierfixture.h"
 #include "fixtures/f20sfixture.h"
+#include "fixtures/shownobjects.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
 #include "model/errortext.h"
@@ -73,29 +74,8 @@ Files Snapshot(const std::string& folder) {
     return out;
 }
 
-// What a sheet shows of each live object: number, code and the points it reads.
-using Shown = std::vector<std::tuple<int, std::string, std::vector<double>>>;
-Shown ShownOf(const TF20Map& map) {
-    Shown out;
-    for (int i = 0; i < map.Size(); ++i)
-        if (auto* plane = dynamic_cast<TPlane*>(map.At(i)))
-            for (int k = 0; k < plane->Size(); ++k)
-                if (auto* o = dynamic_cast<TVObj*>(plane->At(k)); o && !o->Deleted) {
-                    std::vector<unsigned char> raw(o->MetricLength);
-                    const int got = raw.empty() ? 0 : o->ReadMetric(raw.data(), 0);
-                    std::vector<double> xy(std::size_t(std::max(got, 0)) / 8);
-                    std::memcpy(xy.data(), raw.data(), xy.size() * 8);
-                    out.emplace_back(o->Number, std::string(o->Code), xy);
-                }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-std::vector<Shown> ShownOf(const TReg& region) {
-    std::vector<Shown> out;
-    for (int i = 0; i < region.Size(); ++i) out.push_back(ShownOf(*static_cast<const TF20Map*>(region.At(i))));
-    return out;
-}
+using fixtures::Shown;
+using fixtures::ShownOf;
 
 // Two sheets on 39 degrees in a folder with their region passport, the region on
 // `meridianDeg`.

@@ -27,6 +27,7 @@
 
 #include "fixtures/classifierfixture.h"
 #include "fixtures/f20sfixture.h"
+#include "fixtures/shownobjects.h"
 #include "model/errortext.h"
 #include "model/f20sfiles.h"
 #include "model/limitedstream.h"
@@ -77,23 +78,8 @@ TF20SHeader HeaderOf(const std::string& records) {
     return h;
 }
 
-// What a map shows of each live object: number, code, style and the points it reads.
-using Shown = std::vector<std::tuple<int, std::string, int, int, std::vector<double>>>;
-Shown ShownOf(const TF20Map& map) {
-    Shown out;
-    for (int i = 0; i < map.Size(); ++i)
-        if (auto* plane = dynamic_cast<TPlane*>(map.At(i)))
-            for (int k = 0; k < plane->Size(); ++k)
-                if (auto* o = dynamic_cast<TVObj*>(plane->At(k)); o && !o->Deleted) {
-                    std::vector<unsigned char> raw(o->MetricLength);
-                    const int got = raw.empty() ? 0 : o->ReadMetric(raw.data(), 0);
-                    std::vector<double> xy(std::size_t(std::max(got, 0)) / 8);
-                    std::memcpy(xy.data(), raw.data(), xy.size() * 8);
-                    out.emplace_back(o->Number, std::string(o->Code), o->Style.SignNumber, o->Style.ColourIndex, xy);
-                }
-    std::sort(out.begin(), out.end());
-    return out;
-}
+using fixtures::Shown;
+using fixtures::ShownOf;
 
 // Counts the bytes the writes of a load put down while it lives.
 struct CountedWrites {
