@@ -780,8 +780,8 @@ void Brevane::StartMapLoad(const QString& fileName, const QStringList& matrixNam
             [this, text, restore] {
                 if (restore)
                     Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"), text);
-                else if (!loadUnwritten.contains(text))
-                    loadUnwritten << text;
+                else
+                    loadUnwritten << text;  // told each once (TakeUnwritten)
             },
             Qt::QueuedConnection);
     };
@@ -825,18 +825,25 @@ void Brevane::threadLoad() {
     if (!told.isEmpty()) Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"), told.join(QStringLiteral("\n")));
 }
 
+namespace {
+
+// Texts told in one box: each once, one to a line.
+QString EachOnce(QStringList texts) {
+    texts.removeDuplicates();
+    return texts.join(QStringLiteral("\n"));
+}
+
+}  // namespace
+
 QString Brevane::TakeUnwritten() {
-    loadUnwritten.removeDuplicates();
-    const QString text = loadUnwritten.join(QStringLiteral("\n"));
+    const QString text = EachOnce(loadUnwritten);
     loadUnwritten.clear();
     return text;
 }
 
 void Brevane::TellWriteFailures(MapChild* child) {
-    QStringList failures = child ? child->TakeWriteFailures() : QStringList();
-    failures.removeDuplicates();
-    if (!failures.isEmpty())
-        Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"), failures.join(QStringLiteral("\n")));
+    const QString failures = child ? EachOnce(child->TakeWriteFailures()) : QString();
+    if (!failures.isEmpty()) Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"), failures);
 }
 
 void Brevane::ReportFailedLoad(const QString& fileName, int result) {

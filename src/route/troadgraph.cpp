@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QSet>
 #include <QSaveFile>
 #include <QString>
 #include <cstring>
@@ -65,17 +66,17 @@ void TRoadGraph::ClearGraph() {
 
 bool TRoadGraph::BelongsToAnyOf(const std::vector<std::string>& files) const {
     if (graphMaps.empty()) return true;
-    // By the file itself: a name may come with another spelling of the same path.
-    auto same = [](const std::string& a, const std::string& b) {
-        if (a == b) return true;
-        const QFileInfo fa(QFile::decodeName(QByteArray::fromStdString(a)));
-        const QFileInfo fb(QFile::decodeName(QByteArray::fromStdString(b)));
-        const QString ca = fa.canonicalFilePath(), cb = fb.canonicalFilePath();
-        return !ca.isEmpty() && ca == cb;
+    // By the file itself: a name may come with another spelling of the same path. Each
+    // name is looked up once.
+    auto fileOf = [](const std::string& name) {
+        const QString text = QFile::decodeName(QByteArray::fromStdString(name));
+        const QString canonical = QFileInfo(text).canonicalFilePath();
+        return canonical.isEmpty() ? text : canonical;
     };
-    for (const std::string& mine : graphMaps)
-        for (const std::string& file : files)
-            if (same(mine, file)) return true;
+    QSet<QString> mine;
+    for (const std::string& name : graphMaps) mine.insert(fileOf(name));
+    for (const std::string& name : files)
+        if (mine.contains(fileOf(name))) return true;
     return false;
 }
 

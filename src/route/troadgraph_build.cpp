@@ -291,7 +291,6 @@ TRoadSubGraph TRoadGraph::JoinSheetTiles(std::vector<TRoadSubGraph> tiles) const
         sheet.rects.assign(1, bound);
     }
     sheet.pointLists.clear();
-    sheet.objects.clear();
     sheet.objectCodes.clear();
     sheet.Renumber();
     return sheet;

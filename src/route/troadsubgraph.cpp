@@ -50,15 +50,7 @@ int32_t CrossingLimit(const std::string& sem) {
     return int32_t(whole);
 }
 
-void TRoadSubGraph::AddObjectPoints(const TVObj* object, std::vector<double> xy) {
-    objects.push_back(object);
-    objectCodes.push_back(object ? ObjectCode(*object) : TRoadCode{});
-    pointTotal += int32_t(xy.size() / 2);
-    pointLists.push_back(std::move(xy));
-}
-
 void TRoadSubGraph::AddObjectPoints(const TRoadCode& code, std::vector<double> xy) {
-    objects.push_back(nullptr);
     objectCodes.push_back(code);
     pointTotal += int32_t(xy.size() / 2);
     pointLists.push_back(std::move(xy));

@@ -40,7 +40,6 @@ int32_t CrossingLimit(const std::string& sem);
 class TRoadSubGraph {
 public:
     // Hands an object to the tile: its points (x, y pairs) and its code.
-    void AddObjectPoints(const TVObj* object, std::vector<double> xy);
     void AddObjectPoints(const TRoadCode& code, std::vector<double> xy);
 
     // Makes room for pointTotal nodes; called once before the first AddObject.
@@ -60,7 +59,6 @@ public:
 
     std::vector<TRectD> rects;
     std::vector<std::vector<double>> pointLists;
-    std::vector<const TVObj*> objects;
     std::vector<TRoadCode> objectCodes;  // parallel to pointLists
     int32_t nodeCount = 0;
     std::vector<TRoadNode> nodes;

@@ -330,9 +330,7 @@ void QCalcShortWay::on_LoadRGButton_clicked() {
         Warn(tr("Не совпадает версия файла. Текущая версия 01.00"));
     } else {
         // The graph loaded serves the maps it was loaded over.
-        TRoadGraph& g = TRoadGraph::Instance();
-        for (const TMap* map : routeMaps)
-            if (map && !map->GetFileName().empty()) g.graphMaps.push_back(map->GetFileName());
+        TRoadGraph::Instance().graphMaps = RouteMapFiles();
         graphButtons_ = true;
         UpdateButtons();
     }
@@ -404,10 +402,7 @@ void QCalcShortWay::on_calcButton_clicked() {
     }
     // A graph of maps this window does not show leads over roads that are not on its map:
     // no route is drawn from it.
-    std::vector<std::string> shown;
-    for (const TMap* map : routeMaps)
-        if (map) shown.push_back(map->GetFileName());
-    if (!g.BelongsToAnyOf(shown)) {
+    if (!g.BelongsToAnyOf(RouteMapFiles())) {
         RefuseRoute(tr("Граф дорог построен по другой карте"));
         return;
     }
@@ -436,6 +431,13 @@ void QCalcShortWay::on_calcButton_clicked() {
     TimeStr->show();
     emit Update();
     if (found == 0) Warn(tr("По заданным параметрам рассчитать путь не удалось."));
+}
+
+std::vector<std::string> QCalcShortWay::RouteMapFiles() const {
+    std::vector<std::string> files;
+    for (const TMap* map : routeMaps)
+        if (map && !map->GetFileName().empty()) files.push_back(map->GetFileName());
+    return files;
 }
 
 void QCalcShortWay::RefuseRoute(const QString& why) {

@@ -15,6 +15,8 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "route/ui/roadtypetrees.h"
 
@@ -162,6 +164,8 @@ private:
     void Warn(const QString& text);
     // No route: the path and its figures go, and the user is told why.
     void RefuseRoute(const QString& why);
+    // The files of the road-graph maps, those that have one.
+    std::vector<std::string> RouteMapFiles() const;
     // Appends obstacle rows to the table: "Точечный", "Линейный" or "Площадной" by type.
     void AppendObstacleRow(int type);
 
