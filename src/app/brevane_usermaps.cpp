@@ -2,6 +2,7 @@
 // place of the one it shows, adding one beside those it shows, and creating a new user
 // map file set from a region passport or from the window's main map.
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "model/tf20map.h"
 #include "model/tplane.h"
 #include "model/tresfstore.h"
+#include "model/tsethold.h"
 #include "model/tuserprompter.h"
 #include "tactical/tcreatusermap.h"
 
@@ -185,6 +187,13 @@ void Brevane::createUserMap() {
         name = Prompter()->SaveFileName(tr("Сохранить пользовательскую карту как..."), QFileInfo(passport).path(),
                                         NewUserMapFilter());
         if (name.isEmpty()) return;
+        // Not over a set that a window holds: its model would no longer match its files.
+        if (TSetHold::Holders(QFile::encodeName(name).toStdString()) > 0) {
+            Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"),
+                                tr("Не выполнено\n") + GetErrorText(kErrMapHeldElsewhere) + QStringLiteral("\n") +
+                                    name);
+            return;
+        }
         TCreatUserMap creator(Prompter());
         made = creator.CreateFiles(passport, name, 5, 1, 3);
     }

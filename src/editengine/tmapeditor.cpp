@@ -182,13 +182,14 @@ int SheetIndexOf(const TMap* map) {
 
 int RefuseReadOnly(const TMap* map) {
     const auto* file = dynamic_cast<const TF20Map*>(map);
-    return file && file->ReadOnly ? kErrReadOnlyMap : 0;
+    return file ? file->WriteRefusal() : 0;
 }
 
 int RefuseReadOnly(const QVector<TObj*>& selection) {
     for (const TObj* node : selection)
-        if (node && RefuseReadOnly(MapOfPlane(dynamic_cast<const TPlane*>(node->Parent))))
-            return kErrReadOnlyMap;
+        if (node)
+            if (const int refused = RefuseReadOnly(MapOfPlane(dynamic_cast<const TPlane*>(node->Parent))))
+                return refused;
     return 0;
 }
 
@@ -413,6 +414,11 @@ int TMapEditor::Otkat(const std::vector<TObj*>& maps) {
         journal.pop_back();
         return code;
     };
+    // A map that may not be written (read only, or written by another window since this
+    // one read it) refuses the whole step before any of it is undone: the step stays.
+    for (const TMapKey* key : {&rec.firstMap, &rec.secondMap, &rec.thirdMap})
+        if (key->IsSet())
+            if (const int refused = RefuseReadOnly(resolve(*key))) return refused;
 
     if (rec.kind == kOtkatStyle) {
         TMap* m = nullptr;

@@ -404,9 +404,11 @@ void RotateScenePoints(const TMap* map, std::vector<double>& pts, double cx, dou
 std::vector<TMap*> ExpandMaps(const std::vector<TObj*>& maps);
 // The map that holds a selected copy's plane, or null.
 TMap* MapOfPlane(const TPlane* plane);
-// kErrReadOnlyMap for a map whose files could only be opened for reading (or a selection
-// with an object of one), else 0. Every operation that writes asks first, before it
-// changes anything in memory, so that memory and files never disagree.
+// The code refusing a write into the map (or into the map of any object of a selection),
+// else 0: kErrReadOnlyMap for files that could only be opened for reading, the reason of
+// a map carried in memory alone, kErrMapChangedElsewhere for a map whose set another
+// window has written since. Every operation that writes asks first, before it changes
+// anything in memory, so that memory and files never disagree.
 int RefuseReadOnly(const TMap* map);
 int RefuseReadOnly(const QVector<TObj*>& selection);
 // Grows the bounds of the object's plane, map and region by the object's own: a pick

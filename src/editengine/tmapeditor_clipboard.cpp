@@ -83,7 +83,8 @@ int TMapEditor::PasteObjs(TMap* map, const std::vector<TBufObj>& entries, QPoint
     }
     // A cut source goes from its map with the paste.
     for (const Source& s : sources)
-        if (s.entry->copyFlag == 0 && RefuseReadOnly(s.map)) return kErrReadOnlyMap;
+        if (s.entry->copyFlag == 0)
+            if (const int refused = RefuseReadOnly(s.map)) return refused;
 
     // The reference corner, in the target's frame: the lower left corner of the
     // sources' common extent (a point sign or a conditional line by its first point).

@@ -32,7 +32,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "model/errortext.h"
 #include "model/limitedstream.h"
+#include "model/tsethold.h"
 
 // The four files of an F20S set, named from what a save dialog returned: a name whose
 // suffix is the set's letter ('s', 'm', 'h' or 'p', either case) and a set suffix (two
@@ -174,10 +176,21 @@ public:
     ~TOutputSet() { Discard(); }
 
     // One empty temporary file per final name, in the final name's folder. False when
-    // one cannot be made, or a final name is taken by something other than a file;
-    // nothing is then left behind and ErrorFile/ErrorText say which file and why.
-    bool Create(const QStringList& finals) {
+    // one cannot be made, a final name is taken by something other than a file, or
+    // names a set that a map of a window holds (a set is written over only by the map
+    // that holds it, `own`, while it is up to date with it: see TSetHold); nothing is
+    // then left behind and ErrorFile/ErrorText say which file and why.
+    bool Create(const QStringList& finals, TSetHold* own = nullptr) {
         Discard();
+        own_ = own;
+        for (const QString& final : finals) {
+            if (const int refused = TSetHold::RefuseReplacing(QFile::encodeName(final).toStdString(), own)) {
+                errorFile_ = final;
+                errorText_ = GetErrorText(refused);
+                Discard();
+                return false;
+            }
+        }
         for (const QString& final : finals) {
             QFileInfo info(final);
             if (info.exists() && !info.isFile()) {
@@ -298,6 +311,15 @@ public:
         } else {
             for (const Backup& b : backups) ::unlink(b.name.constData());
             SyncFolders(which);
+            // The windows holding a set written here are out of date with it from now
+            // on; the writer holding it is not.
+            for (int i : which) {
+                const std::string final = QFile::encodeName(finals_[i]).toStdString();
+                if (own_ != nullptr && own_->Key() == TSetHold::KeyOf(final))
+                    own_->NoteWrite();
+                else
+                    TSetHold::NoteWrittenElsewhere(final);
+            }
         }
         Discard();
         return ok;
@@ -334,6 +356,7 @@ private:
         }
     }
 
+    TSetHold* own_ = nullptr;
     QStringList finals_;
     QStringList temps_;
     std::vector<bool> placed_;

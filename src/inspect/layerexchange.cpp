@@ -264,6 +264,10 @@ bool TLayerExchange::ReadLayerFrom(TObj* map, const std::string& layerName, cons
     };
     const QString notDone = Tr("Операция не выполнена ");
 
+    // A map that may not be written (read only, or out of date with its set) says why
+    // before anything is read.
+    if (const int refused = target->WriteRefusal())
+        return Finish(notDone + QStringLiteral("\n") + GetErrorText(refused));
     // The dock map's own records file must open before anything is read.
     if (!target->IsMemoryOnly()) {
         FilePtr own(OpenMapFile(target->GetFileName(), "s", "r"));
@@ -466,8 +470,11 @@ int TLayerExchange::SaveLayersTo(TObj* map, const std::vector<TPlane*>& planes, 
         if (name.empty()) return failed(kErrOpenFile);
         finals << FromPath(name);
     }
+    // A set another window holds is not written over; the map's own set is, while the
+    // map is up to date with it.
+    auto* own = dynamic_cast<TF20Map*>(map);
     TOutputSet set;
-    if (!set.Create(finals)) {
+    if (!set.Create(finals, own ? own->Hold.get() : nullptr)) {
         reason = set.ErrorFile() + QStringLiteral(": ") + set.ErrorText();
         return failed(kErrWriteFile);
     }

@@ -294,6 +294,10 @@ public:
     int OpenUserMap(QString fileName, TResFStore* store, QProgressBar* bar);
     // Whether a user map (of either kind) of exactly this path is in the window.
     bool HasOpenUserMap(const QString& fileName) const;
+    // Whether a new set may be written over the set of `fileName`: 0, or
+    // kErrMapHeldElsewhere when a map of another window holds it (see TSetHold). The
+    // window's own maps of that set go with what replaces them.
+    int RefuseNewSet(const QString& fileName) const;
     // The points and characteristics of the objects of a map just read from its set,
     // taken from its open metric and semantics files into the objects: a map that is to
     // live in memory only draws, picks and saves them from there.

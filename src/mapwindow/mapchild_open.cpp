@@ -2,6 +2,7 @@
 // files, a sheet or region loaded into a window whose active map is a region, and the
 // window's relief and terrain matrices.
 
+#include <QFile>
 #include <QFileInfo>
 #include <QGraphicsScene>
 #include <QMessageBox>
@@ -25,6 +26,7 @@
 #include "model/tparammap.h"
 #include "model/tplane.h"
 #include "model/treg.h"
+#include "model/tsethold.h"
 #include "model/tvobj.h"
 
 namespace {
@@ -83,6 +85,22 @@ bool MapChild::HasOpenUserMap(const QString& fileName) const {
         if (map->Type == kObjUserMap || map->IsMemoryOnly()) return true;
     }
     return false;
+}
+
+int MapChild::RefuseNewSet(const QString& fileName) const {
+    const std::string path = QFile::encodeName(fileName).toStdString();
+    const std::string key = TSetHold::KeyOf(path);
+    int own = 0;
+    auto count = [&](const TObj* node) {
+        const auto* map = dynamic_cast<const TF20Map*>(node);
+        if (map && map->Hold && map->Hold->Key() == key) ++own;
+    };
+    for (const TObj* m : adminMaps->maps) {
+        count(m);
+        if (const auto* region = dynamic_cast<const TReg*>(m))
+            for (int i = 0; i < region->Size(); ++i) count(region->At(i));
+    }
+    return TSetHold::Holders(path) > own ? kErrMapHeldElsewhere : 0;
 }
 
 int MapChild::OpenUserMap(QString fileName, TResFStore* store, QProgressBar* bar) {

@@ -55,13 +55,15 @@ constexpr ErrorText kTexts[] = {
     {-68, QT_TRANSLATE_NOOP("QObject", "Файл не является паспортом листа карты")},
     {-69, QT_TRANSLATE_NOOP("QObject", "Файл не является паспортом района")},
     {-70, QT_TRANSLATE_NOOP("QObject", "Объект изменен после операции, отмена невозможна")},
+    {-71, QT_TRANSLATE_NOOP("QObject", "Карта открыта для редактирования в другом окне")},
+    {-72, QT_TRANSLATE_NOOP("QObject", "Карта изменена в другом окне: откройте ее заново")},
 };
 
 }  // namespace
 
 QString GetErrorText(int code) {
     const char* text = "";
-    if (code >= -70 && code <= -1) {
+    if (code >= -72 && code <= -1) {
         for (const auto& e : kTexts) {
             if (e.code == code) {
                 text = e.text;

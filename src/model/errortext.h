@@ -59,6 +59,12 @@ enum TErrorCode : int {
     // An undo of a style step finds the object changed since: taking the step back alone
     // would undo that change as well.
     kErrChangedSince = -70,
+    // The map's set is held by a map of another window: what would rewrite the set under
+    // it (a carry to a region's meridian, a set written whole over it) is not made.
+    kErrMapHeldElsewhere = -71,
+    // A map of another window has written into the set since this map read it: an edit
+    // made from what this map read would undo or misplace that write.
+    kErrMapChangedElsewhere = -72,
 };
 
 // The translated text of a code (context "QObject"), empty for any code without one.

@@ -1,6 +1,8 @@
 #include "model/tf20map.h"
 
+#include "model/errortext.h"
 #include "model/f20sfiles.h"
+#include "model/tsethold.h"
 
 // One open file used by several copies of a map; closed when the last one lets go.
 struct TF20Map::SharedFile {
@@ -24,6 +26,8 @@ TF20Map::TF20Map(const TF20Map& o)
     : TMap(o),
       LastNumber(o.LastNumber),
       ReadOnly(o.ReadOnly),
+      ReadOnlyReason(o.ReadOnlyReason),
+      Hold(o.Hold),
       DeclaredObjects(o.DeclaredObjects),
       UnreadObjects(o.UnreadObjects),
       BareObjects(o.BareObjects),
@@ -57,6 +61,23 @@ TF20Map::~TF20Map() {
 }
 
 TObj* TF20Map::Clone() const { return new TF20Map(*this); }
+
+int TF20Map::WriteRefusal() const {
+    if (ReadOnly) return ReadOnlyReason != 0 ? ReadOnlyReason : kErrReadOnlyMap;
+    if (IsMemoryOnly()) return 0;
+    if (Hold && !Hold->UpToDate()) return kErrMapChangedElsewhere;
+    return 0;
+}
+
+int TF20Map::BeginWrite() {
+    if (const int refused = WriteRefusal()) return refused;
+    EndWrite();
+    return 0;
+}
+
+void TF20Map::EndWrite() {
+    if (Hold && !IsMemoryOnly() && !ReadOnly) Hold->NoteWrite();
+}
 
 void TF20Map::Share(FILE* f, std::shared_ptr<SharedFile>& share) {
     if (!f) return;

@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <memory>
 
+#include "model/errortext.h"
 #include "model/keptlayers.h"
 #include "model/tmap.h"
 
 class TF20SHeader;
 class TF20SObjRec;
+class TSetHold;
 
 // The storage flags the program gives its memory-only maps.
 constexpr uint32_t kMemoryOnlyFlags = 200;
@@ -58,9 +60,27 @@ public:
     bool AppendSem(const void* buf, std::size_t n, uint32_t* offset, uint32_t* end);
 
     int32_t LastNumber = 0;   // last object number given in this map
-    // The sheet's files could only be opened for reading (a read-only folder or medium):
-    // the map is shown as read, and every write into its files is refused.
+    // The sheet's files could only be opened for reading (a read-only folder or medium),
+    // or the map was carried in memory alone: the map is shown as read, and every write
+    // into its files is refused, with ReadOnlyReason.
     bool ReadOnly = false;
+    // Why a read-only map refuses writes: kErrReadOnlyMap (its files), or
+    // kErrMapHeldElsewhere (carried in memory because another window holds the set).
+    int32_t ReadOnlyReason = kErrReadOnlyMap;
+    // The map's hold on its set (see TSetHold), taken as the set is opened for a window;
+    // copies share it. Null for a map that writes nothing into a set of its own.
+    std::shared_ptr<TSetHold> Hold;
+
+    // The code refusing a write into the map's files now, or 0: the map is read only, or
+    // another window has written into its set since this map read it. A map that lives in
+    // memory only writes no file and is refused only when read only.
+    int WriteRefusal() const;
+    // WriteRefusal, and when nothing refuses it, the write into the set noted: from now on
+    // every other window's map of the set is out of date. Call it before the first byte,
+    // and EndWrite after the last: a map that began reading the set in between (a load on
+    // its own thread) is out of date as well.
+    int BeginWrite();
+    void EndWrite();
     // What the last read of the sheet found: the objects its header declares, and of
     // those the objects that could not be read whole (records cut off the records file,
     // or records claiming metric or characteristics beyond the end of their files).
@@ -91,4 +111,21 @@ private:
     static KnownSize& SizeEntry(std::shared_ptr<KnownSize>& kept, FILE* f);
     static void Share(FILE* f, std::shared_ptr<SharedFile>& share);
     static void Release(FILE*& f, std::shared_ptr<SharedFile>& share);
+};
+
+// One write into a map's files: refused (Refused() is the code) or noted as it begins and
+// again as it ends (TF20Map::BeginWrite, EndWrite).
+class TSetWrite {
+public:
+    explicit TSetWrite(TF20Map* map) : map_(map), refused_(map->BeginWrite()) {}
+    ~TSetWrite() {
+        if (refused_ == 0) map_->EndWrite();
+    }
+    TSetWrite(const TSetWrite&) = delete;
+    TSetWrite& operator=(const TSetWrite&) = delete;
+    int Refused() const { return refused_; }
+
+private:
+    TF20Map* map_;
+    int refused_;
 };

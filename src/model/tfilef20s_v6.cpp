@@ -40,6 +40,7 @@
 #include "model/treg.h"
 #include "model/tresf.h"
 #include "model/tresfstore.h"
+#include "model/tsethold.h"
 #include "model/tvobj.h"
 
 namespace {
@@ -456,6 +457,17 @@ int TFileF20S_v6::Open(const std::string& path, TF20Map& map) {
     // A set that cannot be written (a read-only folder or medium) is opened for reading:
     // it is shown, and the map refuses every write into it.
     map.ReadOnly = false;
+    map.ReadOnlyReason = kErrReadOnlyMap;
+    // The set is held before a byte of it is read: a write by another window from here
+    // on leaves this map out of date. A set that does not open is not held.
+    map.Hold = TSetHold::Take(path);
+    struct ReleaseUnlessOpen {
+        TF20Map& map;
+        bool open = false;
+        ~ReleaseUnlessOpen() {
+            if (!open || map.ReadOnly) map.Hold.reset();
+        }
+    } release{map};
     // A map that lives in memory only never writes into its set: it is read only.
     const bool readOnly = map.IsMemoryOnly();
     auto open = [&](const char* letter) {
@@ -502,6 +514,7 @@ int TFileF20S_v6::Open(const std::string& path, TF20Map& map) {
         Log(tr("Ошибка") + " " + tr("Не соответствует формату V.6") + p);
         return kErrFormat;
     }
+    release.open = true;
     return 1;
 }
 
@@ -994,9 +1007,22 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
     if (!keepFiles && !writes.Empty()) {
         if (!HasDrawnExtent(map)) {
             if (writes.reprojected) map.ReadOnly = true;
+        } else if (const int refused = map.Hold ? map.Hold->RefuseRewrite() : 0) {
+            // Another window holds the set, or has written into it while it was read: its
+            // model would not match a set rewritten under it (a carried one would take its
+            // next edit on the old meridian). Styles stay in memory; a carried sheet is
+            // shown as carried and takes no edit, saying why.
+            if (writes.reprojected) {
+                map.ReadOnly = true;
+                map.ReadOnlyReason = refused;
+            }
         } else {
             QString file, reason;
-            switch (WriteLoadWrites(writes, path, map, &file, &reason)) {
+            const WriteResult written = WriteLoadWrites(writes, path, map, &file, &reason);
+            // Noted once the files are as they will stay: a window that began reading the
+            // set meanwhile is out of date.
+            if (map.Hold) map.Hold->NoteWrite();
+            switch (written) {
             case WriteResult::Written: break;
             case WriteResult::KeptInMemory: map.ReadOnly = true; break;
             case WriteResult::Failed:
@@ -1008,6 +1034,9 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
             }
         }
     }
+    // A map that writes nothing into its set holds it no longer: it neither keeps
+    // another window from writing nor is kept from anything itself.
+    if (map.ReadOnly) map.Hold.reset();
 
     // Records cut off the end of the file and damaged records: what the user is told is
     // missing.
@@ -1023,8 +1052,12 @@ int TFileF20S_v6::WriteBackMap(TF20Map& map) {
     if (map.IsMemoryOnly() || map.ReadOnly) return 1;
     if ((map.StorageFlags & 0x01) == 0 || (map.StorageFlags & 0x04) == 0) return 1;
     if (map.RecFile != nullptr) return 1;
+    // A map out of date with its set writes nothing: its records may be another
+    // window's objects by now.
+    if (map.WriteRefusal() != 0) return 1;
     FILE* f = OpenMapFile(map.FileName, "s", "r");
     if (f == nullptr) return kErrOpenRecords;
+    bool wrote = false;
     for (int i = 0; i < map.Size(); ++i) {
         auto* plane = dynamic_cast<TPlane*>(map.At(i));
         if (plane == nullptr) continue;
@@ -1038,10 +1071,15 @@ int TFileF20S_v6::WriteBackMap(TF20Map& map) {
             StyleToRecord(*obj, rec);
             rec.ToBytes(after);
             // A record that carries the style already stays untouched.
-            if (std::memcmp(before, after, sizeof before) != 0) rec.WriteAt(f, obj->Number);
+            if (std::memcmp(before, after, sizeof before) != 0) {
+                if (!wrote) map.BeginWrite();
+                wrote = true;
+                rec.WriteAt(f, obj->Number);
+            }
         }
     }
     std::fclose(f);
+    if (wrote) map.EndWrite();
     return 1;
 }
 

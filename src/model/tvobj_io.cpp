@@ -334,7 +334,8 @@ void TVObj::SetMetricInfo(const double* points, int doubles) {
 int TVObj::WriteNew(const double* points, int bytes, std::string sem, int semLength) {
     TF20Map* map = OwnerMap();
     if (map == nullptr) return kErrOpenFile;
-    if (map->ReadOnly) return kErrReadOnlyMap;
+    const TSetWrite setWrite(map);
+    if (setWrite.Refused() != 0) return setWrite.Refused();
     SemText.clear();
     if (map->IsMemoryOnly()) {
         if (bytes < 0 || bytes % 16 != 0 || (bytes > 0 && points == nullptr)) return kErrOpenFile;
@@ -377,7 +378,8 @@ int TVObj::WriteMetric(const double* points, int bytes) {
     if (OwnerPlane() == nullptr) return kErrWriteFile;
     TF20Map* map = OwnerMap();
     if (map == nullptr) return 0;
-    if (map->ReadOnly) return kErrReadOnlyMap;
+    const TSetWrite setWrite(map);
+    if (setWrite.Refused() != 0) return setWrite.Refused();
     if (map->IsMemoryOnly()) {
         if (bytes < 0 || (bytes > 0 && points == nullptr)) return kErrWriteFile;
         SetPoints(bytes / 16, points);
@@ -419,7 +421,8 @@ int TVObj::SaveMetric() {
     if (OwnerPlane() == nullptr) return kErrOpenFile;
     TF20Map* map = OwnerMap();
     if (map == nullptr || map->MetricFile == nullptr) return 0;
-    if (map->ReadOnly) return kErrReadOnlyMap;
+    const TSetWrite setWrite(map);
+    if (setWrite.Refused() != 0) return setWrite.Refused();
     RecordsFileScope scope(map);
     FILE* records = scope.File();
     if (records == nullptr) return kErrOpenFile;
@@ -452,7 +455,8 @@ int TVObj::WriteSem(std::string& sem, int length) {
     if (OwnerPlane() == nullptr) return 0;
     TF20Map* map = OwnerMap();
     if (map == nullptr) return kErrNoMemory;
-    if (map->ReadOnly) return kErrReadOnlyMap;
+    const TSetWrite setWrite(map);
+    if (setWrite.Refused() != 0) return setWrite.Refused();
     if (map->IsMemoryOnly()) {
         SemText = sem;
         return block;
@@ -483,7 +487,8 @@ int TVObj::UpdateRecord() {
     if (OwnerPlane() == nullptr) return kErrWriteFile;
     TF20Map* map = OwnerMap();
     if (map == nullptr) return kErrNoMemory;
-    if (map->ReadOnly) return kErrReadOnlyMap;
+    const TSetWrite setWrite(map);
+    if (setWrite.Refused() != 0) return setWrite.Refused();
     // A memory-only map has no records: the object itself is the whole truth.
     if (map->IsMemoryOnly()) return 1;
     RecordsFileScope scope(map);
@@ -521,7 +526,8 @@ int TVObj::RestoreRecord(const TF20SRecordBytes& expected, const TF20SRecordByte
     if (OwnerPlane() == nullptr) return kErrWriteFile;
     TF20Map* map = OwnerMap();
     if (map == nullptr) return kErrNoMemory;
-    if (map->ReadOnly) return kErrReadOnlyMap;
+    const TSetWrite setWrite(map);
+    if (setWrite.Refused() != 0) return setWrite.Refused();
     if (map->IsMemoryOnly()) return 0;
     if (Number < 1) return kErrReadFile;
     RecordsFileScope scope(map);
@@ -537,7 +543,8 @@ int TVObj::SetRecordActive(int active) {
     if (OwnerPlane() == nullptr || Number <= 0) return 1;
     TF20Map* map = OwnerMap();
     if (map == nullptr) return kErrReadFile;
-    if (map->ReadOnly) return kErrReadOnlyMap;
+    const TSetWrite setWrite(map);
+    if (setWrite.Refused() != 0) return setWrite.Refused();
     if (map->IsMemoryOnly()) return 1;
     RecordsFileScope scope(map);
     FILE* records = scope.File();

@@ -780,3 +780,49 @@ TEST(ImportCommands, ShapeImportOntoAFullDiskNamesTheFilesItCouldNotWrite) {
 }
 
 }  // namespace test_importcommands_cases
+
+namespace test_importcommands_cases {
+
+// "Импорт из SXF..." into the set a map window shows: the window's model would no longer
+// match the files, so the set is not written; the user is told which file and why, and
+// the set stays byte for byte. With the window closed the same import replaces it.
+TEST(ImportCommands, SxfImportLeavesASetAWindowShows) {
+    MovedInstallation m;
+    ASSERT_NE(m.w, nullptr);
+    const QString maps = m.base + "/maps";
+    QDir().mkpath(maps);
+    const QString sxf = maps + "/sheet.sxf";
+    ASSERT_TRUE(sxfw::Save(sxf.toStdString(), sxfw::OneLineSheet()));
+    const QString passport = maps + "/sheet.p06";
+    auto import = [&] {
+        m.said->nameLists.push_back({sxf});
+        m.said->names = {kTopo, passport};
+        ChooseFromMenu(*m.w, QString::fromUtf8("Файл"), QString::fromUtf8("Импорт из SXF..."));
+    };
+    import();
+    ASSERT_EQ(m.said->Texts(Icon::Information), QStringList{QString::fromUtf8("Конвертация завершена успешно")});
+    MapChild* child = OpenSet(*m.w, passport);
+    ASSERT_NE(child, nullptr);
+    child->prompter = m.said;
+    const std::map<QString, QByteArray> before = shapetest::FolderFiles(maps);
+
+    m.said->shown.clear();
+    import();
+    const QString held = QString::fromUtf8("Карта открыта для редактирования в другом окне");
+    bool named = false;
+    for (const auto& box : m.said->shown)
+        named = named || (box.text.contains(held) && box.text.contains(maps + "/sheet."));
+    EXPECT_TRUE(named) << m.said->Texts(Icon::Critical).join('|').toStdString() << "|"
+                       << m.said->Texts(Icon::Warning).join('|').toStdString();
+    EXPECT_EQ(m.said->Texts(Icon::Information), QStringList()) << "no success told";
+    EXPECT_EQ(shapetest::FolderFiles(maps), before);
+
+    child->prompter = nullptr;
+    m.w->mdiArea->closeAllSubWindows();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m.said->shown.clear();
+    import();
+    EXPECT_EQ(m.said->Texts(Icon::Information), QStringList{QString::fromUtf8("Конвертация завершена успешно")});
+}
+
+}  // namespace test_importcommands_cases

@@ -32,17 +32,19 @@ TEST(ErrorText, Table) {
         {-68, "Файл не является паспортом листа карты"},
         {-69, "Файл не является паспортом района"},
         {-70, "Объект изменен после операции, отмена невозможна"},
-        {-71, ""},
+        {-71, "Карта открыта для редактирования в другом окне"},
+        {-72, "Карта изменена в другом окне: откройте ее заново"},
+        {-73, ""},
         {-1000, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(GetErrorText(c.code), QString::fromUtf8(c.text)) << c.code;
 }
 
-TEST(ErrorText, FortyThreeCodesHaveTexts) {
+TEST(ErrorText, FortyFiveCodesHaveTexts) {
     int withText = 0;
-    for (int code = -71; code <= 1; ++code)
+    for (int code = -73; code <= 1; ++code)
         if (!GetErrorText(code).isEmpty()) ++withText;
-    EXPECT_EQ(withText, 43);
+    EXPECT_EQ(withText, 45);
     EXPECT_EQ(GetErrorText(-6).count(QChar('\n')), 1);
 }
 

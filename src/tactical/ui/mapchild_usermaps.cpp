@@ -11,6 +11,7 @@
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
 #include "model/cp1251.h"
+#include "model/errortext.h"
 #include "model/f20sfiles.h"
 #include "model/tf20map.h"
 #include "model/tfilef20s_v6.h"
@@ -63,6 +64,16 @@ bool LoadTacticalSet(TUserPrompter* ask, TResFStore* store) {
     return false;
 }
 
+// Whether a new user map may be written as `path`: not over a set that a map of another
+// window holds, whose model would no longer match its files (told why).
+bool NewSetAllowed(const MapChild* window, TUserPrompter* ask, const QString& path) {
+    const int refused = window->RefuseNewSet(path);
+    if (refused == 0) return true;
+    ask->Message(TUserPrompter::Icon::Warning, QStringLiteral("ТЕРВАН"),
+                 MapChild::tr("Не выполнено\n") + GetErrorText(refused) + QStringLiteral("\n") + path);
+    return false;
+}
+
 // A copy of the main map's parameters for a map shown over it.
 void TakeMainParam(TMap& map, const TParamMap& main) {
     *map.Param = main;
@@ -90,6 +101,7 @@ TF20Map* MapChild::CreateUserMapFile(TObj* source, bool tactical) {
         if (path.isEmpty()) return nullptr;
     }
 
+    if (!NewSetAllowed(this, ask, path)) return nullptr;
     TCreatUserMap creator(ask);
     if (!creator.CreateEmptyFiles(path, source, tactical)) return nullptr;
 
@@ -217,6 +229,7 @@ bool MapChild::CreateUserMapFromWindow(QString& name) {
                                  tr("Пользовательские карты ОТО ") + QStringLiteral("(*.ppc);;") +
                                      tr("Карты пользовательских данных ") + QStringLiteral("(*.pvc)"));
     if (name.isEmpty()) return false;
+    if (!NewSetAllowed(this, ask, name)) return false;
     TCreatUserMap creator(ask);
     return creator.CreateFiles(passport, name, 5, 1, 3);
 }

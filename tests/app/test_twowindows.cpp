@@ -1,0 +1,553 @@
+// One map set shown in two map windows, through the main window as the user drives it:
+// "Открыть карту..." with its file dialog, Ctrl+A and a click to pick, the keys 6 and 5
+// to move, Delete, the selection menu's "Копирование " and "Вставка в точку", "Отмена"
+// (the undo), then the set reopened from its files.
+// - A region whose sheet another window shows does not carry that sheet to its own
+//   meridian on disk: it shows the sheet carried in memory and refuses its edits with the
+//   reason, while the sheet's own window edits on the sheet's meridian; the region opened
+//   later carries those edits to the right place.
+// - A window whose set another window has written since it read it refuses its edits
+//   with the reason, and the other window's edit stays as it was made; a window that read
+//   the set after that edit edits it.
+// - A new user map is not written over a set another window shows.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStringList>
+#include <QTest>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/brevane.h"
+#include "appworld.h"
+#include "filedialoganswers.h"
+#include "fixtures/f20sfixture.h"
+#include "fixtures/shownobjects.h"
+#include "mapwindow/mapchild.h"
+#include "mapwindow/mapinput.h"
+#include "mapwindow/qadminmaps.h"
+#include "menuclicks.h"
+#include "model/errortext.h"
+#include "model/loadmap.h"
+#include "model/tf20map.h"
+#include "model/tf20sheader.h"
+#include "model/tpasportreg0.h"
+#include "model/tplane.h"
+#include "model/treg.h"
+#include "model/tvobj.h"
+#include "support/scriptedprompter.h"
+#include "support/testapp.h"
+
+namespace test_twowindows_cases {
+
+namespace {
+
+using fixtures::ReadAll;
+using fixtures::Shown;
+using fixtures::ShownOf;
+using Files = std::map<std::string, std::vector<unsigned char>>;
+
+constexpr double kDeg = 3.14159265358979323846 / 180.0;
+constexpr const char* kLineCode = "31120000";
+constexpr const char* kPointCode = "41100000";
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+QString U(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+// Every file of a folder but the load report and the pictures, byte for byte.
+Files Snapshot(const std::string& folder) {
+    Files out;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string name = e.path().filename();
+        if (e.is_regular_file() && name != "report_load.txt" && e.path().extension() != ".PNG")
+            out[name] = ReadAll(e.path());
+    }
+    return out;
+}
+
+// Two sample sheets on 39 degrees side by side in `folder` with their region passport,
+// the region on `meridianDeg`.
+struct Sheets {
+    Sheets(const std::string& parent, const std::string& name, double meridianDeg) {
+        folder = parent + "/" + name;
+        std::filesystem::create_directories(folder);
+        for (int i = 0; i < 2; ++i) {
+            fixtures::F20SSheetSpec s =
+                fixtures::SampleSheet(folder, "N37" + std::to_string(10 + i), 0, 0, 55.0, 37.0 + 0.125 * i);
+            s.OriginX = 10000.0 * i;
+            specs.push_back(s);
+            files.push_back(fixtures::WriteF20SSheet(s));
+        }
+        rag = folder + "/region.rag";
+        fixtures::WriteRegionPassport(rag, specs);
+        auto bytes = ReadAll(rag);
+        TPasportReg0 record;
+        record.FromBytes(bytes.data());
+        record.AxialMeridian = meridianDeg * kDeg;
+        record.ToBytes(bytes.data());
+        fixtures::WriteAll(rag, bytes);
+    }
+    std::string folder, rag;
+    std::vector<fixtures::F20SSheetSpec> specs;
+    std::vector<fixtures::F20SSheetFiles> files;
+};
+
+double MeridianOf(const std::string& records) {
+    TF20SHeader header;
+    header.FromBytes(ReadAll(records).data());
+    return header.AxialMeridian;
+}
+
+// Among the objects under a press, the one of the wanted map and number.
+class ChooseNumber : public TMapObjectChooser {
+public:
+    bool ChooseObject(MapChild*, const QVector<TObj*>& objects, TObj** chosen) override {
+        for (TObj* o : objects)
+            if (auto* v = dynamic_cast<TVObj*>(o); v && v->Number == number && v->OwnerMap() == sheet) {
+                *chosen = o;
+                return true;
+            }
+        return false;
+    }
+    const TMap* sheet = nullptr;
+    int number = -1;
+};
+
+// The live object of the code in the map, the one of the highest number when several are.
+TVObj* LiveOf(const TMap* map, const char* code) {
+    TVObj* found = nullptr;
+    for (int i = 0; map && i < map->Size(); ++i)
+        if (auto* plane = dynamic_cast<TPlane*>(map->At(i)))
+            for (int k = 0; k < plane->Size(); ++k)
+                if (auto* o = dynamic_cast<TVObj*>(plane->At(k));
+                    o && !o->Deleted && o->Code.str() == code && (!found || o->Number > found->Number))
+                    found = o;
+    return found;
+}
+
+int LiveCount(const TMap* map, const char* code) {
+    int n = 0;
+    for (int i = 0; map && i < map->Size(); ++i)
+        if (auto* plane = dynamic_cast<TPlane*>(map->At(i)))
+            for (int k = 0; k < plane->Size(); ++k)
+                if (auto* o = dynamic_cast<TVObj*>(plane->At(k)); o && !o->Deleted && o->Code.str() == code)
+                    ++n;
+    return n;
+}
+
+// The points of an object as its map reads them from its files.
+std::vector<double> PointsOf(const TVObj* o) {
+    std::vector<double> xy;
+    if (!o || o->MetricLength == 0) return xy;
+    std::vector<unsigned char> raw(o->MetricLength);
+    const int got = o->ReadMetric(raw.data(), 0);
+    xy.resize(std::size_t(std::max(got, 0)) / 8);
+    std::memcpy(xy.data(), raw.data(), xy.size() * 8);
+    return xy;
+}
+
+// The main window over a generated classifier, boxes answered and recorded by a script.
+struct Desk {
+    apptest::AppWorld world;
+    std::unique_ptr<Brevane> w;
+    TScriptedPrompter* said = nullptr;  // owned by the main window
+    ChooseNumber chooser;
+
+    Desk() {
+        TestApp();
+        auto script = std::make_unique<TScriptedPrompter>();
+        said = script.get();
+        w = world.StartWindow(std::move(script));
+        if (w) w->resize(1000, 760);
+    }
+    ~Desk() {
+        if (!w) return;
+        Release();
+        w->mdiArea->closeAllSubWindows();
+        QApplication::processEvents();
+        w.reset();
+    }
+    void Release() {
+        for (QMdiSubWindow* sub : w->mdiArea->subWindowList())
+            if (auto* c = qobject_cast<MapChild*>(sub->widget())) {
+                c->prompter = nullptr;
+                c->SetObjectChooser(nullptr);
+            }
+    }
+    std::string Base() const { return apptest::Std(world.folders.baseDir); }
+    QAction* Act(const char* name) const { return w->ui.ActionByName(QLatin1String(name)); }
+
+    // "Открыть карту..." from the menu, the file chosen in its dialog: the new window, or
+    // null when none came.
+    MapChild* Open(const std::string& file) {
+        const int windows = int(w->mdiArea->subWindowList().size());
+        const std::size_t boxes = said->shown.size();
+        {
+            apptest::FileDialogAnswers answers({Q(file)});
+            if (!apptest::ChooseFromMenu(w->ui.menuBar, Act("openMapAct"))) return nullptr;
+            apptest::SpinUntil([&] {
+                return (!w->loadThread || w->loadThread->isFinished()) &&
+                       (int(w->mdiArea->subWindowList().size()) > windows || said->shown.size() > boxes);
+            });
+            for (int i = 0; i < 20; ++i) QApplication::processEvents();
+        }
+        if (int(w->mdiArea->subWindowList().size()) == windows) return nullptr;
+        MapChild* child = w->activeMapChild();
+        child->prompter = said;
+        child->SetObjectChooser(&chooser);
+        return child;
+    }
+    // Brings the window to the front, as a click on its title does.
+    void Front(MapChild* child) {
+        for (QMdiSubWindow* sub : w->mdiArea->subWindowList())
+            if (sub->widget() == child) w->mdiArea->setActiveSubWindow(sub);
+        QApplication::setActiveWindow(w.get());
+        QApplication::processEvents();
+    }
+    void CloseAll() {
+        Release();
+        w->mdiArea->closeAllSubWindows();
+        QApplication::processEvents();
+    }
+    QPoint ViewPoint(MapChild* child, double x, double y) const {
+        double sx = 0, sy = 0;
+        child->MapToScene(x, y, &sx, &sy);
+        return child->mapFromScene(QPointF(sx, sy));
+    }
+    // A point of the object away from its vertices, where nothing else lies.
+    QPoint PointOn(MapChild* child, const TVObj* o) const {
+        const std::vector<double> xy = PointsOf(o);
+        if (xy.size() >= 4) return ViewPoint(child, (xy[0] + xy[2]) / 2, (xy[1] + xy[3]) / 2);
+        return ViewPoint(child, o->GetFirstPnt().X, o->GetFirstPnt().Y);
+    }
+    // Ctrl+A, then a click on the object: true when it is the window's current object.
+    bool Pick(MapChild* child, const TVObj* o) {
+        Front(child);
+        if (child->modeFun != ModeFun::PickObjects) QTest::keyClick(w.get(), Qt::Key_A, Qt::ControlModifier);
+        if (child->modeFun != ModeFun::PickObjects) return false;
+        chooser.sheet = o->OwnerMap();
+        chooser.number = o->Number;
+        QTest::mouseClick(child->viewport(), Qt::LeftButton, {}, PointOn(child, o));
+        auto* current = dynamic_cast<TVObj*>(child->currentObj.get());
+        return current && current->Number == o->Number;
+    }
+    // The picked object moved a step to the right with the keys 6 and 5.
+    void MoveRight(MapChild* child) {
+        QTest::keyClick(child, Qt::Key_6);
+        QTest::keyClick(child, Qt::Key_5);
+        QApplication::processEvents();
+    }
+    void Delete(MapChild* child) {
+        QTest::keyClick(child, Qt::Key_Delete);
+        QApplication::processEvents();
+    }
+    // "Копирование " from the picked object's menu, then "Вставка в точку" and a click at
+    // the map point.
+    bool CopyAndPaste(MapChild* child, const TVObj* o, double x, double y) {
+        // The paste goes into the active layer: the object's own.
+        if (TPlane* plane = o->OwnerPlane()) plane->SetActive(true);
+        const QPoint on = PointOn(child, o);
+        apptest::MenuChoice copy(U("Копирование "));
+        apptest::RightClick(child->viewport(), on, copy);
+        if (!copy.chosen) return false;
+        if (!Pick(child, o)) return false;
+        apptest::MenuChoice paste(U("Вставка в точку"));
+        apptest::RightClick(child->viewport(), on, paste);
+        if (!paste.chosen) return false;
+        QTest::mouseClick(child->viewport(), Qt::LeftButton, {}, ViewPoint(child, x, y));
+        QApplication::processEvents();
+        return true;
+    }
+    // "Отмена" from the edit menu, Ctrl+Z.
+    void Undo(MapChild* child) {
+        Front(child);
+        apptest::ChooseFromMenu(w->ui.menuBar, Act("otkatObjAct"));
+        QApplication::processEvents();
+    }
+    QString Status() const { return w->statusField0->text(); }
+    std::vector<TScriptedPrompter::Shown> BoxesSince(std::size_t from) const {
+        return {said->shown.begin() + long(std::min(from, said->shown.size())), said->shown.end()};
+    }
+};
+
+std::string Texts(const std::vector<TScriptedPrompter::Shown>& boxes) {
+    QStringList out;
+    for (const auto& b : boxes) out << b.text;
+    return out.join(QLatin1Char('|')).toStdString();
+}
+
+TF20Map* SheetOf(MapChild* child) {
+    return dynamic_cast<TF20Map*>(child->adminMaps->GetMainMap());
+}
+
+// The region's sheet whose set is `passport`.
+TF20Map* SheetIn(MapChild* child, const std::string& passport) {
+    auto* region = dynamic_cast<TReg*>(child->adminMaps->GetMainMap());
+    for (int i = 0; region && i < region->Size(); ++i)
+        if (auto* s = dynamic_cast<TF20Map*>(region->At(i));
+            s &&
+            QFileInfo(Q(s->GetFileName())).canonicalFilePath() == QFileInfo(Q(passport)).canonicalFilePath())
+            return s;
+    return nullptr;
+}
+
+// The region read from its files as a load reads it, outside any window.
+std::unique_ptr<TReg> LoadedRegion(const std::string& rag, TResFStore* store) {
+    FILE* f = std::fopen(rag.c_str(), "rb");
+    auto region = std::make_unique<TReg>(f, store, rag);
+    std::fclose(f);
+    region->PassportFile = nullptr;
+    int result = 0;
+    if (LoadRegion(TLoadHost(), region.get(), rag, store, result) != region.get()) return nullptr;
+    return region;
+}
+
+}  // namespace
+
+// A sheet on 39 degrees open in one window, its region on 42 in another: the region shows
+// the sheet carried in memory, leaves its files as they are and refuses its edits saying
+// why; the sheet's window moves and copies its objects on the sheet's own meridian. The
+// region opened later, alone, carries the sheet with those edits: every object lies where
+// the region carries it from the sheet as edited, none is placed on the wrong meridian.
+TEST(TwoWindows, ARegionLeavesOnDiskASheetAnotherWindowShows) {
+    Desk d;
+    ASSERT_NE(d.w, nullptr);
+    Sheets r(d.Base(), "maps", 42.0);
+    const std::string& sheet = r.files[0].Passport;
+
+    MapChild* alone = d.Open(sheet);
+    ASSERT_NE(alone, nullptr);
+    const Files before = Snapshot(r.folder);
+    const std::size_t boxes = d.said->shown.size();
+    MapChild* region = d.Open(r.rag);
+    ASSERT_NE(region, nullptr);
+    EXPECT_TRUE(d.BoxesSince(boxes).empty());
+    // The sheet shown alone stays on its meridian, byte for byte; the other one is carried.
+    const Files now = Snapshot(r.folder);
+    for (const std::string* file :
+         {&r.files[0].Passport, &r.files[0].Records, &r.files[0].Metric, &r.files[0].Semantics}) {
+        const std::string name = std::filesystem::path(*file).filename();
+        EXPECT_EQ(now.at(name), before.at(name)) << name;
+    }
+    EXPECT_DOUBLE_EQ(MeridianOf(r.files[0].Records), 39.0 * kDeg);
+    EXPECT_DOUBLE_EQ(MeridianOf(r.files[1].Records), 42.0 * kDeg);
+
+    // In the region the held sheet takes no edit, and says why.
+    TF20Map* carried = SheetIn(region, sheet);
+    ASSERT_NE(carried, nullptr);
+    const std::vector<double> carriedLine = PointsOf(LiveOf(carried, kLineCode));
+    TVObj* carriedPoint = LiveOf(carried, kPointCode);
+    ASSERT_NE(carriedPoint, nullptr);
+    ASSERT_TRUE(d.Pick(region, carriedPoint));
+    std::size_t from = d.said->shown.size();
+    d.Delete(region);
+    auto told = d.BoxesSince(from);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].text, GetErrorText(kErrMapHeldElsewhere));
+    EXPECT_FALSE(carriedPoint->Deleted);
+
+    // In the sheet's window: the line moved, the point copied and pasted.
+    TF20Map* own = SheetOf(alone);
+    ASSERT_NE(own, nullptr);
+    TVObj* line = LiveOf(own, kLineCode);
+    ASSERT_TRUE(d.Pick(alone, line));
+    from = d.said->shown.size();
+    d.MoveRight(alone);
+    EXPECT_EQ(d.Status(), U("Операция  выполнена"));
+    TVObj* point = LiveOf(own, kPointCode);
+    ASSERT_TRUE(d.Pick(alone, point));
+    ASSERT_TRUE(d.CopyAndPaste(alone, point, 7000.0, 4000.0));
+    EXPECT_TRUE(d.BoxesSince(from).empty()) << Texts(d.BoxesSince(from));
+    EXPECT_EQ(LiveCount(own, kPointCode), 2);
+    EXPECT_DOUBLE_EQ(MeridianOf(r.files[0].Records), 39.0 * kDeg);
+
+    // Where the region puts every object of the sheet as edited: the sheet's files now,
+    // copied with the region beside them and carried there by a load.
+    const std::string reference = d.Base() + "/reference";
+    std::filesystem::create_directories(reference);
+    for (const auto& e : std::filesystem::directory_iterator(r.folder))
+        if (e.is_regular_file() && e.path().filename() != "report_load.txt")
+            std::filesystem::copy_file(e.path(), reference + "/" + e.path().filename().string());
+    std::unique_ptr<TReg> expected = LoadedRegion(reference + "/region.rag", d.w->resourceStore);
+    ASSERT_NE(expected, nullptr);
+
+    d.CloseAll();
+    MapChild* reopened = d.Open(r.rag);
+    ASSERT_NE(reopened, nullptr);
+    auto* shown = dynamic_cast<TReg*>(reopened->adminMaps->GetMainMap());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_DOUBLE_EQ(MeridianOf(r.files[0].Records), 42.0 * kDeg) << "carried once nothing held it";
+    const std::vector<Shown> want = ShownOf(*expected), got = ShownOf(*shown);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t s = 0; s < got.size(); ++s) {
+        ASSERT_EQ(got[s].size(), want[s].size()) << "sheet " << s;
+        for (std::size_t k = 0; k < got[s].size(); ++k) {
+            const auto& g = std::get<4>(got[s][k]);
+            const auto& e = std::get<4>(want[s][k]);
+            ASSERT_EQ(g.size(), e.size());
+            for (std::size_t i = 0; i < g.size(); ++i)
+                EXPECT_NEAR(g[i], e[i], 1e-3) << "sheet " << s << " object " << std::get<0>(got[s][k]);
+        }
+    }
+    // And the moved line lies a step to the right of where the region first showed it.
+    TVObj* moved = LiveOf(SheetIn(reopened, sheet), kLineCode);
+    ASSERT_NE(moved, nullptr);
+    const std::vector<double> xy = PointsOf(moved), was = carriedLine;
+    ASSERT_EQ(xy.size(), was.size());
+    EXPECT_GT(xy[0] - was[0], 1.0);
+    EXPECT_LT(std::abs(xy[0] - was[0]), 1000.0) << "placed on another meridian";
+}
+
+// One sheet in two windows A and B. What A does first is in the files at once; B, which
+// read the set before, refuses what it is asked next with the reason, leaves A's edit as
+// it is and writes nothing. The sheet reopened shows A's edit alone.
+TEST(TwoWindows, AWindowBehindAnotherWindowsEditRefusesItsOwn) {
+    struct Row {
+        const char* name;
+        const char* code;  // the object both act on
+        std::function<bool(Desk&, MapChild*, TVObj*)> first, then;
+    };
+    auto move = [](Desk& d, MapChild* c, TVObj* o) {
+        if (!d.Pick(c, o)) return false;
+        d.MoveRight(c);
+        return true;
+    };
+    auto remove = [](Desk& d, MapChild* c, TVObj* o) {
+        if (!d.Pick(c, o)) return false;
+        d.Delete(c);
+        return true;
+    };
+    auto paste = [](Desk& d, MapChild* c, TVObj* o) {
+        return d.Pick(c, o) && d.CopyAndPaste(c, o, 7000.0, 4000.0);
+    };
+    const Row rows[] = {
+        {"A deletes the line, B moves it", kLineCode, remove, move},
+        {"A deletes the point, B moves it", kPointCode, remove, move},
+        {"A moves the line, B deletes it", kLineCode, move, remove},
+        {"A moves the line, B moves it", kLineCode, move, move},
+        {"A moves the point, B copies and pastes it", kPointCode, move, paste},
+        {"A pastes a copy of the point, B moves the point", kPointCode, paste, move},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Desk d;
+        ASSERT_NE(d.w, nullptr);
+        Sheets r(d.Base(), "maps", 39.0);
+        const std::string& sheet = r.files[0].Passport;
+        MapChild* a = d.Open(sheet);
+        MapChild* b = d.Open(sheet);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        ASSERT_NE(a, b);
+
+        const Shown initial = ShownOf(*SheetOf(a));
+        std::size_t from = d.said->shown.size();
+        ASSERT_TRUE(row.first(d, a, LiveOf(SheetOf(a), row.code)));
+        EXPECT_TRUE(d.BoxesSince(from).empty()) << Texts(d.BoxesSince(from));
+        const Shown afterA = ShownOf(*SheetOf(a));
+        ASSERT_NE(afterA, initial);
+        const Files files = Snapshot(r.folder);
+
+        from = d.said->shown.size();
+        TVObj* stale = LiveOf(SheetOf(b), row.code);
+        ASSERT_NE(stale, nullptr);
+        row.then(d, b, stale);
+        bool toldWhy = false;
+        for (const auto& box : d.BoxesSince(from))
+            toldWhy = toldWhy || box.text == GetErrorText(kErrMapChangedElsewhere);
+        EXPECT_TRUE(toldWhy) << Texts(d.BoxesSince(from));
+        EXPECT_EQ(Snapshot(r.folder), files) << "B wrote into the set";
+
+        d.CloseAll();
+        MapChild* reopened = d.Open(sheet);
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_EQ(ShownOf(*SheetOf(reopened)), afterA);
+    }
+}
+
+// A window that read the set after another window's edit is up to date with it and edits
+// it; the first window is then behind, and its undo is refused rather than undo over the
+// second window's edit.
+TEST(TwoWindows, AWindowOpenedAfterAnEditEditsAndTheFirstIsBehindIt) {
+    Desk d;
+    ASSERT_NE(d.w, nullptr);
+    Sheets r(d.Base(), "maps", 39.0);
+    const std::string& sheet = r.files[0].Passport;
+    MapChild* a = d.Open(sheet);
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(d.Pick(a, LiveOf(SheetOf(a), kLineCode)));
+    d.MoveRight(a);
+    ASSERT_EQ(d.Status(), U("Операция  выполнена"));
+
+    MapChild* b = d.Open(sheet);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(d.Pick(b, LiveOf(SheetOf(b), kPointCode)));
+    std::size_t from = d.said->shown.size();
+    d.Delete(b);
+    EXPECT_TRUE(d.BoxesSince(from).empty());
+    EXPECT_EQ(LiveCount(SheetOf(b), kPointCode), 0);
+    const Shown afterB = ShownOf(*SheetOf(b));
+
+    from = d.said->shown.size();
+    d.Undo(a);
+    bool toldWhy = false;
+    for (const auto& box : d.BoxesSince(from))
+        toldWhy = toldWhy || box.text == GetErrorText(kErrMapChangedElsewhere);
+    EXPECT_TRUE(toldWhy) << Texts(d.BoxesSince(from));
+
+    d.CloseAll();
+    MapChild* reopened = d.Open(sheet);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(ShownOf(*SheetOf(reopened)), afterB);
+}
+
+// "Создать пользовательскую карту..." in a window of the region, named like the user map
+// another window of the region shows: refused with the reason before anything is asked
+// or written, and the shown map's files stay as they are.
+TEST(TwoWindows, ANewUserMapIsNotWrittenOverOneAnotherWindowShows) {
+    Desk d;
+    ASSERT_NE(d.w, nullptr);
+    Sheets r(d.Base(), "maps", 39.0);
+    const QString user = Q(r.folder + "/plan.ppc");
+    MapChild* first = d.Open(r.rag);
+    ASSERT_NE(first, nullptr);
+    d.said->names = {user};
+    ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("CreateUserMapAct")));
+    QApplication::processEvents();
+    ASSERT_NE(first->adminMaps->GetUserMap(), nullptr) << Texts(d.BoxesSince(0));
+    const Files made = Snapshot(r.folder);
+
+    MapChild* second = d.Open(r.rag);
+    ASSERT_NE(second, nullptr);
+    const std::size_t from = d.said->shown.size();
+    d.said->names = {user};
+    ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("CreateUserMapAct")));
+    QApplication::processEvents();
+    // The name asked, then the refusal: no question of replacing the set.
+    const auto told = d.BoxesSince(from);
+    ASSERT_EQ(told.size(), 2u) << Texts(told);
+    EXPECT_EQ(told[1].icon, TUserPrompter::Icon::Warning);
+    EXPECT_EQ(told[1].text,
+              U("Не выполнено\n") + GetErrorText(kErrMapHeldElsewhere) + QStringLiteral("\n") + user);
+    EXPECT_EQ(second->adminMaps->GetUserMap(), nullptr);
+    EXPECT_EQ(Snapshot(r.folder), made);
+}
+
+}  // namespace test_twowindows_cases

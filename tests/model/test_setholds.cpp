@@ -1,0 +1,219 @@
+// Which sets the program's maps hold, and whether a map is up to date with its set: one
+// set by any of its names, a write making every other holder out of date, what may be
+// written over a held set, and a load that finds its set held by another map.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fixtures/f20sfixture.h"
+#include "model/errortext.h"
+#include "model/loadmap.h"
+#include "model/tf20map.h"
+#include "model/tf20sheader.h"
+#include "model/tpasportreg0.h"
+#include "model/treg.h"
+#include "model/tsethold.h"
+#include "support/classifierstore.h"
+
+namespace test_setholds_cases {
+
+namespace {
+
+using fixtures::ScratchDir;
+
+constexpr double kDeg = 3.14159265358979323846 / 180.0;
+
+TResFStore& Store() {
+    static classifierstore::LoadedClassifier classifier("setholds_classifier");
+    return *classifier.store;
+}
+
+fixtures::F20SSheetFiles WriteSheet(const std::string& folder, const std::string& base,
+                                    bool upperCase = false) {
+    fixtures::F20SSheetSpec spec = fixtures::SampleSheet(folder, base, 0, 0);
+    spec.UpperCaseExtension = upperCase;
+    return fixtures::WriteF20SSheet(spec);
+}
+
+double MeridianOf(const std::string& records) {
+    TF20SHeader header;
+    header.FromBytes(fixtures::ReadAll(records).data());
+    return header.AxialMeridian;
+}
+
+}  // namespace
+
+// Every member of a set, in every spelling that reaches its files, names one set; other
+// sets, and names of no set, are others.
+TEST(SetHolds, OneSetByAnyOfItsNames) {
+    ScratchDir dir("setholds_names");
+    const auto a = WriteSheet(dir.Path(), "N3701");
+    const auto b = WriteSheet(dir.Path(), "N3702");
+    const auto copied = WriteSheet(dir.Path(), "N3703", true);  // N3703.P06, N3703.S06 ...
+    std::filesystem::create_directory_symlink(dir.Path(), dir.Path() + "/link");
+    const std::string key = TSetHold::KeyOf(a.Passport);
+    ASSERT_FALSE(key.empty());
+    struct Case {
+        const char* name;
+        std::string path;
+        bool same;
+    } cases[] = {
+        {"the passport", a.Passport, true},
+        {"the records file", a.Records, true},
+        {"the metric file", a.Metric, true},
+        {"through a linked folder", dir.Path() + "/link/N3701.p06", true},
+        {"through a dotted path", dir.Path() + "/./N3701.p06", true},
+        {"another sheet", b.Passport, false},
+        {"no set yet", dir.Path() + "/new.ppc", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TSetHold::KeyOf(c.path) == key, c.same) << c.name;
+    // A set copied from Windows: its lower-case name finds the upper-case files.
+    EXPECT_EQ(TSetHold::KeyOf(dir.Path() + "/N3703.p06"), TSetHold::KeyOf(copied.Records));
+    EXPECT_EQ(TSetHold::KeyOf(""), "");
+}
+
+// Holds count while they live; a write through one makes every other one out of date,
+// a hold taken after it is up to date, and what may be written over the set follows.
+TEST(SetHolds, AWriteLeavesEveryOtherHolderBehind) {
+    ScratchDir dir("setholds_writes");
+    const auto sheet = WriteSheet(dir.Path(), "N3701");
+    const std::string other = WriteSheet(dir.Path(), "N3702").Passport;
+    EXPECT_EQ(TSetHold::Holders(sheet.Passport), 0);
+    EXPECT_EQ(TSetHold::RefuseReplacing(sheet.Passport, nullptr), 0) << "nobody holds it";
+
+    auto a = TSetHold::Take(sheet.Passport);
+    auto b = TSetHold::Take(sheet.Records);
+    auto elsewhere = TSetHold::Take(other);
+    ASSERT_TRUE(a && b && elsewhere);
+    EXPECT_EQ(TSetHold::Holders(sheet.Passport), 2);
+    EXPECT_EQ(a->Others(), 1);
+    EXPECT_EQ(a->RefuseRewrite(), kErrMapHeldElsewhere);
+    EXPECT_TRUE(a->UpToDate());
+    EXPECT_TRUE(b->UpToDate());
+
+    a->NoteWrite();
+    EXPECT_TRUE(a->UpToDate());
+    EXPECT_FALSE(b->UpToDate());
+    EXPECT_TRUE(elsewhere->UpToDate()) << "another set is not touched";
+    auto c = TSetHold::Take(sheet.Passport);
+    EXPECT_TRUE(c->UpToDate()) << "read after the write";
+
+    struct Case {
+        const char* name;
+        const TSetHold* own;
+        int refused;
+    } cases[] = {
+        {"by its holder, up to date", a.get(), 0},
+        {"by a holder behind", b.get(), kErrMapChangedElsewhere},
+        {"by the holder of another set", elsewhere.get(), kErrMapHeldElsewhere},
+        {"by a writer holding nothing", nullptr, kErrMapHeldElsewhere},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(TSetHold::RefuseReplacing(sheet.Metric, k.own), k.refused) << k.name;
+
+    // Written whole by something that holds none of it: every holder is behind.
+    TSetHold::NoteWrittenElsewhere(sheet.Passport);
+    EXPECT_FALSE(a->UpToDate());
+    EXPECT_FALSE(c->UpToDate());
+
+    b.reset();
+    c.reset();
+    EXPECT_EQ(TSetHold::Holders(sheet.Passport), 1);
+    a.reset();
+    EXPECT_EQ(TSetHold::Holders(sheet.Passport), 0);
+    EXPECT_EQ(TSetHold::RefuseReplacing(sheet.Passport, nullptr), 0);
+}
+
+// Two maps of one sheet read from its files: the first to write goes on writing, the
+// other refuses every write with the reason, before a byte is written; a map that read
+// the set after the write is up to date. A write by an up-to-date map while another map
+// reads the set (a load on its own thread) leaves that one behind too.
+TEST(SetHolds, MapsOfOneSetWriteOnlyWhileUpToDate) {
+    ScratchDir dir("setholds_maps");
+    const auto sheet = WriteSheet(dir.Path(), "N3701");
+    auto load = [&] {
+        int result = 0;
+        std::unique_ptr<TF20Map> map(LoadSheet(TLoadHost(), sheet.Passport, &Store(), result));
+        EXPECT_EQ(result, 1);
+        return map;
+    };
+    auto a = load();
+    auto b = load();
+    ASSERT_TRUE(a && b && a->Hold && b->Hold);
+    EXPECT_EQ(a->WriteRefusal(), 0);
+    EXPECT_EQ(b->WriteRefusal(), 0);
+
+    {
+        TSetWrite write(a.get());
+        ASSERT_EQ(write.Refused(), 0);
+        // A load that takes the set while the write is under way: behind once it ends.
+        auto reading = TSetHold::Take(sheet.Passport);
+        EXPECT_FALSE(b->Hold->UpToDate());
+        a->EndWrite();
+        EXPECT_FALSE(reading->UpToDate());
+    }
+    EXPECT_EQ(a->WriteRefusal(), 0);
+    EXPECT_EQ(b->WriteRefusal(), kErrMapChangedElsewhere);
+    EXPECT_EQ(b->BeginWrite(), kErrMapChangedElsewhere);
+    auto c = load();
+    EXPECT_EQ(c->WriteRefusal(), 0);
+
+    // A map that lives in memory writes no file: it is never behind for that.
+    b->StorageFlags = kMemoryOnlyFlags;
+    EXPECT_EQ(b->WriteRefusal(), 0);
+}
+
+// A region whose sheet another map holds shows that sheet carried to its meridian in
+// memory and leaves its files as they are; the sheet refuses edits saying why. With the
+// sheet let go, the region carries it on disk.
+TEST(SetHolds, ARegionDoesNotCarryASheetAnotherMapHolds) {
+    ScratchDir dir("setholds_carry");
+    fixtures::F20SSheetSpec spec = fixtures::SampleSheet(dir.Path(), "N3701", 0, 0);
+    const auto files = fixtures::WriteF20SSheet(spec);
+    const std::string rag = dir.Path() + "/region.rag";
+    fixtures::WriteRegionPassport(rag, {spec});
+    auto bytes = fixtures::ReadAll(rag);
+    TPasportReg0 record;
+    record.FromBytes(bytes.data());
+    record.AxialMeridian = 42.0 * kDeg;
+    record.ToBytes(bytes.data());
+    fixtures::WriteAll(rag, bytes);
+
+    auto loadRegion = [&] {
+        FILE* f = std::fopen(rag.c_str(), "rb");
+        auto region = std::make_unique<TReg>(f, &Store(), rag);
+        std::fclose(f);
+        region->PassportFile = nullptr;
+        int result = 0;
+        EXPECT_EQ(LoadRegion(TLoadHost(), region.get(), rag, &Store(), result), region.get());
+        return region;
+    };
+    int result = 0;
+    std::unique_ptr<TF20Map> alone(LoadSheet(TLoadHost(), files.Passport, &Store(), result));
+    ASSERT_TRUE(alone);
+    const auto records = fixtures::ReadAll(files.Records);
+    const auto metric = fixtures::ReadAll(files.Metric);
+    {
+        auto region = loadRegion();
+        auto* sheet = dynamic_cast<TF20Map*>(region->At(0));
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_TRUE(sheet->ReadOnly);
+        EXPECT_EQ(sheet->WriteRefusal(), kErrMapHeldElsewhere);
+        EXPECT_EQ(fixtures::ReadAll(files.Records), records);
+        EXPECT_EQ(fixtures::ReadAll(files.Metric), metric);
+        EXPECT_EQ(alone->WriteRefusal(), 0) << "the sheet's own map goes on writing";
+    }
+    alone.reset();
+    auto region = loadRegion();
+    auto* sheet = dynamic_cast<TF20Map*>(region->At(0));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(sheet->ReadOnly);
+    EXPECT_EQ(sheet->WriteRefusal(), 0);
+    EXPECT_DOUBLE_EQ(MeridianOf(files.Records), 42.0 * kDeg);
+}
+
+}  // namespace test_setholds_cases
