@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 
 
 #include "model/cp1251.h"
@@ -111,6 +113,55 @@ std::vector<QStringList> DbfDump(const QString& dbf) {
         records.back() << FromCp1251(raw.constData(), int(raw.size()));
     }
     return records;
+}
+
+std::vector<QStringList> GdalRecords(const QString& dbf) {
+    const QString text = QString::fromUtf8(RunTool("ogr2ogr", {"-f", "CSV", "/vsistdout/", dbf}));
+    // The rows of the CSV text: fields between commas, a quoted field's "" a quote.
+    std::vector<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c != '"')
+                field += c;
+            else if (i + 1 < text.size() && text[i + 1] == '"')
+                field += text[++i];
+            else
+                quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',' || c == '\n') {
+            row << field;
+            field.clear();
+            if (c == '\n') rows.push_back(std::exchange(row, {}));
+        } else if (c != '\r') {
+            field += c;
+        }
+    }
+    if (!row.isEmpty() || !field.isEmpty()) rows.push_back(row << field);
+    // The first row names the fields.
+    if (!rows.empty()) rows.erase(rows.begin());
+    return rows;
+}
+
+void PythonDbfTable(const QString& dbf, const QString& type, const QString& fields, const QStringList& records) {
+    const char* const script = R"(import ast, sys, dbf
+path, kind, fields = sys.argv[1:4]
+table = dbf.Table(path, fields, dbf_type=kind, codepage='cp1251')
+table.open(dbf.READ_WRITE)
+for record in sys.argv[4:]:
+    table.append(ast.literal_eval(record))
+table.close()
+)";
+    // The module is the distribution's, installed for the distribution's python3 (a
+    // python3 of another origin may come first on the PATH).
+    QString python = QStandardPaths::findExecutable("python3", {"/usr/bin"});
+    if (python.isEmpty()) python = "python3";
+    RunTool(python, QStringList{"-c", QString::fromUtf8(script), dbf, type, fields} + records);
+    EXPECT_TRUE(QFileInfo::exists(dbf)) << dbf.toStdString();
 }
 
 std::map<QString, QByteArray> FolderFiles(const QString& folder) {
