@@ -230,6 +230,15 @@ int ObjectsOfCode(MapChild* child, const char* code) {
     return n;
 }
 
+// Two survey marks near Smolensk, their names in field F_9 (characteristic 9, the name).
+QString TwoMarks() {
+    return QString::fromUtf8(R"({"type":"FeatureCollection","features":[)"
+                             R"({"type":"Feature","properties":{"ID":200,"F_9":"Пункт 01 Щёлково"},)"
+                             R"("geometry":{"type":"Point","coordinates":[32.15,54.85]}},)"
+                             R"({"type":"Feature","properties":{"ID":201,"F_9":"Пункт 02 Мытищи"},)"
+                             R"("geometry":{"type":"Point","coordinates":[32.25,54.95]}}]})");
+}
+
 }  // namespace
 
 // Started from the root folder, both imports find the tables the technological file
@@ -591,12 +600,7 @@ TEST(ImportCommands, ShapeRecordsDeletedFromTheTableAreNotInTheSet) {
 // ends with the converter's warning naming the layer, not with the plain success; the
 // set opened holds the river, found by name, and of the layer only what it really is.
 TEST(ImportCommands, DamagedOrMislabelledShapeLayerEndsWithAWarning) {
-    const QString marks =
-        QString::fromUtf8(R"({"type":"FeatureCollection","features":[)"
-                          R"({"type":"Feature","properties":{"ID":200,"F_9":"Пункт 01 Щёлково"},)"
-                          R"("geometry":{"type":"Point","coordinates":[32.15,54.85]}},)"
-                          R"({"type":"Feature","properties":{"ID":201,"F_9":"Пункт 02 Мытищи"},)"
-                          R"("geometry":{"type":"Point","coordinates":[32.25,54.95]}}]})");
+    const QString marks = TwoMarks();
     const QString tracks = QString::fromUtf8(
         R"({"type":"FeatureCollection","features":[)"
         R"({"type":"Feature","properties":{"F_9":"Просёлок"},)"
@@ -742,18 +746,6 @@ TEST(ImportCommands, DamagedOrMislabelledShapeLayerEndsWithAWarning) {
 // "Импорт из Shape..." of the predefined layer alone ends with the plain success, and the
 // set opened holds its points, found by name. Such a table was refused as damaged.
 TEST(ImportCommands, ShapeTablesOfOtherWritersAreImported) {
-    const QString json =
-        QString::fromUtf8(R"({"type":"FeatureCollection","features":[)"
-                          R"({"type":"Feature","properties":{"ID":200,"F_9":"Пункт 01 Щёлково"},)"
-                          R"("geometry":{"type":"Point","coordinates":[32.15,54.85]}},)"
-                          R"({"type":"Feature","properties":{"ID":201,"F_9":"Пункт 02 Мытищи"},)"
-                          R"("geometry":{"type":"Point","coordinates":[32.25,54.95]}}]})");
-    const auto u16 = [](QByteArray& b, int at) {
-        return bytecodec::GetU16(reinterpret_cast<unsigned char*>(b.data()) + at);
-    };
-    const auto put16 = [](QByteArray& b, int at, int value) {
-        bytecodec::PutU16(reinterpret_cast<unsigned char*>(b.data()) + at, uint16_t(value));
-    };
     const struct Row {
         const char* name;
         std::function<void(const QString& dbf)> table;  // over the table ogr2ogr wrote
@@ -769,22 +761,16 @@ TEST(ImportCommands, ShapeTablesOfOtherWritersAreImported) {
              EXPECT_EQ(uchar(b[0]), 0x30);
          }},
         {"300 spare bytes behind the descriptors",
-         [&](const QString& dbf) {
+         [](const QString& dbf) {
              QByteArray b = ReadBytes(dbf);
-             const int header = u16(b, 8);
-             b.insert(header, QByteArray(300, '\0'));
-             put16(b, 8, header + 300);
+             shapetest::SpareBehindTheDescriptors(b, 300);
              WriteBytes(dbf, b);
          }},
         {"records two bytes longer than their fields",
-         [&](const QString& dbf) {
+         [](const QString& dbf) {
              QByteArray b = ReadBytes(dbf);
-             const int header = u16(b, 8), record = u16(b, 10);
-             QByteArray out = b.left(header);
-             for (int i = 0; i < 2; ++i) out += b.mid(header + i * record, record) + "##";
-             out += b.mid(header + 2 * record);
-             put16(out, 10, record + 2);
-             WriteBytes(dbf, out);
+             shapetest::SpareBehindTheFields(b, 2);
+             WriteBytes(dbf, b);
          }},
     };
     for (const Row& row : rows) {
@@ -794,7 +780,7 @@ TEST(ImportCommands, ShapeTablesOfOtherWritersAreImported) {
         const QString folder = m.base + "/maps/shape";
         QDir().mkpath(folder);
         WriteBytes(m.base + "/SHP/NAME_SLOI.TXT", "marks=21100000/*\n");
-        const QString layer = shapetest::OgrLayer(folder, "marks", json);
+        const QString layer = shapetest::OgrLayer(folder, "marks", TwoMarks());
         row.table(folder + "/marks.dbf");
         const QString out = m.base + "/maps/shape.s16";
         ModalAnswers answers;
@@ -804,9 +790,10 @@ TEST(ImportCommands, ShapeTablesOfOtherWritersAreImported) {
         }
         ASSERT_EQ(answers.boxes.size(), 1u);
         EXPECT_EQ(answers.boxes.front().icon, QMessageBox::Information);
-        EXPECT_EQ(answers.boxes.front().text,
-                  QString::fromUtf8("\n Преобразование завершено Сформирована цифровая модель местности формата "
-                                    "F20S  "));
+        EXPECT_EQ(
+            answers.boxes.front().text,
+            QString::fromUtf8("\n Преобразование завершено Сформирована цифровая модель местности формата "
+                              "F20S  "));
         MapChild* child = OpenSet(*m.w, m.base + "/maps/shape.p16");
         ASSERT_NE(child, nullptr);
         EXPECT_EQ(ObjectsOfCode(child, "21100000"), 2);
@@ -820,10 +807,6 @@ TEST(ImportCommands, ShapeTablesOfOtherWritersAreImported) {
 // names the layer and why, where it told of a settings file that holds nothing. No set is
 // made.
 TEST(ImportCommands, OnlyShapeLayerWithARefusedTableEndsWithTheReason) {
-    const QString json =
-        QString::fromUtf8(R"({"type":"FeatureCollection","features":[)"
-                          R"({"type":"Feature","properties":{"F_9":"Пункт 01"},)"
-                          R"("geometry":{"type":"Point","coordinates":[32.15,54.85]}}]})");
     // One point with 151 fields.
     QStringList props;
     for (int i = 0; i < 151; ++i) props << QString("\"F%1\":%1").arg(i);
@@ -835,7 +818,7 @@ TEST(ImportCommands, OnlyShapeLayerWithARefusedTableEndsWithTheReason) {
         std::function<void(const QString& dbf)> damage;
         const char* reason;  // "%1" the table's path
     } rows[] = {
-        {"fields beyond the record", json,
+        {"fields beyond the record", TwoMarks(),
          [](const QString& dbf) {
              QByteArray b = ReadBytes(dbf);
              auto* p = reinterpret_cast<unsigned char*>(b.data()) + 10;
@@ -868,9 +851,10 @@ TEST(ImportCommands, OnlyShapeLayerWithARefusedTableEndsWithTheReason) {
         const ModalAnswers::Box& box = answers.boxes.front();
         EXPECT_EQ(box.icon, QMessageBox::Critical);
         EXPECT_EQ(box.title, QStringLiteral("shp_f20s"));
-        EXPECT_EQ(box.text, QString::fromUtf8(" Слой %1 не прочитан: %2; ни одна его запись не вошла в модель\n "
-                                              "Преобразование не выполнено")
-                                .arg(marks, QString::fromUtf8(row.reason).arg(dbf)));
+        EXPECT_EQ(box.text,
+                  QString::fromUtf8(" Слой %1 не прочитан: %2; ни одна его запись не вошла в модель\n "
+                                    "Преобразование не выполнено")
+                      .arg(marks, QString::fromUtf8(row.reason).arg(dbf)));
         QErrorMessage* message = TShpQtDialogs::ErrorDialog(false);
         ASSERT_NE(message, nullptr);
         auto* text = message->findChild<QTextEdit*>();

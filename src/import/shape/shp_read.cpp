@@ -167,12 +167,14 @@ int shp_f20s::OpenDbfTable(const QString& shpPath, bool report) {
     // than the file belongs to a file that was cut.
     const int headerLength = bytecodec::GetU16(dbfHeader + 8);
     std::vector<unsigned char> header(std::size_t(std::max(0, headerLength - 32)));
-    if (!ReadIn(dbfFile.get(), dbfPos, header.data(), qint64(header.size()))) return refuse(kReadError, dbfName);
+    if (!ReadIn(dbfFile.get(), dbfPos, header.data(), qint64(header.size())))
+        return refuse(kReadError, dbfName);
     const auto refuseFor = [&](const QString& reason) {
         dbfRefusal = reason;
         return refuse(kReadError, dbfName);
     };
-    const QString disagrees = tr("заголовок файла dBASE %1 не согласуется с описаниями его полей").arg(dbfName);
+    const QString disagrees =
+        tr("заголовок файла dBASE %1 не согласуется с описаниями его полей").arg(dbfName);
     // The descriptors are those in front of the 0x0D; without one inside the header there
     // is no telling where the field table ends.
     std::size_t end = 0;
@@ -182,8 +184,10 @@ int shp_f20s::OpenDbfTable(const QString& shpPath, bool report) {
     // The field table holds kMaxDbfFields descriptors; a table of more is refused whole
     // rather than read without its last fields.
     if (count > kMaxDbfFields)
-        return refuseFor(
-            tr("в файле dBASE %1 полей: %2, а читается не более %3").arg(dbfName).arg(count).arg(kMaxDbfFields));
+        return refuseFor(tr("в файле dBASE %1 полей: %2, а читается не более %3")
+                             .arg(dbfName)
+                             .arg(count)
+                             .arg(kMaxDbfFields));
     // Each record is the deletion flag and the fields in descriptor order, and is as long
     // as the header says (bytes 10-11); bytes behind the last field are spare. Fields that
     // do not fit it would run into the next record.

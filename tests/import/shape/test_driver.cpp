@@ -1011,24 +1011,26 @@ TEST(ShapeRun, RefusedTableIsToldWithItsReason) {
         QFile::remove(table);
         ASSERT_TRUE(QFile::copy(dir.path() + "/wide.dbf", table));
     };
-    const QString disagrees = QString::fromUtf8("заголовок файла dBASE %1 не согласуется с описаниями его полей; ");
+    const QString disagrees =
+        QString::fromUtf8("заголовок файла dBASE %1 не согласуется с описаниями его полей; ");
     const struct Case {
         const char* name;
         std::function<void(const QString& table)> damage;
         QString reason;  // in the layer's line, "%1" the table's path
         bool alone;      // the layer is the run's only one
     } cases[] = {
-        {"its header length 32 bytes short", patch([](unsigned char* b) { bytecodec::PutU16(b + 8, 97 - 32); }),
-         disagrees, false},
+        {"its header length 32 bytes short",
+         patch([](unsigned char* b) { bytecodec::PutU16(b + 8, 97 - 32); }), disagrees, false},
         {"its record shorter than its fields", patch([](unsigned char* b) { b[10] -= 1; }), disagrees, false},
         {"its descriptors not ended", patch([](unsigned char* b) { b[96] = ' '; }), disagrees, false},
-        {"151 fields", wide, QString::fromUtf8("в файле dBASE %1 полей: 151, а читается не более 150; "), false},
+        {"151 fields", wide, QString::fromUtf8("в файле dBASE %1 полей: 151, а читается не более 150; "),
+         false},
         {"alone: its record shorter than its fields", patch([](unsigned char* b) { b[10] -= 1; }), disagrees,
          true},
-        {"alone: 151 fields", wide, QString::fromUtf8("в файле dBASE %1 полей: 151, а читается не более 150; "),
-         true},
-        {"alone: cut inside its header", [](const QString& table) { WriteFile(table, ReadFile(table).left(20)); },
-         "", true},
+        {"alone: 151 fields", wide,
+         QString::fromUtf8("в файле dBASE %1 полей: 151, а читается не более 150; "), true},
+        {"alone: cut inside its header",
+         [](const QString& table) { WriteFile(table, ReadFile(table).left(20)); }, "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1042,8 +1044,9 @@ TEST(ShapeRun, RefusedTableIsToldWithItsReason) {
         run.prompter.nameLists.push_back(c.alone ? QStringList{tracks} : QStringList{roads, tracks});
         run.AcceptOutput();
         const QString error = QString::fromUtf8(" Ошибка чтения файла ") + table;
-        const QString unread = QString::fromUtf8(" Слой %1 не прочитан: %2ни одна его запись не вошла в модель")
-                                   .arg(tracks, c.reason.contains("%1") ? c.reason.arg(table) : c.reason);
+        const QString unread =
+            QString::fromUtf8(" Слой %1 не прочитан: %2ни одна его запись не вошла в модель")
+                .arg(tracks, c.reason.contains("%1") ? c.reason.arg(table) : c.reason);
         if (c.alone) {
             EXPECT_EQ(run.Menu(), -1);
             EXPECT_EQ(run.dialogs.errors, QStringList{error}) << "at the settings stage";

@@ -244,29 +244,11 @@ QString CopyFiles(const QString& shp, const QString& folder) {
 }
 
 // The header length and record length of a table's bytes, and a change of them.
-int U16At(const QByteArray& b, int at) { return bytecodec::GetU16(reinterpret_cast<const unsigned char*>(b.constData()) + at); }
+int U16At(const QByteArray& b, int at) {
+    return bytecodec::GetU16(reinterpret_cast<const unsigned char*>(b.constData()) + at);
+}
 void PutU16At(QByteArray& b, int at, int value) {
     bytecodec::PutU16(reinterpret_cast<unsigned char*>(b.data()) + at, uint16_t(value));
-}
-
-// `n` bytes put behind the 0x0D that ends the descriptors, the header length grown by
-// as many.
-void SpareBehindTheDescriptors(QByteArray& b, int n) {
-    const int header = U16At(b, 8);
-    b.insert(header, QByteArray(n, '\0'));
-    PutU16At(b, 8, header + n);
-}
-
-// Every record grown by `n` spare bytes ("#") behind its last field, the record length
-// by as many.
-void SpareBehindTheFields(QByteArray& b, int n) {
-    const int header = U16At(b, 8), record = U16At(b, 10);
-    const int records = int(bytecodec::GetU32(reinterpret_cast<const unsigned char*>(b.constData()) + 4));
-    QByteArray out = b.left(header);
-    for (int i = 0; i < records; ++i) out += b.mid(header + i * record, record) + QByteArray(n, '#');
-    out += b.mid(header + records * record);
-    PutU16At(out, 10, record + n);
-    b = out;
 }
 
 // Tables that GDAL reads, as other writers make them: the reader takes each and reads
@@ -295,9 +277,9 @@ TEST(ShapeReader, TablesGdalReadsAreReadAsGdalReadsThem) {
             const QString shp = CopyFiles(PlainLayer(), folder);
             QFile::remove(folder + "/t.dbf");
             QFile::remove(folder + "/t.cpg");
-            shapetest::PythonDbfTable(folder + "/t.dbf", type, "NAME C(20); N N(6,0)",
-                                      {QString::fromUtf8("('Лесная', 3)"),
-                                       QString::fromUtf8("('  две   улицы ', -4)"), "('', 7)"});
+            shapetest::PythonDbfTable(
+                folder + "/t.dbf", type, "NAME C(20); N N(6,0)",
+                {QString::fromUtf8("('Лесная', 3)"), QString::fromUtf8("('  две   улицы ', -4)"), "('', 7)"});
             return shp;
         };
     };
@@ -309,14 +291,14 @@ TEST(ShapeReader, TablesGdalReadsAreReadAsGdalReadsThem) {
     const Case cases[] = {
         {"Visual FoxPro: a backlink of 263 bytes behind the descriptors", python("vfp"), 97 + 263, 2},
         {"dBASE III by python3-dbf", python("db3"), 97, 2},
-        {"32 spare bytes behind the descriptors", patched([](QByteArray& b) { SpareBehindTheDescriptors(b, 32); }),
-         97 + 32, 2},
+        {"32 spare bytes behind the descriptors",
+         patched([](QByteArray& b) { shapetest::SpareBehindTheDescriptors(b, 32); }), 97 + 32, 2},
         {"263 spare bytes behind the descriptors",
-         patched([](QByteArray& b) { SpareBehindTheDescriptors(b, 263); }), 97 + 263, 2},
-        {"a record one byte longer than its fields", patched([](QByteArray& b) { SpareBehindTheFields(b, 1); }),
-         97, 2},
-        {"a record two bytes longer than its fields", patched([](QByteArray& b) { SpareBehindTheFields(b, 2); }),
-         97, 2},
+         patched([](QByteArray& b) { shapetest::SpareBehindTheDescriptors(b, 263); }), 97 + 263, 2},
+        {"a record one byte longer than its fields",
+         patched([](QByteArray& b) { shapetest::SpareBehindTheFields(b, 1); }), 97, 2},
+        {"a record two bytes longer than its fields",
+         patched([](QByteArray& b) { shapetest::SpareBehindTheFields(b, 2); }), 97, 2},
         {"a field of no bytes", patched([](QByteArray& b) { b[64 + 16] = 0; }), 97, 2},
         {"150 fields", wide(150), 32 + 150 * 32 + 1, 150},
     };
@@ -355,7 +337,7 @@ TEST(ShapeReader, OpeningRefusals) {
         QString message;  // the report's text before the path
         const char* reportedExt;
         // The refusal's reason, "%1" the table's path; empty: none beyond the read error.
-        QString reason;
+        QString reason = QString();
     };
     const auto headerLength = [](int h) { return [h](QByteArray& b) { PutU16At(b, 8, h); }; };
     // The points layer's table: three fields, so a header of 129 bytes, the last of them
@@ -366,11 +348,14 @@ TEST(ShapeReader, OpeningRefusals) {
         };
     };
     const auto byte = [](int at, char value) { return [at, value](QByteArray& b) { b[at] = value; }; };
-    const auto recordLength = [](int delta) { return [delta](QByteArray& b) { PutU16At(b, 10, U16At(b, 10) + delta); }; };
+    const auto recordLength = [](int delta) {
+        return [delta](QByteArray& b) { PutU16At(b, 10, U16At(b, 10) + delta); };
+    };
     const auto tableOf = [](const QString& shp) {
         return [shp](QByteArray& b) { b = ReadFile(shp.left(shp.size() - 4) + ".dbf"); };
     };
-    const QString disagrees = QString::fromUtf8("заголовок файла dBASE %1 не согласуется с описаниями его полей");
+    const QString disagrees =
+        QString::fromUtf8("заголовок файла dBASE %1 не согласуется с описаниями его полей");
     const Case cases[] = {
         {"missing_index", false, true, nullptr, kOpenError, ".shx"},
         {"missing_table", true, false, nullptr, kOpenError, ".dbf"},
