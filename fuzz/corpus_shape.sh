@@ -30,6 +30,18 @@ shpadd "$work/d" 1 2 + + 3 4 5 6
 dbfcreate "$work/d"
 cp "$work/d.shp" "$here/corpus/fuzz_shp/d.shp"
 cp "$work/d.dbf" "$here/corpus/fuzz_dbf/d.dbf"
+# A Visual FoxPro table (a 263-byte backlink behind the field descriptors) as python3-dbf
+# writes it; the module is the distribution's, for the distribution's python3.
+if /usr/bin/python3 -c 'import dbf' 2>/dev/null; then
+  /usr/bin/python3 - "$work/e.dbf" <<'PY'
+import sys, dbf
+table = dbf.Table(sys.argv[1], 'NAME C(20); N N(6,0)', dbf_type='vfp', codepage='cp1251')
+table.open(dbf.READ_WRITE)
+table.append(('Лесная', 3))
+table.close()
+PY
+  cp "$work/e.dbf" "$here/corpus/fuzz_dbf/e.dbf"
+fi
 
 # fuzz_prj: projection texts as ogr2ogr writes them.
 mkdir -p "$here/corpus/fuzz_prj"

@@ -4,8 +4,9 @@
 // before the records its descriptor counts and a Shapefile layer cut behind its header
 // end with a warning, not a success, Shapefile names in UTF-8 or DOS 866 are found by
 // name in the set made, a predefined layer's objects are drawn as their class, a layer
-// damaged or mislabelled ends with a warning naming it, and a full disk is told with the
-// names of the files that could not be written.
+// damaged or mislabelled ends with a warning naming it, dBASE tables as other writers make
+// them are imported while a lone layer whose table is refused ends with the reason, and a
+// full disk is told with the names of the files that could not be written.
 
 #include <gtest/gtest.h>
 
@@ -227,6 +228,15 @@ int ObjectsOfCode(MapChild* child, const char* code) {
             for (int k = 0; k < plane->Size(); ++k)
                 if (const auto* o = dynamic_cast<const TVObj*>(plane->At(k)); o && o->Code.str() == code) ++n;
     return n;
+}
+
+// Two survey marks near Smolensk, their names in field F_9 (characteristic 9, the name).
+QString TwoMarks() {
+    return QString::fromUtf8(R"({"type":"FeatureCollection","features":[)"
+                             R"({"type":"Feature","properties":{"ID":200,"F_9":"Пункт 01 Щёлково"},)"
+                             R"("geometry":{"type":"Point","coordinates":[32.15,54.85]}},)"
+                             R"({"type":"Feature","properties":{"ID":201,"F_9":"Пункт 02 Мытищи"},)"
+                             R"("geometry":{"type":"Point","coordinates":[32.25,54.95]}}]})");
 }
 
 }  // namespace
@@ -590,12 +600,7 @@ TEST(ImportCommands, ShapeRecordsDeletedFromTheTableAreNotInTheSet) {
 // ends with the converter's warning naming the layer, not with the plain success; the
 // set opened holds the river, found by name, and of the layer only what it really is.
 TEST(ImportCommands, DamagedOrMislabelledShapeLayerEndsWithAWarning) {
-    const QString marks =
-        QString::fromUtf8(R"({"type":"FeatureCollection","features":[)"
-                          R"({"type":"Feature","properties":{"ID":200,"F_9":"Пункт 01 Щёлково"},)"
-                          R"("geometry":{"type":"Point","coordinates":[32.15,54.85]}},)"
-                          R"({"type":"Feature","properties":{"ID":201,"F_9":"Пункт 02 Мытищи"},)"
-                          R"("geometry":{"type":"Point","coordinates":[32.25,54.95]}}]})");
+    const QString marks = TwoMarks();
     const QString tracks = QString::fromUtf8(
         R"({"type":"FeatureCollection","features":[)"
         R"({"type":"Feature","properties":{"F_9":"Просёлок"},)"
@@ -648,12 +653,12 @@ TEST(ImportCommands, DamagedOrMislabelledShapeLayerEndsWithAWarning) {
          disagrees,
          0,
          nullptr},
-        {"a dBASE field one byte shorter",
+        {"a dBASE record shorter than its fields",
          "marks",
          "21100000",
          marks,
          {},
-         patch(".dbf", [](unsigned char* b) { b[32 + 16] -= 1; }),
+         patch(".dbf", [](unsigned char* b) { b[10] -= 1; }),
          disagrees,
          0,
          nullptr},
@@ -732,6 +737,131 @@ TEST(ImportCommands, DamagedOrMislabelledShapeLayerEndsWithAWarning) {
         EXPECT_EQ(FindByName(*m.w, child, QString::fromUtf8("Днепр")),
                   QStringList{QString::fromUtf8("Днепр")});
         EXPECT_EQ(answers.boxes.size(), 1u) << "the import's end box only";
+    }
+}
+
+// Tables other writers make, that GDAL reads: a Visual FoxPro table as python3-dbf
+// writes it (a 263-byte backlink behind the field descriptors), one with spare bytes
+// behind the descriptors, one whose records are two bytes longer than their fields.
+// "Импорт из Shape..." of the predefined layer alone ends with the plain success, and the
+// set opened holds its points, found by name. Such a table was refused as damaged.
+TEST(ImportCommands, ShapeTablesOfOtherWritersAreImported) {
+    const struct Row {
+        const char* name;
+        std::function<void(const QString& dbf)> table;  // over the table ogr2ogr wrote
+    } rows[] = {
+        {"Visual FoxPro by python3-dbf",
+         [](const QString& dbf) {
+             QFile::remove(dbf);
+             QFile::remove(dbf.left(dbf.size() - 4) + ".cpg");
+             shapetest::PythonDbfTable(dbf, "vfp", "ID N(10,0); F_9 C(40)",
+                                       {QString::fromUtf8("(200, 'Пункт 01 Щёлково')"),
+                                        QString::fromUtf8("(201, 'Пункт 02 Мытищи')")});
+             const QByteArray b = ReadBytes(dbf);
+             EXPECT_EQ(uchar(b[0]), 0x30);
+         }},
+        {"300 spare bytes behind the descriptors",
+         [](const QString& dbf) {
+             QByteArray b = ReadBytes(dbf);
+             shapetest::SpareBehindTheDescriptors(b, 300);
+             WriteBytes(dbf, b);
+         }},
+        {"records two bytes longer than their fields",
+         [](const QString& dbf) {
+             QByteArray b = ReadBytes(dbf);
+             shapetest::SpareBehindTheFields(b, 2);
+             WriteBytes(dbf, b);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MovedInstallation m;
+        ASSERT_NE(m.w, nullptr);
+        const QString folder = m.base + "/maps/shape";
+        QDir().mkpath(folder);
+        WriteBytes(m.base + "/SHP/NAME_SLOI.TXT", "marks=21100000/*\n");
+        const QString layer = shapetest::OgrLayer(folder, "marks", TwoMarks());
+        row.table(folder + "/marks.dbf");
+        const QString out = m.base + "/maps/shape.s16";
+        ModalAnswers answers;
+        {
+            apptest::FileDialogAnswers files({layer, out});
+            ChooseFromMenu(*m.w, QString::fromUtf8("Файл"), QString::fromUtf8("Импорт из Shape..."));
+        }
+        ASSERT_EQ(answers.boxes.size(), 1u);
+        EXPECT_EQ(answers.boxes.front().icon, QMessageBox::Information);
+        EXPECT_EQ(
+            answers.boxes.front().text,
+            QString::fromUtf8("\n Преобразование завершено Сформирована цифровая модель местности формата "
+                              "F20S  "));
+        MapChild* child = OpenSet(*m.w, m.base + "/maps/shape.p16");
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(ObjectsOfCode(child, "21100000"), 2);
+        for (const char* name : {"Пункт 01 Щёлково", "Пункт 02 Мытищи"})
+            EXPECT_EQ(FindByName(*m.w, child, QString::fromUtf8(name)), QStringList{QString::fromUtf8(name)});
+    }
+}
+
+// "Импорт из Shape..." of one layer whose dBASE table is refused, its settings to go into
+// a new settings file: the error message names the table, and the box that ends the run
+// names the layer and why, where it told of a settings file that holds nothing. No set is
+// made.
+TEST(ImportCommands, OnlyShapeLayerWithARefusedTableEndsWithTheReason) {
+    // One point with 151 fields.
+    QStringList props;
+    for (int i = 0; i < 151; ++i) props << QString("\"F%1\":%1").arg(i);
+    const QString wide = R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{)" +
+                         props.join(',') + R"(},"geometry":{"type":"Point","coordinates":[32.15,54.85]}}]})";
+    const struct Row {
+        const char* name;
+        QString json;
+        std::function<void(const QString& dbf)> damage;
+        const char* reason;  // "%1" the table's path
+    } rows[] = {
+        {"fields beyond the record", TwoMarks(),
+         [](const QString& dbf) {
+             QByteArray b = ReadBytes(dbf);
+             auto* p = reinterpret_cast<unsigned char*>(b.data()) + 10;
+             bytecodec::PutU16(p, uint16_t(bytecodec::GetU16(p) - 1));
+             WriteBytes(dbf, b);
+         },
+         "заголовок файла dBASE %1 не согласуется с описаниями его полей"},
+        {"151 fields", wide, [](const QString&) {}, "в файле dBASE %1 полей: 151, а читается не более 150"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MovedInstallation m;
+        ASSERT_NE(m.w, nullptr);
+        delete TShpQtDialogs::ErrorDialog(false);  // a fresh error message
+        const QString folder = m.base + "/maps/shape";
+        QDir().mkpath(folder);
+        const QString marks = shapetest::OgrLayer(folder, "marks", row.json);
+        const QString dbf = folder + "/marks.dbf";
+        row.damage(dbf);
+        const QString ini = folder + "/layers.ini";
+        ModalAnswers answers;
+        answers.newSettingsFile = true;
+        {
+            apptest::FileDialogAnswers files({marks, ini, m.base + "/maps/shape.s16"});
+            ChooseFromMenu(*m.w, QString::fromUtf8("Файл"), QString::fromUtf8("Импорт из Shape..."));
+        }
+        EXPECT_EQ(answers.inputDialogs, 1);
+        EXPECT_EQ(answers.settingsDialogs, 0) << "nothing to settle";
+        ASSERT_EQ(answers.boxes.size(), 1u);
+        const ModalAnswers::Box& box = answers.boxes.front();
+        EXPECT_EQ(box.icon, QMessageBox::Critical);
+        EXPECT_EQ(box.title, QStringLiteral("shp_f20s"));
+        EXPECT_EQ(box.text,
+                  QString::fromUtf8(" Слой %1 не прочитан: %2; ни одна его запись не вошла в модель\n "
+                                    "Преобразование не выполнено")
+                      .arg(marks, QString::fromUtf8(row.reason).arg(dbf)));
+        QErrorMessage* message = TShpQtDialogs::ErrorDialog(false);
+        ASSERT_NE(message, nullptr);
+        auto* text = message->findChild<QTextEdit*>();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->toPlainText(), QString::fromUtf8("Ошибка чтения файла ") + dbf);
+        delete message;
+        EXPECT_FALSE(QFileInfo::exists(m.base + "/maps/shape.s16"));
     }
 }
 

@@ -55,6 +55,7 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
     importXar = 1;
     settingsMode = -1;
     settingsPath.clear();
+    unreadLayers.clear();
 
     // 5. Input dialog. A run that needs a settings file and has none named ends here.
     if (!dialogs.InputData(*this, files)) {
@@ -97,8 +98,12 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
         if (entries <= 0) {
             endProgress();
             layers.clear();
+            // Layers left without an entry because their files could not be read are
+            // told with the reason, not as a settings file that holds nothing.
             const QString text =
-                tr("Нет данных в файле настроек") + settingsPath + tr("  Преобразование не выполнено");
+                unreadLayers.isEmpty()
+                    ? tr("Нет данных в файле настроек") + settingsPath + tr("  Преобразование не выполнено")
+                    : unreadLayers.join('\n') + tr("\n Преобразование не выполнено");
             Protocol({text});
             CloseProtocol();
             box(TUserPrompter::Icon::Critical, text);

@@ -138,7 +138,8 @@ public:
     QString cpgPath, cpgName;
     bool cpgKnown = false;
     // Why the last OpenDbfTable refused the table, when its header disagrees with its
-    // field table (UnreadLayerLine's reason); empty otherwise.
+    // field table or it has more fields than the field table holds (UnreadLayerLine's
+    // reason); empty otherwise.
     QString dbfRefusal;
     // Whether the current layer's text is read as Windows-1251.
     bool TextInWindows1251() const;
@@ -154,8 +155,9 @@ public:
     // is shorter than its header announces: the file was cut inside (or in front of)
     // that record, and the records before it are all the layer holds.
     bool RecordCutOff(qint64 at, qint64 announced);
-    // Bytes of one dBASE record: the deletion flag and the field values.
-    int DbfRecordLength() const;
+    // Bytes of one dBASE record of the open table, as its header gives them: the deletion
+    // flag, the field values and any spare bytes behind the last field.
+    int DbfRecordLength() const { return dbfRecordLength_; }
 
     // --- the output set -------------------------------------------------------------
     // Asks the name of the set and creates its four files under temporary names beside
@@ -297,6 +299,10 @@ public:
     int SettingsEntryCount(QSettings& settings);
     static constexpr int kMinSettingsEntryBytes = 16;
     QStringList refusedSettings;
+    // The lines (UnreadLayerLine, with the refusal of the layer's table as the reason) of
+    // the layers the settings stage could not read: they get no entry, and a run left
+    // with no entry at all tells them rather than an empty settings file.
+    QStringList unreadLayers;
     // Writes array entry `index` of "MySettings" (the array open for writing) from the
     // converter's answers and layer record k.
     void WriteSettingsEntry(QSettings& settings, int index, int k);
@@ -439,6 +445,7 @@ private:
     };
     InputView shpView_, dbfView_;
     std::vector<char> dbfRecord_;  // a record of a dBASE file that is not mapped
+    int dbfRecordLength_ = 0;      // the open table's record length (DbfRecordLength)
     bool protocolMade_ = false;    // the protocol did not exist before this run opened it
     // The position of the last dBASE record whose values were counted for replacedChars.
     int64_t countedRecord_ = -1;
@@ -450,6 +457,8 @@ private:
     };
     std::vector<OutBuffer> outBuffers_;
     InputView& ViewOf(QFile* f);
+    // The bytes of the open table's field values in one record.
+    int DbfFieldBytes() const;
     // The size of an open input file.
     qint64 InputSize(QFile* f);
     // n bytes of an input file at offset: true only when all were read.

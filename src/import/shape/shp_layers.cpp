@@ -204,6 +204,8 @@ int shp_f20s::WriteNewSettings(const QStringList& files, TShpDialogs& dialogs) {
             ++n;
         } else if (r == -2) {
             Protocol({files[j] + tr(" - шейпфайл содержит коды шейпов ") + QString::number(shapeType)});
+        } else if (r == -1) {
+            unreadLayers << UnreadLayerLine(files[j], dbfRefusal);
         }
     }
     settings.endArray();
@@ -259,6 +261,7 @@ int shp_f20s::CompleteFromSettings(const QStringList& files, TShpDialogs& dialog
         } else if (r < 0) {
             // Also a layer whose files cannot be read: the user finds its name here.
             Protocol({files[j] + tr(" - шейпфайл содержит коды шейпов ") + QString::number(shapeType)});
+            if (r == -1) unreadLayers << UnreadLayerLine(files[j], dbfRefusal);
         }
     }
     if (settings && !SettingsWritten(*settings)) return -1;

@@ -114,6 +114,7 @@ int shp_f20s::OpenDbfTable(const QString& shpPath, bool report) {
     dbfPos = 0;
     dbfDataStart = 0;
     dbfFieldCount = 0;
+    dbfRecordLength_ = 0;
     dbfFields.fill(TDbfField{});
     dbfFieldNames.clear();
     dbfCodec = nullptr;
@@ -160,28 +161,42 @@ int shp_f20s::OpenDbfTable(const QString& shpPath, bool report) {
     if (dbfCodec == nullptr) dbfCodec = CodePageFromLdid(dbfHeader[29]);
     if (dbfCodec == nullptr) dbfCodec = CodePageFromLdid(0xC9);
 
-    // The header length decides the number of descriptors; a count beyond the field
-    // table, or a negative one, refuses the layer before anything past the table is read.
-    const int headerLength = bytecodec::GetI16(dbfHeader + 8);
-    const int count = (headerLength - 33) / 32;
-    if (count < 0 || count > kMaxDbfFields) return refuse(kReadError, dbfName);
-    // The descriptors and the byte that ends them (0x0D), read at once.
-    std::vector<unsigned char> table(std::size_t(count) * 32 + 1);
-    if (!ReadIn(dbfFile.get(), dbfPos, table.data(), qint64(table.size())))
+    // The header, as long as its bytes 8-9 say: these 32 bytes, a 32-byte descriptor per
+    // field, the byte 0x0D that ends them, then whatever its writer keeps there (Visual
+    // FoxPro's 263-byte backlink, spare bytes) up to the first record. A header longer
+    // than the file belongs to a file that was cut.
+    const int headerLength = bytecodec::GetU16(dbfHeader + 8);
+    std::vector<unsigned char> header(std::size_t(std::max(0, headerLength - 32)));
+    if (!ReadIn(dbfFile.get(), dbfPos, header.data(), qint64(header.size())))
         return refuse(kReadError, dbfName);
-    // A header that disagrees with its own field table puts every value under another
-    // field or record: the 0x0D that ends the descriptors must stand where the header
-    // length puts it (at most 31 bytes in front of the first record), and the field
-    // lengths must add up to the record length the header gives (bytes 10-11).
-    int recordLength = 1;
-    for (int i = 0; i < count; ++i) recordLength += table[32 * std::size_t(i) + 16];
-    if (headerLength < 32 * count + 33 || table.back() != 0x0D ||
-        recordLength != bytecodec::GetU16(dbfHeader + 10)) {
-        dbfRefusal = tr("заголовок файла dBASE %1 не согласуется с описаниями его полей").arg(dbfName);
+    const auto refuseFor = [&](const QString& reason) {
+        dbfRefusal = reason;
         return refuse(kReadError, dbfName);
-    }
+    };
+    const QString disagrees =
+        tr("заголовок файла dBASE %1 не согласуется с описаниями его полей").arg(dbfName);
+    // The descriptors are those in front of the 0x0D; without one inside the header there
+    // is no telling where the field table ends.
+    std::size_t end = 0;
+    while (end < header.size() && header[end] != 0x0D) end += 32;
+    if (end >= header.size()) return refuseFor(disagrees);
+    const int count = int(end / 32);
+    // The field table holds kMaxDbfFields descriptors; a table of more is refused whole
+    // rather than read without its last fields.
+    if (count > kMaxDbfFields)
+        return refuseFor(tr("в файле dBASE %1 полей: %2, а читается не более %3")
+                             .arg(dbfName)
+                             .arg(count)
+                             .arg(kMaxDbfFields));
+    // Each record is the deletion flag and the fields in descriptor order, and is as long
+    // as the header says (bytes 10-11); bytes behind the last field are spare. Fields that
+    // do not fit it would run into the next record.
+    const int recordLength = bytecodec::GetU16(dbfHeader + 10);
+    int fieldBytes = 0;
+    for (int i = 0; i < count; ++i) fieldBytes += header[32 * std::size_t(i) + 16];
+    if (1 + fieldBytes > recordLength) return refuseFor(disagrees);
     for (int i = 0; i < count; ++i) {
-        std::memcpy(dbfDesc, table.data() + 32 * i, 32);
+        std::memcpy(dbfDesc, header.data() + 32 * i, 32);
         TDbfField& field = dbfFields[std::size_t(i)];
         std::memcpy(field.name, dbfDesc, 11);
         field.name[11] = 0;
@@ -192,12 +207,12 @@ int shp_f20s::OpenDbfTable(const QString& shpPath, bool report) {
         field.code = 0;
     }
     dbfFieldCount = count;
+    dbfRecordLength_ = recordLength;
     for (int i = 0; i < count; ++i) {
         const TDbfField& field = dbfFields[std::size_t(i)];
         dbfFieldNames << DecodeDbfText(field.name, int(strnlen(field.name, 11)));
     }
-    // The records start where the header says, behind the end of the descriptors and
-    // any bytes the writer put after it.
+    // The records start where the header ends.
     dbfPos = uint32_t(headerLength);
     dbfDataStart = dbfPos;
     return 0;
@@ -313,14 +328,14 @@ bool shp_f20s::RecordCutOff(qint64 at, qint64 announced) {
     return at + 8 + HeaderLength(head + 4) > size;
 }
 
-int shp_f20s::DbfRecordLength() const {
-    int length = 1;
+int shp_f20s::DbfFieldBytes() const {
+    int length = 0;
     for (int i = 0; i < dbfFieldCount; ++i) length += dbfFields[std::size_t(i)].length;
     return length;
 }
 
 qint64 shp_f20s::DbfRecordValues(qint64 index) const {
-    return qint64(dbfDataStart) + 1 + index * DbfRecordLength();
+    return qint64(dbfDataStart) + 1 + index * dbfRecordLength_;
 }
 
 bool shp_f20s::DbfRecordDeleted(qint64 index) {
@@ -331,7 +346,8 @@ bool shp_f20s::DbfRecordDeleted(qint64 index) {
 
 int shp_f20s::ReadDbfRecord(QStringList& values) {
     values.clear();
-    const int bytes = DbfRecordLength() - 1;
+    // The fields' bytes; the spare bytes behind them, when the record has any, are not read.
+    const int bytes = DbfFieldBytes();
     // The record's bytes where the file is mapped, else a copy.
     const char* record = nullptr;
     const InputView& view = ViewOf(dbfFile.get());
@@ -363,6 +379,6 @@ int shp_f20s::ReadDbfRecord(QStringList& values) {
         values << DecodeDbfText(value + from, n - from).simplified();
         at += length;
     }
-    dbfPos += uint32_t(bytes) + 1;
+    dbfPos += uint32_t(dbfRecordLength_);
     return 0;
 }

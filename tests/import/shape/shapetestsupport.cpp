@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-
+#include <utility>
 
 #include "model/cp1251.h"
 
@@ -61,11 +61,38 @@ QString OgrLayer(const QString& folder, const QString& name, const QString& geoj
     return folder + "/" + name + ".shp";
 }
 
+namespace {
+
+int U16At(const QByteArray& b, int at) {
+    return int(uchar(b[at])) | int(uchar(b[at + 1])) << 8;
+}
+void PutU16At(QByteArray& b, int at, int value) {
+    b[at] = char(value & 0xFF);
+    b[at + 1] = char((value >> 8) & 0xFF);
+}
+
+}  // namespace
+
+void SpareBehindTheDescriptors(QByteArray& table, int n) {
+    const int header = U16At(table, 8);
+    table.insert(header, QByteArray(n, '\0'));
+    PutU16At(table, 8, header + n);
+}
+
+void SpareBehindTheFields(QByteArray& table, int n) {
+    const int header = U16At(table, 8), record = U16At(table, 10);
+    const int records = U16At(table, 4) | U16At(table, 6) << 16;
+    QByteArray out = table.left(header);
+    for (int i = 0; i < records; ++i) out += table.mid(header + i * record, record) + QByteArray(n, '#');
+    out += table.mid(header + records * record);
+    PutU16At(out, 10, record + n);
+    table = out;
+}
+
 void MarkDeleted(const QString& dbf, const std::vector<int>& records) {
     QByteArray bytes = ReadFile(dbf);
     ASSERT_GE(bytes.size(), 32);
-    const auto u16 = [&](int at) { return int(uchar(bytes[at])) | int(uchar(bytes[at + 1])) << 8; };
-    const int headerLength = u16(8), recordLength = u16(10);
+    const int headerLength = U16At(bytes, 8), recordLength = U16At(bytes, 10);
     for (const int k : records) {
         const qint64 at = headerLength + qint64(k) * recordLength;
         ASSERT_LT(at, bytes.size()) << "record " << k;
@@ -111,6 +138,56 @@ std::vector<QStringList> DbfDump(const QString& dbf) {
         records.back() << FromCp1251(raw.constData(), int(raw.size()));
     }
     return records;
+}
+
+std::vector<QStringList> GdalRecords(const QString& dbf) {
+    const QString text = QString::fromUtf8(RunTool("ogr2ogr", {"-f", "CSV", "/vsistdout/", dbf}));
+    // The rows of the CSV text: fields between commas, a quoted field's "" a quote.
+    std::vector<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c != '"')
+                field += c;
+            else if (i + 1 < text.size() && text[i + 1] == '"')
+                field += text[++i];
+            else
+                quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',' || c == '\n') {
+            row << field;
+            field.clear();
+            if (c == '\n') rows.push_back(std::exchange(row, {}));
+        } else if (c != '\r') {
+            field += c;
+        }
+    }
+    if (!row.isEmpty() || !field.isEmpty()) rows.push_back(row << field);
+    // The first row names the fields.
+    if (!rows.empty()) rows.erase(rows.begin());
+    return rows;
+}
+
+void PythonDbfTable(const QString& dbf, const QString& type, const QString& fields,
+                    const QStringList& records) {
+    const char* const script = R"(import ast, sys, dbf
+path, kind, fields = sys.argv[1:4]
+table = dbf.Table(path, fields, dbf_type=kind, codepage='cp1251')
+table.open(dbf.READ_WRITE)
+for record in sys.argv[4:]:
+    table.append(ast.literal_eval(record))
+table.close()
+)";
+    // The module is the distribution's, installed for the distribution's python3 (a
+    // python3 of another origin may come first on the PATH).
+    QString python = QStandardPaths::findExecutable("python3", {"/usr/bin"});
+    if (python.isEmpty()) python = "python3";
+    RunTool(python, QStringList{"-c", QString::fromUtf8(script), dbf, type, fields} + records);
+    EXPECT_TRUE(QFileInfo::exists(dbf)) << dbf.toStdString();
 }
 
 std::map<QString, QByteArray> FolderFiles(const QString& folder) {

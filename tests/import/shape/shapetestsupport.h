@@ -37,6 +37,25 @@ std::vector<DumpedShape> ShpDump(const QString& shp);
 // Records as "dbfdump -m -r" prints them: per record the raw value of every field.
 std::vector<QStringList> DbfDump(const QString& dbf);
 
+// Records of a dBASE table as GDAL reads them (ogr2ogr to CSV): per record the text of
+// every field, decoded in the code page the table's .cpg or language driver byte names.
+std::vector<QStringList> GdalRecords(const QString& dbf);
+
+// Writes a dBASE table with python3-dbf (the distribution's python3-dbf module), as a
+// program using it does: `type` "db3", or "vfp" for Visual FoxPro (version byte 0x30 and
+// a 263-byte backlink behind the field descriptors); the fields in the module's notation
+// ("NAME C(20); N N(6,0)"), each record a Python tuple ("('Лесная', 3)"); the text in
+// Windows-1251, named by the language driver byte.
+void PythonDbfTable(const QString& dbf, const QString& type, const QString& fields,
+                    const QStringList& records);
+
+// The bytes of a dBASE table as other writers leave them: `n` spare bytes (zero) behind
+// the 0x0D that ends the field descriptors, the header length grown by as many; or every
+// record grown by `n` spare bytes ("#") behind its last field, the record length grown by
+// as many.
+void SpareBehindTheDescriptors(QByteArray& table, int n);
+void SpareBehindTheFields(QByteArray& table, int n);
+
 // Marks records of a dBASE table deleted ('*' in their first byte), as a dBASE program
 // deletes them: in place, the records counted from 0.
 void MarkDeleted(const QString& dbf, const std::vector<int>& records);

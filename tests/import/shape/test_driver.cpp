@@ -981,43 +981,86 @@ TEST(ShapeRun, MenuCommandRemembersTheFolder) {
 }
 
 // A table whose header disagrees with its field table would put every value under
-// another field or record: the layer is refused with the read error naming its table,
-// and the end box and the protocol name it and why. The values of the other layer, the
-// same roads, are in the set once each. The second layer of a run over two roads:
-TEST(ShapeRun, TableWhoseHeaderDisagreesWithItsFieldsIsRefused) {
-    struct Case {
-        const char* name;
-        std::function<void(unsigned char*)> damage;  // of the table's bytes
-    };
+// another field or record, and one of more fields than the converter holds would lose
+// some: the layer is refused with the read error naming its table, and the end box and
+// the protocol name it and why. Behind a road layer, the run makes the set, whose values
+// of the roads are there once each, and warns; alone, the layer leaves the settings file
+// without an entry, and the run ends with the layer and why, not with a settings file
+// that holds nothing.
+TEST(ShapeRun, RefusedTableIsToldWithItsReason) {
     // The roads' table: NAME (80 bytes) and W, a header of 32 + 2 x 32 + 1 bytes.
-    const Case cases[] = {
-        {"its header length 32 bytes short", [](unsigned char* b) { bytecodec::PutI16(b + 8, 97 - 32); }},
-        {"a field one byte shorter", [](unsigned char* b) { b[32 + 16] -= 1; }},
-        {"a field of no bytes", [](unsigned char* b) { b[64 + 16] = 0; }},
+    const auto patch = [](std::function<void(unsigned char*)> change) {
+        return [change](const QString& table) {
+            QByteArray bytes = ReadFile(table);
+            ASSERT_EQ(bytecodec::GetU16(reinterpret_cast<const unsigned char*>(bytes.constData()) + 8), 97);
+            change(reinterpret_cast<unsigned char*>(bytes.data()));
+            WriteFile(table, bytes);
+        };
+    };
+    // The roads' table in place of one of 151 fields, over the same two records.
+    const auto wide = [](const QString& table) {
+        QString json = R"({"type":"FeatureCollection","features":[)";
+        for (int k = 0; k < 2; ++k) {
+            QStringList props;
+            for (int i = 0; i < 151; ++i) props << QString("\"F%1\":%2").arg(i).arg(k);
+            json += QString(k == 0 ? "" : ",") + R"({"type":"Feature","properties":{)" + props.join(',') +
+                    R"(},"geometry":{"type":"LineString","coordinates":[[37.6,55.75],[37.62,55.76]]}})";
+        }
+        QTemporaryDir dir;
+        OgrLayer(dir.path(), "wide", json + "]}");
+        QFile::remove(table);
+        ASSERT_TRUE(QFile::copy(dir.path() + "/wide.dbf", table));
+    };
+    const QString disagrees =
+        QString::fromUtf8("заголовок файла dBASE %1 не согласуется с описаниями его полей; ");
+    const struct Case {
+        const char* name;
+        std::function<void(const QString& table)> damage;
+        QString reason;  // in the layer's line, "%1" the table's path
+        bool alone;      // the layer is the run's only one
+    } cases[] = {
+        {"its header length 32 bytes short",
+         patch([](unsigned char* b) { bytecodec::PutU16(b + 8, 97 - 32); }), disagrees, false},
+        {"its record shorter than its fields", patch([](unsigned char* b) { b[10] -= 1; }), disagrees, false},
+        {"its descriptors not ended", patch([](unsigned char* b) { b[96] = ' '; }), disagrees, false},
+        {"151 fields", wide, QString::fromUtf8("в файле dBASE %1 полей: 151, а читается не более 150; "),
+         false},
+        {"alone: its record shorter than its fields", patch([](unsigned char* b) { b[10] -= 1; }), disagrees,
+         true},
+        {"alone: 151 fields", wide,
+         QString::fromUtf8("в файле dBASE %1 полей: 151, а читается не более 150; "), true},
+        {"alone: cut inside its header",
+         [](const QString& table) { WriteFile(table, ReadFile(table).left(20)); }, "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ImportRun run;
         const QString roads = run.Layer("roads", kRoads), tracks = run.Layer("tracks", kRoads);
         const QString table = run.data + "/tracks.dbf";
-        QByteArray bytes = ReadFile(table);
-        ASSERT_EQ(bytecodec::GetI16(reinterpret_cast<const unsigned char*>(bytes.constData()) + 8), 97);
-        c.damage(reinterpret_cast<unsigned char*>(bytes.data()));
-        WriteFile(table, bytes);
+        c.damage(table);
         run.dialogs.input.path = run.Ini();
         for (int i = 0; i < 2; ++i)
             run.dialogs.layers.push_back({true, false, QString::fromUtf8("311200002: Дорога"), {9, 0}, ""});
-        run.prompter.nameLists.push_back({roads, tracks});
+        run.prompter.nameLists.push_back(c.alone ? QStringList{tracks} : QStringList{roads, tracks});
         run.AcceptOutput();
-        ASSERT_EQ(run.Menu(), 0);
         const QString error = QString::fromUtf8(" Ошибка чтения файла ") + table;
+        const QString unread =
+            QString::fromUtf8(" Слой %1 не прочитан: %2ни одна его запись не вошла в модель")
+                .arg(tracks, c.reason.contains("%1") ? c.reason.arg(table) : c.reason);
+        if (c.alone) {
+            EXPECT_EQ(run.Menu(), -1);
+            EXPECT_EQ(run.dialogs.errors, QStringList{error}) << "at the settings stage";
+            const QString end = unread + QString::fromUtf8("\n Преобразование не выполнено");
+            EXPECT_EQ(run.prompter.Texts(Icon::Critical), QStringList{end});
+            EXPECT_EQ(run.prompter.Texts(Icon::Information), QStringList());
+            EXPECT_EQ(run.prompter.Texts(Icon::Warning), QStringList());
+            EXPECT_TRUE(run.Protocol().contains(end + "\n")) << run.Protocol().toStdString();
+            EXPECT_FALSE(QFile::exists(run.data + "/out.s16"));
+            continue;
+        }
+        ASSERT_EQ(run.Menu(), 0);
         EXPECT_EQ(run.dialogs.errors, QStringList({error, error})) << "at the settings stage and in the loop";
         EXPECT_EQ(run.OutObjects(), 3) << "the two roads and the frame";
-        const QString unread =
-            QString::fromUtf8(
-                " Слой %1 не прочитан: заголовок файла dBASE %2 не согласуется с описаниями его "
-                "полей; ни одна его запись не вошла в модель")
-                .arg(tracks, table);
         ExpectEndBox(run, unread);
         EXPECT_TRUE(run.Protocol().contains(error + "\n" + unread + "\n")) << run.Protocol().toStdString();
         const QByteArray sem = ReadFile(run.data + "/out.h16");

@@ -205,6 +205,129 @@ QString CopyLayer(const QTemporaryDir& dir, const QString& name, bool shx = true
     return to + ".shp";
 }
 
+// A layer whose points carry a text and a whole number only: values GDAL gives as the
+// table holds them (it writes figures of its own for numbers with decimals).
+QString PlainLayer() {
+    static QTemporaryDir* dir = new QTemporaryDir;
+    static const QString layer = OgrLayer(
+        dir->path(), "plain",
+        Collection({Feature(QString::fromUtf8("\"name\":\"Лесная\",\"n\":3"),
+                            "{\"type\":\"Point\",\"coordinates\":[37.6,55.7]}"),
+                    Feature(QString::fromUtf8("\"name\":\"  две   улицы \",\"n\":-4"),
+                            "{\"type\":\"Point\",\"coordinates\":[37.7,55.8]}"),
+                    Feature("\"name\":\"\",\"n\":7", "{\"type\":\"Point\",\"coordinates\":[37.8,55.9]}")}));
+    return layer;
+}
+
+// A layer of three points whose table has `fields` text fields F0, F1, ...
+QString WideLayer(int fields) {
+    static QTemporaryDir* dir = new QTemporaryDir;
+    QStringList features;
+    for (int k = 0; k < 3; ++k) {
+        QStringList props;
+        for (int i = 0; i < fields; ++i) props << QString("\"F%1\":\"v%2\"").arg(i).arg(i * 3 + k);
+        features << Feature(props.join(','), "{\"type\":\"Point\",\"coordinates\":[37.6,55.7]}");
+    }
+    return OgrLayer(dir->path(), "wide" + QString::number(fields), Collection(features));
+}
+
+// A copy of a layer's files in a folder under the name "t"; its shape file.
+QString CopyFiles(const QString& shp, const QString& folder) {
+    const QString from = shp.left(shp.size() - 4), to = folder + "/t";
+    for (const char* suffix : {".shp", ".shx", ".dbf", ".cpg"}) {
+        QFile::remove(to + suffix);
+        if (QFileInfo::exists(from + suffix)) {
+            EXPECT_TRUE(QFile::copy(from + suffix, to + suffix));
+        }
+    }
+    return to + ".shp";
+}
+
+// The header length and record length of a table's bytes, and a change of them.
+int U16At(const QByteArray& b, int at) {
+    return bytecodec::GetU16(reinterpret_cast<const unsigned char*>(b.constData()) + at);
+}
+void PutU16At(QByteArray& b, int at, int value) {
+    bytecodec::PutU16(reinterpret_cast<unsigned char*>(b.data()) + at, uint16_t(value));
+}
+
+// Tables that GDAL reads, as other writers make them: the reader takes each and reads
+// every value GDAL reads (ogr2ogr to CSV), record by record.
+TEST(ShapeReader, TablesGdalReadsAreReadAsGdalReadsThem) {
+    struct Case {
+        const char* name;
+        // Writes the layer "t" into the folder: its shape file.
+        std::function<QString(const QString& folder)> layer;
+        int headerLength;  // the table's, as written
+        int fields;
+    };
+    // The plain layer's table patched.
+    const auto patched = [](std::function<void(QByteArray&)> patch) {
+        return [patch](const QString& folder) {
+            const QString shp = CopyFiles(PlainLayer(), folder);
+            QByteArray bytes = ReadFile(folder + "/t.dbf");
+            patch(bytes);
+            WriteFile(folder + "/t.dbf", bytes);
+            return shp;
+        };
+    };
+    // The plain layer's values in a table python3-dbf writes.
+    const auto python = [](const char* type) {
+        return [type](const QString& folder) {
+            const QString shp = CopyFiles(PlainLayer(), folder);
+            QFile::remove(folder + "/t.dbf");
+            QFile::remove(folder + "/t.cpg");
+            shapetest::PythonDbfTable(
+                folder + "/t.dbf", type, "NAME C(20); N N(6,0)",
+                {QString::fromUtf8("('Лесная', 3)"), QString::fromUtf8("('  две   улицы ', -4)"), "('', 7)"});
+            return shp;
+        };
+    };
+    const auto wide = [](int fields) {
+        return [fields](const QString& folder) { return CopyFiles(WideLayer(fields), folder); };
+    };
+    // The plain layer's table: a text field of 80 bytes and a number of 9, so a header of
+    // 32 + 2 x 32 + 1 bytes and records of 90.
+    const Case cases[] = {
+        {"Visual FoxPro: a backlink of 263 bytes behind the descriptors", python("vfp"), 97 + 263, 2},
+        {"dBASE III by python3-dbf", python("db3"), 97, 2},
+        {"32 spare bytes behind the descriptors",
+         patched([](QByteArray& b) { shapetest::SpareBehindTheDescriptors(b, 32); }), 97 + 32, 2},
+        {"263 spare bytes behind the descriptors",
+         patched([](QByteArray& b) { shapetest::SpareBehindTheDescriptors(b, 263); }), 97 + 263, 2},
+        {"a record one byte longer than its fields",
+         patched([](QByteArray& b) { shapetest::SpareBehindTheFields(b, 1); }), 97, 2},
+        {"a record two bytes longer than its fields",
+         patched([](QByteArray& b) { shapetest::SpareBehindTheFields(b, 2); }), 97, 2},
+        {"a field of no bytes", patched([](QByteArray& b) { b[64 + 16] = 0; }), 97, 2},
+        {"150 fields", wide(150), 32 + 150 * 32 + 1, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString shp = c.layer(dir.path());
+        const QByteArray table = ReadFile(dir.path() + "/t.dbf");
+        ASSERT_EQ(U16At(table, 8), c.headerLength) << "the table as the case means it";
+        const auto expected = shapetest::GdalRecords(dir.path() + "/t.dbf");
+        ASSERT_EQ(expected.size(), 3u);
+        TScriptedPrompter prompter;
+        shp_f20s conv(&prompter);
+        ASSERT_EQ(conv.OpenShapeFiles(shp), 0);
+        EXPECT_EQ(conv.dbfFieldCount, c.fields);
+        EXPECT_EQ(conv.dbfDataStart, uint32_t(c.headerLength));
+        EXPECT_EQ(conv.DbfRecordLength(), U16At(table, 10));
+        std::vector<QStringList> values;
+        ReadAll(conv, &values);
+        ASSERT_EQ(values.size(), expected.size());
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            ASSERT_EQ(values[i].size(), expected[i].size()) << i;
+            for (int k = 0; k < values[i].size(); ++k)
+                EXPECT_EQ(values[i][k], expected[i][k].simplified()) << i << " " << k;
+        }
+        EXPECT_TRUE(prompter.shown.empty());
+    }
+}
+
 TEST(ShapeReader, OpeningRefusals) {
     struct Case {
         const char* name;
@@ -213,12 +336,10 @@ TEST(ShapeReader, OpeningRefusals) {
         std::function<void(QByteArray&)> patch;
         QString message;  // the report's text before the path
         const char* reportedExt;
-        // The table's header disagrees with its field table: the refusal says so.
-        bool disagrees = false;
+        // The refusal's reason, "%1" the table's path; empty: none beyond the read error.
+        QString reason = QString();
     };
-    const auto headerLength = [](int h) {
-        return [h](QByteArray& b) { bytecodec::PutI16(reinterpret_cast<unsigned char*>(b.data()) + 8, int16_t(h)); };
-    };
+    const auto headerLength = [](int h) { return [h](QByteArray& b) { PutU16At(b, 8, h); }; };
     // The points layer's table: three fields, so a header of 129 bytes, the last of them
     // the 0x0D that ends the descriptors.
     const auto fieldLength = [](int field, int delta) {
@@ -226,31 +347,32 @@ TEST(ShapeReader, OpeningRefusals) {
             b[32 + 32 * field + 16] = char(uchar(b[32 + 32 * field + 16]) + delta);
         };
     };
-    const auto fieldOfNoBytes = [](int field) {
-        return [field](QByteArray& b) { b[32 + 32 * field + 16] = 0; };
-    };
     const auto byte = [](int at, char value) { return [at, value](QByteArray& b) { b[at] = value; }; };
     const auto recordLength = [](int delta) {
-        return [delta](QByteArray& b) {
-            auto* p = reinterpret_cast<unsigned char*>(b.data()) + 10;
-            bytecodec::PutU16(p, uint16_t(bytecodec::GetU16(p) + delta));
-        };
+        return [delta](QByteArray& b) { PutU16At(b, 10, U16At(b, 10) + delta); };
     };
+    const auto tableOf = [](const QString& shp) {
+        return [shp](QByteArray& b) { b = ReadFile(shp.left(shp.size() - 4) + ".dbf"); };
+    };
+    const QString disagrees =
+        QString::fromUtf8("заголовок файла dBASE %1 не согласуется с описаниями его полей");
     const Case cases[] = {
         {"missing_index", false, true, nullptr, kOpenError, ".shx"},
         {"missing_table", true, false, nullptr, kOpenError, ".dbf"},
         {"short_header", true, true, [](QByteArray& b) { b.truncate(20); }, kReadError, ".dbf"},
-        {"fields_151", true, true, headerLength(32 * 151 + 33), kReadError, ".dbf"},
-        {"negative_count", true, true, headerLength(0), kReadError, ".dbf"},
-        {"negative_header", true, true, headerLength(-3000), kReadError, ".dbf"},
+        {"header_beyond_the_file", true, true, headerLength(32 * 151 + 33), kReadError, ".dbf"},
+        {"header_of_65535_bytes", true, true, headerLength(65535), kReadError, ".dbf"},
         {"descriptors_cut", true, true, [](QByteArray& b) { b.truncate(32 + 40); }, kReadError, ".dbf"},
-        {"header_32_short", true, true, headerLength(129 - 32), kReadError, ".dbf", true},
-        {"header_below_its_descriptors", true, true, headerLength(32), kReadError, ".dbf", true},
-        {"field_one_byte_shorter", true, true, fieldLength(0, -1), kReadError, ".dbf", true},
-        {"field_one_byte_longer", true, true, fieldLength(1, 1), kReadError, ".dbf", true},
-        {"field_of_no_bytes", true, true, fieldOfNoBytes(2), kReadError, ".dbf", true},
-        {"record_length_one_more", true, true, recordLength(1), kReadError, ".dbf", true},
-        {"descriptors_not_ended", true, true, byte(128, ' '), kReadError, ".dbf", true},
+        {"fields_151", true, true, tableOf(WideLayer(151)), kReadError, ".dbf",
+         QString::fromUtf8("в файле dBASE %1 полей: 151, а читается не более 150")},
+        {"header_of_no_bytes", true, true, headerLength(0), kReadError, ".dbf", disagrees},
+        {"header_32_short", true, true, headerLength(129 - 32), kReadError, ".dbf", disagrees},
+        {"header_below_its_descriptors", true, true, headerLength(32), kReadError, ".dbf", disagrees},
+        {"descriptors_not_ended", true, true, byte(128, ' '), kReadError, ".dbf", disagrees},
+        {"field_one_byte_longer", true, true, fieldLength(1, 1), kReadError, ".dbf", disagrees},
+        {"record_one_byte_shorter", true, true, recordLength(-1), kReadError, ".dbf", disagrees},
+        {"record_of_no_bytes", true, true, [](QByteArray& b) { PutU16At(b, 10, 0); }, kReadError, ".dbf",
+         disagrees},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,11 +391,7 @@ TEST(ShapeReader, OpeningRefusals) {
         EXPECT_EQ(prompter.shown[0].icon, TUserPrompter::Icon::Critical);
         EXPECT_EQ(prompter.shown[0].title, "shp_f20s");
         EXPECT_EQ(prompter.shown[0].text, c.message + base + c.reportedExt);
-        EXPECT_EQ(conv.dbfRefusal,
-                  c.disagrees
-                      ? QString::fromUtf8("заголовок файла dBASE %1 не согласуется с описаниями его полей")
-                            .arg(base + ".dbf")
-                      : QString());
+        EXPECT_EQ(conv.dbfRefusal, c.reason.isEmpty() ? QString() : c.reason.arg(base + ".dbf"));
         EXPECT_EQ(conv.shpFile, nullptr);
         EXPECT_EQ(conv.shxFile, nullptr);
         EXPECT_EQ(conv.dbfFile, nullptr);
