@@ -14,6 +14,7 @@
 #include "inspect/layerexchange.h"
 #include "inspect/layerprompter.h"
 #include "model/cp1251.h"
+#include "model/errortext.h"
 #include "model/tplane.h"
 #include "model/tvobj.h"
 
@@ -370,6 +371,11 @@ void DialogLayer::delAct() {
     currentItem = nullptr;
     if (!Prompter()->Ask(tr("Удаление"), tr("Удалять слой?"))) return;
     if (!list_.Items().empty()) {
+        // Refused before anything goes: a map of the layer that takes no write says why.
+        if (const int refused = list_.LayerWriteRefusal(name)) {
+            Prompter()->Message(TUserPrompter::Icon::Critical, tr("ТЕРВАН"), GetErrorText(refused));
+            return;
+        }
         EmptyTableCells();
         WritePlanesGoing(name);
         list_.DeleteLayer(name);

@@ -7,6 +7,7 @@
 
 #include "inspect/layerclasses.h"
 #include "model/cp1251.h"
+#include "model/tf20map.h"
 #include "model/tmap.h"
 #include "model/tplane.h"
 #include "model/treg.h"
@@ -323,7 +324,17 @@ std::vector<TPlane*> TLayerList::PlanesNamed(const std::string& name) const {
     return planes;
 }
 
-void TLayerList::DeleteLayer(const std::string& name) {
+int TLayerList::LayerWriteRefusal(const std::string& name) const {
+    for (TPlane* plane : PlanesNamed(name))
+        if (const auto* file = dynamic_cast<const TF20Map*>(MapOf(plane)))
+            if (const int refused = file->WriteRefusal()) return refused;
+    return 0;
+}
+
+int TLayerList::DeleteLayer(const std::string& name) {
+    // A map that takes no write would lose the layer in memory alone: it would come back
+    // with the map, or another window's edit would be undone by a later write.
+    if (const int refused = LayerWriteRefusal(name)) return refused;
     for (TPlane* plane : PlanesNamed(name)) {
         TMap* map = MapOf(plane);
         if (!map) continue;
@@ -334,6 +345,7 @@ void TLayerList::DeleteLayer(const std::string& name) {
         map->Remove(index, true);
     }
     Reset();
+    return 1;
 }
 
 void TLayerList::ClearLayer(const std::string& name) {

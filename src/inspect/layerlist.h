@@ -125,8 +125,12 @@ public:
     std::vector<TPlane*> PlanesNamed(const std::string& name) const;
     // Layer commands; the caller rebuilds the list afterwards (the planes may be gone).
     // Delete marks every object record of the planes deleted in the sheets' files and
-    // removes the planes; clear empties them in memory only.
-    void DeleteLayer(const std::string& name);
+    // removes the planes: 1, or, with nothing changed, the code of a map of the layer that
+    // takes no write (read only, or written by another window since it was read; see
+    // TF20Map::WriteRefusal). Clear empties them in memory only.
+    int DeleteLayer(const std::string& name);
+    // The code of the first map of the layer that takes no write now, or 0.
+    int LayerWriteRefusal(const std::string& name) const;
     void ClearLayer(const std::string& name);
     // Takes the mark off the layer `old` and off every other marked layer, and marks
     // `name`, unless it was marked.

@@ -19,7 +19,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStringList>
+#include <QDockWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <cmath>
 #include <cstdio>
@@ -34,12 +36,14 @@
 #include "app/brevane.h"
 #include "appworld.h"
 #include "filedialoganswers.h"
+#include "inspect/dialoglayer.h"
 #include "fixtures/f20sfixture.h"
 #include "fixtures/shownobjects.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/mapinput.h"
 #include "mapwindow/qadminmaps.h"
 #include "menuclicks.h"
+#include "model/cp1251.h"
 #include "model/errortext.h"
 #include "model/loadmap.h"
 #include "model/tf20map.h"
@@ -275,6 +279,25 @@ struct Desk {
         QApplication::processEvents();
         return true;
     }
+    // A right click on the row of the object's layer in "Слои карты", "Удалить " and "Да"
+    // to the question.
+    bool DeleteLayerOf(MapChild* child, const TVObj* o) {
+        Front(child);
+        if (!w->ui.layersAct->isChecked() && !apptest::ChooseFromMenu(w->ui.menuBar, w->ui.layersAct)) return false;
+        w->layersDock->raise();
+        QApplication::processEvents();
+        w->layerDialog->SetPrompter(said);
+        QTreeWidget* tree = w->layerDialog->Tree();
+        const QList<QTreeWidgetItem*> rows = tree->findItems(FromCp1251(o->OwnerPlane()->GetName()), Qt::MatchExactly);
+        if (rows.size() != 1) return false;
+        tree->scrollToItem(rows.front());
+        said->answers.push_back(true);
+        apptest::MenuChoice choice(U("Удалить "));
+        apptest::RightClick(tree->viewport(), tree->visualItemRect(rows.front()).center(), choice);
+        QApplication::processEvents();
+        w->layerDialog->SetPrompter(nullptr);
+        return choice.chosen;
+    }
     // "Отмена" from the edit menu, Ctrl+Z.
     void Undo(MapChild* child) {
         Front(child);
@@ -444,6 +467,8 @@ TEST(TwoWindows, AWindowBehindAnotherWindowsEditRefusesItsOwn) {
         {"A moves the line, B moves it", kLineCode, move, move},
         {"A moves the point, B copies and pastes it", kPointCode, move, paste},
         {"A pastes a copy of the point, B moves the point", kPointCode, paste, move},
+        {"A moves the line, B deletes its layer in Слои карты", kLineCode, move,
+         [](Desk& d, MapChild* c, TVObj* o) { return d.DeleteLayerOf(c, o); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -468,12 +493,14 @@ TEST(TwoWindows, AWindowBehindAnotherWindowsEditRefusesItsOwn) {
         from = d.said->shown.size();
         TVObj* stale = LiveOf(SheetOf(b), row.code);
         ASSERT_NE(stale, nullptr);
-        row.then(d, b, stale);
+        const int planes = SheetOf(b)->Size();
+        EXPECT_TRUE(row.then(d, b, stale));
         bool toldWhy = false;
         for (const auto& box : d.BoxesSince(from))
             toldWhy = toldWhy || box.text == GetErrorText(kErrMapChangedElsewhere);
         EXPECT_TRUE(toldWhy) << Texts(d.BoxesSince(from));
         EXPECT_EQ(Snapshot(r.folder), files) << "B wrote into the set";
+        EXPECT_EQ(SheetOf(b)->Size(), planes) << "B's picture lost a layer its files keep";
 
         d.CloseAll();
         MapChild* reopened = d.Open(sheet);
