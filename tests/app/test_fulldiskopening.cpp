@@ -79,29 +79,9 @@ using fixtures::ShownOf;
 
 // Two sheets on 39 degrees in a folder with their region passport, the region on
 // `meridianDeg`.
-struct RegionFolder {
-    RegionFolder(const std::string& parent, const std::string& name, double meridianDeg) {
-        folder = parent + "/" + name;
-        std::filesystem::create_directories(folder);
-        std::vector<fixtures::F20SSheetSpec> specs;
-        for (int i = 0; i < 2; ++i) {
-            fixtures::F20SSheetSpec s = fixtures::SampleSheet(folder, "N37" + std::to_string(10 + i), 0, 0, 55.0,
-                                                              37.0 + 0.125 * i);
-            s.OriginX = 10000.0 * i;
-            specs.push_back(s);
-            sheets.push_back(fixtures::WriteF20SSheet(s));
-        }
-        rag = folder + "/region.rag";
-        fixtures::WriteRegionPassport(rag, specs);
-        auto bytes = fixtures::ReadAll(rag);
-        TPasportReg0 record;
-        record.FromBytes(bytes.data());
-        record.AxialMeridian = meridianDeg * kDeg;
-        record.ToBytes(bytes.data());
-        fixtures::WriteAll(rag, bytes);
-    }
-    std::string folder, rag;
-    std::vector<fixtures::F20SSheetFiles> sheets;
+struct RegionFolder : fixtures::TwoSheetRegion {
+    RegionFolder(const std::string& parent, const std::string& name, double meridianDeg)
+        : fixtures::TwoSheetRegion(fixtures::WriteTwoSheetRegion(parent + "/" + name, meridianDeg)) {}
 };
 
 // The main window with the generated classifier and a scripted user, shown.

@@ -86,31 +86,11 @@ Files Snapshot(const std::string& folder) {
     return out;
 }
 
-// Two sample sheets on 39 degrees side by side in `folder` with their region passport,
+// Two sample sheets on 39 degrees side by side in a folder with their region passport,
 // the region on `meridianDeg`.
-struct Sheets {
-    Sheets(const std::string& parent, const std::string& name, double meridianDeg) {
-        folder = parent + "/" + name;
-        std::filesystem::create_directories(folder);
-        for (int i = 0; i < 2; ++i) {
-            fixtures::F20SSheetSpec s =
-                fixtures::SampleSheet(folder, "N37" + std::to_string(10 + i), 0, 0, 55.0, 37.0 + 0.125 * i);
-            s.OriginX = 10000.0 * i;
-            specs.push_back(s);
-            files.push_back(fixtures::WriteF20SSheet(s));
-        }
-        rag = folder + "/region.rag";
-        fixtures::WriteRegionPassport(rag, specs);
-        auto bytes = ReadAll(rag);
-        TPasportReg0 record;
-        record.FromBytes(bytes.data());
-        record.AxialMeridian = meridianDeg * kDeg;
-        record.ToBytes(bytes.data());
-        fixtures::WriteAll(rag, bytes);
-    }
-    std::string folder, rag;
-    std::vector<fixtures::F20SSheetSpec> specs;
-    std::vector<fixtures::F20SSheetFiles> files;
+struct Sheets : fixtures::TwoSheetRegion {
+    Sheets(const std::string& parent, const std::string& name, double meridianDeg)
+        : fixtures::TwoSheetRegion(fixtures::WriteTwoSheetRegion(parent + "/" + name, meridianDeg)) {}
 };
 
 double MeridianOf(const std::string& records) {
@@ -310,6 +290,13 @@ struct Desk {
     }
 };
 
+// Whether a box since `from` said the text of `code`.
+bool Told(const std::vector<TScriptedPrompter::Shown>& boxes, int code) {
+    for (const auto& box : boxes)
+        if (box.text == GetErrorText(code)) return true;
+    return false;
+}
+
 std::string Texts(const std::vector<TScriptedPrompter::Shown>& boxes) {
     QStringList out;
     for (const auto& b : boxes) out << b.text;
@@ -353,7 +340,7 @@ TEST(TwoWindows, ARegionLeavesOnDiskASheetAnotherWindowShows) {
     Desk d;
     ASSERT_NE(d.w, nullptr);
     Sheets r(d.Base(), "maps", 42.0);
-    const std::string& sheet = r.files[0].Passport;
+    const std::string& sheet = r.sheets[0].Passport;
 
     MapChild* alone = d.Open(sheet);
     ASSERT_NE(alone, nullptr);
@@ -365,12 +352,12 @@ TEST(TwoWindows, ARegionLeavesOnDiskASheetAnotherWindowShows) {
     // The sheet shown alone stays on its meridian, byte for byte; the other one is carried.
     const Files now = Snapshot(r.folder);
     for (const std::string* file :
-         {&r.files[0].Passport, &r.files[0].Records, &r.files[0].Metric, &r.files[0].Semantics}) {
+         {&r.sheets[0].Passport, &r.sheets[0].Records, &r.sheets[0].Metric, &r.sheets[0].Semantics}) {
         const std::string name = std::filesystem::path(*file).filename();
         EXPECT_EQ(now.at(name), before.at(name)) << name;
     }
-    EXPECT_DOUBLE_EQ(MeridianOf(r.files[0].Records), 39.0 * kDeg);
-    EXPECT_DOUBLE_EQ(MeridianOf(r.files[1].Records), 42.0 * kDeg);
+    EXPECT_DOUBLE_EQ(MeridianOf(r.sheets[0].Records), 39.0 * kDeg);
+    EXPECT_DOUBLE_EQ(MeridianOf(r.sheets[1].Records), 42.0 * kDeg);
 
     // In the region the held sheet takes no edit, and says why.
     TF20Map* carried = SheetIn(region, sheet);
@@ -399,7 +386,7 @@ TEST(TwoWindows, ARegionLeavesOnDiskASheetAnotherWindowShows) {
     ASSERT_TRUE(d.CopyAndPaste(alone, point, 7000.0, 4000.0));
     EXPECT_TRUE(d.BoxesSince(from).empty()) << Texts(d.BoxesSince(from));
     EXPECT_EQ(LiveCount(own, kPointCode), 2);
-    EXPECT_DOUBLE_EQ(MeridianOf(r.files[0].Records), 39.0 * kDeg);
+    EXPECT_DOUBLE_EQ(MeridianOf(r.sheets[0].Records), 39.0 * kDeg);
 
     // Where the region puts every object of the sheet as edited: the sheet's files now,
     // copied with the region beside them and carried there by a load.
@@ -416,7 +403,7 @@ TEST(TwoWindows, ARegionLeavesOnDiskASheetAnotherWindowShows) {
     ASSERT_NE(reopened, nullptr);
     auto* shown = dynamic_cast<TReg*>(reopened->adminMaps->GetMainMap());
     ASSERT_NE(shown, nullptr);
-    EXPECT_DOUBLE_EQ(MeridianOf(r.files[0].Records), 42.0 * kDeg) << "carried once nothing held it";
+    EXPECT_DOUBLE_EQ(MeridianOf(r.sheets[0].Records), 42.0 * kDeg) << "carried once nothing held it";
     const std::vector<Shown> want = ShownOf(*expected), got = ShownOf(*shown);
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t s = 0; s < got.size(); ++s) {
@@ -475,7 +462,7 @@ TEST(TwoWindows, AWindowBehindAnotherWindowsEditRefusesItsOwn) {
         Desk d;
         ASSERT_NE(d.w, nullptr);
         Sheets r(d.Base(), "maps", 39.0);
-        const std::string& sheet = r.files[0].Passport;
+        const std::string& sheet = r.sheets[0].Passport;
         MapChild* a = d.Open(sheet);
         MapChild* b = d.Open(sheet);
         ASSERT_NE(a, nullptr);
@@ -495,10 +482,7 @@ TEST(TwoWindows, AWindowBehindAnotherWindowsEditRefusesItsOwn) {
         ASSERT_NE(stale, nullptr);
         const int planes = SheetOf(b)->Size();
         EXPECT_TRUE(row.then(d, b, stale));
-        bool toldWhy = false;
-        for (const auto& box : d.BoxesSince(from))
-            toldWhy = toldWhy || box.text == GetErrorText(kErrMapChangedElsewhere);
-        EXPECT_TRUE(toldWhy) << Texts(d.BoxesSince(from));
+        EXPECT_TRUE(Told(d.BoxesSince(from), kErrMapChangedElsewhere)) << Texts(d.BoxesSince(from));
         EXPECT_EQ(Snapshot(r.folder), files) << "B wrote into the set";
         EXPECT_EQ(SheetOf(b)->Size(), planes) << "B's picture lost a layer its files keep";
 
@@ -516,7 +500,7 @@ TEST(TwoWindows, AWindowOpenedAfterAnEditEditsAndTheFirstIsBehindIt) {
     Desk d;
     ASSERT_NE(d.w, nullptr);
     Sheets r(d.Base(), "maps", 39.0);
-    const std::string& sheet = r.files[0].Passport;
+    const std::string& sheet = r.sheets[0].Passport;
     MapChild* a = d.Open(sheet);
     ASSERT_NE(a, nullptr);
     ASSERT_TRUE(d.Pick(a, LiveOf(SheetOf(a), kLineCode)));
@@ -534,10 +518,7 @@ TEST(TwoWindows, AWindowOpenedAfterAnEditEditsAndTheFirstIsBehindIt) {
 
     from = d.said->shown.size();
     d.Undo(a);
-    bool toldWhy = false;
-    for (const auto& box : d.BoxesSince(from))
-        toldWhy = toldWhy || box.text == GetErrorText(kErrMapChangedElsewhere);
-    EXPECT_TRUE(toldWhy) << Texts(d.BoxesSince(from));
+    EXPECT_TRUE(Told(d.BoxesSince(from), kErrMapChangedElsewhere)) << Texts(d.BoxesSince(from));
 
     d.CloseAll();
     MapChild* reopened = d.Open(sheet);

@@ -14,7 +14,6 @@
 #include "model/loadmap.h"
 #include "model/tf20map.h"
 #include "model/tf20sheader.h"
-#include "model/tpasportreg0.h"
 #include "model/treg.h"
 #include "model/tsethold.h"
 #include "support/classifierstore.h"
@@ -172,16 +171,9 @@ TEST(SetHolds, MapsOfOneSetWriteOnlyWhileUpToDate) {
 // sheet let go, the region carries it on disk.
 TEST(SetHolds, ARegionDoesNotCarryASheetAnotherMapHolds) {
     ScratchDir dir("setholds_carry");
-    fixtures::F20SSheetSpec spec = fixtures::SampleSheet(dir.Path(), "N3701", 0, 0);
-    const auto files = fixtures::WriteF20SSheet(spec);
-    const std::string rag = dir.Path() + "/region.rag";
-    fixtures::WriteRegionPassport(rag, {spec});
-    auto bytes = fixtures::ReadAll(rag);
-    TPasportReg0 record;
-    record.FromBytes(bytes.data());
-    record.AxialMeridian = 42.0 * kDeg;
-    record.ToBytes(bytes.data());
-    fixtures::WriteAll(rag, bytes);
+    const fixtures::TwoSheetRegion r = fixtures::WriteTwoSheetRegion(dir.Path() + "/maps", 42.0);
+    const fixtures::F20SSheetFiles& files = r.sheets[0];
+    const std::string& rag = r.rag;
 
     auto loadRegion = [&] {
         FILE* f = std::fopen(rag.c_str(), "rb");
