@@ -61,14 +61,25 @@ const char* const kCompanions[] = {"s", "h", "m"};
 // before the first rename leaves the old set byte for byte and removes the temporaries.
 class NewSet {
 public:
-    // The temporary that is to replace `target`, empty and open for reading and writing;
-    // null when it cannot be made or the name is taken by something other than a file
-    // (FailureText says which and why).
-    FILE* Add(const std::string& target) {
+    // The temporary that is to replace `target`, the set's file of `letter`, empty and
+    // open for reading and writing; null when it cannot be made, the name is taken by
+    // something other than a file or the folder is on a read-only medium (FailureText
+    // says which and why).
+    FILE* Add(const std::string& target, char letter) {
         const QString name = Text(target);
         const QFileInfo info(name);
         if (info.exists() && !info.isFile()) {
             Fail(name, SystemErrorText(EISDIR), true);
+            return nullptr;
+        }
+        // A read-only medium is told as every writer of a set meets it: the member does
+        // not open for writing. Opened, it is closed again untouched.
+        const char letterText[] = {letter, '\0'};
+        errno = 0;
+        if (FILE* probe = OpenMapFile(target, letterText, "r")) {
+            std::fclose(probe);
+        } else if (errno == EROFS) {
+            Fail(name, SystemErrorText(EROFS), true);
             return nullptr;
         }
         files_.push_back(std::make_unique<TReplacedFile>(name));
@@ -101,6 +112,8 @@ public:
         }
         return false;
     }
+    // Closes and removes every temporary not put in place.
+    void Discard() { files_.clear(); }
     // What the user is told of the failure: the file and the system's reason, under the
     // text of a file that could not be made or of one that could not be written.
     QString FailureText() const {
@@ -408,41 +421,33 @@ bool TCreatUserMap::CreateFiles(QString passport, QString& name, int kind, int v
     }
 
     NewSet set;
+    // The temporaries go before the user is told: none is left while the box is open.
+    auto fail = [&](const QString& text) {
+        set.Discard();
+        Warn(text);
+        return false;
+    };
     FILE* files[3] = {};
     for (int i = 0; i < 3; ++i) {
-        files[i] = set.Add(companions[i]);
-        if (!files[i]) {
-            // A folder that cannot be written, a name taken by a folder.
-            Warn(set.FailureText());
-            return false;
-        }
+        files[i] = set.Add(companions[i], kCompanions[i][0]);
+        // A folder that cannot be written, a name taken by a folder.
+        if (!files[i]) return fail(set.FailureText());
     }
     // A set named as the sheet's own passport keeps that passport.
     if (source != target) {
-        FILE* copy = set.Add(target);
-        if (!copy) {
-            Warn(set.FailureText());
-            return false;
-        }
-        if (!CopyInto(source, copy)) {
-            Warn(set.NoteFailedWrite() ? set.FailureText() : QStringLiteral("Не создан файл паспорта"));
-            return false;
-        }
+        FILE* copy = set.Add(target, 'p');
+        if (!copy) return fail(set.FailureText());
+        if (!CopyInto(source, copy))
+            return fail(set.NoteFailedWrite() ? set.FailureText() : QStringLiteral("Не создан файл паспорта"));
     }
     // A set without a whole header and frame is of no use to any reader: it is not put
     // in place.
     if (!WriteRegionSet(files[0], files[2], files[1], region, value1, value2)) {
-        if (set.NoteFailedWrite())
-            Warn(set.FailureText());
-        else
-            Warn(frameRefused_ ? QStringLiteral("Ошибка при создании модели карты")
-                               : WriteFailureText(derived, SystemErrorText(EIO)));
-        return false;
+        if (set.NoteFailedWrite()) return fail(set.FailureText());
+        return fail(frameRefused_ ? QStringLiteral("Ошибка при создании модели карты")
+                                  : WriteFailureText(derived, SystemErrorText(EIO)));
     }
-    if (!set.Commit()) {
-        Warn(set.FailureText());
-        return false;
-    }
+    if (!set.Commit()) return fail(set.FailureText());
     name = derived;
     return true;
 }
@@ -461,32 +466,29 @@ bool TCreatUserMap::CreateEmptyFiles(QString pathText, TObj* source, bool) {
     const std::string passport = PassportOf(path);
     if (passport.empty()) return false;
 
-    // The new set is written whole beside the old one and replaces it only then.
+    // The new set is written whole beside the old one and replaces it only then; its
+    // temporaries go before the user is told.
     NewSet set;
+    auto fail = [&] {
+        set.Discard();
+        Warn(set.FailureText());
+        return false;
+    };
     FILE* files[3] = {};
     for (int i = 0; i < 3; ++i) {
-        files[i] = set.Add(FindCompanion(path, kCompanions[i][0]));
-        if (!files[i]) {
-            Warn(set.FailureText());
-            return false;
-        }
+        files[i] = set.Add(FindCompanion(path, kCompanions[i][0]), kCompanions[i][0]);
+        if (!files[i]) return fail();
     }
     // The passport companion the user opens the set by (unless `path` names another
     // member of the set).
     FILE* p = nullptr;
-    if (passport == path && !(p = set.Add(path))) {
-        Warn(set.FailureText());
-        return false;
-    }
+    if (passport == path && !(p = set.Add(path, 'p'))) return fail();
     if (!WriteEmptySet(source, files[0], files[2], files[1], p)) {
         // A failure of the disk is told; a source that gives no frame is not.
-        if (set.NoteFailedWrite()) Warn(set.FailureText());
+        if (set.NoteFailedWrite()) return fail();
         return false;
     }
-    if (!set.Commit()) {
-        Warn(set.FailureText());
-        return false;
-    }
+    if (!set.Commit()) return fail();
     return true;
 }
 

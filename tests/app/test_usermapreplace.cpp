@@ -9,12 +9,14 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
-#include <QTest>
 #include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "desk.h"
 #include "filedialoganswers.h"
@@ -27,6 +29,7 @@
 #include "model/tmap.h"
 #include "model/tplane.h"
 #include "model/tvobj.h"
+#include "support/scriptedprompter.h"
 #include "tactical/tcreatusermap.h"
 #include "terrain/paramsearcharea.h"
 #include "terrain/tppoisk_set.h"
@@ -45,6 +48,39 @@ std::map<QString, QByteArray> FolderBytes(const QString& folder) {
         if (f.open(QIODevice::ReadOnly)) out[name] = f.readAll();
     }
     return out;
+}
+
+// Answers the boxes as the desk's script does, and keeps the files of a folder as they
+// were while each box was shown: what the user could find there before pressing "OK".
+class FolderWatch : public TScriptedPrompter {
+public:
+    explicit FolderWatch(QString folder) : folder_(std::move(folder)) {}
+    void Message(Icon icon, const QString& title, const QString& text) override {
+        whileShown.push_back(FolderBytes(folder_));
+        TScriptedPrompter::Message(icon, title, text);
+    }
+    std::vector<std::map<QString, QByteArray>> whileShown;
+
+private:
+    QString folder_;
+};
+
+// The desk's boxes, the main window's and its map window's, answered by a FolderWatch
+// over `folder`.
+FolderWatch* WatchFolder(Desk& d, const QString& folder) {
+    auto watch = std::make_unique<FolderWatch>(folder);
+    FolderWatch* raw = watch.get();
+    d.w->SetPrompter(std::move(watch));
+    d.said = raw;
+    if (MapChild* child = d.Child()) child->prompter = raw;
+    return raw;
+}
+
+// Whether the folder held `files` and nothing else whenever a box was shown.
+bool UnchangedWhileShown(const FolderWatch& watch, const std::map<QString, QByteArray>& files) {
+    for (const auto& seen : watch.whileShown)
+        if (seen != files) return false;
+    return !watch.whileShown.empty();
 }
 
 // A disk that fills up after `budget` bytes while it lives, played through one of two
@@ -96,7 +132,7 @@ Needs NeedsOf(const QString& folder, const std::function<bool()>& make) {
     return needs;
 }
 
-// The live objects of a map, and those of them that are frames.
+// The live objects of a map, or those of one classifier code.
 int LiveObjects(TObj* map, const char* code = nullptr) {
     int n = 0;
     auto* m = dynamic_cast<TMap*>(map);
@@ -119,12 +155,30 @@ QString WriteOldSet(const Desk& d, const std::string& base, const std::string& s
     return QString::fromStdString(fixtures::WriteF20SSheet(old).Passport);
 }
 
-// Ctrl+N typed in the map window, the main window in front.
-void TypeCtrlN(Desk& d) {
-    d.w->activateWindow();
-    QApplication::setActiveWindow(d.w.get());
-    d.Child()->setFocus();
-    QTest::keyClick(d.Child(), Qt::Key_N, Qt::ControlModifier);
+// Runs `command` on a disk full after every budget below what the new set needs, through
+// each seam, then `check` with the reason the box must give; `check` puts the file the
+// box named into its second argument. Through the program's write limit every file of
+// the set fails in turn; the system's file size limit refuses those that grow beyond it.
+void OnEveryFullDisk(const Needs& needs, const std::function<void()>& command,
+                     const std::function<void(const QString& reason, QString* named)>& check) {
+    for (const Seam& seam : kSeams) {
+        SCOPED_TRACE(seam.name);
+        QStringList named;
+        for (long long budget = 0; budget < needs.Budgets(seam); ++budget) {
+            SCOPED_TRACE(budget);
+            {
+                FullDisk full(seam.fileSize, budget);
+                command();
+            }
+            QString file;
+            check(FullDisk::Reason(seam.fileSize), &file);
+            // One budget's failure tells it all.
+            if (::testing::Test::HasFailure()) return;
+            if (!named.contains(file)) named << file;
+        }
+        if (!seam.fileSize) EXPECT_EQ(named.size(), 4) << named.join('|').toStdString();
+        EXPECT_FALSE(named.isEmpty());
+    }
 }
 
 // The failure box among the boxes shown: it names one file of `set` and the reason.
@@ -141,21 +195,21 @@ QString NamedFile(const QStringList& boxes, const QStringList& set, const QStrin
 // "Создать пользовательскую карту..." over the region open in the window, named as a set
 // that is there and shown as the window's user map: the set of the chosen name, a
 // longer name whose set the user agrees to replace, and a set copied from Windows whose
-// extensions are in upper case. For every number of bytes the disk takes before it is
-// full, up to all the new set needs, the old set stays byte for byte, no file is left
-// beside it, the window keeps the old map and the box says which file and why. Then the
-// set is made: the window shows the new map, which is also what opens again.
+// extensions are in upper case. Typed as Ctrl+N, for every number of bytes the disk
+// takes before it is full, up to all the new set needs, the old set stays byte for byte,
+// no file is left beside it, the window keeps the old map and the box says which file
+// and why. Then, from the "Файл" menu, the set is made: the window shows the new map,
+// which is also what opens again.
 TEST(UserMapReplace, CreateUserMapOverAnOldSet) {
     const struct {
         const char* name;
-        const char* base;
         bool upperCase;
         const char* chosen;  // what the save dialog gives
         bool asked;          // whether replacing is asked first
     } rows[] = {
-        {"the set's own name", "situation", false, "situation.ppc", false},
-        {"a longer name of that set, replacing agreed", "situation", false, "situation.map.ppc", true},
-        {"a set copied from Windows", "situation", true, "situation.PPC", false},
+        {"the set's own name", false, "situation.ppc", false},
+        {"a longer name of that set, replacing agreed", false, "situation.map.ppc", true},
+        {"a set copied from Windows", true, "situation.PPC", false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -164,7 +218,7 @@ TEST(UserMapReplace, CreateUserMapOverAnOldSet) {
         MapChild* child = d.Open(d.rag);
         ASSERT_NE(child, nullptr);
         const QString folder = QFileInfo(d.rag).path();
-        const QString old = WriteOldSet(d, row.base, "pc", row.upperCase);
+        const QString old = WriteOldSet(d, "situation", "pc", row.upperCase);
         {
             apptest::FileDialogAnswers answers({old});
             ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("openUserMapAct")));
@@ -179,6 +233,7 @@ TEST(UserMapReplace, CreateUserMapOverAnOldSet) {
         for (const char* letter : {"p", "s", "m", "h"})
             set << stem + (row.upperCase ? QString(letter).toUpper() : QString(letter)) + suffix;
         const auto before = FolderBytes(folder);
+        FolderWatch* watch = WatchFolder(d, folder);
 
         // What the new set needs, made from the same region elsewhere.
         fixtures::ScratchDir probe("usermapreplace");
@@ -187,33 +242,28 @@ TEST(UserMapReplace, CreateUserMapOverAnOldSet) {
             return TCreatUserMap().CreateFiles(d.rag, name, 5, 1, 3);
         });
 
-        for (const Seam& seam : kSeams) {
-            SCOPED_TRACE(seam.name);
-            QStringList named;
-            for (long long budget = 0; budget < needs.Budgets(seam); ++budget) {
-                SCOPED_TRACE(budget);
+        const QString chosen = folder + QLatin1Char('/') + QString::fromUtf8(row.chosen);
+        OnEveryFullDisk(
+            needs,
+            [&] {
                 d.said->shown.clear();
-                d.said->names.push_back(folder + QLatin1Char('/') + QString::fromUtf8(row.chosen));
+                d.said->names.push_back(chosen);
                 if (row.asked) d.said->answers.push_back(true);
-                {
-                    FullDisk full(seam.fileSize, budget);
-                    TypeCtrlN(d);
-                }
-                const QString file = NamedFile(d.Boxes(), set, FullDisk::Reason(seam.fileSize));
+                d.Shortcut(Qt::Key_N);
+            },
+            [&](const QString& reason, QString* named) {
                 ASSERT_TRUE(FolderBytes(folder) == before) << "the old set byte for byte, nothing beside it";
-                ASSERT_FALSE(file.isEmpty()) << d.Boxes().join('|').toStdString();
-                if (!named.contains(file)) named << file;
+                ASSERT_TRUE(UnchangedWhileShown(*watch, before)) << "nor while the box is open";
+                watch->whileShown.clear();
+                *named = NamedFile(d.Boxes(), set, reason);
+                ASSERT_FALSE(named->isEmpty()) << d.Boxes().join('|').toStdString();
                 ASSERT_EQ(child->adminMaps->GetUserMap(), shown);
-            }
-            // The program's writes fail in every file of the set; the system refuses the
-            // bytes of those that grow beyond its limit.
-            if (!seam.fileSize) EXPECT_EQ(named.size(), 4) << named.join('|').toStdString();
-            EXPECT_FALSE(named.isEmpty());
-        }
+            });
+        if (::testing::Test::HasFailure()) return;
 
         // With room on the disk, from the "Файл" menu.
         d.said->shown.clear();
-        d.said->names.push_back(folder + QLatin1Char('/') + QString::fromUtf8(row.chosen));
+        d.said->names.push_back(chosen);
         if (row.asked) d.said->answers.push_back(true);
         ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("CreateUserMapAct")));
         EXPECT_TRUE(d.said->Texts(TUserPrompter::Icon::Warning).isEmpty()) << d.Boxes().join('|').toStdString();
@@ -259,6 +309,7 @@ TEST(UserMapReplace, SiteSearchOverAnOldSet) {
     QStringList set;
     for (const char* letter : {"p", "s", "m", "h"}) set << stem + QLatin1String(letter) + QStringLiteral("vc");
     const auto before = FolderBytes(folder);
+    FolderWatch* watch = WatchFolder(d, folder);
     QAction* search = d.Act("searchSitesAct");
     ASSERT_NE(search, nullptr);
     // The rectangle dragged over a part of what the window shows.
@@ -271,37 +322,30 @@ TEST(UserMapReplace, SiteSearchOverAnOldSet) {
                                                 child->adminMaps->GetMainMap(), false);
     });
 
-    for (const Seam& seam : kSeams) {
-        SCOPED_TRACE(seam.name);
-        QStringList named;
-        for (long long budget = 0; budget < needs.Budgets(seam); ++budget) {
-            SCOPED_TRACE(budget);
+    OnEveryFullDisk(
+        needs,
+        [&] {
             d.said->shown.clear();
             d.said->answers = {true, true};  // without relief; the set replaced
-            {
-                FullDisk full(seam.fileSize, budget);
-                ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, search));
-                d.Drag(from, to);
-            }
+            ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, search));
+            d.Drag(from, to);
+        },
+        [&](const QString& reason, QString* named) {
             ASSERT_TRUE(FolderBytes(folder) == before) << "the old set byte for byte, nothing beside it";
+            ASSERT_TRUE(UnchangedWhileShown(*watch, before)) << "nor while the boxes are open";
+            watch->whileShown.clear();
             const QStringList boxes = d.Boxes();
             ASSERT_GE(boxes.size(), 2) << boxes.join('|').toStdString();
             EXPECT_EQ(boxes.last(), QString::fromUtf8("Не создана пользовательская карта"));
-            const QString file = NamedFile(boxes, set, FullDisk::Reason(seam.fileSize));
-            ASSERT_FALSE(file.isEmpty()) << boxes.join('|').toStdString();
-            if (!named.contains(file)) named << file;
+            *named = NamedFile(boxes, set, reason);
+            ASSERT_FALSE(named->isEmpty()) << boxes.join('|').toStdString();
             ASSERT_FALSE(search->isChecked()) << "the task ends";
             ASSERT_EQ(child->adminMaps->GetVirtualMap(), nullptr);
-        }
-        if (!seam.fileSize) EXPECT_EQ(named.size(), 4) << named.join('|').toStdString();
-        EXPECT_FALSE(named.isEmpty());
-    }
+        });
+    if (::testing::Test::HasFailure()) return;
 
-    // With room on the disk: 200 m sites without relief.
+    // With room on the disk: the sites the dialog proposes (200 m), without relief.
     Tppoisk_set::DialogRunner() = [](ParamSearchArea* dialog) {
-        dialog->lineEdit->setText("200");
-        dialog->lineEdit_2->setText("200");
-        dialog->lineEdit_3->setText("8");
         dialog->pushButton_2->click();
         return dialog->result();
     };
