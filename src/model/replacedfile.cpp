@@ -85,7 +85,9 @@ FILE* TReplacedFile::Open() {
     return stream_;
 }
 
-bool TReplacedFile::Commit() {
+bool TReplacedFile::Commit() { return Finish() && Place(); }
+
+bool TReplacedFile::Finish() {
     if (!stream_) return false;
     // A write that failed on the way fails the whole file, even when its caller went on.
     bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_) && error_ == 0;
@@ -96,12 +98,19 @@ bool TReplacedFile::Commit() {
     if (std::fclose(stream_) != 0) ok = false;
     stream_ = nullptr;
     fd_ = -1;
-    if (ok && std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(placed_).constData()) != 0) {
-        error_ = errno;
-        ok = false;
-    }
     if (!ok) {
         if (error_ == 0) error_ = EIO;
+        ::unlink(QFile::encodeName(temp_).constData());
+        temp_.clear();
+    }
+    return ok;
+}
+
+bool TReplacedFile::Place() {
+    if (stream_ || temp_.isEmpty()) return false;
+    const bool ok = std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(placed_).constData()) == 0;
+    if (!ok) {
+        error_ = errno != 0 ? errno : EIO;
         ::unlink(QFile::encodeName(temp_).constData());
     } else {
         SyncFolder(placed_);

@@ -32,6 +32,12 @@ public:
     // Flushes, syncs and closes the temporary and renames it over the target. False when
     // any step failed: the target is then as it was and the temporary is gone.
     bool Commit();
+    // Commit in two steps, for a set of files that goes in place only when every one of
+    // them is whole: Finish flushes, syncs and closes the temporary, which stays beside
+    // the target; Place then renames it over the target. Each is false when it failed:
+    // the target is then as it was and the temporary is gone.
+    bool Finish();
+    bool Place();
     // Closes and removes the temporary (nothing when none is open).
     void Discard();
 

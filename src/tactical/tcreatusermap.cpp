@@ -7,9 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "geodesy/nomenclature.h"
 #include "geodesy/projections.h"
@@ -18,6 +21,7 @@
 #include "model/errortext.h"
 #include "model/f20sfiles.h"
 #include "model/geometry.h"
+#include "model/replacedfile.h"
 #include "model/tf20sobjrec.h"
 #include "model/tf20spassportrec.h"
 #include "model/tmap.h"
@@ -52,33 +56,104 @@ QString Text(const std::string& path) {
 // The three companions a set is read through, in the order they are made.
 const char* const kCompanions[] = {"s", "h", "m"};
 
-void RemoveSet(const std::string& path, bool passportToo) {
-    for (const char* letter : kCompanions) {
-        const std::string c = CompanionName(path, letter[0]);
-        if (!c.empty()) std::remove(c.c_str());
-    }
-    if (passportToo) {
-        const std::string p = CompanionName(path, 'p');
-        if (!p.empty()) std::remove(p.c_str());
-    }
-}
-
-// Opens the records, semantics and metric companions "w+b"; on failure those made here
-// are closed and removed, and false returned.
-bool CreateCompanions(const std::string& path, FilePtr& s, FilePtr& h, FilePtr& m,
-                      std::string* failed = nullptr) {
-    FilePtr* files[] = {&s, &h, &m};
-    for (int i = 0; i < 3; ++i) {
-        files[i]->reset(OpenMapFile(path, kCompanions[i], "w"));
-        if (*files[i]) continue;
-        for (int k = 0; k < i; ++k) {
-            files[k]->reset();
-            std::remove(CompanionName(path, kCompanions[k][0]).c_str());
+// The files of a new set, each written under a temporary name beside the file it
+// replaces and put in place only when every one is whole and on the disk: a failure
+// before the first rename leaves the old set byte for byte and removes the temporaries.
+class NewSet {
+public:
+    // The temporary that is to replace `target`, the set's file of `letter`, empty and
+    // open for reading and writing; null when it cannot be made, the name is taken by
+    // something other than a file or the folder is on a read-only medium (FailureText
+    // says which and why).
+    FILE* Add(const std::string& target, char letter) {
+        const QString name = Text(target);
+        const QFileInfo info(name);
+        if (info.exists() && !info.isFile()) {
+            Fail(name, SystemErrorText(EISDIR), true);
+            return nullptr;
         }
-        if (failed) *failed = CompanionName(path, kCompanions[i][0]);
+        // A read-only medium is told as every writer of a set meets it: the member does
+        // not open for writing. Opened, it is closed again untouched.
+        const char letterText[] = {letter, '\0'};
+        errno = 0;
+        if (FILE* probe = OpenMapFile(target, letterText, "r")) {
+            std::fclose(probe);
+        } else if (errno == EROFS) {
+            Fail(name, SystemErrorText(EROFS), true);
+            return nullptr;
+        }
+        files_.push_back(std::make_unique<TReplacedFile>(name));
+        FILE* f = files_.back()->Open();
+        if (!f) Fail(name, files_.back()->Reason(), true);
+        return f;
+    }
+    // Finishes every member (flushed, synced, closed), then renames them over their
+    // targets one by one in the order they were added; false at the first that fails.
+    bool Commit() {
+        for (const auto& f : files_) {
+            if (f->Finish()) continue;
+            Fail(f->Target(), f->Reason(), false);
+            return false;
+        }
+        for (const auto& f : files_) {
+            if (f->Place()) continue;
+            Fail(f->Target(), f->Reason(), false);
+            return false;
+        }
+        return true;
+    }
+    // After a write returned false: the member whose stream met the error, with the
+    // system's words for it; false when none did (nothing failed on the disk).
+    bool NoteFailedWrite() {
+        for (const auto& f : files_) {
+            if (f->Reason().isEmpty()) continue;
+            Fail(f->Target(), f->Reason(), false);
+            return true;
+        }
         return false;
     }
-    return true;
+    // Closes and removes every temporary not put in place.
+    void Discard() { files_.clear(); }
+    // What the user is told of the failure: the file and the system's reason, under the
+    // text of a file that could not be made or of one that could not be written.
+    QString FailureText() const {
+        if (!opening_) return WriteFailureText(failedFile_, reason_);
+        return GetErrorText(kErrOpenFile) + failedFile_ + QLatin1Char('\n') + reason_;
+    }
+
+private:
+    void Fail(const QString& file, const QString& reason, bool opening) {
+        failedFile_ = file;
+        reason_ = reason.isEmpty() ? SystemErrorText(EIO) : reason;
+        opening_ = opening;
+    }
+
+    // Discarded as the set goes, unless put in place.
+    std::vector<std::unique_ptr<TReplacedFile>> files_;
+    QString failedFile_, reason_;
+    bool opening_ = false;
+};
+
+// The passport a new set of `path` is written with: `path` itself when it names the
+// passport (its letter in either case), else the companion as it lies on disk. Empty
+// for a path that names no set.
+std::string PassportOf(const std::string& path) {
+    if (CompanionName(path, 'p').empty()) return {};
+    if (std::tolower(static_cast<unsigned char>(path[path.rfind('.') + 1])) == 'p') return path;
+    return FindCompanion(path, 'p');
+}
+
+// Copies the file `source` into `to` and flushes it; false when a read or the write fails.
+bool CopyInto(const std::string& source, FILE* to) {
+    FilePtr from(std::fopen(source.c_str(), "rb"));
+    if (!from) return false;
+    std::vector<char> buf(64 * 1024);
+    for (;;) {
+        const std::size_t n = std::fread(buf.data(), 1, buf.size(), from.get());
+        if (n > 0 && std::fwrite(buf.data(), 1, n, to) != n) return false;
+        if (n < buf.size()) break;
+    }
+    return !std::ferror(from.get()) && std::fflush(to) == 0;
 }
 
 // Two decimal digits of a small code, as headers keep ellipsoid and projection.
@@ -321,19 +396,22 @@ bool TCreatUserMap::CreateFiles(QString passport, QString& name, int kind, int v
     const std::string source =
         IsPlainFileName(sheetFile) ? FindCompanion(folder + sheetFile, 'p') : std::string();
     const std::string path = Bytes(derived);
-    const std::string target = CompanionName(path, 'p');
+    // The new set replaces the files of the old one as they lie on disk, whatever the
+    // case of their letters (a set copied from Windows).
+    const std::string target = PassportOf(path);
     if (source.empty() || target.empty()) {
         Warn(QStringLiteral("Не создан файл паспорта"));
         return false;
     }
+    std::string companions[3];
+    for (int i = 0; i < 3; ++i) companions[i] = FindCompanion(path, kCompanions[i][0]);
 
     // The derived name may differ from the one the save dialog confirmed ("my.map.ppc"
-    // becomes "my.ppc"): a set there is emptied only when the user agrees.
+    // becomes "my.ppc"): a set there is replaced only when the user agrees.
     const bool sameName = QFileInfo(derived).absoluteFilePath() == QFileInfo(name).absoluteFilePath();
     if (!sameName) {
         bool exists = QFileInfo::exists(Text(target));
-        for (const char* letter : kCompanions)
-            exists = exists || QFileInfo::exists(Text(CompanionName(path, letter[0])));
+        for (const std::string& c : companions) exists = exists || QFileInfo::exists(Text(c));
         if (exists) {
             const bool replace =
                 prompter_ && prompter_->Ask(QStringLiteral("Подтвердите"),
@@ -342,37 +420,34 @@ bool TCreatUserMap::CreateFiles(QString passport, QString& name, int kind, int v
         }
     }
 
-    FilePtr s, h, m;
-    std::string failed;
-    if (!CreateCompanions(path, s, h, m, &failed)) {
-        // A folder that cannot be written, a name taken by a folder: the user learns which
-        // file could not be made.
-        Warn(GetErrorText(kErrOpenFile) + Text(failed));
+    NewSet set;
+    // The temporaries go before the user is told: none is left while the box is open.
+    auto fail = [&](const QString& text) {
+        set.Discard();
+        Warn(text);
         return false;
+    };
+    FILE* files[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        files[i] = set.Add(companions[i], kCompanions[i][0]);
+        // A folder that cannot be written, a name taken by a folder.
+        if (!files[i]) return fail(set.FailureText());
     }
+    // A set named as the sheet's own passport keeps that passport.
     if (source != target) {
-        const QString from = Text(source), to = Text(target);
-        QFile::remove(to);
-        if (!QFile::copy(from, to)) {
-            s.reset();
-            h.reset();
-            m.reset();
-            RemoveSet(path, false);
-            Warn(QStringLiteral("Не создан файл паспорта"));
-            return false;
-        }
+        FILE* copy = set.Add(target, 'p');
+        if (!copy) return fail(set.FailureText());
+        if (!CopyInto(source, copy))
+            return fail(set.NoteFailedWrite() ? set.FailureText() : QStringLiteral("Не создан файл паспорта"));
     }
-    const bool written = WriteRegionSet(s.get(), m.get(), h.get(), region, value1, value2);
-    s.reset();
-    h.reset();
-    m.reset();
-    if (!written) {
-        // A set without a whole header and frame is of no use to any reader.
-        RemoveSet(path, source != target);
-        Warn(frameRefused_ ? QStringLiteral("Ошибка при создании модели карты")
-                           : GetErrorText(kErrWriteFile) + QLatin1Char(' ') + derived);
-        return false;
+    // A set without a whole header and frame is of no use to any reader: it is not put
+    // in place.
+    if (!WriteRegionSet(files[0], files[2], files[1], region, value1, value2)) {
+        if (set.NoteFailedWrite()) return fail(set.FailureText());
+        return fail(frameRefused_ ? QStringLiteral("Ошибка при создании модели карты")
+                                  : WriteFailureText(derived, SystemErrorText(EIO)));
     }
+    if (!set.Commit()) return fail(set.FailureText());
     name = derived;
     return true;
 }
@@ -388,22 +463,32 @@ bool TCreatUserMap::CreateEmptyFiles(QString pathText, TObj* source, bool) {
     if (!SourceOfSet(source, &regionRecord, &map)) return false;
     if (!QFileInfo(pathText).fileName().contains(QLatin1Char('.'))) return false;
     const std::string path = Bytes(pathText);
-    const std::string passport = CompanionName(path, 'p');
+    const std::string passport = PassportOf(path);
     if (passport.empty()) return false;
 
-    FilePtr s, h, m;
-    if (!CreateCompanions(path, s, h, m)) return false;
+    // The new set is written whole beside the old one and replaces it only then; its
+    // temporaries go before the user is told.
+    NewSet set;
+    auto fail = [&] {
+        set.Discard();
+        Warn(set.FailureText());
+        return false;
+    };
+    FILE* files[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        files[i] = set.Add(FindCompanion(path, kCompanions[i][0]), kCompanions[i][0]);
+        if (!files[i]) return fail();
+    }
     // The passport companion the user opens the set by (unless `path` names another
     // member of the set).
-    const bool makePassport = passport == path;
-    FilePtr p(makePassport ? std::fopen(path.c_str(), "w+b") : nullptr);
-    bool written = (!makePassport || p) && WriteEmptySet(source, s.get(), m.get(), h.get(), p.get());
-    for (FilePtr* f : {&s, &h, &m, &p})
-        if (*f && std::fclose(f->release()) != 0) written = false;
-    if (!written) {
-        RemoveSet(path, makePassport);
+    FILE* p = nullptr;
+    if (passport == path && !(p = set.Add(path, 'p'))) return fail();
+    if (!WriteEmptySet(source, files[0], files[2], files[1], p)) {
+        // A failure of the disk is told; a source that gives no frame is not.
+        if (set.NoteFailedWrite()) return fail();
         return false;
     }
+    if (!set.Commit()) return fail();
     return true;
 }
 

@@ -6,8 +6,12 @@
 // A set is made over the area of a region passport (CreateFiles) or beside a map shown
 // in a window (CreateEmptyFiles: from a region's region record, else from the map's
 // bounds, geodetic corners and scale). The records are written field by field in
-// little-endian order at fixed offsets. Boxes go through the prompter given at
-// construction; without one nothing is shown and a question counts as "no".
+// little-endian order at fixed offsets. Both write the new set whole under temporary
+// names beside the files it replaces (those of an old set of the name, found in any
+// letter case) and rename it over them one by one only when every file is on the disk:
+// a failure before that leaves an old set byte for byte and no temporary behind. Boxes
+// go through the prompter given at construction; without one nothing is shown and a
+// question counts as "no".
 
 #include <QString>
 #include <cstdio>
@@ -31,10 +35,10 @@ public:
     // is the chosen file name on entry and the created map's path on return (folder,
     // base name up to the first dot, the chosen name's last extension). `kind` gives
     // the extension when the chosen name has none (5: ".ppc", else ".pvc"); value1 and
-    // value2 go to header bytes 112 and 116. False, with nothing left behind, when the
-    // passport is not a region passport or cannot be read, the user declines to empty
-    // a set of the derived name that exists already, the passport companion cannot be
-    // copied, or a record cannot be written.
+    // value2 go to header bytes 112 and 116. False, with an old set of the derived name
+    // as it was, when the passport is not a region passport or cannot be read, the user
+    // declines to replace that set, the passport companion cannot be copied, or a file
+    // of the set cannot be made or written (the box names the file and the reason).
     bool CreateFiles(QString passport, QString& name, int kind, int value1, int value2);
 
     // Record 0 from a region record, at offset 0; false when the write fails.
@@ -48,8 +52,9 @@ public:
     // taken from `source`: a region (its region record) or a vector or user map (its
     // bounds, geodetic corners, scale and coordinate system). A source without bounds
     // gets a header only. False without a source (with a message), for a region whose
-    // first sheet has no file name, a path without a dot, or a failed write (the
-    // partial set is removed). `tactical` changes nothing.
+    // first sheet has no file name, a path without a dot, or a file of the set that
+    // cannot be made or written (with a box naming the file and the reason; an old set
+    // at the path stays as it was). `tactical` changes nothing.
     bool CreateEmptyFiles(QString path, TObj* source, bool tactical);
     // The same set written into files already open, empty, for reading and writing: the
     // records, metric and semantics files and, when given, the passport companion. Each

@@ -16,6 +16,7 @@
 #include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
 #include <map>
 #include <memory>
 #include <string>
@@ -165,6 +166,15 @@ struct Desk {
         Send(QEvent::MouseMove, (from + to) / 2);
         Send(QEvent::MouseMove, to);
         Send(QEvent::MouseButtonRelease, to);
+    }
+    // A shortcut (Ctrl and `key`) typed in the map window, or the main window without one,
+    // the main window in front.
+    void Shortcut(Qt::Key key) const {
+        w->activateWindow();
+        QApplication::setActiveWindow(w.get());
+        QWidget* target = Child() ? static_cast<QWidget*>(Child()) : w.get();
+        target->setFocus();
+        QTest::keyClick(target, key, Qt::ControlModifier);
     }
     // The text of a status-bar field.
     QString Field(int pos) const { return StatusField(*w, pos); }

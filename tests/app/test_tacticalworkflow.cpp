@@ -45,6 +45,7 @@
 #include "mapwindow/qadminmaps.h"
 #include "mapwindow/timage.h"
 #include "model/cp1251.h"
+#include "model/replacedfile.h"
 #include "model/tf20map.h"
 #include "model/tobjinfo.h"
 #include "model/tparammap.h"
@@ -150,15 +151,6 @@ struct TacticalDesk : Desk {
         Choose(0);
         ClickAfterMove(At(at.x(), at.y()));
         ClickAfterMove(At(at.x() + 500, at.y()));
-    }
-    // A shortcut typed in the map window (or the main window without one), the main
-    // window in front.
-    void Shortcut(Qt::Key key) {
-        w->activateWindow();
-        QApplication::setActiveWindow(w.get());
-        QWidget* target = Child() ? static_cast<QWidget*>(Child()) : w.get();
-        target->setFocus();
-        QTest::keyClick(target, key, Qt::ControlModifier);
     }
     // Whether the map window closed and is gone, once the event loop has deleted it.
     bool WindowGone() {
@@ -805,8 +797,9 @@ TEST(TacticalWorkflow, CreateUserMapOverASheetSaysWhy) {
 }
 
 // "Создать пользовательскую карту..." over the region, the new map named in a folder that
-// cannot be written: the user is told which file could not be made, nothing is left in
-// the folder, and the window keeps no user map. Before, the command ended without a word.
+// cannot be written: the user is told which file could not be made and why, nothing is
+// left in the folder, and the window keeps no user map. Before, the command ended without
+// a word.
 TEST(TacticalWorkflow, CreateUserMapInAFolderThatCannotBeWrittenSaysWhy) {
     Desk d;
     ASSERT_NE(d.w, nullptr);
@@ -821,7 +814,8 @@ TEST(TacticalWorkflow, CreateUserMapInAFolderThatCannotBeWrittenSaysWhy) {
     // The name chooser, then the box.
     ASSERT_EQ(d.said->shown.size(), 2u) << d.Boxes().join('|').toStdString();
     EXPECT_EQ(d.said->shown[1].icon, TUserPrompter::Icon::Warning);
-    EXPECT_EQ(d.said->shown[1].text, QStringLiteral("Ошибка открытия файла ") + folder + QStringLiteral("/locked.spc"));
+    EXPECT_EQ(d.said->shown[1].text, QStringLiteral("Ошибка открытия файла ") + folder + QStringLiteral("/locked.spc\n") +
+                                         SystemErrorText(EROFS));
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(child->adminMaps->GetUserMap(), nullptr);
 }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -17,9 +18,12 @@
 #include "geodesy/nomenclature.h"
 #include "geodesy/projections.h"
 #include "model/bytecodec.h"
+#include "model/errortext.h"
 #include "model/f20sfiles.h"
 #include "model/geometry.h"
+#include "model/replacedfile.h"
 #include "model/tf20map.h"
+#include "model/tf20spassportrec.h"
 #include "model/tfilef20s_v6.h"
 #include "model/totomap.h"
 #include "model/tparammap.h"
@@ -301,8 +305,9 @@ TEST(UserMapFileSet, RefusedPassports) {
     EXPECT_FALSE(Exists(r.dir.Path() + "/n.spc"));
 }
 
-TEST(UserMapFileSet, FailedWriteRemovesThePartialSet) {
-    // The records companion cannot be made (a folder of that name): nothing is left.
+TEST(UserMapFileSet, FailedWriteLeavesNoFile) {
+    // The semantics companion cannot be made (a folder of that name): nothing is left,
+    // and the user learns which file and why.
     RegionSetup r;
     ASSERT_TRUE(QDir().mkdir(Q(r.dir.Path() + "/p.hpc")));
     TScriptedPrompter prompter;
@@ -313,7 +318,9 @@ TEST(UserMapFileSet, FailedWriteRemovesThePartialSet) {
     EXPECT_FALSE(Exists(r.dir.Path() + "/p.spc"));
     EXPECT_FALSE(Exists(r.dir.Path() + "/p.ppc"));
     ASSERT_FALSE(prompter.shown.empty());
-    EXPECT_EQ(prompter.shown.back().text, "Ошибка открытия файла " + Q(r.dir.Path() + "/p.hpc"));
+    EXPECT_EQ(prompter.shown.back().text,
+              "Ошибка открытия файла " + Q(r.dir.Path() + "/p.hpc") + "\n" + SystemErrorText(EISDIR));
+    EXPECT_EQ(QDir(Q(r.dir.Path())).entryList(QDir::Files | QDir::Hidden).filter(".tmp"), QStringList());
 
     // A frame that cannot be projected (corners not finite): the set is removed, false.
     RegionSetup bad;
@@ -331,7 +338,7 @@ TEST(UserMapFileSet, FailedWriteRemovesThePartialSet) {
     EXPECT_EQ(prompter.shown.back().text, QString("Ошибка при создании модели карты"));
 
     // A full disk (a file size limit refuses the bytes): nothing is left, and the user is
-    // told which file could not be made (the passport is copied first).
+    // told which file could not be written and why (the passport is copied first).
     RegionSetup full;
     QString fullName = Q(full.dir.Path() + "/f.ppc");
     {
@@ -341,7 +348,8 @@ TEST(UserMapFileSet, FailedWriteRemovesThePartialSet) {
     }
     for (const char* e : {"/f.ppc", "/f.spc", "/f.mpc", "/f.hpc"})
         EXPECT_FALSE(Exists(full.dir.Path() + e)) << e;
-    EXPECT_EQ(prompter.shown.back().text, QString("Не создан файл паспорта"));
+    EXPECT_EQ(prompter.shown.back().text, WriteFailureText(fullName, SystemErrorText(EFBIG)));
+    EXPECT_EQ(QDir(Q(full.dir.Path())).entryList(QDir::Files | QDir::Hidden).filter(".tmp"), QStringList());
 }
 
 TEST(UserMapFileSet, EmptyFilesBesideAMapOpen) {
@@ -384,6 +392,26 @@ TEST(UserMapFileSet, EmptyFilesBesideAMapOpen) {
         EXPECT_EQ(reader.ReadMap(path, map, &keep, true), 1) << file;
         map.CloseFiles(true, true, true);
         EXPECT_NEAR(map.SheetRect.x2, 11000.0, 1e-6);
+    }
+
+    // Over a set copied from Windows (upper-case extensions), named as the dialog shows
+    // it: its four files are replaced under their own names, with no second set beside.
+    {
+        fixtures::F20SSheetSpec old = fixtures::SampleSheet(dir.Path(), "win", 0.0, 0.0);
+        old.Suffix = "vc";
+        old.UpperCaseExtension = true;
+        const fixtures::F20SSheetFiles files = fixtures::WriteF20SSheet(old);
+        const QStringList before = QDir(Q(dir.Path())).entryList(QDir::Files);
+        ASSERT_TRUE(creator.CreateEmptyFiles(Q(files.Passport), &source, true));
+        EXPECT_EQ(QDir(Q(dir.Path())).entryList(QDir::Files), before);
+        EXPECT_EQ(ReadAll(files.Records).size(), 240u);
+        EXPECT_EQ(ReadAll(files.Metric).size(), 80u);
+        FILE* f = std::fopen(files.Passport.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        TF20SPassportRec passport;
+        EXPECT_EQ(passport.Read(f), 1);
+        std::fclose(f);
+        EXPECT_EQ(passport.GetScale(), 50000) << "the passport is the new set's";
     }
 
     // A region source gives its region record's set: the region's name in the header.

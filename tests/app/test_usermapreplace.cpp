@@ -1,0 +1,384 @@
+// A new user map made over a set the user already has, by "Создать пользовательскую
+// карту..." and by "Поиск площадок": a disk that fills up after any number of bytes
+// leaves the old set byte for byte with nothing beside it and a box that names the file
+// and the reason; with room on the disk the new set takes the old one's place and is
+// what opens again.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "desk.h"
+#include "filedialoganswers.h"
+#include "fixtures/filesizelimit.h"
+#include "menuclicks.h"
+#include "mapwindow/qadminmaps.h"
+#include "model/errortext.h"
+#include "model/limitedstream.h"
+#include "model/replacedfile.h"
+#include "model/tmap.h"
+#include "model/tplane.h"
+#include "model/tvobj.h"
+#include "support/scriptedprompter.h"
+#include "tactical/tcreatusermap.h"
+#include "terrain/paramsearcharea.h"
+#include "terrain/tppoisk_set.h"
+
+namespace test_usermapreplace_cases {
+
+namespace {
+
+using desk::Desk;
+
+// Every file of a folder by name, with its bytes: the old set, and any temporary left.
+std::map<QString, QByteArray> FolderBytes(const QString& folder) {
+    std::map<QString, QByteArray> out;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        QFile f(folder + QLatin1Char('/') + name);
+        if (f.open(QIODevice::ReadOnly)) out[name] = f.readAll();
+    }
+    return out;
+}
+
+// Answers the boxes as the desk's script does, and keeps the files of a folder as they
+// were while each box was shown: what the user could find there before pressing "OK".
+class FolderWatch : public TScriptedPrompter {
+public:
+    explicit FolderWatch(QString folder) : folder_(std::move(folder)) {}
+    void Message(Icon icon, const QString& title, const QString& text) override {
+        whileShown.push_back(FolderBytes(folder_));
+        TScriptedPrompter::Message(icon, title, text);
+    }
+    std::vector<std::map<QString, QByteArray>> whileShown;
+
+private:
+    QString folder_;
+};
+
+// The desk's boxes, the main window's and its map window's, answered by a FolderWatch
+// over `folder`.
+FolderWatch* WatchFolder(Desk& d, const QString& folder) {
+    auto watch = std::make_unique<FolderWatch>(folder);
+    FolderWatch* raw = watch.get();
+    d.w->SetPrompter(std::move(watch));
+    d.said = raw;
+    if (MapChild* child = d.Child()) child->prompter = raw;
+    return raw;
+}
+
+// Whether the folder held `files` and nothing else whenever a box was shown.
+bool UnchangedWhileShown(const FolderWatch& watch, const std::map<QString, QByteArray>& files) {
+    for (const auto& seen : watch.whileShown)
+        if (seen != files) return false;
+    return !watch.whileShown.empty();
+}
+
+// A disk that fills up after `budget` bytes while it lives, played through one of two
+// seams: the program's write limit, which counts the bytes of all its writes, or the
+// system's file size limit, which refuses the bytes of any file grown beyond it.
+class FullDisk {
+public:
+    FullDisk(bool fileSize, long long budget) {
+        if (fileSize)
+            size_.emplace(budget);
+        else
+            SetFileWriteLimitForTest(FailAfterBytes(budget));
+    }
+    ~FullDisk() {
+        if (!size_) SetFileWriteLimitForTest({});
+    }
+    // What the system says of the refused write.
+    static QString Reason(bool fileSize) { return SystemErrorText(fileSize ? EFBIG : ENOSPC); }
+
+private:
+    std::optional<fixtures::FileSizeLimit> size_;
+};
+
+// The seams a full disk is played through, with the budgets up to which the new set
+// cannot be written whole.
+struct Seam {
+    const char* name;
+    bool fileSize;
+};
+const Seam kSeams[] = {{"the system's file size limit", true}, {"the program's write limit", false}};
+
+// What a new set needs of the disk, learnt from one made in a folder of its own by
+// `make`: the bytes its writes put down, and its largest file.
+struct Needs {
+    long long written = 0, largest = 0;
+    long long Budgets(const Seam& seam) const { return seam.fileSize ? largest : written; }
+};
+Needs NeedsOf(const QString& folder, const std::function<bool()>& make) {
+    Needs needs;
+    SetFileWriteLimitForTest([&needs](long long n) {
+        needs.written += n;
+        return n;
+    });
+    const bool made = make();
+    SetFileWriteLimitForTest({});
+    EXPECT_TRUE(made);
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files))
+        needs.largest = std::max(needs.largest, f.size());
+    return needs;
+}
+
+// The live objects of a map, or those of one classifier code.
+int LiveObjects(TObj* map, const char* code = nullptr) {
+    int n = 0;
+    auto* m = dynamic_cast<TMap*>(map);
+    for (int i = 0; m && i < m->Size(); ++i)
+        if (auto* plane = dynamic_cast<TPlane*>(m->At(i)))
+            for (int k = 0; k < plane->Size(); ++k)
+                if (auto* o = dynamic_cast<TVObj*>(plane->At(k)); o && !o->Deleted && (!code || o->Code == code))
+                    ++n;
+    return n;
+}
+
+// An old user map set in the desk's map folder, every file of it unlike the new set's:
+// the sample sheet's objects, at another scale; its passport's path.
+QString WriteOldSet(const Desk& d, const std::string& base, const std::string& suffix, bool upperCase) {
+    fixtures::F20SSheetSpec old = fixtures::SampleSheet(apptest::Std(QFileInfo(d.rag).path()), base, 0, 0);
+    old.Scale = 50000;
+    old.Title = "Old situation";
+    old.Suffix = suffix;
+    old.UpperCaseExtension = upperCase;
+    return QString::fromStdString(fixtures::WriteF20SSheet(old).Passport);
+}
+
+// Runs `command` on a disk full after every budget below what the new set needs, through
+// each seam, then `check` with the reason the box must give; `check` puts the file the
+// box named into its second argument. Through the program's write limit every file of
+// the set fails in turn; the system's file size limit refuses those that grow beyond it.
+void OnEveryFullDisk(const Needs& needs, const std::function<void()>& command,
+                     const std::function<void(const QString& reason, QString* named)>& check) {
+    for (const Seam& seam : kSeams) {
+        SCOPED_TRACE(seam.name);
+        QStringList named;
+        for (long long budget = 0; budget < needs.Budgets(seam); ++budget) {
+            SCOPED_TRACE(budget);
+            {
+                FullDisk full(seam.fileSize, budget);
+                command();
+            }
+            QString file;
+            check(FullDisk::Reason(seam.fileSize), &file);
+            // One budget's failure tells it all.
+            if (::testing::Test::HasFailure()) return;
+            if (!named.contains(file)) named << file;
+        }
+        if (!seam.fileSize) EXPECT_EQ(named.size(), 4) << named.join('|').toStdString();
+        EXPECT_FALSE(named.isEmpty());
+    }
+}
+
+// The failure box among the boxes shown: it names one file of `set` and the reason.
+// The file named, or empty.
+QString NamedFile(const QStringList& boxes, const QStringList& set, const QString& reason) {
+    for (const QString& box : boxes)
+        for (const QString& file : set)
+            if (box == WriteFailureText(file, reason)) return file;
+    return QString();
+}
+
+}  // namespace
+
+// "Создать пользовательскую карту..." over the region open in the window, named as a set
+// that is there and shown as the window's user map: the set of the chosen name, a
+// longer name whose set the user agrees to replace, and a set copied from Windows whose
+// extensions are in upper case. Typed as Ctrl+N, for every number of bytes the disk
+// takes before it is full, up to all the new set needs, the old set stays byte for byte,
+// no file is left beside it, the window keeps the old map and the box says which file
+// and why. Then, from the "Файл" menu, the set is made: the window shows the new map,
+// which is also what opens again.
+TEST(UserMapReplace, CreateUserMapOverAnOldSet) {
+    const struct {
+        const char* name;
+        bool upperCase;
+        const char* chosen;  // what the save dialog gives
+        bool asked;          // whether replacing is asked first
+    } rows[] = {
+        {"the set's own name", false, "situation.ppc", false},
+        {"a longer name of that set, replacing agreed", false, "situation.map.ppc", true},
+        {"a set copied from Windows", true, "situation.PPC", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Desk d;
+        ASSERT_NE(d.w, nullptr);
+        MapChild* child = d.Open(d.rag);
+        ASSERT_NE(child, nullptr);
+        const QString folder = QFileInfo(d.rag).path();
+        const QString old = WriteOldSet(d, "situation", "pc", row.upperCase);
+        {
+            apptest::FileDialogAnswers answers({old});
+            ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("openUserMapAct")));
+        }
+        TObj* shown = child->adminMaps->GetUserMap();
+        ASSERT_NE(shown, nullptr) << d.Boxes().join('|').toStdString();
+        const int oldObjects = LiveObjects(shown);
+        ASSERT_GT(oldObjects, 1);
+        const QString stem = old.left(old.size() - 3);
+        const QString suffix = old.right(2);
+        QStringList set;
+        for (const char* letter : {"p", "s", "m", "h"})
+            set << stem + (row.upperCase ? QString(letter).toUpper() : QString(letter)) + suffix;
+        const auto before = FolderBytes(folder);
+        FolderWatch* watch = WatchFolder(d, folder);
+
+        // What the new set needs, made from the same region elsewhere.
+        fixtures::ScratchDir probe("usermapreplace");
+        const Needs needs = NeedsOf(QString::fromStdString(probe.Path()), [&] {
+            QString name = QString::fromStdString(probe.Path() + "/probe.ppc");
+            return TCreatUserMap().CreateFiles(d.rag, name, 5, 1, 3);
+        });
+
+        const QString chosen = folder + QLatin1Char('/') + QString::fromUtf8(row.chosen);
+        OnEveryFullDisk(
+            needs,
+            [&] {
+                d.said->shown.clear();
+                d.said->names.push_back(chosen);
+                if (row.asked) d.said->answers.push_back(true);
+                d.Shortcut(Qt::Key_N);
+            },
+            [&](const QString& reason, QString* named) {
+                ASSERT_TRUE(FolderBytes(folder) == before) << "the old set byte for byte, nothing beside it";
+                ASSERT_TRUE(UnchangedWhileShown(*watch, before)) << "nor while the box is open";
+                watch->whileShown.clear();
+                *named = NamedFile(d.Boxes(), set, reason);
+                ASSERT_FALSE(named->isEmpty()) << d.Boxes().join('|').toStdString();
+                ASSERT_EQ(child->adminMaps->GetUserMap(), shown);
+            });
+        if (::testing::Test::HasFailure()) return;
+
+        // With room on the disk, from the "Файл" menu.
+        d.said->shown.clear();
+        d.said->names.push_back(chosen);
+        if (row.asked) d.said->answers.push_back(true);
+        ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("CreateUserMapAct")));
+        EXPECT_TRUE(d.said->Texts(TUserPrompter::Icon::Warning).isEmpty()) << d.Boxes().join('|').toStdString();
+        const auto after = FolderBytes(folder);
+        QStringList names, namesBefore;
+        for (const auto& [name, bytes] : after) names << name;
+        for (const auto& [name, bytes] : before) namesBefore << name;
+        EXPECT_EQ(names, namesBefore) << "the set's own names, no second set beside";
+        for (const QString& file : set)
+            EXPECT_NE(after.at(QFileInfo(file).fileName()), before.at(QFileInfo(file).fileName())) << file.toStdString();
+        TObj* made = child->adminMaps->GetUserMap();
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(LiveObjects(made), 1) << "the frame alone, in place of the old map";
+
+        // Opened again, it is the new set.
+        d.said->shown.clear();
+        {
+            apptest::FileDialogAnswers answers({old});
+            ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("openUserMapAct")));
+        }
+        TObj* reopened = child->adminMaps->GetUserMap();
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_TRUE(d.Boxes().isEmpty()) << d.Boxes().join('|').toStdString();
+        EXPECT_EQ(LiveObjects(reopened), 1);
+        EXPECT_EQ(LiveObjects(reopened, "14000000"), 1);
+    }
+}
+
+// "Поиск площадок" over the sheet open in the window, beside which a user data set of
+// the sheet's name is there: the user agrees to replace it, and the disk fills up after
+// any number of bytes up to all the new set needs. The old set stays byte for byte with
+// nothing beside it, the box names the file and the reason before "Не создана
+// пользовательская карта", and the task ends. With room on the disk the sites are built
+// in the new set's map, and the set opened again is the new one.
+TEST(UserMapReplace, SiteSearchOverAnOldSet) {
+    Desk d;
+    ASSERT_NE(d.w, nullptr);
+    MapChild* child = d.Open(d.sheet);
+    ASSERT_NE(child, nullptr);
+    const QString folder = QFileInfo(d.sheet).path();
+    const QString old = WriteOldSet(d, "N3701", "vc", false);
+    const QString stem = old.left(old.size() - 3);
+    QStringList set;
+    for (const char* letter : {"p", "s", "m", "h"}) set << stem + QLatin1String(letter) + QStringLiteral("vc");
+    const auto before = FolderBytes(folder);
+    FolderWatch* watch = WatchFolder(d, folder);
+    QAction* search = d.Act("searchSitesAct");
+    ASSERT_NE(search, nullptr);
+    // The rectangle dragged over a part of what the window shows.
+    const QPointF from = child->mapToScene(QPoint(100, 100));
+    const QPointF to = child->mapToScene(QPoint(500, 400));
+
+    fixtures::ScratchDir probe("sitesearchreplace");
+    const Needs needs = NeedsOf(QString::fromStdString(probe.Path()), [&] {
+        return TCreatUserMap().CreateEmptyFiles(QString::fromStdString(probe.Path() + "/probe.pvc"),
+                                                child->adminMaps->GetMainMap(), false);
+    });
+
+    OnEveryFullDisk(
+        needs,
+        [&] {
+            d.said->shown.clear();
+            d.said->answers = {true, true};  // without relief; the set replaced
+            ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, search));
+            d.Drag(from, to);
+        },
+        [&](const QString& reason, QString* named) {
+            ASSERT_TRUE(FolderBytes(folder) == before) << "the old set byte for byte, nothing beside it";
+            ASSERT_TRUE(UnchangedWhileShown(*watch, before)) << "nor while the boxes are open";
+            watch->whileShown.clear();
+            const QStringList boxes = d.Boxes();
+            ASSERT_GE(boxes.size(), 2) << boxes.join('|').toStdString();
+            EXPECT_EQ(boxes.last(), QString::fromUtf8("Не создана пользовательская карта"));
+            *named = NamedFile(boxes, set, reason);
+            ASSERT_FALSE(named->isEmpty()) << boxes.join('|').toStdString();
+            ASSERT_FALSE(search->isChecked()) << "the task ends";
+            ASSERT_EQ(child->adminMaps->GetVirtualMap(), nullptr);
+        });
+    if (::testing::Test::HasFailure()) return;
+
+    // With room on the disk: the sites the dialog proposes (200 m), without relief.
+    Tppoisk_set::DialogRunner() = [](ParamSearchArea* dialog) {
+        dialog->pushButton_2->click();
+        return dialog->result();
+    };
+    d.said->shown.clear();
+    d.said->answers = {true, true};
+    ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, search));
+    d.Drag(from, to);
+    Tppoisk_set::DialogRunner() = nullptr;
+    EXPECT_TRUE(d.Boxes().contains(QString::fromUtf8("Площадки построены"))) << d.Boxes().join('|').toStdString();
+    auto* sites = dynamic_cast<TMap*>(child->adminMaps->GetVirtualMap());
+    ASSERT_NE(sites, nullptr);
+    EXPECT_EQ(QString::fromStdString(sites->GetFileName()), old);
+    for (const QString& file : set)
+        EXPECT_NE(FolderBytes(folder).at(QFileInfo(file).fileName()), before.at(QFileInfo(file).fileName()))
+            << file.toStdString();
+
+    // The window closed (its sites not kept), the sheet opened again and the set with it:
+    // it holds the frame alone, the sites lived in memory only.
+    d.w->mdiArea->closeAllSubWindows();
+    ASSERT_TRUE(apptest::SpinUntil([&] { return d.w->mdiArea->subWindowList().isEmpty(); }, 10000));
+    MapChild* again = d.Open(d.sheet);
+    ASSERT_NE(again, nullptr);
+    d.said->shown.clear();
+    {
+        apptest::FileDialogAnswers answers({old});
+        ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("openUserMapAct")));
+    }
+    // A user data map is shown as the window's memory-only map.
+    TObj* reopened = again->adminMaps->GetVirtualMap();
+    ASSERT_NE(reopened, nullptr) << d.Boxes().join('|').toStdString();
+    EXPECT_TRUE(d.Boxes().isEmpty()) << d.Boxes().join('|').toStdString();
+    EXPECT_EQ(LiveObjects(reopened), 1);
+    EXPECT_EQ(LiveObjects(reopened, "14000000"), 1);
+}
+
+}  // namespace test_usermapreplace_cases
