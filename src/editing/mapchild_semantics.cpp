@@ -39,6 +39,16 @@ void MapChild::EditObjSemantics(TObj* obj) {
     TMap* map = plane->OwnerMap();
     if (live == nullptr || map == nullptr || map->Store == nullptr) return;
 
+    // A map that takes no write (read only, or written by another window since this one
+    // read it) says why before the dialog: what the user typed would be stored nowhere.
+    if (const auto* file = dynamic_cast<const TF20Map*>(map))
+        if (const int refused = file->WriteRefusal()) {
+            slotSetMode(ModeFun::None);
+            currentObj = nullptr;
+            FinishEditOp(refused);
+            return;
+        }
+
     const bool userMap = map->Type == kObjUserMap;
     const TResF* priznRes = PriznResource(*map->Store, userMap);
     const TResF* objRes = ObjTypeResource(*map->Store, userMap);
@@ -74,7 +84,9 @@ void MapChild::EditObjSemantics(TObj* obj) {
             semantics = dialog.semString;
     }
 
+    int outcome = 1;
     if (!semantics.isEmpty()) {
+        const TSignStyle style = live->Style;
         std::string sem = ToCp1251(semantics);
         if (userMap) {
             // Searched as "/19:" behind a leading "/", so a first item counts too.
@@ -95,11 +107,16 @@ void MapChild::EditObjSemantics(TObj* obj) {
                 }
             }
         }
-        live->WriteSem(sem, int(sem.size()));
+        // A write that fails leaves the object as its files keep it, and says so.
+        const int written = live->WriteSem(sem, int(sem.size()));
+        if (written < 0) {
+            live->Style = style;
+            outcome = written;
+        }
         live->RecalcBounds();
     }
 
     slotSetMode(ModeFun::None);
     currentObj = nullptr;
-    FinishEditOp(1);
+    FinishEditOp(outcome);
 }

@@ -36,6 +36,7 @@
 #include "app/brevane.h"
 #include "appworld.h"
 #include "filedialoganswers.h"
+#include "editing/qqorharobj.h"
 #include "inspect/dialoglayer.h"
 #include "fixtures/f20sfixture.h"
 #include "fixtures/shownobjects.h"
@@ -447,6 +448,23 @@ TEST(TwoWindows, AWindowBehindAnotherWindowsEditRefusesItsOwn) {
     auto paste = [](Desk& d, MapChild* c, TVObj* o) {
         return d.Pick(c, o) && d.CopyAndPaste(c, o, 7000.0, 4000.0);
     };
+    // "Семантика" and a click on the object: its dialog does not come when the change
+    // could be stored nowhere.
+    auto characteristics = [](Desk& d, MapChild* c, TVObj* o) {
+        int dialogs = 0;
+        QQorHarObj::SetRunner([&dialogs](QQorHarObj&) {
+            ++dialogs;
+            return int(QDialog::Accepted);
+        });
+        d.Front(c);
+        const bool chosen = apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("edmapChangeSemObjAct"));
+        d.chooser.sheet = o->OwnerMap();
+        d.chooser.number = o->Number;
+        if (chosen) QTest::mouseClick(c->viewport(), Qt::LeftButton, {}, d.PointOn(c, o));
+        QApplication::processEvents();
+        QQorHarObj::SetRunner({});
+        return chosen && dialogs == 0;
+    };
     const Row rows[] = {
         {"A deletes the line, B moves it", kLineCode, remove, move},
         {"A deletes the point, B moves it", kPointCode, remove, move},
@@ -454,6 +472,7 @@ TEST(TwoWindows, AWindowBehindAnotherWindowsEditRefusesItsOwn) {
         {"A moves the line, B moves it", kLineCode, move, move},
         {"A moves the point, B copies and pastes it", kPointCode, move, paste},
         {"A pastes a copy of the point, B moves the point", kPointCode, paste, move},
+        {"A deletes the point, B edits its characteristics", kPointCode, remove, characteristics},
         {"A moves the line, B deletes its layer in Слои карты", kLineCode, move,
          [](Desk& d, MapChild* c, TVObj* o) { return d.DeleteLayerOf(c, o); }},
     };
