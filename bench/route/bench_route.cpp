@@ -149,14 +149,15 @@ void BM_MergeRegion(benchmark::State& state) {
                                    10'000.0, 400, 1250, 11 + i));
         sheetGraphs.push_back(g->JoinSheetTiles(g->BuildTiles(*sheets.back(), g->roadCodes, 4)));
     }
+    TRoadSubGraph merged;
     for (auto _ : state) {
         state.PauseTiming();
-        g->sheetGraphs = sheetGraphs;
+        std::vector<TRoadSubGraph> copy = sheetGraphs;
         state.ResumeTiming();
-        g->MergeSheets();
+        merged = g->MergeSheets(std::move(copy));
     }
-    state.counters["nodes"] = g->nodeCount;
-    state.counters["edges"] = g->edgeCount;
+    state.counters["nodes"] = merged.nodeCount;
+    state.counters["edges"] = merged.edgeCount;
 }
 BENCHMARK(BM_MergeRegion)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 

@@ -85,7 +85,9 @@ QCalcShortWay::QCalcShortWay(std::shared_ptr<TUserPrompter> prompter, QWidget* p
 
     SizeStr->hide();
     TimeStr->hide();
-    graphButtons_ = g.graphReady != 0;
+    // While a build runs the graph is the build's to replace: the dialog learns it at the
+    // build's end.
+    graphButtons_ = !TRoadBuildState::Running() && g.graphReady != 0;
     if (g.byTime)
         radioButton_2->setChecked(true);
     else
@@ -97,7 +99,8 @@ QCalcShortWay::QCalcShortWay(std::shared_ptr<TUserPrompter> prompter, QWidget* p
     checkBox->setChecked(true);
     checkBox_2->setChecked(true);
 
-    connect(&TRoadBuildState::Instance(), &TRoadBuildState::runningChanged, this, &QCalcShortWay::UpdateButtons);
+    connect(&TRoadBuildState::Instance(), &TRoadBuildState::runningChanged, this,
+            &QCalcShortWay::BuildRunningChanged);
     UpdateButtons();
     QMetaObject::connectSlotsByName(this);
 }
@@ -275,6 +278,13 @@ void QCalcShortWay::UpdateButtons() {
     calcButton->setEnabled(graphButtons_ && !running);
     setP1Button->setEnabled(graphButtons_);
     setP2Button->setEnabled(graphButtons_);
+}
+
+void QCalcShortWay::BuildRunningChanged(bool running) {
+    // A build of any window has ended and its result is in place: the buttons follow the
+    // graph it left (the one made, or the one before after a failed or stopped build).
+    if (!running) graphButtons_ = TRoadGraph::Instance().graphReady != 0;
+    UpdateButtons();
 }
 
 void QCalcShortWay::Warn(const QString& text) { prompter_->Message(TUserPrompter::Icon::Warning, tr("Ошибка"), text); }

@@ -5,9 +5,10 @@
 // and runs the search, and keeps the obstacles the user draws.
 //
 // While a road-graph build runs anywhere in the process, "Загрузить граф дорог",
-// "Сохранить граф дорог" and "Рассчитать" are disabled. The build dialogs it opens are
-// its own: destroying the route dialog stops and waits for their builds first, since
-// those read the window's maps.
+// "Сохранить граф дорог" and "Рассчитать" are disabled, and a dialog made meanwhile
+// does not read the graph the build is to replace; every dialog takes the graph's state
+// at the build's end. The build dialogs it opens are its own: destroying the route
+// dialog stops and waits for their builds first, since those read the window's maps.
 
 #include <QDialog>
 #include <QPointF>
@@ -161,6 +162,8 @@ private:
     void SetupObstacleTable();
     void SetupRouteTable();
     void UpdateButtons();
+    // A build started or ended in any window.
+    void BuildRunningChanged(bool running);
     void Warn(const QString& text);
     // No route: the path and its figures go, and the user is told why.
     void RefuseRoute(const QString& why);
@@ -170,7 +173,7 @@ private:
     void AppendObstacleRow(int type);
 
     std::shared_ptr<TUserPrompter> prompter_;
-    // Whether the graph buttons are on: from graphReady at construction, then after a
-    // successful build or load.
+    // Whether the graph buttons are on: from graphReady at construction (unless a build
+    // runs) and at the end of every build, and on after a successful build or load.
     bool graphButtons_ = false;
 };

@@ -1,0 +1,201 @@
+// The route dialogs of several map windows over the one road-graph record: a build
+// started in one window is heard at its end by the route dialogs of every window, a
+// dialog opened while it runs included; and a window closed while the build merges its
+// sheets stops the merge.
+
+#include <QApplication>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "app/brevane.h"
+#include "mapwindow/mapchild.h"
+#include "route/troadgraph.h"
+#include "route/ui/qcalcshortway.h"
+#include "route/ui/qcreateroadgraf.h"
+#include "route/ui/routeuitest.h"
+#include "route/ui/troadbuildstate.h"
+
+namespace test_routewindows_cases {
+
+using Icon = TUserPrompter::Icon;
+using routeui::BuildHold;
+using routeui::Spin;
+
+namespace {
+
+class RouteWindows : public routeui::RouteUiTest {
+protected:
+    // A region of two road sheets side by side, A1 at (0, 0) and B1 at (10000, 0), in a
+    // folder of its own; its passport.
+    QString WriteRegion(const std::string& name) {
+        const std::string at = folder + "/" + name;
+        QDir().mkpath(QString::fromStdString(at));
+        const fixtures::F20SSheetSpec a = routeui::RoadSheet(at, "A1", 0, 0);
+        const fixtures::F20SSheetSpec b = routeui::RoadSheet(at, "B1", 10000, 0);
+        fixtures::WriteF20SSheet(a);
+        fixtures::WriteF20SSheet(b);
+        const std::string rag = at + "/roads.rag";
+        fixtures::WriteRegionPassport(rag, {a, b});
+        return QString::fromStdString(rag);
+    }
+    void Activate(MapChild* child) {
+        for (QMdiSubWindow* sub : window->mdiArea->subWindowList())
+            if (sub->widget() == child) window->mdiArea->setActiveSubWindow(sub);
+        QApplication::processEvents();
+    }
+    void Close(MapChild* child) {
+        for (QMdiSubWindow* sub : window->mdiArea->subWindowList())
+            if (sub->widget() == child) sub->close();
+        // The closed sub window goes by a deferred delete.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+    // The graph of the window's active map built with "Создать граф дорог" (the save
+    // chooser cancelled); the window's route dialog.
+    QCalcShortWay* BuildOn(MapChild* child) {
+        Activate(child);
+        QCalcShortWay* route = RouteCommand(child);
+        QCreateRoadGraf* build = route ? OpenBuildDialog(route) : nullptr;
+        if (!build || !BuildAndWait(build) || TRoadGraph::Instance().nodeCount == 0) return nullptr;
+        return route;
+    }
+    // The warnings shown since the last clear, each checked to be the dialogs' error box.
+    QStringList Warnings() {
+        for (const auto& s : prompter.shown) EXPECT_EQ(s.title, "Ошибка") << s.text.toStdString();
+        return prompter.Texts(Icon::Warning);
+    }
+    static std::vector<bool> GraphButtons(const QCalcShortWay* route) {
+        return {route->SaveRGButton->isEnabled(), route->calcButton->isEnabled(), route->setP1Button->isEnabled(),
+                route->setP2Button->isEnabled()};
+    }
+};
+
+}  // namespace
+
+// Two windows; the build started in A and held before it reads its sheet; the route dialog
+// of B opened for the first time by its menu command meanwhile shows the building state.
+// When the build ends, B's graph buttons follow its result: on after a graph was made, off
+// after a build that made none or was stopped (its window closed).
+TEST_F(RouteWindows, EveryRouteDialogHearsTheBuildsEnd) {
+    const struct {
+        const char* name;
+        bool noRoadType;  // every road type unchecked in the build dialog
+        bool closeA;      // A's window closed while the build is held
+        bool made;
+    } cases[] = {
+        {"a graph made", false, false, true},
+        {"no road type: no graph", true, false, false},
+        {"A closed: stopped", false, true, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        routeui::ResetRecord();
+        prompter.shown.clear();
+        MapChild* a = Open(WriteSheet("A" + std::to_string(n), 0, 0));
+        MapChild* b = Open(WriteSheet("B" + std::to_string(n), 20000, 0));
+        ++n;
+        ASSERT_TRUE(a && b);
+        Activate(a);
+        QCalcShortWay* routeA = RouteCommand(a);
+        ASSERT_TRUE(routeA);
+        QCreateRoadGraf* build = OpenBuildDialog(routeA);
+        ASSERT_TRUE(build);
+        if (c.noRoadType) {
+            QTreeWidgetItem* root = build->tree1->topLevelItem(0);
+            ASSERT_TRUE(root);
+            QStyleOptionViewItem row;
+            row.initFrom(build->tree1);
+            row.rect = build->tree1->visualItemRect(root);
+            row.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+            const QRect box = build->tree1->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &row,
+                                                                    build->tree1);
+            QTest::mouseClick(build->tree1->viewport(), Qt::LeftButton, {}, box.center());
+            ASSERT_EQ(root->checkState(0), Qt::Unchecked);
+        }
+        QSignalSpy ended(build, &QCreateRoadGraf::endWork);
+        {
+            BuildHold hold(0);
+            QTest::mouseClick(build->CreateRoad, Qt::LeftButton);
+            ASSERT_TRUE(Spin([&] { return hold.Held(); }, 60000));
+
+            Activate(b);
+            QCalcShortWay* routeB = RouteCommand(b);
+            ASSERT_TRUE(routeB);
+            EXPECT_EQ(GraphButtons(routeB), std::vector<bool>(4, false)) << "building";
+            EXPECT_FALSE(routeB->LoadRGButton->isEnabled());
+
+            if (c.closeA) {
+                Close(a);
+            } else {
+                hold.Release();
+                ASSERT_TRUE(Spin([&] { return ended.count() > 0; }));
+            }
+            ASSERT_TRUE(Spin([&] { return !TRoadBuildState::Running(); }));
+            EXPECT_EQ(GraphButtons(routeB), std::vector<bool>(4, c.made));
+            EXPECT_TRUE(routeB->LoadRGButton->isEnabled());
+            EXPECT_EQ(TRoadGraph::Instance().graphReady, c.made ? 1 : 0);
+            if (c.made) {
+                // B's window shows no map of that graph: its route is refused with the reason.
+                prompter.shown.clear();
+                ASSERT_TRUE(SetEnds(b, routeB, {21500, 5000}, {28500, 5000}));
+                QTest::mouseClick(routeB->calcButton, Qt::LeftButton);
+                EXPECT_EQ(Warnings(), QStringList("Граф дорог построен по другой карте"));
+            }
+            window->mdiArea->closeAllSubWindows();
+            QApplication::processEvents();
+        }
+    }
+}
+
+// A window closed while the build of its region is held before its second sheet is merged:
+// the close asks the build to stop, the merge stops, and the build ends as a stopped one:
+// the graph of the other window stays as it was, nobody is told of a build's end, and
+// another build runs whole.
+TEST_F(RouteWindows, ClosingTheWindowDuringTheMergeStopsIt) {
+    MapChild* keep = Open(WriteSheet("K1", 50000, 0));
+    ASSERT_TRUE(keep);
+    QCalcShortWay* keepRoute = BuildOn(keep);
+    ASSERT_TRUE(keepRoute);
+    TRoadGraph& g = TRoadGraph::Instance();
+    const int nodes = g.nodeCount;
+    const std::vector<std::string> maps = g.graphMaps;
+    const QVector<TRectD> rects = g.sheetRects;
+    prompter.shown.clear();
+
+    MapChild* region = Open(WriteRegion("merged"));
+    ASSERT_TRUE(region);
+    QCalcShortWay* route = RouteCommand(region);
+    ASSERT_TRUE(route);
+    QCreateRoadGraf* build = OpenBuildDialog(route);
+    ASSERT_TRUE(build);
+    QSignalSpy ended(build, &QCreateRoadGraf::endWork);
+    {
+        BuildHold hold(1, BuildHold::kMerge);
+        QTest::mouseClick(build->CreateRoad, Qt::LeftButton);
+        ASSERT_TRUE(Spin([&] { return hold.Held(); }, 60000));
+        Close(region);
+        EXPECT_FALSE(TRoadBuildState::Running());
+    }
+    EXPECT_EQ(ended.count(), 0);
+    EXPECT_TRUE(prompter.shown.empty());
+    EXPECT_EQ(g.lastOk, 0);
+    EXPECT_EQ(g.nodeCount, nodes);
+    EXPECT_EQ(g.graphMaps, maps);
+    EXPECT_EQ(g.sheetRects, rects);
+    EXPECT_EQ(GraphButtons(keepRoute), std::vector<bool>(4, true));
+
+    QCreateRoadGraf* again = OpenBuildDialog(keepRoute);
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(BuildAndWait(again));
+    EXPECT_EQ(g.nodeCount, nodes);
+}
+
+}  // namespace test_routewindows_cases
