@@ -43,7 +43,14 @@ struct TRoadRoute {
     int32_t number = 0;  // the path number it was taken from
     int32_t crossCount = 0;
     std::vector<double> crossX, crossY;
+    // The files of the maps of the graph it was found on (TRoadGraph::pathMaps): it is
+    // listed and taken only in a window showing one of them.
+    std::vector<std::string> maps;
 };
+
+// Whether maps of the files `owners` (a graph's, a route's) are among those of `files`,
+// however each names the same file; true when owners names no map.
+bool AnyMapAmong(const std::vector<std::string>& owners, const std::vector<std::string>& files);
 
 // What a build made of its sources, apart from the stored graph: made on the build's
 // thread, put in place on the record's (TRoadGraph::InstallBuild).
@@ -174,7 +181,7 @@ public:
     std::vector<std::string> graphMaps;
     // Whether the stored graph belongs to a map of the files (the same files, however
     // named): true for a graph that names no map.
-    bool BelongsToAnyOf(const std::vector<std::string>& files) const;
+    bool BelongsToAnyOf(const std::vector<std::string>& files) const { return AnyMapAmong(graphMaps, files); }
     TRoadCodeList roadCodes;
     TRoadCodeList crossCodes;
     int32_t mergeTolerance = 0;
@@ -230,6 +237,9 @@ public:
     std::vector<double> pathCrossX, pathCrossY;
     double pathLength = 0.0;
     double pathTime = 0.0;
+    // The graphMaps of the graph the path was found on: the graph may be replaced while
+    // its path stays.
+    std::vector<std::string> pathMaps;
     QVector<TRoadRoute> savedRoutes;
     int32_t startNode = 0, endNode = 0;
     // How far the last PrepareSearch found the start and the end from the nearest road

@@ -9,6 +9,9 @@
 // does not read the graph the build is to replace; every dialog takes the graph's state
 // at the build's end. The build dialogs it opens are its own: destroying the route
 // dialog stops and waits for their builds first, since those read the window's maps.
+//
+// The kept routes of the record are listed, kept and taken only in the windows of their
+// graph's maps: a route found on a region is no route of another sheet's window.
 
 #include <QDialog>
 #include <QPointF>
@@ -71,9 +74,11 @@ public:
     // frame and axial meridian; false (X, Y untouched) without such a map.
     bool MapToZoned(double x, double y, double& X, double& Y) const;
 
-    // Rebuilds the results table from the kept routes, selecting the shown ones.
+    // Rebuilds the results table from the kept routes of this window's maps (those whose
+    // graph's maps it shows), selecting the shown ones.
     void FillRouteTable();
-    // Every kept route is shown exactly when its row is selected.
+    // Every kept route of this window's maps is shown exactly when its row is selected;
+    // the routes of other maps keep their flags.
     void SyncShownRoutes();
 
     // Runs "Выбор объектов как препятствия" modally; QDialog::exec when unset (tests
@@ -169,6 +174,14 @@ private:
     void RefuseRoute(const QString& why);
     // The files of the road-graph maps, those that have one.
     std::vector<std::string> RouteMapFiles() const;
+    // Whether this window shows one of the maps (a graph's, a route's, a path's): see
+    // AnyMapAmong.
+    bool ShowsAnyOf(const std::vector<std::string>& maps) const;
+    // The index among the kept routes of the route a table row lists; -1 when it is no
+    // longer kept.
+    int RouteOfRow(int row) const;
+    // Selects the rows of the shown routes, and only those.
+    void SelectShownRows();
     // Appends obstacle rows to the table: "Точечный", "Линейный" or "Площадной" by type.
     void AppendObstacleRow(int type);
 

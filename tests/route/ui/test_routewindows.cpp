@@ -1,16 +1,22 @@
-// The route dialogs of several map windows over the one road-graph record: a build
-// started in one window is heard at its end by the route dialogs of every window, a
-// dialog opened while it runs included; and a window closed while the build merges its
-// sheets stops the merge.
+// The route dialogs of several map windows over the one road-graph record: a route kept
+// in one window is a route of its graph's maps, never listed, kept or taken in a window
+// of other maps; a build started in one window is heard at its end by the route dialogs
+// of every window, a dialog opened while it runs included; and a window closed while the
+// build merges its sheets stops the merge.
 
 #include <QApplication>
 #include <QDir>
+#include <QItemSelectionModel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -66,6 +72,27 @@ protected:
         if (!build || !BuildAndWait(build) || TRoadGraph::Instance().nodeCount == 0) return nullptr;
         return route;
     }
+    // "Рассчитать" between two map points: true when a route was found.
+    bool FindRoute(MapChild* child, QCalcShortWay* route, QPointF start, QPointF end) {
+        Activate(child);
+        if (!SetEnds(child, route, start, end)) return false;
+        prompter.shown.clear();
+        QTest::mouseClick(route->calcButton, Qt::LeftButton);
+        return prompter.shown.empty() && TRoadGraph::Instance().pathReady == 1;
+    }
+    // The tab "Результаты" chosen by a click on its tab.
+    static void ResultsTab(QCalcShortWay* route) {
+        QTabBar* bar = route->tabWidget->tabBar();
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabText(i) == QString::fromUtf8("Результаты"))
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+        QApplication::processEvents();
+    }
+    // A click on a row of the results table (which toggles it).
+    static void ClickRow(QCalcShortWay* route, int row) {
+        const QRect cell = route->tableView->visualRect(route->routeModel->index(row, 0));
+        QTest::mouseClick(route->tableView->viewport(), Qt::LeftButton, {}, cell.center());
+    }
     // The warnings shown since the last clear, each checked to be the dialogs' error box.
     QStringList Warnings() {
         for (const auto& s : prompter.shown) EXPECT_EQ(s.title, "Ошибка") << s.text.toStdString();
@@ -77,7 +104,85 @@ protected:
     }
 };
 
+// Whether the files name the same maps as the sheets' passports (however spelt).
+bool SameMaps(const std::vector<std::string>& files, const std::vector<std::string>& expected) {
+    if (files.size() != expected.size()) return false;
+    for (size_t i = 0; i < files.size(); ++i)
+        if (!AnyMapAmong({files[i]}, {expected[i]})) return false;
+    return true;
+}
+
 }  // namespace
+
+// A route found on the region, then "Добавить" and "Взять точки" in the window of another
+// sheet: refused with the reason "Рассчитать" gives there, nothing kept, listed or taken.
+// The region's window keeps it; the other sheet's own route, kept in its window, is the
+// only one its table lists and the one it takes; each table shows and hides only its own.
+TEST_F(RouteWindows, ARouteIsKeptListedAndTakenOnlyInTheWindowsOfItsMaps) {
+    const QString rag = WriteRegion("region");
+    const QString c1 = WriteSheet("C1", 40000, 0);
+    MapChild* region = Open(rag);
+    MapChild* other = Open(c1);
+    ASSERT_TRUE(region && other);
+    QCalcShortWay* regionRoute = BuildOn(region);
+    ASSERT_TRUE(regionRoute);
+    ASSERT_TRUE(FindRoute(region, regionRoute, {1500, 5000}, {8500, 5000}));
+    TRoadGraph& g = TRoadGraph::Instance();
+    const std::vector<std::string> regionSheets = {folder + "/region/A1.p06", folder + "/region/B1.p06"};
+
+    Activate(other);
+    QCalcShortWay* otherRoute = RouteCommand(other);
+    ASSERT_TRUE(otherRoute);
+    ResultsTab(otherRoute);
+    const double startX = g.startX, startY = g.startY, endX = g.endX, endY = g.endY;
+    prompter.shown.clear();
+    QTest::mouseClick(otherRoute->addRoad, Qt::LeftButton);
+    EXPECT_EQ(Warnings(), QStringList("Граф дорог построен по другой карте"));
+    EXPECT_EQ(otherRoute->routeModel->rowCount(), 0);
+    EXPECT_TRUE(g.savedRoutes.isEmpty());
+    prompter.shown.clear();
+    QTest::mouseClick(otherRoute->getPoint, Qt::LeftButton);
+    EXPECT_EQ(Warnings(), QStringList("Не выбран маршрут"));
+    EXPECT_EQ(std::vector<double>({g.startX, g.startY, g.endX, g.endY}),
+              std::vector<double>({startX, startY, endX, endY}));
+    // The same refusal as "Рассчитать" gives there.
+    prompter.shown.clear();
+    QTest::mouseClick(otherRoute->calcButton, Qt::LeftButton);
+    EXPECT_EQ(Warnings(), QStringList("Граф дорог построен по другой карте"));
+
+    // The region's window keeps it, with its graph's maps.
+    ASSERT_TRUE(FindRoute(region, regionRoute, {1500, 5000}, {8500, 5000}));
+    ResultsTab(regionRoute);
+    prompter.shown.clear();
+    QTest::mouseClick(regionRoute->addRoad, Qt::LeftButton);
+    EXPECT_TRUE(prompter.shown.empty());
+    ASSERT_EQ(g.savedRoutes.size(), 1);
+    EXPECT_TRUE(SameMaps(g.savedRoutes[0].maps, regionSheets));
+    EXPECT_EQ(regionRoute->routeModel->rowCount(), 1);
+
+    // The other sheet's own graph and route: its table lists that route alone.
+    ASSERT_TRUE(BuildOn(other));
+    ASSERT_TRUE(FindRoute(other, otherRoute, {41500, 5000}, {45000, 8500}));
+    prompter.shown.clear();
+    QTest::mouseClick(otherRoute->addRoad, Qt::LeftButton);
+    EXPECT_TRUE(prompter.shown.empty());
+    ASSERT_EQ(g.savedRoutes.size(), 2);
+    const TRoadRoute& own = g.savedRoutes[1];
+    ASSERT_EQ(otherRoute->routeModel->rowCount(), 1);
+    EXPECT_EQ(otherRoute->routeModel->item(0, 0)->text(), QCalcShortWay::RouteLengthCell(own.length));
+    // "Взять точки" takes its ends.
+    prompter.shown.clear();
+    QTest::mouseClick(otherRoute->getPoint, Qt::LeftButton);
+    EXPECT_TRUE(prompter.shown.empty());
+    ASSERT_GT(own.pointCount, 1);
+    EXPECT_EQ(std::vector<double>({g.startX, g.startY, g.endX, g.endY}),
+              std::vector<double>({own.x.front(), own.y.front(), own.x.back(), own.y.back()}));
+    // The region's row unselected and "Показать": the region's route goes, the other stays.
+    ClickRow(regionRoute, 0);
+    QTest::mouseClick(regionRoute->paintRoad, Qt::LeftButton);
+    EXPECT_EQ(g.savedRoutes[0].shown, 0);
+    EXPECT_EQ(g.savedRoutes[1].shown, 1);
+}
 
 // Two windows; the build started in A and held before it reads its sheet; the route dialog
 // of B opened for the first time by its menu command meanwhile shows the building state.
