@@ -139,16 +139,17 @@ public:
     // the stored graph as it was, with lastOk 0, and returns 0.
     int InstallBuild(TRoadBuildResult result);
     // The stages of Build for one map (index m of mapCount): the 40 tiles built in
-    // parallel, then their join into the sheet graph. Both stop early, with an unfinished
-    // graph, when asked to stop.
+    // parallel, then their join into the sheet graph. Asked to stop, both end early with
+    // no graph to use.
     std::vector<TRoadSubGraph> BuildTiles(const TMap& map, const TRoadCodeList& roadCodes, int mapCount);
     std::vector<TRoadSubGraph> BuildTiles(const TRoadBuildSource& source, int mapCount);
     TRoadSubGraph JoinSheetTiles(std::vector<TRoadSubGraph> tiles) const;
     // Combines two graphs, recognising doubled nodes within mergeTolerance; consumes both.
+    // Asked to stop, it gives up and returns an empty graph.
     TRoadSubGraph JoinTiles(TRoadSubGraph a, TRoadSubGraph b) const;
     // Combines the sheet graphs into one graph whose rects are the sheets' rectangles,
-    // in order. Between sheets it looks at stopRequested and, when asked to stop, ends
-    // at once with what it has merged so far.
+    // in order. It looks at stopRequested before each sheet and while it combines one:
+    // asked to stop, it ends at once, and what it returns then is no graph to use.
     TRoadSubGraph MergeSheets(std::vector<TRoadSubGraph> sheets) const;
 
     // Route search, in the order a search calls them: the user's obstacles mark the

@@ -186,7 +186,13 @@ TRoadSubGraph TRoadGraph::Combine(TRoadSubGraph& a, TRoadSubGraph& b, const std:
             if (partnerB[j] < 0) carried[j] = next++;
     }
 
+    // A combination of large graphs takes seconds; a build asked to stop (its window
+    // closing waits for it) gives it up, and what is returned then is no graph to use.
+    auto stopping = [this](int32_t i) {
+        return i % 1024 == 0 && stopRequested.load(std::memory_order_relaxed);
+    };
     for (int32_t i = 0; i < n1; ++i) {
+        if (stopping(i)) return TRoadSubGraph();
         TRoadNode node = a.nodes[size_t(i)];
         const int64_t first = int64_t(out.edges.size());
         for (int32_t k = 0; k < node.edgeCount; ++k) {
@@ -222,6 +228,7 @@ TRoadSubGraph TRoadGraph::Combine(TRoadSubGraph& a, TRoadSubGraph& b, const std:
         out.nodes.push_back(node);
     }
     for (int32_t j = 0; j < b.nodeCount; ++j) {
+        if (stopping(j)) return TRoadSubGraph();
         if (partnerB[size_t(j)] >= 0) continue;
         TRoadNode node = b.nodes[size_t(j)];
         node.id = carried[size_t(j)];

@@ -174,6 +174,29 @@ TEST(RoadJoins, MergeOfEmptySheetsIsAnEmptyGraph) {
     EXPECT_EQ(m.rects.size(), 2u);
 }
 
+// A build asked to stop (its window closing waits for it) gives up a join of tiles or
+// sheets under way: nothing of it is left to use, and the next join runs whole.
+TEST(RoadJoins, AStopGivesUpTheJoins) {
+    auto g = std::make_unique<TRoadGraph>();
+    g->mergeTolerance = 5;
+    auto west = [] { return Sheet({0, 0, 110, 100}, {{kRoad, {50, 50, 99, 50}}}); };
+    auto east = [] { return Sheet({95, 0, 200, 100}, {{kRoad, {107, 50, 150, 50}}}); };
+    auto merge = [&] {
+        std::vector<TRoadSubGraph> sheets;
+        sheets.push_back(west());
+        sheets.push_back(east());
+        return g->MergeSheets(std::move(sheets));
+    };
+    const JoinCase& c = kJoinCases[0];
+    auto join = [&] { return g->JoinTiles(BuildTile(5, c.a, kLeft), BuildTile(5, c.b, kRight)); };
+    g->stopRequested.store(true);
+    EXPECT_EQ(join().nodeCount, 0);
+    EXPECT_LT(merge().nodeCount, 3);
+    g->stopRequested.store(false);
+    EXPECT_EQ(join().nodeCount, 3);
+    EXPECT_EQ(merge().nodeCount, 3);
+}
+
 }  // namespace
 
 }  // namespace test_joins_cases
