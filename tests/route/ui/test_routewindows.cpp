@@ -260,6 +260,48 @@ TEST_F(RouteWindows, EveryRouteDialogHearsTheBuildsEnd) {
     }
 }
 
+// The same with the build let run on a sheet of twenty thousand roads while B's route
+// dialog is opened and B's window draws the route layer again and again: the window's
+// thread and the build's run side by side (a run under ThreadSanitizer sees any read of
+// what the build writes), and B's buttons come on at the end.
+TEST_F(RouteWindows, ARouteDialogOpenedDuringALongBuildTakesItsEnd) {
+    // Twenty thousand short roads apart from each other, 200 rows of 100.
+    fixtures::F20SSheetSpec big = routeui::RoadSheet(folder, "A1", 0, 0);
+    for (int i = 0; i < 20000; ++i) {
+        const double x = 100.0 * (i % 100), y = 200.0 + 48.0 * (i / 100);
+        fixtures::F20SObjectSpec road;
+        road.Code = "61220000";
+        road.Kind = '2';
+        road.Points = {x, y, x + 40, y + 3, x + 80, y};
+        big.Objects.push_back(road);
+    }
+    MapChild* a = Open(QString::fromStdString(fixtures::WriteF20SSheet(big).Passport));
+    MapChild* b = Open(WriteSheet("B1", 20000, 0));
+    ASSERT_TRUE(a && b);
+    Activate(a);
+    QCalcShortWay* routeA = RouteCommand(a);
+    ASSERT_TRUE(routeA);
+    QCreateRoadGraf* build = OpenBuildDialog(routeA);
+    ASSERT_TRUE(build);
+    QSignalSpy ended(build, &QCreateRoadGraf::endWork);
+    QTest::mouseClick(build->CreateRoad, Qt::LeftButton);
+    Activate(b);
+    QCalcShortWay* routeB = RouteCommand(b);
+    ASSERT_TRUE(routeB);
+    int draws = 0;
+    bool buildingAll = true;
+    ASSERT_TRUE(Spin([&] {
+        buildingAll = buildingAll && (!TRoadBuildState::Running() || !routeB->calcButton->isEnabled());
+        b->viewport()->repaint();
+        ++draws;
+        return ended.count() > 0;
+    }));
+    EXPECT_TRUE(ended.first().first().toBool());
+    EXPECT_TRUE(buildingAll);
+    EXPECT_GT(draws, 1);
+    EXPECT_EQ(GraphButtons(routeB), std::vector<bool>(4, true));
+}
+
 // A window closed while the build of its region is held before its second sheet is merged:
 // the close asks the build to stop, the merge stops, and the build ends as a stopped one:
 // the graph of the other window stays as it was, nobody is told of a build's end, and
