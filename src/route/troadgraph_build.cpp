@@ -342,8 +342,9 @@ std::vector<TRoadSubGraph> TRoadGraph::BuildTiles(const TRoadBuildSource& source
         for (int i = 0; i < int(tile.pointLists.size()); ++i) {
             if (stopRequested.load(std::memory_order_relaxed)) break;
             tile.AddObject(i);
-#pragma omp critical
-            progress.store(progress.load(std::memory_order_relaxed) + step, std::memory_order_relaxed);
+            // One atomic addition, no critical section: libomp's own crashes under
+            // ThreadSanitizer, which a run of the build's tests needs.
+            progress.fetch_add(step, std::memory_order_relaxed);
         }
         tile.Finish(sources);
         tile.Renumber();
