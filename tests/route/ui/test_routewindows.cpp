@@ -63,14 +63,19 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
     }
-    // The graph of the window's active map built with "Создать граф дорог" (the save
-    // chooser cancelled); the window's route dialog.
-    QCalcShortWay* BuildOn(MapChild* child) {
+    // The build dialog opened by "Создать граф дорог" in the window's route dialog, which
+    // its menu command shows.
+    QCreateRoadGraf* BuildDialogOn(MapChild* child) {
         Activate(child);
         QCalcShortWay* route = RouteCommand(child);
-        QCreateRoadGraf* build = route ? OpenBuildDialog(route) : nullptr;
+        return route ? OpenBuildDialog(route) : nullptr;
+    }
+    // The graph of the window's active map built there (the save chooser cancelled); the
+    // window's route dialog.
+    QCalcShortWay* BuildOn(MapChild* child) {
+        QCreateRoadGraf* build = BuildDialogOn(child);
         if (!build || !BuildAndWait(build) || TRoadGraph::Instance().nodeCount == 0) return nullptr;
-        return route;
+        return child->routeDialog;
     }
     // "Рассчитать" between two map points: true when a route was found.
     bool FindRoute(MapChild* child, QCalcShortWay* route, QPointF start, QPointF end) {
@@ -208,10 +213,7 @@ TEST_F(RouteWindows, EveryRouteDialogHearsTheBuildsEnd) {
         MapChild* b = Open(WriteSheet("B" + std::to_string(n), 20000, 0));
         ++n;
         ASSERT_TRUE(a && b);
-        Activate(a);
-        QCalcShortWay* routeA = RouteCommand(a);
-        ASSERT_TRUE(routeA);
-        QCreateRoadGraf* build = OpenBuildDialog(routeA);
+        QCreateRoadGraf* build = BuildDialogOn(a);
         ASSERT_TRUE(build);
         if (c.noRoadType) {
             QTreeWidgetItem* root = build->tree1->topLevelItem(0);
@@ -278,10 +280,7 @@ TEST_F(RouteWindows, ARouteDialogOpenedDuringALongBuildTakesItsEnd) {
     MapChild* a = Open(QString::fromStdString(fixtures::WriteF20SSheet(big).Passport));
     MapChild* b = Open(WriteSheet("B1", 20000, 0));
     ASSERT_TRUE(a && b);
-    Activate(a);
-    QCalcShortWay* routeA = RouteCommand(a);
-    ASSERT_TRUE(routeA);
-    QCreateRoadGraf* build = OpenBuildDialog(routeA);
+    QCreateRoadGraf* build = BuildDialogOn(a);
     ASSERT_TRUE(build);
     QSignalSpy ended(build, &QCreateRoadGraf::endWork);
     QTest::mouseClick(build->CreateRoad, Qt::LeftButton);
@@ -319,9 +318,7 @@ TEST_F(RouteWindows, ClosingTheWindowDuringTheMergeStopsIt) {
 
     MapChild* region = Open(WriteRegion("merged"));
     ASSERT_TRUE(region);
-    QCalcShortWay* route = RouteCommand(region);
-    ASSERT_TRUE(route);
-    QCreateRoadGraf* build = OpenBuildDialog(route);
+    QCreateRoadGraf* build = BuildDialogOn(region);
     ASSERT_TRUE(build);
     QSignalSpy ended(build, &QCreateRoadGraf::endWork);
     {
