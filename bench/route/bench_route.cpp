@@ -1,8 +1,9 @@
 // Road-graph build on a generated sheet of 10 x 10 km (400 straight roads with a vertex
 // every 40 m, 1250 bridges, tolerance 5 m): the whole build with one and with all
 // threads (wall time, peak memory, speed-up against one thread), the tiles, the join of
-// the 40 tiles and the merge of a 2 x 2 region timed apart, and the .grf write and read
-// as a ratio to copying the same bytes.
+// the 40 tiles and the merge of a 2 x 2 region timed apart, a window closed during the
+// merge of a 4 x 4 region (how long its close waits for the build), and the .grf write
+// and read as a ratio to copying the same bytes.
 
 #include <benchmark/benchmark.h>
 #include <omp.h>
@@ -10,15 +11,18 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/tf20map.h"
 #include "model/tplane.h"
 #include "model/tvobj.h"
+#include "route/troadbuildsource.h"
 #include "route/troadgraph.h"
 
 namespace {
@@ -149,16 +153,78 @@ void BM_MergeRegion(benchmark::State& state) {
                                    10'000.0, 400, 1250, 11 + i));
         sheetGraphs.push_back(g->JoinSheetTiles(g->BuildTiles(*sheets.back(), g->roadCodes, 4)));
     }
+    TRoadSubGraph merged;
     for (auto _ : state) {
         state.PauseTiming();
-        g->sheetGraphs = sheetGraphs;
+        std::vector<TRoadSubGraph> copy = sheetGraphs;
         state.ResumeTiming();
-        g->MergeSheets();
+        merged = g->MergeSheets(std::move(copy));
     }
-    state.counters["nodes"] = g->nodeCount;
-    state.counters["edges"] = g->edgeCount;
+    state.counters["nodes"] = merged.nodeCount;
+    state.counters["edges"] = merged.edgeCount;
 }
 BENCHMARK(BM_MergeRegion)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// A map window closed while the build merges the sheets of a large region (4 x 4 sheets
+// of 10 km, 1000 roads each: 16 000 roads, 4 million vertices): the closing window asks
+// the build to stop and waits for its thread. Measured, one build each: the whole merge
+// of the sixteen sheets and its longest step (merging one sheet into those before it),
+// then the close's wait when the stop is asked halfway through merging sheet 8
+// (`close_wait_s`), and that wait as a share of the merge still to do then
+// (`close_x_merge_left`: about 1 when the merge runs on regardless of the stop).
+void BM_CloseDuringMerge(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    using Seconds = std::chrono::duration<double>;
+    constexpr int kSide = 4, kStopAt = 8;
+    std::vector<std::unique_ptr<TF20Map>> sheets;
+    std::vector<TMap*> maps;
+    for (int i = 0; i < kSide * kSide; ++i) {
+        sheets.push_back(MakeSheet(7'400'000.0 + (i % kSide) * 10'000.0, 5'500'000.0 + (i / kSide) * 10'000.0,
+                                   10'000.0, 1000, 200, 31 + i));
+        maps.push_back(sheets.back().get());
+    }
+    double merge = 0.0, longest = 0.0, step = 0.0, left = 0.0, wait = 0.0;
+    int nodes = 0;
+    for (auto _ : state) {
+        // A whole build: when each merge step starts, and when the build ends.
+        {
+            auto g = std::make_unique<TRoadGraph>();
+            Configure(*g);
+            std::vector<Clock::time_point> steps;
+            g->beforeSheetMerge = [&steps](int) { steps.push_back(Clock::now()); };
+            nodes = g->Build(maps, g->roadCodes);
+            steps.push_back(Clock::now());
+            merge = Seconds(steps.back() - steps.front()).count();
+            longest = 0.0;
+            for (size_t k = 1; k < steps.size(); ++k) longest = std::max(longest, Seconds(steps[k] - steps[k - 1]).count());
+            step = Seconds(steps[kStopAt] - steps[kStopAt - 1]).count();
+            left = Seconds(steps.back() - steps[kStopAt - 1]).count() - step / 2;
+        }
+        // The same build, the stop asked half a step after sheet 8 began to be merged.
+        auto g = std::make_unique<TRoadGraph>();
+        Configure(*g);
+        std::atomic<bool> merging{false};
+        g->beforeSheetMerge = [&merging](int k) {
+            if (k == kStopAt) merging.store(true);
+        };
+        const std::vector<TRoadBuildSource> sources = TakeBuildSources(maps, g->roadCodes, g->crossCodes);
+        std::thread build([&] { g->Build(sources); });
+        while (!merging.load()) std::this_thread::yield();
+        std::this_thread::sleep_for(Seconds(step / 2));
+        const auto asked = Clock::now();
+        g->stopRequested.store(true);
+        build.join();
+        wait = Seconds(Clock::now() - asked).count();
+    }
+    state.counters["roads"] = 1000.0 * kSide * kSide;
+    state.counters["nodes"] = nodes;
+    state.counters["merge_s"] = merge;
+    state.counters["longest_step_s"] = longest;
+    state.counters["merge_left_s"] = left;
+    state.counters["close_wait_s"] = wait;
+    state.counters["close_x_merge_left"] = wait / left;
+}
+BENCHMARK(BM_CloseDuringMerge)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // Writing and reading the sheet's .grf, against copying the same bytes file to file.
 void BM_GrfFile(benchmark::State& state) {

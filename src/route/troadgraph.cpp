@@ -64,8 +64,8 @@ void TRoadGraph::ClearGraph() {
     GraphChanged();
 }
 
-bool TRoadGraph::BelongsToAnyOf(const std::vector<std::string>& files) const {
-    if (graphMaps.empty()) return true;
+bool AnyMapAmong(const std::vector<std::string>& owners, const std::vector<std::string>& files) {
+    if (owners.empty()) return true;
     // By the file itself: a name may come with another spelling of the same path. Each
     // name is looked up once.
     auto fileOf = [](const std::string& name) {
@@ -74,7 +74,7 @@ bool TRoadGraph::BelongsToAnyOf(const std::vector<std::string>& files) const {
         return canonical.isEmpty() ? text : canonical;
     };
     QSet<QString> mine;
-    for (const std::string& name : graphMaps) mine.insert(fileOf(name));
+    for (const std::string& name : owners) mine.insert(fileOf(name));
     for (const std::string& name : files)
         if (mine.contains(fileOf(name))) return true;
     return false;
@@ -125,6 +125,7 @@ void TRoadGraph::ClearPath() {
     pathPointCount = 0;
     pathCrossCount = 0;
     pathReady = 0;
+    pathMaps.clear();
 }
 
 int TRoadGraph::WriteGrf(QIODevice& device) const {

@@ -4,10 +4,13 @@
 // and the stored graph, the search parameters and working graphs, the found path, the
 // kept routes and the user's obstacles, and the progress of a running build.
 //
-// No lock guards the record. While a build runs only the build's thread writes it and
-// the GUI thread reads `progress` (and, once that reaches 101, `graphReady` and
-// `lastOk`); at all other times only the GUI thread touches it. The build's thread
-// reads no map: what it reads was taken of the maps on the GUI thread (TRoadBuildSource).
+// No lock guards the record. A build's thread writes nothing of it but `progress`: it
+// makes its graph apart (MakeGraph) and the GUI thread puts it in place once the thread
+// has ended (InstallBuild). Meanwhile the build's thread reads only the build settings
+// (crossCodes, mergeTolerance, linearSearch), `stopRequested` and the test hooks, which
+// nothing changes while a build runs; every other field is the GUI thread's alone. The
+// build's thread reads no map either: what it reads was taken of the maps on the GUI
+// thread (TRoadBuildSource).
 
 #include <QPointF>
 #include <QVector>
@@ -40,6 +43,26 @@ struct TRoadRoute {
     int32_t number = 0;  // the path number it was taken from
     int32_t crossCount = 0;
     std::vector<double> crossX, crossY;
+    // The files of the maps of the graph it was found on (TRoadGraph::pathMaps): it is
+    // listed and taken only in a window showing one of them.
+    std::vector<std::string> maps;
+};
+
+// Whether maps of the files `owners` (a graph's, a route's) are among those of `files`,
+// however each names the same file; true when owners names no map.
+bool AnyMapAmong(const std::vector<std::string>& owners, const std::vector<std::string>& files);
+
+// What a build made of its sources, apart from the stored graph: made on the build's
+// thread, put in place on the record's (TRoadGraph::InstallBuild).
+struct TRoadBuildResult {
+    // A stop was asked for: the graph is not whole.
+    bool stopped = false;
+    // The merged graph of the sheets; its rects are the sheets' rectangles.
+    TRoadSubGraph graph;
+    // The files of the maps it was made from, those that have one.
+    std::vector<std::string> maps;
+    // Whether it is a graph to put in place: not stopped, and with a node.
+    bool Made() const { return !stopped && graph.nodeCount > 0; }
 };
 
 // One obstacle of the user: 1 point, 2 line, 3 area.
@@ -103,18 +126,31 @@ public:
     // maps; returns the node count. Reads the maps on the calling thread.
     int Build(const std::vector<TMap*>& maps, const TRoadCodeList& roadCodes);
     // The same from what was taken of the maps (TakeBuildSources, with the record's
-    // roadCodes and crossCodes) on the thread that owns them: this reads no map and may
-    // run on a worker thread while the maps change; see `progress`.
+    // roadCodes and crossCodes): MakeGraph, then InstallBuild.
     int Build(const std::vector<TRoadBuildSource>& sources);
+    // Makes the graph of the sources without touching the stored graph: it reads no map
+    // and, of the record, only what the comment at the top names, and writes only
+    // `progress` (0 at the start, 101 at the end, 0 without a source). It runs on a
+    // build's thread while the maps change.
+    TRoadBuildResult MakeGraph(const std::vector<TRoadBuildSource>& sources);
+    // Puts a build's result in place, on the thread that owns the record: a graph made
+    // replaces the stored graph, sheetRects and graphMaps, with graphReady 1 and lastOk 1,
+    // and its node count is returned. A build stopped, or one that made no node, leaves
+    // the stored graph as it was, with lastOk 0, and returns 0.
+    int InstallBuild(TRoadBuildResult result);
     // The stages of Build for one map (index m of mapCount): the 40 tiles built in
-    // parallel, then their join into the sheet graph.
+    // parallel, then their join into the sheet graph. Asked to stop, both end early with
+    // no graph to use.
     std::vector<TRoadSubGraph> BuildTiles(const TMap& map, const TRoadCodeList& roadCodes, int mapCount);
     std::vector<TRoadSubGraph> BuildTiles(const TRoadBuildSource& source, int mapCount);
     TRoadSubGraph JoinSheetTiles(std::vector<TRoadSubGraph> tiles) const;
     // Combines two graphs, recognising doubled nodes within mergeTolerance; consumes both.
+    // Asked to stop, it gives up and returns an empty graph.
     TRoadSubGraph JoinTiles(TRoadSubGraph a, TRoadSubGraph b) const;
-    // Combines sheetGraphs into the stored graph and sheetRects.
-    void MergeSheets();
+    // Combines the sheet graphs into one graph whose rects are the sheets' rectangles,
+    // in order. It looks at stopRequested before each sheet and while it combines one:
+    // asked to stop, it ends at once, and what it returns then is no graph to use.
+    TRoadSubGraph MergeSheets(std::vector<TRoadSubGraph> sheets) const;
 
     // Route search, in the order a search calls them: the user's obstacles mark the
     // stored edges, PrepareSearch builds the search copy and the junction graph for the
@@ -146,7 +182,7 @@ public:
     std::vector<std::string> graphMaps;
     // Whether the stored graph belongs to a map of the files (the same files, however
     // named): true for a graph that names no map.
-    bool BelongsToAnyOf(const std::vector<std::string>& files) const;
+    bool BelongsToAnyOf(const std::vector<std::string>& files) const { return AnyMapAmong(graphMaps, files); }
     TRoadCodeList roadCodes;
     TRoadCodeList crossCodes;
     int32_t mergeTolerance = 0;
@@ -202,6 +238,9 @@ public:
     std::vector<double> pathCrossX, pathCrossY;
     double pathLength = 0.0;
     double pathTime = 0.0;
+    // The graphMaps of the graph the path was found on: the graph may be replaced while
+    // its path stays.
+    std::vector<std::string> pathMaps;
     QVector<TRoadRoute> savedRoutes;
     int32_t startNode = 0, endNode = 0;
     // How far the last PrepareSearch found the start and the end from the nearest road
@@ -210,25 +249,26 @@ public:
     double startReach = 0.0, endReach = 0.0;
     static constexpr double kMaxReach = 5000.0;
     int32_t startJunction = 0, endJunction = 0;
-    // Written by the build (its OpenMP team among others), read by the GUI thread. The
-    // build stores graphReady and lastOk before it releases 101.0 here.
+    // Written by the build (its OpenMP team among others), read by the GUI thread.
     std::atomic<double> progress{0.0};
     int32_t lastOk = 0;
     // One build at a time: set by the GUI thread before it starts a build's thread and
-    // cleared once it has seen that thread end; while set, nothing else may read or
-    // change the graph or the maps the build reads.
+    // cleared once it has seen that thread end and put its result in place; while set,
+    // nothing may change the build settings or the maps the build reads, nor read the
+    // stored graph as the build's.
     std::atomic<int32_t> buildRunning{0};
     // Asks a running build to stop soon (its maps are about to go away). A stopped build
     // leaves the stored graph as it was, with lastOk 0 and progress 101.
     std::atomic<bool> stopRequested{false};
     QVector<TRoadObstacle> obstacles;
-    std::vector<TRoadSubGraph> sheetGraphs;
 
     // Plain scans instead of the spatial grids in the build; the graph is the same.
     bool linearSearch = false;
-    // Called on the build's thread before it reads sheet m: tests hold a build there
-    // while the window acts.
+    // Called on the build's thread before it reads sheet m, and before it merges sheet k
+    // (from 1 on) into the sheets before it: tests hold a build there while the window
+    // acts.
     std::function<void(int m)> beforeSheetRead;
+    std::function<void(int k)> beforeSheetMerge;
 
 private:
     // The search labels of the junction graph from the end (dist, predEdge, predNode).

@@ -186,7 +186,13 @@ TRoadSubGraph TRoadGraph::Combine(TRoadSubGraph& a, TRoadSubGraph& b, const std:
             if (partnerB[j] < 0) carried[j] = next++;
     }
 
+    // A combination of large graphs takes seconds; a build asked to stop (its window
+    // closing waits for it) gives it up, and what is returned then is no graph to use.
+    auto stopping = [this](int32_t i) {
+        return i % 1024 == 0 && stopRequested.load(std::memory_order_relaxed);
+    };
     for (int32_t i = 0; i < n1; ++i) {
+        if (stopping(i)) return TRoadSubGraph();
         TRoadNode node = a.nodes[size_t(i)];
         const int64_t first = int64_t(out.edges.size());
         for (int32_t k = 0; k < node.edgeCount; ++k) {
@@ -222,6 +228,7 @@ TRoadSubGraph TRoadGraph::Combine(TRoadSubGraph& a, TRoadSubGraph& b, const std:
         out.nodes.push_back(node);
     }
     for (int32_t j = 0; j < b.nodeCount; ++j) {
+        if (stopping(j)) return TRoadSubGraph();
         if (partnerB[size_t(j)] >= 0) continue;
         TRoadNode node = b.nodes[size_t(j)];
         node.id = carried[size_t(j)];
@@ -277,6 +284,7 @@ TRoadSubGraph TRoadGraph::JoinSheetTiles(std::vector<TRoadSubGraph> tiles) const
     if (tiles.empty()) return sheet;
     sheet = std::move(tiles[0]);
     for (size_t k = 1; k < tiles.size(); ++k) {
+        if (stopRequested.load(std::memory_order_relaxed)) break;
         sheet = JoinTiles(std::move(sheet), std::move(tiles[k]));
         sheet.Renumber();
     }
@@ -334,8 +342,9 @@ std::vector<TRoadSubGraph> TRoadGraph::BuildTiles(const TRoadBuildSource& source
         for (int i = 0; i < int(tile.pointLists.size()); ++i) {
             if (stopRequested.load(std::memory_order_relaxed)) break;
             tile.AddObject(i);
-#pragma omp critical
-            progress.store(progress.load(std::memory_order_relaxed) + step, std::memory_order_relaxed);
+            // One atomic addition, no critical section: libomp's own crashes under
+            // ThreadSanitizer, which a run of the build's tests needs.
+            progress.fetch_add(step, std::memory_order_relaxed);
         }
         tile.Finish(sources);
         tile.Renumber();
@@ -344,24 +353,24 @@ std::vector<TRoadSubGraph> TRoadGraph::BuildTiles(const TRoadBuildSource& source
     return tiles;
 }
 
-void TRoadGraph::MergeSheets() {
+TRoadSubGraph TRoadGraph::MergeSheets(std::vector<TRoadSubGraph> sheets) const {
     int64_t nodeSum = 0;
-    for (const TRoadSubGraph& s : sheetGraphs) nodeSum += s.nodeCount;
-    if (sheetGraphs.empty() || nodeSum == 0) {
-        std::vector<TRoadNode>().swap(nodes);
-        std::vector<TRoadEdge>().swap(edges);
-        std::vector<TRoadCross>().swap(crosses);
-        nodeCount = edgeCount = crossCount = 0;
-        GraphChanged();
-        return;
+    for (const TRoadSubGraph& s : sheets) nodeSum += s.nodeCount;
+    if (sheets.empty() || nodeSum == 0) {
+        TRoadSubGraph none;
+        for (const TRoadSubGraph& s : sheets) none.rects.insert(none.rects.end(), s.rects.begin(), s.rects.end());
+        return none;
     }
     const double t2 = double(int64_t(mergeTolerance) * 2);
 
-    TRoadSubGraph merged = std::move(sheetGraphs[0]);
+    TRoadSubGraph merged = std::move(sheets[0]);
     merged.Renumber();
     std::vector<TRectD> rects = merged.rects;
-    for (size_t k = 1; k < sheetGraphs.size(); ++k) {
-        TRoadSubGraph s = std::move(sheetGraphs[k]);
+    for (size_t k = 1; k < sheets.size(); ++k) {
+        if (beforeSheetMerge) beforeSheetMerge(int(k));
+        // A window closing waits for the build: a merge asked to stop does not go on.
+        if (stopRequested.load(std::memory_order_relaxed)) break;
+        TRoadSubGraph s = std::move(sheets[k]);
         s.Renumber();
         std::vector<char> candR(merged.nodes.size()), candS(s.nodes.size());
         for (size_t i = 0; i < merged.nodes.size(); ++i)
@@ -375,47 +384,54 @@ void TRoadGraph::MergeSheets() {
         merged.rects = rects;
         merged.Renumber();
     }
-
-    nodes = std::move(merged.nodes);
-    edges = std::move(merged.edges);
-    crosses = std::move(merged.crosses);
-    nodeCount = int32_t(nodes.size());
-    edgeCount = int32_t(edges.size());
-    crossCount = int32_t(crosses.size());
-    sheetRects = QVector<TRectD>(rects.begin(), rects.end());
-    GraphChanged();
+    return merged;
 }
 
 int TRoadGraph::Build(const std::vector<TMap*>& maps, const TRoadCodeList& codes) {
     return Build(TakeBuildSources(maps, codes, crossCodes));
 }
 
-int TRoadGraph::Build(const std::vector<TRoadBuildSource>& sources) {
-    progress.store(0.0, std::memory_order_relaxed);
-    lastOk = 0;
-    if (sources.empty()) return 0;
+int TRoadGraph::Build(const std::vector<TRoadBuildSource>& sources) { return InstallBuild(MakeGraph(sources)); }
 
-    sheetGraphs.clear();
+TRoadBuildResult TRoadGraph::MakeGraph(const std::vector<TRoadBuildSource>& sources) {
+    TRoadBuildResult result;
+    progress.store(0.0, std::memory_order_relaxed);
+    if (sources.empty()) return result;
+
+    std::vector<TRoadSubGraph> sheets;
     const int mapCount = int(sources.size());
     for (size_t m = 0; m < sources.size(); ++m) {
         if (beforeSheetRead) beforeSheetRead(int(m));
         if (stopRequested.load(std::memory_order_relaxed)) break;
-        sheetGraphs.push_back(JoinSheetTiles(BuildTiles(sources[m], mapCount)));
+        sheets.push_back(JoinSheetTiles(BuildTiles(sources[m], mapCount)));
     }
-    if (stopRequested.load(std::memory_order_relaxed)) {
-        // The stored graph has not been touched yet: it stays as it was.
-        std::vector<TRoadSubGraph>().swap(sheetGraphs);
-        progress.store(101.0, std::memory_order_release);
-        return 0;
+    if (!stopRequested.load(std::memory_order_relaxed)) result.graph = MergeSheets(std::move(sheets));
+    // Looked at again: a stop asked for during the merge leaves it unfinished.
+    result.stopped = stopRequested.load(std::memory_order_relaxed);
+    if (result.stopped) {
+        result.graph = TRoadSubGraph();
+    } else {
+        for (const TRoadBuildSource& source : sources)
+            if (!source.fileName.empty()) result.maps.push_back(source.fileName);
     }
-    MergeSheets();
-    std::vector<TRoadSubGraph>().swap(sheetGraphs);
-    graphMaps.clear();
-    for (const TRoadBuildSource& source : sources)
-        if (!source.fileName.empty()) graphMaps.push_back(source.fileName);
-
-    graphReady = 1;
-    lastOk = nodeCount != 0 ? 1 : 0;
     progress.store(101.0, std::memory_order_release);
+    return result;
+}
+
+int TRoadGraph::InstallBuild(TRoadBuildResult result) {
+    lastOk = 0;
+    if (!result.Made()) return 0;
+    TRoadSubGraph& made = result.graph;
+    nodes = std::move(made.nodes);
+    edges = std::move(made.edges);
+    crosses = std::move(made.crosses);
+    nodeCount = int32_t(nodes.size());
+    edgeCount = int32_t(edges.size());
+    crossCount = int32_t(crosses.size());
+    sheetRects = QVector<TRectD>(made.rects.begin(), made.rects.end());
+    graphMaps = std::move(result.maps);
+    GraphChanged();
+    graphReady = 1;
+    lastOk = 1;
     return nodeCount;
 }

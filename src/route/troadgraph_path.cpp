@@ -379,6 +379,7 @@ int TRoadGraph::FindPath(TMap* map) {
     pathCrossCount = int32_t(pathCrossX.size());
     pathReady = 1;
     ++pathNumber;
+    pathMaps = graphMaps;
     lastOk = 1;
 
     if (markHindering != 1) return 1;

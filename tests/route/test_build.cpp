@@ -17,6 +17,7 @@
 
 #include "roadtestsupport.h"
 #include "route/roadgeometry.h"
+#include "route/troadbuildsource.h"
 
 namespace test_build_cases {
 
@@ -56,10 +57,11 @@ TEST(RoadBuild, ObjectsTakingPart) {
     EXPECT_LT(g->sheetRects[0].x1, 100.0);
     EXPECT_GT(g->sheetRects[0].x2, 900.0);
 
+    // No road of the codes: no graph is made.
     auto only452 = NewGraph(5, {"45200000"});
     EXPECT_EQ(only452->Build({&m.map}, only452->roadCodes), 0);
     EXPECT_EQ(only452->lastOk, 0);
-    EXPECT_EQ(only452->graphReady, 1);
+    EXPECT_EQ(only452->graphReady, 0);
     EXPECT_EQ(only452->progress.load(), 101.0);
 }
 
@@ -74,32 +76,65 @@ TEST(RoadBuild, EmptyMapListChangesNothing) {
     EXPECT_EQ(g->graphReady, 1);
 }
 
-// A stop asked for before or during a build (its maps are about to go) leaves the stored
-// graph as it was and ends as a failure.
-TEST(RoadBuild, StoppedBuildKeepsTheStoredGraph) {
+// A build that makes no graph leaves the stored graph, its sheets and its maps as they
+// were and ends as a failure: a stop asked for before it reads, before a sheet is
+// merged (its maps are about to go), or no road of the codes on its maps.
+TEST(RoadBuild, BuildWithoutAGraphKeepsTheStoredOne) {
     MemoryMap m({0, 0, 1000, 1000});
     m.Add("61210000", {100, 100, 100, 900});
     m.Add("61210000", {300, 100, 300, 900});
     m.Finish();
-    auto g = NewGraph(5);
-    ASSERT_EQ(g->Build({&m.map}, g->roadCodes), 4);
-    const std::vector<unsigned char> before = GrfBytes(*g);
-
-    MemoryMap other({0, 0, 1000, 1000});
-    other.Add("61210000", {500, 100, 500, 900});
+    m.map.SetFileName("/nowhere/first.p06");
+    MemoryMap other({1000, 0, 2000, 1000});
+    other.Add("61210000", {1500, 100, 1500, 900});
     other.Finish();
-    g->stopRequested.store(true);
-    EXPECT_EQ(g->Build({&other.map, &other.map}, g->roadCodes), 0);
-    EXPECT_EQ(g->lastOk, 0);
-    EXPECT_EQ(g->graphReady, 1);
-    EXPECT_EQ(g->progress.load(), 101.0);
-    EXPECT_TRUE(g->sheetGraphs.empty());
-    EXPECT_EQ(GrfBytes(*g), before);
+    other.map.SetFileName("/nowhere/other.p06");
 
-    // The flag belongs to whoever asked; cleared, the next build runs whole.
-    g->stopRequested.store(false);
-    EXPECT_EQ(g->Build({&other.map}, g->roadCodes), 2);
-    EXPECT_EQ(g->lastOk, 1);
+    const struct {
+        const char* name;
+        bool stopFirst;           // asked before the build starts
+        bool stopAtMerge;         // asked as the second sheet is about to be merged
+        std::vector<std::string> codes;
+    } cases[] = {
+        {"stopped before it reads", true, false, {"61200000"}},
+        {"stopped at the merge", false, true, {"61200000"}},
+        {"no road of the codes", false, false, {"45200000"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto g = NewGraph(5);
+        ASSERT_EQ(g->Build({&m.map}, g->roadCodes), 4);
+        const std::vector<unsigned char> before = GrfBytes(*g);
+        const QVector<TRectD> rects = g->sheetRects;
+        const std::vector<std::string> maps = g->graphMaps;
+        ASSERT_EQ(maps, std::vector<std::string>{"/nowhere/first.p06"});
+
+        g->roadCodes.Clear();
+        for (const std::string& code : c.codes) g->roadCodes.Add(code);
+        g->stopRequested.store(c.stopFirst);
+        int merges = 0;
+        g->beforeSheetMerge = [&](int) {
+            ++merges;
+            if (c.stopAtMerge) g->stopRequested.store(true);
+        };
+        EXPECT_EQ(g->Build({&other.map, &other.map}, g->roadCodes), 0);
+        EXPECT_EQ(merges, c.stopAtMerge ? 1 : 0);
+        EXPECT_EQ(g->lastOk, 0);
+        EXPECT_EQ(g->graphReady, 1);
+        EXPECT_EQ(g->progress.load(), 101.0);
+        EXPECT_EQ(GrfBytes(*g), before);
+        EXPECT_EQ(g->sheetRects, rects);
+        EXPECT_EQ(g->graphMaps, maps);
+
+        // The flag belongs to whoever asked; cleared, the next build runs whole.
+        g->stopRequested.store(false);
+        g->beforeSheetMerge = nullptr;
+        g->roadCodes.Clear();
+        g->roadCodes.Add("61200000");
+        EXPECT_EQ(g->Build({&other.map}, g->roadCodes), 2);
+        EXPECT_EQ(g->lastOk, 1);
+        EXPECT_EQ(g->graphMaps, std::vector<std::string>{"/nowhere/other.p06"});
+    }
 }
 
 TEST(RoadBuild, CrossingRecordsFromMapObjects) {
@@ -286,20 +321,25 @@ TEST(RoadBuild, ProgressPerSheetAndAtTheEnd) {
     g->BuildTiles(b.map, g->roadCodes, 2);
     EXPECT_NEAR(g->progress.load(), 100.0, 1e-6);
 
-    // A reader polling as the dialog does sees the final flags once progress reaches 101.
+    // A build's thread makes its graph apart and touches nothing of the record but its
+    // progress: the record holds its graph only once the result is put in place.
     auto h = NewGraph(2);
-    std::atomic<bool> sawFlags{false};
-    std::thread build([&] { h->Build({&a.map, &b.map}, h->roadCodes); });
-    for (;;) {
-        const double p = h->progress.load(std::memory_order_acquire);
-        if (p >= 100.5) {
-            sawFlags = h->graphReady == 1 && h->lastOk == 1 && p == 101.0;
-            break;
-        }
-        std::this_thread::yield();
-    }
+    const std::vector<TRoadBuildSource> sources = TakeBuildSources({&a.map, &b.map}, h->roadCodes, h->crossCodes);
+    TRoadBuildResult made;
+    std::thread build([&] { made = h->MakeGraph(sources); });
     build.join();
-    EXPECT_TRUE(sawFlags.load());
+    EXPECT_EQ(h->progress.load(), 101.0);
+    EXPECT_EQ(h->graphReady, 0);
+    EXPECT_EQ(h->nodeCount, 0);
+    EXPECT_TRUE(h->nodes.empty() && h->sheetRects.isEmpty());
+    ASSERT_TRUE(made.Made());
+    const int nodes = made.graph.nodeCount;
+    EXPECT_EQ(h->InstallBuild(std::move(made)), nodes);
+    EXPECT_EQ(h->nodeCount, nodes);
+    EXPECT_EQ(h->graphReady, 1);
+    EXPECT_EQ(h->lastOk, 1);
+    EXPECT_EQ(h->sheetRects.size(), 2);
+    EXPECT_EQ(CheckInvariants(*h), "");
 }
 
 }  // namespace

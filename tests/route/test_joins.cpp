@@ -150,27 +150,51 @@ TEST(RoadJoins, MergeSheets) {
     for (const MergeCase& c : cases) {
         auto g = std::make_unique<TRoadGraph>();
         g->mergeTolerance = c.tolerance;
-        g->sheetGraphs.push_back(Sheet(c.first, c.a));
-        g->sheetGraphs.push_back(Sheet(c.second, c.b));
-        g->MergeSheets();
-        EXPECT_EQ(g->nodeCount, c.nodes) << c.name;
-        EXPECT_EQ(ComponentCount(g->nodes, g->edges), c.components) << c.name;
-        EXPECT_EQ(CheckInvariants(*g), "") << c.name;
-        ASSERT_EQ(g->sheetRects.size(), 2) << c.name;
-        EXPECT_EQ(g->sheetRects[0], c.first);
-        EXPECT_EQ(g->sheetRects[1], c.second);
+        std::vector<TRoadSubGraph> sheets;
+        sheets.push_back(Sheet(c.first, c.a));
+        sheets.push_back(Sheet(c.second, c.b));
+        const TRoadSubGraph m = g->MergeSheets(std::move(sheets));
+        EXPECT_EQ(m.nodeCount, c.nodes) << c.name;
+        EXPECT_EQ(ComponentCount(m.nodes, m.edges), c.components) << c.name;
+        EXPECT_EQ(CheckInvariants(m.nodes, m.edges, m.crosses), "") << c.name;
+        ASSERT_EQ(m.rects.size(), 2u) << c.name;
+        EXPECT_EQ(m.rects[0], c.first);
+        EXPECT_EQ(m.rects[1], c.second);
     }
 }
 
-TEST(RoadJoins, MergeOfEmptySheetsEmptiesTheGraph) {
+TEST(RoadJoins, MergeOfEmptySheetsIsAnEmptyGraph) {
     auto g = std::make_unique<TRoadGraph>();
-    g->nodes.resize(2);
-    g->nodeCount = 2;
-    g->sheetGraphs.push_back(Sheet({0, 0, 10, 10}, {}));
-    g->sheetGraphs.push_back(Sheet({10, 0, 20, 10}, {}));
-    g->MergeSheets();
-    EXPECT_EQ(g->nodeCount, 0);
-    EXPECT_TRUE(g->nodes.empty() && g->edges.empty() && g->crosses.empty());
+    std::vector<TRoadSubGraph> sheets;
+    sheets.push_back(Sheet({0, 0, 10, 10}, {}));
+    sheets.push_back(Sheet({10, 0, 20, 10}, {}));
+    const TRoadSubGraph m = g->MergeSheets(std::move(sheets));
+    EXPECT_EQ(m.nodeCount, 0);
+    EXPECT_TRUE(m.nodes.empty() && m.edges.empty() && m.crosses.empty());
+    EXPECT_EQ(m.rects.size(), 2u);
+}
+
+// A build asked to stop (its window closing waits for it) gives up a join of tiles or
+// sheets under way: nothing of it is left to use, and the next join runs whole.
+TEST(RoadJoins, AStopGivesUpTheJoins) {
+    auto g = std::make_unique<TRoadGraph>();
+    g->mergeTolerance = 5;
+    auto west = [] { return Sheet({0, 0, 110, 100}, {{kRoad, {50, 50, 99, 50}}}); };
+    auto east = [] { return Sheet({95, 0, 200, 100}, {{kRoad, {107, 50, 150, 50}}}); };
+    auto merge = [&] {
+        std::vector<TRoadSubGraph> sheets;
+        sheets.push_back(west());
+        sheets.push_back(east());
+        return g->MergeSheets(std::move(sheets));
+    };
+    const JoinCase& c = kJoinCases[0];
+    auto join = [&] { return g->JoinTiles(BuildTile(5, c.a, kLeft), BuildTile(5, c.b, kRight)); };
+    g->stopRequested.store(true);
+    EXPECT_EQ(join().nodeCount, 0);
+    EXPECT_LT(merge().nodeCount, 3);
+    g->stopRequested.store(false);
+    EXPECT_EQ(join().nodeCount, 3);
+    EXPECT_EQ(merge().nodeCount, 3);
 }
 
 }  // namespace

@@ -44,6 +44,9 @@
 
 namespace {
 
+// The results table's first cell of a row holds the number of the kept route it lists.
+constexpr int kRouteNumberRole = Qt::UserRole + 1;
+
 constexpr int kWideWidth = 700;
 constexpr int kNarrowWidth = 157;
 constexpr int kHeight = 412;
@@ -85,7 +88,9 @@ QCalcShortWay::QCalcShortWay(std::shared_ptr<TUserPrompter> prompter, QWidget* p
 
     SizeStr->hide();
     TimeStr->hide();
-    graphButtons_ = g.graphReady != 0;
+    // While a build runs the graph is the build's to replace: the dialog learns it at the
+    // build's end.
+    graphButtons_ = !TRoadBuildState::Running() && g.graphReady != 0;
     if (g.byTime)
         radioButton_2->setChecked(true);
     else
@@ -97,7 +102,8 @@ QCalcShortWay::QCalcShortWay(std::shared_ptr<TUserPrompter> prompter, QWidget* p
     checkBox->setChecked(true);
     checkBox_2->setChecked(true);
 
-    connect(&TRoadBuildState::Instance(), &TRoadBuildState::runningChanged, this, &QCalcShortWay::UpdateButtons);
+    connect(&TRoadBuildState::Instance(), &TRoadBuildState::runningChanged, this,
+            &QCalcShortWay::BuildRunningChanged);
     UpdateButtons();
     QMetaObject::connectSlotsByName(this);
 }
@@ -275,6 +281,13 @@ void QCalcShortWay::UpdateButtons() {
     calcButton->setEnabled(graphButtons_ && !running);
     setP1Button->setEnabled(graphButtons_);
     setP2Button->setEnabled(graphButtons_);
+}
+
+void QCalcShortWay::BuildRunningChanged(bool running) {
+    // A build of any window has ended and its result is in place: the buttons follow the
+    // graph it left (the one made, or the one before after a failed or stopped build).
+    if (!running) graphButtons_ = TRoadGraph::Instance().graphReady != 0;
+    UpdateButtons();
 }
 
 void QCalcShortWay::Warn(const QString& text) { prompter_->Message(TUserPrompter::Icon::Warning, tr("Ошибка"), text); }
@@ -540,12 +553,30 @@ bool QCalcShortWay::MapToZoned(double x, double y, double& X, double& Y) const {
     return true;
 }
 
+bool QCalcShortWay::ShowsAnyOf(const std::vector<std::string>& maps) const {
+    return AnyMapAmong(maps, RouteMapFiles());
+}
+
+int QCalcShortWay::RouteOfRow(int row) const {
+    const QStandardItem* cell = routeModel->item(row, 0);
+    if (!cell) return -1;
+    const int number = cell->data(kRouteNumberRole).toInt();
+    const QVector<TRoadRoute>& routes = TRoadGraph::Instance().savedRoutes;
+    for (int r = 0; r < routes.size(); ++r)
+        if (routes[r].number == number) return r;
+    return -1;
+}
+
 void QCalcShortWay::FillRouteTable() {
     routeModel->removeRows(0, routeModel->rowCount());
     const QVector<TRoadRoute>& routes = TRoadGraph::Instance().savedRoutes;
-    for (const TRoadRoute& route : routes) {
+    for (int r = 0; r < routes.size(); ++r) {
+        const TRoadRoute& route = routes[r];
+        // A route of another map's graph lies on no road of this window's maps.
+        if (!ShowsAnyOf(route.maps)) continue;
         QList<QStandardItem*> row;
         row << new QStandardItem(RouteLengthCell(route.length)) << new QStandardItem(RouteTimeCell(route.time));
+        row.front()->setData(route.number, kRouteNumberRole);
         // Without a map to convert with (or without points) the coordinate cells stay empty.
         QString cells[4];
         const size_t n = std::min({size_t(std::max(route.pointCount, 0)), route.x.size(), route.y.size()});
@@ -560,19 +591,29 @@ void QCalcShortWay::FillRouteTable() {
         for (const QString& cell : cells) row << new QStandardItem(cell);
         routeModel->appendRow(row);
     }
+    SelectShownRows();
+}
+
+void QCalcShortWay::SelectShownRows() {
+    const QVector<TRoadRoute>& routes = TRoadGraph::Instance().savedRoutes;
     QItemSelectionModel* selection = tableView->selectionModel();
     selection->clearSelection();
-    for (int r = 0; r < routes.size(); ++r)
-        if (routes[r].shown)
-            selection->select(routeModel->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    for (int row = 0; row < routeModel->rowCount(); ++row) {
+        const int r = RouteOfRow(row);
+        if (r >= 0 && routes[r].shown)
+            selection->select(routeModel->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
 }
 
 void QCalcShortWay::SyncShownRoutes() {
     QVector<TRoadRoute>& routes = TRoadGraph::Instance().savedRoutes;
-    const int n = std::min(routeModel->rowCount(), int(routes.size()));
-    for (TRoadRoute& route : routes) route.shown = 0;
-    for (const QModelIndex& index : tableView->selectionModel()->selectedRows())
-        if (index.row() < n) routes[index.row()].shown = 1;
+    // The routes of other maps are not this table's to show or hide.
+    for (TRoadRoute& route : routes)
+        if (ShowsAnyOf(route.maps)) route.shown = 0;
+    for (const QModelIndex& index : tableView->selectionModel()->selectedRows()) {
+        const int r = RouteOfRow(index.row());
+        if (r >= 0 && ShowsAnyOf(routes[r].maps)) routes[r].shown = 1;
+    }
 }
 
 void QCalcShortWay::on_addRoad_clicked() {
@@ -582,6 +623,12 @@ void QCalcShortWay::on_addRoad_clicked() {
     // taken as start and end: it is not kept.
     const size_t points = std::min({size_t(std::max(g.pathPointCount, 0)), g.pathX.size(), g.pathY.size()});
     if (points == 0) return;
+    // The path found in a window of other maps runs over their roads: it is no route of
+    // this window's maps, as it would be none to find here.
+    if (!ShowsAnyOf(g.pathMaps)) {
+        Warn(tr("Граф дорог построен по другой карте"));
+        return;
+    }
     SyncShownRoutes();
     for (const TRoadRoute& route : std::as_const(g.savedRoutes)) {
         if (route.number == g.pathNumber) return;
@@ -604,6 +651,7 @@ void QCalcShortWay::on_addRoad_clicked() {
     route.crossCount = int32_t(crosses);
     route.crossX.assign(g.pathCrossX.begin(), g.pathCrossX.begin() + std::ptrdiff_t(crosses));
     route.crossY.assign(g.pathCrossY.begin(), g.pathCrossY.begin() + std::ptrdiff_t(crosses));
+    route.maps = g.pathMaps;
     g.savedRoutes.append(std::move(route));
     FillRouteTable();
     emit Update();
@@ -613,16 +661,11 @@ void QCalcShortWay::on_delRoad_clicked() {
     SyncShownRoutes();
     if (!prompter_->Ask(tr("Подтвердите"), tr("Вы действительно хотитет удалить эти маршруты?"))) return;
     QVector<TRoadRoute>& routes = TRoadGraph::Instance().savedRoutes;
-    for (int r = int(routes.size()) - 1; r >= 0; --r) {
-        if (!routes[r].shown) continue;
-        routes.remove(r);
-        if (r < routeModel->rowCount()) routeModel->removeRow(r);
-    }
-    QItemSelectionModel* selection = tableView->selectionModel();
-    selection->clearSelection();
-    for (int r = 0; r < routes.size() && r < routeModel->rowCount(); ++r)
-        if (routes[r].shown)
-            selection->select(routeModel->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    for (int r = int(routes.size()) - 1; r >= 0; --r)
+        if (routes[r].shown && ShowsAnyOf(routes[r].maps)) routes.remove(r);
+    for (int row = routeModel->rowCount() - 1; row >= 0; --row)
+        if (RouteOfRow(row) < 0) routeModel->removeRow(row);
+    SelectShownRows();
     emit Update();
 }
 
@@ -634,14 +677,20 @@ void QCalcShortWay::on_paintRoad_clicked() {
 void QCalcShortWay::on_getPoint_clicked() {
     SyncShownRoutes();
     TRoadGraph& g = TRoadGraph::Instance();
+    // The route of the selected rows that was kept last.
     int chosen = -1;
-    for (int r = int(g.savedRoutes.size()) - 1; r >= 0 && chosen < 0; --r)
-        if (g.savedRoutes[r].shown) chosen = r;
+    for (const QModelIndex& index : tableView->selectionModel()->selectedRows())
+        chosen = std::max(chosen, RouteOfRow(index.row()));
     if (chosen < 0) {
         Warn(tr("Не выбран маршрут"));
         return;
     }
     const TRoadRoute& route = g.savedRoutes[chosen];
+    // A row left from maps the dialog no longer has: its ends are no points of these.
+    if (!ShowsAnyOf(route.maps)) {
+        Warn(tr("Граф дорог построен по другой карте"));
+        return;
+    }
     const size_t n = std::min({size_t(std::max(route.pointCount, 0)), route.x.size(), route.y.size()});
     if (route.pointCount <= 0 || n == 0) {
         Warn(tr("Выбранный маршрут некорректен"));

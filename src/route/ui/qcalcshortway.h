@@ -5,9 +5,13 @@
 // and runs the search, and keeps the obstacles the user draws.
 //
 // While a road-graph build runs anywhere in the process, "Загрузить граф дорог",
-// "Сохранить граф дорог" and "Рассчитать" are disabled. The build dialogs it opens are
-// its own: destroying the route dialog stops and waits for their builds first, since
-// those read the window's maps.
+// "Сохранить граф дорог" and "Рассчитать" are disabled, and a dialog made meanwhile
+// does not read the graph the build is to replace; every dialog takes the graph's state
+// at the build's end. The build dialogs it opens are its own: destroying the route
+// dialog stops and waits for their builds first, since those read the window's maps.
+//
+// The kept routes of the record are listed, kept and taken only in the windows of their
+// graph's maps: a route found on a region is no route of another sheet's window.
 
 #include <QDialog>
 #include <QPointF>
@@ -70,9 +74,11 @@ public:
     // frame and axial meridian; false (X, Y untouched) without such a map.
     bool MapToZoned(double x, double y, double& X, double& Y) const;
 
-    // Rebuilds the results table from the kept routes, selecting the shown ones.
+    // Rebuilds the results table from the kept routes of this window's maps (those whose
+    // graph's maps it shows), selecting the shown ones.
     void FillRouteTable();
-    // Every kept route is shown exactly when its row is selected.
+    // Every kept route of this window's maps is shown exactly when its row is selected;
+    // the routes of other maps keep their flags.
     void SyncShownRoutes();
 
     // Runs "Выбор объектов как препятствия" modally; QDialog::exec when unset (tests
@@ -161,16 +167,26 @@ private:
     void SetupObstacleTable();
     void SetupRouteTable();
     void UpdateButtons();
+    // A build started or ended in any window.
+    void BuildRunningChanged(bool running);
     void Warn(const QString& text);
     // No route: the path and its figures go, and the user is told why.
     void RefuseRoute(const QString& why);
     // The files of the road-graph maps, those that have one.
     std::vector<std::string> RouteMapFiles() const;
+    // Whether this window shows one of the maps (a graph's, a route's, a path's): see
+    // AnyMapAmong.
+    bool ShowsAnyOf(const std::vector<std::string>& maps) const;
+    // The index among the kept routes of the route a table row lists; -1 when it is no
+    // longer kept.
+    int RouteOfRow(int row) const;
+    // Selects the rows of the shown routes, and only those.
+    void SelectShownRows();
     // Appends obstacle rows to the table: "Точечный", "Линейный" or "Площадной" by type.
     void AppendObstacleRow(int type);
 
     std::shared_ptr<TUserPrompter> prompter_;
-    // Whether the graph buttons are on: from graphReady at construction, then after a
-    // successful build or load.
+    // Whether the graph buttons are on: from graphReady at construction (unless a build
+    // runs) and at the end of every build, and on after a successful build or load.
     bool graphButtons_ = false;
 };

@@ -160,13 +160,12 @@ void QCreateRoadGraf::timerEvent(QTimerEvent* event) {
     } else {
         progressBar->setValue(100);
     }
-    // After its last store the thread only returns; the wait makes everything it wrote
-    // visible here before the record is read.
-    calc_->wait();
+    // After its last store the thread only hands its result over and returns.
+    calc_->Join();
     killTimer(timerId);
     timerId = 0;
-    // Read again: the thread may have reached 101 between the first read and its end.
-    const bool ok = g.progress.load(std::memory_order_acquire) >= 100.5 && g.lastOk != 0;
+    // The graph made is put in place here, on the thread every window reads the record on.
+    const bool ok = g.InstallBuild(std::move(calc_->result)) > 0;
     if (ok) progressBar->setValue(100);
     FinishBuild(ok);
 }
@@ -239,8 +238,11 @@ void QCreateRoadGraf::StopBuild() {
     TRoadGraph& g = TRoadGraph::Instance();
     if (calc_) {
         g.stopRequested.store(true);
-        calc_->wait();
+        calc_->Join();
         g.stopRequested.store(false);
+        // A stopped build leaves the stored graph as it was; one that ended before it saw
+        // the stop is put in place like any other.
+        g.InstallBuild(std::move(calc_->result));
     }
     pending_ = false;
     TRoadBuildState::Instance().SetRunning(false);

@@ -1,8 +1,9 @@
 #pragma once
 // The build dialog "Создание графа дорожной сети": the road types the graph is built
 // from, the object types recorded as crossings and the merge tolerance; "Создать" runs
-// the build on a QCalc thread, a 200 ms timer follows its progress in the record, and a
-// finished graph is offered for saving as a ".grf" file.
+// the build on a QCalc thread, a 200 ms timer follows its progress in the record and,
+// once the thread has ended, puts the graph it made in place, and a finished graph is
+// offered for saving as a ".grf" file.
 //
 // One build runs at a time in the process: while any runs, "Создать" is disabled in
 // every build dialog. The dialog is never destroyed under a running build: its

@@ -1,7 +1,8 @@
 #pragma once
 // Tells every build and route dialog when a road-graph build starts and ends, so that
-// all of them refuse what must wait for it. The state itself is the record's
-// `buildRunning`; only the GUI thread changes it.
+// all of them refuse what must wait for it and, at its end, take the graph it left. The
+// state itself is the record's `buildRunning`; only the GUI thread changes it, and a
+// build's end is told once its result is in place in the record.
 
 #include <QObject>
 

@@ -5,7 +5,11 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
 
+#include "app/brevane.h"
+#include "app/menuclicks.h"
 #include "mapwindow/mapchild.h"
 #include "route/troadgraph.h"
 #include "route/ui/qcalcshortway.h"
@@ -59,6 +63,41 @@ void ResetRecord() {
 
 bool Spin(const std::function<bool()>& done, int ms) { return apptest::SpinUntil(done, ms); }
 
+BuildHold::BuildHold(int at, Where where) : where_(where) {
+    auto hold = [this, at](int m) {
+        if (m == at) Wait();
+    };
+    if (where == kRead)
+        TRoadGraph::Instance().beforeSheetRead = hold;
+    else
+        TRoadGraph::Instance().beforeSheetMerge = hold;
+}
+
+BuildHold::~BuildHold() {
+    if (where_ == kRead)
+        TRoadGraph::Instance().beforeSheetRead = nullptr;
+    else
+        TRoadGraph::Instance().beforeSheetMerge = nullptr;
+}
+
+void BuildHold::Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    held_ = true;
+    while (!released_ && !TRoadGraph::Instance().stopRequested.load())
+        wake_.wait_for(lock, std::chrono::milliseconds(10));
+}
+
+bool BuildHold::Held() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return held_;
+}
+
+void BuildHold::Release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    released_ = true;
+    wake_.notify_all();
+}
+
 void RouteUiTest::SetUp() {
     TestApp();
     ResetRecord();
@@ -77,6 +116,9 @@ void RouteUiTest::TearDown() {
         window.reset();
     }
     ResetRecord();
+    // The windows and their builds are gone: no thread calls the hooks now.
+    TRoadGraph::Instance().beforeSheetRead = nullptr;
+    TRoadGraph::Instance().beforeSheetMerge = nullptr;
 }
 
 QString RouteUiTest::WriteSheet(const std::string& base, double x0, double y0, int extraRoads) {
@@ -107,6 +149,50 @@ bool RouteUiTest::BuildAndWait(QCreateRoadGraf* build) {
     QSignalSpy ended(build, &QCreateRoadGraf::endWork);
     build->CreateRoad->click();
     return Spin([&] { return ended.count() > 0; });
+}
+
+QCalcShortWay* RouteUiTest::RouteCommand(MapChild* child) {
+    if (!apptest::ChooseFromMenu(window->ui.menuBar, window->ui.routeCalkAct)) return nullptr;
+    QApplication::processEvents();
+    return child->routeDialog && child->routeDialog->isVisible() ? child->routeDialog.data() : nullptr;
+}
+
+QPoint RouteUiTest::ViewPoint(MapChild* child, double x, double y) {
+    double sx = 0.0, sy = 0.0;
+    child->MapToScene(x, y, &sx, &sy);
+    const QPoint at = child->mapFromScene(QPointF(sx, sy));
+    return child->viewport()->rect().contains(at) ? at : QPoint(-1, -1);
+}
+
+void RouteUiTest::Show(MapChild* child, QPointF a, QPointF b) {
+    for (int notch = 0; notch < 12; ++notch) {
+        double sx = 0.0, sy = 0.0;
+        child->MapToScene((a.x() + b.x()) / 2, (a.y() + b.y()) / 2, &sx, &sy);
+        child->centerOn(QPointF(sx, sy));
+        QApplication::processEvents();
+        if (ViewPoint(child, a.x(), a.y()).x() >= 0 && ViewPoint(child, b.x(), b.y()).x() >= 0) return;
+        const QPoint at = child->viewport()->rect().center();
+        QWheelEvent e(QPointF(at), QPointF(child->viewport()->mapToGlobal(at)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(child->viewport(), &e);
+        QApplication::processEvents();
+    }
+}
+
+bool RouteUiTest::SetEnds(MapChild* child, QCalcShortWay* route, QPointF start, QPointF end) {
+    Show(child, start, end);
+    const QPoint a = ViewPoint(child, start.x(), start.y()), b = ViewPoint(child, end.x(), end.y());
+    if (a.x() < 0 || b.x() < 0) {
+        ADD_FAILURE() << "not in view: " << a.x() << "," << a.y() << " " << b.x() << "," << b.y() << " of "
+                      << child->viewport()->width() << "x" << child->viewport()->height();
+        return false;
+    }
+    QTest::mouseClick(route->setP1Button, Qt::LeftButton);
+    QTest::mouseClick(child->viewport(), Qt::LeftButton, {}, a);
+    QTest::mouseClick(route->setP2Button, Qt::LeftButton);
+    QTest::mouseClick(child->viewport(), Qt::LeftButton, {}, b);
+    const TRoadGraph& g = TRoadGraph::Instance();
+    return g.startSet == 1 && g.endSet == 1;
 }
 
 }  // namespace routeui

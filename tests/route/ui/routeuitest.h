@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QPoint>
+#include <QPointF>
 #include <QString>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -33,6 +37,26 @@ void ResetRecord();
 // Runs the event loop until done holds; false after ms.
 bool Spin(const std::function<bool()>& done, int ms = 120000);
 
+// Holds a build's thread until the test lets it go or the build is asked to stop: before
+// it reads sheet `at`, or before it merges sheet `at` into the sheets before it. It is
+// destroyed only once no build runs (its windows gone, or its build ended), and takes
+// its hook from the record.
+class BuildHold {
+public:
+    enum Where { kRead, kMerge };
+    explicit BuildHold(int at, Where where = kRead);
+    ~BuildHold();
+    bool Held();
+    void Release();
+
+private:
+    void Wait();
+    Where where_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool held_ = false, released_ = false;
+};
+
 class RouteUiTest : public testing::Test {
 protected:
     void SetUp() override;
@@ -49,6 +73,16 @@ protected:
     QCreateRoadGraf* OpenBuildDialog(QCalcShortWay* route);
     // Starts the build and waits until its end has been handled.
     bool BuildAndWait(QCreateRoadGraf* build);
+    // "Расчет оптимального маршрута..." chosen from the menu on the active window: its
+    // route dialog when shown.
+    QCalcShortWay* RouteCommand(MapChild* child);
+    // The viewport point of a map point; (-1, -1) when the view does not show it.
+    static QPoint ViewPoint(MapChild* child, double x, double y);
+    // Both map points brought into view: the view centred between them, and zoomed out
+    // with Ctrl and the wheel while they do not fit.
+    static void Show(MapChild* child, QPointF a, QPointF b);
+    // The start and the end put with the dialog's two buttons and a click on the map each.
+    static bool SetEnds(MapChild* child, QCalcShortWay* route, QPointF start, QPointF end);
 
     std::unique_ptr<apptest::AppWorld> world;
     std::unique_ptr<Brevane> window;

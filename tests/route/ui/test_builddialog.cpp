@@ -41,46 +41,50 @@ std::vector<std::string> Titles(const TScriptedPrompter& p) {
 
 }  // namespace
 
-// The end of a build as the poll sees it in the record: the signal, the box and whether
-// the dialog stays. The record is set by hand once the (empty) build's thread is done,
-// for the states a real build cannot make on demand.
-TEST_F(BuildDialog, PollEndsOnTheRecordsState) {
+// The end of a build as the poll sees it: the result the thread handed over put in place,
+// the signal, the box and whether the dialog stays. The result is set by hand once the
+// (empty) build's thread is done, for the results a real build cannot make on demand.
+TEST_F(BuildDialog, PollEndsOnTheThreadsResult) {
     struct Case {
         const char* name;
-        double progress;
-        int lastOk, graphReady;
+        int nodes;  // of the result handed over; -1 leaves the empty build's own
         bool signal;
         const char* title;
         const char* text;
         bool stays;
     };
     const Case cases[] = {
-        {"built, graph ready, save cancelled", 101.0, 1, 1, true, "Сохранить файл графа дорожной сети", "", true},
-        {"built but no graph", 101.0, 1, 0, true, "Ошибка", "Отсутствует граф дорожной сети", true},
-        {"failed", 101.0, 0, 1, false, "Предупреждение",
+        {"built, save cancelled", 3, true, "Сохранить файл графа дорожной сети", "", true},
+        {"no node made", 0, false, "Предупреждение",
          "По данной карте, с заданными параметрами\nсоздать граф дорожной сети не удалось", false},
-        {"thread ended below 100.5 (no maps)", 0.0, 0, 0, false, "Предупреждение",
+        {"thread ended below 100.5 (no maps)", -1, false, "Предупреждение",
          "По данной карте, с заданными параметрами\nсоздать граф дорожной сети не удалось", false},
     };
     auto map = std::make_unique<TMap>();
     map->Type = kObjVectorMap;
     map->SetFileName(folder + "/N1.p06");
     for (const Case& c : cases) {
+        routeui::ResetRecord();
         prompter.shown.clear();
         auto p = std::shared_ptr<TUserPrompter>(&prompter, [](TUserPrompter*) {});
         QCreateRoadGraf build({}, map.get(), p);
         build.show();
         QSignalSpy ended(&build, &QCreateRoadGraf::endWork);
-        // Hold the poll off until the record is set.
+        // Hold the poll off until the result is set.
         build.CreateRoad->click();
         ASSERT_TRUE(TRoadBuildState::Running());
         QCalc* calc = build.findChild<QCalc*>();
         ASSERT_TRUE(calc);
         ASSERT_TRUE(calc->wait(60000));
         TRoadGraph& g = TRoadGraph::Instance();
-        g.progress.store(c.progress);
-        g.lastOk = c.lastOk;
-        g.graphReady = c.graphReady;
+        EXPECT_EQ(g.graphReady, 0) << c.name << ": the thread put nothing in place";
+        if (c.nodes >= 0) {
+            calc->result = TRoadBuildResult();
+            calc->result.graph.nodes.resize(size_t(c.nodes));
+            calc->result.graph.nodeCount = c.nodes;
+            calc->result.graph.rects.assign(1, TRectD(0, 0, 10, 10));
+            calc->result.maps = {map->GetFileName()};
+        }
         ASSERT_TRUE(Spin([&] { return ended.count() > 0; })) << c.name;
         EXPECT_EQ(ended.first().first().toBool(), c.signal) << c.name;
         EXPECT_FALSE(TRoadBuildState::Running()) << c.name;
@@ -90,6 +94,11 @@ TEST_F(BuildDialog, PollEndsOnTheRecordsState) {
         EXPECT_EQ(prompter.shown[0].text, c.text) << c.name;
         EXPECT_EQ(build.isVisible(), c.stays) << c.name;
         EXPECT_EQ(build.timerId, 0) << c.name;
+        // Put in place on the window's thread: a graph made, or nothing.
+        EXPECT_EQ(g.graphReady, c.signal ? 1 : 0) << c.name;
+        EXPECT_EQ(g.nodeCount, c.signal ? c.nodes : 0) << c.name;
+        EXPECT_EQ(g.graphMaps, c.signal ? std::vector<std::string>{map->GetFileName()} : std::vector<std::string>{})
+            << c.name;
     }
 }
 

@@ -16,9 +16,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QWheelEvent>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <numeric>
 
 #include "app/brevane.h"
@@ -65,43 +63,8 @@ std::ostream& operator<<(std::ostream& out, const Figures& f) {
                << " m";
 }
 
-// Holds the build's thread before it reads sheet `at` until the test lets it go (or the
-// build is asked to stop).
-class BuildHold {
-public:
-    explicit BuildHold(int at) {
-        TRoadGraph::Instance().beforeSheetRead = [this, at](int m) {
-            if (m != at) return;
-            std::unique_lock<std::mutex> lock(mutex_);
-            held_ = true;
-            while (!released_ && !TRoadGraph::Instance().stopRequested.load())
-                wake_.wait_for(lock, std::chrono::milliseconds(10));
-        };
-    }
-    bool Held() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return held_;
-    }
-    void Release() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        released_ = true;
-        wake_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool held_ = false, released_ = false;
-};
-
 class BuildWhileEditing : public routeui::RouteUiTest {
 protected:
-    void TearDown() override {
-        RouteUiTest::TearDown();
-        // The windows and their builds are gone: no thread reads the hook now.
-        TRoadGraph::Instance().beforeSheetRead = nullptr;
-    }
-
     // A region of two road sheets side by side written afresh under `name` (the second
     // sheet without its motorway when told); its passport.
     std::string WriteRegion(const std::string& name, bool withoutSecondMotorway = false) {
@@ -278,7 +241,7 @@ TEST_F(BuildWhileEditing, TheGraphIsThatOfTheRoadsAsTheyWereAtCreate) {
         for (int holdAt : {0, 1}) {
             SCOPED_TRACE(std::string(act.name) + " before sheet " + std::to_string(holdAt) + " was read");
             ASSERT_TRUE(OpenRegion("case" + std::to_string(n++)));
-            BuildHold hold(holdAt);
+            routeui::BuildHold hold(holdAt);
             Start();
             ASSERT_TRUE(Spin([&] { return hold.Held(); }, 60000));
             const bool acted = act.act();

@@ -9,10 +9,8 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QTest>
-#include <QWheelEvent>
 
 #include "app/brevane.h"
-#include "app/menuclicks.h"
 #include "mapwindow/mapchild.h"
 #include "route/troadgraph.h"
 #include "route/ui/qcalcshortway.h"
@@ -34,51 +32,6 @@ protected:
     // A sheet without roads at (x0, y0), 10 km square.
     QString BareSheet(const std::string& base, double x0, double y0) {
         return QString::fromStdString(fixtures::WriteF20SSheet(fixtures::SampleSheet(folder, base, x0, y0)).Passport);
-    }
-    // "Расчет оптимального маршрута..." chosen from the menu on the active window.
-    QCalcShortWay* RouteCommand(MapChild* child) {
-        if (!apptest::ChooseFromMenu(window->ui.menuBar, window->ui.routeCalkAct)) return nullptr;
-        QApplication::processEvents();
-        return child->routeDialog && child->routeDialog->isVisible() ? child->routeDialog.data() : nullptr;
-    }
-    // The viewport point of a map point; (-1, -1) when the view does not show it.
-    static QPoint ViewPoint(MapChild* child, double x, double y) {
-        double sx = 0.0, sy = 0.0;
-        child->MapToScene(x, y, &sx, &sy);
-        const QPoint at = child->mapFromScene(QPointF(sx, sy));
-        return child->viewport()->rect().contains(at) ? at : QPoint(-1, -1);
-    }
-    // Both map points brought into view: the view centred between them, and zoomed out
-    // with Ctrl and the wheel while they do not fit.
-    static void Show(MapChild* child, QPointF a, QPointF b) {
-        for (int notch = 0; notch < 12; ++notch) {
-            double sx = 0.0, sy = 0.0;
-            child->MapToScene((a.x() + b.x()) / 2, (a.y() + b.y()) / 2, &sx, &sy);
-            child->centerOn(QPointF(sx, sy));
-            QApplication::processEvents();
-            if (ViewPoint(child, a.x(), a.y()).x() >= 0 && ViewPoint(child, b.x(), b.y()).x() >= 0) return;
-            const QPoint at = child->viewport()->rect().center();
-            QWheelEvent e(QPointF(at), QPointF(child->viewport()->mapToGlobal(at)), QPoint(), QPoint(0, -120),
-                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(child->viewport(), &e);
-            QApplication::processEvents();
-        }
-    }
-    // The start and the end put with the dialog's two buttons and a click on the map each.
-    static bool SetEnds(MapChild* child, QCalcShortWay* route, QPointF start, QPointF end) {
-        Show(child, start, end);
-        const QPoint a = ViewPoint(child, start.x(), start.y()), b = ViewPoint(child, end.x(), end.y());
-        if (a.x() < 0 || b.x() < 0) {
-            ADD_FAILURE() << "not in view: " << a.x() << "," << a.y() << " " << b.x() << "," << b.y() << " of "
-                          << child->viewport()->width() << "x" << child->viewport()->height();
-            return false;
-        }
-        QTest::mouseClick(route->setP1Button, Qt::LeftButton);
-        QTest::mouseClick(child->viewport(), Qt::LeftButton, {}, a);
-        QTest::mouseClick(route->setP2Button, Qt::LeftButton);
-        QTest::mouseClick(child->viewport(), Qt::LeftButton, {}, b);
-        const TRoadGraph& g = TRoadGraph::Instance();
-        return g.startSet == 1 && g.endSet == 1;
     }
     // The window as the user sees it.
     static QImage Shot(MapChild* child) {

@@ -306,3 +306,68 @@ TEST_F(RouteResults, SecondDialogStartsEmptyAndClearsTheFlags) {
 }
 
 }  // namespace test_routeresults_cases
+
+namespace test_routeresults_cases {
+
+// A path and the kept routes belong to the maps of the graph they were found on: a dialog
+// keeps, lists, shows, deletes and takes only those of its own maps, and refuses a path or
+// a row of other maps with the reason "Рассчитать" gives.
+TEST_F(RouteResults, RoutesOfOtherMapsAreNeitherKeptListedNorTaken) {
+    TMap m1, m2;
+    m1.SetFileName("/maps/M1.p06");
+    m2.SetFileName("/maps/M2.p06");
+    TRoadGraph& g = TRoadGraph::Instance();
+    const auto& routes = g.savedRoutes;
+    auto found = [&g](int number, std::vector<double> xy, const TMap& on) {
+        SetPath(number, xy);
+        g.pathMaps = {on.GetFileName()};
+    };
+    QCalcShortWay other(prompter);
+    other.routeMaps = {&m2};
+    dialog->routeMaps = {&m1};
+
+    found(1, {0, 0, 10, 0}, m1);
+    dialog->addRoad->click();
+    found(2, {5, 5, 7, 7}, m2);
+    dialog->addRoad->click();
+    ASSERT_EQ(prompter->Texts(TUserPrompter::Icon::Warning), QStringList("Граф дорог построен по другой карте"));
+    EXPECT_EQ(prompter->shown.back().title, "Ошибка");
+    ASSERT_EQ(routes.size(), 1);
+    EXPECT_EQ(routes[0].maps, std::vector<std::string>{"/maps/M1.p06"});
+    EXPECT_EQ(dialog->routeModel->rowCount(), 1);
+
+    // Kept where it belongs; the first dialog's next refill lists its own two alone.
+    other.addRoad->click();
+    found(3, {1, 1, 2, 2, 3, 3}, m1);
+    dialog->addRoad->click();
+    ASSERT_EQ(routes.size(), 3);
+    EXPECT_EQ(prompter->shown.size(), 1u);
+    ASSERT_EQ(dialog->routeModel->rowCount(), 2);
+    EXPECT_EQ(dialog->routeModel->item(1, 0)->text(), QCalcShortWay::RouteLengthCell(routes[2].length));
+    EXPECT_EQ(other.routeModel->rowCount(), 1);
+
+    // Showing and deleting touch the dialog's own routes only.
+    Select(*dialog, {});
+    dialog->paintRoad->click();
+    EXPECT_EQ(Shown(), std::vector<int>{1});
+    Select(*dialog, {0, 1});
+    prompter->answers = {true};
+    dialog->delRoad->click();
+    ASSERT_EQ(routes.size(), 1);
+    EXPECT_EQ(routes[0].number, 2);
+    EXPECT_EQ(dialog->routeModel->rowCount(), 0);
+
+    // A row left from the maps the dialog had: its ends are not taken.
+    found(4, {20, 20, 30, 30}, m1);
+    dialog->addRoad->click();
+    ASSERT_EQ(dialog->routeModel->rowCount(), 1);
+    dialog->routeMaps = {&m2};
+    Select(*dialog, {0});
+    prompter->shown.clear();
+    dialog->getPoint->click();
+    EXPECT_EQ(prompter->Texts(TUserPrompter::Icon::Warning), QStringList("Граф дорог построен по другой карте"));
+    EXPECT_EQ(g.startSet, 0);
+    EXPECT_EQ(g.endSet, 0);
+}
+
+}  // namespace test_routeresults_cases

@@ -1,0 +1,345 @@
+// The route dialogs of several map windows over the one road-graph record: a route kept
+// in one window is a route of its graph's maps, never listed, kept or taken in a window
+// of other maps; a build started in one window is heard at its end by the route dialogs
+// of every window, a dialog opened while it runs included; and a window closed while the
+// build merges its sheets stops the merge.
+
+#include <QApplication>
+#include <QDir>
+#include <QItemSelectionModel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "app/brevane.h"
+#include "mapwindow/mapchild.h"
+#include "route/troadgraph.h"
+#include "route/ui/qcalcshortway.h"
+#include "route/ui/qcreateroadgraf.h"
+#include "route/ui/routeuitest.h"
+#include "route/ui/troadbuildstate.h"
+
+namespace test_routewindows_cases {
+
+using Icon = TUserPrompter::Icon;
+using routeui::BuildHold;
+using routeui::Spin;
+
+namespace {
+
+class RouteWindows : public routeui::RouteUiTest {
+protected:
+    // A region of two road sheets side by side, A1 at (0, 0) and B1 at (10000, 0), in a
+    // folder of its own; its passport.
+    QString WriteRegion(const std::string& name) {
+        const std::string at = folder + "/" + name;
+        QDir().mkpath(QString::fromStdString(at));
+        const fixtures::F20SSheetSpec a = routeui::RoadSheet(at, "A1", 0, 0);
+        const fixtures::F20SSheetSpec b = routeui::RoadSheet(at, "B1", 10000, 0);
+        fixtures::WriteF20SSheet(a);
+        fixtures::WriteF20SSheet(b);
+        const std::string rag = at + "/roads.rag";
+        fixtures::WriteRegionPassport(rag, {a, b});
+        return QString::fromStdString(rag);
+    }
+    void Activate(MapChild* child) {
+        for (QMdiSubWindow* sub : window->mdiArea->subWindowList())
+            if (sub->widget() == child) window->mdiArea->setActiveSubWindow(sub);
+        QApplication::processEvents();
+    }
+    void Close(MapChild* child) {
+        for (QMdiSubWindow* sub : window->mdiArea->subWindowList())
+            if (sub->widget() == child) sub->close();
+        // The closed sub window goes by a deferred delete.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+    // The build dialog opened by "Создать граф дорог" in the window's route dialog, which
+    // its menu command shows.
+    QCreateRoadGraf* BuildDialogOn(MapChild* child) {
+        Activate(child);
+        QCalcShortWay* route = RouteCommand(child);
+        return route ? OpenBuildDialog(route) : nullptr;
+    }
+    // The graph of the window's active map built there (the save chooser cancelled); the
+    // window's route dialog.
+    QCalcShortWay* BuildOn(MapChild* child) {
+        QCreateRoadGraf* build = BuildDialogOn(child);
+        if (!build || !BuildAndWait(build) || TRoadGraph::Instance().nodeCount == 0) return nullptr;
+        return child->routeDialog;
+    }
+    // "Рассчитать" between two map points: true when a route was found.
+    bool FindRoute(MapChild* child, QCalcShortWay* route, QPointF start, QPointF end) {
+        Activate(child);
+        if (!SetEnds(child, route, start, end)) return false;
+        prompter.shown.clear();
+        QTest::mouseClick(route->calcButton, Qt::LeftButton);
+        return prompter.shown.empty() && TRoadGraph::Instance().pathReady == 1;
+    }
+    // The tab "Результаты" chosen by a click on its tab.
+    static void ResultsTab(QCalcShortWay* route) {
+        QTabBar* bar = route->tabWidget->tabBar();
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabText(i) == QString::fromUtf8("Результаты"))
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+        QApplication::processEvents();
+    }
+    // A click on a row of the results table (which toggles it).
+    static void ClickRow(QCalcShortWay* route, int row) {
+        const QRect cell = route->tableView->visualRect(route->routeModel->index(row, 0));
+        QTest::mouseClick(route->tableView->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    // The warnings shown since the last clear, each checked to be the dialogs' error box.
+    QStringList Warnings() {
+        for (const auto& s : prompter.shown) EXPECT_EQ(s.title, "Ошибка") << s.text.toStdString();
+        return prompter.Texts(Icon::Warning);
+    }
+    static std::vector<bool> GraphButtons(const QCalcShortWay* route) {
+        return {route->SaveRGButton->isEnabled(), route->calcButton->isEnabled(), route->setP1Button->isEnabled(),
+                route->setP2Button->isEnabled()};
+    }
+};
+
+// Whether the files name the same maps as the sheets' passports (however spelt).
+bool SameMaps(const std::vector<std::string>& files, const std::vector<std::string>& expected) {
+    if (files.size() != expected.size()) return false;
+    for (size_t i = 0; i < files.size(); ++i)
+        if (!AnyMapAmong({files[i]}, {expected[i]})) return false;
+    return true;
+}
+
+}  // namespace
+
+// A route found on the region, then "Добавить" and "Взять точки" in the window of another
+// sheet: refused with the reason "Рассчитать" gives there, nothing kept, listed or taken.
+// The region's window keeps it; the other sheet's own route, kept in its window, is the
+// only one its table lists and the one it takes; each table shows and hides only its own.
+TEST_F(RouteWindows, ARouteIsKeptListedAndTakenOnlyInTheWindowsOfItsMaps) {
+    const QString rag = WriteRegion("region");
+    const QString c1 = WriteSheet("C1", 40000, 0);
+    MapChild* region = Open(rag);
+    MapChild* other = Open(c1);
+    ASSERT_TRUE(region && other);
+    QCalcShortWay* regionRoute = BuildOn(region);
+    ASSERT_TRUE(regionRoute);
+    ASSERT_TRUE(FindRoute(region, regionRoute, {1500, 5000}, {8500, 5000}));
+    TRoadGraph& g = TRoadGraph::Instance();
+    const std::vector<std::string> regionSheets = {folder + "/region/A1.p06", folder + "/region/B1.p06"};
+
+    Activate(other);
+    QCalcShortWay* otherRoute = RouteCommand(other);
+    ASSERT_TRUE(otherRoute);
+    ResultsTab(otherRoute);
+    const double startX = g.startX, startY = g.startY, endX = g.endX, endY = g.endY;
+    prompter.shown.clear();
+    QTest::mouseClick(otherRoute->addRoad, Qt::LeftButton);
+    EXPECT_EQ(Warnings(), QStringList("Граф дорог построен по другой карте"));
+    EXPECT_EQ(otherRoute->routeModel->rowCount(), 0);
+    EXPECT_TRUE(g.savedRoutes.isEmpty());
+    prompter.shown.clear();
+    QTest::mouseClick(otherRoute->getPoint, Qt::LeftButton);
+    EXPECT_EQ(Warnings(), QStringList("Не выбран маршрут"));
+    EXPECT_EQ(std::vector<double>({g.startX, g.startY, g.endX, g.endY}),
+              std::vector<double>({startX, startY, endX, endY}));
+    // The same refusal as "Рассчитать" gives there.
+    prompter.shown.clear();
+    QTest::mouseClick(otherRoute->calcButton, Qt::LeftButton);
+    EXPECT_EQ(Warnings(), QStringList("Граф дорог построен по другой карте"));
+
+    // The region's window keeps it, with its graph's maps.
+    ASSERT_TRUE(FindRoute(region, regionRoute, {1500, 5000}, {8500, 5000}));
+    ResultsTab(regionRoute);
+    prompter.shown.clear();
+    QTest::mouseClick(regionRoute->addRoad, Qt::LeftButton);
+    EXPECT_TRUE(prompter.shown.empty());
+    ASSERT_EQ(g.savedRoutes.size(), 1);
+    EXPECT_TRUE(SameMaps(g.savedRoutes[0].maps, regionSheets));
+    EXPECT_EQ(regionRoute->routeModel->rowCount(), 1);
+
+    // The other sheet's own graph and route: its table lists that route alone.
+    ASSERT_TRUE(BuildOn(other));
+    ASSERT_TRUE(FindRoute(other, otherRoute, {41500, 5000}, {45000, 8500}));
+    prompter.shown.clear();
+    QTest::mouseClick(otherRoute->addRoad, Qt::LeftButton);
+    EXPECT_TRUE(prompter.shown.empty());
+    ASSERT_EQ(g.savedRoutes.size(), 2);
+    const TRoadRoute& own = g.savedRoutes[1];
+    ASSERT_EQ(otherRoute->routeModel->rowCount(), 1);
+    EXPECT_EQ(otherRoute->routeModel->item(0, 0)->text(), QCalcShortWay::RouteLengthCell(own.length));
+    // "Взять точки" takes its ends.
+    prompter.shown.clear();
+    QTest::mouseClick(otherRoute->getPoint, Qt::LeftButton);
+    EXPECT_TRUE(prompter.shown.empty());
+    ASSERT_GT(own.pointCount, 1);
+    EXPECT_EQ(std::vector<double>({g.startX, g.startY, g.endX, g.endY}),
+              std::vector<double>({own.x.front(), own.y.front(), own.x.back(), own.y.back()}));
+    // The region's row unselected and "Показать": the region's route goes, the other stays.
+    ClickRow(regionRoute, 0);
+    QTest::mouseClick(regionRoute->paintRoad, Qt::LeftButton);
+    EXPECT_EQ(g.savedRoutes[0].shown, 0);
+    EXPECT_EQ(g.savedRoutes[1].shown, 1);
+}
+
+// Two windows; the build started in A and held before it reads its sheet; the route dialog
+// of B opened for the first time by its menu command meanwhile shows the building state.
+// When the build ends, B's graph buttons follow its result: on after a graph was made, off
+// after a build that made none or was stopped (its window closed).
+TEST_F(RouteWindows, EveryRouteDialogHearsTheBuildsEnd) {
+    const struct {
+        const char* name;
+        bool noRoadType;  // every road type unchecked in the build dialog
+        bool closeA;      // A's window closed while the build is held
+        bool made;
+    } cases[] = {
+        {"a graph made", false, false, true},
+        {"no road type: no graph", true, false, false},
+        {"A closed: stopped", false, true, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        routeui::ResetRecord();
+        prompter.shown.clear();
+        MapChild* a = Open(WriteSheet("A" + std::to_string(n), 0, 0));
+        MapChild* b = Open(WriteSheet("B" + std::to_string(n), 20000, 0));
+        ++n;
+        ASSERT_TRUE(a && b);
+        QCreateRoadGraf* build = BuildDialogOn(a);
+        ASSERT_TRUE(build);
+        if (c.noRoadType) {
+            QTreeWidgetItem* root = build->tree1->topLevelItem(0);
+            ASSERT_TRUE(root);
+            QStyleOptionViewItem row;
+            row.initFrom(build->tree1);
+            row.rect = build->tree1->visualItemRect(root);
+            row.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+            const QRect box = build->tree1->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &row,
+                                                                    build->tree1);
+            QTest::mouseClick(build->tree1->viewport(), Qt::LeftButton, {}, box.center());
+            ASSERT_EQ(root->checkState(0), Qt::Unchecked);
+        }
+        QSignalSpy ended(build, &QCreateRoadGraf::endWork);
+        {
+            BuildHold hold(0);
+            QTest::mouseClick(build->CreateRoad, Qt::LeftButton);
+            ASSERT_TRUE(Spin([&] { return hold.Held(); }, 60000));
+
+            Activate(b);
+            QCalcShortWay* routeB = RouteCommand(b);
+            ASSERT_TRUE(routeB);
+            EXPECT_EQ(GraphButtons(routeB), std::vector<bool>(4, false)) << "building";
+            EXPECT_FALSE(routeB->LoadRGButton->isEnabled());
+
+            if (c.closeA) {
+                Close(a);
+            } else {
+                hold.Release();
+                ASSERT_TRUE(Spin([&] { return ended.count() > 0; }));
+            }
+            ASSERT_TRUE(Spin([&] { return !TRoadBuildState::Running(); }));
+            EXPECT_EQ(GraphButtons(routeB), std::vector<bool>(4, c.made));
+            EXPECT_TRUE(routeB->LoadRGButton->isEnabled());
+            EXPECT_EQ(TRoadGraph::Instance().graphReady, c.made ? 1 : 0);
+            if (c.made) {
+                // B's window shows no map of that graph: its route is refused with the reason.
+                prompter.shown.clear();
+                ASSERT_TRUE(SetEnds(b, routeB, {21500, 5000}, {28500, 5000}));
+                QTest::mouseClick(routeB->calcButton, Qt::LeftButton);
+                EXPECT_EQ(Warnings(), QStringList("Граф дорог построен по другой карте"));
+            }
+            window->mdiArea->closeAllSubWindows();
+            QApplication::processEvents();
+        }
+    }
+}
+
+// The same with the build let run on a sheet of twenty thousand roads while B's route
+// dialog is opened and B's window draws the route layer again and again: the window's
+// thread and the build's run side by side (a run under ThreadSanitizer sees any read of
+// what the build writes), and B's buttons come on at the end.
+TEST_F(RouteWindows, ARouteDialogOpenedDuringALongBuildTakesItsEnd) {
+    // Twenty thousand short roads apart from each other, 200 rows of 100.
+    fixtures::F20SSheetSpec big = routeui::RoadSheet(folder, "A1", 0, 0);
+    for (int i = 0; i < 20000; ++i) {
+        const double x = 100.0 * (i % 100), y = 200.0 + 48.0 * (i / 100);
+        fixtures::F20SObjectSpec road;
+        road.Code = "61220000";
+        road.Kind = '2';
+        road.Points = {x, y, x + 40, y + 3, x + 80, y};
+        big.Objects.push_back(road);
+    }
+    MapChild* a = Open(QString::fromStdString(fixtures::WriteF20SSheet(big).Passport));
+    MapChild* b = Open(WriteSheet("B1", 20000, 0));
+    ASSERT_TRUE(a && b);
+    QCreateRoadGraf* build = BuildDialogOn(a);
+    ASSERT_TRUE(build);
+    QSignalSpy ended(build, &QCreateRoadGraf::endWork);
+    QTest::mouseClick(build->CreateRoad, Qt::LeftButton);
+    Activate(b);
+    QCalcShortWay* routeB = RouteCommand(b);
+    ASSERT_TRUE(routeB);
+    int draws = 0;
+    bool buildingAll = true;
+    ASSERT_TRUE(Spin([&] {
+        buildingAll = buildingAll && (!TRoadBuildState::Running() || !routeB->calcButton->isEnabled());
+        b->viewport()->repaint();
+        ++draws;
+        return ended.count() > 0;
+    }));
+    EXPECT_TRUE(ended.first().first().toBool());
+    EXPECT_TRUE(buildingAll);
+    EXPECT_GT(draws, 1);
+    EXPECT_EQ(GraphButtons(routeB), std::vector<bool>(4, true));
+}
+
+// A window closed while the build of its region is held before its second sheet is merged:
+// the close asks the build to stop, the merge stops, and the build ends as a stopped one:
+// the graph of the other window stays as it was, nobody is told of a build's end, and
+// another build runs whole.
+TEST_F(RouteWindows, ClosingTheWindowDuringTheMergeStopsIt) {
+    MapChild* keep = Open(WriteSheet("K1", 50000, 0));
+    ASSERT_TRUE(keep);
+    QCalcShortWay* keepRoute = BuildOn(keep);
+    ASSERT_TRUE(keepRoute);
+    TRoadGraph& g = TRoadGraph::Instance();
+    const int nodes = g.nodeCount;
+    const std::vector<std::string> maps = g.graphMaps;
+    const QVector<TRectD> rects = g.sheetRects;
+    prompter.shown.clear();
+
+    MapChild* region = Open(WriteRegion("merged"));
+    ASSERT_TRUE(region);
+    QCreateRoadGraf* build = BuildDialogOn(region);
+    ASSERT_TRUE(build);
+    QSignalSpy ended(build, &QCreateRoadGraf::endWork);
+    {
+        BuildHold hold(1, BuildHold::kMerge);
+        QTest::mouseClick(build->CreateRoad, Qt::LeftButton);
+        ASSERT_TRUE(Spin([&] { return hold.Held(); }, 60000));
+        Close(region);
+        EXPECT_FALSE(TRoadBuildState::Running());
+    }
+    EXPECT_EQ(ended.count(), 0);
+    EXPECT_TRUE(prompter.shown.empty());
+    EXPECT_EQ(g.lastOk, 0);
+    EXPECT_EQ(g.nodeCount, nodes);
+    EXPECT_EQ(g.graphMaps, maps);
+    EXPECT_EQ(g.sheetRects, rects);
+    EXPECT_EQ(GraphButtons(keepRoute), std::vector<bool>(4, true));
+
+    QCreateRoadGraf* again = OpenBuildDialog(keepRoute);
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(BuildAndWait(again));
+    EXPECT_EQ(g.nodeCount, nodes);
+}
+
+}  // namespace test_routewindows_cases
