@@ -12,6 +12,8 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
@@ -45,10 +47,27 @@ int PointsHeld(int count, const std::vector<double>& x, const std::vector<double
     return std::max(0, std::min<int>(count, int(std::min(x.size(), y.size()))));
 }
 
+// The files of the maps a window shows, a region's sheets among them: a route, a path or
+// an obstacle of a graph of other maps is drawn in none of its windows, whose map frame
+// would put it where it is not.
+std::vector<std::string> ShownMapFiles(const QAdminMaps& maps) {
+    std::vector<std::string> files;
+    for (const TObj* node : maps.maps) {
+        if (const auto* map = dynamic_cast<const TMap*>(node); map && !map->GetFileName().empty())
+            files.push_back(map->GetFileName());
+        if (const auto* region = dynamic_cast<const TReg*>(node))
+            for (int i = 0; i < region->Size(); ++i)
+                if (const auto* sheet = dynamic_cast<const TMap*>(region->At(i)); sheet && !sheet->GetFileName().empty())
+                    files.push_back(sheet->GetFileName());
+    }
+    return files;
+}
+
 }  // namespace
 
 void MapChild::DrawRouteOverlay(QPainter* painter) {
     const TRoadGraph& g = TRoadGraph::Instance();
+    const std::vector<std::string> files = ShownMapFiles(*adminMaps);
     auto scene = [this](double x, double y) {
         double sx = 0.0, sy = 0.0;
         MapToScene(x, y, &sx, &sy);
@@ -67,7 +86,7 @@ void MapChild::DrawRouteOverlay(QPainter* painter) {
     };
 
     for (const TRoadRoute& route : g.savedRoutes) {
-        if (!route.shown) continue;
+        if (!route.shown || !AnyMapAmong(route.maps, files)) continue;
         const int n = PointsHeld(route.pointCount, route.x, route.y);
         if (n == 0) continue;
         drawRoute(n, route.x, route.y, kKeptRoute);
@@ -80,7 +99,7 @@ void MapChild::DrawRouteOverlay(QPainter* painter) {
     // While a build runs, its thread writes the graph's counts: the path found before is
     // drawn without reading them.
     const bool hasGraph = g.buildRunning.load() != 0 || g.nodeCount >= 1;
-    if (hasGraph && g.pathReady && g.drawPath) {
+    if (hasGraph && g.pathReady && g.drawPath && AnyMapAmong(g.pathMaps, files)) {
         drawRoute(PointsHeld(g.pathPointCount, g.pathX, g.pathY), g.pathX, g.pathY, kFoundRoute);
         painter->setPen(RoutePen(kBlack, 3));
         if (g.drawPathObjects) {
@@ -92,8 +111,9 @@ void MapChild::DrawRouteOverlay(QPainter* painter) {
         }
     }
 
+    const bool graphShown = AnyMapAmong(g.graphMaps, files);
     for (const TRoadObstacle& obstacle : g.obstacles) {
-        if (obstacle.points.isEmpty()) continue;
+        if (obstacle.points.isEmpty() || !graphShown) continue;
         if (obstacle.type == 1) {
             const QPoint at = whole(scene(obstacle.points[0].x(), obstacle.points[0].y()));
             DrawObstacleMark(painter, at.x(), at.y());
@@ -105,11 +125,11 @@ void MapChild::DrawRouteOverlay(QPainter* painter) {
     }
 
     if (g.drawPath) {
-        if (g.startSet) {
+        if (g.startSet && AnyMapAmong(g.startMaps, files)) {
             const QPoint at = whole(scene(g.startX, g.startY));
             DrawRouteEndMark(painter, at.x(), at.y(), kGreen, QString::fromUtf8("н"));
         }
-        if (g.endSet) {
+        if (g.endSet && AnyMapAmong(g.endMaps, files)) {
             const QPoint at = whole(scene(g.endX, g.endY));
             DrawRouteEndMark(painter, at.x(), at.y(), kRed, QString::fromUtf8("к"));
         }
@@ -284,10 +304,12 @@ bool MapChild::RouteTaskPress(QMouseEvent* event, bool right) {
                 g.startX = x;
                 g.startY = y;
                 g.startSet = 1;
+                g.startMaps = ShownMapFiles(*adminMaps);
             } else {
                 g.endX = x;
                 g.endY = y;
                 g.endSet = 1;
+                g.endMaps = ShownMapFiles(*adminMaps);
             }
             dialog->inputMode = 0;
         } else if (dialog->inputMode == 3) {

@@ -200,6 +200,9 @@ public:
     double speedDirt = 40.0;
     int32_t byTime = 0;
     int32_t startSet = 0, endSet = 0;
+    // The files of the maps of the window the start and the end were set in: each mark is
+    // drawn only in a window showing one of them (empty: every window).
+    std::vector<std::string> startMaps, endMaps;
     int32_t markHindering = 0;
     int32_t graphReady = 0;
 

@@ -104,6 +104,8 @@ QCalcShortWay::QCalcShortWay(std::shared_ptr<TUserPrompter> prompter, QWidget* p
 
     connect(&TRoadBuildState::Instance(), &TRoadBuildState::runningChanged, this,
             &QCalcShortWay::BuildRunningChanged);
+    connect(&TRoadBuildState::Instance(), &TRoadBuildState::graphLoaded, this,
+            [this] { BuildRunningChanged(TRoadBuildState::Running()); });
     UpdateButtons();
     QMetaObject::connectSlotsByName(this);
 }
@@ -347,6 +349,8 @@ void QCalcShortWay::on_LoadRGButton_clicked() {
         graphButtons_ = true;
         UpdateButtons();
     }
+    // The route dialogs of the other windows follow the graph the record holds now.
+    TRoadBuildState::Instance().TellGraphLoaded();
 }
 
 void QCalcShortWay::on_SaveRGButton_clicked() {
@@ -702,6 +706,7 @@ void QCalcShortWay::on_getPoint_clicked() {
     g.endX = route.x[n - 1];
     g.endY = route.y[n - 1];
     g.endSet = 1;
+    g.startMaps = g.endMaps = route.maps;
     emit Update();
 }
 

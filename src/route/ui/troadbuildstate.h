@@ -1,6 +1,7 @@
 #pragma once
 // Tells every build and route dialog when a road-graph build starts and ends, so that
-// all of them refuse what must wait for it and, at its end, take the graph it left. The
+// all of them refuse what must wait for it and, at its end, take the graph it left; and
+// when a graph is loaded in any window. The
 // state itself is the record's `buildRunning`; only the GUI thread changes it, and a
 // build's end is told once its result is in place in the record.
 
@@ -14,7 +15,11 @@ public:
     static bool Running();
     // Sets the record's state and tells the dialogs when it changed.
     void SetRunning(bool running);
+    // Tells the dialogs that the record took a graph other than by a build (one read with
+    // "Загрузить граф дорог"), so that every window's buttons follow it.
+    void TellGraphLoaded() { emit graphLoaded(); }
 
 signals:
     void runningChanged(bool running);
+    void graphLoaded();
 };

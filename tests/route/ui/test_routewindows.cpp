@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGraphicsScene>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -187,6 +189,67 @@ TEST_F(RouteWindows, ARouteIsKeptListedAndTakenOnlyInTheWindowsOfItsMaps) {
     QTest::mouseClick(regionRoute->paintRoad, Qt::LeftButton);
     EXPECT_EQ(g.savedRoutes[0].shown, 0);
     EXPECT_EQ(g.savedRoutes[1].shown, 1);
+}
+
+// The region's route found and kept: a window of another sheet at the same place of the
+// plane, its route dialog open, draws none of it, where it lay drawn through that sheet's
+// frame; the region's window draws it.
+TEST_F(RouteWindows, ARouteIsDrawnOnlyInTheWindowsOfItsMaps) {
+    const QString rag = WriteRegion("region");
+    const QString d1 = WriteSheet("D1", 0, 0);
+    // Tall enough for the other window to show where the route lies.
+    window->resize(1200, 1400);
+    MapChild* region = Open(rag);
+    MapChild* other = Open(d1);
+    ASSERT_TRUE(region && other);
+    // The route layer is drawn in a window while its route dialog is open.
+    Activate(other);
+    ASSERT_TRUE(RouteCommand(other));
+    auto shot = [this](MapChild* child) {
+        Activate(child);
+        child->scene->update();
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        return child->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage otherBefore = shot(other);
+    const QImage regionBefore = shot(region);
+    QCalcShortWay* regionRoute = BuildOn(region);
+    ASSERT_TRUE(regionRoute);
+    ASSERT_TRUE(FindRoute(region, regionRoute, {1500, 5000}, {8500, 5000}));
+    ResultsTab(regionRoute);
+    QTest::mouseClick(regionRoute->addRoad, Qt::LeftButton);
+    ASSERT_EQ(TRoadGraph::Instance().savedRoutes.size(), 1);
+    ASSERT_EQ(TRoadGraph::Instance().savedRoutes[0].shown, 1);
+
+    EXPECT_NE(shot(region), regionBefore) << "the region's window draws its route";
+    EXPECT_EQ(shot(other), otherBefore) << "another sheet's window draws the region's route";
+}
+
+// A graph read with "Загрузить граф дорог" in one window: the route dialog of another
+// window of the same maps, open without a graph, takes it at once (its graph buttons on).
+TEST_F(RouteWindows, EveryRouteDialogHearsAGraphLoaded) {
+    const QString rag = WriteRegion("region");
+    MapChild* a = Open(rag);
+    MapChild* b = Open(rag);
+    ASSERT_TRUE(a && b);
+    TRoadGraph& g = TRoadGraph::Instance();
+    QCalcShortWay* routeA = BuildOn(a);
+    ASSERT_TRUE(routeA);
+    const std::string grf = folder + "/region.grf";
+    ASSERT_EQ(g.WriteGrf(grf), 1);
+    g.ClearGraph();
+
+    Activate(b);
+    QCalcShortWay* routeB = RouteCommand(b);
+    ASSERT_TRUE(routeB);
+    ASSERT_EQ(GraphButtons(routeB), std::vector<bool>(4, false));
+
+    Activate(a);
+    prompter.names = {QString::fromStdString(grf)};
+    QTest::mouseClick(routeA->LoadRGButton, Qt::LeftButton);
+    ASSERT_EQ(g.graphReady, 1);
+    EXPECT_EQ(GraphButtons(routeA), std::vector<bool>(4, true));
+    EXPECT_EQ(GraphButtons(routeB), std::vector<bool>(4, true)) << "B did not hear the graph loaded in A";
 }
 
 // Two windows; the build started in A and held before it reads its sheet; the route dialog
