@@ -211,6 +211,13 @@ struct Desk {
         w->mdiArea->closeAllSubWindows();
         QApplication::processEvents();
     }
+    // Every window closed and the sheet opened again from its files: what it shows.
+    Shown Reopened(const std::string& sheet) {
+        CloseAll();
+        MapChild* child = Open(sheet);
+        auto* map = child ? dynamic_cast<TF20Map*>(child->adminMaps->GetMainMap()) : nullptr;
+        return map ? ShownOf(*map) : Shown();
+    }
     QPoint ViewPoint(MapChild* child, double x, double y) const {
         double sx = 0, sy = 0;
         child->MapToScene(x, y, &sx, &sy);
@@ -505,10 +512,7 @@ TEST(TwoWindows, AWindowBehindAnotherWindowsEditRefusesItsOwn) {
         EXPECT_EQ(Snapshot(r.folder), files) << "B wrote into the set";
         EXPECT_EQ(SheetOf(b)->Size(), planes) << "B's picture lost a layer its files keep";
 
-        d.CloseAll();
-        MapChild* reopened = d.Open(sheet);
-        ASSERT_NE(reopened, nullptr);
-        EXPECT_EQ(ShownOf(*SheetOf(reopened)), afterA);
+        EXPECT_EQ(d.Reopened(sheet), afterA);
     }
 }
 
@@ -539,10 +543,7 @@ TEST(TwoWindows, AWindowOpenedAfterAnEditEditsAndTheFirstIsBehindIt) {
     d.Undo(a);
     EXPECT_TRUE(Told(d.BoxesSince(from), kErrMapChangedElsewhere)) << Texts(d.BoxesSince(from));
 
-    d.CloseAll();
-    MapChild* reopened = d.Open(sheet);
-    ASSERT_NE(reopened, nullptr);
-    EXPECT_EQ(ShownOf(*SheetOf(reopened)), afterB);
+    EXPECT_EQ(d.Reopened(sheet), afterB);
 }
 
 // "Создать пользовательскую карту..." in a window of the region, named like the user map
