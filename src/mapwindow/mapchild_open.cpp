@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "editengine/tmapeditor.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
 #include "model/bytecodec.h"
@@ -91,15 +92,8 @@ int MapChild::RefuseNewSet(const QString& fileName) const {
     const std::string path = QFile::encodeName(fileName).toStdString();
     const std::string key = TSetHold::KeyOf(path);
     int own = 0;
-    auto count = [&](const TObj* node) {
-        const auto* map = dynamic_cast<const TF20Map*>(node);
-        if (map && map->Hold && map->Hold->Key() == key) ++own;
-    };
-    for (const TObj* m : adminMaps->maps) {
-        count(m);
-        if (const auto* region = dynamic_cast<const TReg*>(m))
-            for (int i = 0; i < region->Size(); ++i) count(region->At(i));
-    }
+    for (const TMap* m : ExpandMaps({adminMaps->maps.begin(), adminMaps->maps.end()}))
+        if (const auto* map = dynamic_cast<const TF20Map*>(m); map && map->Hold && map->Hold->Key() == key) ++own;
     return TSetHold::Holders(path) > own ? kErrMapHeldElsewhere : 0;
 }
 

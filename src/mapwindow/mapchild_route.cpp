@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "editengine/tmapeditor.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
 #include "mapwindow/timage.h"
@@ -52,14 +53,8 @@ int PointsHeld(int count, const std::vector<double>& x, const std::vector<double
 // would put it where it is not.
 std::vector<std::string> ShownMapFiles(const QAdminMaps& maps) {
     std::vector<std::string> files;
-    for (const TObj* node : maps.maps) {
-        if (const auto* map = dynamic_cast<const TMap*>(node); map && !map->GetFileName().empty())
-            files.push_back(map->GetFileName());
-        if (const auto* region = dynamic_cast<const TReg*>(node))
-            for (int i = 0; i < region->Size(); ++i)
-                if (const auto* sheet = dynamic_cast<const TMap*>(region->At(i)); sheet && !sheet->GetFileName().empty())
-                    files.push_back(sheet->GetFileName());
-    }
+    for (const TMap* map : ExpandMaps({maps.maps.begin(), maps.maps.end()}))
+        if (!map->GetFileName().empty()) files.push_back(map->GetFileName());
     return files;
 }
 

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -1055,9 +1056,10 @@ int TFileF20S_v6::WriteBackMap(TF20Map& map) {
     // A map out of date with its set writes nothing: its records may be another
     // window's objects by now.
     if (map.WriteRefusal() != 0) return 1;
+    // Noted as a write into the set once the first record changes.
+    std::optional<TSetWrite> write;
     FILE* f = OpenMapFile(map.FileName, "s", "r");
     if (f == nullptr) return kErrOpenRecords;
-    bool wrote = false;
     for (int i = 0; i < map.Size(); ++i) {
         auto* plane = dynamic_cast<TPlane*>(map.At(i));
         if (plane == nullptr) continue;
@@ -1072,14 +1074,12 @@ int TFileF20S_v6::WriteBackMap(TF20Map& map) {
             rec.ToBytes(after);
             // A record that carries the style already stays untouched.
             if (std::memcmp(before, after, sizeof before) != 0) {
-                if (!wrote) map.BeginWrite();
-                wrote = true;
+                if (!write) write.emplace(&map);
                 rec.WriteAt(f, obj->Number);
             }
         }
     }
     std::fclose(f);
-    if (wrote) map.EndWrite();
     return 1;
 }
 

@@ -86,12 +86,6 @@ void TSetHold::NoteWrittenElsewhere(const std::string& path) {
     if (it != Sets().end()) ++it->second.writes;
 }
 
-int TSetHold::Others() const {
-    std::lock_guard<std::mutex> guard(Lock());
-    auto it = Sets().find(key_);
-    return it == Sets().end() ? 0 : it->second.holds - 1;
-}
-
 int TSetHold::RefuseRewrite() const {
     std::lock_guard<std::mutex> guard(Lock());
     auto it = Sets().find(key_);

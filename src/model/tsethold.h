@@ -47,8 +47,6 @@ public:
     ~TSetHold();
 
     const std::string& Key() const { return key_; }
-    // The holds on the same set but this one.
-    int Others() const;
     // Whether this holder may change its set under every other: 0 while no other map
     // holds it and this one is up to date, else kErrMapHeldElsewhere or
     // kErrMapChangedElsewhere. What changes the set beyond what another window's model

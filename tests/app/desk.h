@@ -25,7 +25,10 @@
 #include "appworld.h"
 #include "fixtures/f20sfixture.h"
 #include "mapwindow/mapchild.h"
+#include "mapwindow/mapinput.h"
 #include "model/loadmap.h"
+#include "model/tf20map.h"
+#include "model/tvobj.h"
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 #include "support/testsettings.h"
@@ -81,6 +84,21 @@ inline bool DiffersNear(const QImage& a, const QImage& b, QPoint c, int radius =
             if (a.valid(x, y) && b.valid(x, y) && a.pixel(x, y) != b.pixel(x, y)) return true;
     return false;
 }
+
+// Chooses, among the objects under a press, the one of the wanted map and number.
+class ChooseNumber : public TMapObjectChooser {
+public:
+    bool ChooseObject(MapChild*, const QVector<TObj*>& objects, TObj** chosen) override {
+        for (TObj* o : objects)
+            if (auto* v = dynamic_cast<TVObj*>(o); v && v->Number == number && v->OwnerMap() == sheet) {
+                *chosen = o;
+                return true;
+            }
+        return false;
+    }
+    const TMap* sheet = nullptr;
+    int number = -1;
+};
 
 // The text of a status-bar field of the main window.
 inline QString StatusField(const Brevane& w, int pos) {

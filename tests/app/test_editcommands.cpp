@@ -72,22 +72,7 @@ namespace test_editcommands_cases {
 
 namespace {
 
-// Chooses, among the objects under a press, the one of the wanted sheet and number.
-class ChooseNumber : public TMapObjectChooser {
-public:
-    bool ChooseObject(MapChild*, const QVector<TObj*>& objects, TObj** chosen) override {
-        for (TObj* o : objects) {
-            auto* v = dynamic_cast<TVObj*>(o);
-            if (v && v->Number == number && v->OwnerMap() == sheet) {
-                *chosen = o;
-                return true;
-            }
-        }
-        return false;
-    }
-    const TMap* sheet = nullptr;
-    int number = -1;
-};
+using desk::ChooseNumber;
 
 // Answers the edit menus (the selection, group and quick-edit menus) as the user does:
 // the menu comes up where it was asked for and its item of the given text is clicked

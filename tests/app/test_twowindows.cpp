@@ -35,6 +35,7 @@
 
 #include "app/brevane.h"
 #include "appworld.h"
+#include "desk.h"
 #include "filedialoganswers.h"
 #include "editing/qqorharobj.h"
 #include "inspect/dialoglayer.h"
@@ -100,20 +101,7 @@ double MeridianOf(const std::string& records) {
     return header.AxialMeridian;
 }
 
-// Among the objects under a press, the one of the wanted map and number.
-class ChooseNumber : public TMapObjectChooser {
-public:
-    bool ChooseObject(MapChild*, const QVector<TObj*>& objects, TObj** chosen) override {
-        for (TObj* o : objects)
-            if (auto* v = dynamic_cast<TVObj*>(o); v && v->Number == number && v->OwnerMap() == sheet) {
-                *chosen = o;
-                return true;
-            }
-        return false;
-    }
-    const TMap* sheet = nullptr;
-    int number = -1;
-};
+using desk::ChooseNumber;
 
 // The live object of the code in the map, the one of the highest number when several are.
 TVObj* LiveOf(const TMap* map, const char* code) {

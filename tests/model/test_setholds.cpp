@@ -89,7 +89,6 @@ TEST(SetHolds, AWriteLeavesEveryOtherHolderBehind) {
     auto elsewhere = TSetHold::Take(other);
     ASSERT_TRUE(a && b && elsewhere);
     EXPECT_EQ(TSetHold::Holders(sheet.Passport), 2);
-    EXPECT_EQ(a->Others(), 1);
     EXPECT_EQ(a->RefuseRewrite(), kErrMapHeldElsewhere);
     EXPECT_TRUE(a->UpToDate());
     EXPECT_TRUE(b->UpToDate());
