@@ -187,13 +187,7 @@ void Brevane::createUserMap() {
         name = Prompter()->SaveFileName(tr("Сохранить пользовательскую карту как..."), QFileInfo(passport).path(),
                                         NewUserMapFilter());
         if (name.isEmpty()) return;
-        // Not over a set that a window holds: its model would no longer match its files.
-        if (TSetHold::Holders(QFile::encodeName(name).toStdString()) > 0) {
-            Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"),
-                                tr("Не выполнено\n") + GetErrorText(kErrMapHeldElsewhere) + QStringLiteral("\n") +
-                                    name);
-            return;
-        }
+        // Not over a set that a map holds: the writer asks the hold on the name it writes.
         TCreatUserMap creator(Prompter());
         made = creator.CreateFiles(passport, name, 5, 1, 3);
     }

@@ -52,6 +52,7 @@ class TF20Map;
 class TOtoMap;
 class TOtoObj;
 class TResFStore;
+class TSetHold;
 class TMapDocumentInput;
 class TMapEditInput;
 class TNetworkLink;
@@ -294,9 +295,13 @@ public:
     int OpenUserMap(QString fileName, TResFStore* store, QProgressBar* bar);
     // Whether a user map (of either kind) of exactly this path is in the window.
     bool HasOpenUserMap(const QString& fileName) const;
-    // Whether a new set may be written over the set of `fileName`: 0, or
-    // kErrMapHeldElsewhere when a map of another window holds it (see TSetHold). The
-    // window's own maps of that set go with what replaces them.
+    // The hold of the window's own user map on the set of `fileName`, which a new user
+    // map of the window may replace; null when no user map of the window holds it (a
+    // sheet the window shows is never replaced: see TSetHold).
+    TSetHold* OwnUserMapHold(const QString& fileName) const;
+    // kErrMapShownHere when a map the window shows other than its user maps (a sheet, a
+    // region's sheet) holds the set of `fileName`, which a new user map must not replace;
+    // else 0 (what other windows and programs hold the set writer asks itself).
     int RefuseNewSet(const QString& fileName) const;
     // The points and characteristics of the objects of a map just read from its set,
     // taken from its open metric and semantics files into the objects: a map that is to

@@ -88,13 +88,22 @@ bool MapChild::HasOpenUserMap(const QString& fileName) const {
     return false;
 }
 
+TSetHold* MapChild::OwnUserMapHold(const QString& fileName) const {
+    const std::string key = TSetHold::KeyOf(QFile::encodeName(fileName).toStdString());
+    for (TObj* m : adminMaps->maps)
+        if (auto* map = dynamic_cast<TF20Map*>(m);
+            map && map->Hold && (map->Type == kObjUserMap || map->IsMemoryOnly()) && map->Hold->Key() == key)
+            return map->Hold.get();
+    return nullptr;
+}
+
 int MapChild::RefuseNewSet(const QString& fileName) const {
-    const std::string path = QFile::encodeName(fileName).toStdString();
-    const std::string key = TSetHold::KeyOf(path);
-    int own = 0;
+    const std::string key = TSetHold::KeyOf(QFile::encodeName(fileName).toStdString());
     for (const TMap* m : ExpandMaps({adminMaps->maps.begin(), adminMaps->maps.end()}))
-        if (const auto* map = dynamic_cast<const TF20Map*>(m); map && map->Hold && map->Hold->Key() == key) ++own;
-    return TSetHold::Holders(path) > own ? kErrMapHeldElsewhere : 0;
+        if (const auto* map = dynamic_cast<const TF20Map*>(m);
+            map && map->Hold && map->Type != kObjUserMap && !map->IsMemoryOnly() && map->Hold->Key() == key)
+            return kErrMapShownHere;
+    return 0;
 }
 
 int MapChild::OpenUserMap(QString fileName, TResFStore* store, QProgressBar* bar) {

@@ -57,13 +57,22 @@ constexpr ErrorText kTexts[] = {
     {-70, QT_TRANSLATE_NOOP("QObject", "Объект изменен после операции, отмена невозможна")},
     {-71, QT_TRANSLATE_NOOP("QObject", "Карта открыта для редактирования в другом окне")},
     {-72, QT_TRANSLATE_NOOP("QObject", "Карта изменена в другом окне: откройте ее заново")},
+    {-73, QT_TRANSLATE_NOOP("QObject", "Карта изменена другой программой: откройте ее заново")},
+    {-74, QT_TRANSLATE_NOOP("QObject", "Карта открыта для редактирования в другой программе")},
+    {-75, QT_TRANSLATE_NOOP("QObject",
+                            "Лист открыт только для чтения: при открытии района он был открыт в другом окне. "
+                            "Чтобы его править, откройте район заново")},
+    {-76, QT_TRANSLATE_NOOP("QObject",
+                            "Лист открыт только для чтения: при открытии района он был открыт в другой программе. "
+                            "Чтобы его править, откройте район заново")},
+    {-77, QT_TRANSLATE_NOOP("QObject", "Карта показана в этом окне: ее файлы не заменяются")},
 };
 
 }  // namespace
 
 QString GetErrorText(int code) {
     const char* text = "";
-    if (code >= -72 && code <= -1) {
+    if (code >= -77 && code <= -1) {
         for (const auto& e : kTexts) {
             if (e.code == code) {
                 text = e.text;

@@ -65,6 +65,19 @@ enum TErrorCode : int {
     // A map of another window has written into the set since this map read it: an edit
     // made from what this map read would undo or misplace that write.
     kErrMapChangedElsewhere = -72,
+    // The same two between copies of the program (on one machine, or on a shared map
+    // folder): another copy holds the set, or something other than this program's
+    // windows has written into it since this map read it.
+    kErrMapChangedByOtherProgram = -73,
+    kErrMapHeldByOtherProgram = -74,
+    // A region's sheet that was held elsewhere as the region opened: it is carried to the
+    // region's meridian in memory alone and takes no edit until the region is opened
+    // again, whether or not the other window or program still holds it.
+    kErrCarriedWhileHeldElsewhere = -75,
+    kErrCarriedWhileHeldByOtherProgram = -76,
+    // A new set named as the set of a map the window itself shows (a sheet of its
+    // region): a window replaces its own user map only.
+    kErrMapShownHere = -77,
 };
 
 // The translated text of a code (context "QObject"), empty for any code without one.

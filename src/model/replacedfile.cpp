@@ -1,13 +1,16 @@
 #include "model/replacedfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -38,10 +41,54 @@ void SyncFolder(const QString& file) {
     ::close(fd);
 }
 
+// The mark of a file name in the names of what its writes leave beside it: 16 hex digits
+// of the name's FNV-1a hash, so that nothing of the name (its dots, its extension) shows.
+QString MarkOf(const QString& fileName) {
+    uint64_t h = 1469598103934665603ull;
+    for (const char c : QFile::encodeName(fileName)) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    return QStringLiteral("%1").arg(h, 16, 16, QLatin1Char('0'));
+}
+
+QString SidePrefix(const QString& fileName) {
+    return QStringLiteral(".tervan~") + MarkOf(fileName) + QLatin1Char('~');
+}
+
 }  // namespace
 
 QString SystemErrorText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString HiddenSideName(const QString& placed, const char* kind) {
+    const QFileInfo info(placed);
+    return info.absolutePath() + QLatin1Char('/') + SidePrefix(info.fileName()) + QStringLiteral("XXXXXX.") +
+           QLatin1String(kind);
+}
+
+void RemoveLeftSideFiles(const QString& placed) {
+    const QFileInfo info(placed);
+    const QString prefix = SidePrefix(info.fileName());
+    const QDir folder(info.absolutePath());
+    const QStringList left =
+        folder.entryList({prefix + QStringLiteral("*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : left) {
+        const bool temporary = name.endsWith(QLatin1String(".tmp"));
+        if (!temporary && !name.endsWith(QLatin1String(".old"))) continue;
+        const QByteArray path = QFile::encodeName(folder.filePath(name));
+        if (temporary) {
+            // A writer keeps its temporary locked while it lives.
+            const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            if (fd < 0) continue;
+            const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            if (free) ::unlink(path.constData());
+            ::close(fd);
+        } else {
+            ::unlink(path.constData());
+        }
+    }
 }
 
 TReplacedFile::TReplacedFile(const QString& target, TWriteLimit limit) : target_(target), limit_(std::move(limit)) {
@@ -55,18 +102,20 @@ bool TReplacedFile::RefusedByFolder() const { return refused_; }
 
 QString TReplacedFile::Reason() const { return error_ == 0 ? QString() : SystemErrorText(error_); }
 
-FILE* TReplacedFile::Open() {
+bool TReplacedFile::Make() {
     Discard();
     error_ = 0;
     refused_ = false;
-    const QFileInfo info(placed_);
-    QByteArray pattern = QFile::encodeName(info.absolutePath() + "/" + info.fileName() + "-XXXXXX.tmp");
+    RemoveLeftSideFiles(placed_);
+    QByteArray pattern = QFile::encodeName(HiddenSideName(placed_, "tmp"));
     const int fd = ::mkostemps(pattern.data(), 4, O_CLOEXEC);
     if (fd < 0) {
         error_ = errno;
         refused_ = error_ == EACCES || error_ == EPERM || error_ == EROFS;
-        return nullptr;
+        return false;
     }
+    // In use while this object lives: the next writer of the target leaves it alone.
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
     temp_ = QFile::decodeName(pattern);
     // The new file keeps the old one's permissions and, where the system lets it, its
     // owner (a new one those of any new file).
@@ -74,34 +123,47 @@ FILE* TReplacedFile::Open() {
     const bool existed = ::stat(QFile::encodeName(placed_).constData(), &st) == 0;
     if (existed) (void)::fchown(fd, st.st_uid, st.st_gid);
     ::fchmod(fd, existed ? (st.st_mode & 07777) : NewFileMode());
-    stream_ = OpenLimitedStream(fd, "w+", limit_ ? limit_ : FileWriteLimit(), &error_);
+    fd_ = fd;
+    return true;
+}
+
+FILE* TReplacedFile::Open() { return Make() ? OpenStream() : nullptr; }
+
+FILE* TReplacedFile::OpenStream() {
+    if (fd_ < 0) return nullptr;
+    if (stream_) return stream_;
+    const int own = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    stream_ = own < 0 ? nullptr : OpenLimitedStream(own, "w+", limit_ ? limit_ : FileWriteLimit(), &error_);
     if (!stream_) {
-        if (error_ == 0) error_ = EIO;
-        ::unlink(pattern.constData());
-        temp_.clear();
+        if (error_ == 0) error_ = own < 0 ? errno : EIO;
+        const int error = error_;
+        Discard();
+        error_ = error;
         return nullptr;
     }
-    fd_ = fd;
     return stream_;
 }
 
 bool TReplacedFile::Commit() { return Finish() && Place(); }
 
 bool TReplacedFile::Finish() {
-    if (!stream_) return false;
+    if (fd_ < 0) return false;
     // A write that failed on the way fails the whole file, even when its caller went on.
-    bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_) && error_ == 0;
+    bool ok = error_ == 0;
+    if (stream_) {
+        ok = std::fflush(stream_) == 0 && !std::ferror(stream_) && error_ == 0 && ok;
+        if (std::fclose(stream_) != 0) ok = false;
+        stream_ = nullptr;
+    }
     if (ok && ::fsync(fd_) != 0) {
         error_ = errno;
         ok = false;
     }
-    if (std::fclose(stream_) != 0) ok = false;
-    stream_ = nullptr;
-    fd_ = -1;
     if (!ok) {
         if (error_ == 0) error_ = EIO;
-        ::unlink(QFile::encodeName(temp_).constData());
-        temp_.clear();
+        const int error = error_;
+        Discard();
+        error_ = error;
     }
     return ok;
 }
@@ -116,15 +178,18 @@ bool TReplacedFile::Place() {
         SyncFolder(placed_);
     }
     temp_.clear();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     return ok;
 }
 
 void TReplacedFile::Discard() {
     if (stream_) std::fclose(stream_);
     stream_ = nullptr;
-    fd_ = -1;
     if (!temp_.isEmpty()) ::unlink(QFile::encodeName(temp_).constData());
     temp_.clear();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
 }
 
 bool ReplaceFileWith(const QString& target, const QByteArray& bytes, QString* reason, bool* refusedByFolder) {

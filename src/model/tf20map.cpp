@@ -65,18 +65,17 @@ TObj* TF20Map::Clone() const { return new TF20Map(*this); }
 int TF20Map::WriteRefusal() const {
     if (ReadOnly) return ReadOnlyReason != 0 ? ReadOnlyReason : kErrReadOnlyMap;
     if (IsMemoryOnly()) return 0;
-    if (Hold && !Hold->UpToDate()) return kErrMapChangedElsewhere;
-    return 0;
+    return Hold ? Hold->WriteRefusal() : 0;
 }
 
 int TF20Map::BeginWrite() {
-    if (const int refused = WriteRefusal()) return refused;
-    EndWrite();
-    return 0;
+    if (ReadOnly) return ReadOnlyReason != 0 ? ReadOnlyReason : kErrReadOnlyMap;
+    if (IsMemoryOnly() || !Hold) return 0;
+    return Hold->BeginEdit();
 }
 
 void TF20Map::EndWrite() {
-    if (Hold && !IsMemoryOnly() && !ReadOnly) Hold->NoteWrite();
+    if (Hold && !IsMemoryOnly() && !ReadOnly) Hold->EndEdit();
 }
 
 void TF20Map::Share(FILE* f, std::shared_ptr<SharedFile>& share) {

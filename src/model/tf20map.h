@@ -72,13 +72,15 @@ public:
     std::shared_ptr<TSetHold> Hold;
 
     // The code refusing a write into the map's files now, or 0: the map is read only, or
-    // another window has written into its set since this map read it. A map that lives in
-    // memory only writes no file and is refused only when read only.
+    // another window or program has written into its set since this map read it. A map
+    // that lives in memory only writes no file and is refused only when read only.
     int WriteRefusal() const;
-    // WriteRefusal, and when nothing refuses it, the write into the set noted: from now on
-    // every other window's map of the set is out of date. Call it before the first byte,
-    // and EndWrite after the last: a map that began reading the set in between (a load on
-    // its own thread) is out of date as well.
+    // WriteRefusal, and when nothing refuses it, the write into the set begun: from now
+    // on every other window's map of the set is out of date, and other copies of the
+    // program wait with their edits of it. Call it before the first byte, and EndWrite
+    // after the last: a map that began reading the set in between (a load on its own
+    // thread) is out of date as well, and this map takes the files as they are then as
+    // its own.
     int BeginWrite();
     void EndWrite();
     // What the last read of the sheet found: the objects its header declares, and of

@@ -247,8 +247,24 @@ bool WriteRecordsInPlace(const LoadWrites& w, const std::string& recordsName, in
 // bytes in its metric file that no record points at; after it, the whole carried set.
 // The map then reads its own files again. On a failure *failedFile and *reason say
 // which file and why.
-WriteResult WriteLoadWrites(const LoadWrites& w, const std::string& path, TF20Map& map, QString* failedFile,
-                            QString* reason) {
+// The load's own writes into a set are made only by a map that holds the set alone, in
+// this program and among its copies, and is up to date with it: the rewrite that keeps
+// the set from every other writer until it is done. Null without a hold (nothing to keep).
+std::unique_ptr<TSetHold::Rewrite> BeginLoadRewrite(TF20Map& map, int* refused) {
+    *refused = 0;
+    return map.Hold ? map.Hold->BeginRewrite(refused) : nullptr;
+}
+
+// Why a sheet carried in memory takes no edit: held elsewhere as it was opened, it stays
+// so until opened again, whether or not the other holder still holds it.
+int32_t CarryRefusal(int refused) {
+    if (refused == kErrMapHeldElsewhere) return kErrCarriedWhileHeldElsewhere;
+    if (refused == kErrMapHeldByOtherProgram) return kErrCarriedWhileHeldByOtherProgram;
+    return refused;
+}
+
+WriteResult WriteLoadWrites(const LoadWrites& w, const std::string& path, TF20Map& map,
+                            TSetHold::Rewrite* rewrite, QString* failedFile, QString* reason) {
     const std::string recordsName = FindCompanion(path, 's');
     const std::string metricName = FindCompanion(path, 'm');
     auto fail = [&](const std::string& name, const QString& why) {
@@ -325,7 +341,10 @@ WriteResult WriteLoadWrites(const LoadWrites& w, const std::string& path, TF20Ma
     }
     if (w.writeHeader || w.reprojected) header.ToBytes(records.data());
 
-    const bool written = std::fwrite(records.data(), 1, records.size(), out) == records.size() && replaced.Commit();
+    // The new records file is locked against other copies before it takes the name.
+    const bool written = std::fwrite(records.data(), 1, records.size(), out) == records.size() &&
+                         replaced.Finish() && (!rewrite || rewrite->LockNewRecords(replaced.Fd())) &&
+                         replaced.Place();
     if (!written) {
         const QString why = replaced.Reason();
         replaced.Discard();
@@ -462,6 +481,12 @@ int TFileF20S_v6::Open(const std::string& path, TF20Map& map) {
     // The set is held before a byte of it is read: a write by another window from here
     // on leaves this map out of date. A set that does not open is not held.
     map.Hold = TSetHold::Take(path);
+    // Another copy of the program kept rewriting the set past the wait: the map is shown
+    // as read, and takes no edit.
+    if (map.Hold && map.Hold->Refused() != 0) {
+        map.ReadOnly = true;
+        map.ReadOnlyReason = map.Hold->Refused();
+    }
     struct ReleaseUnlessOpen {
         TF20Map& map;
         bool open = false;
@@ -1006,23 +1031,26 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
     // carried to the region's meridian in memory alone is not edited, its edits would be
     // written on another meridian than its files'.
     if (!keepFiles && !writes.Empty()) {
+        int refused = 0;
         if (!HasDrawnExtent(map)) {
             if (writes.reprojected) map.ReadOnly = true;
-        } else if (const int refused = map.Hold ? map.Hold->RefuseRewrite() : 0) {
-            // Another window holds the set, or has written into it while it was read: its
-            // model would not match a set rewritten under it (a carried one would take its
-            // next edit on the old meridian). Styles stay in memory; a carried sheet is
-            // shown as carried and takes no edit, saying why.
+        } else if (std::unique_ptr<TSetHold::Rewrite> rewrite = BeginLoadRewrite(map, &refused);
+                   refused != 0) {
+            // Another window or copy of the program holds the set, or has written into it
+            // while it was read: its model would not match a set rewritten under it (a
+            // carried one would take its next edit on the old meridian). Styles stay in
+            // memory; a carried sheet is shown as carried and takes no edit, saying why
+            // and how to make it editable.
             if (writes.reprojected) {
                 map.ReadOnly = true;
-                map.ReadOnlyReason = refused;
+                map.ReadOnlyReason = CarryRefusal(refused);
             }
         } else {
             QString file, reason;
-            const WriteResult written = WriteLoadWrites(writes, path, map, &file, &reason);
+            const WriteResult written = WriteLoadWrites(writes, path, map, rewrite.get(), &file, &reason);
             // Noted once the files are as they will stay: a window that began reading the
-            // set meanwhile is out of date.
-            if (map.Hold) map.Hold->NoteWrite();
+            // set meanwhile is out of date. A write that failed left the set as it was.
+            if (rewrite && written != WriteResult::Failed) rewrite->Done();
             switch (written) {
             case WriteResult::Written: break;
             case WriteResult::KeptInMemory: map.ReadOnly = true; break;

@@ -22,6 +22,8 @@
 #include "model/f20sfiles.h"
 #include "model/geometry.h"
 #include "model/replacedfile.h"
+#include "model/toutputset.h"
+#include "model/tsethold.h"
 #include "model/tf20sobjrec.h"
 #include "model/tf20spassportrec.h"
 #include "model/tmap.h"
@@ -56,83 +58,15 @@ QString Text(const std::string& path) {
 // The three companions a set is read through, in the order they are made.
 const char* const kCompanions[] = {"s", "h", "m"};
 
-// The files of a new set, each written under a temporary name beside the file it
-// replaces and put in place only when every one is whole and on the disk: a failure
-// before the first rename leaves the old set byte for byte and removes the temporaries.
-class NewSet {
-public:
-    // The temporary that is to replace `target`, the set's file of `letter`, empty and
-    // open for reading and writing; null when it cannot be made, the name is taken by
-    // something other than a file or the folder is on a read-only medium (FailureText
-    // says which and why).
-    FILE* Add(const std::string& target, char letter) {
-        const QString name = Text(target);
-        const QFileInfo info(name);
-        if (info.exists() && !info.isFile()) {
-            Fail(name, SystemErrorText(EISDIR), true);
-            return nullptr;
-        }
-        // A read-only medium is told as every writer of a set meets it: the member does
-        // not open for writing. Opened, it is closed again untouched.
-        const char letterText[] = {letter, '\0'};
-        errno = 0;
-        if (FILE* probe = OpenMapFile(target, letterText, "r")) {
-            std::fclose(probe);
-        } else if (errno == EROFS) {
-            Fail(name, SystemErrorText(EROFS), true);
-            return nullptr;
-        }
-        files_.push_back(std::make_unique<TReplacedFile>(name));
-        FILE* f = files_.back()->Open();
-        if (!f) Fail(name, files_.back()->Reason(), true);
-        return f;
-    }
-    // Finishes every member (flushed, synced, closed), then renames them over their
-    // targets one by one in the order they were added; false at the first that fails.
-    bool Commit() {
-        for (const auto& f : files_) {
-            if (f->Finish()) continue;
-            Fail(f->Target(), f->Reason(), false);
-            return false;
-        }
-        for (const auto& f : files_) {
-            if (f->Place()) continue;
-            Fail(f->Target(), f->Reason(), false);
-            return false;
-        }
-        return true;
-    }
-    // After a write returned false: the member whose stream met the error, with the
-    // system's words for it; false when none did (nothing failed on the disk).
-    bool NoteFailedWrite() {
-        for (const auto& f : files_) {
-            if (f->Reason().isEmpty()) continue;
-            Fail(f->Target(), f->Reason(), false);
-            return true;
-        }
-        return false;
-    }
-    // Closes and removes every temporary not put in place.
-    void Discard() { files_.clear(); }
-    // What the user is told of the failure: the file and the system's reason, under the
-    // text of a file that could not be made or of one that could not be written.
-    QString FailureText() const {
-        if (!opening_) return WriteFailureText(failedFile_, reason_);
-        return GetErrorText(kErrOpenFile) + failedFile_ + QLatin1Char('\n') + reason_;
-    }
-
-private:
-    void Fail(const QString& file, const QString& reason, bool opening) {
-        failedFile_ = file;
-        reason_ = reason.isEmpty() ? SystemErrorText(EIO) : reason;
-        opening_ = opening;
-    }
-
-    // Discarded as the set goes, unless put in place.
-    std::vector<std::unique_ptr<TReplacedFile>> files_;
-    QString failedFile_, reason_;
-    bool opening_ = false;
-};
+// What the user is told of a set that could not be written: the file and the system's
+// reason, under the text of a file that could not be made or of one that could not be
+// written; a set the hold refuses with the text every writer of a set gives.
+QString FailureText(const TOutputSet& set) {
+    if (set.Refusal() != 0)
+        return QStringLiteral("Не выполнено\n") + GetErrorText(set.Refusal()) + QLatin1Char('\n') + set.ErrorFile();
+    if (!set.CreateFailed()) return WriteFailureText(set.ErrorFile(), set.ErrorText());
+    return GetErrorText(kErrOpenFile) + set.ErrorFile() + QLatin1Char('\n') + set.ErrorText();
+}
 
 // The passport a new set of `path` is written with: `path` itself when it names the
 // passport (its letter in either case), else the companion as it lies on disk. Empty
@@ -406,6 +340,11 @@ bool TCreatUserMap::CreateFiles(QString passport, QString& name, int kind, int v
     std::string companions[3];
     for (int i = 0; i < 3; ++i) companions[i] = FindCompanion(path, kCompanions[i][0]);
 
+    // Not over a set that a map of another window or of another copy of the program
+    // holds, nor over a set of a map the window shows other than its own user map: told
+    // why before anything is asked.
+    if (!SetAllowed(companions[0])) return false;
+
     // The derived name may differ from the one the save dialog confirmed ("my.map.ppc"
     // becomes "my.ppc"): a set there is replaced only when the user agrees.
     const bool sameName = QFileInfo(derived).absoluteFilePath() == QFileInfo(name).absoluteFilePath();
@@ -420,34 +359,31 @@ bool TCreatUserMap::CreateFiles(QString passport, QString& name, int kind, int v
         }
     }
 
-    NewSet set;
+    // A set named as the sheet's own passport keeps that passport.
+    QStringList finals;
+    for (const std::string& c : companions) finals << Text(c);
+    if (source != target) finals << Text(target);
+    TOutputSet set;
     // The temporaries go before the user is told: none is left while the box is open.
     auto fail = [&](const QString& text) {
         set.Discard();
         Warn(text);
         return false;
     };
-    FILE* files[3] = {};
-    for (int i = 0; i < 3; ++i) {
-        files[i] = set.Add(companions[i], kCompanions[i][0]);
-        // A folder that cannot be written, a name taken by a folder.
-        if (!files[i]) return fail(set.FailureText());
-    }
-    // A set named as the sheet's own passport keeps that passport.
-    if (source != target) {
-        FILE* copy = set.Add(target, 'p');
-        if (!copy) return fail(set.FailureText());
-        if (!CopyInto(source, copy))
-            return fail(set.NoteFailedWrite() ? set.FailureText() : QStringLiteral("Не создан файл паспорта"));
-    }
+    if (!set.Create(finals, own_)) return fail(FailureText(set));
+    FILE* files[4] = {};
+    for (int i = 0; i < set.Count(); ++i)
+        if (!(files[i] = set.Open(i))) return fail(FailureText(set));
+    if (source != target && !CopyInto(source, files[3]))
+        return fail(set.NoteFailedWrite() ? FailureText(set) : QStringLiteral("Не создан файл паспорта"));
     // A set without a whole header and frame is of no use to any reader: it is not put
     // in place.
     if (!WriteRegionSet(files[0], files[2], files[1], region, value1, value2)) {
-        if (set.NoteFailedWrite()) return fail(set.FailureText());
+        if (set.NoteFailedWrite()) return fail(FailureText(set));
         return fail(frameRefused_ ? QStringLiteral("Ошибка при создании модели карты")
                                   : WriteFailureText(derived, SystemErrorText(EIO)));
     }
-    if (!set.Commit()) return fail(set.FailureText());
+    if (!set.Commit()) return fail(FailureText(set));
     name = derived;
     return true;
 }
@@ -465,31 +401,42 @@ bool TCreatUserMap::CreateEmptyFiles(QString pathText, TObj* source, bool) {
     const std::string path = Bytes(pathText);
     const std::string passport = PassportOf(path);
     if (passport.empty()) return false;
+    QStringList finals;
+    for (const char* letter : kCompanions) finals << Text(FindCompanion(path, letter[0]));
+    // The passport companion the user opens the set by (unless `path` names another
+    // member of the set).
+    if (passport == path) finals << Text(path);
+    if (!SetAllowed(Bytes(finals[0]))) return false;
 
     // The new set is written whole beside the old one and replaces it only then; its
     // temporaries go before the user is told.
-    NewSet set;
+    TOutputSet set;
     auto fail = [&] {
         set.Discard();
-        Warn(set.FailureText());
+        Warn(FailureText(set));
         return false;
     };
-    FILE* files[3] = {};
-    for (int i = 0; i < 3; ++i) {
-        files[i] = set.Add(FindCompanion(path, kCompanions[i][0]), kCompanions[i][0]);
-        if (!files[i]) return fail();
-    }
-    // The passport companion the user opens the set by (unless `path` names another
-    // member of the set).
-    FILE* p = nullptr;
-    if (passport == path && !(p = set.Add(path, 'p'))) return fail();
-    if (!WriteEmptySet(source, files[0], files[2], files[1], p)) {
+    if (!set.Create(finals, own_)) return fail();
+    FILE* files[4] = {};
+    for (int i = 0; i < set.Count(); ++i)
+        if (!(files[i] = set.Open(i))) return fail();
+    if (!WriteEmptySet(source, files[0], files[2], files[1], files[3])) {
         // A failure of the disk is told; a source that gives no frame is not.
         if (set.NoteFailedWrite()) return fail();
         return false;
     }
     if (!set.Commit()) return fail();
     return true;
+}
+
+bool TCreatUserMap::SetAllowed(const std::string& records) {
+    const int refused = TSetHold::RefuseReplacing(records, own_);
+    if (refused == 0) return true;
+    if (prompter_)
+        prompter_->Message(TUserPrompter::Icon::Warning, QStringLiteral("ТЕРВАН"),
+                           QStringLiteral("Не выполнено\n") + GetErrorText(refused) + QLatin1Char('\n') +
+                               Text(PassportOf(records)));
+    return false;
 }
 
 bool TCreatUserMap::SourceOfSet(TObj* source, const TPasportReg0** region, const TMap** map) {

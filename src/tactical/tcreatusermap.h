@@ -19,6 +19,7 @@
 
 class TMap;
 class TObj;
+class TSetHold;
 class TPasportReg0;
 class TUserPrompter;
 
@@ -28,7 +29,11 @@ QString PrependChar(char c, QString text);
 
 class TCreatUserMap {
 public:
-    explicit TCreatUserMap(TUserPrompter* prompter = nullptr) : prompter_(prompter) {}
+    // own: the hold of the one map whose set the writer may replace, the user map of the
+    // window it writes for (null: none). Any other set a map of the program, or of
+    // another copy of it, holds is refused, the sheets of the window's own maps included.
+    explicit TCreatUserMap(TUserPrompter* prompter = nullptr, TSetHold* own = nullptr)
+        : prompter_(prompter), own_(own) {}
     virtual ~TCreatUserMap() = default;
 
     // The set of a new user map over the region of `passport` (a ".rag" file); `name`
@@ -36,9 +41,10 @@ public:
     // base name up to the first dot, the chosen name's last extension). `kind` gives
     // the extension when the chosen name has none (5: ".ppc", else ".pvc"); value1 and
     // value2 go to header bytes 112 and 116. False, with an old set of the derived name
-    // as it was, when the passport is not a region passport or cannot be read, the user
-    // declines to replace that set, the passport companion cannot be copied, or a file
-    // of the set cannot be made or written (the box names the file and the reason).
+    // as it was, when the passport is not a region passport or cannot be read, that set
+    // is held by a map other than `own` (told before anything is asked), the user
+    // declines to replace it, the passport companion cannot be copied, or a file of the
+    // set cannot be made or written (the box names the file and the reason).
     bool CreateFiles(QString passport, QString& name, int kind, int value1, int value2);
 
     // Record 0 from a region record, at offset 0; false when the write fails.
@@ -83,8 +89,11 @@ private:
     bool FinishHeader(FILE* records, FILE* metric, FILE* semantics, const std::string& name, int lastNumber,
                       int value1, int value2);
     void Warn(const QString& text);
+    // Whether the set of `records` may be written whole by this writer; told why not.
+    bool SetAllowed(const std::string& records);
     // The last frame could not be projected from the region's corners (a damaged record).
     bool frameRefused_ = false;
 
     TUserPrompter* prompter_ = nullptr;
+    TSetHold* own_ = nullptr;
 };

@@ -28,6 +28,7 @@
 #include "mapwindow/mapinput.h"
 #include "model/loadmap.h"
 #include "model/tf20map.h"
+#include "model/tsethold.h"
 #include "model/tvobj.h"
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
@@ -69,6 +70,8 @@ inline void AgeSet(const QString& passport) {
         QFile f(stem + QLatin1Char(letter) + suffix);
         if (f.open(QIODevice::ReadWrite)) f.setFileTime(past, QFileDevice::FileModificationTime);
     }
+    // The maps holding the set would take the new times for another program's write.
+    TSetHold::TakeFilesAsTheyAreForTest(QFile::encodeName(passport).toStdString());
 }
 
 // A map window as the user sees it, once the events waiting are done.

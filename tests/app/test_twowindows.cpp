@@ -366,7 +366,7 @@ TEST(TwoWindows, ARegionLeavesOnDiskASheetAnotherWindowShows) {
     d.Delete(region);
     auto told = d.BoxesSince(from);
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0].text, GetErrorText(kErrMapHeldElsewhere));
+    EXPECT_EQ(told[0].text, GetErrorText(kErrCarriedWhileHeldElsewhere));
     EXPECT_FALSE(carriedPoint->Deleted);
 
     // In the sheet's window: the line moved, the point copied and pasted.

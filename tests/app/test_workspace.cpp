@@ -42,6 +42,7 @@
 #include "model/tparammap.h"
 #include "model/tplane.h"
 #include "model/treg.h"
+#include "model/tsethold.h"
 #include "model/tvobj.h"
 #include "scrollbarclicks.h"
 #include "support/scriptedprompter.h"
@@ -502,6 +503,8 @@ void SetFileTimes(const QStringList& files, const QDateTime& when) {
     for (const QString& name : files) {
         QFile f(name);
         if (f.open(QIODevice::ReadWrite)) f.setFileTime(when, QFileDevice::FileModificationTime);
+        // The maps holding the set would take the new times for another program's write.
+        TSetHold::TakeFilesAsTheyAreForTest(QFile::encodeName(name).toStdString());
     }
 }
 

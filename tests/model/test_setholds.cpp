@@ -113,9 +113,16 @@ TEST(SetHolds, AWriteLeavesEveryOtherHolderBehind) {
     for (const Case& k : cases)
         EXPECT_EQ(TSetHold::RefuseReplacing(sheet.Metric, k.own), k.refused) << k.name;
 
-    // Written whole by something that holds none of it: every holder is behind.
-    TSetHold::NoteWrittenElsewhere(sheet.Passport);
-    EXPECT_FALSE(a->UpToDate());
+    // Written whole by its up-to-date holder: every other holder is behind, the writer
+    // is not.
+    {
+        int refused = -1;
+        auto rewrite = TSetHold::BeginReplacing(sheet.Records, a.get(), &refused);
+        ASSERT_TRUE(rewrite);
+        EXPECT_EQ(refused, 0);
+        rewrite->Done();
+    }
+    EXPECT_TRUE(a->UpToDate());
     EXPECT_FALSE(c->UpToDate());
 
     b.reset();
@@ -193,7 +200,7 @@ TEST(SetHolds, ARegionDoesNotCarryASheetAnotherMapHolds) {
         auto* sheet = dynamic_cast<TF20Map*>(region->At(0));
         ASSERT_NE(sheet, nullptr);
         EXPECT_TRUE(sheet->ReadOnly);
-        EXPECT_EQ(sheet->WriteRefusal(), kErrMapHeldElsewhere);
+        EXPECT_EQ(sheet->WriteRefusal(), kErrCarriedWhileHeldElsewhere);
         EXPECT_EQ(fixtures::ReadAll(files.Records), records);
         EXPECT_EQ(fixtures::ReadAll(files.Metric), metric);
         EXPECT_EQ(alone->WriteRefusal(), 0) << "the sheet's own map goes on writing";

@@ -23,6 +23,7 @@
 #include "model/tplane.h"
 #include "model/treg.h"
 #include "model/tresfstore.h"
+#include "model/tsethold.h"
 #include "model/ui/tdialogprompter.h"
 #include "tactical/tcreatusermap.h"
 
@@ -64,10 +65,13 @@ bool LoadTacticalSet(TUserPrompter* ask, TResFStore* store) {
     return false;
 }
 
-// Whether a new user map may be written as `path`: not over a set that a map of another
-// window holds, whose model would no longer match its files (told why).
+// Whether a new user map of the window may be written as `path`: not over a set that
+// another window or program holds, nor over one of the window's own sheets (told why);
+// the window's own user map may be replaced.
 bool NewSetAllowed(const MapChild* window, TUserPrompter* ask, const QString& path) {
-    const int refused = window->RefuseNewSet(path);
+    const std::string name = QFile::encodeName(path).toStdString();
+    int refused = window->RefuseNewSet(path);
+    if (refused == 0) refused = TSetHold::RefuseReplacing(name, window->OwnUserMapHold(path));
     if (refused == 0) return true;
     ask->Message(TUserPrompter::Icon::Warning, QStringLiteral("ТЕРВАН"),
                  MapChild::tr("Не выполнено\n") + GetErrorText(refused) + QStringLiteral("\n") + path);
@@ -89,6 +93,9 @@ TF20Map* MapChild::CreateUserMapFile(TObj* source, bool tactical) {
     if (sourceFile.isEmpty()) return nullptr;
     QString path = BesidePath(sourceFile, tactical ? QStringLiteral(".ppc") : QStringLiteral(".pvc"));
 
+    // A set that may not be replaced is refused before the user is asked whether to
+    // replace it; the set writer asks the hold again on the name it writes.
+    if (!NewSetAllowed(this, ask, path)) return nullptr;
     if (QFileInfo::exists(path)) {
         const int answer = ask->Choose(QStringLiteral("Подтвердите"),
                                        QStringLiteral("Файл %1 уже существует, заменить?").arg(path),
@@ -99,10 +106,10 @@ TF20Map* MapChild::CreateUserMapFile(TObj* source, bool tactical) {
             path = ask->SaveFileName(tr("Сохранить карту как..."), QFileInfo(sourceFile).path(), filter);
         }
         if (path.isEmpty()) return nullptr;
+        if (!NewSetAllowed(this, ask, path)) return nullptr;
     }
 
-    if (!NewSetAllowed(this, ask, path)) return nullptr;
-    TCreatUserMap creator(ask);
+    TCreatUserMap creator(ask, OwnUserMapHold(path));
     if (!creator.CreateEmptyFiles(path, source, tactical)) return nullptr;
 
     TResFStore* store = adminMaps->GetMainMapResources();
@@ -229,7 +236,10 @@ bool MapChild::CreateUserMapFromWindow(QString& name) {
                                  tr("Пользовательские карты ОТО ") + QStringLiteral("(*.ppc);;") +
                                      tr("Карты пользовательских данных ") + QStringLiteral("(*.pvc)"));
     if (name.isEmpty()) return false;
-    if (!NewSetAllowed(this, ask, name)) return false;
-    TCreatUserMap creator(ask);
+    // The writer asks the hold on the name it derives and writes: the window's own user
+    // map may be replaced, no other set a map holds.
+    const QString derived = TCreatUserMap::DerivedName(name, QStringLiteral("ppc"));
+    if (!NewSetAllowed(this, ask, derived)) return false;
+    TCreatUserMap creator(ask, OwnUserMapHold(derived));
     return creator.CreateFiles(passport, name, 5, 1, 3);
 }
