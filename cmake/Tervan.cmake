@@ -52,11 +52,13 @@ const std::string& SourceDir() { static const std::string s = \"${CMAKE_CURRENT_
 const std::string& ProjectDir() { static const std::string s = \"${PROJECT_SOURCE_DIR}\"; return s; }
 const std::string& SharedDataDir() { static const std::string s = \"${PROJECT_SOURCE_DIR}/../shared/data\"; return s; }
 const std::string& FormmtrProgram() { static const std::string s = \"$<TARGET_FILE:formmtr>\"; return s; }
+const std::string& SecondCopyProgram() { static const std::string s = \"$<TARGET_FILE:tervan_secondcopy>\"; return s; }
 }
 ")
   add_executable(test_${name} ${_src} ${_paths} ${PROJECT_SOURCE_DIR}/tests/support/testmain.cpp)
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  add_dependencies(test_${name} tervan_secondcopy)
   if(TERVAN_UNITY_TESTS)
     set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TERVAN_UNITY_TESTS})
   endif()

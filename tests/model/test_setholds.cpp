@@ -14,9 +14,12 @@
 #include "model/loadmap.h"
 #include "model/tf20map.h"
 #include "model/tf20sheader.h"
+#include "model/tplane.h"
 #include "model/treg.h"
+#include "model/tvobj.h"
 #include "model/tsethold.h"
 #include "support/classifierstore.h"
+#include "support/secondcopy.h"
 
 namespace test_setholds_cases {
 
@@ -54,6 +57,9 @@ TEST(SetHolds, OneSetByAnyOfItsNames) {
     const auto b = WriteSheet(dir.Path(), "N3702");
     const auto copied = WriteSheet(dir.Path(), "N3703", true);  // N3703.P06, N3703.S06 ...
     std::filesystem::create_directory_symlink(dir.Path(), dir.Path() + "/link");
+    std::filesystem::create_directory(dir.Path() + "/other");
+    for (const std::string* f : {&a.Passport, &a.Records, &a.Metric, &a.Semantics})
+        std::filesystem::create_hard_link(*f, dir.Path() + "/other/" + std::filesystem::path(*f).filename().string());
     const std::string key = TSetHold::KeyOf(a.Passport);
     ASSERT_FALSE(key.empty());
     struct Case {
@@ -66,6 +72,7 @@ TEST(SetHolds, OneSetByAnyOfItsNames) {
         {"the metric file", a.Metric, true},
         {"through a linked folder", dir.Path() + "/link/N3701.p06", true},
         {"through a dotted path", dir.Path() + "/./N3701.p06", true},
+        {"through hard links in another folder", dir.Path() + "/other/N3701.p06", true},
         {"another sheet", b.Passport, false},
         {"no set yet", dir.Path() + "/new.ppc", false},
     };
@@ -212,6 +219,134 @@ TEST(SetHolds, ARegionDoesNotCarryASheetAnotherMapHolds) {
     EXPECT_FALSE(sheet->ReadOnly);
     EXPECT_EQ(sheet->WriteRefusal(), 0);
     EXPECT_DOUBLE_EQ(MeridianOf(files.Records), 42.0 * kDeg);
+}
+
+// One region passport and its sheets reached through two folders, the second of hard
+// links to the first's files: one set. A write through either map leaves the other
+// behind; that one refuses, writes nothing and the first one's write stays.
+TEST(SetHolds, HardLinksOfASetAreOneSet) {
+    ScratchDir dir("setholds_links");
+    const auto sheet = WriteSheet(dir.Path(), "N3701");
+    int result = 0;
+    // Opened once before it is linked, as a set in use is: the first opening writes the
+    // styles into a new records file.
+    delete LoadSheet(TLoadHost(), sheet.Passport, &Store(), result);
+    std::filesystem::create_directory(dir.Path() + "/other");
+    for (const std::string* f : {&sheet.Passport, &sheet.Records, &sheet.Metric, &sheet.Semantics})
+        std::filesystem::create_hard_link(*f,
+                                          dir.Path() + "/other/" + std::filesystem::path(*f).filename().string());
+    std::unique_ptr<TF20Map> a(LoadSheet(TLoadHost(), sheet.Passport, &Store(), result));
+    std::unique_ptr<TF20Map> b(LoadSheet(TLoadHost(), dir.Path() + "/other/N3701.p06", &Store(), result));
+    ASSERT_TRUE(a && b && a->Hold && b->Hold);
+    EXPECT_EQ(TSetHold::Holders(sheet.Passport), 2);
+    {
+        TSetWrite write(a.get());
+        ASSERT_EQ(write.Refused(), 0);
+    }
+    EXPECT_EQ(b->WriteRefusal(), kErrMapChangedElsewhere);
+    TSetWrite refused(b.get());
+    EXPECT_EQ(refused.Refused(), kErrMapChangedElsewhere);
+}
+
+// Two copies of the program on one set: the holds of each are locks the other sees.
+// - A set another copy holds is neither carried by a region nor written whole.
+// - An edit by the other copy leaves this copy's map behind: it refuses its own edit
+//   with the reason and writes nothing.
+// - A copy that dies keeps nothing: the set is free at once.
+TEST(SetHoldsAcrossCopies, ASetAnotherCopyHoldsIsNotRewrittenAndItsEditsAreSeen) {
+    ScratchDir dir("setholds_copies");
+    const fixtures::TwoSheetRegion r = fixtures::WriteTwoSheetRegion(dir.Path() + "/maps", 42.0);
+    const fixtures::F20SSheetFiles& files = r.sheets[0];
+    const QString sheet = QString::fromStdString(files.Passport);
+    SecondCopy other;
+    ASSERT_TRUE(other.Started());
+    ASSERT_EQ(other.Open(sheet).front(), QStringLiteral("opened 1 1"));
+
+    EXPECT_EQ(TSetHold::RefuseReplacing(files.Passport, nullptr), kErrMapHeldByOtherProgram);
+    int refused = 0;
+    EXPECT_EQ(TSetHold::BeginReplacing(files.Records, nullptr, &refused), nullptr);
+    EXPECT_EQ(refused, kErrMapHeldByOtherProgram);
+
+    const auto records = fixtures::ReadAll(files.Records);
+    const auto metric = fixtures::ReadAll(files.Metric);
+    auto loadRegion = [&] {
+        FILE* f = std::fopen(r.rag.c_str(), "rb");
+        auto region = std::make_unique<TReg>(f, &Store(), r.rag);
+        std::fclose(f);
+        region->PassportFile = nullptr;
+        int result = 0;
+        EXPECT_EQ(LoadRegion(TLoadHost(), region.get(), r.rag, &Store(), result), region.get());
+        return region;
+    };
+    {
+        auto region = loadRegion();
+        auto* carried = dynamic_cast<TF20Map*>(region->At(0));
+        ASSERT_NE(carried, nullptr);
+        EXPECT_TRUE(carried->ReadOnly);
+        EXPECT_EQ(carried->WriteRefusal(), kErrCarriedWhileHeldByOtherProgram);
+        EXPECT_EQ(fixtures::ReadAll(files.Records), records);
+        EXPECT_EQ(fixtures::ReadAll(files.Metric), metric);
+        EXPECT_DOUBLE_EQ(MeridianOf(files.Records), 39.0 * kDeg);
+    }
+
+    // Both copies hold the sheet; the other one moves an object.
+    int result = 0;
+    std::unique_ptr<TF20Map> mine(LoadSheet(TLoadHost(), files.Passport, &Store(), result));
+    ASSERT_TRUE(mine && mine->Hold);
+    EXPECT_EQ(mine->WriteRefusal(), 0);
+    EXPECT_EQ(other.Send(QStringLiteral("move 0 1 25 0")), QStringLiteral("result 1"));
+    EXPECT_EQ(mine->WriteRefusal(), kErrMapChangedByOtherProgram);
+    const auto afterOther = fixtures::ReadAll(files.Records);
+    {
+        TSetWrite write(mine.get());
+        EXPECT_EQ(write.Refused(), kErrMapChangedByOtherProgram);
+    }
+    EXPECT_EQ(fixtures::ReadAll(files.Records), afterOther);
+    // And the other way round: this copy's edit leaves the other one behind.
+    std::unique_ptr<TF20Map> fresh(LoadSheet(TLoadHost(), files.Passport, &Store(), result));
+    mine.reset();
+    ASSERT_TRUE(fresh);
+    TVObj* first = nullptr;
+    for (int i = 0; !first && i < fresh->Size(); ++i)
+        if (auto* plane = dynamic_cast<TPlane*>(fresh->At(i)))
+            for (int k = 0; !first && k < plane->Size(); ++k)
+                if (auto* o = dynamic_cast<TVObj*>(plane->At(k)); o && o->Number == 1) first = o;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->SetRecordActive(1), 1);
+    EXPECT_EQ(other.Send(QStringLiteral("move 0 1 25 0")),
+              QStringLiteral("result %1").arg(kErrMapChangedByOtherProgram));
+
+    // Killed, the other copy holds nothing: the region carries the sheet once this copy
+    // lets it go too.
+    other.Kill();
+    EXPECT_EQ(TSetHold::RefuseReplacing(files.Passport, fresh->Hold.get()), 0);
+    fresh.reset();
+    EXPECT_EQ(TSetHold::RefuseReplacing(files.Passport, nullptr), 0);
+    auto region = loadRegion();
+    auto* carried = dynamic_cast<TF20Map*>(region->At(0));
+    ASSERT_NE(carried, nullptr);
+    EXPECT_FALSE(carried->ReadOnly);
+    EXPECT_DOUBLE_EQ(MeridianOf(files.Records), 42.0 * kDeg);
+}
+
+// A copy that carries a region's sheet holds the set from before the new records file
+// takes its name: a copy opening the sheet meanwhile reads the carried set, whole.
+TEST(SetHoldsAcrossCopies, ACarryByAnotherCopyIsSeenWhole) {
+    ScratchDir dir("setholds_carry_copies");
+    const fixtures::TwoSheetRegion r = fixtures::WriteTwoSheetRegion(dir.Path() + "/maps", 42.0);
+    SecondCopy other;
+    ASSERT_TRUE(other.Started());
+    const QStringList opened = other.Open(QString::fromStdString(r.rag));
+    ASSERT_EQ(opened.size(), 3) << opened.join('|').toStdString();
+    EXPECT_EQ(opened[1], QStringLiteral("sheet 0 0 0"));
+    EXPECT_DOUBLE_EQ(MeridianOf(r.sheets[0].Records), 42.0 * kDeg);
+    // The sheet alone in this copy: on the carried meridian, up to date, but not carried
+    // back nor rewritten while the other copy holds it.
+    int result = 0;
+    std::unique_ptr<TF20Map> sheet(LoadSheet(TLoadHost(), r.sheets[0].Passport, &Store(), result));
+    ASSERT_TRUE(sheet && sheet->Hold);
+    EXPECT_EQ(sheet->WriteRefusal(), 0);
+    EXPECT_EQ(sheet->Hold->RefuseRewrite(), kErrMapHeldByOtherProgram);
 }
 
 }  // namespace test_setholds_cases

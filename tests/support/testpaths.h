@@ -17,5 +17,7 @@ const std::string& ProjectDir();
 const std::string& SharedDataDir();
 // The matrix builder the build writes (tools/formmtr).
 const std::string& FormmtrProgram();
+// A second copy of the program as the map files see one (tests/secondcopy).
+const std::string& SecondCopyProgram();
 
 }  // namespace testpaths

@@ -1,0 +1,289 @@
+// The one writer of sets written whole (user maps, layer saves, both converters): the
+// commit with its roll-back at every step, what it keeps of the files it replaces, the
+// names of what it leaves beside them, and a set held by a map.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "fixtures/f20sfixture.h"
+#include "model/errortext.h"
+#include "model/limitedstream.h"
+#include "model/replacedfile.h"
+#include "model/toutputset.h"
+#include "model/tsethold.h"
+
+namespace test_outputset_cases {
+
+namespace {
+
+QByteArray Read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("missing");
+}
+
+void Write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+}  // namespace
+
+// A rename that fails half way through the commit brings the old set back whole, and
+// the old files' permissions go to the new ones.
+TEST(OutputSet, CommitRollsBackAndKeepsPermissions) {
+    QTemporaryDir dir;
+    const QStringList finals = {dir.filePath(QStringLiteral("a.s06")), dir.filePath(QStringLiteral("a.m06")),
+                                dir.filePath(QStringLiteral("a.p06"))};
+    Write(finals[0], "old s");
+    Write(finals[2], "old p");  // no old metric file
+    QFile::setPermissions(finals[0],
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+
+    for (int failAt = 0; failAt < 3; ++failAt) {
+        SCOPED_TRACE(failAt);
+        TOutputSet set;
+        ASSERT_TRUE(set.Create(finals));
+        for (int i = 0; i < 3; ++i) Write(set.Temp(i), "new " + QByteArray::number(i));
+        set.renameFault = [failAt](int n) { return n != failAt; };
+        EXPECT_FALSE(set.Commit());
+        EXPECT_EQ(set.ErrorFile(), finals[failAt]);
+        EXPECT_FALSE(set.ErrorText().isEmpty());
+        EXPECT_EQ(Read(finals[0]), "old s");
+        EXPECT_FALSE(QFile::exists(finals[1]));
+        EXPECT_EQ(Read(finals[2]), "old p");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2)
+            << "no temporary, no backup";
+    }
+
+    TOutputSet set;
+    ASSERT_TRUE(set.Create(finals));
+    for (int i = 0; i < 3; ++i) Write(set.Temp(i), "new " + QByteArray::number(i));
+    ASSERT_TRUE(set.Commit());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Read(finals[i]), "new " + QByteArray::number(i));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    EXPECT_EQ(QFile::permissions(finals[0]) &
+                  (QFileDevice::WriteGroup | QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::ReadGroup);
+}
+
+// A final name taken by a folder, and a folder that does not exist, refuse the set at
+// once; nothing is left behind.
+TEST(OutputSet, CreateRefusesAndLeavesNothing) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("a.h06")));
+    TOutputSet set;
+    EXPECT_FALSE(set.Create({dir.filePath(QStringLiteral("a.s06")), dir.filePath(QStringLiteral("a.h06"))}));
+    EXPECT_EQ(set.ErrorFile(), dir.filePath(QStringLiteral("a.h06")));
+    EXPECT_FALSE(set.IsActive());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_FALSE(set.Create({dir.filePath(QStringLiteral("none/a.s06"))}));
+    EXPECT_EQ(set.ErrorFile(), dir.filePath(QStringLiteral("none/a.s06")));
+}
+
+}  // namespace test_outputset_cases
+
+namespace test_outputset_cases {
+
+namespace {
+
+// The names of the files a folder holds, hidden ones included.
+QStringList Names(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// An old set of four files with distinct contents; its finals in the writer's order.
+QStringList OldSet(const QString& folder, const char* base = "u") {
+    QStringList finals;
+    for (const char* ext : {"spc", "hpc", "mpc", "ppc"}) {
+        const QString name = folder + QLatin1Char('/') + QLatin1String(base) + QLatin1Char('.') + QLatin1String(ext);
+        Write(name, QByteArray("old ") + ext);
+        finals << name;
+    }
+    return finals;
+}
+
+// Each file of the set written through the set's own streams; false when a write failed.
+bool WriteThroughStreams(TOutputSet& set) {
+    for (int i = 0; i < set.Count(); ++i) {
+        FILE* f = set.Open(i);
+        if (!f) return false;
+        const std::string text = "new content of file " + std::to_string(i);
+        if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fflush(f) != 0) return false;
+    }
+    return true;
+}
+
+// What the program's file dialogs offer, as their filters say.
+const char* const kDialogFilters[] = {"*.p**", "*.P**", "*.s**", "*.ppc", "*.pvc", "*.p06", "*.rag",
+                                      "*.txt", "*.shp", "*.sxf", "*.SXF", "*.tif",  "*.png", "*.ini"};
+
+}  // namespace
+
+// A disk that fills up after any number of bytes of the new set: the old set stays byte
+// for byte, nothing is left beside it, and the file that could not be written is named.
+TEST(OutputSet, ADiskFillingUpAnywhereLeavesTheOldSet) {
+    QTemporaryDir dir;
+    const QStringList finals = OldSet(dir.path());
+    QByteArrayList old;
+    for (const QString& f : finals) old << Read(f);
+    for (long long budget = 0; budget < 90; budget += 7) {
+        SCOPED_TRACE(budget);
+        SetFileWriteLimitForTest(FailAfterBytes(budget));
+        TOutputSet set;
+        ASSERT_TRUE(set.Create(finals));
+        const bool written = WriteThroughStreams(set) && set.Commit();
+        SetFileWriteLimitForTest({});
+        if (written) break;
+        for (int i = 0; i < finals.size(); ++i) EXPECT_EQ(Read(finals[i]), old[i]) << finals[i].toStdString();
+        set.Discard();
+        EXPECT_EQ(Names(dir.path()).size(), 4);
+    }
+    TOutputSet set;
+    ASSERT_TRUE(set.Create(finals));
+    ASSERT_TRUE(WriteThroughStreams(set));
+    ASSERT_TRUE(set.Commit());
+    EXPECT_EQ(Read(finals[0]), "new content of file 0");
+    EXPECT_EQ(Names(dir.path()).size(), 4);
+}
+
+// A file of the old set that may not be replaced (immutable, as a careful user or an
+// administrator makes one): the set is not written at all, the old one stays whole, and
+// the box can name that file.
+TEST(OutputSet, AFileThatMayNotBeReplacedLeavesTheOldSetWhole) {
+    QTemporaryDir dir;
+    const QStringList finals = OldSet(dir.path());
+    const QByteArray metric = QFile::encodeName(finals[2]);
+    if (std::system(("chattr +i '" + metric.toStdString() + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no immutable files here";
+    TOutputSet set;
+    ASSERT_TRUE(set.Create(finals));
+    ASSERT_TRUE(WriteThroughStreams(set));
+    EXPECT_FALSE(set.Commit());
+    std::system(("chattr -i '" + metric.toStdString() + "'").c_str());
+    EXPECT_EQ(set.ErrorFile(), finals[2]);
+    EXPECT_EQ(set.ErrorText(), SystemErrorText(EPERM));
+    for (const QString& f : finals) EXPECT_TRUE(Read(f).startsWith("old ")) << f.toStdString();
+    EXPECT_EQ(Names(dir.path()).size(), 4) << Names(dir.path()).join(' ').toStdString();
+}
+
+// The new files keep the old ones' owner and permissions, and a final name that is a
+// symbolic link is written through: the link stays, the file it names is replaced.
+TEST(OutputSet, KeepsOwnersAndWritesThroughLinks) {
+    QTemporaryDir dir;
+    const QString real = dir.filePath(QStringLiteral("real"));
+    ASSERT_TRUE(QDir().mkdir(real));
+    const QStringList targets = OldSet(real);
+    QStringList finals;
+    for (const QString& t : targets) {
+        const QString link = dir.filePath(QFileInfo(t).fileName());
+        ASSERT_TRUE(QFile::link(t, link));
+        finals << link;
+    }
+    const bool chowned = ::chown(QFile::encodeName(targets[0]).constData(), 4321, 4321) == 0;
+    ::chmod(QFile::encodeName(targets[0]).constData(), 0640);
+    TOutputSet set;
+    ASSERT_TRUE(set.Create(finals));
+    ASSERT_TRUE(WriteThroughStreams(set));
+    ASSERT_TRUE(set.Commit());
+    for (int i = 0; i < finals.size(); ++i) {
+        EXPECT_TRUE(QFileInfo(finals[i]).isSymLink()) << finals[i].toStdString();
+        EXPECT_EQ(Read(targets[i]), "new content of file " + QByteArray::number(i));
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(targets[0]).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    if (chowned) {
+        EXPECT_EQ(st.st_uid, 4321u);
+        EXPECT_EQ(st.st_gid, 4321u);
+    }
+    EXPECT_EQ(Names(dir.path()).size(), 4) << "nothing beside the links";
+    EXPECT_EQ(Names(real).size(), 4) << "nothing beside the files";
+}
+
+// What a write leaves beside the files while it runs is hidden and matches no filter of
+// the program's file dialogs; a temporary another writer still has open stays, one left
+// by a writer that is gone goes with the next write of the same file.
+TEST(OutputSet, WhatAWriteLeavesBesideIsOfferedByNoDialog) {
+    QTemporaryDir dir;
+    const QStringList finals = OldSet(dir.path(), "plan.v2");
+    TOutputSet running;
+    ASSERT_TRUE(running.Create({dir.filePath(QStringLiteral("other.ppc"))}));
+    ASSERT_TRUE(running.Open(0));
+    {
+        TOutputSet left;
+        ASSERT_TRUE(left.Create(finals));
+        ASSERT_TRUE(WriteThroughStreams(left));
+        const QStringList beside = Names(dir.path());
+        ASSERT_EQ(beside.size(), 4 + 4 + 1);
+        for (const QString& name : beside) {
+            if (finals.contains(dir.filePath(name))) continue;
+            EXPECT_TRUE(name.startsWith(QLatin1Char('.'))) << name.toStdString();
+            for (const char* filter : kDialogFilters)
+                EXPECT_FALSE(QDir::match(QString::fromLatin1(filter), name)) << name.toStdString() << " " << filter;
+        }
+        // Left as a writer killed in the middle leaves them: not removed, not unlocked.
+        for (int i = 0; i < left.Count(); ++i) {
+            const QString temp = left.Temp(i);
+            ASSERT_TRUE(QFile::copy(temp, temp + QStringLiteral(".keep")));
+        }
+    }
+    // Put back as the killed writer left them (its locks went with it).
+    for (const QString& name : Names(dir.path()))
+        if (name.endsWith(QLatin1String(".keep")))
+            QFile::rename(dir.filePath(name), dir.filePath(name.chopped(5)));
+    ASSERT_EQ(Names(dir.path()).size(), 4 + 4 + 1);
+
+    TOutputSet next;
+    ASSERT_TRUE(next.Create(finals));
+    ASSERT_TRUE(WriteThroughStreams(next));
+    ASSERT_TRUE(next.Commit());
+    EXPECT_EQ(Names(dir.path()).size(), 4 + 1) << Names(dir.path()).join(' ').toStdString()
+                                               << ": the running writer's temporary stays";
+    running.Discard();
+    EXPECT_EQ(Names(dir.path()).size(), 4);
+}
+
+// A set a map holds is written whole only by that map while it is up to date: anything
+// else is refused before a file is made. Once written, every other holder is behind,
+// the writer is not, and the set is known by its new records file.
+TEST(OutputSet, ASetAMapHoldsIsWrittenOnlyByThatMap) {
+    fixtures::ScratchDir dir("outputset_held");
+    const fixtures::F20SSheetFiles sheet = fixtures::WriteF20SSheet(fixtures::SampleSheet(dir.Path(), "N3701", 0, 0));
+    const QStringList finals = {QString::fromStdString(sheet.Records), QString::fromStdString(sheet.Metric),
+                                QString::fromStdString(sheet.Semantics), QString::fromStdString(sheet.Passport)};
+    auto own = TSetHold::Take(sheet.Passport);
+    auto other = TSetHold::Take(sheet.Passport);
+    const QStringList before = Names(QString::fromStdString(dir.Path()));
+    {
+        TOutputSet set;
+        EXPECT_FALSE(set.Create(finals));
+        EXPECT_EQ(set.Refusal(), kErrMapHeldElsewhere);
+        EXPECT_EQ(set.ErrorText(), GetErrorText(kErrMapHeldElsewhere));
+        EXPECT_EQ(Names(QString::fromStdString(dir.Path())), before);
+    }
+    TOutputSet set;
+    ASSERT_TRUE(set.Create(finals, own.get()));
+    ASSERT_TRUE(WriteThroughStreams(set));
+    ASSERT_TRUE(set.Commit());
+    EXPECT_TRUE(own->UpToDate());
+    EXPECT_FALSE(other->UpToDate());
+    EXPECT_EQ(own->WriteRefusal(), 0);
+    EXPECT_EQ(other->WriteRefusal(), kErrMapChangedElsewhere);
+    EXPECT_EQ(own->Key(), TSetHold::KeyOf(sheet.Passport)) << "known by the new records file";
+    EXPECT_EQ(TSetHold::Holders(sheet.Passport), 2);
+    TOutputSet again;
+    EXPECT_FALSE(again.Create(finals, other.get()));
+    EXPECT_EQ(again.Refusal(), kErrMapChangedElsewhere);
+}
+
+}  // namespace test_outputset_cases

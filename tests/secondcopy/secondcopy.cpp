@@ -1,0 +1,162 @@
+// A second copy of the program, as far as the map files see one: it opens sheets and
+// regions with the program's own loader and edits them through the program's own
+// write path, in a process of its own, on commands the tests send one line at a time.
+//
+//   open <path>                       a sheet, or a region (".rag"); answers
+//                                     "opened <result> <sheets>", then per sheet
+//                                     "sheet <i> <read only 0/1> <reason>"
+//   move <sheet> <number> <dx> <dy>   the object's points moved; "result <code>"
+//   delete <sheet> <number>           the object deleted; "result <code>"
+//   close                             the map let go; "closed"
+//   write-and-hang <passport>         a whole rewrite of the set begun and its temporaries
+//                                     written, then nothing more ("writing"): the tests
+//                                     kill it there
+//   quit
+//
+// Each answer is one line (flushed); an unknown command answers "?".
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fixtures/classifierfixture.h"
+#include "fixtures/f20sfixture.h"
+#include "model/loadmap.h"
+#include "model/tf20map.h"
+#include "model/toutputset.h"
+#include "model/tplane.h"
+#include "model/treg.h"
+#include "model/tresfstore.h"
+#include "model/tvobj.h"
+
+namespace {
+
+std::vector<TF20Map*> SheetsOf(TObj* map) {
+    std::vector<TF20Map*> out;
+    if (auto* region = dynamic_cast<TReg*>(map)) {
+        for (int i = 0; i < region->Size(); ++i)
+            if (auto* s = dynamic_cast<TF20Map*>(region->At(i))) out.push_back(s);
+    } else if (auto* sheet = dynamic_cast<TF20Map*>(map)) {
+        out.push_back(sheet);
+    }
+    return out;
+}
+
+TVObj* ObjectOf(TF20Map* sheet, int number) {
+    for (int i = 0; sheet && i < sheet->Size(); ++i)
+        if (auto* plane = dynamic_cast<TPlane*>(sheet->At(i)))
+            for (int k = 0; k < plane->Size(); ++k)
+                if (auto* o = dynamic_cast<TVObj*>(plane->At(k)); o && !o->Deleted && o->Number == number) return o;
+    return nullptr;
+}
+
+bool EndsWithRag(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string tail = path.substr(path.size() - 4);
+    for (char& c : tail) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".rag";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    fixtures::ScratchDir classifierDir("secondcopy_classifier_" + std::to_string(::getpid()));
+    const fixtures::ClassifierSet set = fixtures::WriteClassifierSet(classifierDir.Path());
+    TResFStore store(set.iniPath, set.optionsPath);
+    if (store.LoadMain() != 0) {
+        std::cout << "no classifier" << std::endl;
+        return 1;
+    }
+    std::unique_ptr<TObj> map;
+    std::unique_ptr<TOutputSet> hanging;
+    std::cout << "ready" << std::endl;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        std::istringstream in(line);
+        std::string command;
+        in >> command;
+        if (command == "open") {
+            std::string path;
+            std::getline(in >> std::ws, path);
+            int result = 0;
+            map.reset();
+            if (EndsWithRag(path)) {
+                FILE* f = std::fopen(path.c_str(), "rb");
+                auto region = std::make_unique<TReg>(f, &store, path);
+                if (f) std::fclose(f);
+                region->PassportFile = nullptr;
+                if (LoadRegion(TLoadHost(), region.get(), path, &store, result) == region.get())
+                    map = std::move(region);
+            } else {
+                map.reset(LoadSheet(TLoadHost(), path, &store, result));
+            }
+            const std::vector<TF20Map*> sheets = SheetsOf(map.get());
+            std::cout << "opened " << result << " " << sheets.size() << "\n";
+            for (std::size_t i = 0; i < sheets.size(); ++i)
+                std::cout << "sheet " << i << " " << (sheets[i]->ReadOnly ? 1 : 0) << " "
+                          << (sheets[i]->ReadOnly ? sheets[i]->ReadOnlyReason : sheets[i]->WriteRefusal()) << "\n";
+            std::cout << std::flush;
+        } else if (command == "move" || command == "delete") {
+            std::size_t index = 0;
+            int number = 0;
+            double dx = 0, dy = 0;
+            in >> index >> number;
+            if (command == "move") in >> dx >> dy;
+            const std::vector<TF20Map*> sheets = SheetsOf(map.get());
+            TVObj* o = index < sheets.size() ? ObjectOf(sheets[index], number) : nullptr;
+            int code = -7;
+            if (o && command == "delete") {
+                code = o->SetRecordActive(0);
+                if (code == 1) o->Deleted = true;
+            } else if (o) {
+                std::vector<unsigned char> raw(o->MetricLength);
+                const int got = o->ReadMetric(raw.data(), int(raw.size()));
+                std::vector<double> xy(std::size_t(std::max(got, 0)) / 8);
+                std::memcpy(xy.data(), raw.data(), xy.size() * 8);
+                for (std::size_t k = 0; k + 1 < xy.size(); k += 2) {
+                    xy[k] += dx;
+                    xy[k + 1] += dy;
+                }
+                o->SetMetricInfo(xy.data(), int(xy.size()));
+                code = o->WriteMetric(xy.data(), int(xy.size() * 8));
+            }
+            std::cout << "result " << code << std::endl;
+        } else if (command == "close") {
+            map.reset();
+            std::cout << "closed" << std::endl;
+        } else if (command == "write-and-hang") {
+            std::string path;
+            std::getline(in >> std::ws, path);
+            const std::string stem = path.substr(0, path.size() - 3);
+            const std::string suffix = path.substr(path.size() - 2);
+            QStringList finals;
+            for (char letter : {'s', 'm', 'h', 'p'})
+                finals << QFile::decodeName(QByteArray::fromStdString(stem + letter + suffix));
+            hanging = std::make_unique<TOutputSet>();
+            if (!hanging->Create(finals)) {
+                std::cout << "refused " << hanging->Refusal() << std::endl;
+                continue;
+            }
+            for (int i = 0; i < hanging->Count(); ++i)
+                if (FILE* f = hanging->Open(i)) std::fputs("half", f), std::fflush(f);
+            std::cout << "writing" << std::endl;
+            for (;;) std::this_thread::sleep_for(std::chrono::seconds(60));
+        } else if (command == "quit") {
+            break;
+        } else {
+            std::cout << "?" << std::endl;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// A second copy of the program beside the test (tests/secondcopy): started, sent a
+// command a line at a time, answered a line at a time, and ended or killed.
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <csignal>
+#include <sys/types.h>
+
+#include "support/testpaths.h"
+
+class SecondCopy {
+public:
+    SecondCopy() {
+        process_.setProgram(QString::fromStdString(testpaths::SecondCopyProgram()));
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start();
+        started_ = process_.waitForStarted(30000) && Line() == QStringLiteral("ready");
+    }
+    ~SecondCopy() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.write("quit\n");
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(30000)) Kill();
+    }
+    SecondCopy(const SecondCopy&) = delete;
+    SecondCopy& operator=(const SecondCopy&) = delete;
+
+    bool Started() const { return started_; }
+    // The command sent and the first line of its answer.
+    QString Send(const QString& command) {
+        process_.write(command.toUtf8() + '\n');
+        return Line();
+    }
+    // The next line it says (empty when nothing comes within half a minute).
+    QString Line() {
+        while (!process_.canReadLine())
+            if (!process_.waitForReadyRead(30000)) return QString();
+        return QString::fromUtf8(process_.readLine()).trimmed();
+    }
+    // "open": the result, then for each sheet its answer line ("sheet i readonly reason").
+    QStringList Open(const QString& path) {
+        QStringList lines{Send(QStringLiteral("open ") + path)};
+        const QStringList head = lines.front().split(QLatin1Char(' '));
+        const int sheets = head.size() == 3 ? head[2].toInt() : 0;
+        for (int i = 0; i < sheets; ++i) lines << Line();
+        return lines;
+    }
+    // Killed as a copy dies in a power cut or a crash: nothing of it runs on.
+    void Kill() {
+        if (process_.state() == QProcess::NotRunning) return;
+        ::kill(pid_t(process_.processId()), SIGKILL);
+        process_.waitForFinished(30000);
+    }
+
+private:
+    QProcess process_;
+    bool started_ = false;
+};
