@@ -109,6 +109,7 @@ Brevane::Brevane(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
     // The scale and the cursor read-out are the window's in front: a raster window closed
     // or a new map window leaves nothing of itself in them.
     connect(mdiArea, &QMdiArea::subWindowActivated, this, [this] {
+        ShowReadOnlyNote(activeMapChild());
         if (MapChild* child = activeMapChild()) {
             child->ShowDisplayScale();
             child->RefreshReadout();
@@ -420,6 +421,18 @@ void Brevane::updateStatusBar(const QString& text, int pos) {
     }
 }
 
+void Brevane::ShowReadOnlyNote(MapChild* child) {
+    const QString note = child ? child->ReadOnlyNote() : QString();
+    if (!note.isEmpty()) {
+        updateStatusBar(note, 0);
+        readOnlyNote = note;
+    } else if (!readOnlyNote.isEmpty()) {
+        // Another window's note is not this one's.
+        if (statusField0->text() == readOnlyNote) updateStatusBar(tr("Готов                   "), 0);
+        readOnlyNote.clear();
+    }
+}
+
 void Brevane::updateStatus() { ui.statusBar->setVisible(ui.statBarAct->isChecked()); }
 
 void Brevane::updateTool() {
@@ -682,6 +695,7 @@ MapChild* Brevane::OpenLoadedMap(const QString& fileName, const QStringList& mat
     progressBar->hide();
     // The window came in front before its map was in it: the read-out is the new map's.
     child->RefreshReadout();
+    ShowReadOnlyNote(child);
     // The exchange server's shared user map, into the window's network layer.
     if (NetworkModule::Instance()->GetMode() == 1) NetworkModule::Instance()->RequestNetworkUserMap();
     return child;

@@ -165,6 +165,10 @@ public:
     QToolButton* newObjInputButton = nullptr;
     THelpAssistant* helpAssistant = nullptr;
     QLabel* statusField0 = nullptr;
+    // Status field 0 says why the window in front takes no edit on a map of it, for as
+    // long as that window is in front and nothing else was said there since.
+    void ShowReadOnlyNote(MapChild* child);
+    QString readOnlyNote;
     QLabel* statusField1 = nullptr;
     QLabel* statusField2 = nullptr;
     QLabel* statusField3 = nullptr;

@@ -705,6 +705,7 @@ MapChild* Brevane::RestoreMapWindow(const WorkspaceChild& c, const QString& imag
     if (!matrices.isEmpty() && child->LoadMatrices(matrices) < 0)
         ui.statusBar->showMessage(tr("Матрица не загружена"), 2000);
     child->show();
+    if (mdiArea->activeSubWindow() == child->parentWidget()) ShowReadOnlyNote(child);
     const QPoint scroll(int(c.rectw[0]), int(c.rectw[2]));
     child->horizontalScrollBar()->setValue(scroll.x());
     child->verticalScrollBar()->setValue(scroll.y());

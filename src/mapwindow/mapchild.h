@@ -303,6 +303,10 @@ public:
     // region's sheet) holds the set of `fileName`, which a new user map must not replace;
     // else 0 (what other windows and programs hold the set writer asks itself).
     int RefuseNewSet(const QString& fileName) const;
+    // Why a map of the window takes no edit, for the status bar: the reason of the first
+    // sheet shown read only (which says how to make it editable where that is reopening
+    // it); empty when every map takes edits.
+    QString ReadOnlyNote() const;
     // The points and characteristics of the objects of a map just read from its set,
     // taken from its open metric and semantics files into the objects: a map that is to
     // live in memory only draws, picks and saves them from there.

@@ -106,6 +106,13 @@ int MapChild::RefuseNewSet(const QString& fileName) const {
     return 0;
 }
 
+QString MapChild::ReadOnlyNote() const {
+    for (const TMap* m : ExpandMaps({adminMaps->maps.begin(), adminMaps->maps.end()}))
+        if (const auto* map = dynamic_cast<const TF20Map*>(m); map && map->ReadOnly)
+            return GetErrorText(map->ReadOnlyReason != 0 ? map->ReadOnlyReason : kErrReadOnlyMap);
+    return QString();
+}
+
 int MapChild::OpenUserMap(QString fileName, TResFStore* store, QProgressBar* bar) {
     TObj* mainMap = adminMaps->GetMainMap();
     if (!mainMap) return kErrNoMainMap;
