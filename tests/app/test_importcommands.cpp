@@ -139,6 +139,13 @@ struct ModalAnswers {
         });
         timer.start(5);
     }
+    // The boxes of one title (the converter's own are "shp_f20s").
+    std::vector<Box> Titled(const QString& title) const {
+        std::vector<Box> out;
+        for (const Box& b : boxes)
+            if (b.title == title) out.push_back(b);
+        return out;
+    }
     QStringList Texts(QMessageBox::Icon icon) const {
         QStringList out;
         for (const Box& b : boxes)
@@ -1056,10 +1063,7 @@ TEST(ImportCommands, ShapeImportLeavesASetAWindowShows) {
         ModalAnswers answers;
         apptest::FileDialogAnswers files({layer, out});
         ChooseFromMenu(*m.w, QString::fromUtf8("Файл"), QString::fromUtf8("Импорт из Shape..."));
-        std::vector<ModalAnswers::Box> own;
-        for (const ModalAnswers::Box& b : answers.boxes)
-            if (b.title == QStringLiteral("shp_f20s")) own.push_back(b);
-        return own;
+        return answers.Titled(QStringLiteral("shp_f20s"));
     };
     const QString made = QString::fromUtf8(
         "\n Преобразование завершено Сформирована цифровая модель местности формата F20S  ");
@@ -1208,9 +1212,7 @@ TEST(ImportCommands, OnlyShapeLayerPassedOverEndsWithItsReasonAndWritesNoSet) {
             ChooseFromMenu(*m.w, QString::fromUtf8("Файл"), QString::fromUtf8("Импорт из Shape..."));
         }
         EXPECT_EQ(answers.inputDialogs, 1);
-        std::vector<ModalAnswers::Box> boxes;
-        for (const ModalAnswers::Box& b : answers.boxes)
-            if (b.title == QStringLiteral("shp_f20s")) boxes.push_back(b);
+        const std::vector<ModalAnswers::Box> boxes = answers.Titled(QStringLiteral("shp_f20s"));
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
         EXPECT_EQ(boxes[0].text, row.reason(layer) + QString::fromUtf8("\n Преобразование не выполнено"));

@@ -92,17 +92,30 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
     };
 
     std::unique_ptr<QSettings> settings;
-    // A run refused for what it names: the text (or, where the protocol has the reasons
-    // already, `logged`) ends the protocol, and the text is the run's last word, a
-    // critical box. Nothing is written: an old set of the name stays as it was.
-    const auto refuse = [&](const QString& text, const QString& logged = QString()) {
-        Protocol({logged.isEmpty() ? text : logged, kRuleLine});
+    // Ends a run that makes no set: `logged` and the rule line close the protocol, and a
+    // set under way is discarded, so an old set of the name stays as it was.
+    const auto stop = [&](const QString& logged) {
+        Protocol({logged, kRuleLine});
         CloseOutFiles();
         CloseProtocol();
         endProgress();
-        box(TUserPrompter::Icon::Critical, text);
         settings.reset();
         layers.clear();
+        return -1;
+    };
+    // A run refused for what it names: the text (or, where the protocol has the reasons
+    // already, `logged`) ends the protocol, and the text is the run's last word, a
+    // critical box.
+    const auto refuse = [&](const QString& text, const QString& logged = QString()) {
+        stop(logged.isEmpty() ? text : logged);
+        box(TUserPrompter::Icon::Critical, text);
+        return -1;
+    };
+    // showFinished: the neutral end box follows a failure that has not told the user
+    // what happened; a refusal that has is the run's last word.
+    const auto fail = [&](bool showFinished) {
+        stop(finished);
+        if (showFinished) ShowFinished();
         return -1;
     };
 
@@ -122,18 +135,6 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
 
     // 9. The settings file stays open for the layer loop.
     if (settingsMode != 2) settings = std::make_unique<QSettings>(settingsPath, QSettings::IniFormat);
-    // showFinished: the neutral end box follows a failure that has not told the user
-    // what happened; a refusal that has is the run's last word.
-    const auto fail = [&](bool showFinished) {
-        Protocol({finished, kRuleLine});
-        CloseOutFiles();
-        CloseProtocol();
-        endProgress();
-        if (showFinished) ShowFinished();
-        settings.reset();
-        layers.clear();
-        return -1;
-    };
 
     // 10. Extent and sheet. The extent pass reports its failures itself; a pass that
     // found no point at all names each layer and why it gave none. Either way the user
