@@ -1,5 +1,5 @@
-// The Shapefile converter's dBASE header, field table and record reader on arbitrary
-// table bytes.
+// The Shapefile converter's dBASE header, field table and record reader (with its test
+// of a record that shows the table misread) on arbitrary table bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (conv.OpenShapeFiles(base + ".shp") != 0) return 0;
     conv.dbfPos = conv.dbfDataStart + 1;
     QStringList values;
-    for (int i = 0; i < 1000 && conv.dbfPos < uint32_t(size); ++i)
+    for (int i = 0; i < 1000 && conv.dbfPos < uint32_t(size); ++i) {
+        conv.DbfRecordMisread(conv.dbfPos);
         if (conv.ReadDbfRecord(values) != 0) break;
+    }
     return 0;
 }

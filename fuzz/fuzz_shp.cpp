@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TShpShape shape;
     while (conv.shpPos < fileSize) {
         const uint32_t before = conv.shpPos;
-        if (conv.ReadShapeRecord(shape) != 0 || conv.shpPos <= before) break;
+        const int read = conv.ReadShapeRecord(shape);
+        if ((read != 0 && read != shp_f20s::kTooManyParts) || conv.shpPos <= before) break;
     }
     return 0;
 }

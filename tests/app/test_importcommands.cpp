@@ -5,8 +5,10 @@
 // end with a warning, not a success, Shapefile names in UTF-8 or DOS 866 are found by
 // name in the set made, a predefined layer's objects are drawn as their class, a layer
 // damaged or mislabelled ends with a warning naming it, dBASE tables as other writers make
-// them are imported while a lone layer whose table is refused ends with the reason, and a
-// full disk is told with the names of the files that could not be written.
+// them are imported (a number of '*' as no characteristic) while a lone layer passed over
+// ends with its reason and writes no set, a full disk is told with the names of the files
+// that could not be written, and a set a map window shows is not written over by either
+// import.
 
 #include <gtest/gtest.h>
 
@@ -137,6 +139,13 @@ struct ModalAnswers {
         });
         timer.start(5);
     }
+    // The boxes of one title (the converter's own are "shp_f20s").
+    std::vector<Box> Titled(const QString& title) const {
+        std::vector<Box> out;
+        for (const Box& b : boxes)
+            if (b.title == title) out.push_back(b);
+        return out;
+    }
     QStringList Texts(QMessageBox::Icon icon) const {
         QStringList out;
         for (const Box& b : boxes)
@@ -237,6 +246,21 @@ QString TwoMarks() {
                              R"("geometry":{"type":"Point","coordinates":[32.15,54.85]}},)"
                              R"({"type":"Feature","properties":{"ID":201,"F_9":"Пункт 02 Мытищи"},)"
                              R"("geometry":{"type":"Point","coordinates":[32.25,54.95]}}]})");
+}
+
+// A multipolygon of `parts` squares of about 6 m near Smolensk, as GeoJSON: ogr2ogr
+// writes it as one polygon of as many parts.
+QString ManySquares(int parts) {
+    QStringList squares;
+    for (int i = 0; i < parts; ++i) {
+        const double x = 32.10 + 0.0002 * (i % 60), y = 54.80 + 0.0002 * (i / 60);
+        squares << QString("[[[%1,%2],[%1,%4],[%3,%4],[%3,%2],[%1,%2]]]")
+                       .arg(x, 0, 'f', 4)
+                       .arg(y, 0, 'f', 4)
+                       .arg(x + 0.0001, 0, 'f', 4)
+                       .arg(y + 0.0001, 0, 'f', 4);
+    }
+    return R"({"type":"MultiPolygon","coordinates":[)" + squares.join(',') + "]}";
 }
 
 }  // namespace
@@ -595,10 +619,13 @@ TEST(ImportCommands, ShapeRecordsDeletedFromTheTableAreNotInTheSet) {
 }
 
 // A layer whose dBASE header disagrees with its fields, one whose shape file's header
-// gives another shape type than its records, and one whose letters Windows-1251 lacks,
-// each imported after an intact river by "Импорт из Shape...": the run makes the set and
-// ends with the converter's warning naming the layer, not with the plain success; the
-// set opened holds the river, found by name, and of the layer only what it really is.
+// gives another shape type than its records, one whose letters Windows-1251 lacks, and
+// one whose table is misread (a field or the header a byte off: a record's first byte
+// not its deletion flag, or its spare bytes not blanks), and one with a polygon of more
+// parts than the import takes beside a polygon it takes, each imported after an intact
+// river by "Импорт из Shape...": the run makes the set and ends with the converter's
+// warning naming the layer, not with the plain success; the set opened holds the river,
+// found by name, and of the layer only what it really is (no value read shifted).
 TEST(ImportCommands, DamagedOrMislabelledShapeLayerEndsWithAWarning) {
     const QString marks = TwoMarks();
     const QString tracks = QString::fromUtf8(
@@ -624,6 +651,18 @@ TEST(ImportCommands, DamagedOrMislabelledShapeLayerEndsWithAWarning) {
                    "ни одна его запись не вошла в модель")
             .arg(stem);
     };
+    const auto misread = [](const QString& stem) {
+        return QString::fromUtf8(
+                   ": записей файла dBASE %1.dbf, не согласующихся с описаниями его полей: 2; их значения "
+                   "не записаны")
+            .arg(stem);
+    };
+    const QString namesFirst =
+        QString::fromUtf8(R"({"type":"FeatureCollection","features":[)"
+                          R"({"type":"Feature","properties":{"F_9":"Пункт 01 Щёлково","ID":200},)"
+                          R"("geometry":{"type":"Point","coordinates":[32.15,54.85]}},)"
+                          R"({"type":"Feature","properties":{"F_9":"Пункт 02 Мытищи","ID":201},)"
+                          R"("geometry":{"type":"Point","coordinates":[32.25,54.95]}}]})");
     const auto mismatched = [](int type) {
         return [type](const QString&) {
             return QString::fromUtf8(
@@ -642,6 +681,7 @@ TEST(ImportCommands, DamagedOrMislabelledShapeLayerEndsWithAWarning) {
         std::function<QString(const QString& stem)> tells;  // behind the layer's path
         int objects;                                        // of the layer's code in the set
         const char* stored;                                 // an item the set holds, or null
+        const char* absent;                                 // bytes the set does not hold, or null
     } rows[] = {
         // Two fields (ID, F_9): a header of 32 + 2 x 32 + 1 bytes.
         {"a dBASE header 32 bytes short",
@@ -652,6 +692,7 @@ TEST(ImportCommands, DamagedOrMislabelledShapeLayerEndsWithAWarning) {
          patch(".dbf", [](unsigned char* b) { bytecodec::PutI16(b + 8, 97 - 32); }),
          disagrees,
          0,
+         nullptr,
          nullptr},
         {"a dBASE record shorter than its fields",
          "marks",
@@ -661,6 +702,7 @@ TEST(ImportCommands, DamagedOrMislabelledShapeLayerEndsWithAWarning) {
          patch(".dbf", [](unsigned char* b) { b[10] -= 1; }),
          disagrees,
          0,
+         nullptr,
          nullptr},
         {"lines under a header of points",
          "tracks",
@@ -670,6 +712,7 @@ TEST(ImportCommands, DamagedOrMislabelledShapeLayerEndsWithAWarning) {
          patch(".shp", [](unsigned char* b) { bytecodec::PutI32(b + 32, 1); }),
          mismatched(1),
          0,
+         nullptr,
          nullptr},
         {"lines under a header of areas",
          "tracks",
@@ -679,6 +722,7 @@ TEST(ImportCommands, DamagedOrMislabelledShapeLayerEndsWithAWarning) {
          patch(".shp", [](unsigned char* b) { bytecodec::PutI32(b + 32, 5); }),
          mismatched(5),
          0,
+         nullptr,
          nullptr},
         {"letters Windows-1251 lacks",
          "cafes",
@@ -690,7 +734,48 @@ TEST(ImportCommands, DamagedOrMislabelledShapeLayerEndsWithAWarning) {
              return QString::fromUtf8(": знаков, которых нет в кодировке Windows-1251, заменено на \"?\": 2");
          },
          1,
-         "9:Caf? Z?rich/"},
+         "9:Caf? Z?rich/",
+         nullptr},
+        // The name first, the number last, as ogr2ogr writes them: no value of the table,
+        // shifted or not, goes into the set.
+        {"a field's length lowered by one",
+         "marks",
+         "21100000",
+         namesFirst,
+         {},
+         patch(".dbf", [](unsigned char* b) { b[32 + 16] -= 1; }),
+         misread,
+         2,
+         nullptr,
+         "ункт"},
+        {"a polygon of more parts than the import takes",
+         "forest",
+         "71100000",
+         QString::fromUtf8(R"({"type":"FeatureCollection","features":[)"
+                           R"({"type":"Feature","properties":{"F_9":"Бор"},"geometry":)") +
+             ManySquares(3000) +
+             QString::fromUtf8(
+                 R"(},{"type":"Feature","properties":{"F_9":"Роща"},"geometry":{"type":"Polygon",)"
+                 R"("coordinates":[[[32.2,54.9],[32.3,54.9],[32.3,55.0],[32.2,54.9]]]}}]})"),
+         {},
+         [](const QString&) {},
+         [](const QString&) {
+             return QString::fromUtf8(": записей, в которых больше 2999 частей, пропущено: 1");
+         },
+         1,
+         "9:Роща/",
+         "Бор"},
+        {"a dBASE header one byte longer",
+         "marks",
+         "21100000",
+         namesFirst,
+         {},
+         patch(".dbf",
+               [](unsigned char* b) { bytecodec::PutU16(b + 8, uint16_t(bytecodec::GetU16(b + 8) + 1)); }),
+         misread,
+         2,
+         nullptr,
+         "ункт"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -723,11 +808,13 @@ TEST(ImportCommands, DamagedOrMislabelledShapeLayerEndsWithAWarning) {
         EXPECT_EQ(box.text, QString::fromUtf8("\n Преобразование завершено Сформирована цифровая модель "
                                               "местности формата F20S  \n Слой ") +
                                 layer + row.tells(stem));
-        if (row.stored != nullptr) {
-            const QByteArray sem = ReadBytes(m.base + "/maps/shape.h16");
+        const QByteArray sem = ReadBytes(m.base + "/maps/shape.h16");
+        if (row.stored != nullptr)
             EXPECT_TRUE(sem.contains(QByteArray::fromStdString(Cp1251(row.stored))))
                 << sem.toHex(' ').toStdString();
-        }
+        if (row.absent != nullptr)
+            EXPECT_FALSE(sem.contains(QByteArray::fromStdString(Cp1251(row.absent))))
+                << sem.toHex(' ').toStdString();
 
         // "Открыть карту..." on the set: the river, found by name, and the layer's own.
         MapChild* child = OpenSet(*m.w, m.base + "/maps/shape.p16");
@@ -742,7 +829,8 @@ TEST(ImportCommands, DamagedOrMislabelledShapeLayerEndsWithAWarning) {
 
 // Tables other writers make, that GDAL reads: a Visual FoxPro table as python3-dbf
 // writes it (a 263-byte backlink behind the field descriptors), one with spare bytes
-// behind the descriptors, one whose records are two bytes longer than their fields.
+// behind the descriptors, one whose records are two bytes (blanks) longer than their
+// fields.
 // "Импорт из Shape..." of the predefined layer alone ends with the plain success, and the
 // set opened holds its points, found by name. Such a table was refused as damaged.
 TEST(ImportCommands, ShapeTablesOfOtherWritersAreImported) {
@@ -769,7 +857,7 @@ TEST(ImportCommands, ShapeTablesOfOtherWritersAreImported) {
         {"records two bytes longer than their fields",
          [](const QString& dbf) {
              QByteArray b = ReadBytes(dbf);
-             shapetest::SpareBehindTheFields(b, 2);
+             shapetest::SpareBehindTheFields(b, 2, ' ');
              WriteBytes(dbf, b);
          }},
     };
@@ -915,7 +1003,8 @@ namespace test_importcommands_cases {
 
 // "Импорт из SXF..." into the set a map window shows: the window's model would no longer
 // match the files, so the set is not written; the user is told which file and why, and
-// the set stays byte for byte. With the window closed the same import replaces it.
+// "Преобразование не выполнено" (no word of an error opening a source file), and the set
+// stays byte for byte. With the window closed the same import replaces it.
 TEST(ImportCommands, SxfImportLeavesASetAWindowShows) {
     MovedInstallation m;
     ASSERT_NE(m.w, nullptr);
@@ -938,12 +1027,12 @@ TEST(ImportCommands, SxfImportLeavesASetAWindowShows) {
 
     m.said->shown.clear();
     import();
-    const QString held = QString::fromUtf8("Карта открыта для редактирования в другом окне");
-    bool named = false;
-    for (const auto& box : m.said->shown)
-        named = named || (box.text.contains(held) && box.text.contains(maps + "/sheet."));
-    EXPECT_TRUE(named) << m.said->Texts(Icon::Critical).join('|').toStdString() << "|"
-                       << m.said->Texts(Icon::Warning).join('|').toStdString();
+    // The file and the reason, nothing that blames the source.
+    EXPECT_EQ(
+        m.said->Texts(Icon::Warning),
+        QStringList{maps + QString::fromUtf8("/sheet.s06: Карта открыта для редактирования в другом окне\n"
+                                             "Преобразование не выполнено")});
+    EXPECT_EQ(m.said->Texts(Icon::Critical), QStringList());
     EXPECT_EQ(m.said->Texts(Icon::Information), QStringList()) << "no success told";
     EXPECT_EQ(shapetest::FolderFiles(maps), before);
 
@@ -953,6 +1042,222 @@ TEST(ImportCommands, SxfImportLeavesASetAWindowShows) {
     m.said->shown.clear();
     import();
     EXPECT_EQ(m.said->Texts(Icon::Information), QStringList{QString::fromUtf8("Конвертация завершена успешно")});
+}
+
+// "Импорт из Shape..." into the set a map window shows: the set is not written, and the
+// run ends with one box naming the file, "Карта открыта для редактирования в другом окне"
+// and "Преобразование не выполнено" (it said only "Ошибка открытия файла" and then
+// "Преобразование завершено"); the set stays byte for byte. With the window closed the
+// same import replaces it.
+TEST(ImportCommands, ShapeImportLeavesASetAWindowShows) {
+    MovedInstallation m;
+    ASSERT_NE(m.w, nullptr);
+    delete TShpQtDialogs::ErrorDialog(false);  // a fresh error message
+    const QString layer = m.base + "/Demo/Shape/roads.shp";
+    const QString maps = m.base + "/maps";
+    QDir().mkpath(maps);
+    const QString out = maps + "/roads.s16";
+    // The import's own boxes (the save dialog's question whether to replace the set is
+    // answered, and left out).
+    const auto import = [&] {
+        ModalAnswers answers;
+        apptest::FileDialogAnswers files({layer, out});
+        ChooseFromMenu(*m.w, QString::fromUtf8("Файл"), QString::fromUtf8("Импорт из Shape..."));
+        return answers.Titled(QStringLiteral("shp_f20s"));
+    };
+    const QString made = QString::fromUtf8(
+        "\n Преобразование завершено Сформирована цифровая модель местности формата F20S  ");
+    auto boxes = import();
+    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(boxes[0].text, made);
+    MapChild* child = OpenSet(*m.w, maps + "/roads.p16");
+    ASSERT_NE(child, nullptr);
+    const std::map<QString, QByteArray> before = shapetest::FolderFiles(maps);
+
+    boxes = import();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+    const QString refused = QString::fromUtf8(" Файл ") + out +
+                            QString::fromUtf8(
+                                ": Карта открыта для редактирования в другом окне\n"
+                                " Преобразование не выполнено");
+    EXPECT_EQ(boxes[0].text, refused);
+    QErrorMessage* message = TShpQtDialogs::ErrorDialog(false);
+    EXPECT_TRUE(message == nullptr || !message->isVisible()) << "no error of opening a file";
+    EXPECT_EQ(shapetest::FolderFiles(maps), before) << "the set as it was, nothing left behind";
+    const QString protocol = QString::fromUtf8(ReadBytes(m.base + "/Demo/Shape/Report_Shape_file_F20S.txt"));
+    EXPECT_TRUE(protocol.endsWith(refused + "\n===============================================\n"))
+        << protocol.right(300).toStdString();
+
+    m.w->mdiArea->closeAllSubWindows();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    boxes = import();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, made);
+}
+
+// "Импорт из Shape..." of one layer the import passes over: the run ends with one box
+// naming the layer and its own reason, and "Преобразование не выполнено", and no set is
+// written (an old set of the name stays byte for byte). A predefined layer whose table is
+// refused made a set of the frame alone over the old one, told as "Сформирована цифровая
+// модель"; a layer of a shape type not converted was told as a settings file without
+// data, one without objects as orientation elements not found, a polygon of more parts
+// than the import takes as a read error.
+TEST(ImportCommands, OnlyShapeLayerPassedOverEndsWithItsReasonAndWritesNoSet) {
+    const auto collection = [](const QString& geometries) {
+        return R"({"type":"FeatureCollection","features":[)" + geometries + "]}";
+    };
+    const auto feature = [](const QString& geometry) {
+        return QString::fromUtf8(R"({"type":"Feature","properties":{"F_9":"Пункт"},"geometry":)") + geometry +
+               "}";
+    };
+    const QString pointZ = feature(R"({"type":"Point","coordinates":[32.15,54.85,150]})");
+    const auto unread = [](const char* reason) {
+        return [reason](const QString& shp) {
+            return QString::fromUtf8(" Слой %1 не прочитан: %2; ни одна его запись не вошла в модель")
+                .arg(shp, QString::fromUtf8(reason));
+        };
+    };
+    const auto noObjects = [](const QString& shp) {
+        return QString::fromUtf8(" Нет объектов в файле  ") + shp;
+    };
+    const struct Row {
+        const char* name;
+        bool predefined;  // else its settings go into a new settings file
+        QString json;
+        QStringList ogr;                                  // ogr2ogr's options
+        std::function<void(const QString& stem)> damage;  // of the layer's files
+        std::function<QString(const QString& shp)> reason;
+    } rows[] = {
+        {"a predefined layer whose table lacks its 0x0D",
+         true,
+         TwoMarks(),
+         {},
+         [](const QString& stem) {
+             QByteArray b = ReadBytes(stem + ".dbf");
+             ASSERT_EQ(b[32 + 2 * 32], '\x0D');
+             b[32 + 2 * 32] = ' ';
+             WriteBytes(stem + ".dbf", b);
+         },
+         [](const QString& shp) {
+             return QString::fromUtf8(
+                        " Слой %1 не прочитан: заголовок файла dBASE %2 не согласуется с "
+                        "описаниями его полей; ни одна его запись не вошла в модель")
+                 .arg(shp, shp.left(shp.size() - 4) + ".dbf");
+         }},
+        {"PointZ", false, collection(pointZ), {}, {}, unread("шейпы типа 11 не преобразуются")},
+        {"PolyLineZ",
+         false,
+         collection(feature(R"({"type":"LineString","coordinates":[[32.1,54.8,150],[32.3,54.85,160]]})")),
+         {},
+         {},
+         unread("шейпы типа 13 не преобразуются")},
+        {"PolygonZ",
+         false,
+         collection(feature(R"({"type":"Polygon","coordinates":[[[32.2,54.9,1],[32.3,54.9,1],[32.3,55.0,1],)"
+                            R"([32.2,54.9,1]]]})")),
+         {},
+         {},
+         unread("шейпы типа 15 не преобразуются")},
+        {"PointM, predefined",
+         true,
+         collection(pointZ),
+         {"-nlt", "POINTM"},
+         {},
+         unread("шейпы типа 21 не преобразуются")},
+        {"MultiPoint, predefined",
+         true,
+         collection(feature(R"({"type":"MultiPoint","coordinates":[[32.15,54.85],[32.25,54.95]]})")),
+         {},
+         {},
+         unread("шейпы типа 8 не преобразуются")},
+        {"no record", true, collection(""), {"-nlt", "POINT"}, {}, noObjects},
+        {"null shapes alone",
+         true,
+         collection(feature("null") + "," + feature("null")),
+         {"-nlt", "POINT"},
+         {},
+         noObjects},
+        {"a polygon of 3000 parts",
+         true,
+         collection(feature(ManySquares(3000))),
+         {},
+         {},
+         [](const QString& shp) {
+             return QString::fromUtf8(" Слой %1: записей, в которых больше 2999 частей, пропущено: 1")
+                 .arg(shp);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MovedInstallation m;
+        ASSERT_NE(m.w, nullptr);
+        const QString folder = m.base + "/maps/shape";
+        QDir().mkpath(folder);
+        WriteBytes(m.base + "/SHP/NAME_SLOI.TXT",
+                   row.predefined ? "marks=21100000/*\n" : "other=21100000/*\n");
+        const QString layer = shapetest::OgrLayer(folder, "marks", row.json, row.ogr);
+        if (row.damage) row.damage(folder + "/marks");
+        // An old set of the name the save dialog is given.
+        const QString maps = m.base + "/maps";
+        for (const char* suffix : {".s16", ".m16", ".h16", ".p16"})
+            WriteBytes(maps + "/shape" + suffix, QByteArray("old set ") + suffix);
+        const QStringList before = QDir(maps).entryList(QDir::Files | QDir::Hidden);
+        ModalAnswers answers;
+        answers.newSettingsFile = !row.predefined;
+        {
+            QStringList chosen = {layer};
+            if (!row.predefined) chosen << folder + "/layers.ini";
+            apptest::FileDialogAnswers files(chosen << maps + "/shape.s16");
+            ChooseFromMenu(*m.w, QString::fromUtf8("Файл"), QString::fromUtf8("Импорт из Shape..."));
+        }
+        EXPECT_EQ(answers.inputDialogs, 1);
+        const std::vector<ModalAnswers::Box> boxes = answers.Titled(QStringLiteral("shp_f20s"));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(boxes[0].text, row.reason(layer) + QString::fromUtf8("\n Преобразование не выполнено"));
+        EXPECT_EQ(QDir(maps).entryList(QDir::Files | QDir::Hidden), before) << "nothing left behind";
+        for (const char* suffix : {".s16", ".m16", ".h16", ".p16"})
+            EXPECT_EQ(ReadBytes(maps + "/shape" + suffix), QByteArray("old set ") + suffix) << suffix;
+        const QString protocol = QString::fromUtf8(ReadBytes(folder + "/Report_Shape_file_F20S.txt"));
+        EXPECT_TRUE(protocol.endsWith(QString::fromUtf8(" Преобразование не выполнено\n") +
+                                      "===============================================\n"))
+            << protocol.right(400).toStdString();
+    }
+}
+
+// A number field dBASE leaves empty, or whose number overflowed it, holds '*' (GDAL
+// writes a null so, and reads it as null): "Импорт из Shape..." stores no characteristic
+// for it, where it stored "32:*********"; the other record's number is stored.
+TEST(ImportCommands, ShapeNumberOfStarsGetsNoCharacteristic) {
+    MovedInstallation m;
+    ASSERT_NE(m.w, nullptr);
+    const QString folder = m.base + "/maps/shape";
+    QDir().mkpath(folder);
+    WriteBytes(m.base + "/SHP/NAME_SLOI.TXT", "marks=21100000/*\n");
+    const QString layer = shapetest::OgrLayer(
+        folder, "marks",
+        QString::fromUtf8(R"({"type":"FeatureCollection","features":[)"
+                          R"({"type":"Feature","properties":{"F_9":"Пункт 01","F_32":5},)"
+                          R"("geometry":{"type":"Point","coordinates":[32.15,54.85]}},)"
+                          R"({"type":"Feature","properties":{"F_9":"Пункт 02","F_32":null},)"
+                          R"("geometry":{"type":"Point","coordinates":[32.25,54.95]}}]})"));
+    ASSERT_TRUE(ReadBytes(folder + "/marks.dbf").contains("*********")) << "as GDAL writes a null number";
+    ModalAnswers answers;
+    {
+        apptest::FileDialogAnswers files({layer, m.base + "/maps/shape.s16"});
+        ChooseFromMenu(*m.w, QString::fromUtf8("Файл"), QString::fromUtf8("Импорт из Shape..."));
+    }
+    ASSERT_EQ(answers.boxes.size(), 1u);
+    EXPECT_EQ(answers.boxes.front().icon, QMessageBox::Information);
+    const QByteArray sem = ReadBytes(m.base + "/maps/shape.h16");
+    EXPECT_TRUE(sem.contains("32:5/")) << sem.toStdString();
+    EXPECT_FALSE(sem.contains("32:*")) << sem.toStdString();
+    MapChild* child = OpenSet(*m.w, m.base + "/maps/shape.p16");
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(ObjectsOfCode(child, "21100000"), 2);
+    EXPECT_EQ(FindByName(*m.w, child, QString::fromUtf8("Пункт 02")),
+              QStringList{QString::fromUtf8("Пункт 02")});
 }
 
 }  // namespace test_importcommands_cases

@@ -118,6 +118,7 @@ int shp_f20s::ReadShapes(const std::function<void(int)>& progress, int& progress
     const qint64 announced = AnnouncedLength();
     shpPos = 100;
     recordsRead = recordsSkipped = recordsDeleted = recordsMismatched = 0;
+    recordsTooManyParts = recordsMisread = 0;
     replacedChars = unreadChars = 0;
     countedRecord_ = -1;
     const char layerKind = xarLoc[0];
@@ -127,10 +128,16 @@ int shp_f20s::ReadShapes(const std::function<void(int)>& progress, int& progress
         // tells the loss).
         if (RecordCutOff(shpPos, announced)) break;
         TShpShape shape;
-        if (ReadShapeRecord(shape) != 0) return -1;
+        const int read = ReadShapeRecord(shape);
+        if (read != 0 && read != kTooManyParts) return -1;
         // A position beyond what the offsets can hold is one no record is read at.
         dbfPos = uint32_t(std::min<qint64>(DbfRecordValues(index), UINT32_MAX));
         progressOut = progressBase + int(shpPos);
+        if (read == kTooManyParts) {
+            ++recordsTooManyParts;
+            if (progress) progress(progressOut);
+            continue;
+        }
         // A record deleted from the table is deleted from the layer, shape and all.
         if (DbfRecordDeleted(index)) {
             ++recordsDeleted;
@@ -170,8 +177,9 @@ QString shp_f20s::ShortfallLine() {
     const qint64 size = InputSize(shpFile.get());
     const uint32_t dbfRecords = bytecodec::GetU32(dbfHeader + 4);
     // Records deleted from the table were read, and left out as they should be; those
-    // of another type than the layer's are told by MismatchedRecordsLine.
-    const uint32_t read = uint32_t(recordsRead + recordsDeleted + recordsMismatched);
+    // of another type than the layer's, and those of too many parts, are told by lines
+    // of their own.
+    const uint32_t read = uint32_t(recordsRead + recordsDeleted + recordsMismatched + recordsTooManyParts);
     if (read == dbfRecords && announced == size && recordsSkipped == 0) return {};
     QString line = tr(" Слой %1 прочитан не полностью: прочитано записей %2 из %3 по файлу dBASE; "
                       "длина файла %4 байт, по заголовку %5 байт")
@@ -190,6 +198,26 @@ QString shp_f20s::MismatchedRecordsLine() const {
         .arg(shpName)
         .arg(shapeType)
         .arg(recordsMismatched);
+}
+
+QString shp_f20s::TypeNotConverted(int32_t type) {
+    return tr("шейпы типа %1 не преобразуются").arg(type);
+}
+
+QString shp_f20s::TooManyPartsLine(const QString& path, int count) {
+    if (count <= 0) return {};
+    return tr(" Слой %1: записей, в которых больше %2 частей, пропущено: %3")
+        .arg(path)
+        .arg(kMaxParts)
+        .arg(count);
+}
+
+QString shp_f20s::MisreadRecordsLine() const {
+    if (recordsMisread <= 0) return {};
+    return tr(" Слой %1: записей файла dBASE %2, не согласующихся с описаниями его полей: %3; их значения "
+              "не записаны")
+        .arg(shpName, dbfName)
+        .arg(recordsMisread);
 }
 
 QString shp_f20s::UnreadLayerLine(const QString& path, const QString& reason) {

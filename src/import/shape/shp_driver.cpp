@@ -17,6 +17,7 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
         if (prompter_ != nullptr) prompter_->Message(icon, title, text);
     };
     const QString finished = tr("\n Преобразование завершено");
+    const QString notDone = tr("\n Преобразование не выполнено");
     // The run's open, read and write errors go to the dialogs' error message.
     struct ErrorSink {
         TShpDialogs*& slot;
@@ -90,57 +91,69 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
         if (progress.setVisible) progress.setVisible(false);
     };
 
+    std::unique_ptr<QSettings> settings;
+    // Ends a run that makes no set: `logged` and the rule line close the protocol, and a
+    // set under way is discarded, so an old set of the name stays as it was.
+    const auto stop = [&](const QString& logged) {
+        Protocol({logged, kRuleLine});
+        CloseOutFiles();
+        CloseProtocol();
+        endProgress();
+        settings.reset();
+        layers.clear();
+        return -1;
+    };
+    // A run refused for what it names: the text (or, where the protocol has the reasons
+    // already, `logged`) ends the protocol, and the text is the run's last word, a
+    // critical box.
+    const auto refuse = [&](const QString& text, const QString& logged = QString()) {
+        stop(logged.isEmpty() ? text : logged);
+        box(TUserPrompter::Icon::Critical, text);
+        return -1;
+    };
+    // showFinished: the neutral end box follows a failure that has not told the user
+    // what happened; a refusal that has is the run's last word.
+    const auto fail = [&](bool showFinished) {
+        stop(finished);
+        if (showFinished) ShowFinished();
+        return -1;
+    };
+
     // 8. The settings file must hold entries unless every layer is predefined.
     if (settingsMode != 2) {
         QSettings check(settingsPath, QSettings::IniFormat);
         const int entries = check.beginReadArray("MySettings");
         check.endArray();
-        if (entries <= 0) {
-            endProgress();
-            layers.clear();
-            // Layers left without an entry because their files could not be read are
-            // told with the reason, not as a settings file that holds nothing.
-            const QString text =
-                unreadLayers.isEmpty()
-                    ? tr("Нет данных в файле настроек") + settingsPath + tr("  Преобразование не выполнено")
-                    : unreadLayers.join('\n') + tr("\n Преобразование не выполнено");
-            Protocol({text});
-            CloseProtocol();
-            box(TUserPrompter::Icon::Critical, text);
-            return -1;
-        }
+        // Layers left without an entry because their files could not be read, or are
+        // of a shape type not converted, are told with the reason, not as a settings
+        // file that holds nothing.
+        if (entries <= 0)
+            return refuse(unreadLayers.isEmpty() ? tr("Нет данных в файле настроек") + settingsPath +
+                                                       tr("  Преобразование не выполнено")
+                                                 : unreadLayers.join('\n') + notDone);
     }
 
     // 9. The settings file stays open for the layer loop.
-    std::unique_ptr<QSettings> settings;
     if (settingsMode != 2) settings = std::make_unique<QSettings>(settingsPath, QSettings::IniFormat);
-    // showFinished: the neutral end box follows a failure that has not told the user
-    // what happened; a refusal that has is the run's last word.
-    const auto fail = [&](bool showFinished) {
-        Protocol({finished, kRuleLine});
-        CloseOutFiles();
-        CloseProtocol();
-        endProgress();
-        if (showFinished) ShowFinished();
-        settings.reset();
-        layers.clear();
-        return -1;
-    };
 
     // 10. Extent and sheet. The extent pass reports its failures itself; a pass that
-    // found no point at all is shown here, in a box as in the protocol. Either way the
-    // user has been told that the conversion is refused, and nothing else follows.
+    // found no point at all names each layer and why it gave none. Either way the user
+    // has been told that the conversion is refused, and nothing else follows.
     const int extent = ComputeExtentAndSheet(files);
+    if (extent == -3 && !noPointLayers.isEmpty()) return refuse(noPointLayers.join('\n') + notDone);
     if (extent != 0) {
         if (extent != -1) Report(tr(kOrientationError));
         return fail(false);
     }
 
-    // 11. Output set.
+    // 11. Output set. A set that cannot be made (one a map window shows) is told with
+    // its file and the reason.
     QString outName =
         QFileInfo(QFileInfo(firstFile).absolutePath() + "/" + QString::fromLatin1(sheetCode) + ".s16")
             .absoluteFilePath();
-    if (CreateOutFiles(outName) != 0 || WriteHeader() != 0) return fail(true);
+    const int created = CreateOutFiles(outName);
+    if (created == -2) return refuse(outputRefusal + notDone);
+    if (created != 0 || WriteHeader() != 0) return fail(true);
 
     // 12. Layer loop.
     objNumber = 1;
@@ -173,7 +186,7 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
                     const bool converted = shapeType == 1 || shapeType == 3 || shapeType == 5;
                     tell(UnreadLayerLine(
                         path, converted ? tr("в файле настроек %1 нет данных для слоя").arg(settingsPath)
-                                        : tr("шейпы типа %1 не преобразуются").arg(shapeType)));
+                                        : TypeNotConverted(shapeType)));
                 } else {
                     UseLayer(k);
                     const int r =
@@ -194,7 +207,9 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
                         if (importXar == 1) tell(UnknownCodePageLine());
                         tell(UnreadCharsLine());
                         tell(ReplacedCharsLine());
+                        tell(MisreadRecordsLine());
                         tell(MismatchedRecordsLine());
+                        tell(TooManyPartsLine(path, recordsTooManyParts));
                         tell(ShortfallLine());
                     }
                 }
@@ -210,7 +225,14 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
         done += size;
     }
 
-    // 13. Frame object, passport and the end of the run.
+    // 13. Frame object, passport and the end of the run. A run that read no object
+    // makes no set: a sheet of its frame alone would replace one of the name for nothing.
+    if (objNumber == 1) {
+        if (!shortfalls.isEmpty()) return refuse(shortfalls.join('\n') + notDone, notDone);
+        QStringList empty;
+        for (const QString& f : files) empty << tr(" Нет объектов в файле  ") + f;
+        return refuse(empty.join('\n') + notDone);
+    }
     if (WriteRamka() != 0) {
         Protocol({tr("Ошибка при формировании объекта =габаритная рамка=")});
         return fail(true);

@@ -142,6 +142,7 @@ int shp_f20s::NameSheet(double B1, double L1, double B2, double L2, int scale, c
 int shp_f20s::ComputeExtentAndSheet(const QStringList& files) {
     bool merged = false;
     double minL = 0, minB = 0, maxL = 0, maxB = 0;
+    noPointLayers.clear();
     const auto orientationError = [this]() {
         Report(tr(kOrientationError));
         return -1;
@@ -177,7 +178,13 @@ int shp_f20s::ComputeExtentAndSheet(const QStringList& files) {
             CloseShapeFiles();
             return -1;
         }
-        if ((shapeType != 1 && shapeType != 3 && shapeType != 5) || ellipsoid == -1 || projection == -1) {
+        if (shapeType != 1 && shapeType != 3 && shapeType != 5) {
+            noPointLayers << UnreadLayerLine(path, TypeNotConverted(shapeType));
+            CloseShapeFiles();
+            continue;
+        }
+        if (ellipsoid == -1 || projection == -1) {
+            noPointLayers << UnreadLayerLine(path, tr("система координат шейпфайла не обрабатывается"));
             CloseShapeFiles();
             continue;
         }
@@ -200,12 +207,19 @@ int shp_f20s::ComputeExtentAndSheet(const QStringList& files) {
         // neither widen the extent nor refuse it. A table that cannot be read marks
         // none here; the layer loop tells its error.
         const bool table = OpenDbfTable(path, false) == 0;
+        // Records of more parts than the converter takes are left out of the layer.
+        int tooManyParts = 0;
         for (qint64 index = 0; qint64(shpPos) < size; ++index) {
             // A file cut inside a record: the extent is that of the records before it,
             // which are all the layer loop converts.
             if (RecordCutOff(shpPos, announced)) break;
             TShpShape shape;
-            if (ReadShapeRecord(shape) != 0) {
+            const int read = ReadShapeRecord(shape);
+            if (read == kTooManyParts) {
+                ++tooManyParts;
+                continue;
+            }
+            if (read != 0) {
                 CloseShapeFiles();
                 return -1;
             }
@@ -226,7 +240,11 @@ int shp_f20s::ComputeExtentAndSheet(const QStringList& files) {
             }
         }
         CloseShapeFiles();
-        if (!any) continue;
+        if (!any) {
+            noPointLayers << (tooManyParts > 0 ? TooManyPartsLine(path, tooManyParts)
+                                               : tr(" Нет объектов в файле  ") + path);
+            continue;
+        }
 
         // The layer's outline in geodetic coordinates: the corners of its plane extent,
         // and for projected layers the points of its south and north edges on the

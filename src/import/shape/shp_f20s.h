@@ -102,12 +102,22 @@ public:
     void CloseShapeFiles();
     // The next record at shpPos: header, shape type and contents; shpPos moves behind
     // it. Types other than Point, PolyLine and Polygon carry no contents. 0, or -1
-    // after the read error (counts that do not fit the file are read errors too).
+    // after the read error (counts that do not fit the file are read errors too), or
+    // kTooManyParts for a PolyLine or Polygon of more than kMaxParts parts that the
+    // file holds whole: nothing is read of it, shpPos is behind it.
     int ReadShapeRecord(TShpShape& shape);
+    static constexpr int kTooManyParts = -3;
     // The values of the dBASE record at dbfPos (the byte after its deletion flag),
     // decoded from the layer's code page and simplified; dbfPos moves to the first field
-    // of the next record. 0, or -1 after the read error.
+    // of the next record. A number field whose text begins with '*' (dBASE's empty or
+    // overflowed number) is empty, as GDAL reads it. 0, or -1 after the read error.
     int ReadDbfRecord(QStringList& values);
+    // Whether the dBASE record whose values start at `valuesAt` shows the table misread:
+    // its first byte is neither ' ' nor the deletion mark '*', or the spare bytes behind
+    // its fields are not blanks (a header or field length that does not match the
+    // records, whose values would be read shifted). Bytes the file does not hold are the
+    // read error's, not this.
+    bool DbfRecordMisread(qint64 valuesAt);
     // Whether dBASE record `index` (from 0) of the open table is marked deleted: its
     // first byte '*'. Such a record, and the shape record of the same index, are no
     // longer part of the layer. A record the file does not hold is not marked.
@@ -161,8 +171,11 @@ public:
 
     // --- the output set -------------------------------------------------------------
     // Asks the name of the set and creates its four files under temporary names beside
-    // the final ones. 0, or -1 (cancelled, or reported).
+    // the final ones. 0, -1 when cancelled, or -2 when the set cannot be made (a set a
+    // map window holds, a folder not to be written): outputRefusal then names the file
+    // and the reason, and nothing is left behind.
     int CreateOutFiles(QString& name);
+    QString outputRefusal;
     // Closes the four files and puts them in place of an old set of the same names:
     // 0, or -1 after the report (the old set then stays as it was).
     int CommitOutFiles();
@@ -214,7 +227,12 @@ public:
     // marked deleted, left out whatever their type, and Point, PolyLine or Polygon
     // records of a type other than the one the file's header gives the layer, left out:
     // the layer's code and kind were chosen for the header's type.
+    // Records of more parts than the converter takes (kTooManyParts) are left out too.
     int32_t recordsRead = 0, recordsSkipped = 0, recordsDeleted = 0, recordsMismatched = 0;
+    int32_t recordsTooManyParts = 0;
+    // dBASE records of the last ReadShapes that showed the table misread
+    // (DbfRecordMisread): their objects were written without the record's values.
+    int32_t recordsMisread = 0;
     // After ReadShapes of the open layer: the protocol and box line telling that the
     // layer was not read whole (fewer or more records than its dBASE file holds, a
     // file length other than its header's, records of a type not converted); empty
@@ -223,6 +241,8 @@ public:
     // " Слой <path> не прочитан: ни одна его запись не вошла в модель", with the reason
     // in front of the second half when one is given.
     static QString UnreadLayerLine(const QString& path, const QString& reason = QString());
+    // UnreadLayerLine's reason for a layer of a shape type the converter does not take.
+    static QString TypeNotConverted(int32_t type);
     // Characters of the last ReadShapes' imported values that Windows-1251 lacks: each
     // was stored as '?'. Counted once per dBASE record, however many objects it gave.
     int32_t replacedChars = 0;
@@ -242,6 +262,11 @@ public:
     QString DeletedRecordsLine() const;
     // The line telling recordsMismatched of the layer; empty when there were none.
     QString MismatchedRecordsLine() const;
+    // The line telling `count` records of the layer at `path` left out for their parts;
+    // empty when there were none.
+    static QString TooManyPartsLine(const QString& path, int count);
+    // The line telling recordsMisread of the layer; empty when there were none.
+    QString MisreadRecordsLine() const;
     // Each converts one record already read and returns the number of objects written,
     // or -1 after a reported failure.
     int ConvertPoint(const TShpShape& shape);
@@ -262,8 +287,10 @@ public:
     // 0 with mapScale, axialMeridian, sheetName and sheetCode set; -1 after a reported
     // failure (a file that does not open or read, one cut inside its header, coordinates
     // outside the layer's system, or orientation elements that cannot be found); -3
-    // when no layer gave a point.
+    // when no layer gave a point. noPointLayers gets a line per layer that gave none,
+    // naming it and why.
     int ComputeExtentAndSheet(const QStringList& files);
+    QStringList noPointLayers;
     // The scale for a geodetic extent of dL by dB radians; -1 for one that is not a number.
     static int ScaleForExtent(double dL, double dB);
     // Names the sheet of a geodetic extent (radians) at a scale: 0, or -1 when no
@@ -303,6 +330,10 @@ public:
     // the layers the settings stage could not read: they get no entry, and a run left
     // with no entry at all tells them rather than an empty settings file.
     QStringList unreadLayers;
+    // A layer the settings stage could not settle, as the settings dialog's preparation
+    // gave it (-1 its files not read, -2 a shape type not converted): its line among
+    // unreadLayers, and for the shape type the protocol line naming it.
+    void NoteUnsettledLayer(const QString& path, int prepared);
     // Writes array entry `index` of "MySettings" (the array open for writing) from the
     // converter's answers and layer record k.
     void WriteSettingsEntry(QSettings& settings, int index, int k);

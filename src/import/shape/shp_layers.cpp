@@ -202,14 +202,21 @@ int shp_f20s::WriteNewSettings(const QStringList& files, TShpDialogs& dialogs) {
             }
             WriteSettingsEntry(settings, n, j);
             ++n;
-        } else if (r == -2) {
-            Protocol({files[j] + tr(" - шейпфайл содержит коды шейпов ") + QString::number(shapeType)});
-        } else if (r == -1) {
-            unreadLayers << UnreadLayerLine(files[j], dbfRefusal);
+        } else if (r < 0) {
+            NoteUnsettledLayer(files[j], r);
         }
     }
     settings.endArray();
     return SettingsWritten(settings) ? 0 : -1;
+}
+
+void shp_f20s::NoteUnsettledLayer(const QString& path, int prepared) {
+    if (prepared == -2) {
+        Protocol({path + tr(" - шейпфайл содержит коды шейпов ") + QString::number(shapeType)});
+        unreadLayers << UnreadLayerLine(path, TypeNotConverted(shapeType));
+    } else {
+        unreadLayers << UnreadLayerLine(path, dbfRefusal);
+    }
 }
 
 int shp_f20s::CompleteFromSettings(const QStringList& files, TShpDialogs& dialogs) {
@@ -260,8 +267,9 @@ int shp_f20s::CompleteFromSettings(const QStringList& files, TShpDialogs& dialog
             layer.state = 1;
         } else if (r < 0) {
             // Also a layer whose files cannot be read: the user finds its name here.
-            Protocol({files[j] + tr(" - шейпфайл содержит коды шейпов ") + QString::number(shapeType)});
-            if (r == -1) unreadLayers << UnreadLayerLine(files[j], dbfRefusal);
+            if (r == -1)
+                Protocol({files[j] + tr(" - шейпфайл содержит коды шейпов ") + QString::number(shapeType)});
+            NoteUnsettledLayer(files[j], r);
         }
     }
     if (settings && !SettingsWritten(*settings)) return -1;

@@ -161,6 +161,7 @@ int shp_f20s::CreateOutFiles(QString& name) {
     metricFileName.clear();
     semFileName.clear();
     pasportFileName.clear();
+    outputRefusal.clear();
     CloseOutFiles();
 
     const QString filter = tr("Файл справки цм ") + "(*.s**);;" + tr("Все файлы") + "(*.*)";
@@ -175,20 +176,20 @@ int shp_f20s::CreateOutFiles(QString& name) {
 
     // The new set is written under temporary names beside the final ones; an old set of
     // the same names stays as it is until the new one is whole (CommitOutFiles).
+    // A set that cannot be made is told with its file and the reason (a set a map window
+    // holds, a folder not to be written); the caller ends the run with it.
+    const auto refused = [&](const QString& file, const QString& reason) {
+        outputRefusal = tr(" Файл %1: %2").arg(file, reason);
+        CloseOutFiles();
+        return -2;
+    };
     const QStringList finals = {names.Records(), names.Metric(), names.Semantics(), names.Passport()};
-    if (!outputs.Create(finals)) {
-        ErrorMessage(kOpenError, outputs.ErrorFile());
-        return -1;
-    }
+    if (!outputs.Create(finals)) return refused(outputs.ErrorFile(), outputs.ErrorText());
     FILE** files[] = {&recFile, &metricFile, &semFile, &pasportFile};
     QString* fileNames[] = {&recFileName, &metricFileName, &semFileName, &pasportFileName};
     for (int i = 0; i < 4; ++i) {
         *files[i] = std::fopen(QFile::encodeName(outputs.Temp(i)).constData(), "r+b");
-        if (*files[i] == nullptr) {
-            ErrorMessage(kOpenError, finals[i]);
-            CloseOutFiles();
-            return -1;
-        }
+        if (*files[i] == nullptr) return refused(finals[i], QString::fromLocal8Bit(std::strerror(errno)));
         *fileNames[i] = finals[i];
     }
     return 0;

@@ -265,9 +265,15 @@ int shp_f20s::ReadShapeRecord(TShpShape& shape) {
         const int32_t numPoints = bytecodec::GetI32(fixed + 36);
         const qint64 bytes = 4 * qint64(numParts) + 16 * qint64(numPoints);
         const qint64 at = qint64(shpPos) + 40;
-        if (numParts < 0 || numParts > kMaxParts || numPoints < 0 || bytes > size - at) {
+        if (numParts < 0 || numPoints < 0 || bytes > size - at) {
             ErrorMessage(kReadError, shpName);
             return -1;
+        }
+        // A record of more parts than the converter takes is whole in the file: it is
+        // stepped over, not a damaged file.
+        if (numParts > kMaxParts) {
+            shpPos = uint32_t(at + bytes);
+            return kTooManyParts;
         }
         std::vector<unsigned char> block(static_cast<std::size_t>(bytes));
         if (!ReadIn(f, at, block.data(), bytes)) {
@@ -338,6 +344,21 @@ qint64 shp_f20s::DbfRecordValues(qint64 index) const {
     return qint64(dbfDataStart) + 1 + index * dbfRecordLength_;
 }
 
+bool shp_f20s::DbfRecordMisread(qint64 valuesAt) {
+    QFile* f = dbfFile.get();
+    char flag = 0;
+    if (f == nullptr || !ReadIn(f, valuesAt - 1, &flag, 1)) return false;
+    if (flag != ' ' && flag != '*') return true;
+    const qint64 from = valuesAt + DbfFieldBytes();
+    const qint64 spare = valuesAt - 1 + dbfRecordLength_ - from;
+    if (spare <= 0) return false;
+    const InputView& view = ViewOf(f);
+    if (from > view.size || spare > view.size - from) return false;
+    std::vector<char> bytes(static_cast<std::size_t>(spare));
+    if (!ReadIn(f, from, bytes.data(), spare)) return false;
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return c != ' '; });
+}
+
 bool shp_f20s::DbfRecordDeleted(qint64 index) {
     char flag = 0;
     return dbfFile && index >= 0 && ReadIn(dbfFile.get(), DbfRecordValues(index) - 1, &flag, 1) &&
@@ -376,6 +397,9 @@ int shp_f20s::ReadDbfRecord(QStringList& values) {
         // The padding of a field is blanks: eight at a time, then the rest.
         while (n - from >= 8 && std::memcmp(value + n - 8, "        ", 8) == 0) n -= 8;
         while (n > from && blank(value[n - 1])) --n;
+        // A number of '*' is dBASE's empty (or overflowed) number: GDAL reads it as null.
+        const char type = dbfFields[std::size_t(i)].type[0];
+        if ((type == 'N' || type == 'F') && from < n && value[from] == '*') n = from;
         values << DecodeDbfText(value + from, n - from).simplified();
         at += length;
     }

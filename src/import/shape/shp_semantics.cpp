@@ -30,8 +30,14 @@ int shp_f20s::MakeSemantics(const QString& extra, int mode) {
         // are counted for replacedChars and unreadChars at the first reading only.
         const bool counted = int64_t(dbfPos) <= countedRecord_;
         countedRecord_ = std::max<int64_t>(countedRecord_, dbfPos);
+        // A record that shows the table misread would give values shifted into other
+        // fields (a code, a name cut): the object goes without them, and the layer's
+        // warning counts the record.
+        const bool misread = DbfRecordMisread(dbfPos);
+        if (misread && !counted) ++recordsMisread;
         QStringList values;
         if (ReadDbfRecord(values) != 0) return -1;
+        if (misread) values.clear();
         for (int i = 0; i < dbfFieldCount && i < values.size() && i < dbfFieldNames.size(); ++i) {
             const TDbfField& field = dbfFields[std::size_t(i)];
             const QString& name = dbfFieldNames[i];

@@ -460,6 +460,9 @@ public:
     // Why the file being converted failed, for the box: the abort text, the file
     // concerned and the system's reason.
     QString failureMessage, failureFile, failureReason;
+    // The output set is one a map window holds: the file and the reason are all there
+    // is to tell, nothing about the source.
+    bool outputHeld = false;
 
     // The clock of the protocol's date line (tests fix it).
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };

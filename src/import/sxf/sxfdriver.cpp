@@ -87,6 +87,7 @@ int QKonvSXF_F20M::ConvertFiles() {
         failureMessage.clear();
         failureFile.clear();
         failureReason.clear();
+        outputHeld = false;
 
         const QString entry = i < listFiles.size() ? listFiles[i] : QString();
         nameSxf = entry.isEmpty() ? QString() : QFileInfo(entry).absoluteFilePath();
@@ -110,10 +111,17 @@ int QKonvSXF_F20M::ConvertFiles() {
         }
         if (h != 0) {
             // The box says why and about which file: the protocol may be unwritable too.
-            QString text = QStringLiteral("Прерван процесс конвертирования файла SXF - %1!").arg(source);
-            if (!failureMessage.isEmpty()) text += QLatin1Char('\n') + failureMessage;
-            if (!failureReason.isEmpty())
-                text += QLatin1Char('\n') + failureFile + QStringLiteral(": ") + failureReason;
+            // A set a window holds is the whole reason: the source is not at fault.
+            QString text;
+            if (outputHeld) {
+                text = failureFile + QStringLiteral(": ") + failureReason +
+                       QStringLiteral("\nПреобразование не выполнено");
+            } else {
+                text = QStringLiteral("Прерван процесс конвертирования файла SXF - %1!").arg(source);
+                if (!failureMessage.isEmpty()) text += QLatin1Char('\n') + failureMessage;
+                if (!failureReason.isEmpty())
+                    text += QLatin1Char('\n') + failureFile + QStringLiteral(": ") + failureReason;
+            }
             ShowWarning(QStringLiteral("Ошибка!"), text);
             ++failed;
         }
@@ -286,8 +294,10 @@ int QKonvSXF_F20M::OpenOutputFiles(const QString& path) {
     for (const Out& o : outs) finals << o.name;
     if (!outputs.Create(finals)) {
         NoteFailure(outputs.ErrorFile(), outputs.ErrorText());
+        outputHeld =
+            TSetHold::RefuseReplacing(QFile::encodeName(outputs.ErrorFile()).toStdString(), nullptr) != 0;
         const qsizetype i = std::max<qsizetype>(0, finals.indexOf(outputs.ErrorFile()));
-        AbortConversion(QString::fromUtf8(outs[i].text));
+        AbortConversion(outputHeld ? QString() : QString::fromUtf8(outs[i].text));
         return -1;
     }
     for (int i = 0; i < 5; ++i) {

@@ -79,11 +79,11 @@ void SpareBehindTheDescriptors(QByteArray& table, int n) {
     PutU16At(table, 8, header + n);
 }
 
-void SpareBehindTheFields(QByteArray& table, int n) {
+void SpareBehindTheFields(QByteArray& table, int n, char fill) {
     const int header = U16At(table, 8), record = U16At(table, 10);
     const int records = U16At(table, 4) | U16At(table, 6) << 16;
     QByteArray out = table.left(header);
-    for (int i = 0; i < records; ++i) out += table.mid(header + i * record, record) + QByteArray(n, '#');
+    for (int i = 0; i < records; ++i) out += table.mid(header + i * record, record) + QByteArray(n, fill);
     out += table.mid(header + records * record);
     PutU16At(out, 10, record + n);
     table = out;

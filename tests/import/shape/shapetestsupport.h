@@ -51,10 +51,10 @@ void PythonDbfTable(const QString& dbf, const QString& type, const QString& fiel
 
 // The bytes of a dBASE table as other writers leave them: `n` spare bytes (zero) behind
 // the 0x0D that ends the field descriptors, the header length grown by as many; or every
-// record grown by `n` spare bytes ("#") behind its last field, the record length grown by
-// as many.
+// record grown by `n` spare bytes (`fill`) behind its last field, the record length grown
+// by as many.
 void SpareBehindTheDescriptors(QByteArray& table, int n);
-void SpareBehindTheFields(QByteArray& table, int n);
+void SpareBehindTheFields(QByteArray& table, int n, char fill);
 
 // Marks records of a dBASE table deleted ('*' in their first byte), as a dBASE program
 // deletes them: in place, the records counted from 0.

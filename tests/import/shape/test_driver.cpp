@@ -364,26 +364,56 @@ TEST(ShapeRun, EndStates) {
 
 // A run that cannot find the map's extent shows why (in a box, or in the error
 // message for a file that cannot be read) as well as in the protocol, and that refusal
-// is its last word: no neutral "Преобразование завершено" box follows it. No point at
-// all, a shape file cut inside its header, a vertex beyond the layer's coordinate
-// system.
+// is its last word: no neutral "Преобразование завершено" box follows it. A layer that
+// gives no point names itself and why (a shape type not converted, no record, null
+// shapes alone), and the run is "не выполнено"; a shape file cut inside its header, a
+// vertex beyond the layer's coordinate system are told as such.
 TEST(ShapeRun, NoExtentShowsWhy) {
+    const QString notDone = QString::fromUtf8("\n Преобразование не выполнено");
+    const QString finished = QString::fromUtf8("\n Преобразование завершено");
     struct Case {
         const char* what;
-        std::function<QString(ImportRun&)> layer;  // makes the layer, the reason shown
-        QString reason;                            // with the layer's path behind it
-        bool errorMessage;                         // shown in the error message, not a box
+        std::function<QString(ImportRun&)> layer;       // makes the layer
+        std::function<QString(const QString&)> reason;  // shown, of the layer's path
+        bool errorMessage;                              // shown in the error message, not a box
+        QString end;                                    // of the protocol, before the rule line
+    };
+    const auto unread = [&](const char* why) {
+        return [why, notDone](const QString& layer) {
+            return QString::fromUtf8(" Слой %1 не прочитан: %2; ни одна его запись не вошла в модель")
+                       .arg(layer, QString::fromUtf8(why)) +
+                   notDone;
+        };
+    };
+    const auto noObjects = [notDone](const QString& layer) {
+        return QString::fromUtf8(" Нет объектов в файле  ") + layer + notDone;
     };
     const Case cases[] = {
-        {"no point", [](ImportRun& r) { return r.Layer("wells", kWells); },
-         QString::fromUtf8(shp_f20s::kOrientationError), false},
+        {"a shape type not converted", [](ImportRun& r) { return r.Layer("wells", kWells); },
+         unread("шейпы типа 8 не преобразуются"), false, notDone},
+        {"no record",
+         [](ImportRun& r) {
+             const QString roads = r.Layer("roads", kRoads);
+             WriteFile(roads, HeaderAlone(roads));
+             return roads;
+         },
+         noObjects, false, notDone},
+        {"null shapes alone",
+         [](ImportRun& r) {
+             return OgrLayer(r.data, "roads",
+                             R"({"type":"FeatureCollection","features":[)"
+                             R"({"type":"Feature","properties":{"NAME":"x"},"geometry":null}]})",
+                             {"-nlt", "LINESTRING"});
+         },
+         noObjects, false, notDone},
         {"cut inside the header",
          [](ImportRun& r) {
              const QString roads = r.Layer("roads", kRoads);
              WriteFile(roads, ReadFile(roads).left(60));
              return roads;
          },
-         QString::fromUtf8(" Ошибка чтения файла "), true},
+         [](const QString& layer) { return QString::fromUtf8(" Ошибка чтения файла ") + layer; }, true,
+         finished},
         {"longitude beyond the sphere",
          [](ImportRun& r) {
              const QString roads = r.Layer("roads", kRoads);
@@ -393,7 +423,8 @@ TEST(ShapeRun, NoExtentShowsWhy) {
              WriteFile(roads, bytes);
              return roads;
          },
-         QString::fromUtf8(shp_f20s::kRangeError), false},
+         [](const QString& layer) { return QString::fromUtf8(shp_f20s::kRangeError) + layer; }, false,
+         finished},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -413,14 +444,14 @@ TEST(ShapeRun, NoExtentShowsWhy) {
         }
         run.dialogs.input.mode = 0;
         EXPECT_EQ(run.Convert(), -1);
-        const QString reason =
-            c.reason == QString::fromUtf8(shp_f20s::kOrientationError) ? c.reason : c.reason + layer;
+        const QString reason = c.reason(layer);
         const QStringList boxes = run.prompter.Texts(Icon::Critical);
         EXPECT_EQ(c.errorMessage ? run.dialogs.errors : boxes, QStringList{reason});
         EXPECT_TRUE((c.errorMessage ? boxes : run.dialogs.errors).isEmpty());
         const QString protocol = run.Protocol();
         EXPECT_EQ(protocol.count(reason), 1) << protocol.toStdString();
-        EXPECT_TRUE(protocol.endsWith(QString::fromUtf8("\n Преобразование завершено\n") + kRule + "\n"));
+        EXPECT_TRUE(protocol.endsWith(c.end + "\n" + kRule + "\n")) << protocol.toStdString();
+        EXPECT_FALSE(protocol.contains(QString::fromUtf8(shp_f20s::kOrientationError)));
         // Nothing after the refusal: every box shown was a critical one.
         for (const auto& s : run.prompter.shown)
             EXPECT_TRUE(s.icon == Icon::Critical || s.icon == Icon::Question) << s.text.toStdString();
@@ -525,13 +556,14 @@ TEST(ShapeRun, UnreadableLayerInTheSettingsStage) {
 // A damaged layer converts what its records give, and the end box and the protocol say
 // how much of it was read: the records read of those its dBASE file holds, the file's
 // length against its header's, records of a type not converted. A whole layer ends
-// with the plain success box.
+// with the plain success box; a layer that gives no object makes no set, and the run
+// ends with the reason and "Преобразование не выполнено".
 TEST(ShapeRun, DamagedLayerIsNoPlainSuccess) {
     struct Case {
         const char* name;
         std::function<void(QByteArray&)> damage;  // of the shape file
         QString tells;                            // behind the layer's path; empty: whole
-        int objects;                              // in the output, the frame included
+        int objects;                              // in the output, the frame included; 0: none made
     };
     const auto cut = [](QByteArray& b) { b.truncate(100 + 4 * 28); };
     const auto flip = [](QByteArray& b) { b[100 + 9 * 28 + 8] = char(b[100 + 9 * 28 + 8] ^ 0x10); };
@@ -549,7 +581,7 @@ TEST(ShapeRun, DamagedLayerIsNoPlainSuccess) {
         {"the header's shape type a line's over points", [](QByteArray& b) { b[32] = 3; },
          QString::fromUtf8(
              ": записей, тип шейпа которых отличается от типа 3 в заголовке файла, пропущено: 25"),
-         1},
+         0},
     };
     QString json = R"({"type":"FeatureCollection","features":[)";
     for (int i = 0; i < 25; ++i)
@@ -573,9 +605,21 @@ TEST(ShapeRun, DamagedLayerIsNoPlainSuccess) {
         run.dialogs.layers.push_back({true, false, QString::fromUtf8("511300001: Столб"), {9}, ""});
         run.prompter.nameLists.push_back({posts});
         run.AcceptOutput();
+        const QString line = c.tells.isEmpty() ? QString() : QString::fromUtf8(" Слой ") + posts + c.tells;
+        if (c.objects == 0) {
+            const QString text = line + QString::fromUtf8("\n Преобразование не выполнено");
+            EXPECT_EQ(run.Menu(), -1);
+            EXPECT_EQ(run.prompter.Texts(Icon::Critical), QStringList{text});
+            EXPECT_EQ(run.prompter.Texts(Icon::Warning) + run.prompter.Texts(Icon::Information),
+                      QStringList());
+            EXPECT_TRUE(run.Protocol().endsWith(
+                line + QString::fromUtf8("\n\n Преобразование не выполнено\n") + kRule + "\n"))
+                << run.Protocol().toStdString();
+            EXPECT_FALSE(QFileInfo::exists(run.data + "/out.s16"));
+            continue;
+        }
         ASSERT_EQ(run.Menu(), 0);
         EXPECT_EQ(run.OutObjects(), c.objects);
-        const QString line = c.tells.isEmpty() ? QString() : QString::fromUtf8(" Слой ") + posts + c.tells;
         ExpectEndBox(run, line);
         const QString protocol = run.Protocol();
         if (c.tells.isEmpty()) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -465,17 +466,20 @@ TEST(ShapeOutput, CreatingTheSet) {
         EXPECT_EQ(QString::fromUtf8(ReadFile(run.dir.path() + "/protocol.txt")),
                   QString::fromUtf8("\r\n   Выходная цифровая модель в формате F20S:  \n") + name + "\n");
     }
-    // A companion that cannot be created is reported by its path; the others are closed.
+    // A companion that cannot be created is named with the reason, for the run to end
+    // with; the others are closed and nothing is left behind.
     {
         OutputRun run(kExtentSheet, 25000);
         ASSERT_TRUE(QDir(run.dir.path()).mkdir("sheet.h16"));
         run.prompter.names.push_back(run.dir.path() + "/sheet.s16");
         QString name;
-        EXPECT_EQ(run.conv->CreateOutFiles(name), -1);
-        EXPECT_EQ(run.prompter.Texts(TUserPrompter::Icon::Critical),
-                  QStringList{QString::fromUtf8(" Ошибка открытия файла ") + run.dir.path() + "/sheet.h16"});
+        EXPECT_EQ(run.conv->CreateOutFiles(name), -2);
+        EXPECT_EQ(run.conv->outputRefusal, QString::fromUtf8(" Файл ") + run.dir.path() + "/sheet.h16: " +
+                                               QString::fromLocal8Bit(std::strerror(EISDIR)));
+        EXPECT_EQ(run.prompter.Texts(TUserPrompter::Icon::Critical), QStringList());
         EXPECT_EQ(run.conv->recFile, nullptr);
         EXPECT_EQ(run.conv->metricFile, nullptr);
+        EXPECT_EQ(QDir(run.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 }
 

@@ -79,6 +79,14 @@ int TypeCode(const QString& name) {
     return -1;
 }
 
+// A value as GDAL reads it, from the raw text dbfdump prints: a number of '*' (dBASE's
+// empty number, as GDAL writes a null) is null.
+QString AsGdalReads(const TDbfField& field, const QString& raw) {
+    const QString v = raw.simplified();
+    const bool number = field.type[0] == 'N' || field.type[0] == 'F';
+    return number && v.startsWith('*') ? QString() : v;
+}
+
 QString Pt(double x, double y) { return "(" + QString::number(x, 'g', 15) + "," + QString::number(y, 'g', 15) + ")"; }
 
 // Reads every record of an open layer as the record loop will.
@@ -130,7 +138,8 @@ TEST(ShapeReader, ReadsGeneratedLayersAsShpdumpAndDbfdump) {
         ASSERT_EQ(values.size(), records.size());
         for (std::size_t i = 0; i < values.size(); ++i) {
             ASSERT_EQ(values[i].size(), records[i].size());
-            for (int k = 0; k < values[i].size(); ++k) EXPECT_EQ(values[i][k], records[i][k].simplified());
+            for (int k = 0; k < values[i].size(); ++k)
+                EXPECT_EQ(values[i][k], AsGdalReads(conv.dbfFields[std::size_t(k)], records[i][k]));
         }
     }
 }
@@ -296,10 +305,12 @@ TEST(ShapeReader, TablesGdalReadsAreReadAsGdalReadsThem) {
         {"263 spare bytes behind the descriptors",
          patched([](QByteArray& b) { shapetest::SpareBehindTheDescriptors(b, 263); }), 97 + 263, 2},
         {"a record one byte longer than its fields",
-         patched([](QByteArray& b) { shapetest::SpareBehindTheFields(b, 1); }), 97, 2},
+         patched([](QByteArray& b) { shapetest::SpareBehindTheFields(b, 1, '#'); }), 97, 2},
         {"a record two bytes longer than its fields",
-         patched([](QByteArray& b) { shapetest::SpareBehindTheFields(b, 2); }), 97, 2},
+         patched([](QByteArray& b) { shapetest::SpareBehindTheFields(b, 2, '#'); }), 97, 2},
         {"a field of no bytes", patched([](QByteArray& b) { b[64 + 16] = 0; }), 97, 2},
+        {"a number of '*', dBASE's empty one",
+         patched([](QByteArray& b) { std::memset(b.data() + 97 + 90 + 1 + 80, '*', 9); }), 97, 2},
         {"150 fields", wide(150), 32 + 150 * 32 + 1, 150},
     };
     for (const Case& c : cases) {
@@ -429,7 +440,9 @@ TEST(ShapeReader, RecordsStartWhereTheHeaderSays) {
         ReadAll(conv, &values);
         ASSERT_EQ(values.size(), expected.size());
         for (std::size_t i = 0; i < values.size(); ++i)
-            for (int k = 0; k < 3; ++k) EXPECT_EQ(values[i][k], expected[i][k].simplified()) << i << " " << k;
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(values[i][k], AsGdalReads(conv.dbfFields[std::size_t(k)], expected[i][k]))
+                    << i << " " << k;
         EXPECT_TRUE(prompter.shown.empty());
     }
 }
