@@ -9,7 +9,15 @@
 // - A window whose set another window has written since it read it refuses its edits
 //   with the reason, and the other window's edit stays as it was made; a window that read
 //   the set after that edit edits it.
-// - A new user map is not written over a set another window shows.
+// - A new user map is not written over a set another window shows, by any name that
+//   derives to it, nor over a sheet of the window's own region; "Поиск площадок" says so
+//   before asking to replace the set.
+// - A region reached through a folder of hard links to its files is the same set.
+// - A sheet carried in memory while another window held it says, in the status bar and
+//   in its refusals, that reopening the region makes it editable.
+// Two copies of the program on one set (the second one a process of its own, see
+// tests/secondcopy) keep the same guarantees: no carry of a set the other holds, an edit
+// made by the other refused rather than undone, nothing left held by a copy killed.
 
 #include <gtest/gtest.h>
 
@@ -55,6 +63,8 @@
 #include "model/treg.h"
 #include "model/tvobj.h"
 #include "support/scriptedprompter.h"
+#include "support/secondcopy.h"
+#include "tactical/tcreatusermap.h"
 #include "support/testapp.h"
 
 namespace test_twowindows_cases {
@@ -281,6 +291,27 @@ struct Desk {
         QApplication::processEvents();
     }
     QString Status() const { return w->statusField0->text(); }
+    // "Создать пользовательскую карту..." in the window in front, the name typed in its
+    // dialog; the boxes it showed.
+    std::vector<TScriptedPrompter::Shown> CreateUserMap(MapChild* child, const QString& name) {
+        Front(child);
+        const std::size_t from = said->shown.size();
+        said->names = {name};
+        said->answers = {true, true};  // "yes" to any question of replacing a set
+        if (!apptest::ChooseFromMenu(w->ui.menuBar, Act("CreateUserMapAct"))) return {};
+        QApplication::processEvents();
+        return BoxesSince(from);
+    }
+    // Closes one window, as its close button does.
+    void Close(MapChild* child) {
+        for (QMdiSubWindow* sub : w->mdiArea->subWindowList())
+            if (sub->widget() == child) {
+                child->prompter = nullptr;
+                child->SetObjectChooser(nullptr);
+                sub->close();
+            }
+        QApplication::processEvents();
+    }
     std::vector<TScriptedPrompter::Shown> BoxesSince(std::size_t from) const {
         return {said->shown.begin() + long(std::min(from, said->shown.size())), said->shown.end()};
     }
@@ -563,6 +594,268 @@ TEST(TwoWindows, ANewUserMapIsNotWrittenOverOneAnotherWindowShows) {
     EXPECT_EQ(told[1].text,
               U("Не выполнено\n") + GetErrorText(kErrMapHeldElsewhere) + QStringLiteral("\n") + user);
     EXPECT_EQ(second->adminMaps->GetUserMap(), nullptr);
+    EXPECT_EQ(Snapshot(r.folder), made);
+}
+
+// "Создать пользовательскую карту..." in a window of the region, named so that the set
+// it makes is the user map another window of the region shows: a longer name whose set
+// is that one ("u2.v2.ppc" makes "u2.ppc"), and a name without an extension. Refused with
+// the reason, naming the set it would have written, before any question; nothing is
+// written.
+TEST(TwoWindows, ANewUserMapByAnotherNameOfASetAnotherWindowShowsIsRefused) {
+    for (const char* typed : {"u2.v2.ppc", "u2"}) {
+        SCOPED_TRACE(typed);
+        Desk d;
+        ASSERT_NE(d.w, nullptr);
+        Sheets r(d.Base(), "maps", 39.0);
+        const QString user = Q(r.folder + "/u2.ppc");
+        MapChild* second = d.Open(r.rag);
+        ASSERT_NE(second, nullptr);
+        d.CreateUserMap(second, user);
+        ASSERT_NE(second->adminMaps->GetUserMap(), nullptr) << Texts(d.BoxesSince(0));
+        const Files made = Snapshot(r.folder);
+
+        MapChild* first = d.Open(r.rag);
+        ASSERT_NE(first, nullptr);
+        const auto told = d.CreateUserMap(first, Q(r.folder + "/") + QString::fromLatin1(typed));
+        // The name asked, then the refusal: no question of replacing the set.
+        ASSERT_EQ(told.size(), 2u) << Texts(told);
+        EXPECT_EQ(told[1].icon, TUserPrompter::Icon::Warning);
+        EXPECT_EQ(told[1].text, U("Не выполнено\n") + GetErrorText(kErrMapHeldElsewhere) + QStringLiteral("\n") + user);
+        EXPECT_EQ(first->adminMaps->GetUserMap(), nullptr);
+        EXPECT_EQ(Snapshot(r.folder), made);
+    }
+}
+
+// A window of the region names its new user map as one of the region's own sheets: the
+// sheet is not replaced by an empty user map; the window says why and goes on editing
+// the sheet.
+TEST(TwoWindows, ANewUserMapIsNotWrittenOverASheetOfTheWindowsOwnRegion) {
+    Desk d;
+    ASSERT_NE(d.w, nullptr);
+    Sheets r(d.Base(), "maps", 39.0);
+    const std::string& sheet = r.sheets[0].Passport;
+    MapChild* region = d.Open(r.rag);
+    ASSERT_NE(region, nullptr);
+    const Files before = Snapshot(r.folder);
+    const auto told = d.CreateUserMap(region, Q(sheet));
+    ASSERT_EQ(told.size(), 2u) << Texts(told);
+    EXPECT_EQ(told[1].text, U("Не выполнено\n") + GetErrorText(kErrMapShownHere) + QStringLiteral("\n") + Q(sheet));
+    EXPECT_EQ(region->adminMaps->GetUserMap(), nullptr);
+    EXPECT_EQ(Snapshot(r.folder), before);
+
+    ASSERT_TRUE(d.Pick(region, LiveOf(SheetIn(region, sheet), kLineCode)));
+    const std::size_t from = d.said->shown.size();
+    d.MoveRight(region);
+    EXPECT_TRUE(d.BoxesSince(from).empty()) << Texts(d.BoxesSince(from));
+    EXPECT_EQ(d.Status(), U("Операция  выполнена"));
+}
+
+// A region opened once, then reached from a second folder of hard links to its files:
+// one set. A moves a line; B, behind it, refuses to delete that line or to move a point
+// of the sheet, saying why, and writes nothing; the sheet reopened shows A's move.
+TEST(TwoWindows, ARegionReachedThroughHardLinksIsOneSet) {
+    Desk d;
+    ASSERT_NE(d.w, nullptr);
+    Sheets r(d.Base(), "maps", 39.0);
+    const std::string& sheet = r.sheets[0].Passport;
+    // In use before it is linked: the first opening writes into the set.
+    ASSERT_NE(d.Open(r.rag), nullptr);
+    d.CloseAll();
+    const std::string other = d.Base() + "/other";
+    std::filesystem::create_directory(other);
+    for (const auto& e : std::filesystem::directory_iterator(r.folder))
+        if (e.is_regular_file()) std::filesystem::create_hard_link(e.path(), other + "/" + e.path().filename().string());
+    const std::string linkedSheet = other + "/" + std::filesystem::path(sheet).filename().string();
+
+    MapChild* a = d.Open(r.rag);
+    MapChild* b = d.Open(other + "/region.rag");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(d.Pick(a, LiveOf(SheetIn(a, sheet), kLineCode)));
+    d.MoveRight(a);
+    ASSERT_EQ(d.Status(), U("Операция  выполнена"));
+    const Shown afterA = ShownOf(*SheetIn(a, sheet));
+    const Files files = Snapshot(r.folder);
+
+    for (const char* code : {kLineCode, kPointCode}) {
+        SCOPED_TRACE(code);
+        TVObj* stale = LiveOf(SheetIn(b, linkedSheet), code);
+        ASSERT_NE(stale, nullptr);
+        ASSERT_TRUE(d.Pick(b, stale));
+        const std::size_t from = d.said->shown.size();
+        if (code == kLineCode)
+            d.Delete(b);
+        else
+            d.MoveRight(b);
+        EXPECT_TRUE(Told(d.BoxesSince(from), kErrMapChangedElsewhere)) << Texts(d.BoxesSince(from));
+        EXPECT_EQ(Snapshot(r.folder), files) << "B wrote into the set";
+    }
+    EXPECT_EQ(d.Reopened(sheet), afterA);
+}
+
+// A sheet on 39 degrees open alone, its region on 42 opened beside it: the region's
+// window says in the status bar that the sheet is read only and that reopening the
+// region makes it editable. Once the sheet's window is closed the sheet still takes no
+// edit, with those words, not with a window that is no longer there; the region opened
+// again edits it.
+TEST(TwoWindows, ASheetCarriedWhileAnotherWindowHeldItSaysHowToEditIt) {
+    Desk d;
+    ASSERT_NE(d.w, nullptr);
+    Sheets r(d.Base(), "maps", 42.0);
+    const std::string& sheet = r.sheets[0].Passport;
+    const QString note = GetErrorText(kErrCarriedWhileHeldElsewhere);
+    ASSERT_TRUE(note.contains(U("откройте район заново")));
+    MapChild* alone = d.Open(sheet);
+    ASSERT_NE(alone, nullptr);
+    MapChild* region = d.Open(r.rag);
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(d.Status(), note);
+    d.Front(alone);
+    EXPECT_NE(d.Status(), note) << "the sheet's own window takes edits";
+    d.Close(alone);
+    d.Front(region);
+    EXPECT_EQ(d.Status(), note);
+
+    ASSERT_TRUE(d.Pick(region, LiveOf(SheetIn(region, sheet), kPointCode)));
+    std::size_t from = d.said->shown.size();
+    d.Delete(region);
+    auto told = d.BoxesSince(from);
+    ASSERT_EQ(told.size(), 1u) << Texts(told);
+    EXPECT_EQ(told[0].text, note);
+
+    d.CloseAll();
+    MapChild* again = d.Open(r.rag);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(d.Status(), note);
+    ASSERT_TRUE(d.Pick(again, LiveOf(SheetIn(again, sheet), kPointCode)));
+    from = d.said->shown.size();
+    d.Delete(again);
+    EXPECT_TRUE(d.BoxesSince(from).empty()) << Texts(d.BoxesSince(from));
+    EXPECT_EQ(LiveCount(SheetIn(again, sheet), kPointCode), 0);
+}
+
+// A sheet on 39 degrees open in this copy's window; its region on 42 opened by a second
+// copy of the program: that copy shows the sheet carried in memory, read only, and leaves
+// its files as they are, so this copy's move of the line lands where it was made and is
+// there when the sheet is opened again.
+TEST(TwoCopies, ARegionInAnotherCopyLeavesOnDiskASheetThisCopyShows) {
+    Desk d;
+    ASSERT_NE(d.w, nullptr);
+    Sheets r(d.Base(), "maps", 42.0);
+    const std::string& sheet = r.sheets[0].Passport;
+    MapChild* alone = d.Open(sheet);
+    ASSERT_NE(alone, nullptr);
+    const Files before = Snapshot(r.folder);
+
+    SecondCopy other;
+    ASSERT_TRUE(other.Started());
+    const QStringList opened = other.Open(Q(r.rag));
+    ASSERT_EQ(opened.size(), 3) << opened.join('|').toStdString();
+    EXPECT_EQ(opened[1], QStringLiteral("sheet 0 1 %1").arg(kErrCarriedWhileHeldByOtherProgram));
+    const Files now = Snapshot(r.folder);
+    for (const std::string* file :
+         {&r.sheets[0].Passport, &r.sheets[0].Records, &r.sheets[0].Metric, &r.sheets[0].Semantics}) {
+        const std::string name = std::filesystem::path(*file).filename();
+        EXPECT_EQ(now.at(name), before.at(name)) << name;
+    }
+    EXPECT_DOUBLE_EQ(MeridianOf(r.sheets[0].Records), 39.0 * kDeg);
+
+    TVObj* line = LiveOf(SheetOf(alone), kLineCode);
+    const std::vector<double> was = PointsOf(line);
+    ASSERT_TRUE(d.Pick(alone, line));
+    const std::size_t from = d.said->shown.size();
+    d.MoveRight(alone);
+    EXPECT_TRUE(d.BoxesSince(from).empty()) << Texts(d.BoxesSince(from));
+    EXPECT_EQ(d.Status(), U("Операция  выполнена"));
+    const Shown moved = ShownOf(*SheetOf(alone));
+    other.Kill();
+    EXPECT_EQ(d.Reopened(sheet), moved);
+    const std::vector<double> xy = PointsOf(LiveOf(SheetOf(d.w->activeMapChild()), kLineCode));
+    ASSERT_EQ(xy.size(), was.size());
+    EXPECT_GT(xy[0] - was[0], 1.0);
+    EXPECT_LT(std::abs(xy[0] - was[0]), 1000.0) << "placed on another meridian";
+}
+
+// Both copies show the sheet; the other copy moves the line. This copy's window, behind
+// the files now, refuses its own move of the line with the reason and writes nothing; the
+// sheet opened again shows the other copy's move.
+TEST(TwoCopies, AnEditByAnotherCopyIsNotUndoneByThisOne) {
+    Desk d;
+    ASSERT_NE(d.w, nullptr);
+    Sheets r(d.Base(), "maps", 39.0);
+    const std::string& sheet = r.sheets[0].Passport;
+    MapChild* a = d.Open(sheet);
+    ASSERT_NE(a, nullptr);
+    SecondCopy other;
+    ASSERT_TRUE(other.Started());
+    ASSERT_EQ(other.Open(Q(sheet)).front(), QStringLiteral("opened 1 1"));
+    TVObj* line = LiveOf(SheetOf(a), kLineCode);
+    const std::vector<double> was = PointsOf(line);
+    ASSERT_EQ(other.Send(QStringLiteral("move 0 %1 500 0").arg(line->Number)), QStringLiteral("result 1"));
+    const Files files = Snapshot(r.folder);
+
+    ASSERT_TRUE(d.Pick(a, line));
+    const std::size_t from = d.said->shown.size();
+    d.MoveRight(a);
+    EXPECT_TRUE(Told(d.BoxesSince(from), kErrMapChangedByOtherProgram)) << Texts(d.BoxesSince(from));
+    EXPECT_EQ(Snapshot(r.folder), files) << "this copy wrote into the set";
+
+    other.Send(QStringLiteral("close"));
+    d.Reopened(sheet);
+    const std::vector<double> xy = PointsOf(LiveOf(SheetOf(d.w->activeMapChild()), kLineCode));
+    ASSERT_EQ(xy.size(), was.size());
+    EXPECT_NEAR(xy[0] - was[0], 500.0, 1e-6) << "the other copy's move";
+}
+
+// A copy of the program killed while it showed the sheet keeps nothing of it: the region
+// opened next carries the sheet on disk and edits it; a user map set it showed is made
+// again over it.
+TEST(TwoCopies, ACopyKilledHoldsNothing) {
+    Desk d;
+    ASSERT_NE(d.w, nullptr);
+    Sheets r(d.Base(), "maps", 42.0);
+    const std::string& sheet = r.sheets[0].Passport;
+    {
+        SecondCopy other;
+        ASSERT_TRUE(other.Started());
+        ASSERT_EQ(other.Open(Q(sheet)).front(), QStringLiteral("opened 1 1"));
+        other.Kill();
+    }
+    MapChild* region = d.Open(r.rag);
+    ASSERT_NE(region, nullptr);
+    EXPECT_DOUBLE_EQ(MeridianOf(r.sheets[0].Records), 42.0 * kDeg);
+    ASSERT_TRUE(d.Pick(region, LiveOf(SheetIn(region, sheet), kPointCode)));
+    const std::size_t from = d.said->shown.size();
+    d.Delete(region);
+    EXPECT_TRUE(d.BoxesSince(from).empty()) << Texts(d.BoxesSince(from));
+    EXPECT_EQ(LiveCount(SheetIn(region, sheet), kPointCode), 0);
+}
+
+// A user map set another copy shows is not made again over by this copy's "Создать
+// пользовательскую карту...": refused with the reason before any question, the set as
+// it was.
+TEST(TwoCopies, ANewUserMapIsNotWrittenOverOneAnotherCopyShows) {
+    Desk d;
+    ASSERT_NE(d.w, nullptr);
+    Sheets r(d.Base(), "maps", 39.0);
+    const QString user = Q(r.folder + "/plan.ppc");
+    MapChild* region = d.Open(r.rag);
+    ASSERT_NE(region, nullptr);
+    d.CreateUserMap(region, user);
+    ASSERT_NE(region->adminMaps->GetUserMap(), nullptr) << Texts(d.BoxesSince(0));
+    d.CloseAll();
+    SecondCopy other;
+    ASSERT_TRUE(other.Started());
+    ASSERT_EQ(other.Open(user).front(), QStringLiteral("opened 1 1"));
+    const Files made = Snapshot(r.folder);
+
+    region = d.Open(r.rag);
+    ASSERT_NE(region, nullptr);
+    const auto told = d.CreateUserMap(region, user);
+    ASSERT_EQ(told.size(), 2u) << Texts(told);
+    EXPECT_EQ(told[1].text, U("Не выполнено\n") + GetErrorText(kErrMapHeldByOtherProgram) + QStringLiteral("\n") + user);
+    EXPECT_EQ(region->adminMaps->GetUserMap(), nullptr);
     EXPECT_EQ(Snapshot(r.folder), made);
 }
 

@@ -3,6 +3,10 @@
 // leaves the old set byte for byte with nothing beside it and a box that names the file
 // and the reason; with room on the disk the new set takes the old one's place and is
 // what opens again.
+// A replacement that cannot be put in place (a file of the old set that may not be
+// replaced) leaves the old set whole; what a copy of the program killed in the middle of
+// a write left beside the set is offered by no dialog and goes with the next write.
+// "Поиск площадок" over a set another window shows says so before asking to replace it.
 
 #include <gtest/gtest.h>
 
@@ -30,6 +34,7 @@
 #include "model/tplane.h"
 #include "model/tvobj.h"
 #include "support/scriptedprompter.h"
+#include "support/secondcopy.h"
 #include "tactical/tcreatusermap.h"
 #include "terrain/paramsearcharea.h"
 #include "terrain/tppoisk_set.h"
@@ -379,6 +384,113 @@ TEST(UserMapReplace, SiteSearchOverAnOldSet) {
     EXPECT_TRUE(d.Boxes().isEmpty()) << d.Boxes().join('|').toStdString();
     EXPECT_EQ(LiveObjects(reopened), 1);
     EXPECT_EQ(LiveObjects(reopened, "14000000"), 1);
+}
+
+// "Создать пользовательскую карту..." over the user map the window shows, a file of whose
+// set may not be replaced (immutable): the box names that file and the system's reason,
+// the old set stays whole, byte for byte, nothing is left beside it, and the window keeps
+// the old map.
+TEST(UserMapReplace, AReplacementThatCannotBePutInPlaceLeavesTheOldSetWhole) {
+    Desk d;
+    ASSERT_NE(d.w, nullptr);
+    MapChild* child = d.Open(d.rag);
+    ASSERT_NE(child, nullptr);
+    const QString folder = QFileInfo(d.rag).path();
+    const QString old = WriteOldSet(d, "situation", "pc", false);
+    {
+        apptest::FileDialogAnswers answers({old});
+        ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("openUserMapAct")));
+    }
+    TObj* shown = child->adminMaps->GetUserMap();
+    ASSERT_NE(shown, nullptr) << d.Boxes().join('|').toStdString();
+    const QString metric = folder + QStringLiteral("/situation.mpc");
+    const std::string quoted = "'" + apptest::Std(metric) + "'";
+    if (std::system(("chattr +i " + quoted + " 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "no immutable files here";
+    const auto before = FolderBytes(folder);
+    d.said->shown.clear();
+    d.said->names.push_back(old);
+    d.Shortcut(Qt::Key_N);
+    std::system(("chattr -i " + quoted).c_str());
+    EXPECT_TRUE(d.Boxes().contains(WriteFailureText(metric, SystemErrorText(EPERM)))) << d.Boxes().join('|').toStdString();
+    EXPECT_TRUE(FolderBytes(folder) == before) << "the old set byte for byte, nothing beside it";
+    EXPECT_EQ(child->adminMaps->GetUserMap(), shown);
+}
+
+// A copy of the program killed while it wrote a user map set over the old one leaves its
+// temporaries beside the set: hidden, and matched by no filter of the program's file
+// dialogs ("Открыть карту...", the user maps'); the next "Создать пользовательскую
+// карту..." over the set removes them and puts the new set in place.
+TEST(UserMapReplace, WhatAKilledCopyLeftBesideASetGoesWithItsNextWrite) {
+    Desk d;
+    ASSERT_NE(d.w, nullptr);
+    MapChild* child = d.Open(d.rag);
+    ASSERT_NE(child, nullptr);
+    const QString folder = QFileInfo(d.rag).path();
+    const QString old = WriteOldSet(d, "situation", "pc", false);
+    const auto before = FolderBytes(folder);
+    {
+        SecondCopy other;
+        ASSERT_TRUE(other.Started());
+        ASSERT_EQ(other.Send(QStringLiteral("write-and-hang ") + old), QStringLiteral("writing"));
+        other.Kill();
+    }
+    QStringList left;
+    for (const auto& [name, bytes] : FolderBytes(folder))
+        if (!before.count(name)) left << name;
+    ASSERT_EQ(left.size(), 4) << left.join(' ').toStdString();
+    for (const QString& name : left) {
+        EXPECT_TRUE(name.startsWith(QLatin1Char('.'))) << name.toStdString();
+        for (const char* filter : {"*.p**", "*.P**", "*.rag", "*.RAG", "*.ppc", "*.PPC", "*.pvc", "*.PVC", "*.s**"})
+            EXPECT_FALSE(QDir::match(QString::fromLatin1(filter), name)) << name.toStdString() << " " << filter;
+    }
+
+    d.said->shown.clear();
+    d.said->names.push_back(old);
+    ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("CreateUserMapAct")));
+    EXPECT_TRUE(d.said->Texts(TUserPrompter::Icon::Warning).isEmpty()) << d.Boxes().join('|').toStdString();
+    const auto after = FolderBytes(folder);
+    QStringList names, namesBefore;
+    for (const auto& [name, bytes] : after) names << name;
+    for (const auto& [name, bytes] : before) namesBefore << name;
+    EXPECT_EQ(names, namesBefore) << "the set alone, nothing left beside it";
+    ASSERT_NE(child->adminMaps->GetUserMap(), nullptr);
+    EXPECT_EQ(LiveObjects(child->adminMaps->GetUserMap()), 1);
+}
+
+// "Поиск площадок" in a window of the sheet while another window of the sheet shows the
+// user data set the search would make beside it: refused with the reason and the set's
+// name before the user is asked whether to replace it; the set stays as it was.
+TEST(UserMapReplace, SiteSearchOverASetAnotherWindowShowsIsRefusedBeforeTheQuestion) {
+    Desk d;
+    ASSERT_NE(d.w, nullptr);
+    MapChild* first = d.Open(d.sheet);
+    ASSERT_NE(first, nullptr);
+    const QString folder = QFileInfo(d.sheet).path();
+    const QString set = folder + QStringLiteral("/N3701.pvc");
+    ASSERT_TRUE(TCreatUserMap().CreateEmptyFiles(set, first->adminMaps->GetMainMap(), false));
+    MapChild* second = d.Open(d.sheet);
+    ASSERT_NE(second, nullptr);
+    {
+        apptest::FileDialogAnswers answers({set});
+        ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("openUserMapAct")));
+    }
+    ASSERT_NE(second->adminMaps->GetVirtualMap(), nullptr) << d.Boxes().join('|').toStdString();
+    const auto before = FolderBytes(folder);
+
+    for (QMdiSubWindow* sub : d.w->mdiArea->subWindowList())
+        if (sub->widget() == first) d.w->mdiArea->setActiveSubWindow(sub);
+    ASSERT_EQ(d.Child(), first);
+    d.said->shown.clear();
+    d.said->answers = {true, true};  // without relief; the set replaced
+    ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("searchSitesAct")));
+    d.Drag(first->mapToScene(QPoint(100, 100)), first->mapToScene(QPoint(500, 400)));
+    const QStringList boxes = d.Boxes();
+    for (const QString& box : boxes) EXPECT_FALSE(box.contains(QString::fromUtf8("заменить?"))) << box.toStdString();
+    EXPECT_TRUE(boxes.contains(QString::fromUtf8("Не выполнено\n") + GetErrorText(kErrMapHeldElsewhere) +
+                               QLatin1Char('\n') + set))
+        << boxes.join('|').toStdString();
+    EXPECT_TRUE(FolderBytes(folder) == before);
+    EXPECT_EQ(first->adminMaps->GetVirtualMap(), nullptr);
 }
 
 }  // namespace test_usermapreplace_cases

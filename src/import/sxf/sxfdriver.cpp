@@ -294,8 +294,8 @@ int QKonvSXF_F20M::OpenOutputFiles(const QString& path) {
     for (const Out& o : outs) finals << o.name;
     if (!outputs.Create(finals)) {
         NoteFailure(outputs.ErrorFile(), outputs.ErrorText());
-        outputHeld =
-            TSetHold::RefuseReplacing(QFile::encodeName(outputs.ErrorFile()).toStdString(), nullptr) != 0;
+        // A set a map holds is refused by the hold: that alone is the reason told.
+        outputHeld = outputs.Refusal() != 0;
         const qsizetype i = std::max<qsizetype>(0, finals.indexOf(outputs.ErrorFile()));
         AbortConversion(outputHeld ? QString() : QString::fromUtf8(outs[i].text));
         return -1;
