@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "fixtures/f20sfixture.h"
@@ -19,7 +20,11 @@
 #include "model/limitedstream.h"
 #include "model/replacedfile.h"
 #include "model/toutputset.h"
+#include "model/loadmap.h"
+#include "model/tf20map.h"
+#include "model/treg.h"
 #include "model/tsethold.h"
+#include "support/classifierstore.h"
 
 namespace test_outputset_cases {
 
@@ -89,10 +94,6 @@ TEST(OutputSet, CreateRefusesAndLeavesNothing) {
     EXPECT_FALSE(set.Create({dir.filePath(QStringLiteral("none/a.s06"))}));
     EXPECT_EQ(set.ErrorFile(), dir.filePath(QStringLiteral("none/a.s06")));
 }
-
-}  // namespace test_outputset_cases
-
-namespace test_outputset_cases {
 
 namespace {
 
@@ -284,6 +285,36 @@ TEST(OutputSet, ASetAMapHoldsIsWrittenOnlyByThatMap) {
     TOutputSet again;
     EXPECT_FALSE(again.Create(finals, other.get()));
     EXPECT_EQ(again.Refusal(), kErrMapChangedElsewhere);
+}
+
+// A region opened while a set of one of its sheets is being written whole (an import
+// into it): the region does not carry that sheet under the write, which puts its whole
+// set in place afterwards.
+TEST(OutputSet, ARegionOpenedDuringTheWriteLeavesTheSetToIt) {
+    fixtures::ScratchDir dir("outputset_import");
+    const fixtures::TwoSheetRegion r = fixtures::WriteTwoSheetRegion(dir.Path() + "/maps", 42.0);
+    const fixtures::F20SSheetFiles& files = r.sheets[0];
+    const QStringList finals = {QString::fromStdString(files.Records), QString::fromStdString(files.Metric),
+                                QString::fromStdString(files.Semantics), QString::fromStdString(files.Passport)};
+    const QByteArray records = Read(finals[0]);
+    TOutputSet set;
+    ASSERT_TRUE(set.Create(finals));
+    ASSERT_TRUE(WriteThroughStreams(set));
+    {
+        static classifierstore::LoadedClassifier classifier("outputset_classifier");
+        FILE* f = std::fopen(r.rag.c_str(), "rb");
+        auto region = std::make_unique<TReg>(f, classifier.store.get(), r.rag);
+        std::fclose(f);
+        region->PassportFile = nullptr;
+        int result = 0;
+        ASSERT_EQ(LoadRegion(TLoadHost(), region.get(), r.rag, classifier.store.get(), result), region.get());
+        auto* sheet = dynamic_cast<TF20Map*>(region->At(0));
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_TRUE(sheet->ReadOnly);
+        EXPECT_EQ(Read(finals[0]), records) << "carried under the write";
+    }
+    ASSERT_TRUE(set.Commit());
+    EXPECT_EQ(Read(finals[0]), "new content of file 0");
 }
 
 }  // namespace test_outputset_cases
