@@ -58,14 +58,6 @@ TWriteLimit& SaveWriteLimit() {
     return limit;
 }
 
-// A temporary file of a layer save opened for reading and writing; its writes pass the
-// tests' limit.
-FILE* OpenSaveFile(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    return OpenLimitedStream(fd, "r+", SaveWriteLimit());
-}
-
 std::string JoinNumbers(const std::vector<int>& numbers) {
     std::string out;
     for (size_t i = 0; i < numbers.size(); ++i) {
@@ -474,25 +466,28 @@ int TLayerExchange::SaveLayersTo(TObj* map, const std::vector<TPlane*>& planes, 
     // map is up to date with it.
     auto* own = dynamic_cast<TF20Map*>(map);
     TOutputSet set;
-    if (!set.Create(finals, own ? own->Hold.get() : nullptr)) {
-        reason = set.ErrorFile() + QStringLiteral(": ") + set.ErrorText();
+    // Why the set's files failed: the file and the system's reason.
+    auto setReason = [&] { return set.ErrorFile() + QStringLiteral(": ") + set.ErrorText(); };
+    auto writeReason = [&] { return set.NoteFailedWrite() ? setReason() : systemReason(); };
+    if (!set.Create(finals, own ? own->Hold.get() : nullptr, SaveWriteLimit())) {
+        reason = setReason();
         return failed(kErrWriteFile);
     }
-    FilePtr files[4];
+    // The set's own streams: closed, synced and put in place by its commit.
+    FILE* files[4] = {};
     errno = 0;
     for (int i = 0; i < 4; ++i) {
-        files[i].reset(OpenSaveFile(set.Temp(i)));
-        if (!files[i]) {
-            reason = systemReason();
+        if (!(files[i] = set.Open(i))) {
+            reason = setReason();
             return failed(kErrOpenFile);
         }
     }
-    FILE* fs = files[1].get();
-    FILE* fm = files[2].get();
-    FILE* fh = files[3].get();
+    FILE* fs = files[1];
+    FILE* fm = files[2];
+    FILE* fh = files[3];
     TCreatUserMap creator(prompter_);
-    if (!creator.WriteEmptySet(source, fs, fm, fh, files[0].get())) {
-        reason = systemReason();
+    if (!creator.WriteEmptySet(source, fs, fm, fh, files[0])) {
+        reason = writeReason();
         return failed(kErrWriteFile);
     }
     TF20SHeader header;
@@ -531,18 +526,11 @@ int TLayerExchange::SaveLayersTo(TObj* map, const std::vector<TPlane*>& planes, 
     errno = 0;
     const int r = WritePlan(plan, table, fs, fm, fh);
     if (r != 1) {
-        reason = systemReason();
+        reason = writeReason();
         return failed(r);
     }
-    bool closed = true;
-    for (FilePtr& f : files)
-        if (std::fclose(f.release()) != 0) closed = false;
-    if (!closed) {
-        reason = systemReason();
-        return failed(kErrWriteFile);
-    }
     if (!set.Commit()) {
-        reason = set.ErrorFile() + QStringLiteral(": ") + set.ErrorText();
+        reason = setReason();
         return failed(kErrWriteFile);
     }
 

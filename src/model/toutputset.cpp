@@ -85,7 +85,7 @@ void TOutputSet::Fail(const QString& file, const QString& reason, bool creating)
     refusal_ = 0;
 }
 
-bool TOutputSet::Create(const QStringList& finals, TSetHold* own) {
+bool TOutputSet::Create(const QStringList& finals, TSetHold* own, TWriteLimit limit) {
     Discard();
     errorFile_.clear();
     errorText_.clear();
@@ -126,7 +126,7 @@ bool TOutputSet::Create(const QStringList& finals, TSetHold* own) {
                 return false;
             }
         }
-        auto file = std::make_unique<TReplacedFile>(final);
+        auto file = std::make_unique<TReplacedFile>(final, limit);
         if (!file->Make()) {
             Fail(final, file->Reason(), true);
             Discard();

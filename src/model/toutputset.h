@@ -25,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/limitedstream.h"
 #include "model/tsethold.h"
 
 class TReplacedFile;
@@ -44,7 +45,9 @@ public:
     // made, a final name is taken by something other than a file, or its folder is on a
     // read-only medium; nothing is then left behind and ErrorFile/ErrorText say which file
     // and why.
-    bool Create(const QStringList& finals, TSetHold* own = nullptr);
+    // `limit`: the writes the set's streams (Open) let through, the tests' seam; none
+    // given, the limit the tests set for every file the program writes.
+    bool Create(const QStringList& finals, TSetHold* own = nullptr, TWriteLimit limit = {});
 
     int Count() const { return int(files_.size()); }
     bool IsActive() const { return !files_.empty(); }
