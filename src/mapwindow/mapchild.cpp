@@ -58,6 +58,7 @@ MapChild::MapChild(TResFStore* store, QString path) : QGraphicsView(static_cast<
     setScene(scene);
     backgroundBrush = new QBrush(BackgroundFromPalette(store), Qt::SolidPattern);
     adminMaps = new QAdminMaps;
+    LiveWindows().append(this);
     editEngine = new TMapEditor(store);
     editNotifier = new MapEditNotifier(this);
     editEngine->SetNotifier(editNotifier);
@@ -89,6 +90,7 @@ MapChild::~MapChild() {
     // A scroll asked for and never made (a click on a scroll bar at its end) would
     // otherwise re-render when the scene goes below.
     closing_ = true;
+    LiveWindows().removeOne(this);
     scrollPending = false;
     ClosePrintPreview();
     // Whoever holds a map of the window (or anything in one) lets go of it before the
@@ -97,6 +99,7 @@ MapChild::~MapChild() {
     if (adminMaps && !adminMaps->maps.isEmpty()) emit NodesLeaving(adminMaps->maps);
     // The route dialog's builds read this window's maps: they end before the maps go.
     delete routeDialog.data();
+    DropRouteMarksOfClosing();
     delete specSign;
     specSign = nullptr;
     // Items of the scene may point into the maps: the scene goes first.

@@ -877,6 +877,11 @@ private:
     bool RegionOutlineMove(QMouseEvent* event);
     // The clicks of task 43 for the route dialog; true when the event was taken.
     bool RouteTaskPress(QMouseEvent* event, bool right);
+    // The window closing: the road-graph record drops the obstacles, start and end of
+    // maps no other window shows.
+    void DropRouteMarksOfClosing();
+    // The map windows of the process that are not being destroyed.
+    static QList<MapChild*>& LiveWindows();
     ObjectListDrawer objectListDrawer_;
     double pendingWheelFactor_ = 1.0;
     QPointF pendingWheelPoint_;

@@ -29,6 +29,7 @@
 #include "route/troadgraph.h"
 #include "route/ui/qcalcshortway.h"
 #include "route/ui/qtypeobject.h"
+#include "route/ui/troadbuildstate.h"
 
 namespace {
 
@@ -49,8 +50,8 @@ int PointsHeld(int count, const std::vector<double>& x, const std::vector<double
 }
 
 // The files of the maps a window shows, a region's sheets among them: a route, a path or
-// an obstacle of a graph of other maps is drawn in none of its windows, whose map frame
-// would put it where it is not.
+// an obstacle of other maps is drawn in none of its windows, whose map frame would put it
+// where it is not.
 std::vector<std::string> ShownMapFiles(const QAdminMaps& maps) {
     std::vector<std::string> files;
     for (const TMap* map : ExpandMaps({maps.maps.begin(), maps.maps.end()}))
@@ -106,9 +107,10 @@ void MapChild::DrawRouteOverlay(QPainter* painter) {
         }
     }
 
-    const bool graphShown = AnyMapAmong(g.graphMaps, files);
+    // The obstacles, the start and the end belong to the maps of the route dialog they
+    // were set in, as a route to its graph's: each is drawn only where one of them is.
     for (const TRoadObstacle& obstacle : g.obstacles) {
-        if (obstacle.points.isEmpty() || !graphShown) continue;
+        if (obstacle.points.isEmpty() || !AnyMapAmong(obstacle.maps, files)) continue;
         if (obstacle.type == 1) {
             const QPoint at = whole(scene(obstacle.points[0].x(), obstacle.points[0].y()));
             DrawObstacleMark(painter, at.x(), at.y());
@@ -282,8 +284,27 @@ int MapChild::ShowCalcShortWay() {
     } else {
         dialog->routeMaps.append(static_cast<TMap*>(active));
     }
+    // The obstacles it lists are those of these maps.
+    dialog->FillObstacleTable();
     dialog->show();
     return 1;
+}
+
+QList<MapChild*>& MapChild::LiveWindows() {
+    static QList<MapChild*> windows;
+    return windows;
+}
+
+void MapChild::DropRouteMarksOfClosing() {
+    std::vector<std::string> shown;
+    for (const MapChild* other : LiveWindows()) {
+        if (other == this || !other->adminMaps) continue;
+        const std::vector<std::string> files = ShownMapFiles(*other->adminMaps);
+        shown.insert(shown.end(), files.begin(), files.end());
+    }
+    // No other window's dialog lists the obstacles that go, but the rest move up in the record.
+    if (TRoadGraph::Instance().DropMarksOfMapsNotAmong(shown))
+        TRoadBuildState::Instance().TellObstaclesChanged(nullptr);
 }
 
 bool MapChild::RouteTaskPress(QMouseEvent* event, bool right) {
@@ -299,12 +320,12 @@ bool MapChild::RouteTaskPress(QMouseEvent* event, bool right) {
                 g.startX = x;
                 g.startY = y;
                 g.startSet = 1;
-                g.startMaps = ShownMapFiles(*adminMaps);
+                g.startMaps = dialog->RouteMapFiles();
             } else {
                 g.endX = x;
                 g.endY = y;
                 g.endSet = 1;
-                g.endMaps = ShownMapFiles(*adminMaps);
+                g.endMaps = dialog->RouteMapFiles();
             }
             dialog->inputMode = 0;
         } else if (dialog->inputMode == 3) {

@@ -80,6 +80,20 @@ bool AnyMapAmong(const std::vector<std::string>& owners, const std::vector<std::
     return false;
 }
 
+bool TRoadGraph::DropMarksOfMapsNotAmong(const std::vector<std::string>& files) {
+    if (startSet && !AnyMapAmong(startMaps, files)) {
+        startSet = 0;
+        startMaps.clear();
+    }
+    if (endSet && !AnyMapAmong(endMaps, files)) {
+        endSet = 0;
+        endMaps.clear();
+    }
+    const qsizetype before = obstacles.size();
+    obstacles.removeIf([&files](const TRoadObstacle& o) { return !AnyMapAmong(o.maps, files); });
+    return obstacles.size() != before;
+}
+
 void TRoadGraph::GraphChanged() {
     ++graphVersion_;
     kept_.valid = false;

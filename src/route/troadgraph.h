@@ -69,6 +69,9 @@ struct TRoadBuildResult {
 struct TRoadObstacle {
     int32_t type = 1;
     QVector<QPointF> points;
+    // The files of the maps of the route dialog it was set in: it is listed, drawn and
+    // used only where one of them is shown (empty: everywhere).
+    std::vector<std::string> maps = {};
 };
 
 // The nearest node or segment of the search copy to a point, as a scan in node and
@@ -156,7 +159,9 @@ public:
     // stored edges, PrepareSearch builds the search copy and the junction graph for the
     // current parameters, FindPath finds the route on it (1 found, 0 none) and marks the
     // hindering crossing objects met into the plane "I0000000" of the map, if any.
+    // ApplyObstacles marks those of `obstacles`, or of the list given.
     void ApplyObstacles(double threshold);
+    void ApplyObstacles(double threshold, const QVector<TRoadObstacle>& list);
     void PrepareSearch();
     int FindPath(TMap* map);
     // The parts of PrepareSearch: a temporary node at (x, y) attached to the nearest
@@ -200,8 +205,8 @@ public:
     double speedDirt = 40.0;
     int32_t byTime = 0;
     int32_t startSet = 0, endSet = 0;
-    // The files of the maps of the window the start and the end were set in: each mark is
-    // drawn only in a window showing one of them (empty: every window).
+    // The files of the maps of the route dialog the start and the end were set in: each
+    // is drawn and used only where one of them is shown (empty: everywhere).
     std::vector<std::string> startMaps, endMaps;
     int32_t markHindering = 0;
     int32_t graphReady = 0;
@@ -264,6 +269,10 @@ public:
     // leaves the stored graph as it was, with lastOk 0 and progress 101.
     std::atomic<bool> stopRequested{false};
     QVector<TRoadObstacle> obstacles;
+    // Drops the obstacles, the start and the end whose maps are none of `files` (the maps
+    // still shown in some window): nobody lists them any more. Those naming no map stay.
+    // True when an obstacle went.
+    bool DropMarksOfMapsNotAmong(const std::vector<std::string>& files);
 
     // Plain scans instead of the spatial grids in the build; the graph is the same.
     bool linearSearch = false;

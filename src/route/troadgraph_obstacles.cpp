@@ -98,7 +98,7 @@ private:
 // point obstacle.
 struct Item {
     enum Kind { kSide, kPoint } kind;
-    int32_t obstacle;  // index in obstacles
+    int32_t obstacle;  // index in the obstacle list
     int32_t side;      // kSide: index m of the side p[m]-p[m+1]
     double x1, x2;     // x range: of the side, or of the point's reach
     double y1, y2;     // kPoint: y range of the reach
@@ -122,18 +122,20 @@ bool SameObstacles(const QVector<TRoadObstacle>& a, const QVector<TRoadObstacle>
 
 }  // namespace
 
-void TRoadGraph::ApplyObstacles(double threshold) {
+void TRoadGraph::ApplyObstacles(double threshold) { ApplyObstacles(threshold, obstacles); }
+
+void TRoadGraph::ApplyObstacles(double threshold, const QVector<TRoadObstacle>& list) {
     // The marks of the same obstacles on the same graph are already there.
     if (keptObstacles_.valid && keptObstacles_.graph == Stamp() &&
         std::bit_cast<uint64_t>(keptObstacles_.threshold) == std::bit_cast<uint64_t>(threshold) &&
-        SameObstacles(keptObstacles_.obstacles, obstacles))
+        SameObstacles(keptObstacles_.obstacles, list))
         return;
     // The marks change: a kept search copy that left blocked edges out is stale.
     GraphChanged();
     keptObstacles_.valid = true;
     keptObstacles_.graph = Stamp();
     keptObstacles_.threshold = threshold;
-    keptObstacles_.obstacles = obstacles;
+    keptObstacles_.obstacles = list;
 
     for (TRoadEdge& e : edges) e.blocked = 0;
 
@@ -173,12 +175,12 @@ void TRoadGraph::ApplyObstacles(double threshold) {
     std::vector<int32_t> areas;
     std::vector<Span> areaSpans;
     std::vector<double> areaMinX;
-    const int32_t obstacleCount = int32_t(obstacles.size());
+    const int32_t obstacleCount = int32_t(list.size());
     std::vector<double> pointBest(size_t(obstacleCount), 1e9);
     std::vector<int32_t> pointOwner(size_t(obstacleCount), -1);
     std::vector<int64_t> pointEdge(size_t(obstacleCount), -1);
     for (int32_t o = 0; o < obstacleCount; ++o) {
-        const TRoadObstacle& obstacle = obstacles[o];
+        const TRoadObstacle& obstacle = list[o];
         const QVector<QPointF>& p = obstacle.points;
         if (obstacle.type == 1) {
             if (p.isEmpty()) continue;
@@ -221,7 +223,7 @@ void TRoadGraph::ApplyObstacles(double threshold) {
                 if (inside) return;
                 const Span& s = areaSpans[size_t(id)];
                 if (n.y < s.lo || n.y > s.hi || n.x < areaMinX[size_t(id)]) return;
-                if (PointInArea(n.x, n.y, obstacles[areas[size_t(id)]].points) != 0) inside = true;
+                if (PointInArea(n.x, n.y, list[areas[size_t(id)]].points) != 0) inside = true;
             });
             if (inside)
                 for (int64_t k = first; k < last; ++k) blockWithTwin(i, edges[size_t(k)]);
@@ -254,7 +256,7 @@ void TRoadGraph::ApplyObstacles(double threshold) {
                 if (it.kind == Item::kSide) {
                     if (e.blocked == 1) return;
                     if (ex2 < it.x1 || ex1 > it.x2) return;
-                    const QVector<QPointF>& p = obstacles[it.obstacle].points;
+                    const QVector<QPointF>& p = list[it.obstacle].points;
                     const QPointF& s1 = p[it.side];
                     const QPointF& s2 = p[it.side + 1];
                     if (SegmentCrossing(TPnt(a.x, a.y), TPnt(b.x, b.y), TPnt(s1.x(), s1.y()),
@@ -264,7 +266,7 @@ void TRoadGraph::ApplyObstacles(double threshold) {
                     if (ex2 < it.x1 || ex1 > it.x2 || std::max(a.y, b.y) < it.y1 ||
                         std::min(a.y, b.y) > it.y2)
                         return;
-                    const QPointF& q = obstacles[it.obstacle].points[0];
+                    const QPointF& q = list[it.obstacle].points[0];
                     const double d = SegmentDistance(a.x, a.y, b.x, b.y, q.x(), q.y());
                     double& best = pointBest[size_t(it.obstacle)];
                     if (d < threshold && d < best) {

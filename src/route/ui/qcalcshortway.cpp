@@ -44,8 +44,10 @@
 
 namespace {
 
-// The results table's first cell of a row holds the number of the kept route it lists.
+// The results table's first cell of a row holds the number of the kept route it lists;
+// an obstacle row's cell the index of its obstacle in the record.
 constexpr int kRouteNumberRole = Qt::UserRole + 1;
+constexpr int kObstacleIndexRole = Qt::UserRole + 1;
 
 constexpr int kWideWidth = 700;
 constexpr int kNarrowWidth = 157;
@@ -98,6 +100,7 @@ QCalcShortWay::QCalcShortWay(std::shared_ptr<TUserPrompter> prompter, QWidget* p
     flModeFindObject->setChecked(g.markHindering != 0);
     inputMode = 0;
     SetupObstacleTable();
+    FillObstacleTable();
     SetupRouteTable();
     checkBox->setChecked(true);
     checkBox_2->setChecked(true);
@@ -106,6 +109,13 @@ QCalcShortWay::QCalcShortWay(std::shared_ptr<TUserPrompter> prompter, QWidget* p
             &QCalcShortWay::BuildRunningChanged);
     connect(&TRoadBuildState::Instance(), &TRoadBuildState::graphLoaded, this,
             [this] { BuildRunningChanged(TRoadBuildState::Running()); });
+    // The obstacles another dialog changed may be this one's too (the same maps): its
+    // rows and its window's drawing follow them.
+    connect(&TRoadBuildState::Instance(), &TRoadBuildState::obstaclesChanged, this, [this](const QObject* by) {
+        if (by == this) return;
+        FillObstacleTable();
+        emit Update();
+    });
     UpdateButtons();
     QMetaObject::connectSlotsByName(this);
 }
@@ -409,21 +419,28 @@ void QCalcShortWay::on_calcButton_clicked() {
     g.markHindering = flModeFindObject->isChecked() ? 1 : 0;
     g.useObstacles = roadObjectCheckBox->isChecked() ? 1 : 0;
 
-    if (g.startSet == 0) {
-        Warn(tr("Не задана точка начала пути"));
-        return;
-    }
-    if (g.endSet == 0) {
-        Warn(tr("Не задана точка конца пути"));
-        return;
-    }
     // A graph of maps this window does not show leads over roads that are not on its map:
-    // no route is drawn from it.
+    // no route is drawn from it, wherever the points are.
     if (!g.BelongsToAnyOf(RouteMapFiles())) {
         RefuseRoute(tr("Граф дорог построен по другой карте"));
         return;
     }
-    if (g.useObstacles) g.ApplyObstacles(100.0);
+    // A point set in a window of other maps is no point of these.
+    if (g.startSet == 0 || !ShowsAnyOf(g.startMaps)) {
+        Warn(tr("Не задана точка начала пути"));
+        return;
+    }
+    if (g.endSet == 0 || !ShowsAnyOf(g.endMaps)) {
+        Warn(tr("Не задана точка конца пути"));
+        return;
+    }
+    if (g.useObstacles) {
+        // Only the obstacles this dialog lists: those of other maps lie on no road here.
+        QVector<TRoadObstacle> own;
+        for (const TRoadObstacle& obstacle : std::as_const(g.obstacles))
+            if (ShowsAnyOf(obstacle.maps)) own.append(obstacle);
+        g.ApplyObstacles(100.0, own);
+    }
     g.PrepareSearch();
     // A point far from every road would reach the graph by a straight leg across country.
     // (Without any road allowed the search itself finds nothing, and says so.)
@@ -494,11 +511,44 @@ void QCalcShortWay::on_resize_clicked() {
     }
 }
 
-void QCalcShortWay::AppendObstacleRow(int type) {
+void QCalcShortWay::AppendObstacleRow(int index, int type) {
     const QString text = type == 2 ? tr("Линейный") : type == 3 ? tr("Площадной") : tr("Точечный");
     const int row = tableWidget->rowCount();
     tableWidget->insertRow(row);
-    tableWidget->setItem(row, 0, new QTableWidgetItem(text));
+    auto* cell = new QTableWidgetItem(text);
+    cell->setData(kObstacleIndexRole, index);
+    tableWidget->setItem(row, 0, cell);
+}
+
+void QCalcShortWay::FillObstacleTable() {
+    tableWidget->setRowCount(0);
+    const QVector<TRoadObstacle>& obstacles = TRoadGraph::Instance().obstacles;
+    for (int i = 0; i < obstacles.size(); ++i)
+        if (ShowsAnyOf(obstacles[i].maps)) AppendObstacleRow(i, obstacles[i].type);
+}
+
+void QCalcShortWay::KeepObstacles(QVector<TRoadObstacle> list) {
+    if (list.isEmpty()) return;
+    const std::vector<std::string> maps = RouteMapFiles();
+    for (TRoadObstacle& obstacle : list) {
+        obstacle.maps = maps;
+        TRoadGraph::Instance().obstacles.append(std::move(obstacle));
+    }
+    FillObstacleTable();
+    TRoadBuildState::Instance().TellObstaclesChanged(this);
+}
+
+void QCalcShortWay::RemoveObstacles(const std::vector<int>& indices) {
+    QVector<TRoadObstacle>& obstacles = TRoadGraph::Instance().obstacles;
+    bool removed = false;
+    for (auto it = indices.rbegin(); it != indices.rend(); ++it) {
+        if (*it < 0 || *it >= obstacles.size() || !ShowsAnyOf(obstacles[*it].maps)) continue;
+        obstacles.remove(*it);
+        removed = true;
+    }
+    if (!removed) return;
+    FillObstacleTable();
+    TRoadBuildState::Instance().TellObstaclesChanged(this);
 }
 
 void QCalcShortWay::AddObstacle(const QVector<QPointF>& points, int type) {
@@ -516,23 +566,24 @@ void QCalcShortWay::AddObstacle(const QVector<QPointF>& points, int type) {
     } else {
         return;
     }
-    TRoadGraph::Instance().obstacles.append(obstacle);
-    AppendObstacleRow(obstacle.type);
+    KeepObstacles({obstacle});
 }
 
 void QCalcShortWay::on_delButton_clicked() {
-    const int r = tableWidget->currentRow();
-    if (r >= 0) {
-        if (r < tableWidget->rowCount()) tableWidget->removeRow(r);
-        QVector<TRoadObstacle>& obstacles = TRoadGraph::Instance().obstacles;
-        if (obstacles.size() > r) obstacles.remove(r);
-    }
+    // The row's obstacle, not the record's obstacle of the row's number: the table lists
+    // only this dialog's.
+    const QTableWidgetItem* cell = tableWidget->item(tableWidget->currentRow(), 0);
+    if (cell) RemoveObstacles({cell->data(kObstacleIndexRole).toInt()});
     emit Update();
 }
 
 void QCalcShortWay::on_delAllButton_clicked() {
-    while (tableWidget->rowCount() > 0) tableWidget->removeRow(0);
-    TRoadGraph::Instance().obstacles.clear();
+    std::vector<int> listed;
+    for (int row = 0; row < tableWidget->rowCount(); ++row)
+        if (const QTableWidgetItem* cell = tableWidget->item(row, 0))
+            listed.push_back(cell->data(kObstacleIndexRole).toInt());
+    std::sort(listed.begin(), listed.end());
+    RemoveObstacles(listed);
     emit Update();
 }
 
@@ -782,7 +833,7 @@ void QCalcShortWay::on_AddObjPushButton_clicked() {
     }
     const int answer = runObjectSelection ? runObjectSelection(select) : select.exec();
     if (answer == QDialog::Accepted && marks) {
-        QVector<TRoadObstacle>& obstacles = TRoadGraph::Instance().obstacles;
+        QVector<TRoadObstacle> chosen;
         int k = 0;
         for (const auto& child : *marks->Children) {
             const auto* object = dynamic_cast<const TVObj*>(child.get());
@@ -804,9 +855,9 @@ void QCalcShortWay::on_AddObjPushButton_clicked() {
                     obstacle.points.resize(1);
                     break;
             }
-            obstacles.append(obstacle);
-            AppendObstacleRow(obstacle.type);
+            chosen.append(obstacle);
         }
+        KeepObstacles(chosen);
         marks->Clear();
     }
     emit Update();

@@ -11,7 +11,10 @@
 // dialog stops and waits for their builds first, since those read the window's maps.
 //
 // The kept routes of the record are listed, kept and taken only in the windows of their
-// graph's maps: a route found on a region is no route of another sheet's window.
+// graph's maps: a route found on a region is no route of another sheet's window. The
+// obstacles, the start and the end belong to the maps of the dialog they were set in: a
+// dialog lists, deletes and uses only those of its own maps, and the window draws only
+// those; every dialog lists the obstacles anew when any of them changes them.
 
 #include <QDialog>
 #include <QPointF>
@@ -41,6 +44,7 @@ class QTreeWidgetItem;
 class TMap;
 class TObj;
 class TUserPrompter;
+struct TRoadObstacle;
 
 class QCalcShortWay : public QDialog {
     Q_OBJECT
@@ -50,8 +54,11 @@ public:
     ~QCalcShortWay() override;
 
     // Called by the map window: the obstacle just drawn (map points) as type 0 point,
-    // 1 line (2 points at least) or 2 area (3 points at least, closed on its first).
+    // 1 line (2 points at least) or 2 area (3 points at least, closed on its first). It
+    // belongs to the dialog's maps.
     void AddObstacle(const QVector<QPointF>& points, int type);
+    // Rebuilds the obstacle table from the record's obstacles of this dialog's maps.
+    void FillObstacleTable();
 
     // The labels' texts for a path length in metres and a travel time in seconds; a
     // length or time that is not a finite figure shows none.
@@ -80,6 +87,13 @@ public:
     // Every kept route of this window's maps is shown exactly when its row is selected;
     // the routes of other maps keep their flags.
     void SyncShownRoutes();
+
+    // The files of the road-graph maps, those that have one: what the start, the end and
+    // the obstacles set here belong to.
+    std::vector<std::string> RouteMapFiles() const;
+    // Whether this dialog serves one of the maps (a graph's, a route's, a path's, an
+    // obstacle's, the start's or the end's): see AnyMapAmong.
+    bool ShowsAnyOf(const std::vector<std::string>& maps) const;
 
     // Runs "Выбор объектов как препятствия" modally; QDialog::exec when unset (tests
     // answer through it).
@@ -172,18 +186,20 @@ private:
     void Warn(const QString& text);
     // No route: the path and its figures go, and the user is told why.
     void RefuseRoute(const QString& why);
-    // The files of the road-graph maps, those that have one.
-    std::vector<std::string> RouteMapFiles() const;
-    // Whether this window shows one of the maps (a graph's, a route's, a path's): see
-    // AnyMapAmong.
-    bool ShowsAnyOf(const std::vector<std::string>& maps) const;
     // The index among the kept routes of the route a table row lists; -1 when it is no
     // longer kept.
     int RouteOfRow(int row) const;
     // Selects the rows of the shown routes, and only those.
     void SelectShownRows();
-    // Appends obstacle rows to the table: "Точечный", "Линейный" or "Площадной" by type.
-    void AppendObstacleRow(int type);
+    // Appends the row of the record's obstacle `index`: "Точечный", "Линейный" or
+    // "Площадной" by type.
+    void AppendObstacleRow(int index, int type);
+    // Appends the obstacles to the record as this dialog's maps' and has every dialog
+    // list them.
+    void KeepObstacles(QVector<TRoadObstacle> list);
+    // Removes the record's obstacles of the indices (ascending, those listed here), lists
+    // anew and has the other dialogs do so.
+    void RemoveObstacles(const std::vector<int>& indices);
 
     std::shared_ptr<TUserPrompter> prompter_;
     // Whether the graph buttons are on: from graphReady at construction (unless a build

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "app/brevane.h"
@@ -14,6 +15,7 @@
 #include "route/troadgraph.h"
 #include "route/ui/qcalcshortway.h"
 #include "route/ui/qcreateroadgraf.h"
+#include "route/ui/qtypeobject.h"
 #include "route/ui/troadbuildstate.h"
 #include "support/testapp.h"
 
@@ -193,6 +195,41 @@ bool RouteUiTest::SetEnds(MapChild* child, QCalcShortWay* route, QPointF start, 
     QTest::mouseClick(child->viewport(), Qt::LeftButton, {}, b);
     const TRoadGraph& g = TRoadGraph::Instance();
     return g.startSet == 1 && g.endSet == 1;
+}
+
+bool RouteUiTest::SetPoint(MapChild* child, QCalcShortWay* route, bool start, QPointF at) {
+    Show(child, at, at);
+    const QPoint p = ViewPoint(child, at.x(), at.y());
+    if (p.x() < 0) return false;
+    QTest::mouseClick(start ? route->setP1Button : route->setP2Button, Qt::LeftButton);
+    QTest::mouseClick(child->viewport(), Qt::LeftButton, {}, p);
+    const TRoadGraph& g = TRoadGraph::Instance();
+    return (start ? g.startSet : g.endSet) == 1;
+}
+
+bool RouteUiTest::DrawPointObstacle(MapChild* child, QCalcShortWay* route, QPointF at) {
+    Show(child, at, at);
+    const QPoint p = ViewPoint(child, at.x(), at.y());
+    if (p.x() < 0) return false;
+    QTest::mouseClick(route->AddPointPushButton, Qt::LeftButton);
+    QTest::mouseClick(child->viewport(), Qt::LeftButton, {}, p);
+    TypeAnswer answer(0);
+    QTest::mouseClick(child->viewport(), Qt::RightButton, {}, p);
+    return answer.seen;
+}
+
+TypeAnswer::TypeAnswer(int choose, bool ok) {
+    QTimer::singleShot(0, [this, choose, ok] {
+        auto* d = qobject_cast<QTypeObject*>(QApplication::activeModalWidget());
+        if (!d) return;
+        seen = true;
+        preset = d->radioButton->isChecked() ? 1 : d->radioButton_2->isChecked() ? 2
+                                             : d->radioButton_3->isChecked() ? 3 : 0;
+        if (choose == 0) d->radioButton->setChecked(true);
+        if (choose == 1) d->radioButton_2->setChecked(true);
+        if (choose == 2) d->radioButton_3->setChecked(true);
+        (ok ? d->OKPushButton : d->CancelPushButton)->click();
+    });
 }
 
 }  // namespace routeui

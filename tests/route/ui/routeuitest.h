@@ -57,6 +57,16 @@ private:
     bool held_ = false, released_ = false;
 };
 
+// Answers the next QTypeObject: checks the given type (-1 keeps the preset) and presses
+// OK, or Cancel; reports the preset it found.
+struct TypeAnswer {
+    explicit TypeAnswer(int choose, bool ok = true);
+    TypeAnswer(const TypeAnswer&) = delete;
+    TypeAnswer& operator=(const TypeAnswer&) = delete;
+    bool seen = false;
+    int preset = -1;
+};
+
 class RouteUiTest : public testing::Test {
 protected:
     void SetUp() override;
@@ -83,6 +93,11 @@ protected:
     static void Show(MapChild* child, QPointF a, QPointF b);
     // The start and the end put with the dialog's two buttons and a click on the map each.
     static bool SetEnds(MapChild* child, QCalcShortWay* route, QPointF start, QPointF end);
+    // The start (or the end) alone put the same way, the view centred on it first.
+    static bool SetPoint(MapChild* child, QCalcShortWay* route, bool start, QPointF at);
+    // A point obstacle put with "Нанести препятствие", a click on the map and a right click
+    // answered "Точечный"; false when the point is not in view or no question came.
+    static bool DrawPointObstacle(MapChild* child, QCalcShortWay* route, QPointF at);
 
     std::unique_ptr<apptest::AppWorld> world;
     std::unique_ptr<Brevane> window;

@@ -1,8 +1,10 @@
 // The route dialogs of several map windows over the one road-graph record: a route kept
 // in one window is a route of its graph's maps, never listed, kept or taken in a window
-// of other maps; a build started in one window is heard at its end by the route dialogs
-// of every window, a dialog opened while it runs included; and a window closed while the
-// build merges its sheets stops the merge.
+// of other maps; obstacles, the start and the end are those of the maps of the window
+// they were set in, listed, deleted, drawn and used only in the windows of those maps and
+// dropped with the last of them; a build started in one window is heard at its end by
+// the route dialogs of every window, a dialog opened while it runs included; and a window
+// closed while the build merges its sheets stops the merge.
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +21,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -65,11 +68,15 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
     }
+    // The window's route dialog shown by its menu command, the window made active first.
+    QCalcShortWay* RouteOn(MapChild* child) {
+        Activate(child);
+        return RouteCommand(child);
+    }
     // The build dialog opened by "Создать граф дорог" in the window's route dialog, which
     // its menu command shows.
     QCreateRoadGraf* BuildDialogOn(MapChild* child) {
-        Activate(child);
-        QCalcShortWay* route = RouteCommand(child);
+        QCalcShortWay* route = RouteOn(child);
         return route ? OpenBuildDialog(route) : nullptr;
     }
     // The graph of the window's active map built there (the save chooser cancelled); the
@@ -87,14 +94,72 @@ protected:
         QTest::mouseClick(route->calcButton, Qt::LeftButton);
         return prompter.shown.empty() && TRoadGraph::Instance().pathReady == 1;
     }
-    // The tab "Результаты" chosen by a click on its tab.
-    static void ResultsTab(QCalcShortWay* route) {
+    // A tab of the dialog chosen by a click on it.
+    static void ChooseTab(QCalcShortWay* route, const char* name) {
         QTabBar* bar = route->tabWidget->tabBar();
         for (int i = 0; i < bar->count(); ++i)
-            if (bar->tabText(i) == QString::fromUtf8("Результаты"))
+            if (bar->tabText(i) == QString::fromUtf8(name))
                 QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
         QApplication::processEvents();
     }
+    static void ResultsTab(QCalcShortWay* route) { ChooseTab(route, "Результаты"); }
+    // The obstacle table's rows as they read.
+    static QStringList ObstacleRows(const QCalcShortWay* route) {
+        QStringList rows;
+        for (int r = 0; r < route->tableWidget->rowCount(); ++r)
+            rows << (route->tableWidget->item(r, 0) ? route->tableWidget->item(r, 0)->text() : QString());
+        return rows;
+    }
+    // A click on a row of the obstacle table, on its tab.
+    static void ClickObstacleRow(QCalcShortWay* route, int row) {
+        ChooseTab(route, "Доп. режим расчета");
+        const QTableWidgetItem* cell = route->tableWidget->item(row, 0);
+        ASSERT_TRUE(cell) << "no row " << row;
+        const QRect at = route->tableWidget->visualItemRect(cell);
+        QTest::mouseClick(route->tableWidget->viewport(), Qt::LeftButton, {}, at.center());
+    }
+    // The window's viewport as drawn now.
+    QImage Shot(MapChild* child) {
+        Activate(child);
+        child->scene->update();
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        return child->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    // Whether the colour is within a pixel of the viewport point `offset` from the map
+    // point, the view centred on it.
+    bool ColourAt(MapChild* child, QPointF at, QPoint offset, const QColor& colour) {
+        Show(child, at, at);
+        const QImage shot = Shot(child);
+        const QPoint p = ViewPoint(child, at.x(), at.y());
+        EXPECT_GE(p.x(), 0) << "not in view";
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QPoint q = p + offset + QPoint(dx, dy);
+                if (shot.rect().contains(q) && shot.pixelColor(q) == colour) return true;
+            }
+        return false;
+    }
+    // Whether a point obstacle's mark (a red disc round a white bar) is drawn at each of
+    // the map points.
+    std::vector<bool> ObstaclesDrawn(MapChild* child, const std::vector<QPointF>& points) {
+        std::vector<bool> drawn;
+        for (const QPointF& at : points) drawn.push_back(ColourAt(child, at, {0, -5}, QColor(255, 0, 0)));
+        return drawn;
+    }
+    // Whether the start mark (green) and the end mark (red) are drawn at the map points.
+    std::vector<bool> EndsDrawn(MapChild* child, QPointF start, QPointF end) {
+        return {ColourAt(child, start, {-6, 0}, QColor(0, 255, 0)), ColourAt(child, end, {-6, 0}, QColor(255, 0, 0))};
+    }
+    // "Рассчитать" with "Учитывать нанесенные препятствия" checked: the warnings shown.
+    QStringList CalcWithObstacles(QCalcShortWay* route) {
+        if (!route->roadObjectCheckBox->isChecked()) QTest::mouseClick(route->roadObjectCheckBox, Qt::LeftButton);
+        EXPECT_TRUE(route->roadObjectCheckBox->isChecked());
+        prompter.shown.clear();
+        QTest::mouseClick(route->calcButton, Qt::LeftButton);
+        return Warnings();
+    }
+    // Whether the path found is drawn at the map point (its inner colour).
+    bool PathDrawn(MapChild* child, QPointF at) { return ColourAt(child, at, {0, 0}, QColor(255, 224, 64)); }
     // A click on a row of the results table (which toggles it).
     static void ClickRow(QCalcShortWay* route, int row) {
         const QRect cell = route->tableView->visualRect(route->routeModel->index(row, 0));
@@ -137,8 +202,7 @@ TEST_F(RouteWindows, ARouteIsKeptListedAndTakenOnlyInTheWindowsOfItsMaps) {
     TRoadGraph& g = TRoadGraph::Instance();
     const std::vector<std::string> regionSheets = {folder + "/region/A1.p06", folder + "/region/B1.p06"};
 
-    Activate(other);
-    QCalcShortWay* otherRoute = RouteCommand(other);
+    QCalcShortWay* otherRoute = RouteOn(other);
     ASSERT_TRUE(otherRoute);
     ResultsTab(otherRoute);
     const double startX = g.startX, startY = g.startY, endX = g.endX, endY = g.endY;
@@ -203,16 +267,9 @@ TEST_F(RouteWindows, ARouteIsDrawnOnlyInTheWindowsOfItsMaps) {
     MapChild* other = Open(d1);
     ASSERT_TRUE(region && other);
     // The route layer is drawn in a window while its route dialog is open.
-    Activate(other);
-    ASSERT_TRUE(RouteCommand(other));
-    auto shot = [this](MapChild* child) {
-        Activate(child);
-        child->scene->update();
-        for (int i = 0; i < 10; ++i) QApplication::processEvents();
-        return child->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    };
-    const QImage otherBefore = shot(other);
-    const QImage regionBefore = shot(region);
+    ASSERT_TRUE(RouteOn(other));
+    const QImage otherBefore = Shot(other);
+    const QImage regionBefore = Shot(region);
     QCalcShortWay* regionRoute = BuildOn(region);
     ASSERT_TRUE(regionRoute);
     ASSERT_TRUE(FindRoute(region, regionRoute, {1500, 5000}, {8500, 5000}));
@@ -221,8 +278,8 @@ TEST_F(RouteWindows, ARouteIsDrawnOnlyInTheWindowsOfItsMaps) {
     ASSERT_EQ(TRoadGraph::Instance().savedRoutes.size(), 1);
     ASSERT_EQ(TRoadGraph::Instance().savedRoutes[0].shown, 1);
 
-    EXPECT_NE(shot(region), regionBefore) << "the region's window draws its route";
-    EXPECT_EQ(shot(other), otherBefore) << "another sheet's window draws the region's route";
+    EXPECT_NE(Shot(region), regionBefore) << "the region's window draws its route";
+    EXPECT_EQ(Shot(other), otherBefore) << "another sheet's window draws the region's route";
 }
 
 // A graph read with "Загрузить граф дорог" in one window: the route dialog of another
@@ -239,8 +296,7 @@ TEST_F(RouteWindows, EveryRouteDialogHearsAGraphLoaded) {
     ASSERT_EQ(g.WriteGrf(grf), 1);
     g.ClearGraph();
 
-    Activate(b);
-    QCalcShortWay* routeB = RouteCommand(b);
+    QCalcShortWay* routeB = RouteOn(b);
     ASSERT_TRUE(routeB);
     ASSERT_EQ(GraphButtons(routeB), std::vector<bool>(4, false));
 
@@ -296,8 +352,7 @@ TEST_F(RouteWindows, EveryRouteDialogHearsTheBuildsEnd) {
             QTest::mouseClick(build->CreateRoad, Qt::LeftButton);
             ASSERT_TRUE(Spin([&] { return hold.Held(); }, 60000));
 
-            Activate(b);
-            QCalcShortWay* routeB = RouteCommand(b);
+            QCalcShortWay* routeB = RouteOn(b);
             ASSERT_TRUE(routeB);
             EXPECT_EQ(GraphButtons(routeB), std::vector<bool>(4, false)) << "building";
             EXPECT_FALSE(routeB->LoadRGButton->isEnabled());
@@ -347,8 +402,7 @@ TEST_F(RouteWindows, ARouteDialogOpenedDuringALongBuildTakesItsEnd) {
     ASSERT_TRUE(build);
     QSignalSpy ended(build, &QCreateRoadGraf::endWork);
     QTest::mouseClick(build->CreateRoad, Qt::LeftButton);
-    Activate(b);
-    QCalcShortWay* routeB = RouteCommand(b);
+    QCalcShortWay* routeB = RouteOn(b);
     ASSERT_TRUE(routeB);
     int draws = 0;
     bool buildingAll = true;
@@ -403,6 +457,161 @@ TEST_F(RouteWindows, ClosingTheWindowDuringTheMergeStopsIt) {
     ASSERT_TRUE(again);
     ASSERT_TRUE(BuildAndWait(again));
     EXPECT_EQ(g.nodeCount, nodes);
+}
+
+// The region open in windows A and B, a point obstacle set in each: both belong to the
+// region's maps, so both dialogs list both and both windows draw both. "Удалить" in B on
+// the row of B's obstacle removes that one; A's stays, listed and drawn in both windows.
+TEST_F(RouteWindows, AnObstacleIsListedDrawnAndDeletedInEveryWindowOfItsMaps) {
+    const QString rag = WriteRegion("region");
+    MapChild* a = Open(rag);
+    MapChild* b = Open(rag);
+    ASSERT_TRUE(a && b);
+    QCalcShortWay* routeA = RouteOn(a);
+    QCalcShortWay* routeB = RouteOn(b);
+    ASSERT_TRUE(routeA && routeB);
+    const QPointF ofA(3000, 7000), ofB(7000, 7000);
+    ASSERT_TRUE(DrawPointObstacle(a, routeA, ofA));
+    ASSERT_TRUE(DrawPointObstacle(b, routeB, ofB));
+    const QStringList one("Точечный"), two = {"Точечный", "Точечный"};
+    EXPECT_EQ(ObstacleRows(routeA), two);
+    EXPECT_EQ(ObstacleRows(routeB), two);
+    for (MapChild* w : {a, b}) EXPECT_EQ(ObstaclesDrawn(w, {ofA, ofB}), std::vector<bool>({true, true}));
+
+    ClickObstacleRow(routeB, 1);
+    QTest::mouseClick(routeB->delButton, Qt::LeftButton);
+    const TRoadGraph& g = TRoadGraph::Instance();
+    ASSERT_EQ(g.obstacles.size(), 1);
+    ASSERT_EQ(g.obstacles[0].points.size(), 1);
+    EXPECT_NEAR(g.obstacles[0].points[0].x(), ofA.x(), 100.0) << "B's row removed A's obstacle";
+    EXPECT_EQ(ObstacleRows(routeA), one);
+    EXPECT_EQ(ObstacleRows(routeB), one);
+    for (MapChild* w : {a, b}) EXPECT_EQ(ObstaclesDrawn(w, {ofA, ofB}), std::vector<bool>({true, false}));
+}
+
+// The region in windows A and B, another sheet at the same place of the plane in window
+// C; an obstacle set in A and one in C. Each window lists and draws only its maps' own;
+// "Удалить все" in B clears the region's (A's) and leaves C's, listed and drawn in C.
+TEST_F(RouteWindows, DeleteAllClearsOnlyTheObstaclesOfItsMaps) {
+    const QString rag = WriteRegion("region");
+    MapChild* a = Open(rag);
+    MapChild* b = Open(rag);
+    MapChild* c = Open(WriteSheet("D1", 0, 0));
+    ASSERT_TRUE(a && b && c);
+    QCalcShortWay* route[3] = {};
+    MapChild* windows[3] = {a, b, c};
+    for (int i = 0; i < 3; ++i) {
+        route[i] = RouteOn(windows[i]);
+        ASSERT_TRUE(route[i]) << i;
+    }
+    const QPointF ofA(3000, 7000), ofC(7000, 7000);
+    ASSERT_TRUE(DrawPointObstacle(a, route[0], ofA));
+    ASSERT_TRUE(DrawPointObstacle(c, route[2], ofC));
+    const QStringList one("Точечный");
+    EXPECT_EQ(ObstacleRows(route[0]), one);
+    EXPECT_EQ(ObstacleRows(route[1]), one);
+    EXPECT_EQ(ObstacleRows(route[2]), one);
+    EXPECT_EQ(ObstaclesDrawn(a, {ofA, ofC}), std::vector<bool>({true, false}));
+    EXPECT_EQ(ObstaclesDrawn(b, {ofA, ofC}), std::vector<bool>({true, false}));
+    EXPECT_EQ(ObstaclesDrawn(c, {ofA, ofC}), std::vector<bool>({false, true}));
+
+    ChooseTab(route[1], "Доп. режим расчета");
+    QTest::mouseClick(route[1]->delAllButton, Qt::LeftButton);
+    const TRoadGraph& g = TRoadGraph::Instance();
+    ASSERT_EQ(g.obstacles.size(), 1);
+    ASSERT_EQ(g.obstacles[0].points.size(), 1);
+    EXPECT_NEAR(g.obstacles[0].points[0].x(), ofC.x(), 100.0) << "C's obstacle was cleared from B";
+    EXPECT_EQ(ObstacleRows(route[0]), QStringList());
+    EXPECT_EQ(ObstacleRows(route[1]), QStringList());
+    EXPECT_EQ(ObstacleRows(route[2]), one);
+    EXPECT_EQ(ObstaclesDrawn(a, {ofA, ofC}), std::vector<bool>({false, false}));
+    EXPECT_EQ(ObstaclesDrawn(c, {ofA, ofC}), std::vector<bool>({false, true}));
+}
+
+// The region's graph built in window A, the start, the end and an obstacle across the only
+// road between them set there. Closed while window B shows the region, A leaves them to B,
+// which lists, draws and uses them (no route); closed with the last window of the region,
+// they go: a new window of the region lists and draws none of them, has no start, and with
+// its own start and end finds the route the obstacle blocked, obstacles considered.
+TEST_F(RouteWindows, ClosingTheLastWindowOfTheirMapsDropsObstaclesAndPoints) {
+    const QString rag = WriteRegion("region");
+    MapChild* a = Open(rag);
+    MapChild* b = Open(rag);
+    ASSERT_TRUE(a && b);
+    QCalcShortWay* routeB = RouteOn(b);
+    ASSERT_TRUE(routeB);
+    QCalcShortWay* routeA = BuildOn(a);
+    ASSERT_TRUE(routeA);
+    const QPointF start(1500, 5000), end(8500, 5000), across(6000, 5000);
+    ASSERT_TRUE(SetEnds(a, routeA, start, end));
+    ASSERT_TRUE(DrawPointObstacle(a, routeA, across));
+    Close(a);
+
+    const QStringList one("Точечный");
+    EXPECT_EQ(ObstacleRows(routeB), one);
+    EXPECT_EQ(ObstaclesDrawn(b, {across}), std::vector<bool>({true}));
+    EXPECT_EQ(EndsDrawn(b, start, end), std::vector<bool>({true, true}));
+    EXPECT_EQ(CalcWithObstacles(routeB), QStringList("По заданным параметрам рассчитать путь не удалось."));
+    Close(b);
+
+    MapChild* c = Open(rag);
+    ASSERT_TRUE(c);
+    QCalcShortWay* routeC = RouteOn(c);
+    ASSERT_TRUE(routeC);
+    EXPECT_EQ(ObstacleRows(routeC), QStringList());
+    EXPECT_EQ(ObstaclesDrawn(c, {across}), std::vector<bool>({false}));
+    EXPECT_EQ(EndsDrawn(c, start, end), std::vector<bool>({false, false}));
+    EXPECT_EQ(CalcWithObstacles(routeC), QStringList("Не задана точка начала пути"));
+    EXPECT_FALSE(PathDrawn(c, across));
+
+    ASSERT_TRUE(FindRoute(c, routeC, start, end)) << Warnings().join(" | ").toStdString();
+    EXPECT_NEAR(TRoadGraph::Instance().pathLength, 7000.0, 50.0);
+    EXPECT_TRUE(routeC->SizeStr->text().startsWith("Длина пути: 7.0")) << routeC->SizeStr->text().toStdString();
+    EXPECT_TRUE(PathDrawn(c, across));
+}
+
+// The region's graph; a start (or an end) set in the window of another sheet at the same
+// place of the plane, the other point in the region's window: "Рассчитать" there names the
+// point it lacks and finds and draws nothing; with both set in the region's window it
+// finds the 7 km route.
+TEST_F(RouteWindows, AStartOrEndOfAnotherMapIsNotSetOnTheGraphsMaps) {
+    const QString rag = WriteRegion("region");
+    MapChild* region = Open(rag);
+    MapChild* other = Open(WriteSheet("D1", 0, 0));
+    ASSERT_TRUE(region && other);
+    QCalcShortWay* regionRoute = BuildOn(region);
+    ASSERT_TRUE(regionRoute);
+    QCalcShortWay* otherRoute = RouteOn(other);
+    ASSERT_TRUE(otherRoute);
+    const QPointF start(1500, 5000), end(8500, 5000), between(6000, 5000);
+    const struct {
+        const char* name;
+        bool startElsewhere;  // else the end
+        const char* missing;
+    } cases[] = {
+        {"start in the other window", true, "Не задана точка начала пути"},
+        {"end in the other window", false, "Не задана точка конца пути"},
+    };
+    const TRoadGraph& g = TRoadGraph::Instance();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(SetPoint(k.startElsewhere ? other : region, k.startElsewhere ? otherRoute : regionRoute, true,
+                             start));
+        ASSERT_TRUE(SetPoint(k.startElsewhere ? region : other, k.startElsewhere ? regionRoute : otherRoute, false,
+                             end));
+        Activate(region);
+        prompter.shown.clear();
+        QTest::mouseClick(regionRoute->calcButton, Qt::LeftButton);
+        EXPECT_EQ(Warnings(), QStringList(k.missing));
+        EXPECT_EQ(g.pathReady, 0);
+        EXPECT_FALSE(regionRoute->SizeStr->isVisible() && regionRoute->SizeStr->text().contains("км"))
+            << regionRoute->SizeStr->text().toStdString();
+        EXPECT_FALSE(PathDrawn(region, between));
+    }
+    ASSERT_TRUE(FindRoute(region, regionRoute, start, end)) << Warnings().join(" | ").toStdString();
+    EXPECT_NEAR(g.pathLength, 7000.0, 50.0);
+    EXPECT_TRUE(regionRoute->SizeStr->text().startsWith("Длина пути: 7.0"));
+    EXPECT_TRUE(PathDrawn(region, between));
 }
 
 }  // namespace test_routewindows_cases

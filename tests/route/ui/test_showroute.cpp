@@ -16,7 +16,6 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 
 #include "mapwindow/mapchild.h"
@@ -38,6 +37,7 @@ namespace test_showroute_cases {
 
 using routeui::RouteUiTest;
 using routeui::Spin;
+using routeui::TypeAnswer;
 using Icon = TUserPrompter::Icon;
 
 namespace {
@@ -62,26 +62,6 @@ protected:
         child->SceneToMap(s.x(), s.y(), &x, &y);
         return {x, y};
     }
-};
-
-// Answers the next QTypeObject: checks the given type (-1 keeps the preset) and presses
-// OK, or Cancel; reports the preset it found.
-struct TypeAnswer {
-    explicit TypeAnswer(int choose, bool ok = true) {
-        QTimer::singleShot(0, [this, choose, ok] {
-            auto* d = qobject_cast<QTypeObject*>(QApplication::activeModalWidget());
-            if (!d) return;
-            seen = true;
-            preset = d->radioButton->isChecked() ? 1 : d->radioButton_2->isChecked() ? 2
-                                                 : d->radioButton_3->isChecked() ? 3 : 0;
-            if (choose == 0) d->radioButton->setChecked(true);
-            if (choose == 1) d->radioButton_2->setChecked(true);
-            if (choose == 2) d->radioButton_3->setChecked(true);
-            (ok ? d->OKPushButton : d->CancelPushButton)->click();
-        });
-    }
-    bool seen = false;
-    int preset = -1;
 };
 
 }  // namespace
