@@ -6,7 +6,6 @@
 #include <cstring>
 #include <memory>
 
-#include <fcntl.h>
 
 #include <QCoreApplication>
 #include <QDir>
