@@ -41,6 +41,17 @@ fixtures::F20SSheetFiles WriteSheet(const std::string& folder, const std::string
     return fixtures::WriteF20SSheet(spec);
 }
 
+// The region of the passport `rag` read as a load reads it.
+std::unique_ptr<TReg> LoadedRegion(const std::string& rag) {
+    FILE* f = std::fopen(rag.c_str(), "rb");
+    auto region = std::make_unique<TReg>(f, &Store(), rag);
+    std::fclose(f);
+    region->PassportFile = nullptr;
+    int result = 0;
+    EXPECT_EQ(LoadRegion(TLoadHost(), region.get(), rag, &Store(), result), region.get());
+    return region;
+}
+
 double MeridianOf(const std::string& records) {
     TF20SHeader header;
     header.FromBytes(fixtures::ReadAll(records).data());
@@ -188,15 +199,7 @@ TEST(SetHolds, ARegionDoesNotCarryASheetAnotherMapHolds) {
     const fixtures::F20SSheetFiles& files = r.sheets[0];
     const std::string& rag = r.rag;
 
-    auto loadRegion = [&] {
-        FILE* f = std::fopen(rag.c_str(), "rb");
-        auto region = std::make_unique<TReg>(f, &Store(), rag);
-        std::fclose(f);
-        region->PassportFile = nullptr;
-        int result = 0;
-        EXPECT_EQ(LoadRegion(TLoadHost(), region.get(), rag, &Store(), result), region.get());
-        return region;
-    };
+    auto loadRegion = [&] { return LoadedRegion(rag); };
     int result = 0;
     std::unique_ptr<TF20Map> alone(LoadSheet(TLoadHost(), files.Passport, &Store(), result));
     ASSERT_TRUE(alone);
@@ -269,15 +272,7 @@ TEST(SetHoldsAcrossCopies, ASetAnotherCopyHoldsIsNotRewrittenAndItsEditsAreSeen)
 
     const auto records = fixtures::ReadAll(files.Records);
     const auto metric = fixtures::ReadAll(files.Metric);
-    auto loadRegion = [&] {
-        FILE* f = std::fopen(r.rag.c_str(), "rb");
-        auto region = std::make_unique<TReg>(f, &Store(), r.rag);
-        std::fclose(f);
-        region->PassportFile = nullptr;
-        int result = 0;
-        EXPECT_EQ(LoadRegion(TLoadHost(), region.get(), r.rag, &Store(), result), region.get());
-        return region;
-    };
+    auto loadRegion = [&] { return LoadedRegion(r.rag); };
     {
         auto region = loadRegion();
         auto* carried = dynamic_cast<TF20Map*>(region->At(0));
