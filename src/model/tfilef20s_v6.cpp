@@ -1103,6 +1103,9 @@ int TFileF20S_v6::WriteBackMap(TF20Map& map) {
             // A record that carries the style already stays untouched.
             if (std::memcmp(before, after, sizeof before) != 0) {
                 if (!write) write.emplace(&map);
+                // Refused at its start (another copy wrote since the check above): the
+                // records stay as the files have them.
+                if (write->Refused() != 0) break;
                 rec.WriteAt(f, obj->Number);
             }
         }
