@@ -318,6 +318,19 @@ int OwnBehind(const TSetHold::Entry& e, uint64_t seen, const std::string& record
 
 }  // namespace
 
+int TSetHold::ReplaceRefusalLocked() const {
+    const Entry& e = *entry_;
+    if (const int behind = OwnBehind(e, seen_, records_, stamp_)) return behind;
+    // Another rewrite of the set is under way in this program.
+    return e.holdLock == F_WRLCK ? kErrMapHeldElsewhere : 0;
+}
+
+int TSetHold::RewriteRefusalLocked() const {
+    if (refused_ != 0) return refused_;
+    if (entry_->holds > 1) return kErrMapHeldElsewhere;
+    return ReplaceRefusalLocked();
+}
+
 int TSetHold::RefuseReplacing(const std::string& path, const TSetHold* own) {
     const std::string records = RecordsOf(path);
     const std::string key = KeyOfRecords(records);
@@ -328,24 +341,19 @@ int TSetHold::RefuseReplacing(const std::string& path, const TSetHold* own) {
         if (it != r.sets.end()) {
             Entry& e = *it->second;
             if (own == nullptr || own->entry_ != it->second) return e.holds > 0 ? kErrMapHeldElsewhere : 0;
-            if (const int behind = OwnBehind(e, own->seen_, own->records_, own->stamp_)) return behind;
-            if (e.holdLock == F_WRLCK) return 0;  // being rewritten by this program
+            if (const int refused = own->ReplaceRefusalLocked()) return refused;
             const int refused = TakeExclusive(e);
             BackToShared(e);
             return refused;
         }
     }
-    // Held by no map of this program: by another copy?
-    bool writable = false;
-    const int fd = OpenForLocks(records, &writable);
-    if (fd < 0) return 0;
-    int refused = 0;
-    if (!writable) {
-        if (LockedElsewhere(fd, kHoldByte)) refused = kErrMapHeldByOtherProgram;
-    } else if (LockByte(fd, F_WRLCK, kHoldByte, 0) == EAGAIN) {
-        refused = kErrMapHeldByOtherProgram;
-    }
-    ::close(fd);
+    // Held by no map of this program: by another copy? The exclusive lock is tried on a
+    // description of this call's own, which goes with it.
+    Entry probe;
+    probe.fd = OpenForLocks(records, &probe.writable);
+    probe.locking = true;
+    const int refused = TakeExclusive(probe);
+    CloseEntry(probe);
     return refused;
 }
 
@@ -360,11 +368,7 @@ std::unique_ptr<TSetHold::Rewrite> TSetHold::BeginReplacing(const std::string& p
         auto it = r.sets.find(key);
         if (it != r.sets.end() && own != nullptr && own->entry_ == it->second) {
             Entry& e = *it->second;
-            if ((*refused = OwnBehind(e, own->seen_, own->records_, own->stamp_)) != 0) return nullptr;
-            if (e.holdLock == F_WRLCK) {
-                *refused = kErrMapHeldElsewhere;  // another rewrite of it is under way
-                return nullptr;
-            }
+            if ((*refused = own->ReplaceRefusalLocked()) != 0) return nullptr;
             if ((*refused = TakeExclusive(e)) != 0) return nullptr;
             rw->entry_ = it->second;
             rw->own_ = own;
@@ -402,13 +406,9 @@ int TSetHold::RefuseRewrite() const {
     TSetRegistry& r = TSetRegistry::Get();
     std::lock_guard<std::mutex> guard(r.lock);
     if (!entry_) return 0;
-    Entry& e = *entry_;
-    if (refused_ != 0) return refused_;
-    if (e.holds > 1) return kErrMapHeldElsewhere;
-    if (const int behind = OwnBehind(e, seen_, records_, stamp_)) return behind;
-    if (e.holdLock == F_WRLCK) return 0;
-    const int refused = TakeExclusive(e);
-    BackToShared(e);
+    if (const int refused = RewriteRefusalLocked()) return refused;
+    const int refused = TakeExclusive(*entry_);
+    BackToShared(*entry_);
     return refused;
 }
 
@@ -418,9 +418,7 @@ std::unique_ptr<TSetHold::Rewrite> TSetHold::BeginRewrite(int* refused) {
     *refused = 0;
     if (!entry_) return nullptr;
     Entry& e = *entry_;
-    if (refused_ != 0) *refused = refused_;
-    else if (e.holds > 1 || e.holdLock == F_WRLCK) *refused = kErrMapHeldElsewhere;
-    else *refused = OwnBehind(e, seen_, records_, stamp_);
+    *refused = RewriteRefusalLocked();
     if (*refused == 0) *refused = TakeExclusive(e);
     if (*refused != 0) return nullptr;
     std::unique_ptr<Rewrite> rw(new Rewrite);

@@ -105,6 +105,11 @@ public:
 
 private:
     TSetHold() = default;
+    // Under the registry's lock, as far as this program knows: why this holder may not
+    // write its set whole now (it is behind the files, or another rewrite is under way),
+    // and why it may not rewrite it under every other holder (held elsewhere as well).
+    int ReplaceRefusalLocked() const;
+    int RewriteRefusalLocked() const;
     std::shared_ptr<Entry> entry_;
     uint64_t seen_ = 0;  // the set's write count as this holder knows it (under the lock)
     std::string records_;  // the records file by the name this holder reached it
