@@ -63,7 +63,7 @@ const char* const kCompanions[] = {"s", "h", "m"};
 // written; a set the hold refuses with the text every writer of a set gives.
 QString FailureText(const TOutputSet& set) {
     if (set.Refusal() != 0)
-        return QStringLiteral("Не выполнено\n") + GetErrorText(set.Refusal()) + QLatin1Char('\n') + set.ErrorFile();
+        return TCreatUserMap::RefusalText(set.Refusal(), set.ErrorFile());
     if (!set.CreateFailed()) return WriteFailureText(set.ErrorFile(), set.ErrorText());
     return GetErrorText(kErrOpenFile) + set.ErrorFile() + QLatin1Char('\n') + set.ErrorText();
 }
@@ -157,6 +157,10 @@ QString TCreatUserMap::DerivedName(const QString& chosen, const QString& fallbac
     const QString suffix = info.suffix();
     return info.path() + QLatin1Char('/') + info.baseName() + QLatin1Char('.') +
            (suffix.isEmpty() ? fallbackExtension : suffix);
+}
+
+QString TCreatUserMap::RefusalText(int code, const QString& file) {
+    return QStringLiteral("Не выполнено\n") + GetErrorText(code) + QLatin1Char('\n') + file;
 }
 
 bool TCreatUserMap::IsPlainFileName(const std::string& name) {
@@ -434,8 +438,7 @@ bool TCreatUserMap::SetAllowed(const std::string& records) {
     if (refused == 0) return true;
     if (prompter_)
         prompter_->Message(TUserPrompter::Icon::Warning, QStringLiteral("ТЕРВАН"),
-                           QStringLiteral("Не выполнено\n") + GetErrorText(refused) + QLatin1Char('\n') +
-                               Text(PassportOf(records)));
+                           RefusalText(refused, Text(PassportOf(records))));
     return false;
 }
 

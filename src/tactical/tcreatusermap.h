@@ -71,6 +71,9 @@ public:
     // The path a chosen name becomes: its folder, "/", its base name up to the first
     // dot, "." and its last extension (`fallbackExtension` when it has none).
     static QString DerivedName(const QString& chosen, const QString& fallbackExtension);
+    // What the user is told of a new set the hold refuses (`code`): "Не выполнено", the
+    // reason and the set's file, one to a line.
+    static QString RefusalText(int code, const QString& file);
     // A sheet file name read from a passport names a file in the passport's own folder
     // only: not empty, no "/" or "\", and not "." or "..".
     static bool IsPlainFileName(const std::string& name);

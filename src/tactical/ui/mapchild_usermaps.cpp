@@ -74,7 +74,7 @@ bool NewSetAllowed(const MapChild* window, TUserPrompter* ask, const QString& pa
     if (refused == 0) refused = TSetHold::RefuseReplacing(name, window->OwnUserMapHold(path));
     if (refused == 0) return true;
     ask->Message(TUserPrompter::Icon::Warning, QStringLiteral("ТЕРВАН"),
-                 MapChild::tr("Не выполнено\n") + GetErrorText(refused) + QStringLiteral("\n") + path);
+                 TCreatUserMap::RefusalText(refused, path));
     return false;
 }
 
