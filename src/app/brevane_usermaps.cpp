@@ -142,6 +142,8 @@ void Brevane::ReplaceUserMap(QString fileName, bool ask) {
         if (TObj* user = child->adminMaps->GetUserMap()) FillLayersDock(user);
         child->RefreshMap();
     }
+    // A user map that takes no edit says why, as a sheet does.
+    if (rc > 0) ShowReadOnlyNote(child);
     updateTask();
     updateMenus();
 }
@@ -154,7 +156,7 @@ void Brevane::addUserMap() {
         Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"), tr("Нет пользовательских данных "));
         return;
     }
-    OpenUserMapInWindow(fileName, child);
+    if (OpenUserMapInWindow(fileName, child) > 0) ShowReadOnlyNote(child);
     updateTask();
     updateMenus();
 }

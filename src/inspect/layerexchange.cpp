@@ -19,6 +19,7 @@
 #include "model/cp1251.h"
 #include "model/errortext.h"
 #include "model/f20sfiles.h"
+#include "model/setreplacement.h"
 #include "model/limitedstream.h"
 #include "model/semantics.h"
 #include "model/tf20map.h"
@@ -454,13 +455,17 @@ int TLayerExchange::SaveLayersTo(TObj* map, const std::vector<TPlane*>& planes, 
     // The new set is written whole under temporary names beside the chosen one and put
     // in place only then: a set of that name (the map's own, say) is replaced whole or
     // not at all.
+    // The files of a set there are replaced under the names they have, whatever their
+    // case, and those the save dialog did not confirm only after a question naming them.
     const char letters[] = {'p', 's', 'm', 'h'};
     QStringList finals;
     for (char letter : letters) {
-        const std::string name = letter == 'p' ? path : CompanionName(path, letter);
+        const std::string name = SetMemberOnDisk(path, letter);
         if (name.empty()) return failed(kErrOpenFile);
         finals << FromPath(name);
     }
+    const QStringList unconfirmed = UnconfirmedReplacements(finals, shown, finals.front());
+    if (!unconfirmed.isEmpty() && !prompter_->Ask(Tr("Подтвердите"), ReplaceQuestion(unconfirmed))) return 0;
     // A set another window holds is not written over; the map's own set is, while the
     // map is up to date with it.
     auto* own = dynamic_cast<TF20Map*>(map);
@@ -543,7 +548,7 @@ int TLayerExchange::SaveLayersTo(TObj* map, const std::vector<TPlane*>& planes, 
     const QString what = planes.size() == 1 ? Tr("Слой «%1» сохранен в файл").arg(FromCp1251(planes.front()->GetName()))
                                             : Tr("Слои карты сохранены в файл");
     prompter_->Message(TUserPrompter::Icon::Information, QStringLiteral(" "),
-                       what + QStringLiteral("\n ") + shown + QStringLiteral("\n") +
+                       what + QStringLiteral("\n ") + finals.front() + QStringLiteral("\n") +
                            Tr("Записано объектов: %1").arg(plan.size()));
     return 1;
 }

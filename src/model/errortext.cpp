@@ -66,13 +66,16 @@ constexpr ErrorText kTexts[] = {
                             "Лист открыт только для чтения: при открытии района он был открыт в другой программе. "
                             "Чтобы его править, откройте район заново")},
     {-77, QT_TRANSLATE_NOOP("QObject", "Карта показана в этом окне: ее файлы не заменяются")},
+    {-78, QT_TRANSLATE_NOOP("QObject",
+                            "Карта открыта только для чтения: при открытии ее переписывала другая программа. "
+                            "Чтобы ее править, откройте ее заново")},
 };
 
 }  // namespace
 
 QString GetErrorText(int code) {
     const char* text = "";
-    if (code >= -77 && code <= -1) {
+    if (code >= -78 && code <= -1) {
         for (const auto& e : kTexts) {
             if (e.code == code) {
                 text = e.text;

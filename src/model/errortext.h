@@ -78,6 +78,10 @@ enum TErrorCode : int {
     // A new set named as the set of a map the window itself shows (a sheet of its
     // region): a window replaces its own user map only.
     kErrMapShownHere = -77,
+    // A map opened while another copy of the program was rewriting its set, past the
+    // wait: shown as read, it takes no edit until it is opened again, whether or not
+    // that copy still runs.
+    kErrOpenedWhileRewrittenElsewhere = -78,
 };
 
 // The translated text of a code (context "QObject"), empty for any code without one.

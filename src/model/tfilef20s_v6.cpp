@@ -263,6 +263,56 @@ int32_t CarryRefusal(int refused) {
     return refused;
 }
 
+// The members of the set of `path` written in place (metric and semantics) that are
+// hard-linked elsewhere while its records file is not. A folder hard-linked to another
+// (cp -al, a snapshot tool) is one set with it while every member is shared; once this
+// program has put a records file of its own in one of them, the two are two sets, and a
+// member they still share would carry one set's edits into the other's objects.
+std::vector<std::string> SharedInPlaceMembers(const std::string& path) {
+    struct stat st {};
+    const std::string records = FindCompanion(path, 's');
+    if (records.empty() || ::stat(records.c_str(), &st) != 0 || st.st_nlink > 1) return {};
+    std::vector<std::string> shared;
+    for (const char letter : {'m', 'h'}) {
+        const std::string name = FindCompanion(path, letter);
+        if (::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) shared.push_back(name);
+    }
+    return shared;
+}
+
+// Gives each of `members` a copy of its own in place of the shared file, written whole
+// and renamed over its name: the other names keep the old file. False, with the file and
+// the reason, when one cannot be copied; those copied stay (each is whole).
+bool PartMembers(const std::vector<std::string>& members, QString* failedFile, QString* reason) {
+    for (const std::string& name : members) {
+        TReplacedFile copy(PathText(name));
+        FILE* out = copy.Open();
+        bool ok = out != nullptr;
+        if (ok) {
+            FILE* in = std::fopen(name.c_str(), "rb");
+            ok = in != nullptr;
+            std::vector<char> buf(std::size_t(1) << 16);
+            while (ok) {
+                const std::size_t n = std::fread(buf.data(), 1, buf.size(), in);
+                if (n > 0 && std::fwrite(buf.data(), 1, n, out) != n) ok = false;
+                if (n < buf.size()) break;
+            }
+            if (in != nullptr) {
+                if (std::ferror(in)) ok = false;
+                std::fclose(in);
+            }
+        }
+        if (ok) ok = copy.Commit();
+        if (!ok) {
+            *failedFile = PathText(name);
+            *reason = copy.Reason().isEmpty() ? SystemErrorText(EIO) : copy.Reason();
+            copy.Discard();
+            return false;
+        }
+    }
+    return true;
+}
+
 WriteResult WriteLoadWrites(const LoadWrites& w, const std::string& path, TF20Map& map,
                             TSetHold::Rewrite* rewrite, QString* failedFile, QString* reason) {
     const std::string recordsName = FindCompanion(path, 's');
@@ -355,19 +405,32 @@ WriteResult WriteLoadWrites(const LoadWrites& w, const std::string& path, TF20Ma
         return fail(recordsName, why);
     }
 
+    // The records file is the set's own now: so are the members it writes in place. A
+    // member that cannot be parted leaves the set whole but shared, and the map takes no
+    // edit (the next opening parts it).
+    const std::vector<std::string> shared = SharedInPlaceMembers(path);
+    QString partFile, partReason;
+    if (!PartMembers(shared, &partFile, &partReason)) return WriteResult::KeptInMemory;
+    const bool parted = !shared.empty();
+
     // From now on the map reads, and appends to, its own files. Should they not open
     // again, the set is whole on disk all the same, and the map, shown from what it
     // read, takes no edit.
     FILE* rec = OpenMapFile(path, "s", "r");
-    FILE* own = w.reprojected ? OpenMapFile(path, "m", "r") : nullptr;
-    if (rec == nullptr || (w.reprojected && own == nullptr)) {
-        if (rec != nullptr) std::fclose(rec);
-        if (own != nullptr) std::fclose(own);
+    FILE* own = w.reprojected || parted ? OpenMapFile(path, "m", "r") : nullptr;
+    FILE* sem = parted ? OpenMapFile(path, "h", "r") : nullptr;
+    if (rec == nullptr || ((w.reprojected || parted) && own == nullptr) || (parted && sem == nullptr)) {
+        for (FILE* f : {rec, own, sem})
+            if (f != nullptr) std::fclose(f);
         return WriteResult::KeptInMemory;
     }
     map.CloseFiles(true, false, false);
     map.RecFile = rec;
-    if (w.reprojected) {
+    if (parted) {
+        map.CloseFiles(false, false, true);
+        map.SemFile = sem;
+    }
+    if (w.reprojected || parted) {
         map.CloseFiles(false, true, false);
         map.MetricFile = own;
         const long delta = metricStart - w.tailStart;
@@ -485,13 +548,29 @@ int TFileF20S_v6::Open(const std::string& path, TF20Map& map) {
     // as read, and takes no edit.
     if (map.Hold && map.Hold->Refused() != 0) {
         map.ReadOnly = true;
-        map.ReadOnlyReason = map.Hold->Refused();
+        map.ReadOnlyReason = map.Hold->Refused() == kErrMapHeldByOtherProgram ? kErrOpenedWhileRewrittenElsewhere
+                                                                             : map.Hold->Refused();
+    }
+    // A set that an earlier opening gave a records file of its own while a member it
+    // writes in place stayed hard-linked to another folder's set is parted before it is
+    // read, when this map holds it alone.
+    if (!map.IsMemoryOnly() && map.Hold && map.Hold->Refused() == 0) {
+        const std::vector<std::string> shared = SharedInPlaceMembers(path);
+        int refused = 0;
+        std::unique_ptr<TSetHold::Rewrite> rewrite;
+        if (!shared.empty()) rewrite = map.Hold->BeginRewrite(&refused);
+        if (rewrite) {
+            QString file, reason;
+            if (!PartMembers(shared, &file, &reason))
+                Log(tr("Ошибка") + " " + tr("Файл не записывается ") + file + " " + reason);
+            rewrite->Done();
+        }
     }
     struct ReleaseUnlessOpen {
         TF20Map& map;
         bool open = false;
         ~ReleaseUnlessOpen() {
-            if (!open || map.ReadOnly) map.Hold.reset();
+            if (!open) map.Hold.reset();
         }
     } release{map};
     // A map that lives in memory only never writes into its set: it is read only.
@@ -1063,9 +1142,8 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
             }
         }
     }
-    // A map that writes nothing into its set holds it no longer: it neither keeps
-    // another window from writing nor is kept from anything itself.
-    if (map.ReadOnly) map.Hold.reset();
+    // A map that writes nothing into its set still holds it: no whole write or carry
+    // goes under a picture of the set that a window shows.
 
     // Records cut off the end of the file and damaged records: what the user is told is
     // missing.

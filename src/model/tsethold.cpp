@@ -221,6 +221,17 @@ void CloseEntry(TSetHold::Entry& e) {
     e.fd = -1;
 }
 
+// A set whose lock another copy's rewrite kept from it when it was first held: tried
+// again, without waiting, for a map that opens it now (that copy may be done). The maps
+// that read the set while it was rewritten stay refused.
+void Relock(TSetHold::Entry& e) {
+    if (e.lockRefused == 0 || e.fd < 0 || e.holdLock != 0) return;
+    if (LockByte(e.fd, F_RDLCK, kHoldByte, 0) != 0) return;
+    e.locking = true;
+    e.holdLock = F_RDLCK;
+    e.lockRefused = 0;
+}
+
 }  // namespace
 
 bool TSetHold::Stamp::operator==(const Stamp& o) const {
@@ -244,6 +255,7 @@ std::shared_ptr<TSetHold> TSetHold::Take(const std::string& path) {
             std::lock_guard<std::mutex> guard(r.lock);
             auto it = r.sets.find(key);
             if (it != r.sets.end()) {
+                Relock(*it->second);
                 TSetRegistry::Attach(*hold, it->second, records);
                 return hold;
             }
@@ -320,6 +332,9 @@ int OwnBehind(const TSetHold::Entry& e, uint64_t seen, const std::string& record
 
 int TSetHold::ReplaceRefusalLocked() const {
     const Entry& e = *entry_;
+    // Another map of the program shows the set, read only or not: its picture of the set
+    // would no longer be that of the files.
+    if (e.holds > 1) return kErrMapHeldElsewhere;
     if (const int behind = OwnBehind(e, seen_, records_, stamp_)) return behind;
     // Another rewrite of the set is under way in this program.
     return e.holdLock == F_WRLCK ? kErrMapHeldElsewhere : 0;
@@ -327,7 +342,6 @@ int TSetHold::ReplaceRefusalLocked() const {
 
 int TSetHold::RewriteRefusalLocked() const {
     if (refused_ != 0) return refused_;
-    if (entry_->holds > 1) return kErrMapHeldElsewhere;
     return ReplaceRefusalLocked();
 }
 

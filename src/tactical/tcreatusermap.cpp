@@ -20,6 +20,7 @@
 #include "model/cp1251.h"
 #include "model/errortext.h"
 #include "model/f20sfiles.h"
+#include "model/setreplacement.h"
 #include "model/geometry.h"
 #include "model/replacedfile.h"
 #include "model/toutputset.h"
@@ -68,13 +69,16 @@ QString FailureText(const TOutputSet& set) {
     return GetErrorText(kErrOpenFile) + set.ErrorFile() + QLatin1Char('\n') + set.ErrorText();
 }
 
-// The passport a new set of `path` is written with: `path` itself when it names the
-// passport (its letter in either case), else the companion as it lies on disk. Empty
-// for a path that names no set.
+// Whether `path` names a passport companion (its letter in either case).
+bool NamesPassport(const std::string& path) {
+    return !CompanionName(path, 'p').empty() &&
+           std::tolower(static_cast<unsigned char>(path[path.rfind('.') + 1])) == 'p';
+}
+
+// The passport a new set of `path` is written with: the companion as it lies on disk in
+// any spelling, else the name it would have. Empty for a path that names no set.
 std::string PassportOf(const std::string& path) {
-    if (CompanionName(path, 'p').empty()) return {};
-    if (std::tolower(static_cast<unsigned char>(path[path.rfind('.') + 1])) == 'p') return path;
-    return FindCompanion(path, 'p');
+    return SetMemberOnDisk(path, 'p');
 }
 
 // Copies the file `source` into `to` and flushes it; false when a read or the write fails.
@@ -342,31 +346,21 @@ bool TCreatUserMap::CreateFiles(QString passport, QString& name, int kind, int v
         return false;
     }
     std::string companions[3];
-    for (int i = 0; i < 3; ++i) companions[i] = FindCompanion(path, kCompanions[i][0]);
+    for (int i = 0; i < 3; ++i) companions[i] = SetMemberOnDisk(path, kCompanions[i][0]);
 
     // Not over a set that a map of another window or of another copy of the program
     // holds, nor over a set of a map the window shows other than its own user map: told
     // why before anything is asked.
     if (!SetAllowed(companions[0])) return false;
 
-    // The derived name may differ from the one the save dialog confirmed ("my.map.ppc"
-    // becomes "my.ppc"): a set there is replaced only when the user agrees.
-    const bool sameName = QFileInfo(derived).absoluteFilePath() == QFileInfo(name).absoluteFilePath();
-    if (!sameName) {
-        bool exists = QFileInfo::exists(Text(target));
-        for (const std::string& c : companions) exists = exists || QFileInfo::exists(Text(c));
-        if (exists) {
-            const bool replace =
-                prompter_ && prompter_->Ask(QStringLiteral("Подтвердите"),
-                                            QStringLiteral("Файл %1 уже существует, заменить?").arg(derived));
-            if (!replace) return false;
-        }
-    }
-
     // A set named as the sheet's own passport keeps that passport.
     QStringList finals;
     for (const std::string& c : companions) finals << Text(c);
     if (source != target) finals << Text(target);
+    // The derived name may differ from the one the save dialog confirmed ("my.map.ppc"
+    // becomes "my.ppc"), and so may the spelling of the set on disk ("U2.PPC" typed over
+    // u2.ppc): what lies there is replaced only when the user agrees.
+    if (!ReplacingAgreed(name, Text(target), finals)) return false;
     TOutputSet set;
     // The temporaries go before the user is told: none is left while the box is open.
     auto fail = [&](const QString& text) {
@@ -388,11 +382,12 @@ bool TCreatUserMap::CreateFiles(QString passport, QString& name, int kind, int v
                                   : WriteFailureText(derived, SystemErrorText(EIO)));
     }
     if (!set.Commit()) return fail(FailureText(set));
-    name = derived;
+    // The map opens by its passport as it lies on disk.
+    name = NamesPassport(path) ? Text(target) : derived;
     return true;
 }
 
-bool TCreatUserMap::CreateEmptyFiles(QString pathText, TObj* source, bool) {
+bool TCreatUserMap::CreateEmptyFiles(QString pathText, TObj* source, bool, QString* written) {
     if (!source) {
         Warn(QStringLiteral("Ошибка при создании модели карты"));
         return false;
@@ -406,11 +401,12 @@ bool TCreatUserMap::CreateEmptyFiles(QString pathText, TObj* source, bool) {
     const std::string passport = PassportOf(path);
     if (passport.empty()) return false;
     QStringList finals;
-    for (const char* letter : kCompanions) finals << Text(FindCompanion(path, letter[0]));
+    for (const char* letter : kCompanions) finals << Text(SetMemberOnDisk(path, letter[0]));
     // The passport companion the user opens the set by (unless `path` names another
-    // member of the set).
-    if (passport == path) finals << Text(path);
+    // member of the set), in the spelling it has on disk.
+    if (NamesPassport(path)) finals << Text(passport);
     if (!SetAllowed(Bytes(finals[0]))) return false;
+    if (!ReplacingAgreed(pathText, Text(passport), finals)) return false;
 
     // The new set is written whole beside the old one and replaces it only then; its
     // temporaries go before the user is told.
@@ -430,7 +426,14 @@ bool TCreatUserMap::CreateEmptyFiles(QString pathText, TObj* source, bool) {
         return false;
     }
     if (!set.Commit()) return fail();
+    if (written) *written = NamesPassport(path) ? Text(passport) : pathText;
     return true;
+}
+
+bool TCreatUserMap::ReplacingAgreed(const QString& confirmed, const QString& passport, const QStringList& finals) {
+    const QStringList asked = UnconfirmedReplacements(finals, confirmed, passport);
+    if (asked.isEmpty()) return true;
+    return prompter_ && prompter_->Ask(QStringLiteral("Подтвердите"), ReplaceQuestion(asked));
 }
 
 bool TCreatUserMap::SetAllowed(const std::string& records) {

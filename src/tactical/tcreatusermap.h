@@ -61,7 +61,9 @@ public:
     // first sheet has no file name, a path without a dot, or a file of the set that
     // cannot be made or written (with a box naming the file and the reason; an old set
     // at the path stays as it was). `tactical` changes nothing.
-    bool CreateEmptyFiles(QString path, TObj* source, bool tactical);
+    // `written`, when given, takes the path the map opens by: the passport as the set has
+    // it on disk.
+    bool CreateEmptyFiles(QString path, TObj* source, bool tactical, QString* written = nullptr);
     // The same set written into files already open, empty, for reading and writing: the
     // records, metric and semantics files and, when given, the passport companion. Each
     // is flushed; false when the source gives no set or a write fails (what was written
@@ -94,6 +96,11 @@ private:
     void Warn(const QString& text);
     // Whether the set of `records` may be written whole by this writer; told why not.
     bool SetAllowed(const std::string& records);
+    // Whether the files `finals` of a new set may replace what lies at their names: when
+    // none exists, or the caller's own question covered `confirmed`, the name it passes,
+    // as the set's passport `passport` on disk; else only after a "yes" to a question
+    // naming every existing one, in the spelling found.
+    bool ReplacingAgreed(const QString& confirmed, const QString& passport, const QStringList& finals);
     // The last frame could not be projected from the region's corners (a damaged record).
     bool frameRefused_ = false;
 

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -31,6 +33,7 @@
 #include "mapwindow/tacticalbuilder.h"
 #include "model/bytecodec.h"
 #include "model/cp1251.h"
+#include "model/errortext.h"
 #include "model/tf20map.h"
 #include "model/tplane.h"
 #include "model/tvobj.h"
@@ -331,6 +334,61 @@ TEST(LayerFile, SaveTakesTheChosenFiltersExtension) {
         for (const QString& f : c.notWritten) EXPECT_FALSE(QFileInfo::exists(d.folder + "/" + f)) << f.toStdString();
         EXPECT_FALSE(QFileInfo::exists(stem)) << "no file without extension";
     }
+}
+
+// The window's own user map saved into its own set with "Сохранить в файл ", then opened
+// by a second window of the region as well: the first window's save into that set again
+// is refused with the reason, and the set stays as it was; with the second window closed
+// the save goes through.
+TEST(LayerFile, SaveOverTheOwnSetAnotherWindowShowsIsRefused) {
+    SituationDesk d;
+    ASSERT_NE(d.user, nullptr) << d.Boxes().join('|').toStdString();
+    d.Act("specSituationAct")->trigger();
+    d.Place(Signs()[1]);
+    const QString own = d.folder + QStringLiteral("/situation.ppc");
+    auto save = [&] {
+        QTreeWidgetItem* item = d.LayerItem();
+        EXPECT_NE(item, nullptr);
+        if (!item) return QStringList();
+        FileDialogAnswers answers({own});
+        BoxAnswers boxes;
+        LayerCommand(*d.w, item, QStringLiteral("Сохранить в файл "));
+        return boxes.texts;
+    };
+    QStringList told = save();
+    ASSERT_FALSE(told.isEmpty());
+    ASSERT_TRUE(told.last().contains(QStringLiteral("Записано объектов: 1"))) << told.join('|').toStdString();
+
+    QMdiSubWindow* first = d.w->mdiArea->activeSubWindow();
+    MapChild* second = d.Open(d.rag);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, d.child);
+    {
+        FileDialogAnswers answers({own});
+        d.Act("openUserMapAct")->trigger();
+    }
+    ASSERT_NE(second->adminMaps->GetUserMap(), nullptr) << d.Boxes().join('|').toStdString();
+    const auto before = SetBytes(own);
+
+    d.w->mdiArea->setActiveSubWindow(first);
+    QApplication::processEvents();
+    ASSERT_EQ(d.w->activeMapChild(), d.child);
+    told = save();
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(told.last().contains(GetErrorText(kErrMapHeldElsewhere))) << told.join('|').toStdString();
+    EXPECT_EQ(SetBytes(own), before) << "written under the second window";
+
+    for (QMdiSubWindow* sub : d.w->mdiArea->subWindowList())
+        if (sub->widget() == second) {
+            second->prompter = nullptr;
+            sub->close();
+        }
+    QApplication::processEvents();
+    d.w->mdiArea->setActiveSubWindow(first);
+    QApplication::processEvents();
+    told = save();
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(told.last().contains(QStringLiteral("Записано объектов: 1"))) << told.join('|').toStdString();
 }
 
 // "Сохранить в файл " on a layer of a user data map (.pvc): no name is asked, and the box

@@ -41,6 +41,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "app/brevane.h"
 #include "appworld.h"
 #include "desk.h"
@@ -694,6 +696,148 @@ TEST(TwoWindows, ARegionReachedThroughHardLinksIsOneSet) {
     EXPECT_EQ(d.Reopened(sheet), afterA);
 }
 
+// A sheet carried in memory, read only, because another window (or another copy of the
+// program) showed it as the region opened; that window is closed (the copy ends). The
+// region's window still shows the sheet: "Создать пользовательскую карту..." named as the
+// sheet is refused with the reason before any question, and the sheet's files stay.
+TEST(TwoWindows, ANewUserMapIsNotWrittenOverASheetTheWindowShowsReadOnly) {
+    for (const bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "another copy" : "another window");
+        Desk d;
+        ASSERT_NE(d.w, nullptr);
+        Sheets r(d.Base(), "maps", 42.0);
+        const std::string& sheet = r.sheets[0].Passport;
+        MapChild* region = nullptr;
+        if (copy) {
+            SecondCopy other;
+            ASSERT_TRUE(other.Started());
+            ASSERT_EQ(other.Open(Q(sheet)).front(), QStringLiteral("opened 1 1"));
+            region = d.Open(r.rag);
+            ASSERT_NE(region, nullptr);
+            EXPECT_EQ(d.Status(), GetErrorText(kErrCarriedWhileHeldByOtherProgram));
+        } else {
+            MapChild* alone = d.Open(sheet);
+            ASSERT_NE(alone, nullptr);
+            region = d.Open(r.rag);
+            ASSERT_NE(region, nullptr);
+            EXPECT_EQ(d.Status(), GetErrorText(kErrCarriedWhileHeldElsewhere));
+            d.Close(alone);
+        }
+        const Files before = Snapshot(r.folder);
+        const auto told = d.CreateUserMap(region, Q(sheet));
+        ASSERT_EQ(told.size(), 2u) << Texts(told);
+        EXPECT_EQ(told[1].text,
+                  U("Не выполнено\n") + GetErrorText(kErrMapShownHere) + QStringLiteral("\n") + Q(sheet));
+        EXPECT_EQ(region->adminMaps->GetUserMap(), nullptr);
+        EXPECT_EQ(Snapshot(r.folder), before);
+    }
+}
+
+// Window A makes the user map r2.ppc; window B of the region opens the same user map.
+// A's "Создать пользовательскую карту..." of r2.ppc again, "Да" to every question, is
+// refused with the reason: the set B shows stays as it was, file for file.
+TEST(TwoWindows, AWindowsOwnUserMapIsNotWrittenOverWhileAnotherWindowShowsIt) {
+    Desk d;
+    ASSERT_NE(d.w, nullptr);
+    Sheets r(d.Base(), "maps", 39.0);
+    const QString user = Q(r.folder + "/r2.ppc");
+    MapChild* a = d.Open(r.rag);
+    ASSERT_NE(a, nullptr);
+    d.CreateUserMap(a, user);
+    ASSERT_NE(a->adminMaps->GetUserMap(), nullptr) << Texts(d.BoxesSince(0));
+    MapChild* b = d.Open(r.rag);
+    ASSERT_NE(b, nullptr);
+    {
+        apptest::FileDialogAnswers answers({user});
+        ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("openUserMapAct")));
+    }
+    ASSERT_NE(b->adminMaps->GetUserMap(), nullptr) << Texts(d.BoxesSince(0));
+    const Files before = Snapshot(r.folder);
+    struct stat was {};
+    ASSERT_EQ(::stat((r.folder + "/r2.spc").c_str(), &was), 0);
+
+    const auto told = d.CreateUserMap(a, user);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().text,
+              U("Не выполнено\n") + GetErrorText(kErrMapHeldElsewhere) + QStringLiteral("\n") + user)
+        << Texts(told);
+    EXPECT_EQ(Snapshot(r.folder), before);
+    struct stat now {};
+    ASSERT_EQ(::stat((r.folder + "/r2.spc").c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, was.st_ino) << "the set was written whole under window B";
+
+    // With B closed, A makes it again.
+    d.Close(b);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto again = d.CreateUserMap(a, user);
+    for (const auto& box : again) EXPECT_NE(box.icon, TUserPrompter::Icon::Warning) << box.text.toStdString();
+    ASSERT_EQ(::stat((r.folder + "/r2.spc").c_str(), &now), 0);
+    EXPECT_NE(now.st_ino, was.st_ino);
+}
+
+// A region's folder hard-linked to another (as cp -al and snapshot tools make them)
+// before the region was ever opened, or after an opening that gave one folder a records
+// file of its own: each folder opened in a window of its own becomes a set of its own,
+// whole. A's move of a line leaves the other folder's files as they were; B deletes that
+// line and moves a point of its own sheet; each folder reopened shows its own edits only.
+TEST(TwoWindows, HardLinkedFoldersArePartedWhole) {
+    for (const bool recordsApart : {false, true}) {
+        SCOPED_TRACE(recordsApart ? "records file already apart" : "never opened");
+        Desk d;
+        ASSERT_NE(d.w, nullptr);
+        Sheets r(d.Base(), "maps", 39.0);
+        const std::string& sheet = r.sheets[0].Passport;
+        const std::string other = d.Base() + "/other";
+        std::filesystem::create_directory(other);
+        for (const auto& e : std::filesystem::directory_iterator(r.folder))
+            if (e.is_regular_file())
+                std::filesystem::create_hard_link(e.path(), other + "/" + e.path().filename().string());
+        if (recordsApart) {
+            // What a copy stopped between giving the records file its own inode and the
+            // other members theirs leaves: the records file alone apart.
+            const std::string copy = r.sheets[0].Records + ".copy";
+            std::filesystem::copy_file(r.sheets[0].Records, copy);
+            std::filesystem::rename(copy, r.sheets[0].Records);
+        }
+        const std::string linkedSheet = other + "/" + std::filesystem::path(sheet).filename().string();
+
+        MapChild* a = d.Open(r.rag);
+        ASSERT_NE(a, nullptr);
+        MapChild* b = d.Open(other + "/region.rag");
+        ASSERT_NE(b, nullptr);
+        for (const std::string& folder : {r.folder, other})
+            for (const auto& e : std::filesystem::directory_iterator(folder)) {
+                const std::string ext = e.path().extension();
+                if (ext.size() == 4 && (ext[1] == 's' || ext[1] == 'm' || ext[1] == 'h'))
+                    EXPECT_EQ(std::filesystem::hard_link_count(e.path()), 1u) << e.path();
+            }
+
+        const Files otherBefore = Snapshot(other);
+        ASSERT_TRUE(d.Pick(a, LiveOf(SheetIn(a, sheet), kLineCode)));
+        d.MoveRight(a);
+        ASSERT_EQ(d.Status(), U("Операция  выполнена"));
+        const Shown afterA = ShownOf(*SheetIn(a, sheet));
+        EXPECT_EQ(Snapshot(other), otherBefore) << "A's move reached the other folder";
+
+        TVObj* line = LiveOf(SheetIn(b, linkedSheet), kLineCode);
+        ASSERT_TRUE(d.Pick(b, line));
+        std::size_t from = d.said->shown.size();
+        d.Delete(b);
+        EXPECT_TRUE(d.BoxesSince(from).empty()) << Texts(d.BoxesSince(from));
+        EXPECT_EQ(LiveCount(SheetIn(b, linkedSheet), kLineCode), 0);
+        ASSERT_TRUE(d.Pick(b, LiveOf(SheetIn(b, linkedSheet), kPointCode)));
+        from = d.said->shown.size();
+        d.MoveRight(b);
+        EXPECT_TRUE(d.BoxesSince(from).empty()) << Texts(d.BoxesSince(from));
+        EXPECT_EQ(d.Status(), U("Операция  выполнена"));
+        const Shown afterB = ShownOf(*SheetIn(b, linkedSheet));
+
+        EXPECT_EQ(d.Reopened(sheet), afterA);
+        EXPECT_EQ(d.Reopened(linkedSheet), afterB);
+        EXPECT_NE(afterA, afterB);
+    }
+}
+
 // A sheet on 39 degrees open alone, its region on 42 opened beside it: the region's
 // window says in the status bar that the sheet is read only and that reopening the
 // region makes it editable. Once the sheet's window is closed the sheet still takes no
@@ -857,6 +1001,47 @@ TEST(TwoCopies, ANewUserMapIsNotWrittenOverOneAnotherCopyShows) {
     EXPECT_EQ(told[1].text, U("Не выполнено\n") + GetErrorText(kErrMapHeldByOtherProgram) + QStringLiteral("\n") + user);
     EXPECT_EQ(region->adminMaps->GetUserMap(), nullptr);
     EXPECT_EQ(Snapshot(r.folder), made);
+}
+
+// A user map opened while another copy of the program is writing its set whole: after
+// the wait the map is shown read only, and the status bar says so and that opening it
+// again makes it editable. That copy gone, the map shown still takes no edit (it was read
+// while the set was being written); opened again, it does.
+TEST(TwoCopies, AUserMapOpenedWhileAnotherCopyWritesItSaysHowToEditIt) {
+    Desk d;
+    ASSERT_NE(d.w, nullptr);
+    Sheets r(d.Base(), "maps", 39.0);
+    const QString user = Q(r.folder + "/plan.ppc");
+    MapChild* region = d.Open(r.rag);
+    ASSERT_NE(region, nullptr);
+    d.CreateUserMap(region, user);
+    ASSERT_NE(region->adminMaps->GetUserMap(), nullptr) << Texts(d.BoxesSince(0));
+    d.CloseAll();
+    region = d.Open(r.rag);
+    ASSERT_NE(region, nullptr);
+    const QString note = GetErrorText(kErrOpenedWhileRewrittenElsewhere);
+    ASSERT_TRUE(note.contains(U("откройте ее заново")));
+    auto openUserMap = [&] {
+        apptest::FileDialogAnswers answers({user});
+        EXPECT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("openUserMapAct")));
+        QApplication::processEvents();
+        return dynamic_cast<TF20Map*>(region->adminMaps->GetUserMap());
+    };
+    {
+        SecondCopy other;
+        ASSERT_TRUE(other.Started());
+        ASSERT_EQ(other.Send(QStringLiteral("write-and-hang ") + user), QStringLiteral("writing"));
+        TF20Map* shown = openUserMap();
+        ASSERT_NE(shown, nullptr) << Texts(d.BoxesSince(0));
+        EXPECT_TRUE(shown->ReadOnly);
+        EXPECT_EQ(d.Status(), note);
+        other.Kill();
+    }
+    EXPECT_EQ(d.Status(), note);
+    TF20Map* again = openUserMap();
+    ASSERT_NE(again, nullptr) << Texts(d.BoxesSince(0));
+    EXPECT_FALSE(again->ReadOnly);
+    EXPECT_NE(d.Status(), note);
 }
 
 }  // namespace test_twowindows_cases

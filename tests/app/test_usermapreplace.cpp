@@ -297,6 +297,67 @@ TEST(UserMapReplace, CreateUserMapOverAnOldSet) {
     }
 }
 
+// A user map u2.ppc with the sample sheet's objects, shown nowhere; "Создать
+// пользовательскую карту..." in a window of the region, named in other letters ("U2.PPC",
+// "U2.ppc"). One question names every file of the set as it lies on disk: "Нет" leaves
+// the set byte for byte and no map in the window; "Да" replaces the set under its own
+// names, with no second set beside, and the window shows the new map, which is also what
+// opens again.
+TEST(UserMapReplace, AnOldSetByAnotherSpellingOfItsNameIsAskedAbout) {
+    for (const char* typed : {"U2.PPC", "U2.ppc"}) {
+        SCOPED_TRACE(typed);
+        Desk d;
+        ASSERT_NE(d.w, nullptr);
+        MapChild* child = d.Open(d.rag);
+        ASSERT_NE(child, nullptr);
+        const QString folder = QFileInfo(d.rag).path();
+        const QString old = WriteOldSet(d, "u2", "pc", false);
+        QStringList set;
+        for (const char* letter : {"p", "s", "m", "h"}) set << folder + QStringLiteral("/u2.") + QString::fromLatin1(letter) + QStringLiteral("pc");
+        ASSERT_EQ(old, set[0]);
+        const auto before = FolderBytes(folder);
+        const QString chosen = folder + QLatin1Char('/') + QString::fromLatin1(typed);
+
+        for (const bool agree : {false, true}) {
+            SCOPED_TRACE(agree ? "yes" : "no");
+            d.said->shown.clear();
+            d.said->names.push_back(chosen);
+            d.said->answers.push_back(agree);
+            ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("CreateUserMapAct")));
+            int questions = 0;
+            for (const auto& box : d.said->shown) {
+                if (box.title != QStringLiteral("Подтвердите")) continue;
+                ++questions;
+                for (const QString& file : set) EXPECT_TRUE(box.text.contains(file)) << box.text.toStdString();
+            }
+            EXPECT_EQ(questions, 1) << d.Boxes().join('|').toStdString();
+            if (!agree) {
+                EXPECT_TRUE(FolderBytes(folder) == before) << "the old set byte for byte";
+                EXPECT_EQ(child->adminMaps->GetUserMap(), nullptr);
+            }
+        }
+        const auto after = FolderBytes(folder);
+        QStringList names, namesBefore;
+        for (const auto& [name, bytes] : after) names << name;
+        for (const auto& [name, bytes] : before) namesBefore << name;
+        EXPECT_EQ(names, namesBefore) << "the set's own names, no second set beside";
+        for (const QString& file : set)
+            EXPECT_NE(after.at(QFileInfo(file).fileName()), before.at(QFileInfo(file).fileName())) << file.toStdString();
+        TObj* made = child->adminMaps->GetUserMap();
+        ASSERT_NE(made, nullptr) << d.Boxes().join('|').toStdString();
+        EXPECT_EQ(LiveObjects(made), 1);
+
+        d.said->shown.clear();
+        {
+            apptest::FileDialogAnswers answers({old});
+            ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("openUserMapAct")));
+        }
+        TObj* reopened = child->adminMaps->GetUserMap();
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_EQ(LiveObjects(reopened), 1);
+    }
+}
+
 // "Поиск площадок" over the sheet open in the window, beside which a user data set of
 // the sheet's name is there: the user agrees to replace it, and the disk fills up after
 // any number of bytes up to all the new set needs. The old set stays byte for byte with

@@ -41,17 +41,19 @@ TEST(ErrorText, Table) {
         {-76, "Лист открыт только для чтения: при открытии района он был открыт в другой программе. "
               "Чтобы его править, откройте район заново"},
         {-77, "Карта показана в этом окне: ее файлы не заменяются"},
-        {-78, ""},
+        {-78, "Карта открыта только для чтения: при открытии ее переписывала другая программа. "
+              "Чтобы ее править, откройте ее заново"},
+        {-79, ""},
         {-1000, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(GetErrorText(c.code), QString::fromUtf8(c.text)) << c.code;
 }
 
-TEST(ErrorText, FiftyCodesHaveTexts) {
+TEST(ErrorText, FiftyOneCodesHaveTexts) {
     int withText = 0;
     for (int code = -80; code <= 1; ++code)
         if (!GetErrorText(code).isEmpty()) ++withText;
-    EXPECT_EQ(withText, 50);
+    EXPECT_EQ(withText, 51);
     EXPECT_EQ(GetErrorText(-6).count(QChar('\n')), 1);
 }
 

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -254,9 +255,9 @@ TEST(OutputSet, WhatAWriteLeavesBesideIsOfferedByNoDialog) {
     EXPECT_EQ(Names(dir.path()).size(), 4);
 }
 
-// A set a map holds is written whole only by that map while it is up to date: anything
-// else is refused before a file is made. Once written, every other holder is behind,
-// the writer is not, and the set is known by its new records file.
+// A set a map holds is written whole only by that map, while no other map holds it and it
+// is up to date: anything else is refused before a file is made. Once written, the writer
+// is up to date with it and the set is known by its new records file.
 TEST(OutputSet, ASetAMapHoldsIsWrittenOnlyByThatMap) {
     fixtures::ScratchDir dir("outputset_held");
     const fixtures::F20SSheetFiles sheet = fixtures::WriteF20SSheet(fixtures::SampleSheet(dir.Path(), "N3701", 0, 0));
@@ -265,26 +266,30 @@ TEST(OutputSet, ASetAMapHoldsIsWrittenOnlyByThatMap) {
     auto own = TSetHold::Take(sheet.Passport);
     auto other = TSetHold::Take(sheet.Passport);
     const QStringList before = Names(QString::fromStdString(dir.Path()));
-    {
+    for (TSetHold* writer : {static_cast<TSetHold*>(nullptr), own.get()}) {
+        SCOPED_TRACE(writer ? "the map's own writer, another map showing the set" : "no map's writer");
         TOutputSet set;
-        EXPECT_FALSE(set.Create(finals));
+        EXPECT_FALSE(set.Create(finals, writer));
         EXPECT_EQ(set.Refusal(), kErrMapHeldElsewhere);
         EXPECT_EQ(set.ErrorText(), GetErrorText(kErrMapHeldElsewhere));
         EXPECT_EQ(Names(QString::fromStdString(dir.Path())), before);
     }
+    other.reset();
     TOutputSet set;
     ASSERT_TRUE(set.Create(finals, own.get()));
     ASSERT_TRUE(WriteThroughStreams(set));
     ASSERT_TRUE(set.Commit());
     EXPECT_TRUE(own->UpToDate());
-    EXPECT_FALSE(other->UpToDate());
     EXPECT_EQ(own->WriteRefusal(), 0);
-    EXPECT_EQ(other->WriteRefusal(), kErrMapChangedElsewhere);
     EXPECT_EQ(own->Key(), TSetHold::KeyOf(sheet.Passport)) << "known by the new records file";
-    EXPECT_EQ(TSetHold::Holders(sheet.Passport), 2);
+    EXPECT_EQ(TSetHold::Holders(sheet.Passport), 1);
+
+    // A map behind the set (another program wrote into it) may not write it whole either.
+    struct timespec times[2] = {{0, UTIME_OMIT}, {1, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, sheet.Records.c_str(), times, 0), 0);
     TOutputSet again;
-    EXPECT_FALSE(again.Create(finals, other.get()));
-    EXPECT_EQ(again.Refusal(), kErrMapChangedElsewhere);
+    EXPECT_FALSE(again.Create(finals, own.get()));
+    EXPECT_EQ(again.Refusal(), kErrMapChangedByOtherProgram);
 }
 
 // A region opened while a set of one of its sheets is being written whole (an import

@@ -118,21 +118,34 @@ TEST(SetHolds, AWriteLeavesEveryOtherHolderBehind) {
     auto c = TSetHold::Take(sheet.Passport);
     EXPECT_TRUE(c->UpToDate()) << "read after the write";
 
+    // While other maps show the set, nobody writes it whole, its up-to-date holder
+    // included: their picture of the set would no longer be that of the files.
     struct Case {
         const char* name;
         const TSetHold* own;
         int refused;
     } cases[] = {
-        {"by its holder, up to date", a.get(), 0},
-        {"by a holder behind", b.get(), kErrMapChangedElsewhere},
+        {"by its holder, up to date", a.get(), kErrMapHeldElsewhere},
+        {"by a holder behind", b.get(), kErrMapHeldElsewhere},
         {"by the holder of another set", elsewhere.get(), kErrMapHeldElsewhere},
         {"by a writer holding nothing", nullptr, kErrMapHeldElsewhere},
     };
     for (const Case& k : cases)
         EXPECT_EQ(TSetHold::RefuseReplacing(sheet.Metric, k.own), k.refused) << k.name;
+    {
+        int refused = 0;
+        EXPECT_FALSE(TSetHold::BeginReplacing(sheet.Records, a.get(), &refused));
+        EXPECT_EQ(refused, kErrMapHeldElsewhere);
+    }
 
-    // Written whole by its up-to-date holder: every other holder is behind, the writer
-    // is not.
+    // Its sole holder writes it whole while up to date, and not once behind.
+    c.reset();
+    EXPECT_EQ(TSetHold::RefuseReplacing(sheet.Metric, b.get()), kErrMapHeldElsewhere);
+    a.reset();
+    EXPECT_EQ(TSetHold::RefuseReplacing(sheet.Metric, b.get()), kErrMapChangedElsewhere) << "behind";
+    b.reset();
+    a = TSetHold::Take(sheet.Passport);
+    EXPECT_EQ(TSetHold::RefuseReplacing(sheet.Metric, a.get()), 0);
     {
         int refused = -1;
         auto rewrite = TSetHold::BeginReplacing(sheet.Records, a.get(), &refused);
@@ -141,10 +154,6 @@ TEST(SetHolds, AWriteLeavesEveryOtherHolderBehind) {
         rewrite->Done();
     }
     EXPECT_TRUE(a->UpToDate());
-    EXPECT_FALSE(c->UpToDate());
-
-    b.reset();
-    c.reset();
     EXPECT_EQ(TSetHold::Holders(sheet.Passport), 1);
     a.reset();
     EXPECT_EQ(TSetHold::Holders(sheet.Passport), 0);

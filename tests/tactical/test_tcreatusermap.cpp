@@ -224,7 +224,8 @@ TEST(UserMapFileSet, NameRuleAndExistingSet) {
         EXPECT_EQ(TCreatUserMap::DerivedName(c.chosen, "ppc"), QString(c.derived)) << c.chosen;
 
     RegionSetup r;
-    // A set of the derived name exists already: it is emptied only when the user agrees.
+    // A set of the derived name exists already: it is emptied only when the user agrees
+    // to a question that names what is there.
     fixtures::WriteAll(r.dir.Path() + "/my.spc", {1, 2, 3});
     TScriptedPrompter prompter;
     prompter.answers = {false, true};
@@ -234,7 +235,7 @@ TEST(UserMapFileSet, NameRuleAndExistingSet) {
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown[0].title, QString("Подтвердите"));
     EXPECT_EQ(prompter.shown[0].text,
-              QString("Файл %1 уже существует, заменить?").arg(Q(r.dir.Path() + "/my.ppc")));
+              QString("Файл %1 уже существует, заменить?").arg(Q(r.dir.Path() + "/my.spc")));
     EXPECT_EQ(fixtures::SizeOf(r.dir.Path() + "/my.spc"), 3) << "kept";
     EXPECT_EQ(name, Q(r.dir.Path() + "/my.map.ppc"));
 

@@ -110,7 +110,7 @@ TF20Map* MapChild::CreateUserMapFile(TObj* source, bool tactical) {
     }
 
     TCreatUserMap creator(ask, OwnUserMapHold(path));
-    if (!creator.CreateEmptyFiles(path, source, tactical)) return nullptr;
+    if (!creator.CreateEmptyFiles(path, source, tactical, &path)) return nullptr;
 
     TResFStore* store = adminMaps->GetMainMapResources();
     const TParamMap* mainParam = adminMaps->GetMainParamMap();

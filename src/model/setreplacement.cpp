@@ -1,0 +1,47 @@
+#include "model/setreplacement.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cctype>
+
+#include "model/f20sfiles.h"
+
+namespace {
+
+QString Text(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+bool Exists(const QString& path) {
+    // A symbolic link whose file is gone is still a name the writer replaces.
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+}  // namespace
+
+std::string SetMemberOnDisk(const std::string& path, char letter) {
+    if (CompanionName(path, letter).empty()) return {};
+    const char own = char(std::tolower(static_cast<unsigned char>(path[path.rfind('.') + 1])));
+    if (own != letter) return FindCompanion(path, letter);
+    if (Exists(Text(path))) return path;
+    const std::string found = FindCompanion(path, letter);
+    return Exists(Text(found)) ? found : path;
+}
+
+QStringList UnconfirmedReplacements(const QStringList& finals, const QString& confirmed, const QString& passport) {
+    QStringList existing;
+    for (const QString& f : finals)
+        if (Exists(f)) existing << f;
+    if (existing.isEmpty()) return existing;
+    if (!confirmed.isEmpty() && QFileInfo(confirmed).absoluteFilePath() == QFileInfo(passport).absoluteFilePath() &&
+        Exists(confirmed))
+        return {};
+    return existing;
+}
+
+QString ReplaceQuestion(const QStringList& files) {
+    if (files.size() == 1) return QStringLiteral("Файл %1 уже существует, заменить?").arg(files.front());
+    return QStringLiteral("Файлы %1 уже существуют, заменить?").arg(files.join(QStringLiteral(", ")));
+}
