@@ -8,10 +8,10 @@ source "$root/scripts/ccache.sh"
 jobs=$(nproc)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTERVAN_BUILD_TESTS=OFF
 if [ ! -x "$build/src/app/tervan" ]; then
-  echo "Building the program on $jobs cores: the first build compiles for about 40 CPU minutes,"
-  echo "about 20 minutes on 2 free cores and 6 on 8 (55 minutes were measured on 2 cores of a"
-  echo "machine busy with other builds); ccache shortens it for sources it has seen, and later"
-  echo "runs rebuild only what changed."
+  echo "Building the program on $jobs cores: the first build compiles for about 46 CPU minutes,"
+  echo "about 23 minutes on 2 free cores and 6 to 7 on 8 (a machine busy with other builds takes"
+  echo "well over that); ccache shortens it for sources it has seen, and later runs rebuild only"
+  echo "what changed."
 fi
 # Ninja's status line: share done, steps done of all steps, seconds since the start.
 export NINJA_STATUS="${NINJA_STATUS:-[%p %f/%t %es] }"
