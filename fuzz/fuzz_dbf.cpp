@@ -1,5 +1,7 @@
 // The Shapefile converter's dBASE header, field table and record reader (with its test
-// of a record that shows the table misread) on arbitrary table bytes.
+// of a record that shows the table misread, and the binary values of Visual FoxPro's
+// field kinds) on arbitrary table bytes, and the lines and settings keys it makes of
+// the field table (names shared or missing, fields whose values are not read).
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TSilentPrompter prompter;
     shp_f20s conv(&prompter);
     if (conv.OpenShapeFiles(base + ".shp") != 0) return 0;
+    for (int i = 0; i < conv.dbfFieldCount; ++i) {
+        conv.dbfFields[std::size_t(i)].code = uint16_t(i + 1);
+        shp_f20s::FieldSettingsKey(conv.dbfFieldNames, i);
+    }
+    conv.FieldNameLines();
+    conv.UnreadFieldsLine();
     conv.dbfPos = conv.dbfDataStart + 1;
     QStringList values;
     for (int i = 0; i < 1000 && conv.dbfPos < uint32_t(size); ++i) {

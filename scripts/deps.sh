@@ -7,7 +7,7 @@ PACKAGES=(
   qt6-tools-dev qhelpgenerator-qt5 assistant-qt6 qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   libeigen3-dev liblapack-dev liblapacke-dev libboost-dev libboost-graph-dev libgeos-dev
-  libgdal-dev gdal-bin shapelib python3-dbf libproj-dev proj-bin libgeographiclib-dev geographiclib-tools
+  libgdal-dev gdal-bin shapelib python3-dbf python3-pyshp libproj-dev proj-bin libgeographiclib-dev geographiclib-tools
   xvfb xauth libgl1-mesa-dri fonts-liberation fonts-liberation2 locales poppler-utils
   clang lld libclang-rt-14-dev libomp-14-dev
 )

@@ -4,16 +4,24 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QStatusBar>
 
 #include "app/brevane.h"
 #include "app/tellingprompter.h"
+#include "editengine/tmapeditor.h"
 #include "import/shape/shp_dialogs.h"
 #include "import/shape/widgets/tshpqtdialogs.h"
 #include "import/sxf/sxfimport.h"
 #include "import/sxf/tconvertfeedback.h"
+#include "mapwindow/mapchild.h"
+#include "mapwindow/qadminmaps.h"
+#include "model/errortext.h"
+#include "model/tf20map.h"
 #include "model/tresfstore.h"
+#include "model/tsethold.h"
 #include "model/ui/tdialogprompter.h"
 
 namespace {
@@ -22,6 +30,16 @@ namespace {
 const TResFStore& ResourcesOf(const TResFStore* store) {
     static const TResFStore none{std::string(), std::string()};
     return store != nullptr ? *store : none;
+}
+
+// Whether a map window shows the set of `key` (TSetHold::KeyOf), as a sheet, a sheet of
+// a region or a user map, read only or not.
+bool ShowsSet(const MapChild& child, const std::string& key) {
+    for (const TMap* m : ExpandMaps({child.adminMaps->maps.begin(), child.adminMaps->maps.end()}))
+        if (const auto* map = dynamic_cast<const TF20Map*>(m);
+            map && !map->IsMemoryOnly() && TSetHold::KeyOf(map->GetFileName()) == key)
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -42,7 +60,19 @@ void Brevane::importShapefile() {
         else
             QApplication::restoreOverrideCursor();
     };
-    ImportShapefile(settingsPath, ResourcesOf(resourceStore), &prompter, dialogs, progress);
+    // A set that the active map window shows, and no other window does, is refused as
+    // shown in this window: the hold's own refusal would blame another window.
+    const auto shownHere = [this](const QString& records) {
+        MapChild* here = activeMapChild();
+        const std::string key = TSetHold::KeyOf(QFile::encodeName(records).toStdString());
+        if (here == nullptr || key.empty() || !ShowsSet(*here, key)) return 0;
+        for (QMdiSubWindow* sub : mdiArea->subWindowList())
+            if (auto* child = qobject_cast<MapChild*>(sub->widget());
+                child && child != here && ShowsSet(*child, key))
+                return 0;
+        return int(kErrMapShownHere);
+    };
+    ImportShapefile(settingsPath, ResourcesOf(resourceStore), &prompter, dialogs, progress, shownHere);
 }
 
 namespace {

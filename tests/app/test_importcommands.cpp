@@ -5,7 +5,9 @@
 // end with a warning, not a success, Shapefile names in UTF-8 or DOS 866 are found by
 // name in the set made, a predefined layer's objects are drawn as their class, a layer
 // damaged or mislabelled ends with a warning naming it, dBASE tables as other writers make
-// them are imported (a number of '*' as no characteristic) while a lone layer passed over
+// them are imported (a number of '*' or an empty date as no characteristic, Visual
+// FoxPro's binary fields as their values, fields of one name or none each under a
+// characteristic of its own) while a lone layer passed over
 // ends with its reason and writes no set, a full disk is told with the names of the files
 // that could not be written, and a set a map window shows is not written over by either
 // import.
@@ -111,6 +113,10 @@ struct ModalAnswers {
     // The input dialog's "Создать новый файл настроек" is clicked before its OK (the
     // file dialog it opens answered by the test's FileDialogAnswers).
     bool newSettingsFile = false;
+    // In the layer settings dialog, before its code: each pair a field of the layer (a
+    // row of "Атрибуты шейпфайла") and the characteristic it is identified with (a row
+    // of "Характеристики формата F20S"), clicked, then "Идентифицировать атрибут".
+    std::vector<std::pair<int, int>> identify;
     QTimer timer;
     ModalAnswers() {
         QObject::connect(&timer, &QTimer::timeout, [this] {
@@ -129,6 +135,12 @@ struct ModalAnswers {
             } else if (auto* settings = qobject_cast<shp_settings*>(modal)) {
                 // The first code offered for the layer, then "Принять".
                 ++settingsDialogs;
+                for (const auto& [field, characteristic] : identify) {
+                    ClickRow(settings->listWidget_2, field);
+                    ClickRow(settings->listWidget_3, characteristic);
+                    QTest::mouseClick(settings->pushButton_3, Qt::LeftButton, {},
+                                      settings->pushButton_3->rect().center());
+                }
                 QListWidget* codes = settings->listWidget;
                 if (codes->count() > 0)
                     QTest::mouseClick(codes->viewport(), Qt::LeftButton, {},
@@ -138,6 +150,17 @@ struct ModalAnswers {
             }
         });
         timer.start(5);
+    }
+    // A click on a row of a list; a row too low to be hit (a field without a name) is
+    // reached from the row above it with the Down key.
+    static void ClickRow(QListWidget* list, int row) {
+        const QRect rect = list->visualItemRect(list->item(row));
+        if (rect.height() > 2 || row == 0) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        } else {
+            ClickRow(list, row - 1);
+            QTest::keyClick(list, Qt::Key_Down);
+        }
     }
     // The boxes of one title (the converter's own are "shp_f20s").
     std::vector<Box> Titled(const QString& title) const {
@@ -663,12 +686,12 @@ TEST(ImportCommands, DamagedOrMislabelledShapeLayerEndsWithAWarning) {
                           R"("geometry":{"type":"Point","coordinates":[32.15,54.85]}},)"
                           R"({"type":"Feature","properties":{"F_9":"Пункт 02 Мытищи","ID":201},)"
                           R"("geometry":{"type":"Point","coordinates":[32.25,54.95]}}]})");
-    const auto mismatched = [](int type) {
+    const auto mismatched = [](const char* type) {
         return [type](const QString&) {
             return QString::fromUtf8(
                        ": записей, тип шейпа которых отличается от типа %1 в заголовке файла, "
                        "пропущено: 2")
-                .arg(type);
+                .arg(QString::fromLatin1(type));
         };
     };
     const struct Row {
@@ -710,7 +733,7 @@ TEST(ImportCommands, DamagedOrMislabelledShapeLayerEndsWithAWarning) {
          tracks,
          {},
          patch(".shp", [](unsigned char* b) { bytecodec::PutI32(b + 32, 1); }),
-         mismatched(1),
+         mismatched("Point"),
          0,
          nullptr,
          nullptr},
@@ -720,7 +743,7 @@ TEST(ImportCommands, DamagedOrMislabelledShapeLayerEndsWithAWarning) {
          tracks,
          {},
          patch(".shp", [](unsigned char* b) { bytecodec::PutI32(b + 32, 5); }),
-         mismatched(5),
+         mismatched("Polygon"),
          0,
          nullptr,
          nullptr},
@@ -1045,10 +1068,12 @@ TEST(ImportCommands, SxfImportLeavesASetAWindowShows) {
 }
 
 // "Импорт из Shape..." into the set a map window shows: the set is not written, and the
-// run ends with one box naming the file, "Карта открыта для редактирования в другом окне"
-// and "Преобразование не выполнено" (it said only "Ошибка открытия файла" and then
-// "Преобразование завершено"); the set stays byte for byte. With the window closed the
-// same import replaces it.
+// run ends with one box naming the file, the reason and "Преобразование не выполнено"
+// (it said only "Ошибка открытия файла" and then "Преобразование завершено"); the set
+// stays byte for byte. Shown only in the active window, the reason is that it is shown
+// in this window (it was told as open in another window); shown in a window behind
+// another one's set, that it is open in another window. With the windows closed the same
+// import replaces it.
 TEST(ImportCommands, ShapeImportLeavesASetAWindowShows) {
     MovedInstallation m;
     ASSERT_NE(m.w, nullptr);
@@ -1070,24 +1095,36 @@ TEST(ImportCommands, ShapeImportLeavesASetAWindowShows) {
     auto boxes = import();
     ASSERT_EQ(boxes.size(), 1u);
     ASSERT_EQ(boxes[0].text, made);
-    MapChild* child = OpenSet(*m.w, maps + "/roads.p16");
-    ASSERT_NE(child, nullptr);
-    const std::map<QString, QByteArray> before = shapetest::FolderFiles(maps);
-
-    boxes = import();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
-    const QString refused = QString::fromUtf8(" Файл ") + out +
-                            QString::fromUtf8(
-                                ": Карта открыта для редактирования в другом окне\n"
-                                " Преобразование не выполнено");
-    EXPECT_EQ(boxes[0].text, refused);
-    QErrorMessage* message = TShpQtDialogs::ErrorDialog(false);
-    EXPECT_TRUE(message == nullptr || !message->isVisible()) << "no error of opening a file";
-    EXPECT_EQ(shapetest::FolderFiles(maps), before) << "the set as it was, nothing left behind";
-    const QString protocol = QString::fromUtf8(ReadBytes(m.base + "/Demo/Shape/Report_Shape_file_F20S.txt"));
-    EXPECT_TRUE(protocol.endsWith(refused + "\n===============================================\n"))
-        << protocol.right(300).toStdString();
+    // Another set for a window of its own.
+    for (const char* suffix : {".s16", ".m16", ".h16", ".p16"})
+        ASSERT_TRUE(QFile::copy(maps + "/roads" + suffix, maps + "/other" + suffix));
+    const struct Row {
+        const char* name;
+        const char* opened;  // the set a new window opens, which becomes the active one
+        const char* reason;
+    } rows[] = {
+        {"shown in the active window alone", "roads", "Карта показана в этом окне: ее файлы не заменяются"},
+        {"shown in a window behind the active one", "other",
+         "Карта открыта для редактирования в другом окне"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NE(OpenSet(*m.w, maps + "/" + row.opened + ".p16"), nullptr);
+        const std::map<QString, QByteArray> before = shapetest::FolderFiles(maps);
+        boxes = import();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+        const QString refused = QString::fromUtf8(" Файл ") + out + ": " + QString::fromUtf8(row.reason) +
+                                QString::fromUtf8("\n Преобразование не выполнено");
+        EXPECT_EQ(boxes[0].text, refused);
+        QErrorMessage* message = TShpQtDialogs::ErrorDialog(false);
+        EXPECT_TRUE(message == nullptr || !message->isVisible()) << "no error of opening a file";
+        EXPECT_EQ(shapetest::FolderFiles(maps), before) << "the set as it was, nothing left behind";
+        const QString protocol =
+            QString::fromUtf8(ReadBytes(m.base + "/Demo/Shape/Report_Shape_file_F20S.txt"));
+        EXPECT_TRUE(protocol.endsWith(refused + "\n===============================================\n"))
+            << protocol.right(300).toStdString();
+    }
 
     m.w->mdiArea->closeAllSubWindows();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -1102,7 +1139,8 @@ TEST(ImportCommands, ShapeImportLeavesASetAWindowShows) {
 // refused made a set of the frame alone over the old one, told as "Сформирована цифровая
 // модель"; a layer of a shape type not converted was told as a settings file without
 // data, one without objects as orientation elements not found, a polygon of more parts
-// than the import takes as a read error.
+// than the import takes as a read error. A shape type not converted is named as users
+// know it ("PointZ"), not by its number in the format.
 TEST(ImportCommands, OnlyShapeLayerPassedOverEndsWithItsReasonAndWritesNoSet) {
     const auto collection = [](const QString& geometries) {
         return R"({"type":"FeatureCollection","features":[)" + geometries + "]}";
@@ -1145,32 +1183,32 @@ TEST(ImportCommands, OnlyShapeLayerPassedOverEndsWithItsReasonAndWritesNoSet) {
                         "описаниями его полей; ни одна его запись не вошла в модель")
                  .arg(shp, shp.left(shp.size() - 4) + ".dbf");
          }},
-        {"PointZ", false, collection(pointZ), {}, {}, unread("шейпы типа 11 не преобразуются")},
+        {"PointZ", false, collection(pointZ), {}, {}, unread("шейпы типа PointZ не преобразуются")},
         {"PolyLineZ",
          false,
          collection(feature(R"({"type":"LineString","coordinates":[[32.1,54.8,150],[32.3,54.85,160]]})")),
          {},
          {},
-         unread("шейпы типа 13 не преобразуются")},
+         unread("шейпы типа PolyLineZ не преобразуются")},
         {"PolygonZ",
          false,
          collection(feature(R"({"type":"Polygon","coordinates":[[[32.2,54.9,1],[32.3,54.9,1],[32.3,55.0,1],)"
                             R"([32.2,54.9,1]]]})")),
          {},
          {},
-         unread("шейпы типа 15 не преобразуются")},
+         unread("шейпы типа PolygonZ не преобразуются")},
         {"PointM, predefined",
          true,
          collection(pointZ),
          {"-nlt", "POINTM"},
          {},
-         unread("шейпы типа 21 не преобразуются")},
+         unread("шейпы типа PointM не преобразуются")},
         {"MultiPoint, predefined",
          true,
          collection(feature(R"({"type":"MultiPoint","coordinates":[[32.15,54.85],[32.25,54.95]]})")),
          {},
          {},
-         unread("шейпы типа 8 не преобразуются")},
+         unread("шейпы типа MultiPoint не преобразуются")},
         {"no record", true, collection(""), {"-nlt", "POINT"}, {}, noObjects},
         {"null shapes alone",
          true,
@@ -1258,6 +1296,110 @@ TEST(ImportCommands, ShapeNumberOfStarsGetsNoCharacteristic) {
     EXPECT_EQ(ObjectsOfCode(child, "21100000"), 2);
     EXPECT_EQ(FindByName(*m.w, child, QString::fromUtf8("Пункт 02")),
               QStringList{QString::fromUtf8("Пункт 02")});
+}
+
+// The items ("code:value") of the objects of a code in the set the window shows, an
+// object's items in the order stored, the objects in the order of the map's planes.
+std::vector<QStringList> ItemsOfCode(MapChild* child, const char* code) {
+    std::vector<QStringList> objects;
+    const auto* map = dynamic_cast<const TMap*>(child->adminMaps->GetActiveMap());
+    for (int i = 0; map && i < map->Size(); ++i)
+        if (const auto* plane = dynamic_cast<const TPlane*>(map->At(i)))
+            for (int k = 0; k < plane->Size(); ++k)
+                if (const auto* o = dynamic_cast<const TVObj*>(plane->At(k)); o && o->Code.str() == code) {
+                    std::string sem;
+                    o->ReadSem(sem);
+                    sem = sem.substr(0, sem.find('\0'));
+                    QStringList items;
+                    for (const QString& item : FromCp1251(sem.data(), int(sem.size())).split('/'))
+                        if (!item.trimmed().isEmpty()) items << item.trimmed();
+                    objects.push_back(items);
+                }
+    return objects;
+}
+
+// Tables as GDAL, python3-dbf (Visual FoxPro) and pyshp write them, in one
+// "Импорт из Shape...", the third layer's fields identified in its settings dialog with
+// the mouse; the set opened holds each value as its writer meant it:
+// - an empty date ("00000000", GDAL's null) gets no characteristic (it was stored as a
+//   date of zeros);
+// - Visual FoxPro's integer, currency, double and date-time are stored as their values
+//   (they were their bytes read as text); an integer in a length not its own is left out
+//   and named in the end box;
+// - two fields of one name and a field without a name keep their own characteristics
+//   (both names took the second's, and the nameless field was lost), and the end box
+//   names them.
+TEST(ImportCommands, ShapeValuesAreStoredAsTheirWritersMeanThem) {
+    MovedInstallation m;
+    ASSERT_NE(m.w, nullptr);
+    const QString folder = m.base + "/maps/shape";
+    QDir().mkpath(folder);
+    WriteBytes(m.base + "/SHP/NAME_SLOI.TXT", "dates=21100000/*\nfoxpro=21300000/*\n");
+    WriteBytes(m.base + "/SHP/ATRIBUTI_F20S.TXT",
+               QString::fromUtf8("9:Название/ 100:Глубина/ 101:Примечание/").toUtf8());
+    const QString dates = shapetest::OgrLayer(
+        folder, "dates",
+        QString::fromUtf8(R"({"type":"FeatureCollection","features":[)"
+                          R"({"type":"Feature","properties":{"F_9":"Пункт 01","F_33":"2021-05-07"},)"
+                          R"("geometry":{"type":"Point","coordinates":[32.15,54.85]}},)"
+                          R"({"type":"Feature","properties":{"F_9":"Пункт 02","F_33":null},)"
+                          R"("geometry":{"type":"Point","coordinates":[32.25,54.95]}}]})"));
+    ASSERT_TRUE(ReadBytes(folder + "/dates.dbf").contains("00000000")) << "as GDAL writes a null date";
+
+    const QString foxpro = shapetest::OgrLayer(folder, "foxpro", TwoMarks());
+    QFile::remove(folder + "/foxpro.dbf");
+    QFile::remove(folder + "/foxpro.cpg");
+    shapetest::PythonDbfTable(folder + "/foxpro.dbf", "vfp",
+                              "F_9 C(20); F_34 I; F_35 Y; F_36 B; F_37 T; F_38 C(3)",
+                              {QString::fromUtf8("('Пункт 01', -123456, Decimal('1234.5678'), 2.5, "
+                                                 "datetime(2024, 3, 15, 13, 45, 30), '123')"),
+                               QString::fromUtf8("('Пункт 02', 7, Decimal('-0.5'), -0.001, None, '456')")});
+    // F_38 made an integer of three bytes, a length no writer gives one.
+    QByteArray table = ReadBytes(folder + "/foxpro.dbf");
+    ASSERT_EQ(table.mid(32 + 5 * 32, 5), QByteArray("F_38\0", 5));
+    table[32 + 5 * 32 + 11] = 'I';
+    WriteBytes(folder + "/foxpro.dbf", table);
+
+    const QString wells = folder + "/wells.shp";
+    shapetest::PyshpPointLayer(wells, "[('NAME', 'C', 20), ('NAME', 'C', 20), ('', 'C', 20)]",
+                               {QString::fromUtf8("((32.2, 54.9), ('Колодец 1', 'глубокий', 'у дороги'))")});
+    ASSERT_TRUE(QFile::copy(folder + "/dates.prj", folder + "/wells.prj"));
+
+    const QString out = m.base + "/maps/shape.s16";
+    ModalAnswers answers;
+    answers.newSettingsFile = true;
+    answers.identify = {{0, 0}, {1, 1}, {2, 2}};
+    {
+        apptest::FileDialogAnswers files({dates + "\n" + foxpro + "\n" + wells, folder + "/layers.ini", out});
+        ChooseFromMenu(*m.w, QString::fromUtf8("Файл"), QString::fromUtf8("Импорт из Shape..."));
+    }
+    EXPECT_EQ(answers.settingsDialogs, 1) << "the pyshp layer's";
+    ASSERT_EQ(answers.boxes.size(), 1u);
+    EXPECT_EQ(answers.boxes.front().icon, QMessageBox::Warning);
+    EXPECT_EQ(answers.boxes.front().text,
+              QString::fromUtf8(
+                  "\n Преобразование завершено Сформирована цифровая модель местности формата F20S  \n"
+                  " Слой %1: значения полей файла dBASE %2 не читаются и не записаны: \"F_38\" (тип "
+                  "I, длина 3)\n"
+                  " Слой %3: в файле dBASE %4 поля 1, 2 с одним именем \"NAME\"\n"
+                  " Слой %3: в файле dBASE %4 поле 3 без имени")
+                  .arg(foxpro, folder + "/foxpro.dbf", wells, folder + "/wells.dbf"));
+
+    MapChild* child = OpenSet(*m.w, m.base + "/maps/shape.p16");
+    ASSERT_NE(child, nullptr);
+    const auto items = [](std::initializer_list<const char*> texts) {
+        QStringList list;
+        for (const char* t : texts) list << QString::fromUtf8(t);
+        return list;
+    };
+    EXPECT_EQ(ItemsOfCode(child, "21100000"),
+              (std::vector<QStringList>{items({"9:Пункт 01", "33:20210507"}), items({"9:Пункт 02"})}));
+    EXPECT_EQ(ItemsOfCode(child, "21300000"),
+              (std::vector<QStringList>{
+                  items({"9:Пункт 01", "34:-123456", "35:1234.5678", "36:2.5", "37:20240315 13:45:30"}),
+                  items({"9:Пункт 02", "34:7", "35:-0.5", "36:-0.001"})}));
+    EXPECT_EQ(ItemsOfCode(child, "31420000"),
+              (std::vector<QStringList>{items({"9:Колодец 1", "100:глубокий", "101:у дороги"})}));
 }
 
 }  // namespace test_importcommands_cases

@@ -195,13 +195,74 @@ QString shp_f20s::ShortfallLine() {
 QString shp_f20s::MismatchedRecordsLine() const {
     if (recordsMismatched <= 0) return {};
     return tr(" Слой %1: записей, тип шейпа которых отличается от типа %2 в заголовке файла, пропущено: %3")
-        .arg(shpName)
-        .arg(shapeType)
+        .arg(shpName, ShapeTypeName(shapeType))
         .arg(recordsMismatched);
 }
 
 QString shp_f20s::TypeNotConverted(int32_t type) {
-    return tr("шейпы типа %1 не преобразуются").arg(type);
+    return tr("шейпы типа %1 не преобразуются").arg(ShapeTypeName(type));
+}
+
+QString shp_f20s::ShapeTypeName(int32_t type) {
+    static const struct {
+        int32_t type;
+        const char* name;
+    } kNames[] = {{0, "Null Shape"},   {1, "Point"},      {3, "PolyLine"},   {5, "Polygon"},
+                  {8, "MultiPoint"},   {11, "PointZ"},    {13, "PolyLineZ"}, {15, "PolygonZ"},
+                  {18, "MultiPointZ"}, {21, "PointM"},    {23, "PolyLineM"}, {25, "PolygonM"},
+                  {28, "MultiPointM"}, {31, "MultiPatch"}};
+    for (const auto& known : kNames)
+        if (known.type == type) return QString::fromLatin1(known.name);
+    return QString::number(type);
+}
+
+namespace {
+
+// Field numbers (from 1) as a list: "3" or "2, 5".
+QString FieldNumbers(const std::vector<int>& indices) {
+    QStringList numbers;
+    for (const int i : indices) numbers << QString::number(i + 1);
+    return numbers.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+QString shp_f20s::UnreadFieldsLine() const {
+    QStringList fields;
+    for (int i = 0; i < dbfFieldCount && i < dbfFieldNames.size(); ++i) {
+        const TDbfField& field = dbfFields[std::size_t(i)];
+        if (field.code == 0 || KindOf(field) != FieldKind::kUnread) continue;
+        fields << tr("\"%1\" (тип %2, длина %3)")
+                      .arg(dbfFieldNames[i], QLatin1String(field.type))
+                      .arg(field.length);
+    }
+    if (fields.isEmpty()) return {};
+    return tr(" Слой %1: значения полей файла dBASE %2 не читаются и не записаны: %3")
+        .arg(shpName, dbfName, fields.join(QStringLiteral(", ")));
+}
+
+QStringList shp_f20s::FieldNameLines() const {
+    QStringList lines;
+    const int count = std::min<int>(dbfFieldCount, int(dbfFieldNames.size()));
+    std::vector<bool> told(std::size_t(std::max(0, count)), false);
+    for (int i = 0; i < count; ++i) {
+        if (told[std::size_t(i)]) continue;
+        const QString name = dbfFieldNames[i].simplified();
+        std::vector<int> same{i};
+        for (int j = i + 1; j < count; ++j)
+            if (dbfFieldNames[j].simplified() == name) {
+                same.push_back(j);
+                told[std::size_t(j)] = true;
+            }
+        const QString which =
+            same.size() == 1 ? tr("поле %1").arg(FieldNumbers(same)) : tr("поля %1").arg(FieldNumbers(same));
+        if (name.isEmpty())
+            lines << tr(" Слой %1: в файле dBASE %2 %3 без имени").arg(shpName, dbfName, which);
+        else if (same.size() > 1)
+            lines << tr(" Слой %1: в файле dBASE %2 %3 с одним именем \"%4\"")
+                         .arg(shpName, dbfName, which, name);
+    }
+    return lines;
 }
 
 QString shp_f20s::TooManyPartsLine(const QString& path, int count) {

@@ -42,6 +42,8 @@ class TUserPrompter;
 // The menu command's run: the start folder from key NameDirShape of the user's
 // settings file (default "NoMap"), the table folder from the technological ini file
 // of the classifier's store (shp_f20s::TablesFolder), one converter run, then the
-// folder of the first chosen layer remembered.
+// folder of the first chosen layer remembered. `refuseOutput`, when given, is asked about
+// the set named for the output (shp_f20s::refuseOutput).
 int ImportShapefile(const QString& userSettingsPath, const TResFStore& resources, TUserPrompter* prompter,
-                    TShpDialogs& dialogs, const TShpProgress& progress);
+                    TShpDialogs& dialogs, const TShpProgress& progress,
+                    std::function<int(const QString& records)> refuseOutput = {});

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <climits>
+#include <utility>
 
 #include "import/shape/shp_dialogs.h"
 #include "import/shape/shp_f20s.h"
@@ -201,6 +202,12 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
                     } else {
                         if (const QString deleted = DeletedRecordsLine(); !deleted.isEmpty())
                             Protocol({deleted});
+                        // Fields of one name or none, whose values a reader of the table
+                        // cannot tell apart, and fields whose values are not read.
+                        if (importXar == 1) {
+                            for (const QString& line : FieldNameLines()) tell(line);
+                            tell(UnreadFieldsLine());
+                        }
                         // Text read in a code page guessed, not read in the one named, or
                         // stored with '?' for letters Windows-1251 lacks, is not what the
                         // layer holds: no plain success either.
@@ -253,13 +260,15 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
 }
 
 int ImportShapefile(const QString& userSettingsPath, const TResFStore& resources, TUserPrompter* prompter,
-                    TShpDialogs& dialogs, const TShpProgress& progress) {
+                    TShpDialogs& dialogs, const TShpProgress& progress,
+                    std::function<int(const QString& records)> refuseOutput) {
     QString startFolder;
     {
         QSettings user(userSettingsPath, QSettings::IniFormat);
         startFolder = user.value("NameDirShape", "NoMap").toString();
     }
     shp_f20s converter(prompter);
+    converter.refuseOutput = std::move(refuseOutput);
     const int result = converter.Convert(startFolder, shp_f20s::TablesFolder(resources), dialogs, progress);
     const QString folder =
         converter.firstFile.isEmpty() ? QString() : QFileInfo(converter.firstFile).absolutePath();

@@ -110,8 +110,35 @@ public:
     // The values of the dBASE record at dbfPos (the byte after its deletion flag),
     // decoded from the layer's code page and simplified; dbfPos moves to the first field
     // of the next record. A number field whose text begins with '*' (dBASE's empty or
-    // overflowed number) is empty, as GDAL reads it. 0, or -1 after the read error.
+    // overflowed number) and a date of zeros (the empty date GDAL, pyshp and fiona write)
+    // are empty, as GDAL reads them. Fields of a binary kind give their values as text
+    // (BinaryValue); one of a binary kind in a length not its kind's is empty (KindOf).
+    // 0, or -1 after the read error.
     int ReadDbfRecord(QStringList& values);
+    // How the bytes of a dBASE field are read: as text; as a Visual FoxPro binary value
+    // (integer I and currency Y, double B and date-time T in their lengths, 4 and 8
+    // bytes); or not at all: an I, Y or T field of another length holds no value known.
+    enum class FieldKind { kText, kBinary, kUnread };
+    static FieldKind KindOf(const TDbfField& field);
+    // The value of a Visual FoxPro binary field of the type, from its 4 (I) or 8 bytes:
+    // the integer (int32); the currency (int64 ten-thousandths) as an exact decimal; the
+    // double as its shortest text; the date-time (Julian day and milliseconds since
+    // midnight, int32 each) as "yyyyMMdd hh:mm:ss", the date as dates are stored, to
+    // the second. Empty for the empty date-time (day 0), a date-time out of range, or a
+    // double that is no number.
+    static QString BinaryValue(char type, const char* bytes);
+    // After a layer is settled: the line naming the fields of its table that are imported
+    // (a characteristic code) and not read (FieldKind::kUnread); empty when none.
+    QString UnreadFieldsLine() const;
+    // The lines naming the fields of the current table that share one name with another
+    // field, and those without a name; none when every field has a name of its own. Each
+    // such field keeps its own entry in the settings file (FieldSettingsKey).
+    QStringList FieldNameLines() const;
+    // The settings file key of field i of a table whose field names are `names`:
+    // "attr_Shapefile_" and the simplified name; a name that an earlier field has too, or
+    // an empty one, gets "#" and its number among the fields of that name, so that each
+    // field has its own characteristic.
+    static QString FieldSettingsKey(const QStringList& names, int i);
     // Whether the dBASE record whose values start at `valuesAt` shows the table misread:
     // its first byte is neither ' ' nor the deletion mark '*', or the spare bytes behind
     // its fields are not blanks (a header or field length that does not match the
@@ -176,6 +203,9 @@ public:
     // and the reason, and nothing is left behind.
     int CreateOutFiles(QString& name);
     QString outputRefusal;
+    // Asked by CreateOutFiles with the records file of the set named: 0, or the code of a
+    // refusal the program gives of its own (a set its window shows), told as the hold's.
+    std::function<int(const QString& records)> refuseOutput;
     // Closes the four files and puts them in place of an old set of the same names:
     // 0, or -1 after the report (the old set then stays as it was).
     int CommitOutFiles();
@@ -243,6 +273,9 @@ public:
     static QString UnreadLayerLine(const QString& path, const QString& reason = QString());
     // UnreadLayerLine's reason for a layer of a shape type the converter does not take.
     static QString TypeNotConverted(int32_t type);
+    // A shape type by its name in the published format ("PointZ", "MultiPoint"); a
+    // number the format does not name, as the number.
+    static QString ShapeTypeName(int32_t type);
     // Characters of the last ReadShapes' imported values that Windows-1251 lacks: each
     // was stored as '?'. Counted once per dBASE record, however many objects it gave.
     int32_t replacedChars = 0;

@@ -154,6 +154,16 @@ int shp_f20s::FindSettingsEntry(QSettings& settings, const QString& baseName) {
     return found;
 }
 
+QString shp_f20s::FieldSettingsKey(const QStringList& names, int i) {
+    const QString name = names.value(i).simplified();
+    int number = 1;
+    for (int j = 0; j < i && j < names.size(); ++j)
+        if (names[j].simplified() == name) ++number;
+    QString key = QStringLiteral("attr_Shapefile_") + name;
+    if (name.isEmpty() || number > 1) key += QLatin1Char('#') + QString::number(number);
+    return key;
+}
+
 void shp_f20s::WriteSettingsEntry(QSettings& settings, int index, int k) {
     const TShpLayer& layer = layers[std::size_t(k)];
     settings.setArrayIndex(index);
@@ -165,7 +175,7 @@ void shp_f20s::WriteSettingsEntry(QSettings& settings, int index, int k) {
     for (int i = 0; i < dbfFieldCount && i < dbfFieldNames.size(); ++i) {
         if (dbfFields[std::size_t(i)].code == 0) continue;
         const QString name = dbfFieldNames[i].simplified();
-        settings.setValue("attr_Shapefile_" + name,
+        settings.setValue(FieldSettingsKey(dbfFieldNames, i),
                           (name + "=" + QString::number(dbfFields[std::size_t(i)].code)).simplified());
     }
     settings.setValue("attr_Shapefile_Max_h", "Max_h=" + maxHeight);
@@ -307,17 +317,23 @@ int shp_f20s::SettleLayer(int k, QSettings* settings) {
     const QString xar = settings->value("xar_loc").toString();
     xarLoc[0] = xar.isEmpty() ? LayerKind(shapeType) : xar[0].toLatin1();
     xarLoc[1] = '\0';
+    // A settings file written before the layer's code page was read names the fields as
+    // Windows-1251 reads their bytes.
+    QStringList cp1251Names;
+    if (!TextInWindows1251())
+        for (int i = 0; i < dbfFieldCount; ++i) {
+            const TDbfField& f = dbfFields[std::size_t(i)];
+            cp1251Names << FromCp1251(f.name, int(strnlen(f.name, 11)));
+        }
     for (int i = 0; i < dbfFieldCount && i < dbfFieldNames.size(); ++i) {
         QString field = dbfFieldNames[i].simplified();
-        QString value = settings->value("attr_Shapefile_" + field).toString();
-        if (!value.contains(field) && !TextInWindows1251()) {
-            // A settings file written before the layer's code page was read names the
-            // field as Windows-1251 reads its bytes.
-            const TDbfField& f = dbfFields[std::size_t(i)];
-            field = FromCp1251(f.name, int(strnlen(f.name, 11))).simplified();
-            value = settings->value("attr_Shapefile_" + field).toString();
+        QString value = settings->value(FieldSettingsKey(dbfFieldNames, i)).toString();
+        if ((value.isEmpty() || !value.contains(field)) && !cp1251Names.isEmpty()) {
+            field = cp1251Names.value(i).simplified();
+            value = settings->value(FieldSettingsKey(cp1251Names, i)).toString();
         }
-        if (field.isEmpty() || !value.contains(field)) continue;
+        // A field without a name has an entry of its own too ("=" and the code).
+        if (value.isEmpty() || !value.contains(field)) continue;
         const uint code = value.mid(value.indexOf('=') + 1).trimmed().toUInt();
         dbfFields[std::size_t(i)].code = code <= 0xFFFF ? uint16_t(code) : 0;
     }

@@ -183,6 +183,9 @@ int shp_f20s::CreateOutFiles(QString& name) {
         CloseOutFiles();
         return -2;
     };
+    if (refuseOutput)
+        if (const int code = refuseOutput(names.Records()); code != 0)
+            return refused(names.Records(), GetErrorText(code));
     const QStringList finals = {names.Records(), names.Metric(), names.Semantics(), names.Passport()};
     if (!outputs.Create(finals)) return refused(outputs.ErrorFile(), outputs.ErrorText());
     FILE** files[] = {&recFile, &metricFile, &semFile, &pasportFile};

@@ -5,7 +5,12 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <QDate>
+#include <QLocale>
+#include <QTime>
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "import/shape/shp_f20s.h"
@@ -388,8 +393,16 @@ int shp_f20s::ReadDbfRecord(QStringList& values) {
     const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     int at = 0;
     for (int i = 0; i < dbfFieldCount; ++i) {
-        const int length = dbfFields[std::size_t(i)].length;
+        const TDbfField& field = dbfFields[std::size_t(i)];
+        const int length = field.length;
         const char* value = record + at;
+        // Binary values are numbers in their bytes, never text; a field of a binary kind
+        // whose length is not that kind's is not read (UnreadFieldsLine names it).
+        if (const FieldKind kind = KindOf(field); kind != FieldKind::kText) {
+            values << (kind == FieldKind::kBinary ? BinaryValue(field.type[0], value) : QString());
+            at += length;
+            continue;
+        }
         const void* zero = length > 0 ? std::memchr(value, '\0', std::size_t(length)) : nullptr;
         int n = zero != nullptr ? int(static_cast<const char*>(zero) - value) : std::max(0, length);
         int from = 0;
@@ -397,12 +410,70 @@ int shp_f20s::ReadDbfRecord(QStringList& values) {
         // The padding of a field is blanks: eight at a time, then the rest.
         while (n - from >= 8 && std::memcmp(value + n - 8, "        ", 8) == 0) n -= 8;
         while (n > from && blank(value[n - 1])) --n;
-        // A number of '*' is dBASE's empty (or overflowed) number: GDAL reads it as null.
-        const char type = dbfFields[std::size_t(i)].type[0];
+        // A number of '*' is dBASE's empty (or overflowed) number, and a date of zeros
+        // the empty date GDAL and others write: GDAL reads both as null.
+        const char type = field.type[0];
         if ((type == 'N' || type == 'F') && from < n && value[from] == '*') n = from;
+        if (type == 'D' && std::all_of(value + from, value + n, [](char c) { return c == '0'; })) n = from;
         values << DecodeDbfText(value + from, n - from).simplified();
         at += length;
     }
     dbfPos += uint32_t(dbfRecordLength_);
     return 0;
+}
+
+shp_f20s::FieldKind shp_f20s::KindOf(const TDbfField& field) {
+    // Visual FoxPro's integer (I), currency (Y), double (B) and date-time (T) hold their
+    // values in 4 or 8 bytes. dBASE's own B is a memo block number in ten digits: text.
+    switch (field.type[0]) {
+        case 'I':
+            return field.length == 4 ? FieldKind::kBinary : FieldKind::kUnread;
+        case 'Y':
+        case 'T':
+            return field.length == 8 ? FieldKind::kBinary : FieldKind::kUnread;
+        case 'B':
+            return field.length == 8 ? FieldKind::kBinary : FieldKind::kText;
+        default:
+            return FieldKind::kText;
+    }
+}
+
+QString shp_f20s::BinaryValue(char type, const char* bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    switch (type) {
+        case 'I':
+            return QString::number(bytecodec::GetI32(p));
+        case 'Y': {
+            // Ten-thousandths in a signed 64-bit number: written exactly, without the
+            // zeros behind the last significant decimal.
+            const uint64_t u = bytecodec::GetU64(p);
+            const bool negative = (u >> 63) != 0;
+            const uint64_t magnitude = negative ? ~u + 1 : u;
+            QString text = (negative ? QStringLiteral("-") : QString()) + QString::number(magnitude / 10000);
+            QString fraction = QStringLiteral("%1").arg(magnitude % 10000, 4, 10, QLatin1Char('0'));
+            while (fraction.endsWith(QLatin1Char('0'))) fraction.chop(1);
+            if (!fraction.isEmpty()) text += QLatin1Char('.') + fraction;
+            return text;
+        }
+        case 'B': {
+            const double v = bytecodec::GetF64(p);
+            return std::isfinite(v) ? QString::number(v, 'g', QLocale::FloatingPointShortest) : QString();
+        }
+        case 'T': {
+            // The Julian day and the milliseconds since midnight; day 0 is the empty
+            // date-time. The value is kept to the second, as Visual FoxPro shows it, and
+            // written as dates are ("yyyyMMdd"), then the time.
+            const int32_t day = bytecodec::GetI32(p);
+            const int32_t ms = bytecodec::GetI32(p + 4);
+            if (day <= 0 || ms < 0 || ms >= 24 * 3600 * 1000) return {};
+            const int seconds = (ms + 500) / 1000;  // 86400 rounds to the next day
+            const QDate date = QDate::fromJulianDay(day).addDays(seconds / 86400);
+            if (!date.isValid()) return {};
+            const QTime time = QTime::fromMSecsSinceStartOfDay(seconds % 86400 * 1000);
+            return date.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char(' ') +
+                   time.toString(QStringLiteral("hh:mm:ss"));
+        }
+        default:
+            return {};
+    }
 }

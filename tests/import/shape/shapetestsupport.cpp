@@ -172,21 +172,45 @@ std::vector<QStringList> GdalRecords(const QString& dbf) {
     return rows;
 }
 
+namespace {
+
+// The distribution's python3, for which its python modules are installed (a python3 of
+// another origin may come first on the PATH).
+QString DistributionPython() {
+    const QString python = QStandardPaths::findExecutable("python3", {"/usr/bin"});
+    return python.isEmpty() ? QStringLiteral("python3") : python;
+}
+
+}  // namespace
+
+void PyshpPointLayer(const QString& shp, const QString& fields, const QStringList& records) {
+    const char* const script = R"(import ast, sys, shapefile
+path, fields = sys.argv[1:3]
+w = shapefile.Writer(path, shapeType=shapefile.POINT, encoding='cp1251')
+for field in ast.literal_eval(fields):
+    w.field(*field)
+for record in sys.argv[3:]:
+    (x, y), values = ast.literal_eval(record)
+    w.point(x, y)
+    w.record(*values)
+w.close()
+)";
+    RunTool(DistributionPython(), QStringList{"-c", QString::fromUtf8(script), shp, fields} + records);
+    EXPECT_TRUE(QFileInfo::exists(shp)) << shp.toStdString();
+}
+
 void PythonDbfTable(const QString& dbf, const QString& type, const QString& fields,
                     const QStringList& records) {
-    const char* const script = R"(import ast, sys, dbf
+    const char* const script = R"(import datetime, decimal, sys, dbf
 path, kind, fields = sys.argv[1:4]
 table = dbf.Table(path, fields, dbf_type=kind, codepage='cp1251')
 table.open(dbf.READ_WRITE)
+names = {'__builtins__': {}, 'Decimal': decimal.Decimal, 'datetime': datetime.datetime, 'None': None}
 for record in sys.argv[4:]:
-    table.append(ast.literal_eval(record))
+    table.append(eval(record, names))
 table.close()
 )";
-    // The module is the distribution's, installed for the distribution's python3 (a
-    // python3 of another origin may come first on the PATH).
-    QString python = QStandardPaths::findExecutable("python3", {"/usr/bin"});
-    if (python.isEmpty()) python = "python3";
-    RunTool(python, QStringList{"-c", QString::fromUtf8(script), dbf, type, fields} + records);
+    RunTool(DistributionPython(), QStringList{"-c", QString::fromUtf8(script), dbf, type, fields} + records);
     EXPECT_TRUE(QFileInfo::exists(dbf)) << dbf.toStdString();
 }
 

@@ -44,10 +44,17 @@ std::vector<QStringList> GdalRecords(const QString& dbf);
 // Writes a dBASE table with python3-dbf (the distribution's python3-dbf module), as a
 // program using it does: `type` "db3", or "vfp" for Visual FoxPro (version byte 0x30 and
 // a 263-byte backlink behind the field descriptors); the fields in the module's notation
-// ("NAME C(20); N N(6,0)"), each record a Python tuple ("('Лесная', 3)"); the text in
+// ("NAME C(20); N N(6,0)"), each record a Python tuple ("('Лесная', 3)", with
+// Decimal(...) and datetime(...) for currencies and date-times); the text in
 // Windows-1251, named by the language driver byte.
 void PythonDbfTable(const QString& dbf, const QString& type, const QString& fields,
                     const QStringList& records);
+
+// Writes a point layer with pyshp (the distribution's python3-pyshp module), as a program
+// using it does: <shp> with its index and table, text in Windows-1251; the fields a
+// Python list of pyshp's field arguments ("[('NAME', 'C', 20), ('', 'C', 10)]"), each
+// record a Python pair of the point and the values ("((32.1, 54.8), ('Лесная', 'a'))").
+void PyshpPointLayer(const QString& shp, const QString& fields, const QStringList& records);
 
 // The bytes of a dBASE table as other writers leave them: `n` spare bytes (zero) behind
 // the 0x0D that ends the field descriptors, the header length grown by as many; or every

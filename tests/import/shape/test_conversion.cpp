@@ -380,15 +380,16 @@ TEST(ShapeConversion, RecordsOfAnotherTypeThanTheHeaderSaysAreLeftOut) {
     struct Case {
         const char* name;
         int32_t headerType;
-        int changedRecord;  // whose type becomes 5 (-1: none)
+        const char* headerTypeName;  // as the line names it
+        int changedRecord;           // whose type becomes 5 (-1: none)
         std::vector<std::string> written;
         int mismatched;
     };
     const Case cases[] = {
-        {"header and records agree", 3, -1, {"a", "b"}, 0},
-        {"a header of points over lines", 1, -1, {}, 2},
-        {"a header of areas over lines", 5, -1, {}, 2},
-        {"one record an area in a line layer", 3, 1, {"a"}, 1},
+        {"header and records agree", 3, "PolyLine", -1, {"a", "b"}, 0},
+        {"a header of points over lines", 1, "Point", -1, {}, 2},
+        {"a header of areas over lines", 5, "Polygon", -1, {}, 2},
+        {"one record an area in a line layer", 3, "PolyLine", 1, {"a"}, 1},
     };
     const auto road = [](double x) {
         return "{\"type\":\"LineString\",\"coordinates\":[" + P(x, 0) + "," + P(x + 1, 1) + "," + P(x, 2) +
@@ -433,7 +434,7 @@ TEST(ShapeConversion, RecordsOfAnotherTypeThanTheHeaderSaysAreLeftOut) {
                       : QString::fromUtf8(" Слой %1: записей, тип шейпа которых отличается от типа %2 "
                                           "в заголовке файла, пропущено: %3")
                             .arg(shp)
-                            .arg(c.headerType)
+                            .arg(QString::fromLatin1(c.headerTypeName))
                             .arg(c.mismatched));
     }
 }

@@ -233,8 +233,9 @@ TEST(ShapeRun, NewSettingsFileConvertsAndWritesTheProtocol) {
     EXPECT_TRUE(ReadFile(run.data + "/Report_Shape_file_F20S.txt").startsWith("\r\n"));  // no byte-order mark
     // The multipoint wells are not in the model: no plain success.
     const QString wellsLeft = QString::fromUtf8(" Слой ") + wells +
-                              QString::fromUtf8(" не прочитан: шейпы типа 8 не преобразуются; ни одна его запись "
-                                                "не вошла в модель");
+                              QString::fromUtf8(
+                                  " не прочитан: шейпы типа MultiPoint не преобразуются; ни одна его запись "
+                                  "не вошла в модель");
     EXPECT_TRUE(protocol.contains(wellsLeft + "\n")) << protocol.toStdString();
     ExpectEndBox(run, wellsLeft);
     EXPECT_TRUE(run.prompter.Texts(Icon::Critical).isEmpty());
@@ -390,7 +391,7 @@ TEST(ShapeRun, NoExtentShowsWhy) {
     };
     const Case cases[] = {
         {"a shape type not converted", [](ImportRun& r) { return r.Layer("wells", kWells); },
-         unread("шейпы типа 8 не преобразуются"), false, notDone},
+         unread("шейпы типа MultiPoint не преобразуются"), false, notDone},
         {"no record",
          [](ImportRun& r) {
              const QString roads = r.Layer("roads", kRoads);
@@ -580,7 +581,7 @@ TEST(ShapeRun, DamagedLayerIsNoPlainSuccess) {
          25},
         {"the header's shape type a line's over points", [](QByteArray& b) { b[32] = 3; },
          QString::fromUtf8(
-             ": записей, тип шейпа которых отличается от типа 3 в заголовке файла, пропущено: 25"),
+             ": записей, тип шейпа которых отличается от типа PolyLine в заголовке файла, пропущено: 25"),
          0},
     };
     QString json = R"({"type":"FeatureCollection","features":[)";
@@ -722,7 +723,9 @@ TEST(ShapeRun, SkippedOrCutLayerIsNoPlainSuccess) {
              WriteFile(t, HeaderAlone(t));
              return t;
          },
-         {}, 3, {}},
+         {},
+         3,
+         {}},
         {"cut to its header", cut(100), shortfall(0), 3, {}},
         // The first road's record: 8 bytes of record header, 44 of type, box and counts,
         // a part start and three points.
@@ -737,7 +740,8 @@ TEST(ShapeRun, SkippedOrCutLayerIsNoPlainSuccess) {
              WriteFile(r.data + "/utm.prj", prj);
              return t;
          },
-         because("система координат шейпфайла не обрабатывается"), 3,
+         because("система координат шейпфайла не обрабатывается"),
+         3,
          {QString::fromUtf8(" Система координат шейпфайла не обрабатывается ")}},
         {"no entry in the settings file",
          [](ImportRun& r, const QString& t) {
@@ -747,10 +751,13 @@ TEST(ShapeRun, SkippedOrCutLayerIsNoPlainSuccess) {
          [unread](const ImportRun& r, qint64) {
              return unread(QString::fromUtf8("в файле настроек %1 нет данных для слоя").arg(r.Ini()));
          },
-         3, {}},
+         3,
+         {}},
         {"a shape type the converter does not take",
          [](ImportRun& r, const QString&) { return r.Layer("wells", kWells); },
-         because("шейпы типа 8 не преобразуются"), 3, {}},
+         because("шейпы типа MultiPoint не преобразуются"),
+         3,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

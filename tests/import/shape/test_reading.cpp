@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -336,6 +338,58 @@ TEST(ShapeReader, TablesGdalReadsAreReadAsGdalReadsThem) {
                 EXPECT_EQ(values[i][k], expected[i][k].simplified()) << i << " " << k;
         }
         EXPECT_TRUE(prompter.shown.empty());
+    }
+}
+
+// Visual FoxPro's binary fields as their values, from their bytes (little-endian): the
+// integer, the currency in ten-thousandths, the double, and the date-time as a Julian
+// day and the milliseconds since midnight, kept to the second.
+TEST(ShapeReader, VisualFoxProBinaryValues) {
+    const auto i32 = [](int32_t a, int32_t b = 0) {
+        QByteArray bytes(8, '\0');
+        bytecodec::PutI32(reinterpret_cast<unsigned char*>(bytes.data()), a);
+        bytecodec::PutI32(reinterpret_cast<unsigned char*>(bytes.data()) + 4, b);
+        return bytes;
+    };
+    const auto i64 = [](int64_t v) {
+        QByteArray bytes(8, '\0');
+        bytecodec::PutU64(reinterpret_cast<unsigned char*>(bytes.data()), uint64_t(v));
+        return bytes;
+    };
+    const auto f64 = [](double v) {
+        QByteArray bytes(8, '\0');
+        bytecodec::PutF64(reinterpret_cast<unsigned char*>(bytes.data()), v);
+        return bytes;
+    };
+    const int32_t day = 2460385;  // 15 March 2024
+    const struct Case {
+        const char* name;
+        char type;
+        QByteArray bytes;
+        const char* text;
+    } cases[] = {
+        {"integer", 'I', i32(-123456), "-123456"},
+        {"smallest integer", 'I', i32(INT32_MIN), "-2147483648"},
+        {"currency", 'Y', i64(12345678), "1234.5678"},
+        {"whole currency", 'Y', i64(420000), "42"},
+        {"negative currency below one", 'Y', i64(-5000), "-0.5"},
+        {"smallest currency", 'Y', i64(INT64_MIN), "-922337203685477.5808"},
+        {"double", 'B', f64(2.5), "2.5"},
+        {"double of no exact binary", 'B', f64(0.1), "0.1"},
+        {"large double", 'B', f64(-1.5e300), "-1.5e+300"},
+        {"double that is no number", 'B', f64(std::nan("")), ""},
+        {"date-time", 'T', i32(day, 49530000), "20240315 13:45:30"},
+        {"date-time a millisecond short", 'T', i32(day, 49529999), "20240315 13:45:30"},
+        {"date-time at midnight", 'T', i32(day, 0), "20240315 00:00:00"},
+        {"date-time rounded to the next day", 'T', i32(day, 86399600), "20240316 00:00:00"},
+        {"empty date-time", 'T', i32(0, 0), ""},
+        {"date-time of blanks", 'T', QByteArray(8, ' '), ""},
+        {"time beyond the day", 'T', i32(day, 86400000), ""},
+        {"negative time", 'T', i32(day, -1), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(shp_f20s::BinaryValue(c.type, c.bytes.constData()), QString::fromLatin1(c.text));
     }
 }
 
