@@ -2,6 +2,7 @@
 // object and the passport. Numbers are little-endian, written through the record
 // codecs at absolute offsets.
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -20,6 +21,7 @@
 #include "model/bytecodec.h"
 #include "model/cp1251.h"
 #include "model/f20sfiles.h"
+#include "model/setreplacement.h"
 #include "model/tf20sheader.h"
 #include "model/tf20sobjrec.h"
 #include "model/tf20spassportrec.h"
@@ -186,7 +188,18 @@ int shp_f20s::CreateOutFiles(QString& name) {
     if (refuseOutput)
         if (const int code = refuseOutput(names.Records()); code != 0)
             return refused(names.Records(), GetErrorText(code));
-    const QStringList finals = {names.Records(), names.Metric(), names.Semantics(), names.Passport()};
+    // A set there is replaced under the names it has, whatever their case, and the files
+    // of it that the dialog did not confirm only after a question naming them.
+    QStringList finals;
+    const std::string records = QFile::encodeName(names.Records()).toStdString();
+    for (const char letter : {'s', 'm', 'h', 'p'})
+        finals << QFile::decodeName(QByteArray::fromStdString(SetMemberOnDisk(records, letter)));
+    const QStringList unconfirmed = UnconfirmedReplacements(finals, answer, finals.front());
+    if (!unconfirmed.isEmpty() && !prompter_->Ask(tr("Подтвердите"), ReplaceQuestion(unconfirmed))) {
+        CloseOutFiles();
+        return -1;
+    }
+    name = finals.front();
     if (!outputs.Create(finals)) return refused(outputs.ErrorFile(), outputs.ErrorText());
     FILE** files[] = {&recFile, &metricFile, &semFile, &pasportFile};
     QString* fileNames[] = {&recFileName, &metricFileName, &semFileName, &pasportFileName};

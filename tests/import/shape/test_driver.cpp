@@ -1274,4 +1274,63 @@ TEST(ShapeRun, FailedWriteKeepsTheOldSet) {
     }
 }
 
+// A set there by another spelling of the name typed ("OUT.S16" over out.s16), or with
+// members the save dialog never confirmed (out.s16 typed, only out.m16 and out.h16
+// there): one question names each file there as it lies on disk. "Нет" leaves them byte
+// for byte and writes nothing; "Да" replaces the set under the names it has, no second
+// set beside.
+TEST(ShapeRun, FilesTheDialogDidNotConfirmAreAskedAbout) {
+    const struct {
+        const char* name;
+        const char* typed;
+        std::vector<const char*> there;
+    } rows[] = {
+        {"another spelling", "OUT.S16", {"out.s16", "out.m16", "out.h16", "out.p16"}},
+        {"members without the records file", "out.s16", {"out.m16", "out.h16"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ImportRun run;
+        const QString roads = run.Layer("roads", kRoads);
+        std::map<QString, QByteArray> old;
+        for (const char* name : row.there) {
+            old[name] = QByteArray("old ") + name;
+            WriteFile(run.data + "/" + name, old[name]);
+        }
+        const auto setFiles = [&] {
+            std::map<QString, QByteArray> out;
+            for (const QString& name : QDir(run.data).entryList(QDir::Files | QDir::Hidden))
+                if (name.toLower().startsWith("out.")) out[name] = ReadFile(run.data + "/" + name);
+            return out;
+        };
+        for (const bool agree : {false, true}) {
+            SCOPED_TRACE(agree ? "yes" : "no");
+            run.conv = std::make_unique<shp_f20s>(&run.prompter);
+            run.conv->runDate = QDate(2016, 5, 3);
+            run.prompter.shown.clear();
+            run.prompter.nameLists.push_back({roads});
+            run.dialogs.input.path = run.Ini();
+            run.dialogs.layers.push_back({true, false, QString::fromUtf8("311200002: Дорога"), {9, 0}, ""});
+            run.prompter.names.push_back(run.data + "/" + row.typed);
+            run.prompter.answers.push_back(agree);
+            run.Convert();
+            int questions = 0;
+            for (const auto& box : run.prompter.shown) {
+                if (box.title != QString::fromUtf8("Подтвердите")) continue;
+                ++questions;
+                for (const char* name : row.there)
+                    EXPECT_TRUE(box.text.contains(run.data + "/" + name)) << box.text.toStdString();
+            }
+            EXPECT_EQ(questions, 1);
+            if (!agree) EXPECT_EQ(setFiles(), old);
+        }
+        const auto now = setFiles();
+        EXPECT_EQ(now.size(), 4u) << "one set, under the names it had";
+        for (const auto& [name, bytes] : old) {
+            ASSERT_TRUE(now.count(name)) << name.toStdString();
+            EXPECT_NE(now.at(name), bytes) << name.toStdString();
+        }
+    }
+}
+
 }  // namespace test_driver_cases
