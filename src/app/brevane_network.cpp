@@ -25,6 +25,8 @@ void Brevane::loadZone() {
             return;
         }
         child->setTaskMode(ModeFunTask::LoadZone);
+        // The operational map takes tactical signs: "Спецобстановка" is open to it now.
+        updateMenus();
     } else {
         child->setTaskMode(ModeFunTask::NoTask);
     }

@@ -561,9 +561,13 @@ bool TLayerExchange::KeepChanges(TObj* obj) {
     QStringList lines;
     for (const TPlane* plane : changes.layers) lines << Tr("  слой «%1»").arg(FromCp1251(plane->GetName()));
     for (const std::string& name : changes.goneLayers) lines << Tr("  удален слой «%1»").arg(FromCp1251(name));
+    // A map that lives in memory under a bare name (the operational map) has no file to
+    // name: its title names it.
+    QString name = FromPath(map->GetFileName());
+    if (!name.contains(QLatin1Char('/')) && !map->Title.empty()) name = FromCp1251(map->Title);
     const QString text =
         Tr("В пользовательской карте\n %1\nесть изменения, не сохраненные в файл:\n%2\nСохранить слои в файл?")
-            .arg(FromPath(map->GetFileName()), lines.join(QLatin1Char('\n')));
+            .arg(name, lines.join(QLatin1Char('\n')));
     // Without a box of its own a prompter answers Yes or No: the first or the second.
     enum { kEachLayer, kWithoutSaving, kOneSet, kCancel };
     const QStringList buttons = {Tr("Сохранить в файл "), Tr("Закрыть без сохранения"), Tr("Сохранить в один файл"),

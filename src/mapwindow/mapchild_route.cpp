@@ -59,6 +59,23 @@ std::vector<std::string> ShownMapFiles(const QAdminMaps& maps) {
     return files;
 }
 
+// The maps a route dialog lays a route on when `active` is the window's active map: a
+// region's sheets, or the one sheet; none for another kind of map.
+QVector<TMap*> RouteMapsOf(TObj* active) {
+    QVector<TMap*> maps;
+    if (!active) return maps;
+    if (active->Type == kObjRegion) {
+        const auto* region = static_cast<const TReg*>(active);
+        for (int i = 0; i < region->Size(); ++i) {
+            TObj* sheet = region->At(i);
+            if (sheet && sheet->Type == kObjVectorMap) maps.append(static_cast<TMap*>(sheet));
+        }
+    } else if (active->Type == kObjVectorMap) {
+        maps.append(static_cast<TMap*>(active));
+    }
+    return maps;
+}
+
 }  // namespace
 
 void MapChild::DrawRouteOverlay(QPainter* painter) {
@@ -107,8 +124,8 @@ void MapChild::DrawRouteOverlay(QPainter* painter) {
         }
     }
 
-    // The obstacles, the start and the end belong to the maps of the route dialog they
-    // were set in, as a route to its graph's: each is drawn only where one of them is.
+    // The obstacles belong to the maps of the route dialog they were set in, as a route
+    // to its graph's: each is drawn only where one of them is.
     for (const TRoadObstacle& obstacle : g.obstacles) {
         if (obstacle.points.isEmpty() || !AnyMapAmong(obstacle.maps, files)) continue;
         if (obstacle.type == 1) {
@@ -121,15 +138,24 @@ void MapChild::DrawRouteOverlay(QPainter* painter) {
         }
     }
 
-    if (g.drawPath) {
-        if (g.startSet && AnyMapAmong(g.startMaps, files)) {
-            const QPoint at = whole(scene(g.startX, g.startY));
-            DrawRouteEndMark(painter, at.x(), at.y(), kGreen, QString::fromUtf8("н"));
-        }
-        if (g.endSet && AnyMapAmong(g.endMaps, files)) {
-            const QPoint at = whole(scene(g.endX, g.endY));
-            DrawRouteEndMark(painter, at.x(), at.y(), kRed, QString::fromUtf8("к"));
-        }
+    // The start and the end the window's route dialog works with: those set for its
+    // maps (or for the maps it takes from the main map, before it is opened), not those
+    // a dialog of other maps set.
+    std::vector<std::string> routeFiles;
+    if (routeDialog) {
+        routeFiles = routeDialog->RouteMapFiles();
+    } else {
+        for (const TMap* map : RouteMapsOf(adminMaps->GetMainMap()))
+            if (!map->GetFileName().empty()) routeFiles.push_back(map->GetFileName());
+    }
+    const TRoadEnds* ends = g.drawPath ? g.EndsOf(routeFiles) : nullptr;
+    if (ends && ends->startSet) {
+        const QPoint at = whole(scene(ends->startX, ends->startY));
+        DrawRouteEndMark(painter, at.x(), at.y(), kGreen, QString::fromUtf8("н"));
+    }
+    if (ends && ends->endSet) {
+        const QPoint at = whole(scene(ends->endX, ends->endY));
+        DrawRouteEndMark(painter, at.x(), at.y(), kRed, QString::fromUtf8("к"));
     }
 }
 
@@ -274,16 +300,7 @@ int MapChild::ShowCalcShortWay() {
     // leave the window (DropEntriesOf), so every showing gives it the present ones.
     QCalcShortWay* dialog = routeDialog;
     dialog->routeObject = active;
-    dialog->routeMaps.clear();
-    if (active->Type == kObjRegion) {
-        const auto* region = static_cast<const TReg*>(active);
-        for (int i = 0; i < region->Size(); ++i) {
-            TObj* sheet = region->At(i);
-            if (sheet && sheet->Type == kObjVectorMap) dialog->routeMaps.append(static_cast<TMap*>(sheet));
-        }
-    } else {
-        dialog->routeMaps.append(static_cast<TMap*>(active));
-    }
+    dialog->routeMaps = RouteMapsOf(active);
     // The obstacles it lists are those of these maps.
     dialog->FillObstacleTable();
     dialog->show();
@@ -316,16 +333,16 @@ bool MapChild::RouteTaskPress(QMouseEvent* event, bool right) {
         if (dialog->inputMode == 1 || dialog->inputMode == 2) {
             double x = 0.0, y = 0.0;
             SceneToMap(p.x(), p.y(), &x, &y);
+            // The point replaces the one set before for the dialog's maps only.
+            TRoadEnds& ends = g.EndsFor(dialog->RouteMapFiles());
             if (dialog->inputMode == 1) {
-                g.startX = x;
-                g.startY = y;
-                g.startSet = 1;
-                g.startMaps = dialog->RouteMapFiles();
+                ends.startX = x;
+                ends.startY = y;
+                ends.startSet = 1;
             } else {
-                g.endX = x;
-                g.endY = y;
-                g.endSet = 1;
-                g.endMaps = dialog->RouteMapFiles();
+                ends.endX = x;
+                ends.endY = y;
+                ends.endSet = 1;
             }
             dialog->inputMode = 0;
         } else if (dialog->inputMode == 3) {

@@ -64,31 +64,46 @@ void TRoadGraph::ClearGraph() {
     GraphChanged();
 }
 
-bool AnyMapAmong(const std::vector<std::string>& owners, const std::vector<std::string>& files) {
-    if (owners.empty()) return true;
-    // By the file itself: a name may come with another spelling of the same path. Each
-    // name is looked up once.
-    auto fileOf = [](const std::string& name) {
+namespace {
+
+// Maps are told by the file itself: a name may come with another spelling of the same
+// path.
+QSet<QString> MapFileSet(const std::vector<std::string>& names) {
+    QSet<QString> files;
+    for (const std::string& name : names) {
         const QString text = QFile::decodeName(QByteArray::fromStdString(name));
         const QString canonical = QFileInfo(text).canonicalFilePath();
-        return canonical.isEmpty() ? text : canonical;
-    };
-    QSet<QString> mine;
-    for (const std::string& name : owners) mine.insert(fileOf(name));
-    for (const std::string& name : files)
-        if (mine.contains(fileOf(name))) return true;
-    return false;
+        files.insert(canonical.isEmpty() ? text : canonical);
+    }
+    return files;
+}
+
+}  // namespace
+
+bool AnyMapAmong(const std::vector<std::string>& owners, const std::vector<std::string>& files) {
+    if (owners.empty()) return true;
+    return MapFileSet(owners).intersects(MapFileSet(files));
+}
+
+bool SameMapFiles(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    return MapFileSet(a) == MapFileSet(b);
+}
+
+const TRoadEnds* TRoadGraph::EndsOf(const std::vector<std::string>& maps) const {
+    for (const TRoadEnds& ends : routeEnds)
+        if (SameMapFiles(ends.maps, maps)) return &ends;
+    return nullptr;
+}
+
+TRoadEnds& TRoadGraph::EndsFor(const std::vector<std::string>& maps) {
+    for (TRoadEnds& ends : routeEnds)
+        if (SameMapFiles(ends.maps, maps)) return ends;
+    routeEnds.push_back({maps});
+    return routeEnds.back();
 }
 
 bool TRoadGraph::DropMarksOfMapsNotAmong(const std::vector<std::string>& files) {
-    if (startSet && !AnyMapAmong(startMaps, files)) {
-        startSet = 0;
-        startMaps.clear();
-    }
-    if (endSet && !AnyMapAmong(endMaps, files)) {
-        endSet = 0;
-        endMaps.clear();
-    }
+    std::erase_if(routeEnds, [&files](const TRoadEnds& ends) { return !AnyMapAmong(ends.maps, files); });
     const qsizetype before = obstacles.size();
     obstacles.removeIf([&files](const TRoadObstacle& o) { return !AnyMapAmong(o.maps, files); });
     return obstacles.size() != before;

@@ -74,6 +74,19 @@ struct TRoadObstacle {
     std::vector<std::string> maps = {};
 };
 
+// The start and the end of a route as the route dialog of a window sets them. They
+// belong to the maps of that dialog (the sheets of its region, or its one sheet): the
+// dialog of a window of other maps keeps a pair of its own.
+struct TRoadEnds {
+    // The files of the dialog's maps.
+    std::vector<std::string> maps;
+    double startX = 0.0, startY = 0.0, endX = 0.0, endY = 0.0;
+    int32_t startSet = 0, endSet = 0;
+};
+
+// Whether the two lists name the same maps, however each names a file and in any order.
+bool SameMapFiles(const std::vector<std::string>& a, const std::vector<std::string>& b);
+
 // The nearest node or segment of the search copy to a point, as a scan in node and
 // edge order finds it: only a strictly smaller distance replaces the candidate.
 struct NearestCandidate {
@@ -195,6 +208,7 @@ public:
     // Search parameters.
     TRoadCodeList allowedCodes;
     TRoadCodeList undesiredCodes;
+    // The points the search runs between: the start and the end of the dialog that runs it.
     double startX = 0.0, startY = 0.0, endX = 0.0, endY = 0.0;
     double vehicleMass = 0.0;
     double vehicleWidth = 0.0;
@@ -204,10 +218,12 @@ public:
     double speedPaved = 40.0;
     double speedDirt = 40.0;
     int32_t byTime = 0;
-    int32_t startSet = 0, endSet = 0;
-    // The files of the maps of the route dialog the start and the end were set in: each
-    // is drawn and used only where one of them is shown (empty: everywhere).
-    std::vector<std::string> startMaps, endMaps;
+    // The starts and ends set in the route dialogs, one pair for each list of maps.
+    std::vector<TRoadEnds> routeEnds;
+    // The pair of the dialog of these maps (SameMapFiles); null when none was set.
+    const TRoadEnds* EndsOf(const std::vector<std::string>& maps) const;
+    // The same, added unset when there is none.
+    TRoadEnds& EndsFor(const std::vector<std::string>& maps);
     int32_t markHindering = 0;
     int32_t graphReady = 0;
 
@@ -269,8 +285,9 @@ public:
     // leaves the stored graph as it was, with lastOk 0 and progress 101.
     std::atomic<bool> stopRequested{false};
     QVector<TRoadObstacle> obstacles;
-    // Drops the obstacles, the start and the end whose maps are none of `files` (the maps
-    // still shown in some window): nobody lists them any more. Those naming no map stay.
+    // Drops the obstacles and the pairs of start and end whose maps are none of `files`
+    // (the maps still shown in some window): nobody lists them any more. Those naming no
+    // map stay.
     // True when an obstacle went.
     bool DropMarksOfMapsNotAmong(const std::vector<std::string>& files);
 

@@ -61,7 +61,10 @@ void MapChild::SearchSites(const TRectD& mapRect) {
         Tppoisk_set search(main, &reliefMatrices, ask);
         search.Run(mapRect, plane);
     }
-    RefreshVirtMap();
+    // The earlier sites are gone from the map, also outside this rectangle: its picture
+    // is drawn anew rather than over the old one, which still shows them.
+    RefreshNavImage(targetMap);
+    RefreshActiveMap(targetMap);
     scene->update();
     setTaskMode(ModeFunTask::NoTask);
 }
@@ -83,6 +86,12 @@ void MapChild::IdentObjsInRect(const TRectD& mapRect) {
             slotSetMode(ModeFun::None);
             SendPrompt(tr("Объектов не найдено в пользовательской карте"));
         }
+    } else if (!adminMaps->GetUserMap()) {
+        // Nothing to search: the task ends with the reason in place of its prompt.
+        SendPrompt(tr("Нет открытой пользовательской карты"));
+    } else {
+        // The prompt for the frame is no longer asked for.
+        SendPrompt(QStringLiteral(" "));
     }
     modeFunTask = ModeFunTask::NoTask;
     emit SendStatusBar(QStringLiteral(" "), 4);

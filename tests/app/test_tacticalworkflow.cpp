@@ -109,16 +109,28 @@ int LiveObjects(TObj* map) {
     return n;
 }
 
-// The region open, a user map made over it with "Создать пользовательскую карту...";
-// the classifier's tactical object table is the demo's or the one given.
+// Where the signs of a tactical desk go.
+enum class SignsInto {
+    UserMap,         // a user map made with "Создать пользовательскую карту..."
+    OperationalMap,  // the operational map "Построение буферных зон..." makes
+};
+
+// The region open, a user map made over it with "Создать пользовательскую карту..." (or
+// its operational map made); the classifier's tactical object table is the demo's or
+// the one given.
 struct TacticalDesk : Desk {
     MapChild* child = nullptr;
     TObj* user = nullptr;
-    explicit TacticalDesk(const std::string& objQor = {}) {
+    explicit TacticalDesk(const std::string& objQor = {}, SignsInto into = SignsInto::UserMap) {
         if (!objQor.empty() && !fixtures::WriteBytes(world.classifier.files.at("TABLIBQOR/ObjQor TextFile"), objQor))
             return;
         child = Open(rag);
         if (!child) return;
+        if (into == SignsInto::OperationalMap) {
+            apptest::ChooseFromMenu(w->ui.menuBar, Act("zoneAct"));
+            user = child->adminMaps->GetVirtualMap();
+            return;
+        }
         said->names.push_back(QFileInfo(rag).path() + QStringLiteral("/situation.ppc"));
         Act("CreateUserMapAct")->trigger();
         user = child->adminMaps->GetUserMap();
@@ -1191,6 +1203,85 @@ TEST(TacticalWorkflow, CancelKeepsEveryWindow) {
         for (QMdiSubWindow* sub : windows) EXPECT_FALSE(sub->isHidden()) << sub->widget()->accessibleName().toStdString();
         EXPECT_EQ(d.child->adminMaps->GetUserMap(), d.user) << "the user map stays";
         EXPECT_EQ(ObjectsOfCode(d.user, "10110000").size(), 1u) << "with its sign";
+    }
+}
+
+// The operational map "Построение буферных зон..." makes holds what is placed on it in
+// memory alone: a command post placed there is asked about as a user map's objects are,
+// by every way its window is let go of, in the question that names the map by its title.
+// With nothing placed nothing is asked; "Отмена" keeps the program, the window and the
+// sign; "Закрыть без сохранения" writes nothing; "Сохранить в файл " (the layer) and
+// "Сохранить в один файл" write a set that, opened in a new window of the region (after
+// the program is started again, for "Выход"), holds the sign.
+TEST(TacticalWorkflow, TheOperationalMapAsksBeforeItsSignsAreLost) {
+    enum Answer { kEachLayer, kWithoutSaving, kOneSet, kCancel, kNone };
+    const struct {
+        const char* name;
+        LetGo how;
+        bool place;
+        Answer answer;
+        const char* saved;  // the set the answer writes, empty for none
+    } rows[] = {
+        {"nothing placed, Закрыть всё", LetGo::CloseAll, false, kNone, ""},
+        {"Выход, Отмена", LetGo::Exit, true, kCancel, ""},
+        {"Закрыть, Отмена", LetGo::Close, true, kCancel, ""},
+        {"Закрыть всё, Отмена", LetGo::CloseAll, true, kCancel, ""},
+        {"Закрыть всё, Закрыть без сохранения", LetGo::CloseAll, true, kWithoutSaving, ""},
+        {"Закрыть, Сохранить в файл ", LetGo::Close, true, kEachLayer, "layer.ppc"},
+        {"Выход, Сохранить в один файл", LetGo::Exit, true, kOneSet, "operational.ppc"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TacticalDesk d({}, SignsInto::OperationalMap);
+        ASSERT_NE(d.user, nullptr) << d.Boxes().join('|').toStdString();
+        ASSERT_EQ(FromCp1251(dynamic_cast<TMap*>(d.user)->Title), QString::fromUtf8("Оперативная карта"));
+        ASSERT_TRUE(d.Act("specSituationAct")->isEnabled()) << "\"Спецобстановка\" takes the operational map";
+        const QString folder = QFileInfo(d.rag).path();
+        if (row.place) d.PlaceCommandPost({3000, 7000});
+        ASSERT_EQ(ObjectsOfCode(d.user, "10110000").size(), row.place ? 1u : 0u) << d.Boxes().join('|').toStdString();
+        const QStringList files = FolderFiles(folder);
+        if (row.answer != kNone) d.said->choices.push_back(int(row.answer));
+        const QString saved = *row.saved ? folder + QLatin1Char('/') + QString::fromUtf8(row.saved) : QString();
+        if (!saved.isEmpty()) d.said->names.push_back(saved);
+
+        Take(d, row.how, {});
+        ASSERT_EQ(d.QuestionsAsked(), row.answer == kNone ? 0 : 1) << d.Boxes().join('|').toStdString();
+        if (row.answer != kNone) {
+            const QString question = d.Boxes().filter(QString::fromUtf8("не сохраненные в файл")).first();
+            EXPECT_TRUE(question.contains(QString::fromUtf8("\n Оперативная карта\n")) &&
+                        question.contains(QString::fromUtf8("«Обстановка»")))
+                << question.toStdString();
+            EXPECT_EQ(d.said->lastButtons,
+                      QStringList({QString::fromUtf8("Сохранить в файл "), QString::fromUtf8("Закрыть без сохранения"),
+                                   QString::fromUtf8("Сохранить в один файл"), QString::fromUtf8("Отмена")}));
+        }
+        if (row.answer == kCancel) {
+            EXPECT_TRUE(d.w->isVisible()) << "the program goes on";
+            ASSERT_EQ(d.w->mdiArea->subWindowList().size(), 1);
+            EXPECT_FALSE(d.w->mdiArea->subWindowList().first()->isHidden()) << "the window stays";
+            EXPECT_EQ(d.child->adminMaps->GetVirtualMap(), d.user) << "the operational map stays";
+            EXPECT_EQ(ObjectsOfCode(d.user, "10110000").size(), 1u) << "with its sign";
+            EXPECT_EQ(FolderFiles(folder), files) << "nothing written";
+            continue;
+        }
+        EXPECT_TRUE(d.WindowGone()) << "the window closes";
+        if (row.how == LetGo::Exit) EXPECT_FALSE(d.w->isVisible()) << "the program ends";
+        if (saved.isEmpty()) {
+            EXPECT_EQ(FolderFiles(folder), files) << "nothing written";
+            continue;
+        }
+        EXPECT_TRUE(d.Boxes().filter(QString::fromUtf8("сохранен")).join('|').contains(saved))
+            << d.Boxes().join('|').toStdString();
+        if (row.how == LetGo::Exit) d.Restart();
+        MapChild* again = d.Open(d.rag);
+        ASSERT_NE(again, nullptr);
+        {
+            apptest::FileDialogAnswers answers({saved});
+            d.Act("openUserMapAct")->trigger();
+        }
+        TObj* reopened = again->adminMaps->GetUserMap();
+        ASSERT_NE(reopened, nullptr) << d.Boxes().join('|').toStdString();
+        EXPECT_EQ(ObjectsOfCode(reopened, "10110000").size(), 1u) << "the sign comes back";
     }
 }
 

@@ -51,7 +51,7 @@ protected:
         g.pathCrossCount = 0;
         g.pathCrossX.clear();
         g.pathCrossY.clear();
-        g.startSet = g.endSet = 0;
+        g.routeEnds.clear();
         g.drawPath = 1;
         g.drawPathObjects = 1;
     }
@@ -152,8 +152,8 @@ TEST_F(RouteOverlay, ComputedRouteAndItsSwitches) {
         g.pathCrossY = {cross.Y};
         g.pathCrossCount = 1;
         const TPnt s = w.M(100, 400), e = w.M(300, 400);
-        g.startX = s.X, g.startY = s.Y, g.endX = e.X, g.endY = e.Y;
-        g.startSet = g.endSet = 1;
+        // The window's map has no file: the pair of its route dialog names no map.
+        g.routeEnds = {{{}, s.X, s.Y, e.X, e.Y, 1, 1}};
         g.obstacles << Obstacle(w, 1, {{500, 400}});
         const QImage shot = w.Grab();
         EXPECT_EQ(w.Has(shot, 200, 100, kFound), c.route) << c.name;

@@ -71,7 +71,6 @@ int Search(TRoadGraph& g, double sx, double sy, double ex, double ey, TMap* map)
     g.startY = sy;
     g.endX = ex;
     g.endY = ey;
-    g.startSet = g.endSet = 1;
     if (g.useObstacles == 1) g.ApplyObstacles(100.0);
     g.PrepareSearch();
     return g.FindPath(map);

@@ -92,12 +92,12 @@ TEST(IdentObjs, NothingFoundAndNoUserMap) {
     struct Case {
         const char* name;
         bool withUserMap, active;
-        QString prompt;  // the last text of field 0, empty when none
+        QString prompt;  // the last text of field 0: the prompt for the frame never stays
     };
     const Case cases[] = {
         {"nothing in the rectangle", true, true, "Объектов не найдено в пользовательской карте"},
-        {"user map not active", true, false, ""},
-        {"no user map", false, false, ""},
+        {"user map not active", true, false, " "},
+        {"no user map", false, false, "Нет открытой пользовательской карты"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

@@ -14,9 +14,12 @@
 
 namespace {
 
-// Builds the operational map over the active map; false (told) when it is not made.
+// Builds the operational map over the active map; null (told) when it is not made.
 TOtoMap* BuildOperationalMap(MapChild* window, TObj* active) {
     TOtoMap* made = window->CreateVirtMap(active, true);
+    // No file holds what is put on it: from its empty start on, its objects are work
+    // that closing it would lose, and the user is asked first as for a user map.
+    if (made) made->KeptLayers.KeepAll(*made);
     if (!made) {
         const QString title = QStringLiteral("ТЕРВАН");
         const QString text = MapChild::tr("Не выполнено,не создана виртуальная карта");

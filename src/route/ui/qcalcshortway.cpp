@@ -425,15 +425,21 @@ void QCalcShortWay::on_calcButton_clicked() {
         RefuseRoute(tr("Граф дорог построен по другой карте"));
         return;
     }
-    // A point set in a window of other maps is no point of these.
-    if (g.startSet == 0 || !ShowsAnyOf(g.startMaps)) {
+    // The start and the end set in this dialog's maps: a point set in a window of other
+    // maps is no point of these, and sets none of theirs.
+    const TRoadEnds* ends = g.EndsOf(RouteMapFiles());
+    if (!ends || ends->startSet == 0) {
         Warn(tr("Не задана точка начала пути"));
         return;
     }
-    if (g.endSet == 0 || !ShowsAnyOf(g.endMaps)) {
+    if (ends->endSet == 0) {
         Warn(tr("Не задана точка конца пути"));
         return;
     }
+    g.startX = ends->startX;
+    g.startY = ends->startY;
+    g.endX = ends->endX;
+    g.endY = ends->endY;
     if (g.useObstacles) {
         // Only the obstacles this dialog lists: those of other maps lie on no road here.
         QVector<TRoadObstacle> own;
@@ -751,13 +757,13 @@ void QCalcShortWay::on_getPoint_clicked() {
         Warn(tr("Выбранный маршрут некорректен"));
         return;
     }
-    g.startX = route.x[0];
-    g.startY = route.y[0];
-    g.startSet = 1;
-    g.endX = route.x[n - 1];
-    g.endY = route.y[n - 1];
-    g.endSet = 1;
-    g.startMaps = g.endMaps = route.maps;
+    TRoadEnds& ends = g.EndsFor(RouteMapFiles());
+    ends.startX = route.x[0];
+    ends.startY = route.y[0];
+    ends.startSet = 1;
+    ends.endX = route.x[n - 1];
+    ends.endY = route.y[n - 1];
+    ends.endSet = 1;
     emit Update();
 }
 

@@ -41,6 +41,10 @@ fixtures::F20SSheetSpec RoadSheet(const std::string& folder, const std::string& 
     return s;
 }
 
+const TRoadEnds* EndsOf(const QCalcShortWay* route) {
+    return route ? TRoadGraph::Instance().EndsOf(route->RouteMapFiles()) : nullptr;
+}
+
 void ResetRecord() {
     TRoadGraph& g = TRoadGraph::Instance();
     g.ClearGraph();
@@ -49,7 +53,7 @@ void ResetRecord() {
     g.ClearPath();
     g.savedRoutes.clear();
     g.obstacles.clear();
-    g.startSet = g.endSet = 0;
+    g.routeEnds.clear();
     g.pathLength = g.pathTime = 0.0;
     g.pathReady = 0;
     g.drawPath = g.drawPathObjects = 1;
@@ -193,8 +197,8 @@ bool RouteUiTest::SetEnds(MapChild* child, QCalcShortWay* route, QPointF start, 
     QTest::mouseClick(child->viewport(), Qt::LeftButton, {}, a);
     QTest::mouseClick(route->setP2Button, Qt::LeftButton);
     QTest::mouseClick(child->viewport(), Qt::LeftButton, {}, b);
-    const TRoadGraph& g = TRoadGraph::Instance();
-    return g.startSet == 1 && g.endSet == 1;
+    const TRoadEnds* ends = EndsOf(route);
+    return ends && ends->startSet == 1 && ends->endSet == 1;
 }
 
 bool RouteUiTest::SetPoint(MapChild* child, QCalcShortWay* route, bool start, QPointF at) {
@@ -203,8 +207,8 @@ bool RouteUiTest::SetPoint(MapChild* child, QCalcShortWay* route, bool start, QP
     if (p.x() < 0) return false;
     QTest::mouseClick(start ? route->setP1Button : route->setP2Button, Qt::LeftButton);
     QTest::mouseClick(child->viewport(), Qt::LeftButton, {}, p);
-    const TRoadGraph& g = TRoadGraph::Instance();
-    return (start ? g.startSet : g.endSet) == 1;
+    const TRoadEnds* ends = EndsOf(route);
+    return ends && (start ? ends->startSet : ends->endSet) == 1;
 }
 
 bool RouteUiTest::DrawPointObstacle(MapChild* child, QCalcShortWay* route, QPointF at) {

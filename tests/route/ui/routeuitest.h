@@ -21,6 +21,7 @@
 class MapChild;
 class QCalcShortWay;
 class QCreateRoadGraf;
+struct TRoadEnds;
 
 namespace routeui {
 
@@ -33,6 +34,10 @@ fixtures::F20SSheetSpec RoadSheet(const std::string& folder, const std::string& 
 
 // Empties the road-graph record: graph, path, routes, obstacles, points, flags.
 void ResetRecord();
+
+// The start and the end the route dialog works with: those set for its maps; null when
+// none was set.
+const TRoadEnds* EndsOf(const QCalcShortWay* route);
 
 // Runs the event loop until done holds; false after ms.
 bool Spin(const std::function<bool()>& done, int ms = 120000);

@@ -64,11 +64,12 @@ TEST_F(DemoRoute, RegionBuildsAGraphAndARoute) {
             farthest = i;
     const double distance = std::hypot(g.nodes[size_t(farthest)].x - first.x, g.nodes[size_t(farthest)].y - first.y);
     ASSERT_GT(distance, 5000.0) << queue.size();
-    g.startX = first.x;
-    g.startY = first.y;
-    g.endX = g.nodes[size_t(farthest)].x;
-    g.endY = g.nodes[size_t(farthest)].y;
-    g.startSet = g.endSet = 1;
+    TRoadEnds& ends = g.EndsFor(route->RouteMapFiles());
+    ends.startX = first.x;
+    ends.startY = first.y;
+    ends.endX = g.nodes[size_t(farthest)].x;
+    ends.endY = g.nodes[size_t(farthest)].y;
+    ends.startSet = ends.endSet = 1;
     prompter.shown.clear();
     route->calcButton->click();
     EXPECT_TRUE(prompter.shown.empty());

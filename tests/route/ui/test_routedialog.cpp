@@ -150,7 +150,7 @@ TEST(RouteDialogForm, ParametersAreStoredBeforeThePointChecks) {
     EXPECT_EQ(g.byTime, 1);
     EXPECT_EQ(g.markHindering, 1);
     EXPECT_EQ(g.useObstacles, 1);
-    g.startSet = 1;
+    g.EndsFor(d.RouteMapFiles()).startSet = 1;
     d.radioButton->setChecked(true);
     d.calcButton->click();
     EXPECT_EQ(g.byTime, 0);
@@ -290,11 +290,12 @@ TEST_F(RouteDialogTest, CalculationShowsTheRouteOrNoFigures) {
     ASSERT_TRUE(child);
     QCalcShortWay* route = child->routeDialog;
     TRoadGraph& g = TRoadGraph::Instance();
-    g.startX = 1000;
-    g.startY = 5000;
-    g.endX = 9000;
-    g.endY = 5000;
-    g.startSet = g.endSet = 1;
+    TRoadEnds& ends = g.EndsFor(route->RouteMapFiles());
+    ends.startX = 1000;
+    ends.startY = 5000;
+    ends.endX = 9000;
+    ends.endY = 5000;
+    ends.startSet = ends.endSet = 1;
     QSignalSpy updates(route, &QCalcShortWay::Update);
     route->calcButton->click();
     EXPECT_TRUE(prompter.shown.empty());

@@ -265,7 +265,8 @@ TEST_F(RouteWindow, RouteAndObstacleSlotsRepaintTheWindow) {
         EXPECT_TRUE(routeui::Spin([&] { return changed.count() > 0; }, 5000));
     }
     EXPECT_TRUE(g.savedRoutes.isEmpty());
-    EXPECT_EQ(g.startSet, 1);
+    const TRoadEnds* ends = routeui::EndsOf(route);
+    EXPECT_TRUE(ends && ends->startSet == 1);
 }
 
 }  // namespace test_routeobstacles_cases

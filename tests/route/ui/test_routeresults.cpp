@@ -260,31 +260,33 @@ TEST_F(RouteResults, ShowAndTakePoints) {
     EXPECT_EQ(prompter->shown[0].icon, TUserPrompter::Icon::Warning);
     EXPECT_EQ(prompter->shown[0].title, "Ошибка");
     EXPECT_EQ(prompter->shown[0].text, "Не выбран маршрут");
-    EXPECT_EQ(g.startSet, 0);
+    EXPECT_EQ(routeui::EndsOf(dialog.get()), nullptr);
     EXPECT_EQ(updates.count(), 2);
 
     Select(*dialog, {0, 1});
     dialog->getPoint->click();
     EXPECT_EQ(prompter->shown.size(), 1u);
     EXPECT_EQ(updates.count(), 3);
-    EXPECT_EQ(g.startSet, 1);
-    EXPECT_EQ(g.endSet, 1);
-    EXPECT_EQ(g.startX, 0.0);
-    EXPECT_EQ(g.startY, 0.0);
-    EXPECT_EQ(g.endX, 20.0);
-    EXPECT_EQ(g.endY, 5.0);
+    const TRoadEnds* ends = routeui::EndsOf(dialog.get());
+    ASSERT_NE(ends, nullptr);
+    EXPECT_EQ(ends->startSet, 1);
+    EXPECT_EQ(ends->endSet, 1);
+    EXPECT_EQ(ends->startX, 0.0);
+    EXPECT_EQ(ends->startY, 0.0);
+    EXPECT_EQ(ends->endX, 20.0);
+    EXPECT_EQ(ends->endY, 5.0);
 
     // A kept route without points (one that came in by another way) is refused.
     g.savedRoutes[2].pointCount = 0;
     g.savedRoutes[2].x.clear();
     g.savedRoutes[2].y.clear();
-    g.startSet = 0;
+    g.routeEnds.clear();
     Select(*dialog, {2});
     dialog->getPoint->click();
     ASSERT_EQ(prompter->shown.size(), 2u);
     EXPECT_EQ(prompter->shown[1].title, "Ошибка");
     EXPECT_EQ(prompter->shown[1].text, "Выбранный маршрут некорректен");
-    EXPECT_EQ(g.startSet, 0);
+    EXPECT_EQ(routeui::EndsOf(dialog.get()), nullptr);
     EXPECT_EQ(updates.count(), 3);
 }
 
@@ -366,8 +368,7 @@ TEST_F(RouteResults, RoutesOfOtherMapsAreNeitherKeptListedNorTaken) {
     prompter->shown.clear();
     dialog->getPoint->click();
     EXPECT_EQ(prompter->Texts(TUserPrompter::Icon::Warning), QStringList("Граф дорог построен по другой карте"));
-    EXPECT_EQ(g.startSet, 0);
-    EXPECT_EQ(g.endSet, 0);
+    EXPECT_TRUE(g.routeEnds.empty());
 }
 
 }  // namespace test_routeresults_cases

@@ -2,7 +2,8 @@
 // in one window is a route of its graph's maps, never listed, kept or taken in a window
 // of other maps; obstacles, the start and the end are those of the maps of the window
 // they were set in, listed, deleted, drawn and used only in the windows of those maps and
-// dropped with the last of them; a build started in one window is heard at its end by
+// dropped with the last of them, and a dialog of other maps keeps a start and an end of
+// its own; a build started in one window is heard at its end by
 // the route dialogs of every window, a dialog opened while it runs included; and a window
 // closed while the build merges its sheets stops the merge.
 
@@ -205,7 +206,12 @@ TEST_F(RouteWindows, ARouteIsKeptListedAndTakenOnlyInTheWindowsOfItsMaps) {
     QCalcShortWay* otherRoute = RouteOn(other);
     ASSERT_TRUE(otherRoute);
     ResultsTab(otherRoute);
-    const double startX = g.startX, startY = g.startY, endX = g.endX, endY = g.endY;
+    auto pairOf = [](const TRoadEnds* ends) {
+        return ends ? std::vector<double>({ends->startX, ends->startY, ends->endX, ends->endY})
+                    : std::vector<double>();
+    };
+    const std::vector<double> regionEnds = pairOf(routeui::EndsOf(regionRoute));
+    ASSERT_EQ(regionEnds.size(), 4u);
     prompter.shown.clear();
     QTest::mouseClick(otherRoute->addRoad, Qt::LeftButton);
     EXPECT_EQ(Warnings(), QStringList("Граф дорог построен по другой карте"));
@@ -214,8 +220,8 @@ TEST_F(RouteWindows, ARouteIsKeptListedAndTakenOnlyInTheWindowsOfItsMaps) {
     prompter.shown.clear();
     QTest::mouseClick(otherRoute->getPoint, Qt::LeftButton);
     EXPECT_EQ(Warnings(), QStringList("Не выбран маршрут"));
-    EXPECT_EQ(std::vector<double>({g.startX, g.startY, g.endX, g.endY}),
-              std::vector<double>({startX, startY, endX, endY}));
+    EXPECT_EQ(routeui::EndsOf(otherRoute), nullptr);
+    EXPECT_EQ(pairOf(routeui::EndsOf(regionRoute)), regionEnds);
     // The same refusal as "Рассчитать" gives there.
     prompter.shown.clear();
     QTest::mouseClick(otherRoute->calcButton, Qt::LeftButton);
@@ -246,7 +252,7 @@ TEST_F(RouteWindows, ARouteIsKeptListedAndTakenOnlyInTheWindowsOfItsMaps) {
     QTest::mouseClick(otherRoute->getPoint, Qt::LeftButton);
     EXPECT_TRUE(prompter.shown.empty());
     ASSERT_GT(own.pointCount, 1);
-    EXPECT_EQ(std::vector<double>({g.startX, g.startY, g.endX, g.endY}),
+    EXPECT_EQ(pairOf(routeui::EndsOf(otherRoute)),
               std::vector<double>({own.x.front(), own.y.front(), own.x.back(), own.y.back()}));
     // The region's row unselected and "Показать": the region's route goes, the other stays.
     ClickRow(regionRoute, 0);
@@ -571,16 +577,18 @@ TEST_F(RouteWindows, ClosingTheLastWindowOfTheirMapsDropsObstaclesAndPoints) {
 }
 
 // The region's graph; a start (or an end) set in the window of another sheet at the same
-// place of the plane, the other point in the region's window: "Рассчитать" there names the
-// point it lacks and finds and draws nothing; with both set in the region's window it
-// finds the 7 km route.
+// place of the plane, the other point in a new window of the region: "Рассчитать" there
+// names the point it lacks and finds and draws nothing; with both set in the region's
+// window it finds the 7 km route.
 TEST_F(RouteWindows, AStartOrEndOfAnotherMapIsNotSetOnTheGraphsMaps) {
     const QString rag = WriteRegion("region");
-    MapChild* region = Open(rag);
+    MapChild* builder = Open(rag);
+    ASSERT_TRUE(builder);
+    ASSERT_TRUE(BuildOn(builder));
+    // Its points go with the last window of the region: each case starts without any.
+    Close(builder);
     MapChild* other = Open(WriteSheet("D1", 0, 0));
-    ASSERT_TRUE(region && other);
-    QCalcShortWay* regionRoute = BuildOn(region);
-    ASSERT_TRUE(regionRoute);
+    ASSERT_TRUE(other);
     QCalcShortWay* otherRoute = RouteOn(other);
     ASSERT_TRUE(otherRoute);
     const QPointF start(1500, 5000), end(8500, 5000), between(6000, 5000);
@@ -595,6 +603,10 @@ TEST_F(RouteWindows, AStartOrEndOfAnotherMapIsNotSetOnTheGraphsMaps) {
     const TRoadGraph& g = TRoadGraph::Instance();
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
+        MapChild* region = Open(rag);
+        ASSERT_TRUE(region);
+        QCalcShortWay* regionRoute = RouteOn(region);
+        ASSERT_TRUE(regionRoute);
         ASSERT_TRUE(SetPoint(k.startElsewhere ? other : region, k.startElsewhere ? otherRoute : regionRoute, true,
                              start));
         ASSERT_TRUE(SetPoint(k.startElsewhere ? region : other, k.startElsewhere ? regionRoute : otherRoute, false,
@@ -607,10 +619,50 @@ TEST_F(RouteWindows, AStartOrEndOfAnotherMapIsNotSetOnTheGraphsMaps) {
         EXPECT_FALSE(regionRoute->SizeStr->isVisible() && regionRoute->SizeStr->text().contains("км"))
             << regionRoute->SizeStr->text().toStdString();
         EXPECT_FALSE(PathDrawn(region, between));
+        Close(region);
     }
+    MapChild* region = Open(rag);
+    ASSERT_TRUE(region);
+    QCalcShortWay* regionRoute = RouteOn(region);
+    ASSERT_TRUE(regionRoute);
     ASSERT_TRUE(FindRoute(region, regionRoute, start, end)) << Warnings().join(" | ").toStdString();
     EXPECT_NEAR(g.pathLength, 7000.0, 50.0);
     EXPECT_TRUE(regionRoute->SizeStr->text().startsWith("Длина пути: 7.0"));
+    EXPECT_TRUE(PathDrawn(region, between));
+}
+
+// The region's graph, its route found between a start and an end set in its window; a
+// start and an end set then in the window of another sheet at the same place of the
+// plane, elsewhere. They are that window's own: the region's window still draws its own
+// start and end and not the other's, and its "Рассчитать" finds the 7 km route again;
+// the other window draws its own pair alone.
+TEST_F(RouteWindows, EachRouteDialogKeepsTheStartAndEndOfItsMaps) {
+    const QString rag = WriteRegion("region");
+    MapChild* region = Open(rag);
+    MapChild* other = Open(WriteSheet("D1", 0, 0));
+    ASSERT_TRUE(region && other);
+    QCalcShortWay* regionRoute = BuildOn(region);
+    ASSERT_TRUE(regionRoute);
+    QCalcShortWay* otherRoute = RouteOn(other);
+    ASSERT_TRUE(otherRoute);
+    const QPointF start(1500, 5000), end(8500, 5000), between(6000, 5000);
+    const QPointF otherStart(3000, 8000), otherEnd(7000, 8000);
+    ASSERT_TRUE(FindRoute(region, regionRoute, start, end)) << Warnings().join(" | ").toStdString();
+
+    Activate(other);
+    ASSERT_TRUE(SetEnds(other, otherRoute, otherStart, otherEnd));
+    EXPECT_EQ(EndsDrawn(other, otherStart, otherEnd), std::vector<bool>({true, true}));
+    EXPECT_EQ(EndsDrawn(other, start, end), std::vector<bool>({false, false}));
+    EXPECT_EQ(EndsDrawn(region, start, end), std::vector<bool>({true, true}));
+    EXPECT_EQ(EndsDrawn(region, otherStart, otherEnd), std::vector<bool>({false, false}));
+
+    Activate(region);
+    prompter.shown.clear();
+    QTest::mouseClick(regionRoute->calcButton, Qt::LeftButton);
+    EXPECT_EQ(Warnings(), QStringList());
+    EXPECT_EQ(TRoadGraph::Instance().pathReady, 1);
+    EXPECT_NEAR(TRoadGraph::Instance().pathLength, 7000.0, 50.0);
+    EXPECT_TRUE(regionRoute->SizeStr->text().startsWith("Длина пути: 7.0")) << regionRoute->SizeStr->text().toStdString();
     EXPECT_TRUE(PathDrawn(region, between));
 }
 

@@ -204,18 +204,21 @@ TEST_F(ShowRoute, ClicksSetPointsAndObstacles) {
     const QPoint a(100, 120), b(300, 200), c(200, 300);
 
     QTest::mouseClick(vp, Qt::LeftButton, {}, a);  // mode 0: nothing set
-    EXPECT_EQ(g.startSet, 0);
+    EXPECT_EQ(routeui::EndsOf(route), nullptr);
     route->inputMode = 1;
     QTest::mouseClick(vp, Qt::LeftButton, {}, a);
-    EXPECT_EQ(g.startSet, 1);
+    const TRoadEnds* ends = routeui::EndsOf(route);
+    ASSERT_NE(ends, nullptr);
+    EXPECT_EQ(ends->startSet, 1);
+    EXPECT_EQ(ends->endSet, 0);
     EXPECT_EQ(route->inputMode, 0);
     const QPointF ma = MapOf(child, a);
-    EXPECT_NEAR(g.startX, ma.x(), 1e-6);
-    EXPECT_NEAR(g.startY, ma.y(), 1e-6);
+    EXPECT_NEAR(ends->startX, ma.x(), 1e-6);
+    EXPECT_NEAR(ends->startY, ma.y(), 1e-6);
     route->inputMode = 2;
     QTest::mouseClick(vp, Qt::LeftButton, {}, b);
-    EXPECT_EQ(g.endSet, 1);
-    EXPECT_NEAR(g.endX, MapOf(child, b).x(), 1e-6);
+    EXPECT_EQ(ends->endSet, 1);
+    EXPECT_NEAR(ends->endX, MapOf(child, b).x(), 1e-6);
     route->inputMode = 7;
     QTest::mouseClick(vp, Qt::LeftButton, {}, c);
     EXPECT_EQ(route->inputMode, 0);
@@ -296,7 +299,8 @@ TEST_F(ShowRoute, WholeRouteThroughTheMainWindow) {
     route->setP2Button->click();
     QTest::mouseClick(vp, Qt::LeftButton, {}, end);
     TRoadGraph& g = TRoadGraph::Instance();
-    ASSERT_EQ(g.startSet + g.endSet, 2);
+    const TRoadEnds* ends = routeui::EndsOf(route);
+    ASSERT_TRUE(ends && ends->startSet + ends->endSet == 2);
     route->calcButton->click();
     EXPECT_TRUE(prompter.Texts(Icon::Warning).isEmpty());
     ASSERT_EQ(g.pathReady, 1);
