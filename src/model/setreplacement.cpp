@@ -13,10 +13,11 @@ QString Text(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
+// A file the writer would replace: a folder in the way is no such file (the writer
+// refuses it), a symbolic link whose file is gone still is.
 bool Exists(const QString& path) {
-    // A symbolic link whose file is gone is still a name the writer replaces.
     const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
+    return (info.exists() && !info.isDir()) || info.isSymLink();
 }
 
 }  // namespace
