@@ -22,6 +22,7 @@
 #include "model/setreplacement.h"
 #include "model/limitedstream.h"
 #include "model/semantics.h"
+#include "model/tsetjournal.h"
 #include "model/tf20map.h"
 #include "model/tf20sheader.h"
 #include "model/tf20sobjrec.h"
@@ -265,6 +266,8 @@ bool TLayerExchange::ReadLayerFrom(TObj* map, const std::string& layerName, cons
         FilePtr own(OpenMapFile(target->GetFileName(), "s", "r"));
         if (!own) return Finish(notDone);
     }
+    // A whole write of the set that was cut is undone before the set is read.
+    if (RecoverSetWrites(path).error != 0) return Finish(notDone);
     FilePtr fs(OpenMapFile(path, "s", "ro"));
     FilePtr fm(OpenMapFile(path, "m", "ro"));
     FilePtr fh(OpenMapFile(path, "h", "ro"));

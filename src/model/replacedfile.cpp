@@ -41,22 +41,20 @@ void SyncFolder(const QString& file) {
     ::close(fd);
 }
 
+QString SidePrefix(const QString& fileName) { return QString::fromLatin1(SideNamePrefix(QFile::encodeName(fileName))); }
+
+}  // namespace
+
 // The mark of a file name in the names of what its writes leave beside it: 16 hex digits
 // of the name's FNV-1a hash, so that nothing of the name (its dots, its extension) shows.
-QString MarkOf(const QString& fileName) {
+QByteArray SideNamePrefix(const QByteArray& fileName) {
     uint64_t h = 1469598103934665603ull;
-    for (const char c : QFile::encodeName(fileName)) {
+    for (const char c : fileName) {
         h ^= static_cast<unsigned char>(c);
         h *= 1099511628211ull;
     }
-    return QStringLiteral("%1").arg(h, 16, 16, QLatin1Char('0'));
+    return ".tervan~" + QByteArray::number(qulonglong(h), 16).rightJustified(16, '0') + '~';
 }
-
-QString SidePrefix(const QString& fileName) {
-    return QStringLiteral(".tervan~") + MarkOf(fileName) + QLatin1Char('~');
-}
-
-}  // namespace
 
 QString SystemErrorText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));

@@ -92,9 +92,15 @@ private:
 // kept until a set is in place ("old"): the pattern for mkstemps, whose six X a unique
 // part replaces.
 QString HiddenSideName(const QString& placed, const char* kind);
+// The start of the names of what writes of the file `fileName` (a name without its folder,
+// as the file system holds it) leave beside it: ".tervan~<mark>~", the mark 16 hex
+// digits of a hash of the name.
+QByteArray SideNamePrefix(const QByteArray& fileName);
 // Removes what writes of `placed` left behind: temporaries no writer has open any more,
 // and old files kept by a set's write that did not end. Call it only while holding the
-// set (or the file) against other writers.
+// set (or the file) against other writers, and for a member of a set only once the
+// set's journals were acted on (TOutputSet::Create does so): until then the old files'
+// second names may be the only copy of the old set.
 void RemoveLeftSideFiles(const QString& placed);
 
 // Writes `bytes` as the whole new content of `target`: true when it is in place; else

@@ -42,6 +42,7 @@
 #include "model/tresf.h"
 #include "model/tresfstore.h"
 #include "model/tsethold.h"
+#include "model/tsetjournal.h"
 #include "model/tvobj.h"
 
 namespace {
@@ -541,6 +542,15 @@ int TFileF20S_v6::Open(const std::string& path, TF20Map& map) {
     // it is shown, and the map refuses every write into it.
     map.ReadOnly = false;
     map.ReadOnlyReason = kErrReadOnlyMap;
+    // A whole write of the set cut between its renames (a kill, a crash, a power cut) is
+    // undone before a byte of the set is read. Where it cannot be, the set is not shown
+    // half old, half new.
+    const TSetRecovery left = RecoverSetWrites(path);
+    if (left.error != 0) {
+        Log(tr("Ошибка") + " " + tr("Не отменена прерванная запись файла ") + left.file + ": " +
+            SystemErrorText(left.error));
+        return kErrOpenRecords;
+    }
     // The set is held before a byte of it is read: a write by another window from here
     // on leaves this map out of date. A set that does not open is not held.
     map.Hold = TSetHold::Take(path);

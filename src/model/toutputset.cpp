@@ -1,10 +1,12 @@
 #include "model/toutputset.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include "model/errortext.h"
 #include "model/f20sfiles.h"
 #include "model/replacedfile.h"
+#include "model/tsetjournal.h"
 
 namespace {
 
@@ -27,35 +30,86 @@ char LetterOf(const QString& name) {
     return suffix.isEmpty() ? '\0' : char(suffix[0].toLower().toLatin1());
 }
 
-// A second name for the old file `placed` while the new one takes its place: a hard link
-// where the file system makes one (the old file stays at its name meanwhile), else the
-// old file moved there. Empty when neither can be made (*error says why).
-QByteArray KeepOld(const QString& placed, bool* linked, int* error) {
-    const QByteArray from = Bytes(placed);
-    const QString pattern = HiddenSideName(placed, "old");
+// A name for the old file `final` of `folder` while the new one takes its place, free
+// in the folder: its writes' hidden prefix and a unique part. Empty when none is found.
+QByteArray FreeKeptName(const QByteArray& dir, const QByteArray& final) {
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const QByteArray prefix = SideNamePrefix(final);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QString name = pattern;
-        const qsizetype x = name.lastIndexOf(QStringLiteral("XXXXXX"));
-        static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-        for (int k = 0; k < 6; ++k)
-            name[x + k] = QLatin1Char(kChars[QRandomGenerator::global()->bounded(int(sizeof kChars - 1))]);
-        const QByteArray to = Bytes(name);
-        if (::link(from.constData(), to.constData()) == 0) {
-            *linked = true;
-            return to;
-        }
-        if (errno == EEXIST) continue;
-        if (::rename(from.constData(), to.constData()) == 0) {
-            *linked = false;
-            return to;
-        }
-        if (errno == EEXIST) continue;
-        *error = errno;
-        return {};
+        QByteArray name = prefix;
+        for (int k = 0; k < 6; ++k) name += kChars[QRandomGenerator::global()->bounded(int(sizeof kChars - 1))];
+        name += ".old";
+        struct stat st {};
+        if (::lstat((dir + name).constData(), &st) != 0 && errno == ENOENT) return name;
     }
-    *error = EEXIST;
     return {};
 }
+
+// Gives the old file its second name: a hard link where the file system makes one (the
+// old file stays at its name meanwhile), else the old file moved there. 0, or the error.
+int KeepOld(const QByteArray& dir, const QByteArray& final, const QByteArray& kept) {
+    const QByteArray from = dir + final, to = dir + kept;
+    if (::link(from.constData(), to.constData()) == 0) return 0;
+    if (errno == EEXIST) return EEXIST;
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
+// The journal of one commit on disk, locked while this writer lives.
+class JournalFile {
+public:
+    ~JournalFile() { Close(); }
+    // Written, synced, and the folder synced: 0, or the error (nothing is then left).
+    int Write(const QString& folder, const TSetJournal& plan, const std::function<void(TOutputSet::Point, int)>& at) {
+        QByteArray pattern = SetJournalPattern(folder, plan.records);
+        fd_ = ::mkostemps(pattern.data(), 4, O_CLOEXEC);
+        if (fd_ < 0) return errno;
+        path_ = pattern;
+        (void)::flock(fd_, LOCK_EX | LOCK_NB);
+        const QByteArray bytes = EncodeSetJournal(plan);
+        int error = 0;
+        for (qsizetype done = 0; error == 0 && done < bytes.size();) {
+            const ssize_t n = ::write(fd_, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n > 0) done += n;
+            else if (n < 0 && errno != EINTR) error = errno;
+            else if (n == 0) error = EIO;
+        }
+        if (error == 0 && at) at(TOutputSet::Point::JournalWritten, 0);
+        if (error == 0 && ::fsync(fd_) != 0) error = errno;
+        if (error != 0) {
+            Remove();
+            return error;
+        }
+        SyncSetFolder(folder);
+        folder_ = folder;
+        return 0;
+    }
+    // Every rename was made: the journal says so before the old files' second names go.
+    int MarkDone() {
+        const QByteArray done = SetJournalDoneName(path_);
+        if (::rename(path_.constData(), done.constData()) != 0) return errno != 0 ? errno : EIO;
+        path_ = done;
+        SyncSetFolder(folder_);
+        return 0;
+    }
+    void Remove() {
+        if (!path_.isEmpty()) ::unlink(path_.constData());
+        if (!folder_.isEmpty()) SyncSetFolder(folder_);
+        path_.clear();
+        Close();
+    }
+    // Left as it is for the next opening or write of the set.
+    void Close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+    QByteArray path_;
+    QString folder_;
+};
 
 }  // namespace
 
@@ -91,7 +145,8 @@ bool TOutputSet::Create(const QStringList& finals, TSetHold* own, TWriteLimit li
     errorText_.clear();
     refusal_ = 0;
     createFailed_ = false;
-    // The set the members name is held for the whole write, before anything is made.
+    // The set the members name is held for the whole write, before anything is made, and
+    // what a write of it that was cut left is undone.
     for (const QString& final : finals) {
         if (!IsF20SSetMember(final)) continue;
         const std::string records = FindCompanion(Bytes(final).toStdString(), 's');
@@ -102,6 +157,17 @@ bool TOutputSet::Create(const QStringList& finals, TSetHold* own, TWriteLimit li
             errorText_ = GetErrorText(refused);
             refusal_ = refused;
             createFailed_ = true;
+            return false;
+        }
+        if (!SetJournalPlace(records, &folder_, &recordsName_)) {
+            Fail(final, ENOENT, true);
+            Discard();
+            return false;
+        }
+        const TSetRecovery left = RecoverHeldSetWrites(records);
+        if (left.error != 0) {
+            Fail(left.file, left.error, true);
+            Discard();
             return false;
         }
         break;
@@ -127,6 +193,18 @@ bool TOutputSet::Create(const QStringList& finals, TSetHold* own, TWriteLimit li
             }
         }
         auto file = std::make_unique<TReplacedFile>(final, limit);
+        // Every file is renamed within one folder, where the journal names it: a file
+        // whose real one lies elsewhere (a symbolic link into another folder, or to a
+        // file of another set's name) cannot go in place with the others.
+        const QFileInfo placed(file->Placed());
+        const QString folder = QDir(placed.absolutePath()).canonicalPath();
+        if (folder_.isEmpty()) folder_ = folder;
+        if (folder.isEmpty() || folder != folder_ ||
+            (rewrite_ && !IsSetFileName(recordsName_, Bytes(placed.fileName())))) {
+            Fail(final, EXDEV, true);
+            Discard();
+            return false;
+        }
         if (!file->Make()) {
             Fail(final, file->Reason(), true);
             Discard();
@@ -178,69 +256,92 @@ bool TOutputSet::Commit(std::vector<int> which) {
             return false;
         }
 
-    struct Backup {
-        int index;
-        QByteArray name;
-        bool linked;  // a second link: the old file stayed in place
-    };
-    std::vector<Backup> backups;
-    std::vector<int> done;
-    bool ok = true;
+    // The plan of the renames: each file, its temporary, and the free second name its
+    // old file gets until the new set is in place.
+    const QByteArray dir = Bytes(folder_) + '/';
+    TSetJournal plan;
+    plan.records = recordsName_;
     for (int i : which) {
-        const QString placed = files_[size_t(i)]->Placed();
-        struct stat old {};
-        if (::stat(Bytes(placed).constData(), &old) != 0) continue;
-        bool linked = false;
-        int error = 0;
-        const QByteArray name = KeepOld(placed, &linked, &error);
-        if (name.isEmpty()) {
-            Fail(finals_[i], error, false);
-            ok = false;
-            break;
+        TReplacedFile& file = *files_[size_t(i)];
+        TSetJournal::Entry e;
+        e.final = Bytes(QFileInfo(file.Placed()).fileName());
+        e.temp = Bytes(QFileInfo(file.TempName()).fileName());
+        struct stat st {};
+        if (::fstat(file.Fd(), &st) == 0) e.newInode = uint64_t(st.st_ino);
+        if (::stat(Bytes(file.Placed()).constData(), &st) == 0 && (e.kept = FreeKeptName(dir, e.final)).isEmpty()) {
+            Fail(finals_[i], EEXIST, false);
+            Discard();
+            return false;
         }
-        backups.push_back({i, name, linked});
+        plan.entries.push_back(std::move(e));
+    }
+    // A set's journal is on the disk before anything of the old set moves.
+    JournalFile journal;
+    const bool journaled = rewrite_ != nullptr && !plan.entries.empty();
+    if (journaled) {
+        if (const int error = journal.Write(folder_, plan, atPoint)) {
+            Fail(finals_[which.front()], error, false);
+            Discard();
+            return false;
+        }
+        At(Point::JournalSynced, 0);
+    }
+
+    bool ok = true;
+    int kept = 0;
+    for (std::size_t k = 0; ok && k < plan.entries.size(); ++k) {
+        const TSetJournal::Entry& e = plan.entries[k];
+        if (e.kept.isEmpty()) continue;
+        if (const int error = KeepOld(dir, e.final, e.kept)) {
+            Fail(finals_[which[k]], error, false);
+            ok = false;
+        } else {
+            At(Point::OldKept, kept++);
+        }
+    }
+    // The second names are on the disk before the first rename.
+    if (ok) SyncSetFolder(folder_);
+    for (std::size_t n = 0; ok && n < which.size(); ++n) {
+        const int i = which[n];
+        TReplacedFile& file = *files_[size_t(i)];
+        At(Point::Rename, int(n));
+        if (renameFault && !renameFault(int(n))) {
+            Fail(finals_[i], EIO, false);
+            ok = false;
+        } else if (!file.Place()) {
+            Fail(finals_[i], file.Reason(), false);
+            ok = false;
+        }
     }
     if (ok) {
-        for (int i : which) {
-            TReplacedFile& file = *files_[size_t(i)];
-            if (renameFault && !renameFault(int(done.size()))) {
-                Fail(finals_[i], EIO, false);
+        At(Point::Renamed, 0);
+        if (journaled) {
+            if (const int error = journal.MarkDone()) {
+                Fail(finals_[which.back()], error, false);
                 ok = false;
-                break;
+            } else {
+                At(Point::Complete, 0);
             }
-            if (!file.Place()) {
-                Fail(finals_[i], file.Reason(), false);
-                ok = false;
-                break;
-            }
-            done.push_back(i);
         }
     }
-    auto backupOf = [&](int i) -> const Backup* {
-        for (const Backup& b : backups)
-            if (b.index == i) return &b;
-        return nullptr;
-    };
     if (!ok) {
-        // Back to the old set: the new files put in place go, the old ones return.
-        for (int i : done) {
-            const QByteArray placed = Bytes(files_[size_t(i)]->Placed());
-            if (const Backup* b = backupOf(i))
-                ::rename(b->name.constData(), placed.constData());
-            else
-                ::unlink(placed.constData());
-        }
-        for (const Backup& b : backups) {
-            if (std::find(done.begin(), done.end(), b.index) != done.end()) continue;
-            if (b.linked)
-                ::unlink(b.name.constData());
-            else
-                ::rename(b.name.constData(), Bytes(files_[size_t(b.index)]->Placed()).constData());
-        }
+        // Back to the old set, by the journal's own undo. Where that fails the journal
+        // stays, and the next opening or write of the set takes the undo up again.
+        QString file;
+        if (UndoSetWrite(folder_, plan, &file) == 0)
+            journal.Remove();
+        else
+            journal.Close();
         Discard();
         return false;
     }
-    for (const Backup& b : backups) ::unlink(b.name.constData());
+    kept = 0;
+    for (const TSetJournal::Entry& e : plan.entries) {
+        if (e.kept.isEmpty()) continue;
+        ::unlink((dir + e.kept).constData());
+        At(Point::KeptRemoved, kept++);
+    }
+    journal.Remove();
     // The maps holding a set written here are out of date with it from now on; the
     // writer's own is not.
     if (rewrite_ && members) rewrite_->Done();
@@ -251,6 +352,8 @@ bool TOutputSet::Commit(std::vector<int> which) {
 void TOutputSet::Discard() {
     files_.clear();
     finals_.clear();
+    folder_.clear();
+    recordsName_.clear();
     records_ = -1;
     rewrite_.reset();
 }

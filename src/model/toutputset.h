@@ -10,7 +10,11 @@
 // kept under a second name until the last rename succeeded. A failure at any step, the
 // renames included, leaves the old set byte for byte and nothing of the new one behind,
 // so a full disk, a folder the user may not write or a file that may not be replaced
-// never costs a good set.
+// never costs a good set. The files of a set are renamed within one folder (the real
+// folder of its records file), and before the first rename the write's journal is
+// written and synced beside them (TSetJournal): a write cut by a kill, a crash or a power
+// cut is undone by the next opening or write of the set, and the old files' second names
+// go only once the journal says every rename was made.
 //
 // The set is held for the whole write (TSetHold::BeginReplacing): a set that a map of
 // another window or another copy of the program holds is not written over, a map's own
@@ -42,9 +46,10 @@ public:
     // (extension 's', 'm', 'h' or 'p' and two more characters) name the set that is held.
     // False when the set may not be written (Refusal: a map of another window or program
     // holds it, or `own`, the writer's map of it, is out of date), a temporary cannot be
-    // made, a final name is taken by something other than a file, or its folder is on a
-    // read-only medium; nothing is then left behind and ErrorFile/ErrorText say which file
-    // and why.
+    // made, a final name is taken by something other than a file, its folder is on a
+    // read-only medium, or its real file lies in another folder than the set's (or, for a
+    // set, has a name of another set); nothing is then left behind and ErrorFile/ErrorText
+    // say which file and why. What a write of the set that was cut left is undone first.
     // `limit`: the writes the set's streams (Open) let through, the tests' seam; none
     // given, the limit the tests set for every file the program writes.
     bool Create(const QStringList& finals, TSetHold* own = nullptr, TWriteLimit limit = {});
@@ -79,13 +84,25 @@ public:
 
     // Test seam: asked before the n-th rename of a commit (from 0); false refuses it.
     std::function<bool(int n)> renameFault;
+    // Test seam: the points of a commit where the tests stop the writer, as a kill or a
+    // power cut does, each with its number from 0: the journal written but not synced,
+    // synced, the n-th old file given its second name, before the n-th rename, after the
+    // last one, the journal marked done, the n-th second name removed.
+    enum class Point { JournalWritten, JournalSynced, OldKept, Rename, Renamed, Complete, KeptRemoved };
+    std::function<void(Point, int n)> atPoint;
 
 private:
     void Fail(const QString& file, int error, bool creating);
     void Fail(const QString& file, const QString& reason, bool creating);
 
+    void At(Point point, int n) const {
+        if (atPoint) atPoint(point, n);
+    }
+
     std::vector<std::unique_ptr<TReplacedFile>> files_;
     QStringList finals_;
+    QString folder_;         // the real folder every file is renamed in
+    QByteArray recordsName_;  // a set's records file there, which names its journals
     int records_ = -1;  // the set's records file among the files, or -1
     std::unique_ptr<TSetHold::Rewrite> rewrite_;
     QString errorFile_;

@@ -28,6 +28,7 @@
 #include "model/tf20spassportrec.h"
 #include "model/tpasportreg0.h"
 #include "model/tpasportreg1.h"
+#include "model/tsetjournal.h"
 #include "model/tuserprompter.h"
 #include "regions/tmeridianinput.h"
 #include "regions/tpassportfile.h"
@@ -258,7 +259,9 @@ int TCreatPasportReg::CreatePasportFile(const QString& firstSheet) {
     const std::string path = Local8(firstSheet);
     if (QFileInfo(firstSheet).fileName().indexOf('.') < 0) return kErrOpenRecords;
     // Nothing here writes into a sheet: its files are opened for reading only, so sheets
-    // in read-only folders serve as well.
+    // in read-only folders serve as well. A whole write of the set that was cut is undone
+    // before it is read.
+    if (RecoverSetWrites(path).error != 0) return kErrOpenRecords;
     FILE* records = OpenMapFile(path, "s", "ro");
     if (!records) return kErrOpenRecords;
     TF20SHeader header;
@@ -352,6 +355,7 @@ int TCreatPasportReg::AddZap(const QString& sheetFile) {
         return kErrObjectType;
 
     const std::string path = Local8(sheetFile);
+    if (RecoverSetWrites(path).error != 0) return kErrOpenRecords;
     SheetFiles f;
     if (!(f.records = OpenMapFile(path, "s", "ro"))) return kErrOpenRecords;
     if (!(f.passport = OpenMapFile(path, "p", "ro"))) return kErrOpenPassport;

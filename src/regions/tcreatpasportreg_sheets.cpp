@@ -19,6 +19,7 @@
 #include "model/tf20sheader.h"
 #include "model/tpasportreg0.h"
 #include "model/tpasportreg1.h"
+#include "model/tsetjournal.h"
 #include "model/tuserprompter.h"
 #include "regions/tcreatpasportreg.h"
 #include "regions/tnamelistinput.h"
@@ -80,7 +81,10 @@ bool TCreatPasportReg::GetZapNames(std::vector<std::string>& names) {
 
 int TCreatPasportReg::ReloadSheetFrame(const TPasportReg1& record) {
     const QString folder = FromCp1251(record.GetFolder()) + "/";
-    FILE* records = OpenMapFile(Local8(folder + FromCp1251(SheetKey(record.GetFileName()))), "s", "ro");
+    const std::string sheet = Local8(folder + FromCp1251(SheetKey(record.GetFileName())));
+    // A whole write of the set that was cut is undone before it is read.
+    if (RecoverSetWrites(sheet).error != 0) return kErrOpenRecords;
+    FILE* records = OpenMapFile(sheet, "s", "ro");
     if (!records) return kErrOpenRecords;
     const std::string metricName = FixedUntilZero(record.MetricName);
     const std::string semName = FixedUntilZero(record.SemName);

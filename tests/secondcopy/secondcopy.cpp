@@ -14,13 +14,26 @@
 //   quit
 //
 // Each answer is one line (flushed); an unknown command answers "?".
+//
+// Started with arguments instead, it writes one set whole and is stopped in the middle,
+// as a copy is that a kill, a crash or a power cut ends:
+//
+//   write-set <passport> <source passport> <point> <n> [kill|wait]
+//
+// writes the set of <passport> whole (its members in the order a layer save writes them:
+// passport, records, metric, semantics) with the bytes of the set of <source passport>,
+// and at the commit's point (TOutputSet::Point, by its number) with number n it kills
+// itself with SIGKILL ("kill"), or says "stopped" and goes on once a line comes on its
+// input ("wait"). It says "written" when the set is in place, "failed <text>" else.
 
 #include <QCoreApplication>
 #include <QFile>
 
+#include <csignal>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -67,9 +80,49 @@ bool EndsWithRag(const std::string& path) {
     return tail == ".rag";
 }
 
+QByteArray FileBytes(const std::string& path) {
+    QFile f(QFile::decodeName(QByteArray::fromStdString(path)));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int WriteSetAndStop(char** argv) {
+    const std::string path = argv[2], source = argv[3];
+    const int point = std::atoi(argv[4]), at = std::atoi(argv[5]);
+    const bool wait = std::strcmp(argv[6], "wait") == 0;
+    const std::string stem = path.substr(0, path.size() - 3), suffix = path.substr(path.size() - 2);
+    const std::string sourceStem = source.substr(0, source.size() - 3);
+    QStringList finals;
+    std::vector<QByteArray> contents;
+    for (char letter : {'p', 's', 'm', 'h'}) {
+        finals << QFile::decodeName(QByteArray::fromStdString(stem + letter + suffix));
+        contents.push_back(FileBytes(sourceStem + letter + suffix));
+    }
+    TOutputSet set;
+    set.atPoint = [&](TOutputSet::Point p, int n) {
+        if (int(p) != point || n != at) return;
+        if (!wait) ::kill(::getpid(), SIGKILL);
+        std::cout << "stopped" << std::endl;
+        std::string line;
+        std::getline(std::cin, line);
+    };
+    bool ok = set.Create(finals);
+    for (int i = 0; ok && i < set.Count(); ++i) {
+        FILE* f = set.Open(i);
+        ok = f && std::fwrite(contents[size_t(i)].constData(), 1, size_t(contents[size_t(i)].size()), f) ==
+                      size_t(contents[size_t(i)].size());
+    }
+    if (ok && set.Commit()) {
+        std::cout << "written" << std::endl;
+        return 0;
+    }
+    std::cout << "failed " << set.ErrorFile().toStdString() << ": " << set.ErrorText().toStdString() << std::endl;
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 7 && std::strcmp(argv[1], "write-set") == 0) return WriteSetAndStop(argv);
     QCoreApplication app(argc, argv);
     fixtures::ScratchDir classifierDir("secondcopy_classifier_" + std::to_string(::getpid()));
     const fixtures::ClassifierSet set = fixtures::WriteClassifierSet(classifierDir.Path());
