@@ -201,7 +201,8 @@ bool TOutputSet::Create(const QStringList& finals, TSetHold* own, TWriteLimit li
         if (folder_.isEmpty()) folder_ = folder;
         if (folder.isEmpty() || folder != folder_ ||
             (rewrite_ && !IsSetFileName(recordsName_, Bytes(placed.fileName())))) {
-            Fail(final, EXDEV, true);
+            Fail(final, QStringLiteral("Файл набора лежит не в одной папке с остальными его файлами: набор не заменяется"),
+                 true);
             Discard();
             return false;
         }
