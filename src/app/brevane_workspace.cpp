@@ -46,6 +46,7 @@
 #include "model/tparammap.h"
 #include "model/treg.h"
 #include "model/tresfstore.h"
+#include "model/userfiles.h"
 #include "network/networkmodule.h"
 
 namespace {
@@ -410,6 +411,13 @@ void Brevane::saveOptions() {
     const QString name = Prompter()->SaveFileName(tr("Сохранить файл как"), StartOfFileDialog(settings, kNameProfile),
                                                   tr("Файл профиля карты ") + QStringLiteral("(*.ini)"));
     if (name.isEmpty()) return;
+    // Not over a member of a map set that a window shows.
+    MapChild* active = activeMapChild();
+    if (const int refused =
+            RefuseWritingOverShownSet(name, active ? active->adminMaps->maps : QVector<TObj*>())) {
+        Prompter()->Message(TUserPrompter::Icon::Critical, tr("ТЕРВАН"), ShownSetRefusalText(refused, name));
+        return;
+    }
     // The profile is written into the file chosen, and the user learns when it was not.
     SaveWorkspaceTo(name);
     if (WaitWorkspaceSaved() != 1) {

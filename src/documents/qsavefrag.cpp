@@ -1,6 +1,7 @@
 #include "documents/qsavefrag.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -21,10 +22,13 @@
 #include "documents/pagelayout.h"
 #include "mapwindow/qadminmaps.h"
 #include "mapwindow/timage.h"
+#include "model/errortext.h"
+#include "model/replacedfile.h"
 #include "model/tmap.h"
 #include "model/tobj.h"
 #include "model/tparammap.h"
 #include "model/treg.h"
+#include "model/userfiles.h"
 
 namespace {
 
@@ -193,6 +197,14 @@ void QSaveFrag::on_pushButtonCancel_clicked() { close(); }
 void QSaveFrag::on_pushButtonSave_clicked() {
     fileName = AskFileName();
     if (fileName.isEmpty()) return;
+    const QString failure = QString("Запись не выполнена -  файл  %1:\n").arg(fileName);
+    // The format follows the name's suffix: a name that gives none the platform writes is
+    // refused before anything is formed or the file is touched, and the dialog stays.
+    const QByteArray format = QFileInfo(fileName).suffix().toLower().toLatin1();
+    if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format)) {
+        ShowMessage(failure + "Ошибка при определении  формата изображения");
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool formed = FormImage();
     QApplication::restoreOverrideCursor();
@@ -200,9 +212,27 @@ void QSaveFrag::on_pushButtonSave_clicked() {
         ShowMessage("Недостаточно памяти для формирования изображения.\nУменьшите разрешение и/или масштаб");
         return;
     }
-    if (image.save(fileName))
+    // Not over a member of a map set that a window shows: the dialog stays for another name.
+    if (const int refused =
+            RefuseWritingOverShownSet(fileName, adminMaps ? adminMaps->maps : QVector<TObj*>())) {
+        ShowMessage(failure + GetErrorText(refused));
+        return;
+    }
+    // The picture is encoded whole in memory, then replaces the old file by a temporary
+    // and a rename: a full disk leaves the old file as it was and is told as a failure.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    QString reason;
+    bool written = writer.write(image);
+    if (!written)
+        reason = writer.errorString();
+    else
+        written = ReplaceFileWith(fileName, bytes, &reason);
+    if (written)
         ShowMessage(QString("Запись выполнена успешно - файл  %1:\n").arg(fileName));
     else
-        ShowMessage(QString("Запись не выполнена -  файл  %1:\n").arg(fileName));
+        ShowMessage(failure + reason);
     close();
 }

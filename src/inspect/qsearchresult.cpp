@@ -15,12 +15,16 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "mapwindow/mapchild.h"
+#include "mapwindow/qadminmaps.h"
 #include "mapwindow/waitcursor.h"
+#include "model/errortext.h"
 #include "model/tmap.h"
 #include "model/tobj.h"
 #include "model/tplane.h"
 #include "model/tvobj.h"
 #include "model/ui/tdialogprompter.h"
+#include "model/userfiles.h"
 
 QVariant TSearchResultModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows_.size()) return {};
@@ -274,6 +278,14 @@ void QSearchResult::on_pushButtonSave_clicked() {
         Warn(tr("Не указан HTML-документ для сохранения!"));
         return;
     }
+    // Not over a member of a map set that a window shows.
+    const auto* window = qobject_cast<const MapChild*>(parentWidget());
+    if (const int refused =
+            RefuseWritingOverShownSet(name, window ? window->adminMaps->maps : QVector<TObj*>())) {
+        Warn(ShownSetRefusalText(refused, name));
+        return;
+    }
     reportLines = SearchReportLines(model->Rows());
-    if (!WriteHtmlReport(name, reportLines)) Warn(tr("Ошибка записи в файл"));
+    QString reason;
+    if (!WriteHtmlReport(name, reportLines, &reason)) Warn(WriteFailureText(name, reason));
 }

@@ -2,12 +2,12 @@
 
 #include "inspect/searchreport.h"
 
-#include <QFile>
 #include <QTextStream>
 
 #include "geodesy/projections.h"
 #include "inspect/classlist.h"
 #include "model/cp1251.h"
+#include "model/replacedfile.h"
 #include "model/semantics.h"
 #include "model/tmap.h"
 #include "model/tparammap.h"
@@ -57,42 +57,41 @@ QStringList SearchReportLines(const QVector<TSearchRow>& rows) {
 
 QString HtmlEscape(const QString& text) { return text.toHtmlEscaped(); }
 
-bool WriteHtmlReport(const QString& fileName, const QStringList& lines) {
-    QFile file(fileName);
-    // Binary mode: the line ends are LF on every platform.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    if (file.write("\xEF\xBB\xBF", 3) != 3) return false;
-    QTextStream out(&file);
-    out.setEncoding(QStringConverter::Utf8);
-    auto put = [&out](const QString& s) { out << s << '\n'; };
-    for (const char* s : {"<html>", "<body>", "<header>", "<h1 align=center style=color:Black>"}) put(QLatin1String(s));
-    put(QStringLiteral("Перечень объектов"));
-    for (const char* s : {"</h1>", "</header>", "<table border=1 width=100% cellpadding=5>", "<tr>", "<td>"})
-        put(QLatin1String(s));
-    put(QStringLiteral("№"));
-    put(QStringLiteral("</td>"));
-    auto cells = [&](const QString& line) {
-        for (const QString& field : line.split(QLatin1Char('\t'))) {
-            put(QStringLiteral("<td>"));
-            put(HtmlEscape(field));
-            put(QStringLiteral("</td>"));
-        }
-        put(QStringLiteral("</tr>"));
-    };
-    if (lines.isEmpty())
-        put(QStringLiteral("</tr>"));
-    else
-        cells(lines[0]);
-    for (int k = 1; k < lines.size(); ++k) {
-        put(QStringLiteral("<tr>"));
-        put(QStringLiteral("<td>"));
-        put(QString::number(k));
+bool WriteHtmlReport(const QString& fileName, const QStringList& lines, QString* reason) {
+    QByteArray body;
+    {
+        // Line ends are LF on every platform.
+        QTextStream out(&body, QIODevice::WriteOnly);
+        out.setEncoding(QStringConverter::Utf8);
+        auto put = [&out](const QString& s) { out << s << '\n'; };
+        for (const char* s : {"<html>", "<body>", "<header>", "<h1 align=center style=color:Black>"})
+            put(QLatin1String(s));
+        put(QStringLiteral("Перечень объектов"));
+        for (const char* s :
+             {"</h1>", "</header>", "<table border=1 width=100% cellpadding=5>", "<tr>", "<td>"})
+            put(QLatin1String(s));
+        put(QStringLiteral("№"));
         put(QStringLiteral("</td>"));
-        cells(lines[k]);
+        auto cells = [&](const QString& line) {
+            for (const QString& field : line.split(QLatin1Char('\t'))) {
+                put(QStringLiteral("<td>"));
+                put(HtmlEscape(field));
+                put(QStringLiteral("</td>"));
+            }
+            put(QStringLiteral("</tr>"));
+        };
+        if (lines.isEmpty())
+            put(QStringLiteral("</tr>"));
+        else
+            cells(lines[0]);
+        for (int k = 1; k < lines.size(); ++k) {
+            put(QStringLiteral("<tr>"));
+            put(QStringLiteral("<td>"));
+            put(QString::number(k));
+            put(QStringLiteral("</td>"));
+            cells(lines[k]);
+        }
+        for (const char* s : {"</table>", "</body>", "</html>"}) put(QLatin1String(s));
     }
-    for (const char* s : {"</table>", "</body>", "</html>"}) put(QLatin1String(s));
-    out.flush();
-    if (out.status() != QTextStream::Ok) return false;
-    file.close();
-    return file.error() == QFileDevice::NoError;
+    return ReplaceFileWith(fileName, QByteArray("\xEF\xBB\xBF") + body, reason);
 }

@@ -30,5 +30,7 @@ QStringList SearchReportLines(const QVector<TSearchRow>& rows);
 // Text safe inside an HTML cell: '&', '<', '>' and '"' as entities.
 QString HtmlEscape(const QString& text);
 // Writes the lines as an HTML table, numbered rows after the header line, in UTF-8 with
-// a byte-order mark and LF line ends. False when the file cannot be written in full.
-bool WriteHtmlReport(const QString& fileName, const QStringList& lines);
+// a byte-order mark and LF line ends. The report replaces an older file by a temporary
+// and a rename: false, with the system's reason in *reason (when given), when it cannot
+// be written in full, and the older file is then as it was.
+bool WriteHtmlReport(const QString& fileName, const QStringList& lines, QString* reason = nullptr);

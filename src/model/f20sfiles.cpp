@@ -64,6 +64,10 @@ std::string CompanionName(const std::string& path, char letter) {
 
 std::string FindCompanion(const std::string& path, char letter) {
     const std::string name = CompanionName(path, letter);
+    return name.empty() ? name : FindOnDisk(name);
+}
+
+std::string FindOnDisk(const std::string& name) {
     if (name.empty()) return name;
     std::error_code ec;
     const std::filesystem::path exact(name);

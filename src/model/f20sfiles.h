@@ -32,6 +32,10 @@ std::string CompanionName(const std::string& path, char letter);
 // Empty when the path is refused by CompanionName.
 std::string FindCompanion(const std::string& path, char letter);
 
+// Any file as it is on disk, found as companions are: `path` when it exists, else an
+// entry of the same folder whose name matches it case-insensitively, else `path`.
+std::string FindOnDisk(const std::string& path);
+
 // Opens the companion `letter` ("s", "m", "h" or "p") of the set of `path`: mode "r"
 // an existing file for reading and writing, mode "ro" an existing file for reading
 // only (sheets in read-only folders), mode "w" created or truncated for reading and

@@ -5,10 +5,18 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 struct ImImage;
 struct TRepPointBlock;
+
+// The files a transformation into outName writes, image first, then its reference block
+// (".itt") and its world file (".tfw"): each as it lies on disk when a file of that name
+// exists in another letter case (a map folder copied from Windows keeps "SCAN.TFW" beside
+// "SCAN.TIF"), so that the old raster's companions are replaced with it, never left
+// beside it. Empty when the extension names no format written.
+QStringList TransformedOutputFiles(const QString& outName);
 
 class QSolveM : public QObject {
     Q_OBJECT
@@ -56,10 +64,12 @@ public:
 
     // Writes a transformed raster: the image under outName in the format its extension names
     // ("tif"/"TIF" TIFF, "bmp"/"BMP" BMP), the block beside it as ".itt" and the block's
-    // six world-file values (CoefLin: A, B, C, D, E, F) as ".tfw". Each file is written under
-    // a temporary name and renamed when complete, so a failure never leaves a cut file under
-    // the real name. 1 all three written; -1 otherwise: an extension naming no format
-    // writes nothing, a failed image stops before the other two. On -1, failedFile (when
+    // six world-file values (CoefLin: A, B, C, D, E, F) as ".tfw", each of the three where
+    // TransformedOutputFiles finds it. The three are one group: each is written under a
+    // temporary name, and they are put in place only when all three are whole; a failure
+    // at any step, the renames included, leaves the old files of those names byte for
+    // byte (nothing of a new raster beside an old world file). 1 all three written; -1
+    // otherwise: an extension naming no format writes nothing. On -1, failedFile (when
     // given) receives the file that was not written, or stays empty when the extension
     // names no format.
     int SaveTransformed(const ImImage& image, const QString& outName, const TRepPointBlock& block,

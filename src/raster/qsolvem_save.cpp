@@ -1,9 +1,12 @@
-// The output of both transformations: the image, its transform file and its world file.
+// The output of both transformations: the image, its transform file and its world file,
+// written as one group.
 
-#include <QFile>
-#include <QFileInfo>
+#include <QByteArray>
+
 #include <cstdio>
 
+#include "model/toutputset.h"
+#include "model/userfiles.h"
 #include "raster/imimage.h"
 #include "raster/qsolvem.h"
 #include "raster/trepointblock.h"
@@ -11,66 +14,55 @@
 
 namespace {
 
-// A name beside the target that no other output shares.
-QString TemporaryName(const QString& target) {
-    return target + QStringLiteral(".part~");
+// The writer's format for the extension of outName, or null.
+const char* FormatOf(const QString& outName) {
+    const int dot = outName.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot >= 0 ? outName.mid(dot + 1) : QString();
+    if (extension == QLatin1String("tif") || extension == QLatin1String("TIF")) return "TIFF";
+    if (extension == QLatin1String("bmp") || extension == QLatin1String("BMP")) return "BMP";
+    // Other extensions (jpg, png among them) name no format we write.
+    return nullptr;
 }
 
-// Puts a complete temporary file in the target's place, replacing an older file.
-bool Publish(const QString& temporary, const QString& target) {
-    const QByteArray from = QFile::encodeName(temporary), to = QFile::encodeName(target);
-    if (std::rename(from.constData(), to.constData()) == 0) return true;
-    QFile::remove(temporary);
-    return false;
-}
-
-bool WriteWhole(const QString& target, const QByteArray& bytes, QIODevice::OpenMode mode) {
-    const QString temporary = TemporaryName(target);
-    QFile f(temporary);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | mode)) return false;
-    const bool ok = f.write(bytes) == bytes.size() && f.flush();
-    f.close();
-    if (!ok || f.error() != QFileDevice::NoError) {
-        QFile::remove(temporary);
-        return false;
-    }
-    return Publish(temporary, target);
+bool WriteAll(FILE* f, const QByteArray& bytes) {
+    return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f) == size_t(bytes.size());
 }
 
 }  // namespace
 
+QStringList TransformedOutputFiles(const QString& outName) {
+    if (!FormatOf(outName)) return {};
+    const QString base = outName.left(outName.lastIndexOf(QLatin1Char('.')));
+    return {FileOnDisk(outName), FileOnDisk(base + QStringLiteral(".itt")),
+            FileOnDisk(base + QStringLiteral(".tfw"))};
+}
+
 int QSolveM::SaveTransformed(const ImImage& image, const QString& outName, const TRepPointBlock& block,
                              QString* failedFile) const {
-    auto failed = [failedFile](const QString& file) {
+    if (failedFile) failedFile->clear();
+    const char* format = FormatOf(outName);
+    if (!format) return -1;
+    const QStringList finals = TransformedOutputFiles(outName);
+
+    TOutputSet group;
+    auto failed = [&](const QString& file) {
+        group.Discard();
         if (failedFile) *failedFile = file;
         return -1;
     };
-    if (failedFile) failedFile->clear();
-    const int dot = outName.lastIndexOf(QLatin1Char('.'));
-    const QString extension = dot >= 0 ? outName.mid(dot + 1) : QString();
-    const char* format = nullptr;
-    if (extension == QLatin1String("tif") || extension == QLatin1String("TIF"))
-        format = "TIFF";
-    else if (extension == QLatin1String("bmp") || extension == QLatin1String("BMP"))
-        format = "BMP";
-    // Other extensions (jpg, png among them) name no format we write: nothing is written.
-    if (!format) return -1;
+    if (!group.Create(finals)) return failed(group.ErrorFile());
+    if (ImFileSave(group.Temp(0), format, image) != 1) return failed(finals[0]);
 
-    const QString temporary = TemporaryName(outName);
-    if (ImFileSave(temporary, format, image) != 1) {
-        QFile::remove(temporary);
-        return failed(outName);
-    }
-    if (!Publish(temporary, outName)) return failed(outName);
-
-    const QString base = outName.left(dot);
     QByteArray blockBytes(kRefBlockSize, '\0');
     EncodeRepPointBlock(block, reinterpret_cast<unsigned char*>(blockBytes.data()));
-    if (!WriteWhole(base + QStringLiteral(".itt"), blockBytes, QIODevice::NotOpen))
-        return failed(base + QStringLiteral(".itt"));
     // The text already ends its lines in CR LF, as the world-file readers of other
     // programs expect.
-    if (!WriteWhole(base + QStringLiteral(".tfw"), WorldFileText(block.CoefLin), QIODevice::NotOpen))
-        return failed(base + QStringLiteral(".tfw"));
+    const QByteArray contents[] = {blockBytes, WorldFileText(block.CoefLin)};
+    for (int i = 1; i <= 2; ++i) {
+        FILE* f = group.Open(i);
+        if (!f) return failed(group.ErrorFile());
+        if (!WriteAll(f, contents[i - 1])) return failed(finals[i]);
+    }
+    if (!group.Commit()) return failed(group.ErrorFile());
     return 1;
 }

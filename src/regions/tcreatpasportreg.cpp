@@ -30,6 +30,7 @@
 #include "model/tpasportreg1.h"
 #include "model/tsetjournal.h"
 #include "model/tuserprompter.h"
+#include "model/userfiles.h"
 #include "regions/tmeridianinput.h"
 #include "regions/tpassportfile.h"
 
@@ -301,6 +302,11 @@ int TCreatPasportReg::CreatePasportFile(const QString& firstSheet) {
     if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".rag");
     NameReg = chosen;
     std::fclose(records);
+    // Not over a member of a map set that a window shows.
+    if (const int refused = RefuseWritingOverShownSet(NameReg)) {
+        NoteFailure(NameReg, QString());
+        return refused;
+    }
 
     FillRegionRecord(header, passport);
 

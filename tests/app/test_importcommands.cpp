@@ -1063,6 +1063,7 @@ TEST(ImportCommands, SxfImportLeavesASetAWindowShows) {
     m.w->mdiArea->closeAllSubWindows();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m.said->shown.clear();
+    m.said->answers = {true};  // "Да" to replacing the set and its protocol
     import();
     EXPECT_EQ(m.said->Texts(Icon::Information), QStringList{QString::fromUtf8("Конвертация завершена успешно")});
 }

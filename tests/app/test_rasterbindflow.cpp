@@ -41,13 +41,14 @@
 #include "model/timmap.h"
 #include "model/tparammap.h"
 #include "raster/imimage.h"
+#include "raster/photoui/qaddreppointimg.h"
 #include "raster/qblock_pr.h"
 #include "raster/qcoor_pr.h"
-#include "raster/photoui/qaddreppointimg.h"
 #include "raster/trastrimage.h"
 #include "raster/trepointblock.h"
 #include "raster/ui/qaddreppoint.h"
 #include "raster/ui/qaddreppointclass.h"
+#include "raster/worldfile.h"
 #include "support/fittedreference.h"
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
@@ -261,8 +262,9 @@ void TypeMeridian(QAddRepPoint* d, const char* meridian) {
     QTest::keyClicks(d->ui.OS_m, meridian);
 }
 
-// "Трансформировать" into `out` (typed into the empty output field); the message it ends
-// with, or all the messages when it is not one.
+// "Трансформировать" into `out` (typed into the empty output field), the files of an
+// earlier run replaced with "Да"; the message it ends with, or all the messages when it is
+// not one.
 std::string TransformInto(Bench& b, QAddRepPoint* d, const QString& out) {
     ShowTab(d->ui.tabWidget, 2);
     if (d->ui.lineE_FileNameMap->text().isEmpty()) {
@@ -270,8 +272,17 @@ std::string TransformInto(Bench& b, QAddRepPoint* d, const QString& out) {
         QTest::keyClicks(d->ui.lineE_FileNameMap, out);
     }
     b.script->shown.clear();
+    b.script->answers = {true};
     QTest::mouseClick(d->ui.pushButton_transf, Qt::LeftButton);
-    return (b.script->shown.size() == 1 ? b.script->shown[0].text : Shown(*b.script)).toStdString();
+    b.script->answers.clear();
+    // The question about the files replaced is no message the transformation ends with.
+    auto& shown = b.script->shown;
+    shown.erase(std::remove_if(shown.begin(), shown.end(),
+                               [](const TScriptedPrompter::Shown& s) {
+                                   return s.icon == TUserPrompter::Icon::Question;
+                               }),
+                shown.end());
+    return (shown.size() == 1 ? shown[0].text : Shown(*b.script)).toStdString();
 }
 
 // The upper-left corner of a world file against the sheet's by PROJ in the zone: within
@@ -748,6 +759,64 @@ TEST(RasterBindFlow, MeridianBetweenZonesIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(d->ui.OS_m->text(), QString("30"));
     EXPECT_EQ(transform(), refused.arg(old).toStdString());
     EXPECT_EQ(files(), done) << "the files of the last transformation were rewritten";
+}
+
+// "Трансформировать" of a bound scan into a name beside which the world file and reference
+// block of another raster lie in capitals (a folder copied from Windows): one question
+// names both; "Нет" writes nothing at all, "Да" writes the image and replaces both where
+// they lie, adding no file of another spelling. Before, they stayed beside a world file
+// of the new name, and one of them was replaced with no question wherever the case agreed.
+TEST(RasterBindFlow, TransformAsksAboutTheFilesItReplaces) {
+    TestApp();
+    Bench b;
+    MapChild* map = nullptr;
+    QPointer<QAddRepPoint> d = b.w ? b.BindOver(b.sheet, map) : nullptr;
+    ASSERT_TRUE(d);
+    b.PickSheet(d, map, kSouth, kNorth, kWest);
+    b.script->shown.clear();
+    QTest::mouseClick(d->ui.pushButton_run, Qt::LeftButton);
+    ASSERT_TRUE(b.script->shown.empty()) << Shown(*b.script).toStdString();
+
+    const QString itt = b.dir.filePath("scan/TN3629.ITT"), tfw = b.dir.filePath("scan/TN3629.TFW");
+    const QByteArray oldItt(512, '\x07'), oldTfw(36, '1');
+    for (const auto& [file, bytes] : {std::pair{itt, oldItt}, std::pair{tfw, oldTfw}}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const QString out = b.dir.filePath("scan/TN3629.bmp");
+    ShowTab(d->ui.tabWidget, 2);
+    d->ui.lineE_FileNameMap->setFocus();
+    QTest::keyClicks(d->ui.lineE_FileNameMap, out);
+    auto bytesOf = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "Да" : "Нет");
+        b.script->shown.clear();
+        b.script->answers = {replace};
+        QTest::mouseClick(d->ui.pushButton_transf, Qt::LeftButton);
+        ASSERT_FALSE(b.script->shown.empty());
+        EXPECT_EQ(b.script->shown[0].icon, TUserPrompter::Icon::Question);
+        EXPECT_EQ(b.script->shown[0].text,
+                  QString("Файлы уже существуют:\n%1\n%2\nЗаменить их?").arg(itt, tfw));
+        EXPECT_FALSE(QFile::exists(b.dir.filePath("scan/TN3629.itt")) ||
+                     QFile::exists(b.dir.filePath("scan/TN3629.tfw")))
+            << "no file of another spelling";
+        if (!replace) {
+            EXPECT_EQ(b.script->shown.size(), 1u) << Shown(*b.script).toStdString();
+            EXPECT_FALSE(QFile::exists(out));
+            EXPECT_EQ(bytesOf(itt), oldItt);
+            EXPECT_EQ(bytesOf(tfw), oldTfw);
+            continue;
+        }
+        EXPECT_EQ(b.script->shown.back().text, QString("Трансформирование выполнено "));
+        EXPECT_TRUE(QFile::exists(out));
+        const TRepPointBlock block = ReadReferenceBlock(itt);
+        EXPECT_GT(block.PointCount, 0) << "the new block";
+        EXPECT_EQ(bytesOf(tfw), WorldFileText(block.CoefLin)) << "its world file";
+    }
 }
 
 // In a window whose maps lie in two zones the transfer cross stands where the main map

@@ -10,6 +10,9 @@
 #include <QImageWriter>
 #include <QSpinBox>
 
+#include <cerrno>
+#include <cstring>
+
 #include "documents/drawmapsto.h"
 #include "documents/pagelayout.h"
 #include "documents/qsavefrag.h"
@@ -155,7 +158,8 @@ TEST(SaveFrag, SavesFormatsAndReportsTheOutcome) {
     d->answer = QString::fromStdString(dir.Path()) + "/missing/frag.png";
     d->on_pushButtonSave_clicked();
     ASSERT_EQ(d->messages.size(), 1);
-    EXPECT_EQ(d->messages[0], QString("Запись не выполнена -  файл  %1:\n").arg(d->answer));
+    EXPECT_EQ(d->messages[0], QString("Запись не выполнена -  файл  %1:\n").arg(d->answer) +
+                                  QString::fromLocal8Bit(std::strerror(ENOENT)));
 }
 
 TEST(SaveFrag, FailuresGiveTheMemoryMessage) {

@@ -13,6 +13,9 @@
 #include <QTableView>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 #include "fixtures/f20sfixture.h"
 #include "inspect/qsearchnamedialog.h"
 #include "inspect/qsearchresult.h"
@@ -178,7 +181,8 @@ TEST(SearchResult, SavingTheReport) {
     for (const auto& s : w.prompter.shown)
         if (s.icon == TUserPrompter::Icon::Warning) boxes << s.text;
     EXPECT_EQ(boxes, (QStringList{QStringLiteral("Не указан HTML-документ для сохранения!"),
-                                  QStringLiteral("Ошибка записи в файл")}));
+                                  QStringLiteral("Ошибка записи в файл\n") + folder + QLatin1Char('\n') +
+                                      QString::fromLocal8Bit(std::strerror(EISDIR))}));
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("\xEF\xBB\xBF<html>\n"));

@@ -69,6 +69,10 @@ public:
     // The four output files of the set `path` names (any of its suffixes, or none) and
     // the protocol, each under a temporary name beside its final one: 0 or -1.
     int OpenOutputFiles(const QString& path);
+    // The files written for the set `path` names: records, semantics, metric, passport
+    // and protocol, each as it lies on disk where a file of its name exists in another
+    // letter case (a set copied from Windows is replaced, not doubled).
+    QStringList OutputFiles(const QString& path) const;
     // Opens `source` for reading only: 0, or -1 with the reason kept for the box.
     int OpenSource(const QString& source);
     // Puts the written set and its protocol in place of the old files: 0, or -3 (the

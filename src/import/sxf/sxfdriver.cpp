@@ -13,7 +13,10 @@
 
 #include "import/sxf/qkonvsxf_f20m.h"
 #include "import/sxf/tconvertfeedback.h"
+#include "model/errortext.h"
+#include "model/tsethold.h"
 #include "model/tuserprompter.h"
+#include "model/userfiles.h"
 
 namespace {
 
@@ -167,6 +170,21 @@ int QKonvSXF_F20M::PrepareFile(const QString& source, int index) {
             AbortConversion(kOpenSource);
             return -1;
         }
+        // A set that a map holds is refused before the user is asked about replacing it.
+        const QStringList outputs = OutputFiles(out);
+        if (const int refused =
+                TSetHold::RefuseReplacing(QFile::encodeName(outputs[0]).toStdString(), nullptr)) {
+            NoteFailure(outputs[0], GetErrorText(refused));
+            outputHeld = true;
+            AbortConversion(QString());
+            return -1;
+        }
+        // The save dialog asked about the name chosen only: the other members of the set
+        // and the protocol are replaced only with a "yes" that names them.
+        if (!ConfirmReplacing(*parentWindow, outputs, out)) {
+            AbortConversion(QString());
+            return -1;
+        }
     } else {
         if (index == 0) {
             dirOut = parentWindow ? parentWindow->ExistingFolder(
@@ -180,19 +198,26 @@ int QKonvSXF_F20M::PrepareFile(const QString& source, int index) {
             }
         }
         out = dirOut + QLatin1Char('/') + name;
-        // In a batch nobody confirmed this name: an existing set, or one written
-        // earlier in this run, is kept and this file fails.
+        // In a batch nobody confirmed these names: a set of which any member exists (in
+        // any letter case), an existing protocol, or a set written earlier in this run, is
+        // kept and this file fails.
         const QString absolute = QFileInfo(out).absoluteFilePath();
-        if (QFileInfo::exists(out) || writtenOutputs.contains(absolute)) {
+        QStringList outputs = OutputFiles(out);
+        outputs.move(3, 0);  // the passport named first when it is there
+        const QStringList existing = ExistingFiles(outputs);
+        if (!existing.isEmpty() || writtenOutputs.contains(absolute)) {
+            const QString taken =
+                existing.isEmpty() ? absolute : QFileInfo(existing.first()).absoluteFilePath();
             ShowWarning(QStringLiteral("Ошибка!"),
                         QStringLiteral("Выходной файл %1 уже существует, файл SXF %2 не конвертирован!")
-                            .arg(absolute, source));
+                            .arg(taken, source));
             AbortConversion(QString());
             return -1;
         }
     }
-    // The set is named from the answer in any of its suffixes, or none.
-    pathOut = F20SSetNames(out, extOut.right(2)).Passport();
+    // The set is named from the answer in any of its suffixes, or none, and replaces the
+    // files of those names as they lie on disk.
+    pathOut = OutputFiles(out)[3];
     if (OpenOutputFiles(pathOut) != 0) return -1;
     if (LoadCodeTables() != 0) return -1;
     return 0;
@@ -269,24 +294,26 @@ int QKonvSXF_F20M::LoadCodeTables() {
     return 0;
 }
 
-int QKonvSXF_F20M::OpenOutputFiles(const QString& path) {
+QStringList QKonvSXF_F20M::OutputFiles(const QString& path) const {
     const TF20SSetNames names =
         F20SSetNames(path, extOut.size() >= 2 ? extOut.right(2) : QStringLiteral("06"));
+    return {FileOnDisk(names.Records()), FileOnDisk(names.Semantics()), FileOnDisk(names.Metric()),
+            FileOnDisk(names.Passport()), FileOnDisk(names.Protocol())};
+}
+
+int QKonvSXF_F20M::OpenOutputFiles(const QString& path) {
+    const QStringList files = OutputFiles(path);
     struct Out {
         QString name;
         std::unique_ptr<QFile>* file;
         const char* text;
     };
     const Out outs[] = {
-        {names.Records(), &fileS,
-         "Прерван процесс конвертирования: Ошибка открытия исходного файла справки!"},
-        {names.Semantics(), &fileH,
-         "Прерван процесс конвертирования: Ошибка открытия исходного файла семантики!"},
-        {names.Metric(), &fileM, "Прерван процесс конвертирования: Ошибка открытия исходного файла метрики!"},
-        {names.Passport(), &fileP,
-         "Прерван процесс конвертирования: Ошибка открытия исходного файла паспорта!"},
-        {names.Protocol(), &fileProtocol,
-         "Прерван процесс конвертирования: Ошибка открытия файла протокола!"},
+        {files[0], &fileS, "Прерван процесс конвертирования: Ошибка открытия исходного файла справки!"},
+        {files[1], &fileH, "Прерван процесс конвертирования: Ошибка открытия исходного файла семантики!"},
+        {files[2], &fileM, "Прерван процесс конвертирования: Ошибка открытия исходного файла метрики!"},
+        {files[3], &fileP, "Прерван процесс конвертирования: Ошибка открытия исходного файла паспорта!"},
+        {files[4], &fileProtocol, "Прерван процесс конвертирования: Ошибка открытия файла протокола!"},
     };
     // The new set is written under temporary names; the files of an old set with these
     // names stay as they are until the new one is whole (CommitOutputs).

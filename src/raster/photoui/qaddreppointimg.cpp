@@ -22,14 +22,16 @@
 #include <cmath>
 #include <cstdint>
 
-#include "model/ui/tdialogprompter.h"
-#include "raster/qtransfrm.h"
-#include "raster/refpointinput.h"
 #include "model/timmap.h"
+#include "model/ui/tdialogprompter.h"
+#include "model/userfiles.h"
 #include "raster/imimage.h"
 #include "raster/pointop.h"
 #include "raster/qblock_pr.h"
 #include "raster/qcoor_pr.h"
+#include "raster/qsolvem.h"
+#include "raster/qtransfrm.h"
+#include "raster/refpointinput.h"
 
 double PhotoZoneMeridian(double longitude) {
     if (!std::isfinite(longitude) || std::fabs(longitude) > 1e9) longitude = 0.0;
@@ -629,6 +631,9 @@ void QAddRepPointImg::on_pushButton_transf_clicked() {
         keepResolution = true;
         return;
     }
+    // The photo, its world file and its reference block replace those that exist only
+    // with a "yes" that names them all.
+    if (!ConfirmReplacing(ask, TransformedOutputFiles(outName))) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int done = transformer.Transform(*image, result, outName, r);
     QApplication::restoreOverrideCursor();

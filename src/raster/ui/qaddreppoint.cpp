@@ -17,8 +17,10 @@
 
 #include "model/timmap.h"
 #include "model/ui/tdialogprompter.h"
+#include "model/userfiles.h"
 #include "raster/imimage.h"
 #include "raster/qrastr_map.h"
+#include "raster/qsolvem.h"
 #include "raster/refpointinput.h"
 
 namespace {
@@ -416,6 +418,10 @@ void QAddRepPoint::on_pushButton_transf_clicked() {
         reason = tr("нет открытого растра");
     } else if (outName.isEmpty()) {
         reason = tr("не задан выходной файл");
+    } else if (!ConfirmReplacing(*Prompter(), TransformedOutputFiles(outName))) {
+        // The raster, its world file and its reference block replace those that exist
+        // only with a "yes" that names them all.
+        return;
     } else {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         QRastr_Map transform(itcFileName);

@@ -30,13 +30,14 @@
 #include "model/errortext.h"
 #include "model/nodetree.h"
 #include "model/tmap.h"
+#include "model/tobj.h"
 #include "model/tparammap.h"
 #include "model/tplane.h"
 #include "model/tresfstore.h"
-#include "model/tvobj.h"
-#include "route/roadgeometry.h"
-#include "model/tobj.h"
 #include "model/tuserprompter.h"
+#include "model/tvobj.h"
+#include "model/userfiles.h"
+#include "route/roadgeometry.h"
 #include "route/troadgraph.h"
 #include "route/ui/qcreateroadgraf.h"
 #include "route/ui/qselectroadobject.h"
@@ -376,6 +377,11 @@ void QCalcShortWay::on_SaveRGButton_clicked() {
                                                  QCreateRoadGraf::DefaultGraphName(routeObject),
                                                  tr("Граф дорожной сети ") + QStringLiteral("(*.grf)"));
     if (name.isEmpty()) return;
+    // Not over a member of a map set that a window shows.
+    if (const int refused = RefuseWritingOverShownSet(name, {routeObject})) {
+        Warn(ShownSetRefusalText(refused, name));
+        return;
+    }
     if (TRoadGraph::Instance().WriteGrf(QFile::encodeName(name).toStdString()) == 0)
         Warn(GetErrorText(kErrOpenFile) + name);
 }

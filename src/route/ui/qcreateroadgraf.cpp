@@ -20,6 +20,7 @@
 #include "model/tobj.h"
 #include "model/treg.h"
 #include "model/tuserprompter.h"
+#include "model/userfiles.h"
 #include "route/troadgraph.h"
 #include "route/ui/qcalc.h"
 #include "route/ui/troadbuildstate.h"
@@ -208,6 +209,11 @@ void QCreateRoadGraf::OfferSave() {
                                                  DefaultGraphName(buildObject),
                                                  tr("Граф дорожной сети ") + QStringLiteral("(*.grf)"));
     if (name.isEmpty()) return;
+    // Not over a member of a map set that a window shows.
+    if (const int refused = RefuseWritingOverShownSet(name, {buildObject})) {
+        prompter_->Message(TUserPrompter::Icon::Warning, tr("Ошибка"), ShownSetRefusalText(refused, name));
+        return;
+    }
     if (TRoadGraph::Instance().WriteGrf(QFile::encodeName(name).toStdString()) == 0) {
         prompter_->Message(TUserPrompter::Icon::Warning, tr("Ошибка"), GetErrorText(kErrOpenFile) + name);
         return;

@@ -392,6 +392,7 @@ void FailedWriteKeepsTheOldSet(qint64 buffer) {
     const QString out = d.out + QStringLiteral("/r.p06");
     const auto convert = [&](const TWriteLimit& limit, TScriptedPrompter& prompter) {
         prompter.names = {kTopo, out};
+        prompter.answers = {true};  // "Да": the old set is replaced
         QKonvSXF_F20M k({src}, d.tables, nullptr, &prompter);
         k.clock = [] { return QDateTime(QDate(2024, 3, 7), QTime(9, 5, 2)); };
         k.writeLimit = limit;
@@ -625,6 +626,7 @@ TEST(SxfDriver, SourceCutWhileConvertingStopsWithTheReadError) {
     for (const char* ext : {".p06", ".s06", ".m06", ".h06", ".txt"})
         WriteText(d.out + QStringLiteral("/r") + QLatin1String(ext), QStringLiteral("old"));
     d.prompter.names = {kTopo, out};
+    d.prompter.answers = {true};  // "Да": the old set is replaced
     CutSourceFeedback feedback(src);
     QKonvSXF_F20M k({src}, d.tables, &feedback, &d.prompter);
     EXPECT_EQ(k.ConvertFiles(), 1);

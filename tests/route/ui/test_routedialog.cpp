@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <cmath>
 
@@ -281,6 +282,38 @@ TEST_F(RouteDialogTest, SaveWithoutGraphSaysSo) {
     d.SaveRGButton->setEnabled(true);
     d.SaveRGButton->click();
     EXPECT_EQ(prompter.Texts(Icon::Warning), QStringList("Отсутствует файл графа дорожной сети"));
+}
+
+// A road graph saved under the name of a member of the sheet the window shows, from the
+// build dialog's offer and with "Сохранить": refused with the hold's reason, the sheet's
+// files byte for byte. Before, the graph was written over the sheet's records.
+TEST_F(RouteDialogTest, GraphIsNotSavedOverTheSetTheWindowShows) {
+    const QString sheet = WriteSheet("N1", 0, 0);
+    MapChild* child = Open(sheet);
+    ASSERT_TRUE(child);
+    QCalcShortWay* route = RouteDialog(child);
+    QCreateRoadGraf* build = route ? OpenBuildDialog(route) : nullptr;
+    ASSERT_TRUE(build);
+    const QString stem = sheet.left(sheet.size() - 3);
+    auto setBytes = [&] {
+        QList<QByteArray> bytes;
+        for (const char* letter : {"p", "s", "h", "m"}) {
+            QFile f(stem + letter + "06");
+            bytes << (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+        }
+        return bytes;
+    };
+    const QList<QByteArray> before = setBytes();
+    const QString member = stem + "s06";
+    prompter.shown.clear();
+    prompter.names.push_back(member);  // the build dialog's offer to save the graph
+    ASSERT_TRUE(BuildAndWait(build));
+    prompter.names.push_back(member);
+    QTest::mouseClick(route->SaveRGButton, Qt::LeftButton);
+    const QString refused =
+        QStringLiteral("Не выполнено\nКарта показана в этом окне: ее файлы не заменяются\n") + member;
+    EXPECT_EQ(prompter.Texts(Icon::Warning), QStringList({refused, refused}));
+    EXPECT_EQ(setBytes(), before);
 }
 
 // A search between the two ends of the motorway: the labels show its figures; a search

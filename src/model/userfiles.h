@@ -1,0 +1,44 @@
+#pragma once
+// What the writers of files the user names share (a profile, a road graph, a region
+// passport, a transformed raster, a fragment picture, a search report, an imported set):
+// the existing files a write will replace, found in whatever letter case they lie on
+// disk, the question that names every one of them, and the refusal of a file that is a
+// member of a map set a map shows.
+//
+// A writer of a single file knows nothing of map sets: written over a member of a set
+// that a window shows (a sheet's "N3701.s06" chosen as the name of a picture), it leaves
+// that window's model on files that are no longer its set, and the sheet no longer opens.
+// The hold's reason is told instead, as the writers of whole sets tell it.
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class TObj;
+class TUserPrompter;
+
+// Whether a writer may put a file at `path`: 0, or the code refusing it when `path` is
+// a member of a set (see IsF20SSetMember) that a map holds: kErrMapShownHere when one of
+// `here` (the maps of the window the writer works for, regions with their sheets) is of
+// that set, else kErrMapHeldElsewhere or kErrMapHeldByOtherProgram as the hold says.
+int RefuseWritingOverShownSet(const QString& path, const QVector<TObj*>& here = {});
+
+// What the user is told of such a refusal: "Не выполнено", the reason and the file, one
+// to a line, as every writer of a set tells it.
+QString ShownSetRefusalText(int code, const QString& path);
+
+// `path` as it lies on disk: itself when it exists, else a file of its folder whose name
+// differs from it in letter case only (files copied from Windows), else itself.
+QString FileOnDisk(const QString& path);
+
+// The files among `files` that exist as files (a folder in the way is no file to replace).
+QStringList ExistingFiles(const QStringList& files);
+
+// The question put before `existing` (not empty) are replaced: each file named.
+QString ReplaceFilesQuestion(const QStringList& existing);
+
+// Asks before `files` are written over what exists of them: true when none exists, or
+// when the user answers "Да" to the question that names every existing one. `confirmed`,
+// when given, is the name a save dialog has just asked about: alone it is not asked
+// again, but any other existing file is, and the question then names them all.
+bool ConfirmReplacing(TUserPrompter& ask, const QStringList& files, const QString& confirmed = QString());
