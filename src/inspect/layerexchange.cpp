@@ -19,7 +19,7 @@
 #include "model/cp1251.h"
 #include "model/errortext.h"
 #include "model/f20sfiles.h"
-#include "model/setreplacement.h"
+#include "model/userfiles.h"
 #include "model/limitedstream.h"
 #include "model/semantics.h"
 #include "model/tsetjournal.h"
@@ -467,8 +467,7 @@ int TLayerExchange::SaveLayersTo(TObj* map, const std::vector<TPlane*>& planes, 
         if (name.empty()) return failed(kErrOpenFile);
         finals << FromPath(name);
     }
-    const QStringList unconfirmed = UnconfirmedReplacements(finals, shown, finals.front());
-    if (!unconfirmed.isEmpty() && !prompter_->Ask(Tr("Подтвердите"), ReplaceQuestion(unconfirmed))) return 0;
+    if (!ConfirmReplacing(prompter_, finals, shown)) return 0;
     // A set another window holds is not written over; the map's own set is, while the
     // map is up to date with it.
     auto* own = dynamic_cast<TF20Map*>(map);

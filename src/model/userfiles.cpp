@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cctype>
 #include <string>
 
 #include "model/errortext.h"
@@ -66,12 +67,39 @@ QString ReplaceFilesQuestion(const QStringList& existing) {
     return QStringLiteral("Файлы уже существуют:\n%1\nЗаменить их?").arg(existing.join(QLatin1Char('\n')));
 }
 
-bool ConfirmReplacing(TUserPrompter& ask, const QStringList& files, const QString& confirmed) {
+std::string SetMemberOnDisk(const std::string& path, char letter) {
+    if (CompanionName(path, letter).empty()) return {};
+    const char own = char(std::tolower(static_cast<unsigned char>(path[path.rfind('.') + 1])));
+    if (own != letter) return FindCompanion(path, letter);
+    if (QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).isFile()) return path;
+    const std::string found = FindCompanion(path, letter);
+    return QFileInfo(QFile::decodeName(QByteArray::fromStdString(found))).isFile() ? found : path;
+}
+
+namespace {
+
+// Whether `file` is what the user agreed to replace by confirming `confirmed`: that name
+// itself, or another member of the map set it names (the same name but for the member's
+// letter, in any case).
+bool CoveredBy(const QString& file, const QString& confirmed) {
+    const QFileInfo a(file), b(confirmed);
+    if (a.absoluteFilePath() == b.absoluteFilePath()) return true;
+    if (!IsF20SSetMember(file) || !IsF20SSetMember(confirmed) || a.absolutePath() != b.absolutePath()) return false;
+    const QString x = QFile::decodeName(QByteArray::fromStdString(CompanionName(Bytes(a.fileName()), 'p')));
+    const QString y = QFile::decodeName(QByteArray::fromStdString(CompanionName(Bytes(b.fileName()), 'p')));
+    return !x.isEmpty() && x.compare(y, Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+bool ConfirmReplacing(TUserPrompter* ask, const QStringList& files, const QString& confirmed) {
     const QStringList existing = ExistingFiles(files);
     if (existing.isEmpty()) return true;
-    if (!confirmed.isEmpty() && existing.size() == 1 &&
-        QFileInfo(existing.first()).absoluteFilePath() == QFileInfo(confirmed).absoluteFilePath())
-        return true;
-    return ask.Choose(QStringLiteral("Подтвердите"), ReplaceFilesQuestion(existing),
+    if (!confirmed.isEmpty() && QFileInfo(confirmed).isFile()) {
+        bool covered = true;
+        for (const QString& file : existing) covered = covered && CoveredBy(file, confirmed);
+        if (covered) return true;
+    }
+    return ask && ask->Choose(QStringLiteral("Подтвердите"), ReplaceFilesQuestion(existing),
                       {QStringLiteral("Да"), QStringLiteral("Нет")}, 1) == 0;
 }

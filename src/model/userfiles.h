@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <string>
+
 class TObj;
 class TUserPrompter;
 
@@ -37,8 +39,18 @@ QStringList ExistingFiles(const QStringList& files);
 // The question put before `existing` (not empty) are replaced: each file named.
 QString ReplaceFilesQuestion(const QStringList& existing);
 
+// The member `letter` ('p', 's', 'm', 'h') of the map set of `path` as it lies on disk, in
+// any spelling (a set copied from Windows, or a name typed in other letters than the
+// files have: "U2.PPC" over u2.ppc): for `path`'s own letter `path` itself when it exists;
+// else the file of the folder matching the member's name whatever its case; else the name
+// it would have (`path` itself for its own letter). Empty for a path that names no set.
+// A set is replaced under the names it has, never beside itself.
+std::string SetMemberOnDisk(const std::string& path, char letter);
+
 // Asks before `files` are written over what exists of them: true when none exists, or
 // when the user answers "Да" to the question that names every existing one. `confirmed`,
-// when given, is the name a save dialog has just asked about: alone it is not asked
-// again, but any other existing file is, and the question then names them all.
-bool ConfirmReplacing(TUserPrompter& ask, const QStringList& files, const QString& confirmed = QString());
+// when given, is the name a save dialog (or the caller's own question) has just asked
+// about: when it lies on disk it is not asked again, nor are the other members of the map
+// set it names (the set that name opens is what the user agreed to); any other existing
+// file is, and the question then names them all. Without `ask` a question counts as "no".
+bool ConfirmReplacing(TUserPrompter* ask, const QStringList& files, const QString& confirmed = QString());

@@ -20,7 +20,7 @@
 #include "model/cp1251.h"
 #include "model/errortext.h"
 #include "model/f20sfiles.h"
-#include "model/setreplacement.h"
+#include "model/userfiles.h"
 #include "model/geometry.h"
 #include "model/replacedfile.h"
 #include "model/toutputset.h"
@@ -164,7 +164,7 @@ QString TCreatUserMap::DerivedName(const QString& chosen, const QString& fallbac
 }
 
 QString TCreatUserMap::RefusalText(int code, const QString& file) {
-    return QStringLiteral("Не выполнено\n") + GetErrorText(code) + QLatin1Char('\n') + file;
+    return ShownSetRefusalText(code, file);
 }
 
 bool TCreatUserMap::IsPlainFileName(const std::string& name) {
@@ -360,7 +360,7 @@ bool TCreatUserMap::CreateFiles(QString passport, QString& name, int kind, int v
     // The derived name may differ from the one the save dialog confirmed ("my.map.ppc"
     // becomes "my.ppc"), and so may the spelling of the set on disk ("U2.PPC" typed over
     // u2.ppc): what lies there is replaced only when the user agrees.
-    if (!ReplacingAgreed(name, Text(target), finals)) return false;
+    if (!ReplacingAgreed(name, finals)) return false;
     TOutputSet set;
     // The temporaries go before the user is told: none is left while the box is open.
     auto fail = [&](const QString& text) {
@@ -406,7 +406,7 @@ bool TCreatUserMap::CreateEmptyFiles(QString pathText, TObj* source, bool, QStri
     // member of the set), in the spelling it has on disk.
     if (NamesPassport(path)) finals << Text(passport);
     if (!SetAllowed(Bytes(finals[0]))) return false;
-    if (!ReplacingAgreed(pathText, Text(passport), finals)) return false;
+    if (!ReplacingAgreed(pathText, finals)) return false;
 
     // The new set is written whole beside the old one and replaces it only then; its
     // temporaries go before the user is told.
@@ -430,10 +430,8 @@ bool TCreatUserMap::CreateEmptyFiles(QString pathText, TObj* source, bool, QStri
     return true;
 }
 
-bool TCreatUserMap::ReplacingAgreed(const QString& confirmed, const QString& passport, const QStringList& finals) {
-    const QStringList asked = UnconfirmedReplacements(finals, confirmed, passport);
-    if (asked.isEmpty()) return true;
-    return prompter_ && prompter_->Ask(QStringLiteral("Подтвердите"), ReplaceQuestion(asked));
+bool TCreatUserMap::ReplacingAgreed(const QString& confirmed, const QStringList& finals) {
+    return ConfirmReplacing(prompter_, finals, confirmed);
 }
 
 bool TCreatUserMap::SetAllowed(const std::string& records) {

@@ -98,9 +98,9 @@ private:
     bool SetAllowed(const std::string& records);
     // Whether the files `finals` of a new set may replace what lies at their names: when
     // none exists, or the caller's own question covered `confirmed`, the name it passes,
-    // as the set's passport `passport` on disk; else only after a "yes" to a question
-    // naming every existing one, in the spelling found.
-    bool ReplacingAgreed(const QString& confirmed, const QString& passport, const QStringList& finals);
+    // and the set that name opens; else only after a "yes" to a question naming every
+    // existing one, in the spelling found (ConfirmReplacing). Without a prompter, no.
+    bool ReplacingAgreed(const QString& confirmed, const QStringList& finals);
     // The last frame could not be projected from the region's corners (a damaged record).
     bool frameRefused_ = false;
 

@@ -21,7 +21,7 @@
 #include "model/bytecodec.h"
 #include "model/cp1251.h"
 #include "model/f20sfiles.h"
-#include "model/setreplacement.h"
+#include "model/userfiles.h"
 #include "model/tf20sheader.h"
 #include "model/tf20sobjrec.h"
 #include "model/tf20spassportrec.h"
@@ -194,8 +194,7 @@ int shp_f20s::CreateOutFiles(QString& name) {
     const std::string records = QFile::encodeName(names.Records()).toStdString();
     for (const char letter : {'s', 'm', 'h', 'p'})
         finals << QFile::decodeName(QByteArray::fromStdString(SetMemberOnDisk(records, letter)));
-    const QStringList unconfirmed = UnconfirmedReplacements(finals, answer, finals.front());
-    if (!unconfirmed.isEmpty() && !prompter_->Ask(tr("Подтвердите"), ReplaceQuestion(unconfirmed))) {
+    if (!ConfirmReplacing(prompter_, finals, answer)) {
         CloseOutFiles();
         return -1;
     }

@@ -181,7 +181,7 @@ int QKonvSXF_F20M::PrepareFile(const QString& source, int index) {
         }
         // The save dialog asked about the name chosen only: the other members of the set
         // and the protocol are replaced only with a "yes" that names them.
-        if (!ConfirmReplacing(*parentWindow, outputs, out)) {
+        if (!ConfirmReplacing(parentWindow, outputs, out)) {
             AbortConversion(QString());
             return -1;
         }

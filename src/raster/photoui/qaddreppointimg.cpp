@@ -633,7 +633,7 @@ void QAddRepPointImg::on_pushButton_transf_clicked() {
     }
     // The photo, its world file and its reference block replace those that exist only
     // with a "yes" that names them all.
-    if (!ConfirmReplacing(ask, TransformedOutputFiles(outName))) return;
+    if (!ConfirmReplacing(&ask, TransformedOutputFiles(outName))) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int done = transformer.Transform(*image, result, outName, r);
     QApplication::restoreOverrideCursor();

@@ -418,7 +418,7 @@ void QAddRepPoint::on_pushButton_transf_clicked() {
         reason = tr("нет открытого растра");
     } else if (outName.isEmpty()) {
         reason = tr("не задан выходной файл");
-    } else if (!ConfirmReplacing(*Prompter(), TransformedOutputFiles(outName))) {
+    } else if (!ConfirmReplacing(Prompter(), TransformedOutputFiles(outName))) {
         // The raster, its world file and its reference block replace those that exist
         // only with a "yes" that names them all.
         return;
