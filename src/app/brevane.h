@@ -73,6 +73,9 @@ public:
     // window's user map. The result of MapChild::OpenUserMap, or the store's code when
     // the tactical sign set is missing.
     int OpenUserMapInWindow(QString fileName, MapChild* window);
+    // kErrMapShownHere when the set of `member` is shown by the active map window and by
+    // no other, else 0: what an import into it is refused with.
+    int RefuseAsShownHere(const QString& member);
     // Before a user map is discarded (its window closes, another replaces it): when its
     // layers hold objects its files do not, asks whether to save them. False when the
     // user cancels or a save did not succeed: the map is then kept.

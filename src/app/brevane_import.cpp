@@ -60,19 +60,20 @@ void Brevane::importShapefile() {
         else
             QApplication::restoreOverrideCursor();
     };
+    ImportShapefile(settingsPath, ResourcesOf(resourceStore), &prompter, dialogs, progress,
+                    [this](const QString& records) { return RefuseAsShownHere(records); });
+}
+
+int Brevane::RefuseAsShownHere(const QString& member) {
     // A set that the active map window shows, and no other window does, is refused as
     // shown in this window: the hold's own refusal would blame another window.
-    const auto shownHere = [this](const QString& records) {
-        MapChild* here = activeMapChild();
-        const std::string key = TSetHold::KeyOf(QFile::encodeName(records).toStdString());
-        if (here == nullptr || key.empty() || !ShowsSet(*here, key)) return 0;
-        for (QMdiSubWindow* sub : mdiArea->subWindowList())
-            if (auto* child = qobject_cast<MapChild*>(sub->widget());
-                child && child != here && ShowsSet(*child, key))
-                return 0;
-        return int(kErrMapShownHere);
-    };
-    ImportShapefile(settingsPath, ResourcesOf(resourceStore), &prompter, dialogs, progress, shownHere);
+    MapChild* here = activeMapChild();
+    const std::string key = TSetHold::KeyOf(QFile::encodeName(member).toStdString());
+    if (here == nullptr || key.empty() || !ShowsSet(*here, key)) return 0;
+    for (QMdiSubWindow* sub : mdiArea->subWindowList())
+        if (auto* child = qobject_cast<MapChild*>(sub->widget()); child && child != here && ShowsSet(*child, key))
+            return 0;
+    return int(kErrMapShownHere);
 }
 
 namespace {
@@ -121,8 +122,10 @@ void Brevane::importSXF() {
     int result = -1;
     {
         TBarFeedback feedback(progressBar);
-        result = ImportSxf(settingsPath, ResourcesOf(resourceStore), &said, &feedback,
-                           [this](const QString& text) { ui.statusBar->showMessage(text, 2000); });
+        result = ImportSxf(
+            settingsPath, ResourcesOf(resourceStore), &said, &feedback,
+            [this](const QString& text) { ui.statusBar->showMessage(text, 2000); },
+            [this](const QString& passport) { return RefuseAsShownHere(passport); });
     }
     if (progressBar != nullptr) progressBar->hide();
     // One file converted ends with a passing status-bar line only: the end is told in a

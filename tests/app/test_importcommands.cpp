@@ -1027,7 +1027,10 @@ namespace test_importcommands_cases {
 // "Импорт из SXF..." into the set a map window shows: the window's model would no longer
 // match the files, so the set is not written; the user is told which file and why, and
 // "Преобразование не выполнено" (no word of an error opening a source file), and the set
-// stays byte for byte. With the window closed the same import replaces it.
+// stays byte for byte. Shown only in the active window, the reason is that it is shown in
+// this window (it was told as open in another window); shown in a window behind another
+// one, that it is open in another window. With the windows closed the same import
+// replaces it.
 TEST(ImportCommands, SxfImportLeavesASetAWindowShows) {
     MovedInstallation m;
     ASSERT_NE(m.w, nullptr);
@@ -1048,16 +1051,29 @@ TEST(ImportCommands, SxfImportLeavesASetAWindowShows) {
     child->prompter = m.said;
     const std::map<QString, QByteArray> before = shapetest::FolderFiles(maps);
 
-    m.said->shown.clear();
-    import();
-    // The file and the reason, nothing that blames the source.
-    EXPECT_EQ(
-        m.said->Texts(Icon::Warning),
-        QStringList{maps + QString::fromUtf8("/sheet.s06: Карта открыта для редактирования в другом окне\n"
-                                             "Преобразование не выполнено")});
-    EXPECT_EQ(m.said->Texts(Icon::Critical), QStringList());
-    EXPECT_EQ(m.said->Texts(Icon::Information), QStringList()) << "no success told";
-    EXPECT_EQ(shapetest::FolderFiles(maps), before);
+    for (const char* reason :
+         {"Карта показана в этом окне: ее файлы не заменяются", "Карта открыта для редактирования в другом окне"}) {
+        SCOPED_TRACE(reason);
+        m.said->shown.clear();
+        import();
+        // The file and the reason, nothing that blames the source.
+        EXPECT_EQ(m.said->Texts(Icon::Warning),
+                  QStringList{maps + QString::fromUtf8("/sheet.s06: ") + QString::fromUtf8(reason) +
+                              QString::fromUtf8("\nПреобразование не выполнено")});
+        EXPECT_EQ(m.said->Texts(Icon::Critical), QStringList());
+        EXPECT_EQ(m.said->Texts(Icon::Information), QStringList()) << "no success told";
+        EXPECT_EQ(shapetest::FolderFiles(maps), before);
+        // A window of another map in front: the sheet is shown in the one behind.
+        if (m.w->mdiArea->subWindowList().size() == 1) {
+            const QString other = m.base + "/other";
+            QDir().mkpath(other);
+            for (const char* suffix : {".s06", ".m06", ".h06", ".p06"})
+                ASSERT_TRUE(QFile::copy(maps + "/sheet" + suffix, other + "/sheet" + suffix));
+            MapChild* front = OpenSet(*m.w, other + "/sheet.p06");
+            ASSERT_NE(front, nullptr);
+            ASSERT_EQ(m.w->activeMapChild(), front);
+        }
+    }
 
     child->prompter = nullptr;
     m.w->mdiArea->closeAllSubWindows();

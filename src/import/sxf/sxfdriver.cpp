@@ -172,8 +172,9 @@ int QKonvSXF_F20M::PrepareFile(const QString& source, int index) {
         }
         // A set that a map holds is refused before the user is asked about replacing it.
         const QStringList outputs = OutputFiles(out);
-        if (const int refused =
-                TSetHold::RefuseReplacing(QFile::encodeName(outputs[0]).toStdString(), nullptr)) {
+        int refused = refuseOutput ? refuseOutput(outputs[3]) : 0;
+        if (refused == 0) refused = TSetHold::RefuseReplacing(QFile::encodeName(outputs[0]).toStdString(), nullptr);
+        if (refused != 0) {
             NoteFailure(outputs[0], GetErrorText(refused));
             outputHeld = true;
             AbortConversion(QString());

@@ -9,7 +9,8 @@
 #include "model/tuserprompter.h"
 
 int ImportSxf(const QString& userSettingsPath, const TResFStore& resources, TUserPrompter* prompter,
-              TConvertFeedback* progress, const std::function<void(const QString&)>& status) {
+              TConvertFeedback* progress, const std::function<void(const QString&)>& status,
+              std::function<int(const QString& passport)> refuseOutput) {
     if (!prompter) return -1;
     const QSettings settings(userSettingsPath, QSettings::IniFormat);
     const QString folder = QFileInfo(settings.value(QStringLiteral("NameMap"), QStringLiteral("NoMap")).toString()).path();
@@ -22,6 +23,7 @@ int ImportSxf(const QString& userSettingsPath, const TResFStore& resources, TUse
         const QString tables =
             QFile::decodeName(resources.ResolveIniPath("SXF", "ImpExpSXF", "NoFound").c_str());
         QKonvSXF_F20M converter(files, tables, progress, prompter);
+        converter.refuseOutput = std::move(refuseOutput);
         failed = converter.ConvertFiles();
         if (files.size() > 1)
             prompter->Message(TUserPrompter::Icon::Information, QStringLiteral("ТЕРВАН"),

@@ -12,6 +12,8 @@ class TResFStore;
 class TUserPrompter;
 
 // The number of files that failed; -1 when no file was chosen. `status` receives the
-// status-bar text shown at the end.
+// status-bar text shown at the end. `refuseOutput`, when given, is asked first about the
+// passport of each set to be written (QKonvSXF_F20M::refuseOutput).
 int ImportSxf(const QString& userSettingsPath, const TResFStore& resources, TUserPrompter* prompter,
-              TConvertFeedback* progress, const std::function<void(const QString&)>& status);
+              TConvertFeedback* progress, const std::function<void(const QString&)>& status,
+              std::function<int(const QString& passport)> refuseOutput = {});
