@@ -11,7 +11,6 @@
 
 #include "app/brevane.h"
 #include "app/tellingprompter.h"
-#include "editengine/tmapeditor.h"
 #include "import/shape/shp_dialogs.h"
 #include "import/shape/widgets/tshpqtdialogs.h"
 #include "import/sxf/sxfimport.h"
@@ -19,9 +18,9 @@
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
 #include "model/errortext.h"
-#include "model/tf20map.h"
 #include "model/tresfstore.h"
 #include "model/tsethold.h"
+#include "model/userfiles.h"
 #include "model/ui/tdialogprompter.h"
 
 namespace {
@@ -30,16 +29,6 @@ namespace {
 const TResFStore& ResourcesOf(const TResFStore* store) {
     static const TResFStore none{std::string(), std::string()};
     return store != nullptr ? *store : none;
-}
-
-// Whether a map window shows the set of `key` (TSetHold::KeyOf), as a sheet, a sheet of
-// a region or a user map, read only or not.
-bool ShowsSet(const MapChild& child, const std::string& key) {
-    for (const TMap* m : ExpandMaps({child.adminMaps->maps.begin(), child.adminMaps->maps.end()}))
-        if (const auto* map = dynamic_cast<const TF20Map*>(m);
-            map && !map->IsMemoryOnly() && TSetHold::KeyOf(map->GetFileName()) == key)
-            return true;
-    return false;
 }
 
 }  // namespace
@@ -69,9 +58,10 @@ int Brevane::RefuseAsShownHere(const QString& member) {
     // shown in this window: the hold's own refusal would blame another window.
     MapChild* here = activeMapChild();
     const std::string key = TSetHold::KeyOf(QFile::encodeName(member).toStdString());
-    if (here == nullptr || key.empty() || !ShowsSet(*here, key)) return 0;
+    if (here == nullptr || !ShowsSet(here->adminMaps->maps, key)) return 0;
     for (QMdiSubWindow* sub : mdiArea->subWindowList())
-        if (auto* child = qobject_cast<MapChild*>(sub->widget()); child && child != here && ShowsSet(*child, key))
+        if (auto* child = qobject_cast<MapChild*>(sub->widget());
+            child && child != here && ShowsSet(child->adminMaps->maps, key))
             return 0;
     return int(kErrMapShownHere);
 }

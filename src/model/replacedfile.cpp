@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "model/limitedstream.h"
 
@@ -54,6 +55,24 @@ QByteArray SideNamePrefix(const QByteArray& fileName) {
         h *= 1099511628211ull;
     }
     return ".tervan~" + QByteArray::number(qulonglong(h), 16).rightJustified(16, '0') + '~';
+}
+
+bool CopyFileInto(const std::string& source, FILE* to) {
+    FILE* from = std::fopen(source.c_str(), "rb");
+    if (from == nullptr) return false;
+    std::vector<char> buf(std::size_t(64) * 1024);
+    bool ok = true;
+    for (;;) {
+        const std::size_t n = std::fread(buf.data(), 1, buf.size(), from);
+        if (n > 0 && std::fwrite(buf.data(), 1, n, to) != n) {
+            ok = false;
+            break;
+        }
+        if (n < buf.size()) break;
+    }
+    if (std::ferror(from)) ok = false;
+    std::fclose(from);
+    return ok && std::fflush(to) == 0;
 }
 
 QString SystemErrorText(int error) {

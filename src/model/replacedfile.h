@@ -20,6 +20,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <string>
 
 #include "model/limitedstream.h"
 
@@ -107,6 +108,10 @@ void RemoveLeftSideFiles(const QString& placed);
 // *reason (when given) tells why and *refusedByFolder whether the folder takes no file.
 bool ReplaceFileWith(const QString& target, const QByteArray& bytes, QString* reason = nullptr,
                      bool* refusedByFolder = nullptr);
+
+// Copies the file `source` into the open stream `to` and flushes it: false when a read or
+// the write fails.
+bool CopyFileInto(const std::string& source, FILE* to);
 
 // The system's words for an error number, as the program shows them.
 QString SystemErrorText(int error);

@@ -288,22 +288,7 @@ bool PartMembers(const std::vector<std::string>& members, QString* failedFile, Q
     for (const std::string& name : members) {
         TReplacedFile copy(PathText(name));
         FILE* out = copy.Open();
-        bool ok = out != nullptr;
-        if (ok) {
-            FILE* in = std::fopen(name.c_str(), "rb");
-            ok = in != nullptr;
-            std::vector<char> buf(std::size_t(1) << 16);
-            while (ok) {
-                const std::size_t n = std::fread(buf.data(), 1, buf.size(), in);
-                if (n > 0 && std::fwrite(buf.data(), 1, n, out) != n) ok = false;
-                if (n < buf.size()) break;
-            }
-            if (in != nullptr) {
-                if (std::ferror(in)) ok = false;
-                std::fclose(in);
-            }
-        }
-        if (ok) ok = copy.Commit();
+        const bool ok = out != nullptr && CopyFileInto(name, out) && copy.Commit();
         if (!ok) {
             *failedFile = PathText(name);
             *reason = copy.Reason().isEmpty() ? SystemErrorText(EIO) : copy.Reason();

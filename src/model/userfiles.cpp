@@ -30,18 +30,23 @@ bool OfSet(const TObj* node, const std::string& key) {
 
 }  // namespace
 
+bool ShowsSet(const QVector<TObj*>& maps, const std::string& key) {
+    if (key.empty()) return false;
+    for (const TObj* node : maps) {
+        if (const auto* region = dynamic_cast<const TReg*>(node)) {
+            for (int i = 0; i < region->Count; ++i)
+                if (OfSet(region->At(i), key)) return true;
+        } else if (OfSet(node, key)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int RefuseWritingOverShownSet(const QString& path, const QVector<TObj*>& here) {
     if (path.isEmpty() || !IsF20SSetMember(path)) return 0;
     const std::string name = Bytes(path);
-    const std::string key = TSetHold::KeyOf(name);
-    for (const TObj* node : here) {
-        if (const auto* region = dynamic_cast<const TReg*>(node)) {
-            for (int i = 0; i < region->Count; ++i)
-                if (OfSet(region->At(i), key)) return kErrMapShownHere;
-        } else if (OfSet(node, key)) {
-            return kErrMapShownHere;
-        }
-    }
+    if (ShowsSet(here, TSetHold::KeyOf(name))) return kErrMapShownHere;
     return TSetHold::RefuseReplacing(name, nullptr);
 }
 

@@ -25,6 +25,10 @@ class TUserPrompter;
 // that set, else kErrMapHeldElsewhere or kErrMapHeldByOtherProgram as the hold says.
 int RefuseWritingOverShownSet(const QString& path, const QVector<TObj*>& here = {});
 
+// Whether `maps` (a window's maps, regions with their sheets) show, read only or not, the
+// set whose key is `key` (TSetHold::KeyOf). Memory-only maps are of no set.
+bool ShowsSet(const QVector<TObj*>& maps, const std::string& key);
+
 // What the user is told of such a refusal: "Не выполнено", the reason and the file, one
 // to a line, as every writer of a set tells it.
 QString ShownSetRefusalText(int code, const QString& path);

@@ -81,19 +81,6 @@ std::string PassportOf(const std::string& path) {
     return SetMemberOnDisk(path, 'p');
 }
 
-// Copies the file `source` into `to` and flushes it; false when a read or the write fails.
-bool CopyInto(const std::string& source, FILE* to) {
-    FilePtr from(std::fopen(source.c_str(), "rb"));
-    if (!from) return false;
-    std::vector<char> buf(64 * 1024);
-    for (;;) {
-        const std::size_t n = std::fread(buf.data(), 1, buf.size(), from.get());
-        if (n > 0 && std::fwrite(buf.data(), 1, n, to) != n) return false;
-        if (n < buf.size()) break;
-    }
-    return !std::ferror(from.get()) && std::fflush(to) == 0;
-}
-
 // Two decimal digits of a small code, as headers keep ellipsoid and projection.
 void PutTwoDigits(FixedField<2>& field, int value) {
     field[0] = char('0' + (value / 10) % 10);
@@ -372,7 +359,7 @@ bool TCreatUserMap::CreateFiles(QString passport, QString& name, int kind, int v
     FILE* files[4] = {};
     for (int i = 0; i < set.Count(); ++i)
         if (!(files[i] = set.Open(i))) return fail(FailureText(set));
-    if (source != target && !CopyInto(source, files[3]))
+    if (source != target && !CopyFileInto(source, files[3]))
         return fail(set.NoteFailedWrite() ? FailureText(set) : QStringLiteral("Не создан файл паспорта"));
     // A set without a whole header and frame is of no use to any reader: it is not put
     // in place.
