@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
@@ -34,6 +33,7 @@
 #include "model/tobj.h"
 #include "model/tparammap.h"
 #include "model/tviewtransform.h"
+#include "model/ui/tdialogprompter.h"
 
 namespace {
 
@@ -601,7 +601,7 @@ void PreviewDialog::ShowMessage(const QString& text) {
 }
 
 QString PreviewDialog::AskPdfFileName() {
-    return QFileDialog::getSaveFileName(this, "Печать в файл", pdfFileName, "PDF (*.pdf)");
+    return AskSaveFileName(this, "Печать в файл", pdfFileName, "PDF (*.pdf)");
 }
 
 bool PreviewDialog::AskReplacePdf(const QString& fileName) {

@@ -4,7 +4,6 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsScene>
 #include <QGridLayout>
@@ -28,6 +27,7 @@
 #include "model/tobj.h"
 #include "model/tparammap.h"
 #include "model/treg.h"
+#include "model/ui/tdialogprompter.h"
 #include "model/userfiles.h"
 
 namespace {
@@ -184,7 +184,7 @@ void QSaveFrag::DrawFragmentMaps(QImage& target, const QRectF& source, const QRe
 
 QString QSaveFrag::AskFileName() {
     QList<QByteArray> formats = QImageWriter::supportedImageFormats();
-    return QFileDialog::getSaveFileName(this, "Укажите файл", fileName, FragmentFilter(formats));
+    return AskSaveFileName(this, "Укажите файл", fileName, FragmentFilter(formats));
 }
 
 void QSaveFrag::ShowMessage(const QString& text) {

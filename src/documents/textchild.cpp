@@ -18,6 +18,7 @@
 
 #include "model/cp1251.h"
 #include "model/ui/tdialogprompter.h"
+#include "model/userfiles.h"
 
 namespace {
 
@@ -101,8 +102,12 @@ bool TextChild::SaveAs() {
         name = dialogs.SaveFileName(tr("Сохранить файл "), currentFile, filter);
     }
     if (name.isEmpty()) return false;
-    const QString suffix = QFileInfo(currentFile).completeSuffix();
-    if (QFileInfo(name).suffix().isEmpty() && !suffix.isEmpty()) name += QLatin1Char('.') + suffix;
+    if (prompter) {
+        if (!CompleteChosenName(prompter, &name, QFileInfo(currentFile).completeSuffix())) return false;
+    } else {
+        TDialogPrompter dialogs(this);
+        if (!CompleteChosenName(&dialogs, &name, QFileInfo(currentFile).completeSuffix())) return false;
+    }
     return SaveFile(name);
 }
 

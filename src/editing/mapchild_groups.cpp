@@ -18,6 +18,7 @@
 #include "model/tresfstore.h"
 #include "model/tuserprompter.h"
 #include "model/tvobj.h"
+#include "model/ui/tdialogprompter.h"
 
 using editsupport::InformationBox;
 using editsupport::NonNullObjs;
@@ -31,7 +32,7 @@ const char* const kNoFound = "NoFound";
 
 QString SaveName(MapChild* w, const QString& title, const QString& folder, const QString& filter) {
     if (w->prompter) return w->prompter->SaveFileName(title, folder, filter);
-    return QFileDialog::getSaveFileName(nullptr, title, folder, filter);
+    return AskSaveFileName(nullptr, title, folder, filter);
 }
 
 QString OpenName(MapChild* w, const QString& title, const QString& folder, const QString& filter) {

@@ -410,8 +410,7 @@ int TLayerExchange::SaveLayer(TObj* map, TPlane* plane) {
     const QString proposed =
         folder + QStringLiteral("//") + FromCp1251(ProposedName(plane->GetName()));
     QString name = prompter_->SaveFileName(Tr("Сохранить файл"), proposed, SetFilter());
-    if (name.isEmpty()) return 0;
-    if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".ppc");
+    if (name.isEmpty() || !CompleteChosenName(prompter_, &name, QStringLiteral("ppc"))) return 0;
     return SaveLayerTo(map, plane, name.toStdString());
 }
 
@@ -420,8 +419,7 @@ int TLayerExchange::SaveAllLayers(TObj* map) {
     if (!source) return 0;
     if (RefusedMap(map, nullptr)) return 0;
     QString name = prompter_->SaveFileName(Tr("Сохранить файл"), FromPath(source->GetFileName()), SetFilter());
-    if (name.isEmpty()) return 0;
-    if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".ppc");
+    if (name.isEmpty() || !CompleteChosenName(prompter_, &name, QStringLiteral("ppc"))) return 0;
     std::vector<TPlane*> planes;
     for (int i = 0; i < source->Size(); ++i)
         if (auto* plane = dynamic_cast<TPlane*>(source->At(i))) planes.push_back(plane);

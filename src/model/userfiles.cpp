@@ -97,6 +97,12 @@ bool CoveredBy(const QString& file, const QString& confirmed) {
 
 }  // namespace
 
+bool CompleteChosenName(TUserPrompter* ask, QString* name, const QString& suffix) {
+    if (name->isEmpty() || suffix.isEmpty() || !QFileInfo(*name).suffix().isEmpty()) return true;
+    *name += QLatin1Char('.') + suffix;
+    return ConfirmReplacing(ask, {FileOnDisk(*name)});
+}
+
 bool ConfirmReplacing(TUserPrompter* ask, const QStringList& files, const QString& confirmed) {
     const QStringList existing = ExistingFiles(files);
     if (existing.isEmpty()) return true;

@@ -51,6 +51,12 @@ QString ReplaceFilesQuestion(const QStringList& existing);
 // A set is replaced under the names it has, never beside itself.
 std::string SetMemberOnDisk(const std::string& path, char letter);
 
+// Adds `suffix` to `*name` when it has none (a chooser that added none: the file must
+// have it to be found again). The completed name is one nobody was asked about: when a
+// file of that name exists the user is asked now, with every existing file named; false
+// for "no" (nothing is to be written). True, the name unchanged, when it has a suffix.
+bool CompleteChosenName(TUserPrompter* ask, QString* name, const QString& suffix);
+
 // Asks before `files` are written over what exists of them: true when none exists, or
 // when the user answers "Да" to the question that names every existing one. `confirmed`,
 // when given, is the name a save dialog (or the caller's own question) has just asked

@@ -293,13 +293,12 @@ int TCreatPasportReg::CreatePasportFile(const QString& firstSheet) {
                          ? Prompter->SaveFileName(tr("Сохранить файл как..."), proposed,
                                                   tr("Файл паспорта района ") + QStringLiteral("  (*.rag)"))
                          : QString();
-    if (chosen.isEmpty()) {
+    // A chooser that adds no extension: without it the passport would not be offered
+    // when regions are opened (an existing passport by that name is asked about).
+    if (chosen.isEmpty() || !CompleteChosenName(Prompter, &chosen, QStringLiteral("rag"))) {
         std::fclose(records);
         return 0;
     }
-    // The save dialogs of some desktops do not add the filter's extension; without it
-    // the passport would not be offered when regions are opened.
-    if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".rag");
     NameReg = chosen;
     std::fclose(records);
     // Not over a member of a map set that a window shows.

@@ -27,6 +27,7 @@
 #include "desk.h"
 #include "editing/qqorharobj.h"
 #include "filedialoganswers.h"
+#include "support/typedfilenames.h"
 #include "menuclicks.h"
 #include "inspect/dialoglayer.h"
 #include "mapwindow/qadminmaps.h"
@@ -333,6 +334,49 @@ TEST(LayerFile, SaveTakesTheChosenFiltersExtension) {
         for (const QString& f : c.written) EXPECT_TRUE(QFileInfo::exists(d.folder + "/" + f)) << f.toStdString();
         for (const QString& f : c.notWritten) EXPECT_FALSE(QFileInfo::exists(d.folder + "/" + f)) << f.toStdString();
         EXPECT_FALSE(QFileInfo::exists(stem)) << "no file without extension";
+    }
+}
+
+// "Сохранить в файл " with the name of a set saved before typed without its extension in
+// Qt's own dialog ("kept" beside kept.ppc): the dialog asks about kept.ppc before anything
+// is written, "Нет" keeps the set byte for byte with nothing told as saved, "Да" saves.
+TEST(LayerFile, ANameTypedWithoutItsExtensionBesideASetIsAskedAbout) {
+    using namespace typednames;
+    SituationDesk d;
+    ASSERT_NE(d.user, nullptr) << d.Boxes().join('|').toStdString();
+    d.Act("specSituationAct")->trigger();
+    d.Place(Signs()[1]);
+    const QString kept = d.folder + QStringLiteral("/kept.ppc");
+    {
+        FileDialogAnswers answers({kept});
+        BoxAnswers boxes;
+        LayerCommand(*d.w, d.LayerItem(), QStringLiteral("Сохранить в файл "));
+    }
+    const auto before = SetBytes(kept);
+    ASSERT_EQ(before.size(), 4u);
+    d.Place(Signs()[2]);
+    for (const bool agree : {false, true}) {
+        SCOPED_TRACE(agree ? "Да" : "Нет");
+        QTreeWidgetItem* item = d.LayerItem();
+        ASSERT_NE(item, nullptr);
+        std::deque<Step> steps = {TypeName(d.folder + QStringLiteral("/kept"))};
+        if (agree)
+            steps.insert(steps.end(), {PressButton(QStringLiteral("Да")), PressButton(QStringLiteral("OK"))});
+        else
+            steps.insert(steps.end(), {PressButton(QStringLiteral("Нет")), CancelDialog()});
+        TypedFileNames answers(steps);
+        LayerCommand(*d.w, item, QStringLiteral("Сохранить в файл "));
+        EXPECT_TRUE(SpinUntil([&] { return answers.Done(); }, 10000)) << answers.unexpected.join('|').toStdString();
+        EXPECT_EQ(answers.unexpected, QStringList());
+        ASSERT_FALSE(answers.boxes.isEmpty());
+        EXPECT_TRUE(answers.boxes.front().startsWith(QStringLiteral("kept.ppc"))) << answers.boxes.front().toStdString();
+        if (!agree) {
+            EXPECT_EQ(SetBytes(kept), before) << "the set byte for byte";
+        } else {
+            EXPECT_TRUE(answers.boxes.last().contains(QStringLiteral("Записано объектов: 2")))
+                << answers.boxes.last().toStdString();
+            EXPECT_NE(SetBytes(kept), before);
+        }
     }
 }
 

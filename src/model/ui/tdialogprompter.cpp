@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -17,16 +18,43 @@ QStringList TDialogPrompter::OpenFileNames(const QString& title, const QString& 
 }
 
 QString TDialogPrompter::SaveFileName(const QString& title, const QString& proposed, const QString& filter) {
-    QString selected;
-    const QString name = QFileDialog::getSaveFileName(parent_, title, proposed, filter, &selected);
-    return WithFilterSuffix(name, selected.isEmpty() ? filter : selected);
+    return AskSaveFileName(parent_, title, proposed, filter);
 }
 
-QString TDialogPrompter::WithFilterSuffix(const QString& name, const QString& selectedFilter) {
-    if (name.isEmpty() || !QFileInfo(name).suffix().isEmpty()) return name;
-    static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9_]+)"));
-    const QRegularExpressionMatch m = pattern.match(selectedFilter);
-    return m.hasMatch() ? name + QLatin1Char('.') + m.captured(1) : name;
+QString TDialogPrompter::FilterSuffix(const QString& filter) {
+    // A literal suffix only: "*.s**" or "*.*" names none to add.
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9_]+)(?=[\\s;)]|$)"));
+    const QRegularExpressionMatch m = pattern.match(filter);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QString AskSaveFileName(QWidget* parent, const QString& title, const QString& proposed, const QString& filter) {
+    QFileDialog dialog(parent, title, proposed, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The dialog adds the chosen filter's suffix to a name typed without one before it
+    // checks whether the file exists: "u2" beside u2.ppc is asked about as u2.ppc, the
+    // name that is then written. Added after the dialog, the suffix would make a name
+    // nobody was asked about.
+    auto follow = [&dialog](const QString& chosen) { dialog.setDefaultSuffix(TDialogPrompter::FilterSuffix(chosen)); };
+    follow(dialog.selectedNameFilter());
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, follow);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    const QString name = dialog.selectedFiles().value(0);
+    if (name.isEmpty()) return name;
+    // A platform's own dialog (a desktop's native one) checks the name as typed, and Qt
+    // adds the suffix only after it: an existing file by the completed name is asked
+    // about here.
+    const bool ownDialog = dialog.findChild<QLineEdit*>() != nullptr;
+    if (!ownDialog && QFileInfo(name).isFile()) {
+        QMessageBox box(QMessageBox::Warning, title, QStringLiteral("Файл %1 уже существует, заменить?").arg(name),
+                        QMessageBox::NoButton, parent);
+        QAbstractButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+        box.setEscapeButton(box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole));
+        box.exec();
+        if (box.clickedButton() != yes) return {};
+    }
+    return name;
 }
 
 QString TDialogPrompter::ExistingFolder(const QString& title, const QString& folder) {

@@ -6,6 +6,13 @@
 
 class QWidget;
 
+// Qt's save dialog over `parent`, starting at `proposed` (a folder, or a file name to
+// offer): the name chosen, empty when cancelled. A name typed without a suffix gets the
+// chosen filter's (as the platform dialogs on Windows add it) before the dialog checks
+// whether it exists, so the name returned is the very name the user was asked about
+// replacing; every save dialog of the program goes through here.
+QString AskSaveFileName(QWidget* parent, const QString& title, const QString& proposed, const QString& filter);
+
 class TDialogPrompter : public TUserPrompter {
 public:
     explicit TDialogPrompter(QWidget* parent) : parent_(parent) {}
@@ -13,10 +20,10 @@ public:
     QString OpenFileName(const QString& title, const QString& folder, const QString& filter) override;
     QStringList OpenFileNames(const QString& title, const QString& folder, const QString& filter) override;
     QString SaveFileName(const QString& title, const QString& proposed, const QString& filter) override;
-    // The chosen name with the first suffix of the chosen filter ("Граф (*.grf)" gives
-    // ".grf") when it has none, as the platform's own dialogs on Windows add it; a name
-    // with a suffix, or a filter without one ("*"), is kept as it is.
-    static QString WithFilterSuffix(const QString& name, const QString& selectedFilter);
+    // The suffix Qt's save dialog adds to a name typed without one while `filter` is
+    // chosen: the filter's first literal suffix ("Граф (*.grf)" gives "grf"), none for a
+    // filter without one ("*", "*.s**").
+    static QString FilterSuffix(const QString& filter);
     QString ExistingFolder(const QString& title, const QString& folder) override;
     void Message(Icon icon, const QString& title, const QString& text) override;
     bool Ask(const QString& title, const QString& text) override;
