@@ -76,7 +76,7 @@ void MakeWhole(std::string& bytes) {
 
 QByteArray Sample(bool kept) {
     TSetJournal j;
-    j.records = "N3701.s06";
+    j.lead = "N3701.s06";
     for (const char* m : kMembers)
         j.entries.push_back({m, QByteArray::fromStdString(Side(m, "ghijkl", ".tmp")),
                              kept ? QByteArray::fromStdString(Side(m, "abcdef", ".old")) : QByteArray(), 1});

@@ -69,13 +69,18 @@ constexpr ErrorText kTexts[] = {
     {-78, QT_TRANSLATE_NOOP("QObject",
                             "Карта открыта только для чтения: при открытии ее переписывала другая программа. "
                             "Чтобы ее править, откройте ее заново")},
+    {-79, QT_TRANSLATE_NOOP("QObject", "Файлы карты записывает другая программа: откройте карту, когда запись закончится")},
+    {-80, QT_TRANSLATE_NOOP("QObject", "Прерванная запись файлов карты не отменена: карта не открыта")},
+    {-81, QT_TRANSLATE_NOOP("QObject",
+                            "Часть файлов карты связана жесткими ссылками с файлами другой папки: "
+                            "изменение невозможно. Откройте карту заново, чтобы разделить наборы")},
 };
 
 }  // namespace
 
 QString GetErrorText(int code) {
     const char* text = "";
-    if (code >= -78 && code <= -1) {
+    if (code >= -81 && code <= -1) {
         for (const auto& e : kTexts) {
             if (e.code == code) {
                 text = e.text;

@@ -82,6 +82,15 @@ enum TErrorCode : int {
     // wait: shown as read, it takes no edit until it is opened again, whether or not
     // that copy still runs.
     kErrOpenedWhileRewrittenElsewhere = -78,
+    // A set that another copy of the program is writing whole, between its renames, past
+    // the wait: not shown, for what lies on the disk is part old, part new.
+    kErrSetBeingWritten = -79,
+    // A set whose write was cut and whose undo failed (the folder may not be written): not
+    // shown, for the same reason; the file and the system's reason are told beside.
+    kErrCutWriteNotUndone = -80,
+    // A set some member of which is hard-linked into another folder while another is not
+    // (see PartlySharedMembers): it takes no edit until it is opened again, which parts it.
+    kErrSetPartlyShared = -81,
 };
 
 // The translated text of a code (context "QObject"), empty for any code without one.

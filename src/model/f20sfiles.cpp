@@ -12,6 +12,8 @@
 #include <mutex>
 #include <system_error>
 
+#include <sys/stat.h>
+
 namespace {
 
 std::mutex readOnlyFolderLock;
@@ -86,6 +88,22 @@ std::string FindOnDisk(const std::string& name) {
         }
     }
     return name;
+}
+
+std::vector<std::string> PartlySharedMembers(const std::string& path) {
+    std::vector<std::pair<std::string, nlink_t>> members;
+    for (const char letter : {'s', 'm', 'h'}) {
+        const std::string name = FindCompanion(path, letter);
+        struct stat st {};
+        if (!name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) members.emplace_back(name, st.st_nlink);
+    }
+    bool alike = true;
+    for (const auto& m : members) alike = alike && m.second == members.front().second;
+    std::vector<std::string> shared;
+    if (alike) return shared;
+    for (const auto& m : members)
+        if (m.second > 1) shared.push_back(m.first);
+    return shared;
 }
 
 FILE* OpenMapFile(const std::string& path, const char* letter, const char* mode) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // Size of every record of the records file.
 constexpr int kF20SRecordSize = 120;
@@ -42,6 +43,15 @@ std::string FindOnDisk(const std::string& path);
 // writing. Positioned at 0. Null for a refused path, an unknown letter or mode,
 // or a file that does not open. Nothing is locked.
 FILE* OpenMapFile(const std::string& path, const char* letter, const char* mode);
+
+// The members of the set of `path` written in place (records, metric, semantics) that
+// are hard-linked elsewhere while another of them is not, or is linked a different number
+// of times: empty when none is shared, or when all are shared alike. A folder hard-linked
+// to another (cp -al, a snapshot tool) is one set with it while every member is shared;
+// once some member is apart (this program put a records file of its own there, or one
+// member alone was linked in by hand), the two folders are two sets that still share a
+// file, and a write into it would carry one set's edits into the other's objects.
+std::vector<std::string> PartlySharedMembers(const std::string& path);
 
 // Tests: every file under `folder` refuses to open for writing (modes "r" and "w") with
 // EROFS, as a folder mounted read-only does; tests running as root cannot make one with

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "model/limitedstream.h"
+#include "model/tsetjournal.h"
 
 namespace {
 
@@ -91,9 +92,12 @@ void RemoveLeftSideFiles(const QString& placed) {
     const QDir folder(info.absolutePath());
     const QStringList left =
         folder.entryList({prefix + QStringLiteral("*")}, QDir::Files | QDir::Hidden | QDir::System);
+    // While a journal lies in the folder, an old file's second name may be the only copy
+    // of it: the journal's next reader decides.
+    const bool journaled = !left.isEmpty() && FolderHasSetJournals(info.absolutePath());
     for (const QString& name : left) {
         const bool temporary = name.endsWith(QLatin1String(".tmp"));
-        if (!temporary && !name.endsWith(QLatin1String(".old"))) continue;
+        if (!temporary && (journaled || !name.endsWith(QLatin1String(".old")))) continue;
         const QByteArray path = QFile::encodeName(folder.filePath(name));
         if (temporary) {
             // A writer keeps its temporary locked while it lives.

@@ -71,6 +71,10 @@ int TF20Map::WriteRefusal() const {
 int TF20Map::BeginWrite() {
     if (ReadOnly) return ReadOnlyReason != 0 ? ReadOnlyReason : kErrReadOnlyMap;
     if (IsMemoryOnly() || !Hold) return 0;
+    // A member hard-linked into another folder since the map was opened, while another
+    // member is not: a write would reach the other folder's set through the shared file
+    // alone. The next opening parts the sets.
+    if (!PartlySharedMembers(FileName).empty()) return kErrSetPartlyShared;
     return Hold->BeginEdit();
 }
 

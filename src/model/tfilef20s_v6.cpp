@@ -264,23 +264,6 @@ int32_t CarryRefusal(int refused) {
     return refused;
 }
 
-// The members of the set of `path` written in place (metric and semantics) that are
-// hard-linked elsewhere while its records file is not. A folder hard-linked to another
-// (cp -al, a snapshot tool) is one set with it while every member is shared; once this
-// program has put a records file of its own in one of them, the two are two sets, and a
-// member they still share would carry one set's edits into the other's objects.
-std::vector<std::string> SharedInPlaceMembers(const std::string& path) {
-    struct stat st {};
-    const std::string records = FindCompanion(path, 's');
-    if (records.empty() || ::stat(records.c_str(), &st) != 0 || st.st_nlink > 1) return {};
-    std::vector<std::string> shared;
-    for (const char letter : {'m', 'h'}) {
-        const std::string name = FindCompanion(path, letter);
-        if (::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) shared.push_back(name);
-    }
-    return shared;
-}
-
 // Gives each of `members` a copy of its own in place of the shared file, written whole
 // and renamed over its name: the other names keep the old file. False, with the file and
 // the reason, when one cannot be copied; those copied stay (each is whole).
@@ -394,7 +377,7 @@ WriteResult WriteLoadWrites(const LoadWrites& w, const std::string& path, TF20Ma
     // The records file is the set's own now: so are the members it writes in place. A
     // member that cannot be parted leaves the set whole but shared, and the map takes no
     // edit (the next opening parts it).
-    const std::vector<std::string> shared = SharedInPlaceMembers(path);
+    const std::vector<std::string> shared = PartlySharedMembers(path);
     QString partFile, partReason;
     if (!PartMembers(shared, &partFile, &partReason)) return WriteResult::KeptInMemory;
     const bool parted = !shared.empty();
@@ -530,11 +513,22 @@ int TFileF20S_v6::Open(const std::string& path, TF20Map& map) {
     // A whole write of the set cut between its renames (a kill, a crash, a power cut) is
     // undone before a byte of the set is read. Where it cannot be, the set is not shown
     // half old, half new.
+    // Another copy of the program between its renames past the wait: the set is not
+    // shown part old, part new. What an undo did is told.
     const TSetRecovery left = RecoverSetWrites(path);
     if (left.error != 0) {
-        Log(tr("Ошибка") + " " + tr("Не отменена прерванная запись файла ") + left.file + ": " +
-            SystemErrorText(left.error));
-        return kErrOpenRecords;
+        const QString text = SetRecoveryFailureText(left);
+        Log(tr("Ошибка") + " " + text);
+        NoteWriteFailure(text);
+        return kErrCutWriteNotUndone;
+    }
+    if (left.busy) {
+        Log(tr("Ошибка") + " " + GetErrorText(kErrSetBeingWritten) + " " + p);
+        return kErrSetBeingWritten;
+    }
+    for (const QString& text : SetRecoveryTexts(left)) {
+        Log(text);
+        NoteWriteFailure(text);
     }
     // The set is held before a byte of it is read: a write by another window from here
     // on leaves this map out of date. A set that does not open is not held.
@@ -550,7 +544,7 @@ int TFileF20S_v6::Open(const std::string& path, TF20Map& map) {
     // writes in place stayed hard-linked to another folder's set is parted before it is
     // read, when this map holds it alone.
     if (!map.IsMemoryOnly() && map.Hold && map.Hold->Refused() == 0) {
-        const std::vector<std::string> shared = SharedInPlaceMembers(path);
+        const std::vector<std::string> shared = PartlySharedMembers(path);
         int refused = 0;
         std::unique_ptr<TSetHold::Rewrite> rewrite;
         if (!shared.empty()) rewrite = map.Hold->BeginRewrite(&refused);
@@ -604,9 +598,18 @@ int TFileF20S_v6::Open(const std::string& path, TF20Map& map) {
         return kErrOpenSemantics;
     }
     unsigned char head[32];
+    errno = 0;
     if (!ReadFileAt(map.RecFile, 0, head, sizeof head)) {
+        const int error = errno;
         if (notSheet()) return kErrNotSheet;
-        Log(tr("Ошибка") + " " + tr("Файл не читается!") + p);
+        // The records file itself is named, as it lies (through a symbolic link), with
+        // why it gave no header.
+        const QString records = PathText(FindCompanion(path, 's'));
+        const long size = FileSizeOf(map.RecFile);
+        const QString why = error != 0 ? SystemErrorText(error)
+                                       : tr("в файле %1 байт, меньше заголовка").arg(size < 0 ? 0 : size);
+        Log(tr("Ошибка") + " " + tr("Файл не читается!") + records + ": " + why);
+        NoteWriteFailure(tr("Файл не читается!") + " " + records + ": " + why);
         return kErrReadFile;
     }
     if (head[30] != '0' || head[31] != '6') {

@@ -60,9 +60,12 @@ int KeepOld(const QByteArray& dir, const QByteArray& final, const QByteArray& ke
 class JournalFile {
 public:
     ~JournalFile() { Close(); }
-    // Written, synced, and the folder synced: 0, or the error (nothing is then left).
+    // Written and synced under its ".jnt" name, locked, then given its ".jnl" name and
+    // the folder synced: 0, or the error (nothing is then left). Only a journal that is
+    // whole and locked ever lies under a name that the next reader acts on.
     int Write(const QString& folder, const TSetJournal& plan, const std::function<void(TOutputSet::Point, int)>& at) {
-        QByteArray pattern = SetJournalPattern(folder, plan.records);
+        QByteArray pattern = SetJournalPattern(folder, plan.lead);
+        pattern.replace(pattern.size() - 4, 4, ".jnt");
         fd_ = ::mkostemps(pattern.data(), 4, O_CLOEXEC);
         if (fd_ < 0) return errno;
         path_ = pattern;
@@ -77,10 +80,14 @@ public:
         }
         if (error == 0 && at) at(TOutputSet::Point::JournalWritten, 0);
         if (error == 0 && ::fsync(fd_) != 0) error = errno;
+        const QByteArray named = path_.chopped(4) + ".jnl";
+        if (error == 0 && ::renameat2(AT_FDCWD, path_.constData(), AT_FDCWD, named.constData(), RENAME_NOREPLACE) != 0)
+            error = errno != 0 ? errno : EIO;
         if (error != 0) {
             Remove();
             return error;
         }
+        path_ = named;
         SyncSetFolder(folder);
         folder_ = folder;
         return 0;
@@ -159,7 +166,7 @@ bool TOutputSet::Create(const QStringList& finals, TSetHold* own, TWriteLimit li
             createFailed_ = true;
             return false;
         }
-        if (!SetJournalPlace(records, &folder_, &recordsName_)) {
+        if (!SetJournalPlace(records, &folder_, &leadName_)) {
             Fail(final, ENOENT, true);
             Discard();
             return false;
@@ -171,6 +178,17 @@ bool TOutputSet::Create(const QStringList& finals, TSetHold* own, TWriteLimit li
             return false;
         }
         break;
+    }
+    // A group of other files (an image with its transform and world files) is journaled
+    // by its first file: what a write of it that was cut left is undone first, and a
+    // write of it another copy of the program has under way refuses this one.
+    if (!rewrite_ && !finals.isEmpty()) {
+        const TSetRecovery left = RecoverGroupWrites(finals.first(), 0);
+        if (left.error != 0 || left.busy) {
+            Fail(left.error != 0 ? left.file : finals.first(), left.error != 0 ? left.error : EBUSY, true);
+            Discard();
+            return false;
+        }
     }
     for (const QString& final : finals) {
         const QFileInfo info(final);
@@ -199,8 +217,9 @@ bool TOutputSet::Create(const QStringList& finals, TSetHold* own, TWriteLimit li
         const QFileInfo placed(file->Placed());
         const QString folder = QDir(placed.absolutePath()).canonicalPath();
         if (folder_.isEmpty()) folder_ = folder;
+        if (leadName_.isEmpty()) leadName_ = Bytes(placed.fileName());
         if (folder.isEmpty() || folder != folder_ ||
-            (rewrite_ && !IsSetFileName(recordsName_, Bytes(placed.fileName())))) {
+            (rewrite_ && !IsSetFileName(leadName_, Bytes(placed.fileName())))) {
             Fail(final, QStringLiteral("Файл набора лежит не в одной папке с остальными его файлами: набор не заменяется"),
                  true);
             Discard();
@@ -261,14 +280,21 @@ bool TOutputSet::Commit(std::vector<int> which) {
     // old file gets until the new set is in place.
     const QByteArray dir = Bytes(folder_) + '/';
     TSetJournal plan;
-    plan.records = recordsName_;
+    plan.kind = rewrite_ ? TSetJournal::Kind::Set : TSetJournal::Kind::Group;
+    plan.lead = leadName_;
     for (int i : which) {
         TReplacedFile& file = *files_[size_t(i)];
         TSetJournal::Entry e;
         e.final = Bytes(QFileInfo(file.Placed()).fileName());
         e.temp = Bytes(QFileInfo(file.TempName()).fileName());
         struct stat st {};
-        if (::fstat(file.Fd(), &st) == 0) e.newInode = uint64_t(st.st_ino);
+        // What the new file is as it goes in place: a rollback undoes only this file.
+        if (::fstat(file.Fd(), &st) == 0) {
+            e.newDevice = uint64_t(st.st_dev);
+            e.newInode = uint64_t(st.st_ino);
+            e.newSize = uint64_t(st.st_size);
+            e.newModifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        }
         if (::stat(Bytes(file.Placed()).constData(), &st) == 0 && (e.kept = FreeKeptName(dir, e.final)).isEmpty()) {
             Fail(finals_[i], EEXIST, false);
             Discard();
@@ -276,9 +302,14 @@ bool TOutputSet::Commit(std::vector<int> which) {
         }
         plan.entries.push_back(std::move(e));
     }
-    // A set's journal is on the disk before anything of the old set moves.
+    // A group whose first file is not written this time is journaled by the first that is.
+    if (plan.kind == TSetJournal::Kind::Group && !plan.entries.empty() &&
+        std::none_of(plan.entries.begin(), plan.entries.end(),
+                     [&](const TSetJournal::Entry& e) { return e.final == plan.lead; }))
+        plan.lead = plan.entries.front().final;
+    // The journal is on the disk before anything of the old files moves.
     JournalFile journal;
-    const bool journaled = rewrite_ != nullptr && !plan.entries.empty();
+    const bool journaled = !plan.entries.empty();
     if (journaled) {
         if (const int error = journal.Write(folder_, plan, atPoint)) {
             Fail(finals_[which.front()], error, false);
@@ -354,7 +385,7 @@ void TOutputSet::Discard() {
     files_.clear();
     finals_.clear();
     folder_.clear();
-    recordsName_.clear();
+    leadName_.clear();
     records_ = -1;
     rewrite_.reset();
 }

@@ -10,11 +10,13 @@
 // kept under a second name until the last rename succeeded. A failure at any step, the
 // renames included, leaves the old set byte for byte and nothing of the new one behind,
 // so a full disk, a folder the user may not write or a file that may not be replaced
-// never costs a good set. The files of a set are renamed within one folder (the real
-// folder of its records file), and before the first rename the write's journal is
-// written and synced beside them (TSetJournal): a write cut by a kill, a crash or a power
-// cut is undone by the next opening or write of the set, and the old files' second names
-// go only once the journal says every rename was made.
+// never costs a good set. The files of a group are renamed within one folder (the real
+// folder of a set's records file, else of the first file), and before the first rename
+// the write's journal is written and synced beside them (TSetJournal), for a set and for
+// any other group alike: a write cut by a kill, a crash or a power cut is undone by the
+// next reading or write of the group (RecoverSetWrites, RecoverGroupWrites by the first
+// file's name), and the old files' second names go only once the journal says every
+// rename was made.
 //
 // The set is held for the whole write (TSetHold::BeginReplacing): a set that a map of
 // another window or another copy of the program holds is not written over, a map's own
@@ -102,7 +104,7 @@ private:
     std::vector<std::unique_ptr<TReplacedFile>> files_;
     QStringList finals_;
     QString folder_;         // the real folder every file is renamed in
-    QByteArray recordsName_;  // a set's records file there, which names its journals
+    QByteArray leadName_;  // a set's records file there, else the first file: names the journals
     int records_ = -1;  // the set's records file among the files, or -1
     std::unique_ptr<TSetHold::Rewrite> rewrite_;
     QString errorFile_;

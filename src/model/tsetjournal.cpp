@@ -1,6 +1,7 @@
 #include "model/tsetjournal.h"
 
 #include <QFile>
+#include <QObject>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -24,8 +26,10 @@
 
 namespace {
 
-constexpr char kMagic[8] = {'T', 'V', 'S', 'E', 'T', 'J', '0', '1'};
-// The magic, the whole length, the count of files; the check sum at the end.
+constexpr char kMagic1[8] = {'T', 'V', 'S', 'E', 'T', 'J', '0', '1'};
+constexpr char kMagic2[8] = {'T', 'V', 'S', 'E', 'T', 'J', '0', '2'};
+// The magic, the whole length, the count of files (and in version 2 the kind); the check
+// sum at the end.
 constexpr int kHeadBytes = 8 + 4 + 2;
 constexpr int kSumBytes = 8;
 constexpr int kNameMax = 255;
@@ -56,6 +60,12 @@ public:
         if (end_ - pos_ < 2) return false;
         *v = bytecodec::GetU16(Data());
         pos_ += 2;
+        return true;
+    }
+    bool U8(uint8_t* v) {
+        if (end_ - pos_ < 1) return false;
+        *v = *Data();
+        pos_ += 1;
         return true;
     }
     bool U64(uint64_t* v) {
@@ -149,34 +159,49 @@ std::vector<QByteArray> SideNames(const QString& folder, const QByteArray& prefi
     return out;
 }
 
-std::vector<QByteArray> JournalsOf(const QString& folder, const QByteArray& records) {
-    return SideNames(folder, SideNamePrefix(Lower(records)), {".jnl", ".jnd"});
+// The journals of the group whose lead is `lead` in `folder`: being written (".jnt"),
+// cut (".jnl") and done (".jnd").
+std::vector<QByteArray> JournalsOf(const QString& folder, const QByteArray& lead) {
+    return SideNames(folder, SideNamePrefix(Lower(lead)), {".jnl", ".jnd", ".jnt"});
 }
 
-// Removes a temporary unless a writer that lives holds it (it keeps it locked).
-void RemoveUnheld(const QByteArray& path) {
+// Those whose renames may have begun: what a reader must wait for or act on. A journal
+// still being written tells of a write whose files are all as they were.
+std::vector<QByteArray> ActiveJournalsOf(const QString& folder, const QByteArray& lead) {
+    return SideNames(folder, SideNamePrefix(Lower(lead)), {".jnl", ".jnd"});
+}
+
+// Removes a side file unless a writer that lives holds it (it keeps it locked): true
+// when it is gone or was never there, false when a writer holds it.
+bool RemoveUnheld(const QByteArray& path) {
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return;
+    if (fd < 0) return true;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        ::unlink(path.constData());
+    bool free = true;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (free) ::unlink(path.constData());
+    }
     ::close(fd);
+    return free;
 }
 
-// What a write whose journal was cut before it was synced left: its temporaries (no
-// rename had begun, no old file had its second name).
-void RemoveCutWriteTemporaries(const QString& folder, const QByteArray& records) {
+// What a write whose journal was damaged on the disk left: its temporaries. The old
+// files' second names stay: no journal says whether they are the only copy.
+void RemoveCutWriteTemporaries(const QString& folder, const QByteArray& lead, TSetJournal::Kind kind) {
     const QByteArray dir = FolderBytes(folder);
-    const std::string path = (dir + records).toStdString();
-    std::vector<QByteArray> names;
-    for (const char letter : {'s', 'm', 'h', 'p'}) {
-        const std::string member = FindCompanion(path, letter);
-        if (!member.empty()) names.push_back(QByteArray::fromStdString(member.substr(member.rfind('/') + 1)));
+    std::vector<QByteArray> names{lead};
+    if (kind == TSetJournal::Kind::Set) {
+        names.clear();
+        const std::string path = (dir + lead).toStdString();
+        for (const char letter : {'s', 'm', 'h', 'p'}) {
+            const std::string member = FindCompanion(path, letter);
+            if (!member.empty()) names.push_back(QByteArray::fromStdString(member.substr(member.rfind('/') + 1)));
+        }
+        names.push_back(lead.left(lead.lastIndexOf('.') + 1) + "txt");
     }
-    names.push_back(records.left(records.lastIndexOf('.') + 1) + "txt");
     for (const QByteArray& name : names)
-        for (const QByteArray& temp : SideNames(folder, SideNamePrefix(name), {".tmp"}))
-            RemoveUnheld(dir + temp);
+        for (const QByteArray& temp : SideNames(folder, SideNamePrefix(name), {".tmp"})) RemoveUnheld(dir + temp);
 }
 
 // Whether the journal's records file is the set's: the same name, or another spelling
@@ -186,6 +211,21 @@ bool SameSet(const QString& folder, const QByteArray& journalRecords, const QByt
     if (journalRecords == records) return true;
     return TSetHold::KeyOf((FolderBytes(folder) + journalRecords).toStdString()) ==
            TSetHold::KeyOf(recordsPath);
+}
+
+// The name without its last extension.
+QByteArray Stem(const QByteArray& name) {
+    const qsizetype dot = name.lastIndexOf('.');
+    return dot > 0 ? name.left(dot) : name;
+}
+
+// Whether a group's journal (opened as `st`) is one to act on: the user running the
+// program wrote it, or every file it names has its lead's base name.
+bool TrustedGroupJournal(const TSetJournal& journal, const struct stat& st) {
+    if (st.st_uid == ::geteuid()) return true;
+    for (const TSetJournal::Entry& e : journal.entries)
+        if (!SameIgnoringCase(Stem(e.final), Stem(journal.lead))) return false;
+    return true;
 }
 
 QByteArray ReadJournal(int fd) {
@@ -201,11 +241,30 @@ QByteArray ReadJournal(int fd) {
     return bytes;
 }
 
-TSetRecovery RecoverJournals(const QString& folder, const QByteArray& records,
-                             const std::string& recordsPath) {
+// Whether the file at a final's name, as lstat found it, is the new file the write put
+// there: the same inode, and in a version 2 journal the same device, size and
+// modification time (a copy of the user's written into it in place changes them).
+bool IsWritersOwn(const struct stat& f, const TSetJournal& journal, const TSetJournal::Entry& e) {
+    if (!S_ISREG(f.st_mode) || uint64_t(f.st_ino) != e.newInode) return false;
+    if (journal.version < 2) return true;
+    const int64_t modified = int64_t(f.st_mtim.tv_sec) * 1000000000 + f.st_mtim.tv_nsec;
+    return uint64_t(f.st_dev) == e.newDevice && uint64_t(f.st_size) == e.newSize && modified == e.newModifiedNs;
+}
+
+// The visible name an old file is kept under beside a final that is no longer the
+// write's own: "<stem>_old<n>.<ext>" (n empty for 1), so that the old files of one set
+// make a set of their own that opens.
+QByteArray KeptBothName(const QByteArray& final, int n) {
+    const qsizetype dot = final.lastIndexOf('.');
+    const QByteArray mark = "_old" + (n > 1 ? QByteArray::number(n) : QByteArray());
+    return dot > 0 ? final.left(dot) + mark + final.mid(dot) : final + mark;
+}
+
+TSetRecovery RecoverJournals(const QString& folder, const QByteArray& lead, TSetJournal::Kind kind,
+                             const std::string& leadPath) {
     TSetRecovery r;
     const QByteArray dir = FolderBytes(folder);
-    for (const QByteArray& name : JournalsOf(folder, records)) {
+    for (const QByteArray& name : JournalsOf(folder, lead)) {
         const QByteArray path = dir + name;
         const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0) {
@@ -221,9 +280,11 @@ TSetRecovery RecoverJournals(const QString& folder, const QByteArray& records,
         struct stat opened {};
         struct stat named {};
         if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) continue;
-        // A writer that lives keeps its journal locked.
+        // A writer that lives keeps its journal locked. One still being written tells of
+        // files that are all as they were: nothing to wait for.
+        const bool written = name.endsWith(".jnt");
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            r.busy = true;
+            if (!written) r.busy = true;
             continue;
         }
         // Acted on by another opening meanwhile.
@@ -233,12 +294,23 @@ TSetRecovery RecoverJournals(const QString& folder, const QByteArray& records,
         const QByteArray bytes = ReadJournal(fd);
         TSetJournal journal;
         const bool whole = DecodeSetJournal(bytes, &journal);
-        if (whole && !SameSet(folder, journal.records, records, recordsPath)) continue;
+        if (whole) {
+            // Another group's journal of the same mark, or one not to be trusted: left.
+            if (journal.kind != kind) continue;
+            if (kind == TSetJournal::Kind::Set && !SameSet(folder, journal.lead, lead, leadPath)) continue;
+            if (kind == TSetJournal::Kind::Group &&
+                (!SameIgnoringCase(journal.lead, lead) || !TrustedGroupJournal(journal, opened)))
+                continue;
+        }
         if (!whole) {
-            RemoveCutWriteTemporaries(folder, records);
+            RemoveCutWriteTemporaries(folder, lead, kind);
+        } else if (written) {
+            // No rename had begun, no old file had its second name: only the write's
+            // temporaries go.
+            for (const TSetJournal::Entry& e : journal.entries) RemoveUnheld(dir + e.temp);
         } else if (name.endsWith(".jnd")) {
             RemoveSetWriteLeftovers(folder, journal);
-        } else if (const int error = UndoSetWrite(folder, journal, &r.file)) {
+        } else if (const int error = UndoSetWrite(folder, journal, &r.file, &r.done)) {
             r.error = error;
             return r;
         }
@@ -253,21 +325,42 @@ TSetRecovery RecoverJournals(const QString& folder, const QByteArray& records,
     return r;
 }
 
+std::atomic<int>& WriteWait() {
+    static std::atomic<int> wait{kSetWriteWaitMs};
+    return wait;
+}
+
+QString FileText(const QString& folder, const QByteArray& name) {
+    return QFile::decodeName(FolderBytes(folder) + name);
+}
+
 }  // namespace
 
 QByteArray EncodeSetJournal(const TSetJournal& journal) {
-    QByteArray out(kMagic, sizeof kMagic);
+    const bool v1 = journal.version < 2;
+    QByteArray out(v1 ? kMagic1 : kMagic2, 8);
     out.append(4, '\0');  // the whole length, below
     unsigned char n[8];
     bytecodec::PutU16(n, uint16_t(journal.entries.size()));
     out.append(reinterpret_cast<const char*>(n), 2);
-    PutName(out, journal.records);
+    if (!v1) out.append(char(journal.kind));
+    PutName(out, journal.lead);
     for (const TSetJournal::Entry& e : journal.entries) {
         PutName(out, e.final);
         PutName(out, e.temp);
         PutName(out, e.kept);
+        if (!v1) {
+            bytecodec::PutU64(n, e.newDevice);
+            out.append(reinterpret_cast<const char*>(n), 8);
+        }
         bytecodec::PutU64(n, e.newInode);
         out.append(reinterpret_cast<const char*>(n), 8);
+        if (!v1) {
+            bytecodec::PutU64(n, e.newSize);
+            out.append(reinterpret_cast<const char*>(n), 8);
+            bytecodec::PutU64(n, uint64_t(e.newModifiedNs));
+            out.append(reinterpret_cast<const char*>(n), 8);
+        }
     }
     bytecodec::PutU32(reinterpret_cast<unsigned char*>(out.data()) + 8, uint32_t(out.size() + kSumBytes));
     bytecodec::PutU64(n, CheckSum(out.constData(), out.size()));
@@ -278,7 +371,13 @@ QByteArray EncodeSetJournal(const TSetJournal& journal) {
 bool DecodeSetJournal(const QByteArray& bytes, TSetJournal* journal) {
     const qsizetype size = bytes.size();
     if (size < kHeadBytes + 2 + kSumBytes || size > kSetJournalMaxBytes) return false;
-    if (!bytes.startsWith(QByteArray(kMagic, sizeof kMagic))) return false;
+    TSetJournal j;
+    if (bytes.startsWith(QByteArray(kMagic1, 8)))
+        j.version = 1;
+    else if (bytes.startsWith(QByteArray(kMagic2, 8)))
+        j.version = 2;
+    else
+        return false;
     const auto* raw = reinterpret_cast<const unsigned char*>(bytes.constData());
     if (bytecodec::GetU32(raw + 8) != uint32_t(size)) return false;
     if (bytecodec::GetU64(raw + size - kSumBytes) != CheckSum(bytes.constData(), size - kSumBytes))
@@ -286,12 +385,21 @@ bool DecodeSetJournal(const QByteArray& bytes, TSetJournal* journal) {
     Reader in(bytes, size - kSumBytes);
     in.Skip(12);
     uint16_t count = 0;
-    TSetJournal j;
-    if (!in.U16(&count) || count < 1 || count > kSetJournalMaxEntries || !in.Name(&j.records)) return false;
+    if (!in.U16(&count) || count < 1 || count > kSetJournalMaxEntries) return false;
+    if (j.version >= 2) {
+        uint8_t kind = 0;
+        if (!in.U8(&kind) || kind > uint8_t(TSetJournal::Kind::Group)) return false;
+        j.kind = TSetJournal::Kind(kind);
+    }
+    if (!in.Name(&j.lead)) return false;
     for (int i = 0; i < count; ++i) {
         TSetJournal::Entry e;
-        if (!in.Name(&e.final) || !in.Name(&e.temp) || !in.Name(&e.kept) || !in.U64(&e.newInode))
-            return false;
+        if (!in.Name(&e.final) || !in.Name(&e.temp) || !in.Name(&e.kept)) return false;
+        if (j.version >= 2 && !in.U64(&e.newDevice)) return false;
+        if (!in.U64(&e.newInode)) return false;
+        uint64_t modified = 0;
+        if (j.version >= 2 && (!in.U64(&e.newSize) || !in.U64(&modified))) return false;
+        e.newModifiedNs = int64_t(modified);
         j.entries.push_back(std::move(e));
     }
     if (in.Pos() != size - kSumBytes || !SetJournalNamesFit(j)) return false;
@@ -314,30 +422,37 @@ bool IsSetFileName(const QByteArray& records, const QByteArray& name) {
 
 bool SetJournalNamesFit(const TSetJournal& journal) {
     if (journal.entries.empty() || journal.entries.size() > size_t(kSetJournalMaxEntries)) return false;
-    if (!IsSetFileName(journal.records, journal.records)) return false;
+    const bool set = journal.kind == TSetJournal::Kind::Set;
+    // A group's files are plain names of its folder, never a write's own side files; its
+    // lead is one of them.
+    auto groupName = [](const QByteArray& name) { return IsPlainName(name) && !name.startsWith(".tervan~"); };
+    if (set ? !IsSetFileName(journal.lead, journal.lead) : !groupName(journal.lead)) return false;
+    bool leadNamed = set;
     for (size_t i = 0; i < journal.entries.size(); ++i) {
         const TSetJournal::Entry& e = journal.entries[i];
-        if (!IsSetFileName(journal.records, e.final) || e.newInode == 0) return false;
+        if (set ? !IsSetFileName(journal.lead, e.final) : !groupName(e.final)) return false;
+        if (e.newInode == 0) return false;
+        leadNamed = leadNamed || e.final == journal.lead;
         const QByteArray prefix = SideNamePrefix(e.final);
         if (!HasSideShape(e.temp, prefix, ".tmp")) return false;
         if (!e.kept.isEmpty() && !HasSideShape(e.kept, prefix, ".old")) return false;
         for (size_t k = 0; k < i; ++k)
             if (journal.entries[k].final == e.final) return false;
     }
-    return true;
+    return leadNamed;
 }
 
-bool SetJournalPlace(const std::string& records, QString* folder, QByteArray* name) {
-    if (records.empty()) return false;
+bool SetJournalPlace(const std::string& lead, QString* folder, QByteArray* name) {
+    if (lead.empty()) return false;
     char resolved[PATH_MAX];
     std::string real;
-    if (::realpath(records.c_str(), resolved) != nullptr) {
+    if (::realpath(lead.c_str(), resolved) != nullptr) {
         real = resolved;
     } else {
-        const std::size_t slash = records.find_last_of('/');
-        const std::string dir = slash == std::string::npos ? std::string(".") : records.substr(0, slash);
+        const std::size_t slash = lead.find_last_of('/');
+        const std::string dir = slash == std::string::npos ? std::string(".") : lead.substr(0, slash);
         if (::realpath(dir.empty() ? "/" : dir.c_str(), resolved) == nullptr) return false;
-        const std::string base = slash == std::string::npos ? records : records.substr(slash + 1);
+        const std::string base = slash == std::string::npos ? lead : lead.substr(slash + 1);
         real = std::string(resolved) + (resolved[1] == '\0' ? "" : "/") + base;
     }
     const std::size_t slash = real.find_last_of('/');
@@ -356,8 +471,11 @@ QByteArray SetJournalDoneName(const QByteArray& path) {
     return path.chopped(4) + ".jnd";
 }
 
-int UndoSetWrite(const QString& folder, const TSetJournal& journal, QString* file) {
+int UndoSetWrite(const QString& folder, const TSetJournal& journal, QString* file, TUndoneWrite* done) {
     const QByteArray dir = FolderBytes(folder);
+    TUndoneWrite report;
+    // The old files whose finals are no longer the write's own: kept beside them.
+    std::vector<const TSetJournal::Entry*> keepBoth;
     // The old files back first, the new files put where there was none removed; the
     // temporaries only then, so that a cut undo is undone again from where it stopped.
     for (const TSetJournal::Entry& e : journal.entries) {
@@ -374,19 +492,56 @@ int UndoSetWrite(const QString& folder, const TSetJournal& journal, QString* fil
                 ::unlink(kept.constData());
                 continue;
             }
+            if (finalThere && !IsWritersOwn(f, journal, e)) {
+                keepBoth.push_back(&e);
+                continue;
+            }
             if (::rename(kept.constData(), final.constData()) != 0) {
                 *file = QFile::decodeName(final);
                 return errno != 0 ? errno : EIO;
             }
-        } else if (finalThere && S_ISREG(f.st_mode) && uint64_t(f.st_ino) == e.newInode) {
+            report.restored << FileText(folder, e.final);
+        } else if (finalThere && IsWritersOwn(f, journal, e)) {
             if (::unlink(final.constData()) != 0) {
                 *file = QFile::decodeName(final);
                 return errno != 0 ? errno : EIO;
             }
+            report.removed << FileText(folder, e.final);
         }
+    }
+    // One number for the whole group where it can be, so the old files of a set make one
+    // set again.
+    int n = 1;
+    for (bool free = false; !keepBoth.empty() && !free && n < 1000; n += free ? 0 : 1) {
+        free = true;
+        for (const TSetJournal::Entry* e : keepBoth) {
+            struct stat st {};
+            if (::lstat((dir + KeptBothName(e->final, n)).constData(), &st) == 0) free = false;
+        }
+    }
+    for (const TSetJournal::Entry* e : keepBoth) {
+        const QByteArray kept = dir + e->kept;
+        int error = EEXIST;
+        QByteArray name;
+        for (int m = n; error == EEXIST && m < n + 1000; ++m) {
+            name = KeptBothName(e->final, m);
+            error = ::renameat2(AT_FDCWD, kept.constData(), AT_FDCWD, (dir + name).constData(), RENAME_NOREPLACE) == 0
+                        ? 0
+                        : errno;
+        }
+        if (error != 0) {
+            *file = QFile::decodeName(kept);
+            return error;
+        }
+        report.keptBoth.emplace_back(FileText(folder, e->final), FileText(folder, name));
     }
     SyncSetFolder(folder);
     for (const TSetJournal::Entry& e : journal.entries) RemoveUnheld(dir + e.temp);
+    if (done) {
+        done->restored << report.restored;
+        done->removed << report.removed;
+        done->keptBoth.insert(done->keptBoth.end(), report.keptBoth.begin(), report.keptBoth.end());
+    }
     return 0;
 }
 
@@ -409,6 +564,33 @@ void SyncSetFolder(const QString& folder) {
     ::close(fd);
 }
 
+int SetWriteWaitMs() { return WriteWait().load(); }
+
+void SetSetWriteWaitForTest(int ms) { WriteWait().store(ms < 0 ? kSetWriteWaitMs : ms); }
+
+QStringList SetRecoveryTexts(const TSetRecovery& r) {
+    QStringList texts;
+    const QString line = QStringLiteral("\n");
+    if (!r.done.restored.isEmpty())
+        texts << QObject::tr("Запись файлов была прервана: прежние файлы восстановлены") + line +
+                     r.done.restored.join(line);
+    if (!r.done.removed.isEmpty())
+        texts << QObject::tr("Запись файлов была прервана: недописанные файлы удалены") + line +
+                     r.done.removed.join(line);
+    for (const auto& [final, kept] : r.done.keptBoth)
+        texts << QObject::tr("Запись файлов была прервана, а файл %1 с тех пор заменен: он оставлен как есть, "
+                             "прежний файл сохранен как %2")
+                     .arg(final, kept);
+    return texts;
+}
+
+QString SetRecoveryFailureText(const TSetRecovery& r) {
+    if (r.error != 0)
+        return QObject::tr("Прерванная запись не отменена - файл %1: %2").arg(r.file, SystemErrorText(r.error));
+    if (r.busy) return QObject::tr("Файлы записывает другая программа: откройте их, когда запись закончится");
+    return QString();
+}
+
 TSetRecovery RecoverSetWrites(const std::string& path, int waitMs) {
     const std::string records = FindCompanion(path, 's');
     QString folder;
@@ -416,12 +598,17 @@ TSetRecovery RecoverSetWrites(const std::string& path, int waitMs) {
     if (records.empty() || !SetJournalPlace(records, &folder, &name)) return {};
     // The common case, at the cost of one look into the folder: nothing was cut.
     if (JournalsOf(folder, name).empty()) return {};
+    if (ActiveJournalsOf(folder, name).empty()) return RecoverJournals(folder, name, TSetJournal::Kind::Set, records);
+    if (waitMs < 0) waitMs = SetWriteWaitMs();
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, waitMs));
     for (;;) {
         int refused = 0;
-        if (auto hold = TSetHold::BeginReplacing(records, nullptr, &refused))
-            return RecoverJournals(folder, name, records);
-        if (std::chrono::steady_clock::now() >= until) {
+        if (auto hold = TSetHold::BeginReplacing(records, nullptr, &refused)) {
+            TSetRecovery r = RecoverJournals(folder, name, TSetJournal::Kind::Set, records);
+            // A writer that holds no set yet (a new set, its records file not in place)
+            // keeps only its journal locked: its write is waited for as well.
+            if (!r.busy || r.error != 0 || std::chrono::steady_clock::now() >= until) return r;
+        } else if (std::chrono::steady_clock::now() >= until) {
             TSetRecovery r;
             r.busy = true;
             return r;
@@ -429,7 +616,7 @@ TSetRecovery RecoverSetWrites(const std::string& path, int waitMs) {
         // A writer holds the set (another copy, or another thread of this program): its
         // write ends, or the copy dies and leaves the journal to this opening.
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (JournalsOf(folder, name).empty()) return {};
+        if (ActiveJournalsOf(folder, name).empty()) return {};
     }
 }
 
@@ -437,5 +624,37 @@ TSetRecovery RecoverHeldSetWrites(const std::string& records) {
     QString folder;
     QByteArray name;
     if (records.empty() || !SetJournalPlace(records, &folder, &name)) return {};
-    return RecoverJournals(folder, name, records);
+    return RecoverJournals(folder, name, TSetJournal::Kind::Set, records);
+}
+
+TSetRecovery RecoverGroupWrites(const QString& lead, int waitMs) {
+    QString folder;
+    QByteArray name;
+    const std::string path = Encoded(lead).toStdString();
+    if (lead.isEmpty() || !SetJournalPlace(path, &folder, &name)) return {};
+    if (JournalsOf(folder, name).empty()) return {};
+    if (ActiveJournalsOf(folder, name).empty()) return RecoverJournals(folder, name, TSetJournal::Kind::Group, path);
+    if (waitMs < 0) waitMs = SetWriteWaitMs();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, waitMs));
+    for (;;) {
+        TSetRecovery r = RecoverJournals(folder, name, TSetJournal::Kind::Group, path);
+        if (!r.busy || r.error != 0 || std::chrono::steady_clock::now() >= until) return r;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+bool FolderHasSetJournals(const QString& folder) {
+    DIR* d = ::opendir(Encoded(folder).constData());
+    if (d == nullptr) return false;
+    bool found = false;
+    while (const dirent* e = ::readdir(d)) {
+        const QByteArray name(e->d_name);
+        if (name.startsWith(".tervan~") &&
+            (name.endsWith(".jnl") || name.endsWith(".jnd") || name.endsWith(".jnt"))) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(d);
+    return found;
 }

@@ -43,17 +43,21 @@ TEST(ErrorText, Table) {
         {-77, "Карта показана в этом окне: ее файлы не заменяются"},
         {-78, "Карта открыта только для чтения: при открытии ее переписывала другая программа. "
               "Чтобы ее править, откройте ее заново"},
-        {-79, ""},
+        {-79, "Файлы карты записывает другая программа: откройте карту, когда запись закончится"},
+        {-80, "Прерванная запись файлов карты не отменена: карта не открыта"},
+        {-81, "Часть файлов карты связана жесткими ссылками с файлами другой папки: "
+              "изменение невозможно. Откройте карту заново, чтобы разделить наборы"},
+        {-82, ""},
         {-1000, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(GetErrorText(c.code), QString::fromUtf8(c.text)) << c.code;
 }
 
-TEST(ErrorText, FiftyOneCodesHaveTexts) {
+TEST(ErrorText, FiftyFourCodesHaveTexts) {
     int withText = 0;
-    for (int code = -80; code <= 1; ++code)
+    for (int code = -90; code <= 1; ++code)
         if (!GetErrorText(code).isEmpty()) ++withText;
-    EXPECT_EQ(withText, 51);
+    EXPECT_EQ(withText, 54);
     EXPECT_EQ(GetErrorText(-6).count(QChar('\n')), 1);
 }
 

@@ -160,8 +160,8 @@ TEST(InterruptedSetWrite, AWriterKilledAnywhereLeavesTheOldSetOrTheNewOneWhole) 
         bool expectNew;
     } cases[] = {
         {"journal written, not synced", true, Point::JournalWritten, 0, kNone, false},
-        {"journal cut short by a power cut", true, Point::JournalWritten, 0, kTruncated, false},
-        {"journal with a block lost", true, Point::JournalWritten, 0, kChanged, false},
+        {"journal cut short on the disk", true, Point::JournalSynced, 0, kTruncated, false},
+        {"journal with a block lost", true, Point::JournalSynced, 0, kChanged, false},
         {"journal synced", true, Point::JournalSynced, 0, kNone, false},
         {"two old files kept", true, Point::OldKept, 1, kNone, false},
         {"before the first rename", true, Point::Rename, 0, kNone, false},
@@ -246,7 +246,9 @@ TEST(InterruptedSetWrite, TheNextWriteAfterAKillKeepsTheOldSet) {
 // A writer of another copy that still lives, stopped between its renames: an opening of
 // the set meanwhile leaves its journal and its files alone, whether the set's hold keeps
 // the opening off (an old set is there) or only the journal's lock does (a new set whose
-// records file is not in place yet); the writer then puts its set in place whole.
+// records file is not in place yet); past its wait the loader shows nothing of the set,
+// part old and part new as it lies, and says why. The writer then puts its set in place
+// whole, and the set opens.
 TEST(InterruptedSetWrite, AWriterThatLivesIsLeftToFinish) {
     ScratchDir dir("interruptedsetwrite_live");
     const std::string set = dir.Path() + "/set", source = dir.Path() + "/new";
@@ -254,6 +256,11 @@ TEST(InterruptedSetWrite, AWriterThatLivesIsLeftToFinish) {
     QDir().mkpath(QString::fromStdString(source));
     const auto newSet = SettledSet(source, 334000.0);
     const auto oldSet = SettledSet(set, 0.0);
+    // The loader's wait for the other copy, shortened.
+    struct ShortWait {
+        ShortWait() { SetSetWriteWaitForTest(100); }
+        ~ShortWait() { SetSetWriteWaitForTest(-1); }
+    } wait;
     const struct Case {
         const char* name;
         bool oldExists;
@@ -279,21 +286,18 @@ TEST(InterruptedSetWrite, AWriterThatLivesIsLeftToFinish) {
         const TSetRecovery opened = RecoverSetWrites(Member(set, "p"), 0);
         EXPECT_TRUE(opened.busy);
         EXPECT_EQ(opened.error, 0);
-        if (!c.oldExists) {
-            // The loader itself: the set is not there yet, and stays as the writer has it.
-            int result = 0;
-            std::unique_ptr<TF20Map> map(LoadSheet(TLoadHost(), Member(set, "p"), &Store(), result));
-            EXPECT_EQ(map, nullptr);
-            EXPECT_EQ(result, kErrOpenRecords);
-        }
+        int result = 0;
+        std::unique_ptr<TF20Map> map(LoadSheet(TLoadHost(), Member(set, "p"), &Store(), result));
+        EXPECT_EQ(map, nullptr) << "shown with new records over the old metric";
+        EXPECT_EQ(result, kErrSetBeingWritten);
+        map.reset();
         EXPECT_EQ(Folder(set), during);
 
         writer.process.write("go\n");
         EXPECT_EQ(writer.Line(), QStringLiteral("written"));
         EXPECT_TRUE(writer.process.waitForFinished(30000));
         EXPECT_EQ(Folder(set), newSet);
-        int result = 0;
-        std::unique_ptr<TF20Map> map(LoadSheet(TLoadHost(), Member(set, "p"), &Store(), result));
+        map.reset(LoadSheet(TLoadHost(), Member(set, "p"), &Store(), result));
         ASSERT_NE(map, nullptr);
         EXPECT_DOUBLE_EQ(FrameStart(*map), 334000.0);
     }
@@ -339,7 +343,7 @@ TEST(InterruptedSetWrite, AJournalFromElsewhereTouchesNothingButItsSet) {
         Restore(set, files);
         fixtures::WriteAll(outside, {'o', 'u', 't'});
         TSetJournal journal;
-        journal.records = "N3701.s06";
+        journal.lead = "N3701.s06";
         struct stat st {};
         ::stat((set + "/" + c.final.toStdString()).c_str(), &st);
         journal.entries.push_back({c.final, side(c.final.constData(), "ghijkl", ".tmp"), c.kept,
