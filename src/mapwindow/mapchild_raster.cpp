@@ -22,6 +22,7 @@
 #include "model/tmap.h"
 #include "model/tmapstyle.h"
 #include "model/tparammap.h"
+#include "model/tsetjournal.h"
 #include "model/tuserprompter.h"
 #include "raster/qcoor_pr.h"
 #include "raster/trastrimage.h"
@@ -64,6 +65,20 @@ bool MatchesAfterFirst(const QString& name, const char* pattern) {
     return name.indexOf(QRegularExpression(QString::fromLatin1(pattern)), 1) >= 1;
 }
 
+// Before a byte of an image is read: what a write of its group that was cut (the
+// transform's image with its transform and world files, written whole) left is undone,
+// so the image is never laid by the world file of another write. False when the group
+// cannot be read whole now; *told is what the user is to be told either way.
+bool ImageGroupWhole(const QString& fileName, QString* told) {
+    const TSetRecovery left = RecoverGroupWrites(fileName);
+    if (left.error != 0 || left.busy) {
+        *told = SetRecoveryFailureText(left) + QStringLiteral("\n") + fileName;
+        return false;
+    }
+    *told = SetRecoveryTexts(left).join(QStringLiteral("\n"));
+    return true;
+}
+
 }  // namespace
 
 void MapChild::RasterWarning(const QString& text) {
@@ -82,6 +97,10 @@ void MapChild::RasterError(const QString& text) {
 }
 
 bool MapChild::OpenRastrForBinding(const QString& fileName, TResFStore* store) {
+    QString told;
+    const bool whole = ImageGroupWhole(fileName, &told);
+    if (!told.isEmpty()) RasterWarning(told);
+    if (!whole) return false;
     TRastrImage loader;
     int rc = 0;
     {
@@ -131,6 +150,10 @@ void MapChild::LoadGeoOverlay(const QString& fileName, bool photo) {
     if (!main || !vector) return;
     const TMapFrame frame = vector->Frame;
 
+    QString told;
+    const bool whole = ImageGroupWhole(fileName, &told);
+    if (!told.isEmpty()) RasterWarning(told);
+    if (!whole) return;
     TRastrImage loader;
     int rc = 0;
     {

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
+#include <map>
 
 #include "app/brevane.h"
 #include "app/startup.h"
@@ -29,10 +30,12 @@
 #include "raster/qcoor_pr.h"
 #include "support/fittedreference.h"
 #include "support/scriptedprompter.h"
+#include "support/secondcopy.h"
 #include "support/testapp.h"
 
 #include "appworld.h"
 #include "filedialoganswers.h"
+#include "menuclicks.h"
 
 namespace test_raster_cases {
 
@@ -204,6 +207,92 @@ TEST(RasterCommands, OverlaysOnTheActiveMapWindow) {
     w->threadLoadAtlas(world.dir.filePath("img/photo.jpg"));
     EXPECT_EQ(child->adminMaps->Count(), 4);
     EXPECT_TRUE(script->shown.empty());
+    w->mdiArea->closeAllSubWindows();
+}
+
+// "Трансформировать" writes an image with its transform and world files as one group; a
+// copy of the program killed between the renames of that write left a new image beside
+// the old world file (laid 155 km off at the wrong scale). "Добавить Снимок..." on the
+// image then lays it by its own world file: the cut write is undone first, the user is
+// told so, and the three files are the old ones byte for byte with nothing beside them;
+// a write that had made every rename is kept whole and told nothing.
+TEST(RasterCommands, AnImageWhoseWriteWasCutIsLaidByItsOwnWorldFile) {
+    TestApp();
+    World world;
+    TScriptedPrompter* script = nullptr;
+    auto w = world.Window(&script);
+    ASSERT_TRUE(w);
+    MapChild* child = OpenMap(*w, world.sheet);
+    ASSERT_TRUE(child);
+    const QString image = world.dir.filePath("img/scan.tif");
+    const QStringList names = {"scan.tif", "scan.itt", "scan.tfw"};
+    QDir().mkpath(world.dir.filePath("new"));
+    // The new write's files: another image, with its world file 2 m a pixel far away.
+    {
+        auto im = ImImageCreate(30, 20, kImRGB);
+        std::fill(im->data.begin(), im->data.end(), uint8_t(200));
+        ASSERT_EQ(ImFileSave(world.dir.filePath("new/scan.tif"), "TIFF", *im), 1);
+        QFile tfw(world.dir.filePath("new/scan.tfw"));
+        ASSERT_TRUE(tfw.open(QIODevice::WriteOnly));
+        tfw.write("  2.0\r\n  0.0\r\n  0.0\r\n -2.0\r\n  7499999.0\r\n  6200001.0\r\n");
+        QFile itt(world.dir.filePath("new/scan.itt"));
+        ASSERT_TRUE(itt.open(QIODevice::WriteOnly));
+        itt.write(QByteArray(512, '\x02'));
+    }
+    auto bytes = [](const QString& folder, const QStringList& files) {
+        std::map<QString, QByteArray> out;
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+            if (files.isEmpty() ? name.startsWith("scan") || name.startsWith('.') : files.contains(name)) {
+                QFile f(folder + "/" + name);
+                if (f.open(QIODevice::ReadOnly)) out[name] = f.readAll();
+            }
+        return out;
+    };
+    const struct Case {
+        const char* name;
+        int point, n;  // TOutputSet::Point, by number
+        bool undone;
+    } cases[] = {
+        {"killed after the image's rename", 3, 1, true},
+        {"killed after two renames", 3, 2, true},
+        {"killed once every rename was made", 5, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& name : QDir(world.dir.filePath("img")).entryList({"scan.*", ".tervan~*"}, QDir::Files | QDir::Hidden))
+            QFile::remove(world.dir.filePath("img/" + name));
+        WritePhoto(image);
+        {
+            QFile itt(world.dir.filePath("img/scan.itt"));
+            ASSERT_TRUE(itt.open(QIODevice::WriteOnly));
+            itt.write(QByteArray(512, '\x01'));
+        }
+        const auto old = bytes(world.dir.filePath("img"), names);
+        const auto fresh = bytes(world.dir.filePath("new"), names);
+        QStringList files;
+        for (const QString& name : names) files << world.dir.filePath("img/" + name) << world.dir.filePath("new/" + name);
+        ASSERT_TRUE(WriteFilesKilledAt(c.point, c.n, files));
+
+        const int maps = child->adminMaps->Count();
+        script->shown.clear();
+        {
+            FileDialogAnswers answers({image});
+            ASSERT_TRUE(apptest::ChooseFromMenu(w->ui.menuBar, w->ui.addImageAct));
+        }
+        ASSERT_EQ(child->adminMaps->Count(), maps + 1);
+        auto* laid = dynamic_cast<TImMap*>(child->adminMaps->GetMap(maps));
+        ASSERT_NE(laid, nullptr);
+        EXPECT_EQ(bytes(world.dir.filePath("img"), {}), c.undone ? old : fresh) << "the group whole, nothing beside";
+        QStringList told;
+        for (const auto& box : script->shown) told << box.text;
+        if (c.undone) {
+            ASSERT_EQ(told.size(), 1) << told.join('|').toStdString();
+            EXPECT_TRUE(told[0].startsWith("Запись файлов была прервана: прежние файлы восстановлены")) << told[0].toStdString();
+            EXPECT_TRUE(told[0].contains(image)) << told[0].toStdString();
+        } else {
+            EXPECT_EQ(told, QStringList());
+        }
+    }
     w->mdiArea->closeAllSubWindows();
 }
 

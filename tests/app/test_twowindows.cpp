@@ -838,6 +838,77 @@ TEST(TwoWindows, HardLinkedFoldersArePartedWhole) {
     }
 }
 
+// A settled region folder copied, then the records file of its sheet alone hard-linked
+// into the copy (ln), so that both folders have one records file and metric files of
+// their own. Linked while nothing shows either, the first opening parts the sets whole:
+// A's move stays in A's folder, B opens with every object and B's move stays in B's
+// folder. Linked while A's window shows the region, A's next edit is refused with the
+// reason and writes nothing into either folder; the region opened again is parted and
+// takes the edit.
+TEST(TwoWindows, ARecordsFileAloneHardLinkedIntoACopyIsPartedWhole) {
+    for (const bool shownWhileLinked : {false, true}) {
+        SCOPED_TRACE(shownWhileLinked ? "linked while A shows it" : "linked while closed");
+        Desk d;
+        ASSERT_NE(d.w, nullptr);
+        Sheets r(d.Base(), "maps", 39.0);
+        const std::string& sheet = r.sheets[0].Passport;
+        ASSERT_NE(d.Open(r.rag), nullptr);
+        d.CloseAll();
+        const std::string other = d.Base() + "/other";
+        std::filesystem::create_directory(other);
+        for (const auto& e : std::filesystem::directory_iterator(r.folder))
+            if (e.is_regular_file()) std::filesystem::copy_file(e.path(), other + "/" + e.path().filename().string());
+        const std::string linkedSheet = other + "/" + std::filesystem::path(sheet).filename().string();
+        const std::string linkedRecords = other + "/" + std::filesystem::path(r.sheets[0].Records).filename().string();
+        auto link = [&] {
+            std::filesystem::remove(linkedRecords);
+            std::filesystem::create_hard_link(r.sheets[0].Records, linkedRecords);
+        };
+
+        MapChild* a = nullptr;
+        if (shownWhileLinked) {
+            a = d.Open(r.rag);
+            ASSERT_NE(a, nullptr);
+            link();
+            const Files mine = Snapshot(r.folder), theirs = Snapshot(other);
+            ASSERT_TRUE(d.Pick(a, LiveOf(SheetIn(a, sheet), kLineCode)));
+            const std::size_t from = d.said->shown.size();
+            d.MoveRight(a);
+            EXPECT_TRUE(Told(d.BoxesSince(from), kErrSetPartlyShared)) << Texts(d.BoxesSince(from));
+            EXPECT_EQ(Snapshot(r.folder), mine);
+            EXPECT_EQ(Snapshot(other), theirs);
+            d.CloseAll();
+        } else {
+            link();
+        }
+        a = d.Open(r.rag);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(std::filesystem::hard_link_count(r.sheets[0].Records), 1u) << "parted as it opened";
+        EXPECT_EQ(std::filesystem::hard_link_count(linkedRecords), 1u);
+        const Files otherBefore = Snapshot(other);
+        ASSERT_TRUE(d.Pick(a, LiveOf(SheetIn(a, sheet), kLineCode)));
+        d.MoveRight(a);
+        ASSERT_EQ(d.Status(), U("Операция  выполнена"));
+        const Shown afterA = ShownOf(*SheetIn(a, sheet));
+        EXPECT_EQ(Snapshot(other), otherBefore) << "A's move reached the copy";
+
+        const Files aBefore = Snapshot(r.folder);
+        MapChild* b = d.Open(other + "/region.rag");
+        ASSERT_NE(b, nullptr);
+        const int shownInB = int(ShownOf(*SheetIn(b, linkedSheet)).size());
+        EXPECT_EQ(shownInB, int(afterA.size())) << "every object of the copy";
+        ASSERT_TRUE(d.Pick(b, LiveOf(SheetIn(b, linkedSheet), kPointCode)));
+        d.MoveRight(b);
+        EXPECT_EQ(d.Status(), U("Операция  выполнена"));
+        const Shown afterB = ShownOf(*SheetIn(b, linkedSheet));
+        EXPECT_EQ(Snapshot(r.folder), aBefore) << "B's move reached A's folder";
+
+        EXPECT_EQ(d.Reopened(sheet), afterA);
+        EXPECT_EQ(d.Reopened(linkedSheet), afterB);
+        EXPECT_NE(afterA, afterB);
+    }
+}
+
 // A sheet on 39 degrees open alone, its region on 42 opened beside it: the region's
 // window says in the status bar that the sheet is read only and that reopening the
 // region makes it editable. Once the sheet's window is closed the sheet still takes no

@@ -341,8 +341,9 @@ TEST(UserFileWrites, TransformWritesItsThreeFilesWholeOrNotAtAll) {
 
 // "Сохранить изображение в файл...", a rectangle dragged, "Сохранить" and a name: a full
 // disk leaves the old picture byte for byte and is told with the system's reason; a name
-// whose suffix names no picture format (or that has none, or a member of the set the
-// window shows) is refused before the file is touched. Before, the first cut the old
+// whose suffix names no picture format (or a member of the set the window shows) is
+// refused before the file is touched; a name typed without a suffix takes the chosen
+// filter's. Before, the first cut the old
 // picture under "Запись выполнена успешно" and the others emptied or overwrote the file.
 TEST(UserFileWrites, FragmentPictureReplacesAFileOnlyWhole) {
     const QString failed = QStringLiteral("Запись не выполнена -  файл  %1:\n");
@@ -356,7 +357,8 @@ TEST(UserFileWrites, FragmentPictureReplacesAFileOnlyWhole) {
         {"full disk", "old.png", true, 100, QString::fromLocal8Bit(std::strerror(ENOSPC))},
         {"no picture format", "old.pic", true, -1,
          QStringLiteral("Ошибка при определении  формата изображения")},
-        {"no suffix", "old", true, -1, QStringLiteral("Ошибка при определении  формата изображения")},
+        // The dialog adds the chosen filter's suffix: pic.png is written.
+        {"no suffix", "pic", false, -1, QString()},
         {"a member of the set shown", "", false, -1,
          QStringLiteral("Ошибка при определении  формата изображения")},
         {"a new picture", "new.png", false, -1, QString()},
@@ -381,9 +383,12 @@ TEST(UserFileWrites, FragmentPictureReplacesAFileOnlyWhole) {
         }
         ASSERT_TRUE(hand.saveClicked);
         if (row.reason.isEmpty()) {
+            const QString written = QFileInfo(file).suffix().isEmpty() ? file + ".png" : file;
             EXPECT_EQ(hand.messages,
-                      QStringList{QStringLiteral("Запись выполнена успешно - файл  %1:\n").arg(file)});
-            EXPECT_FALSE(QImageReader(file).read().isNull()) << "the picture reads back";
+                      QStringList{QStringLiteral("Запись выполнена успешно - файл  %1:\n").arg(written)})
+                << hand.messages.join("|").toStdString();
+            EXPECT_FALSE(QImageReader(written).read().isNull()) << "the picture reads back";
+            if (written != file) EXPECT_EQ(ReadBytes(file), before) << "the file without the suffix as it was";
             continue;
         }
         EXPECT_EQ(hand.messages, QStringList{failed.arg(file) + row.reason})

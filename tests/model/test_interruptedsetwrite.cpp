@@ -28,6 +28,7 @@
 #include "model/toutputset.h"
 #include "model/tsetjournal.h"
 #include "support/classifierstore.h"
+#include "support/secondcopy.h"
 #include "support/testpaths.h"
 
 namespace test_interruptedsetwrite_cases {
@@ -300,6 +301,147 @@ TEST(InterruptedSetWrite, AWriterThatLivesIsLeftToFinish) {
         map.reset(LoadSheet(TLoadHost(), Member(set, "p"), &Store(), result));
         ASSERT_NE(map, nullptr);
         EXPECT_DOUBLE_EQ(FrameStart(*map), 334000.0);
+    }
+}
+
+// A writer killed after two of its renames; before the set is opened again the user puts
+// a set of their own in its place, copied into the files (cp) or moved over them (mv).
+// The opening undoes nothing of the user's: the four files stay the user's byte for byte
+// and open as the user's set, each old file whose final the user replaced is kept beside
+// under "N3701_old" (so the old set, where it is whole, opens as a set of its own), and
+// the user is told which files were kept and where. Nothing of the write is left.
+TEST(InterruptedSetWrite, ARollbackLeavesTheUsersOwnFilesAndKeepsTheOldBeside) {
+    ScratchDir dir("interruptedsetwrite_users");
+    const std::string set = dir.Path() + "/set", source = dir.Path() + "/new", mine = dir.Path() + "/mine";
+    for (const std::string& folder : {set, source, mine}) QDir().mkpath(QString::fromStdString(folder));
+    SettledSet(source, 334000.0);
+    const auto userSet = SettledSet(mine, 100000.0);
+    const auto oldSet = SettledSet(set, 0.0);
+    const struct Case {
+        const char* name;
+        bool moved;
+        std::vector<const char*> keptOld;  // the letters whose old file is kept beside
+    } cases[] = {
+        // Copied in place: the two renamed finals are the write's files no more; the other
+        // two are the old files themselves, now holding the user's bytes.
+        {"copied over the files (cp)", false, {"p", "s"}},
+        {"moved over the files (mv)", true, {"p", "s", "m", "h"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restore(set, oldSet);
+        {
+            Writer writer(set, source, Point::Rename, 2, "kill");
+            ASSERT_TRUE(writer.Killed());
+        }
+        for (const char* letter : kLetters) {
+            const std::string name = "N3701." + std::string(letter) + "06";
+            if (c.moved) {
+                fixtures::WriteAll(dir.Path() + "/" + name, userSet.at(name));
+                ASSERT_EQ(std::rename((dir.Path() + "/" + name).c_str(), Member(set, letter).c_str()), 0);
+            } else {
+                fixtures::WriteAll(Member(set, letter), userSet.at(name));
+            }
+        }
+        QStringList told;
+        TLoadHost host;
+        host.Unwritten = [&](const QString& text) { told << text; };
+        int result = 0;
+        std::unique_ptr<TF20Map> map(LoadSheet(host, Member(set, "p"), &Store(), result));
+        ASSERT_NE(map, nullptr) << result;
+        EXPECT_DOUBLE_EQ(FrameStart(*map), 100000.0) << "the user's set";
+        map.reset();
+        std::map<std::string, std::vector<unsigned char>> expected;
+        for (const auto& [name, bytes] : userSet) expected[name] = bytes;
+        for (const char* letter : c.keptOld) {
+            const std::string name = "N3701." + std::string(letter) + "06";
+            expected["N3701_old." + std::string(letter) + "06"] = oldSet.at(name);
+        }
+        EXPECT_EQ(Folder(set), expected);
+        ASSERT_EQ(told.size(), c.keptOld.size()) << told.join('|').toStdString();
+        for (size_t i = 0; i < c.keptOld.size(); ++i) {
+            EXPECT_TRUE(told[int(i)].contains(QString::fromStdString(Member(set, c.keptOld[i])))) << told[int(i)].toStdString();
+            EXPECT_TRUE(told[int(i)].contains(QStringLiteral("N3701_old.") + QLatin1String(c.keptOld[i]) + QStringLiteral("06")))
+                << told[int(i)].toStdString();
+        }
+        if (c.moved) {
+            // The old set kept beside opens whole, as it was.
+            std::unique_ptr<TF20Map> old(LoadSheet(TLoadHost(), set + "/N3701_old.p06", &Store(), result));
+            ASSERT_NE(old, nullptr) << result;
+            EXPECT_DOUBLE_EQ(FrameStart(*old), 0.0);
+        }
+    }
+}
+
+// A group of files that is no map set (the raster transform's image with its transform
+// and world files) written whole by a writer of another copy killed at each point of its
+// commit, then read (the image's next reader undoes what the cut write left) or written
+// again: the old files byte for byte until the journal says every rename was made, the
+// new ones from then on, never an image beside the world file of another write; nothing
+// left beside them. The next write after a kill, refused at its first rename, leaves the
+// old group as it was: the old files' second names are not lost.
+TEST(InterruptedSetWrite, AGroupWriteKilledAnywhereIsUndoneByItsNextReader) {
+    ScratchDir dir("interruptedsetwrite_group");
+    const std::string group = dir.Path() + "/group", source = dir.Path() + "/new";
+    QDir().mkpath(QString::fromStdString(group));
+    QDir().mkpath(QString::fromStdString(source));
+    const char* const kNames[] = {"scan.tif", "scan.itt", "scan.tfw"};
+    std::map<std::string, std::vector<unsigned char>> oldGroup, newGroup;
+    QStringList files, finals;
+    for (const char* name : kNames) {
+        const std::string o = std::string("old ") + name, n = std::string("new, longer ") + name;
+        oldGroup[name] = {o.begin(), o.end()};
+        newGroup[name] = {n.begin(), n.end()};
+        fixtures::WriteAll(source + "/" + name, newGroup[name]);
+        finals << QString::fromStdString(group + "/" + name);
+        files << finals.back() << QString::fromStdString(source + "/" + name);
+    }
+    const std::map<std::string, std::vector<unsigned char>> none;
+    const QString lead = finals.front();
+
+    const struct Case {
+        const char* name;
+        bool oldExists;
+        Point point;
+        int n;
+        bool expectNew;
+        bool nextWrite;  // written again (and refused at its first rename) instead of read
+    } cases[] = {
+        {"journal written, not synced", true, Point::JournalWritten, 0, false, false},
+        {"journal synced", true, Point::JournalSynced, 0, false, false},
+        {"old files kept", true, Point::OldKept, 2, false, false},
+        {"after 1 rename", true, Point::Rename, 1, false, false},
+        {"after 2 renames", true, Point::Rename, 2, false, false},
+        {"after the last rename", true, Point::Renamed, 0, false, false},
+        {"journal marked done", true, Point::Complete, 0, true, false},
+        {"old files' second names going", true, Point::KeptRemoved, 1, true, false},
+        {"new group, after 2 renames", false, Point::Rename, 2, false, false},
+        {"new group, journal marked done", false, Point::Complete, 0, true, false},
+        {"after 1 rename, then written again", true, Point::Rename, 1, false, true},
+        {"after 2 renames, then written again", true, Point::Rename, 2, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restore(group, c.oldExists ? oldGroup : none);
+        ASSERT_TRUE(WriteFilesKilledAt(int(c.point), c.n, files));
+        if (c.nextWrite) {
+            TOutputSet next;
+            ASSERT_TRUE(next.Create(finals)) << next.ErrorText().toStdString();
+            for (int i = 0; i < next.Count(); ++i) std::fputs("next", next.Open(i));
+            next.renameFault = [](int n) { return n != 0; };
+            EXPECT_FALSE(next.Commit());
+        } else {
+            const TSetRecovery r = RecoverGroupWrites(lead, 0);
+            EXPECT_EQ(r.error, 0);
+            EXPECT_FALSE(r.busy);
+            // What the user is told: a write undone, or nothing when it was complete.
+            EXPECT_EQ(SetRecoveryTexts(r).isEmpty(), c.expectNew || c.point == Point::JournalWritten ||
+                                                         c.point == Point::JournalSynced ||
+                                                         c.point == Point::OldKept)
+                << SetRecoveryTexts(r).join('|').toStdString();
+        }
+        const auto& expected = c.expectNew ? newGroup : c.oldExists ? oldGroup : none;
+        EXPECT_EQ(Folder(group), expected);
     }
 }
 

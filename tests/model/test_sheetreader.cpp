@@ -277,7 +277,10 @@ TEST(SheetReader, OpenFailures) {
         }
         Read r(files.Passport);
         EXPECT_EQ(r.open, c.code);
-        EXPECT_NE(Log(dir.Path()).find(std::string(c.logged) + files.Passport), std::string::npos);
+        // A header that does not read names the records file itself, and why.
+        const std::string named = c.missing == '2' ? files.Records + ": в файле 20 байт, меньше заголовка"
+                                                   : files.Passport;
+        EXPECT_NE(Log(dir.Path()).find(std::string(c.logged) + named), std::string::npos) << Log(dir.Path());
         if (c.code == kErrOpenRecords || c.code == kErrOpenMetric || c.code == kErrOpenSemantics) {
             EXPECT_EQ(r.map->RecFile, nullptr);
             EXPECT_EQ(r.map->MetricFile, nullptr);

@@ -25,6 +25,12 @@
 // and at the commit's point (TOutputSet::Point, by its number) with number n it kills
 // itself with SIGKILL ("kill"), or says "stopped" and goes on once a line comes on its
 // input ("wait"). It says "written" when the set is in place, "failed <text>" else.
+//
+//   write-files <point> <n> [kill|wait] <final> <source> [<final> <source> ...]
+//
+// writes the files whole as one group, as the raster transform writes its image with its
+// transform and world files, each final with the bytes of its source, and stops at the
+// point as write-set does.
 
 #include <QCoreApplication>
 #include <QFile>
@@ -85,18 +91,8 @@ QByteArray FileBytes(const std::string& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-int WriteSetAndStop(char** argv) {
-    const std::string path = argv[2], source = argv[3];
-    const int point = std::atoi(argv[4]), at = std::atoi(argv[5]);
-    const bool wait = std::strcmp(argv[6], "wait") == 0;
-    const std::string stem = path.substr(0, path.size() - 3), suffix = path.substr(path.size() - 2);
-    const std::string sourceStem = source.substr(0, source.size() - 3);
-    QStringList finals;
-    std::vector<QByteArray> contents;
-    for (char letter : {'p', 's', 'm', 'h'}) {
-        finals << QFile::decodeName(QByteArray::fromStdString(stem + letter + suffix));
-        contents.push_back(FileBytes(sourceStem + letter + suffix));
-    }
+// Writes `finals` whole with `contents`, stopped at the point of the commit.
+int WriteAndStop(const QStringList& finals, const std::vector<QByteArray>& contents, int point, int at, bool wait) {
     TOutputSet set;
     set.atPoint = [&](TOutputSet::Point p, int n) {
         if (int(p) != point || n != at) return;
@@ -119,10 +115,34 @@ int WriteSetAndStop(char** argv) {
     return 1;
 }
 
+int WriteSetAndStop(char** argv) {
+    const std::string path = argv[2], source = argv[3];
+    const std::string stem = path.substr(0, path.size() - 3), suffix = path.substr(path.size() - 2);
+    const std::string sourceStem = source.substr(0, source.size() - 3);
+    QStringList finals;
+    std::vector<QByteArray> contents;
+    for (char letter : {'p', 's', 'm', 'h'}) {
+        finals << QFile::decodeName(QByteArray::fromStdString(stem + letter + suffix));
+        contents.push_back(FileBytes(sourceStem + letter + suffix));
+    }
+    return WriteAndStop(finals, contents, std::atoi(argv[4]), std::atoi(argv[5]), std::strcmp(argv[6], "wait") == 0);
+}
+
+int WriteFilesAndStop(int argc, char** argv) {
+    QStringList finals;
+    std::vector<QByteArray> contents;
+    for (int i = 5; i + 1 < argc; i += 2) {
+        finals << QFile::decodeName(argv[i]);
+        contents.push_back(FileBytes(argv[i + 1]));
+    }
+    return WriteAndStop(finals, contents, std::atoi(argv[2]), std::atoi(argv[3]), std::strcmp(argv[4], "wait") == 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 7 && std::strcmp(argv[1], "write-set") == 0) return WriteSetAndStop(argv);
+    if (argc >= 7 && argc % 2 == 1 && std::strcmp(argv[1], "write-files") == 0) return WriteFilesAndStop(argc, argv);
     QCoreApplication app(argc, argv);
     fixtures::ScratchDir classifierDir("secondcopy_classifier_" + std::to_string(::getpid()));
     const fixtures::ClassifierSet set = fixtures::WriteClassifierSet(classifierDir.Path());

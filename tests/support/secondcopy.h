@@ -59,3 +59,19 @@ private:
     QProcess process_;
     bool started_ = false;
 };
+
+// The second copy writing `files` (final, then the file whose bytes it takes, in pairs)
+// whole as one group, as the raster transform writes its image with its transform and
+// world files, and killed at the commit's point (TOutputSet::Point by its number) with
+// number n: true when it died of SIGKILL there.
+inline bool WriteFilesKilledAt(int point, int n, const QStringList& files) {
+    QProcess process;
+    process.setProgram(QString::fromStdString(testpaths::SecondCopyProgram()));
+    process.setArguments(QStringList{QStringLiteral("write-files"), QString::number(point), QString::number(n),
+                                     QStringLiteral("kill")} +
+                         files);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start();
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::CrashExit &&
+           process.readAllStandardOutput().isEmpty();
+}

@@ -28,17 +28,28 @@ QString TDialogPrompter::FilterSuffix(const QString& filter) {
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
+namespace {
+
+// Qt's save dialog that adds the chosen filter's suffix to a name typed without one
+// before it checks whether the file exists: "u2" beside u2.ppc is asked about as u2.ppc,
+// the name that is then written. Added after the dialog, the suffix would make a name
+// nobody was asked about. The suffix is taken from the filter chosen as the dialog is
+// accepted, however it was chosen.
+class SuffixedSaveDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    void accept() override {
+        setDefaultSuffix(TDialogPrompter::FilterSuffix(selectedNameFilter()));
+        QFileDialog::accept();
+    }
+};
+
+}  // namespace
+
 QString AskSaveFileName(QWidget* parent, const QString& title, const QString& proposed, const QString& filter) {
-    QFileDialog dialog(parent, title, proposed, filter);
+    SuffixedSaveDialog dialog(parent, title, proposed, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    // The dialog adds the chosen filter's suffix to a name typed without one before it
-    // checks whether the file exists: "u2" beside u2.ppc is asked about as u2.ppc, the
-    // name that is then written. Added after the dialog, the suffix would make a name
-    // nobody was asked about.
-    auto follow = [&dialog](const QString& chosen) { dialog.setDefaultSuffix(TDialogPrompter::FilterSuffix(chosen)); };
-    follow(dialog.selectedNameFilter());
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, follow);
     if (dialog.exec() != QDialog::Accepted) return {};
     const QString name = dialog.selectedFiles().value(0);
     if (name.isEmpty()) return name;
