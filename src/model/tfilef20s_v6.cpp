@@ -267,8 +267,18 @@ int32_t CarryRefusal(int refused) {
 // Gives each of `members` a copy of its own in place of the shared file, written whole
 // and renamed over its name: the other names keep the old file. False, with the file and
 // the reason, when one cannot be copied; those copied stay (each is whole).
+std::function<void(int)>& PartingStep() {
+    static std::function<void(int)> step;
+    return step;
+}
+
 bool PartMembers(const std::vector<std::string>& members, QString* failedFile, QString* reason) {
-    for (const std::string& name : members) {
+    // Each member goes apart whole, one at a time: cut between two, the set is still one
+    // set's files in both folders (copies are byte for byte the shared file), partly
+    // shared, and the next opening parts the rest.
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const std::string& name = members[i];
+        if (PartingStep()) PartingStep()(int(i));
         TReplacedFile copy(PathText(name));
         FILE* out = copy.Open();
         const bool ok = out != nullptr && CopyFileInto(name, out) && copy.Commit();
@@ -462,6 +472,8 @@ void TFileF20S_v6::SetTableFields(TVObj& obj, const QStringList& f) {
 }
 
 QString TFileF20S_v6::tr(const char* text) { return QCoreApplication::translate("TFileF20S_v6", text); }
+
+void TFileF20S_v6::SetPartingStepForTest(std::function<void(int)> step) { PartingStep() = std::move(step); }
 
 void TFileF20S_v6::SetFontOfType(FontOfTypeFn fn) {
     std::lock_guard<std::mutex> guard(FontOfTypeLock());

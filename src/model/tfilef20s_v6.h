@@ -88,6 +88,9 @@ public:
     // tactical subsystem; without it user-map captions keep the table's style.
     using FontOfTypeFn = std::function<void(int fontCode, TSignStyle& style)>;
     static void SetFontOfType(FontOfTypeFn fn);
+    // Tests: called before each member of a partly shared set is given a copy of its own
+    // (with its number from 0), where the tests stop a copy of the program as a kill does.
+    static void SetPartingStepForTest(std::function<void(int)> step);
 
 private:
     const TClassStyleIndex* IndexOf(const TResF* table);

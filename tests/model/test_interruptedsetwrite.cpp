@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -442,6 +443,48 @@ TEST(InterruptedSetWrite, AGroupWriteKilledAnywhereIsUndoneByItsNextReader) {
         }
         const auto& expected = c.expectNew ? newGroup : c.oldExists ? oldGroup : none;
         EXPECT_EQ(Folder(group), expected);
+    }
+}
+
+// A folder hard-linked to another (cp -al) whose records file alone was given an inode of
+// its own, as a load's write does: the next opening gives each other member a copy of its
+// own, one at a time. A copy of the program killed before any member or between the two:
+// both folders still hold whole sets byte for byte alike, and the next opening parts the
+// rest, so that no member is shared any more and both sets open.
+TEST(InterruptedSetWrite, APartingKilledBetweenItsMembersIsFinishedByTheNextOpening) {
+    for (const int killedAt : {0, 1}) {
+        SCOPED_TRACE(killedAt);
+        ScratchDir dir("interruptedsetwrite_parting");
+        const std::string a = dir.Path() + "/a", b = dir.Path() + "/b";
+        QDir().mkpath(QString::fromStdString(a));
+        QDir().mkpath(QString::fromStdString(b));
+        const auto settled = SettledSet(a, 0.0);
+        for (const auto& [name, bytes] : settled)
+            std::filesystem::create_hard_link(a + "/" + name, b + "/" + name);
+        const std::string records = Member(a, "s");
+        std::filesystem::copy_file(records, records + ".copy");
+        std::filesystem::rename(records + ".copy", records);
+        {
+            SecondCopy other;
+            ASSERT_TRUE(other.Started());
+            ASSERT_EQ(other.Send(QStringLiteral("kill-parting-at ") + QString::number(killedAt)), QStringLiteral("armed"));
+            EXPECT_EQ(other.Send(QStringLiteral("open ") + QString::fromStdString(Member(a, "p"))), QString())
+                << "killed as it parted the set";
+        }
+        EXPECT_EQ(Folder(a), settled);
+        EXPECT_EQ(Folder(b), settled);
+
+        int result = 0;
+        std::unique_ptr<TF20Map> map(LoadSheet(TLoadHost(), Member(a, "p"), &Store(), result));
+        ASSERT_NE(map, nullptr) << result;
+        map.reset();
+        for (const std::string& folder : {a, b})
+            for (const char* letter : {"s", "m", "h"})
+                EXPECT_EQ(std::filesystem::hard_link_count(Member(folder, letter)), 1u) << folder << " " << letter;
+        EXPECT_EQ(Folder(a), settled);
+        EXPECT_EQ(Folder(b), settled);
+        map.reset(LoadSheet(TLoadHost(), Member(b, "p"), &Store(), result));
+        EXPECT_NE(map, nullptr) << result;
     }
 }
 

@@ -8,6 +8,9 @@
 //   move <sheet> <number> <dx> <dy>   the object's points moved; "result <code>"
 //   delete <sheet> <number>           the object deleted; "result <code>"
 //   close                             the map let go; "closed"
+//   kill-parting-at <k>               the next opening that parts a partly shared set
+//                                     kills this copy with SIGKILL before its member k
+//                                     gets a copy of its own; "armed"
 //   write-and-hang <passport>         a whole rewrite of the set begun and its temporaries
 //                                     written, then nothing more ("writing"): the tests
 //                                     kill it there
@@ -52,6 +55,7 @@
 #include "fixtures/f20sfixture.h"
 #include "model/loadmap.h"
 #include "model/tf20map.h"
+#include "model/tfilef20s_v6.h"
 #include "model/toutputset.h"
 #include "model/tplane.h"
 #include "model/treg.h"
@@ -205,6 +209,13 @@ int main(int argc, char** argv) {
                 code = o->WriteMetric(xy.data(), int(xy.size() * 8));
             }
             std::cout << "result " << code << std::endl;
+        } else if (command == "kill-parting-at") {
+            int at = -1;
+            in >> at;
+            TFileF20S_v6::SetPartingStepForTest([at](int k) {
+                if (k == at) ::kill(::getpid(), SIGKILL);
+            });
+            std::cout << "armed" << std::endl;
         } else if (command == "close") {
             map.reset();
             std::cout << "closed" << std::endl;
