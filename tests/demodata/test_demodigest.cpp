@@ -28,7 +28,7 @@ namespace {
 // release build with g++ and the checked build with clang both write it. A change of the
 // demo data on purpose changes them: take the new ones from this test's failure, after
 // checking that both builds give them.
-constexpr const char* kDigest = "13e46f0c5ec66b4eae9a9fd5623a260732b294b77e2b759b4678df0450aaf02c";
+constexpr const char* kDigest = "a00416465ac540247e5361ebfa991124f9b3d458d581a148d1a0079afca65945";
 constexpr int kObjects = 316;
 
 QGuiApplication* App() {
@@ -39,10 +39,22 @@ QGuiApplication* App() {
     return app;
 }
 
+// The base folder's path taken out of a text that names it where it stands in a
+// fixed field padded with zeros (the region passport's folder of its sheets): the rest
+// of the text moves to the front of the field, and the field keeps its length.
+void TakeOutOfFields(QByteArray& bytes, const QByteArray& path) {
+    for (qsizetype at = bytes.indexOf(path); at >= 0; at = bytes.indexOf(path, at + 1)) {
+        qsizetype end = bytes.indexOf('\0', at);
+        if (end < 0) end = bytes.size();
+        const QByteArray rest = bytes.mid(at + path.size(), end - at - path.size());
+        bytes.replace(at, end - at, rest + QByteArray(path.size(), '\0'));
+    }
+}
+
 // Every file the writer wrote under the base folder, by its path relative to it, with
-// the base folder's own path taken out of its bytes: ini texts name it, the region
-// passport holds it in fixed fields padded with zeros (it becomes zeros there). The
-// default user's folder is left out: the workspace holds the time it was written.
+// the base folder's own path taken out of its bytes: ini texts name it (it becomes
+// "<base>"), the region passport holds it in fixed fields (TakeOutOfFields). The default
+// user's folder is left out: the workspace holds the time it was written.
 std::map<QString, QByteArray> WrittenFiles(const QString& base) {
     const QByteArray path = QDir(base).absolutePath().toUtf8();
     std::map<QString, QByteArray> files;
@@ -54,8 +66,10 @@ std::map<QString, QByteArray> WrittenFiles(const QString& base) {
         QFile f(file);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
         QByteArray bytes = f.readAll();
-        bytes.replace(path, name.endsWith(QStringLiteral(".ini")) ? QByteArray("<base>")
-                                                                  : QByteArray(path.size(), '\0'));
+        if (name.endsWith(QStringLiteral(".ini")))
+            bytes.replace(path, "<base>");
+        else
+            TakeOutOfFields(bytes, path);
         files[name] = bytes;
     }
     return files;
@@ -74,6 +88,12 @@ QByteArray Digest(const std::map<QString, QByteArray>& files) {
 
 TEST(DemoData, EveryBuildWritesTheSameFiles) {
     App();
+    // The digest does not hang on the folder: a folder of a longer name gives the same.
+    {
+        fixtures::ScratchDir longer("demo_digest_in_a_folder_of_a_longer_name");
+        ASSERT_TRUE(WriteDemoData(longer.Path()).ok);
+        EXPECT_EQ(Digest(WrittenFiles(QString::fromStdString(longer.Path()))).toStdString(), kDigest);
+    }
     fixtures::ScratchDir dir("demo_digest");
     const DemoData demo = WriteDemoData(dir.Path());
     ASSERT_TRUE(demo.ok);
