@@ -41,6 +41,17 @@ table.append(('Лесная', 3))
 table.close()
 PY
   cp "$work/e.dbf" "$here/corpus/fuzz_dbf/e.dbf"
+  # Nulls (the system field "_NullFlags") and a memo field's block numbers.
+  /usr/bin/python3 - "$work/f.dbf" <<'PY'
+import sys, dbf
+table = dbf.Table(sys.argv[1], 'NAME C(20) NULL; I I NULL; Y Y NULL; T T NULL; NOTE M', dbf_type='vfp',
+                  codepage='cp1251')
+table.open(dbf.READ_WRITE)
+table.append(('Лесная', dbf.Null, 3, dbf.Null, 'memo'))
+table.append((dbf.Null, 5, dbf.Null, None, ''))
+table.close()
+PY
+  cp "$work/f.dbf" "$here/corpus/fuzz_dbf/f.dbf"
 fi
 
 # fuzz_prj: projection texts as ogr2ogr writes them.

@@ -1,6 +1,7 @@
 // The Shapefile converter's dBASE header, field table and record reader (with its test
-// of a record that shows the table misread, and the binary values of Visual FoxPro's
-// field kinds) on arbitrary table bytes, and the lines and settings keys it makes of
+// of a record that shows the table misread, the binary values of Visual FoxPro's field
+// kinds, its nulls and Varchar lengths in "_NullFlags", and the test of a record that
+// holds values) on arbitrary table bytes, and the lines and settings keys it makes of
 // the field table (names shared or missing, fields whose values are not read).
 
 #include <cstddef>
@@ -31,5 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         conv.DbfRecordMisread(conv.dbfPos);
         if (conv.ReadDbfRecord(values) != 0) break;
     }
+    for (int i = -1; i < 4; ++i) conv.DbfRecordHasValues(i);
     return 0;
 }

@@ -117,6 +117,11 @@ struct ModalAnswers {
     // row of "Атрибуты шейпфайла") and the characteristic it is identified with (a row
     // of "Характеристики формата F20S"), clicked, then "Идентифицировать атрибут".
     std::vector<std::pair<int, int>> identify;
+    // In place of `identify`: every field the dialog offers identified with the
+    // characteristic of its row.
+    bool identifyEvery = false;
+    // The fields the layer settings dialogs offered ("Атрибуты шейпфайла"), in order.
+    QStringList offered;
     QTimer timer;
     ModalAnswers() {
         QObject::connect(&timer, &QTimer::timeout, [this] {
@@ -135,7 +140,12 @@ struct ModalAnswers {
             } else if (auto* settings = qobject_cast<shp_settings*>(modal)) {
                 // The first code offered for the layer, then "Принять".
                 ++settingsDialogs;
-                for (const auto& [field, characteristic] : identify) {
+                std::vector<std::pair<int, int>> pairs = identify;
+                for (int row = 0; row < settings->listWidget_2->count(); ++row) {
+                    offered << settings->listWidget_2->item(row)->text();
+                    if (identifyEvery) pairs.push_back({row, row});
+                }
+                for (const auto& [field, characteristic] : pairs) {
                     ClickRow(settings->listWidget_2, field);
                     ClickRow(settings->listWidget_3, characteristic);
                     QTest::mouseClick(settings->pushButton_3, Qt::LeftButton, {},
@@ -1417,6 +1427,102 @@ TEST(ImportCommands, ShapeValuesAreStoredAsTheirWritersMeanThem) {
                   items({"9:Пункт 02", "34:7", "35:-0.5", "36:-0.001"})}));
     EXPECT_EQ(ItemsOfCode(child, "31420000"),
               (std::vector<QStringList>{items({"9:Колодец 1", "100:глубокий", "101:у дороги"})}));
+}
+
+// Tables python3-dbf and pyshp write, in one "Импорт из Shape...", the Visual FoxPro
+// layer's fields identified in its settings dialog with the mouse, each with the
+// characteristic of its row; the set opened holds each value as python3-dbf reads it
+// back, and the end box names what was left out:
+// - a Visual FoxPro null (its bit of "_NullFlags" set) gets no characteristic (a null
+//   integer or currency was stored as "0", a null logical as "?");
+// - the system field "_NULLFLAGS" is not offered in the dialog and never stored (it was
+//   offered, and stored as a characteristic holding its raw byte);
+// - memo fields (Visual FoxPro's and dBASE III's "M") are named as not read (their block
+//   numbers, "1" or a raw byte, were stored as the value);
+// - a record of values whose shape is Null is told as left out (it was dropped under a
+//   plain success).
+TEST(ImportCommands, ShapeNullsMemosAndEmptyShapesAreToldNotStored) {
+    MovedInstallation m;
+    ASSERT_NE(m.w, nullptr);
+    const QString folder = m.base + "/maps/shape";
+    QDir().mkpath(folder);
+    WriteBytes(m.base + "/SHP/NAME_SLOI.TXT", "memos=21100000/*\nwells=21300000/*\n");
+    const int codes[] = {9, 34, 35, 36, 37, 38, 39, 40, 41, 50};
+    QStringList characteristics;
+    for (const int code : codes) characteristics << QString::number(code) + QString::fromUtf8(":Признак ") +
+                                                        QString::number(code);
+    WriteBytes(m.base + "/SHP/ATRIBUTI_F20S.TXT", (characteristics.join("/ ") + "/").toUtf8());
+
+    const QString foxpro = shapetest::OgrLayer(folder, "foxpro", TwoMarks());
+    QFile::remove(folder + "/foxpro.dbf");
+    QFile::remove(folder + "/foxpro.cpg");
+    shapetest::PythonDbfTable(
+        folder + "/foxpro.dbf", "vfp",
+        "F_9 C(20) NULL; F_34 I NULL; F_35 Y NULL; F_36 B NULL; F_37 T NULL; F_38 N(8,2) NULL; F_39 D NULL; "
+        "F_40 L NULL; F_41 M",
+        {QString::fromUtf8("('Пункт 01', Null, Null, 2.5, Null, 12.25, date(2020, 1, 2), Null, 'заметка')"),
+         QString::fromUtf8("(Null, -7, Decimal('3.25'), Null, datetime(2024, 3, 15, 13, 45, 30), Null, Null, True, "
+                           "'вторая заметка')")});
+    const QString memos = shapetest::OgrLayer(folder, "memos", TwoMarks());
+    QFile::remove(folder + "/memos.dbf");
+    QFile::remove(folder + "/memos.cpg");
+    shapetest::PythonDbfTable(folder + "/memos.dbf", "db3", "F_9 C(20); F_41 M",
+                              {QString::fromUtf8("('Пункт 01', 'заметка')"), QString::fromUtf8("('Пункт 02', '')")});
+    const QString wells = folder + "/wells.shp";
+    shapetest::PyshpPointLayer(wells, "[('F_9', 'C', 20)]",
+                               {QString::fromUtf8("((32.2, 54.9), ('Колодец 1',))"),
+                                QString::fromUtf8("(None, ('Колодец 2',))"), "(None, ('',))"});
+
+    const QString out = m.base + "/maps/shape.s16";
+    ModalAnswers answers;
+    answers.newSettingsFile = true;
+    answers.identifyEvery = true;
+    {
+        apptest::FileDialogAnswers files({foxpro + "\n" + memos + "\n" + wells, folder + "/layers.ini", out});
+        ChooseFromMenu(*m.w, QString::fromUtf8("Файл"), QString::fromUtf8("Импорт из Shape..."));
+    }
+    EXPECT_EQ(answers.settingsDialogs, 1) << "the Visual FoxPro layer's";
+    EXPECT_EQ(answers.offered,
+              (QStringList{"F_9", "F_34", "F_35", "F_36", "F_37", "F_38", "F_39", "F_40", "F_41"}));
+    ASSERT_EQ(answers.boxes.size(), 1u);
+    EXPECT_EQ(answers.boxes.front().icon, QMessageBox::Warning);
+    EXPECT_EQ(answers.boxes.front().text,
+              QString::fromUtf8(
+                  "\n Преобразование завершено Сформирована цифровая модель местности формата F20S  \n"
+                  " Слой %1: значения полей файла dBASE %2 не читаются и не записаны: \"F_41\" (тип M, длина 4)\n"
+                  " Слой %3: значения полей файла dBASE %4 не читаются и не записаны: \"F_41\" (тип M, длина 10)\n"
+                  " Слой %5: записей без геометрии (пустой шейп), значения которых в файле dBASE %6 не вошли в "
+                  "модель: 1")
+                  .arg(foxpro, folder + "/foxpro.dbf", memos, folder + "/memos.dbf", wells, folder + "/wells.dbf"));
+    const QString protocol = QString::fromUtf8(ReadBytes(folder + "/Report_Shape_file_F20S.txt"));
+    EXPECT_TRUE(protocol.contains(QString::fromUtf8("значения которых в файле dBASE %1 не вошли в модель: 1")
+                                      .arg(folder + "/wells.dbf")))
+        << protocol.toStdString();
+
+    // The values as python3-dbf reads the table back, each under the characteristic of
+    // its field's row; the memo field's none.
+    std::vector<QStringList> expected;
+    for (const QStringList& record : shapetest::PythonDbfValues(folder + "/foxpro.dbf")) {
+        ASSERT_EQ(record.size(), 9);
+        QStringList items;
+        for (int k = 0; k < 8; ++k)
+            if (!record[k].isEmpty()) items << QString::number(codes[k]) + ":" + record[k];
+        expected.push_back(items);
+    }
+    const auto items = [](std::initializer_list<const char*> texts) {
+        QStringList list;
+        for (const char* t : texts) list << QString::fromUtf8(t);
+        return list;
+    };
+    EXPECT_EQ(expected, (std::vector<QStringList>{items({"9:Пункт 01", "36:2.5", "38:12.25", "39:20200102"}),
+                                                   items({"34:-7", "35:3.25", "37:20240315 13:45:30", "40:T"})}))
+        << "the values python3-dbf wrote";
+    MapChild* child = OpenSet(*m.w, m.base + "/maps/shape.p16");
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(ItemsOfCode(child, "31420000"), expected);
+    EXPECT_EQ(ItemsOfCode(child, "21100000"),
+              (std::vector<QStringList>{items({"9:Пункт 01"}), items({"9:Пункт 02"})}));
+    EXPECT_EQ(ItemsOfCode(child, "21300000"), (std::vector<QStringList>{items({"9:Колодец 1"})}));
 }
 
 }  // namespace test_importcommands_cases

@@ -328,7 +328,12 @@ DemoData WriteDemoData(const std::string& baseFolder) {
     for (size_t i = 0; i < terrain.river.size(); i += 10) terrain.valley.push_back(terrain.river[i]);
     terrain.valley.push_back(terrain.river.back());
     for (int i = 0; i < 28; ++i) {
-        P c = at(rnd.Range(0.05, 0.95), rnd.Range(0.05, 0.95));
+        // One draw a statement: the order in which a call's arguments are evaluated is
+        // the compiler's (g++ took the second draw first, clang the first), and with it
+        // went where every hill stood.
+        const double fx = rnd.Range(0.05, 0.95);
+        const double fy = rnd.Range(0.05, 0.95);
+        const P c = at(fx, fy);
         if (terrain.Height(c.x, c.y) < 160) continue;
         terrain.hills.push_back({c, rnd.Range(40, 110), rnd.Range(2500, 5000)});
     }

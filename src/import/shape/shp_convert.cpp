@@ -118,7 +118,7 @@ int shp_f20s::ReadShapes(const std::function<void(int)>& progress, int& progress
     const qint64 announced = AnnouncedLength();
     shpPos = 100;
     recordsRead = recordsSkipped = recordsDeleted = recordsMismatched = 0;
-    recordsTooManyParts = recordsMisread = 0;
+    recordsTooManyParts = recordsMisread = recordsEmptyWithValues = 0;
     replacedChars = unreadChars = 0;
     countedRecord_ = -1;
     const char layerKind = xarLoc[0];
@@ -166,6 +166,10 @@ int shp_f20s::ReadShapes(const std::function<void(int)>& progress, int& progress
         else if (shape.type == 5)
             objects = ConvertPolygon(shape);
         if (objects < 0) return -1;
+        // A Null shape, or one without a point, gives no object: a record whose table
+        // row holds values is a feature of the layer left out, and is told.
+        if (objects == 0 && (shape.type == 0 || converted) && DbfRecordHasValues(index))
+            ++recordsEmptyWithValues;
         if (progress) progress(progressOut);
     }
     return 0;
@@ -197,6 +201,14 @@ QString shp_f20s::MismatchedRecordsLine() const {
     return tr(" Слой %1: записей, тип шейпа которых отличается от типа %2 в заголовке файла, пропущено: %3")
         .arg(shpName, ShapeTypeName(shapeType))
         .arg(recordsMismatched);
+}
+
+QString shp_f20s::EmptyShapesLine() const {
+    if (recordsEmptyWithValues <= 0) return {};
+    return tr(" Слой %1: записей без геометрии (пустой шейп), значения которых в файле dBASE %2 не вошли в "
+              "модель: %3")
+        .arg(shpName, dbfName)
+        .arg(recordsEmptyWithValues);
 }
 
 QString shp_f20s::TypeNotConverted(int32_t type) {
@@ -245,12 +257,14 @@ QStringList shp_f20s::FieldNameLines() const {
     QStringList lines;
     const int count = std::min<int>(dbfFieldCount, int(dbfFieldNames.size()));
     std::vector<bool> told(std::size_t(std::max(0, count)), false);
+    // A system field ("_NullFlags") is no field of the user's: it is never offered.
+    const auto system = [&](int i) { return KindOf(dbfFields[std::size_t(i)]) == FieldKind::kSystem; };
     for (int i = 0; i < count; ++i) {
-        if (told[std::size_t(i)]) continue;
+        if (told[std::size_t(i)] || system(i)) continue;
         const QString name = dbfFieldNames[i].simplified();
         std::vector<int> same{i};
         for (int j = i + 1; j < count; ++j)
-            if (dbfFieldNames[j].simplified() == name) {
+            if (!system(j) && dbfFieldNames[j].simplified() == name) {
                 same.push_back(j);
                 told[std::size_t(j)] = true;
             }

@@ -216,6 +216,7 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
                         tell(ReplacedCharsLine());
                         tell(MisreadRecordsLine());
                         tell(MismatchedRecordsLine());
+                        tell(EmptyShapesLine());
                         tell(TooManyPartsLine(path, recordsTooManyParts));
                         tell(ShortfallLine());
                     }

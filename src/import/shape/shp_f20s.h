@@ -34,6 +34,13 @@ struct TDbfField {
     uint8_t length = 0;    // descriptor byte 16
     uint8_t decimals = 0;  // descriptor byte 17
     uint16_t code = 0;     // characteristic code of the field; 0 = not imported
+    // Visual FoxPro's field flags (descriptor byte 18: 0x01 a system field, 0x02 one
+    // that may hold null); 0 in the tables of other writers, where the byte is reserved.
+    uint8_t flags = 0;
+    // The bits of the record's "_NullFlags" field that tell this field null, and (a
+    // Varchar or Varbinary field) shorter than its length; -1 when it has none.
+    int16_t nullBit = -1;
+    int16_t lengthBit = -1;
 };
 
 // One chosen layer (shape file) and what is known of its coordinate system.
@@ -112,13 +119,21 @@ public:
     // of the next record. A number field whose text begins with '*' (dBASE's empty or
     // overflowed number) and a date of zeros (the empty date GDAL, pyshp and fiona write)
     // are empty, as GDAL reads them. Fields of a binary kind give their values as text
-    // (BinaryValue); one of a binary kind in a length not its kind's is empty (KindOf).
+    // (BinaryValue); fields not read and system fields are empty (KindOf), and so is a
+    // field whose null bit the record's "_NullFlags" sets. A Varchar whose length bit is
+    // set holds as many bytes as its last byte says.
     // 0, or -1 after the read error.
     int ReadDbfRecord(QStringList& values);
-    // How the bytes of a dBASE field are read: as text; as a Visual FoxPro binary value
-    // (integer I and currency Y, double B and date-time T in their lengths, 4 and 8
-    // bytes); or not at all: an I, Y or T field of another length holds no value known.
-    enum class FieldKind { kText, kBinary, kUnread };
+    // How the bytes of a dBASE field are read: as text (character C and Varchar V,
+    // numbers N and F, date D, logical L); as a Visual FoxPro binary value (integer I
+    // and currency Y, double B and date-time T in their lengths, 4 and 8 bytes); not at
+    // all: the memo kinds, whose bytes are a block number of a memo file the converter
+    // does not read (M, General G, Picture P, Blob W, dBASE's binary memo B in a length
+    // other than a double's), Varbinary Q, an I, Y or T field of another length, and any
+    // other kind, none of which holds a value known; or as a system field (Visual
+    // FoxPro's "_NullFlags", type '0', or a field flagged so), never a value and never a
+    // characteristic.
+    enum class FieldKind { kText, kBinary, kUnread, kSystem };
     static FieldKind KindOf(const TDbfField& field);
     // The value of a Visual FoxPro binary field of the type, from its 4 (I) or 8 bytes:
     // the integer (int32); the currency (int64 ten-thousandths) as an exact decimal; the
@@ -300,6 +315,14 @@ public:
     static QString TooManyPartsLine(const QString& path, int count);
     // The line telling recordsMisread of the layer; empty when there were none.
     QString MisreadRecordsLine() const;
+    // Records of the last ReadShapes that gave no object, a Null shape or one without a
+    // point, while their dBASE record holds values: each a feature of the layer left out.
+    int32_t recordsEmptyWithValues = 0;
+    // The line telling recordsEmptyWithValues of the layer; empty when there were none.
+    QString EmptyShapesLine() const;
+    // Whether dBASE record `index` (from 0) of the open table holds a value in a field
+    // that is not a system field; false for a record the file does not hold whole.
+    bool DbfRecordHasValues(qint64 index);
     // Each converts one record already read and returns the number of objects written,
     // or -1 after a reported failure.
     int ConvertPoint(const TShpShape& shape);
@@ -510,6 +533,10 @@ private:
     InputView shpView_, dbfView_;
     std::vector<char> dbfRecord_;  // a record of a dBASE file that is not mapped
     int dbfRecordLength_ = 0;      // the open table's record length (DbfRecordLength)
+    // Where the open table's "_NullFlags" field lies among a record's values, and its
+    // length; -1 and 0 when the table has none (no field's null or length bit is read).
+    int nullFlagsAt_ = -1;
+    int nullFlagsLength_ = 0;
     bool protocolMade_ = false;    // the protocol did not exist before this run opened it
     // The position of the last dBASE record whose values were counted for replacedChars.
     int64_t countedRecord_ = -1;

@@ -173,7 +173,8 @@ void shp_f20s::WriteSettingsEntry(QSettings& settings, int index, int k) {
     settings.setValue("tip_proj", layer.projection);
     if (layer.projection == 15) settings.setValue("zona_UTM", UtmFromZone(layer.zone));
     for (int i = 0; i < dbfFieldCount && i < dbfFieldNames.size(); ++i) {
-        if (dbfFields[std::size_t(i)].code == 0) continue;
+        const TDbfField& field = dbfFields[std::size_t(i)];
+        if (field.code == 0 || KindOf(field) == FieldKind::kSystem) continue;
         const QString name = dbfFieldNames[i].simplified();
         settings.setValue(FieldSettingsKey(dbfFieldNames, i),
                           (name + "=" + QString::number(dbfFields[std::size_t(i)].code)).simplified());

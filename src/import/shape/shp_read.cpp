@@ -128,6 +128,8 @@ int shp_f20s::OpenDbfTable(const QString& shpPath, bool report) {
     cpgKnown = false;
     dbfRefusal.clear();
     dbfView_ = InputView{};
+    nullFlagsAt_ = -1;
+    nullFlagsLength_ = 0;
     // The table closed, with its error shown when asked.
     const auto refuse = [&](int kind, const QString& file) {
         if (report) ErrorMessage(kind, file);
@@ -200,6 +202,10 @@ int shp_f20s::OpenDbfTable(const QString& shpPath, bool report) {
     int fieldBytes = 0;
     for (int i = 0; i < count; ++i) fieldBytes += header[32 * std::size_t(i) + 16];
     if (1 + fieldBytes > recordLength) return refuseFor(disagrees);
+    // Visual FoxPro's tables (version byte 0x30, 0x31 with an autoincrementing field, 0x32
+    // with Varchar and Varbinary fields) flag each field in descriptor byte 18; in the
+    // tables of other writers the byte is reserved.
+    const bool foxPro = dbfHeader[0] >= 0x30 && dbfHeader[0] <= 0x32;
     for (int i = 0; i < count; ++i) {
         std::memcpy(dbfDesc, header.data() + 32 * i, 32);
         TDbfField& field = dbfFields[std::size_t(i)];
@@ -210,6 +216,24 @@ int shp_f20s::OpenDbfTable(const QString& shpPath, bool report) {
         field.length = dbfDesc[16];
         field.decimals = dbfDesc[17];
         field.code = 0;
+        field.flags = foxPro ? dbfDesc[18] : 0;
+    }
+    // A record's nulls are the bits of its system field "_NullFlags" (type '0'), given
+    // in field order, as Visual FoxPro gives them: first one to each Varchar and
+    // Varbinary field (set when its value is shorter than the field), then one to each
+    // field that may hold null (set when it holds null). Without the field no value is
+    // null and every Varchar is as long as its field.
+    int offset = 0, bits = 0;
+    for (int i = 0; i < count; ++i) {
+        TDbfField& field = dbfFields[std::size_t(i)];
+        if (field.type[0] == '0' && nullFlagsAt_ < 0) {
+            nullFlagsAt_ = offset;
+            nullFlagsLength_ = field.length;
+        }
+        offset += field.length;
+        if (!foxPro || KindOf(field) == FieldKind::kSystem) continue;
+        if (field.type[0] == 'V' || field.type[0] == 'Q') field.lengthBit = int16_t(bits++);
+        if ((field.flags & 0x02) != 0) field.nullBit = int16_t(bits++);
     }
     dbfFieldCount = count;
     dbfRecordLength_ = recordLength;
@@ -370,6 +394,19 @@ bool shp_f20s::DbfRecordDeleted(qint64 index) {
            flag == '*';
 }
 
+bool shp_f20s::DbfRecordHasValues(qint64 index) {
+    QFile* f = dbfFile.get();
+    if (f == nullptr || index < 0) return false;
+    const qint64 valuesAt = DbfRecordValues(index);
+    if (valuesAt > InputSize(f) - DbfFieldBytes() || valuesAt > qint64(UINT32_MAX)) return false;
+    dbfPos = uint32_t(valuesAt);
+    QStringList values;
+    if (ReadDbfRecord(values) != 0) return false;
+    for (int i = 0; i < dbfFieldCount && i < values.size(); ++i)
+        if (KindOf(dbfFields[std::size_t(i)]) != FieldKind::kSystem && !values[i].isEmpty()) return true;
+    return false;
+}
+
 int shp_f20s::ReadDbfRecord(QStringList& values) {
     values.clear();
     // The fields' bytes; the spare bytes behind them, when the record has any, are not read.
@@ -391,20 +428,33 @@ int shp_f20s::ReadDbfRecord(QStringList& values) {
     // (ASCII white space, the same in Windows-1251) go before it is decoded, which
     // simplifying would drop anyway; most of a padded field never gets decoded.
     const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    // A bit of the record's "_NullFlags" field (none when the table has no such field or
+    // the field is too short for the bit).
+    const auto flagged = [&](int bit) {
+        if (bit < 0 || nullFlagsAt_ < 0 || bit / 8 >= nullFlagsLength_) return false;
+        return ((static_cast<unsigned char>(record[nullFlagsAt_ + bit / 8]) >> (bit % 8)) & 1) != 0;
+    };
     int at = 0;
     for (int i = 0; i < dbfFieldCount; ++i) {
         const TDbfField& field = dbfFields[std::size_t(i)];
         const int length = field.length;
         const char* value = record + at;
-        // Binary values are numbers in their bytes, never text; a field of a binary kind
-        // whose length is not that kind's is not read (UnreadFieldsLine names it).
-        if (const FieldKind kind = KindOf(field); kind != FieldKind::kText) {
-            values << (kind == FieldKind::kBinary ? BinaryValue(field.type[0], value) : QString());
+        // Binary values are numbers in their bytes, never text. A field not read (a memo's
+        // block number, a binary kind in a length not its own: UnreadFieldsLine names it),
+        // a system field, and a null hold no value, whatever their bytes.
+        const FieldKind kind = KindOf(field);
+        if (kind != FieldKind::kText || flagged(field.nullBit)) {
+            values << (kind == FieldKind::kBinary && !flagged(field.nullBit) ? BinaryValue(field.type[0], value)
+                                                                            : QString());
             at += length;
             continue;
         }
-        const void* zero = length > 0 ? std::memchr(value, '\0', std::size_t(length)) : nullptr;
-        int n = zero != nullptr ? int(static_cast<const char*>(zero) - value) : std::max(0, length);
+        // A Varchar shorter than its field keeps its length in the field's last byte.
+        int available = std::max(0, length);
+        if (flagged(field.lengthBit) && length > 0)
+            available = std::min(int(static_cast<unsigned char>(value[length - 1])), length - 1);
+        const void* zero = available > 0 ? std::memchr(value, '\0', std::size_t(available)) : nullptr;
+        int n = zero != nullptr ? int(static_cast<const char*>(zero) - value) : available;
         int from = 0;
         while (from < n && blank(value[from])) ++from;
         // The padding of a field is blanks: eight at a time, then the rest.
@@ -423,18 +473,28 @@ int shp_f20s::ReadDbfRecord(QStringList& values) {
 }
 
 shp_f20s::FieldKind shp_f20s::KindOf(const TDbfField& field) {
+    // Visual FoxPro's "_NullFlags" (type '0') and any field it flags a system field.
+    if (field.type[0] == '0' || (field.flags & 0x01) != 0) return FieldKind::kSystem;
     // Visual FoxPro's integer (I), currency (Y), double (B) and date-time (T) hold their
-    // values in 4 or 8 bytes. dBASE's own B is a memo block number in ten digits: text.
+    // values in 4 or 8 bytes. dBASE's own B, in ten digits, is the block number of a
+    // binary memo, as M (dBASE and Visual FoxPro), G and P are of theirs, and W of a
+    // blob: the memo file is not read, and the number is no value of the record.
     switch (field.type[0]) {
+        case 'C':
+        case 'V':
+        case 'N':
+        case 'F':
+        case 'D':
+        case 'L':
+            return FieldKind::kText;
         case 'I':
             return field.length == 4 ? FieldKind::kBinary : FieldKind::kUnread;
         case 'Y':
         case 'T':
-            return field.length == 8 ? FieldKind::kBinary : FieldKind::kUnread;
         case 'B':
-            return field.length == 8 ? FieldKind::kBinary : FieldKind::kText;
+            return field.length == 8 ? FieldKind::kBinary : FieldKind::kUnread;
         default:
-            return FieldKind::kText;
+            return FieldKind::kUnread;
     }
 }
 

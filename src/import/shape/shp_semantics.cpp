@@ -40,6 +40,9 @@ int shp_f20s::MakeSemantics(const QString& extra, int mode) {
         if (misread) values.clear();
         for (int i = 0; i < dbfFieldCount && i < values.size() && i < dbfFieldNames.size(); ++i) {
             const TDbfField& field = dbfFields[std::size_t(i)];
+            // A system field ("_NullFlags") is never a characteristic, whatever code an
+            // older settings file gave it.
+            if (KindOf(field) == FieldKind::kSystem) continue;
             const QString& name = dbfFieldNames[i];
             QString v = values[i];
             if (name.contains(QLatin1String("Name_sh"))) {

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -190,8 +192,11 @@ w = shapefile.Writer(path, shapeType=shapefile.POINT, encoding='cp1251')
 for field in ast.literal_eval(fields):
     w.field(*field)
 for record in sys.argv[3:]:
-    (x, y), values = ast.literal_eval(record)
-    w.point(x, y)
+    point, values = ast.literal_eval(record)
+    if point is None:
+        w.null()
+    else:
+        w.point(*point)
     w.record(*values)
 w.close()
 )";
@@ -205,13 +210,47 @@ void PythonDbfTable(const QString& dbf, const QString& type, const QString& fiel
 path, kind, fields = sys.argv[1:4]
 table = dbf.Table(path, fields, dbf_type=kind, codepage='cp1251')
 table.open(dbf.READ_WRITE)
-names = {'__builtins__': {}, 'Decimal': decimal.Decimal, 'datetime': datetime.datetime, 'None': None}
+names = {'__builtins__': {}, 'Decimal': decimal.Decimal, 'datetime': datetime.datetime, 'date': datetime.date,
+         'None': None, 'Null': dbf.Null}
 for record in sys.argv[4:]:
     table.append(eval(record, names))
 table.close()
 )";
     RunTool(DistributionPython(), QStringList{"-c", QString::fromUtf8(script), dbf, type, fields} + records);
     EXPECT_TRUE(QFileInfo::exists(dbf)) << dbf.toStdString();
+}
+
+std::vector<QStringList> PythonDbfValues(const QString& dbf) {
+    const char* const script = R"(import datetime, decimal, json, sys, dbf
+table = dbf.Table(sys.argv[1])
+table.open(dbf.READ_ONLY)
+def text(v):
+    if v is None or v is dbf.Null:
+        return ''
+    if isinstance(v, bool):
+        return 'T' if v else 'F'
+    if isinstance(v, datetime.datetime):
+        return v.strftime('%Y%m%d %H:%M:%S')
+    if isinstance(v, datetime.date):
+        return v.strftime('%Y%m%d')
+    if isinstance(v, decimal.Decimal):
+        return format(v.normalize(), 'f')
+    if isinstance(v, float):
+        return repr(v)
+    if isinstance(v, int):
+        return str(v)
+    return ' '.join(str(v).split())
+print(json.dumps([[text(v) for v in record] for record in table]))
+table.close()
+)";
+    const QByteArray out = RunTool(DistributionPython(), {"-c", QString::fromUtf8(script), dbf});
+    std::vector<QStringList> rows;
+    for (const QJsonValue& row : QJsonDocument::fromJson(out).array()) {
+        QStringList values;
+        for (const QJsonValue& v : row.toArray()) values << v.toString();
+        rows.push_back(values);
+    }
+    return rows;
 }
 
 std::map<QString, QByteArray> FolderFiles(const QString& folder) {

@@ -44,16 +44,25 @@ std::vector<QStringList> GdalRecords(const QString& dbf);
 // Writes a dBASE table with python3-dbf (the distribution's python3-dbf module), as a
 // program using it does: `type` "db3", or "vfp" for Visual FoxPro (version byte 0x30 and
 // a 263-byte backlink behind the field descriptors); the fields in the module's notation
-// ("NAME C(20); N N(6,0)"), each record a Python tuple ("('Лесная', 3)", with
-// Decimal(...) and datetime(...) for currencies and date-times); the text in
+// ("NAME C(20); N N(6,0)", "F I NULL" for a field that may hold null), each record a
+// Python tuple ("('Лесная', 3)", with Decimal(...), date(...) and datetime(...) for
+// currencies, dates and date-times, and Null for a null); the text in
 // Windows-1251, named by the language driver byte.
 void PythonDbfTable(const QString& dbf, const QString& type, const QString& fields,
                     const QStringList& records);
 
+// The records of a dBASE table as python3-dbf reads them: per record the value of every
+// field but the system ones, as the converter writes values: a null (and an empty date)
+// empty, a logical "T" or "F", a date "yyyyMMdd", a date-time "yyyyMMdd hh:mm:ss", a
+// currency as its exact decimal without trailing zeros, a double as its shortest text,
+// a text simplified; a memo as its text from the memo file.
+std::vector<QStringList> PythonDbfValues(const QString& dbf);
+
 // Writes a point layer with pyshp (the distribution's python3-pyshp module), as a program
 // using it does: <shp> with its index and table, text in Windows-1251; the fields a
 // Python list of pyshp's field arguments ("[('NAME', 'C', 20), ('', 'C', 10)]"), each
-// record a Python pair of the point and the values ("((32.1, 54.8), ('Лесная', 'a'))").
+// record a Python pair of the point and the values ("((32.1, 54.8), ('Лесная', 'a'))"),
+// the point None for a Null shape.
 void PyshpPointLayer(const QString& shp, const QString& fields, const QStringList& records);
 
 // The bytes of a dBASE table as other writers leave them: `n` spare bytes (zero) behind

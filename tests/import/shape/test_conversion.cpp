@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,64 @@ TEST(ShapeConversion, PolygonPartWithoutPointsIsSkipped) {
     EXPECT_EQ(h.Sem(recs[0]), "91:2/   ");
     EXPECT_EQ(recs[1].Kind, 'W');
     EXPECT_EQ(h.Metric(recs[1]).size(), 8u);
+}
+
+// A record that gives no object, a Null shape or a polygon of parts without points,
+// while its dBASE row holds a value, is a feature of the layer left out: it is counted
+// and told, with the values imported or not; one whose row is empty is no loss. A point
+// layer ogr2ogr writes (a, b Null, c Null without a value, d) and a polygon layer of
+// shapelib's (a square, b and an unnamed one of two parts without points, d Null).
+TEST(ShapeConversion, RecordsThatGiveNoObjectAreToldWhenTheirRowHoldsValues) {
+    const auto polygons = [](const QString& folder) {
+        const QString base = folder + "/empty";
+        shapetest::RunTool("shpcreate", {base, "polygon"});
+        shapetest::RunTool("shpadd", {base, "0", "0", "0", "10", "10", "10", "10", "0", "0", "0"});
+        shapetest::RunTool("shpadd", {base, "+", "+"});
+        shapetest::RunTool("shpadd", {base, "+", "+"});
+        shapetest::RunTool("shpadd", {base});
+        shapetest::RunTool("dbfcreate", {base, "-s", "name", "10"});
+        for (const char* name : {"a", "b", "", "d"}) shapetest::RunTool("dbfadd", {base, name});
+        return base + ".shp";
+    };
+    const auto points = [](const QString& folder) {
+        return OgrLayer(folder, "empty",
+                        Collection({Feature("\"name\":\"a\"", "{\"type\":\"Point\",\"coordinates\":" + P(0, 0) + "}"),
+                                    Feature("\"name\":\"b\"", "null"), Feature("\"name\":null", "null"),
+                                    Feature("\"name\":\"d\"", "{\"type\":\"Point\",\"coordinates\":" + P(5, 5) + "}")}));
+    };
+    const struct Case {
+        const char* name;
+        std::function<QString(const QString&)> layer;
+        const char* code;
+        char kind;
+        double falseEasting;
+        int objects, left;
+    } cases[] = {
+        {"points", points, "51130000", '1', kFE, 2, 1},
+        {"polygons", polygons, "71111000", '3', 0, 1, 2},
+    };
+    for (const Case& c : cases)
+        for (const bool attributes : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (attributes ? "" : ", without attributes"));
+            ConvertHarness h;
+            const QString shp = c.layer(h.dir.path());
+            h.OpenLayer(shp, 1, 1, c.falseEasting);
+            NameIsCode9(*h.conv);
+            h.conv->objCode = c.code;
+            h.conv->xarLoc[0] = c.kind;
+            h.conv->importXar = attributes ? 1 : 0;
+            ASSERT_EQ(Convert(*h.conv), 0);
+            EXPECT_EQ(int(h.Records().size()), c.objects);
+            EXPECT_EQ(h.conv->recordsRead, 4);
+            EXPECT_EQ(h.conv->recordsEmptyWithValues, c.left);
+            EXPECT_EQ(h.conv->EmptyShapesLine(),
+                      QString::fromUtf8(" Слой %1: записей без геометрии (пустой шейп), значения которых в файле "
+                                        "dBASE %2 не вошли в модель: %3")
+                          .arg(shp, h.dir.path() + "/empty.dbf")
+                          .arg(c.left));
+            EXPECT_EQ(h.conv->ShortfallLine(), QString());
+            EXPECT_TRUE(h.prompter.Texts(TUserPrompter::Icon::Critical).isEmpty());
+        }
 }
 
 TEST(ShapeConversion, CaptionLayersWriteTextRectangles) {

@@ -393,6 +393,172 @@ TEST(ShapeReader, VisualFoxProBinaryValues) {
     }
 }
 
+// How each kind of field is read: the text kinds as text, Visual FoxPro's binary kinds in
+// their own lengths, the memo kinds (whose bytes are a block number of a memo file) and
+// any kind not known not at all, and Visual FoxPro's system field never.
+TEST(ShapeReader, FieldKinds) {
+    using Kind = shp_f20s::FieldKind;
+    const struct Case {
+        char type;
+        int length;
+        int flags;
+        Kind kind;
+    } cases[] = {
+        {'C', 20, 0, Kind::kText},    {'N', 10, 0, Kind::kText},    {'F', 19, 0, Kind::kText},
+        {'D', 8, 0, Kind::kText},     {'L', 1, 0, Kind::kText},     {'V', 10, 0, Kind::kText},
+        {'C', 20, 0x02, Kind::kText}, {'I', 4, 0, Kind::kBinary},   {'I', 3, 0, Kind::kUnread},
+        {'Y', 8, 0, Kind::kBinary},   {'T', 8, 0, Kind::kBinary},   {'T', 4, 0, Kind::kUnread},
+        {'B', 8, 0, Kind::kBinary},   {'B', 10, 0, Kind::kUnread},  {'M', 10, 0, Kind::kUnread},
+        {'M', 4, 0, Kind::kUnread},   {'G', 4, 0, Kind::kUnread},   {'P', 4, 0, Kind::kUnread},
+        {'W', 4, 0, Kind::kUnread},   {'Q', 10, 0, Kind::kUnread},  {'@', 8, 0, Kind::kUnread},
+        {'0', 1, 0x05, Kind::kSystem}, {'0', 2, 0, Kind::kSystem}, {'C', 10, 0x01, Kind::kSystem},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.type) + " " + std::to_string(c.length) + " " + std::to_string(c.flags));
+        TDbfField field;
+        field.type[0] = c.type;
+        field.length = uint8_t(c.length);
+        field.flags = uint8_t(c.flags);
+        EXPECT_EQ(shp_f20s::KindOf(field), c.kind);
+    }
+}
+
+// Tables python3-dbf writes with nulls (Visual FoxPro's "_NullFlags") and memo fields,
+// over the plain layer's three points: every value is read as python3-dbf reads it back,
+// a null as no value (a null integer or currency was "0", a null logical "?"), the
+// system field "_NULLFLAGS" as no value (it was its raw byte) and a memo field as none
+// (it was its block number, "1", or the number's bytes); the memo field coded is named
+// as not read, the system field never.
+TEST(ShapeReader, NullsAndMemosAsPythonDbfWroteThem) {
+    const struct Case {
+        const char* name;
+        const char* type;  // python3-dbf's
+        const char* fields;
+        QStringList records;
+        int nullable;  // fields that may hold null
+    } cases[] = {
+        {"Visual FoxPro", "vfp",
+         "F_9 C(20) NULL; F_34 I NULL; F_35 Y NULL; F_36 B NULL; F_37 T NULL; F_38 N(8,2) NULL; "
+         "F_39 D NULL; F_40 L NULL; F_41 M",
+         {QString::fromUtf8("('Пункт 01', Null, Null, 2.5, Null, 12.25, date(2020, 1, 2), True, 'заметка')"),
+          QString::fromUtf8("(Null, -7, Decimal('3.25'), Null, datetime(2024, 3, 15, 13, 45, 30), Null, Null, "
+                            "Null, 'вторая заметка')"),
+          QString::fromUtf8("('  две   улицы ', 0, Decimal('0'), -0.001, None, 7.75, None, False, '')")},
+         8},
+        {"dBASE III", "db3", "F_9 C(20); F_41 M; F_38 N(8,0)",
+         {QString::fromUtf8("('Лесная', 'заметка', 15)"), "('', 'x', None)", "('a', '', -3)"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString shp = CopyFiles(PlainLayer(), dir.path());
+        QFile::remove(dir.path() + "/t.dbf");
+        QFile::remove(dir.path() + "/t.cpg");
+        shapetest::PythonDbfTable(dir.path() + "/t.dbf", c.type, c.fields, c.records);
+        const std::vector<QStringList> written = shapetest::PythonDbfValues(dir.path() + "/t.dbf");
+        ASSERT_EQ(written.size(), 3u);
+
+        TScriptedPrompter prompter;
+        shp_f20s conv(&prompter);
+        ASSERT_EQ(conv.OpenShapeFiles(shp), 0);
+        std::vector<QStringList> values;
+        ReadAll(conv, &values);
+        ASSERT_EQ(values.size(), written.size());
+        int nullable = 0;
+        for (int k = 0, user = 0; k < conv.dbfFieldCount; ++k) {
+            TDbfField& field = conv.dbfFields[std::size_t(k)];
+            SCOPED_TRACE(field.name);
+            field.code = 100 + uint16_t(k);  // every field imported
+            const shp_f20s::FieldKind kind = shp_f20s::KindOf(field);
+            if (field.nullBit >= 0) ++nullable;
+            for (std::size_t r = 0; r < values.size(); ++r) {
+                if (kind == shp_f20s::FieldKind::kSystem) {
+                    EXPECT_EQ(values[r][k], QString()) << r;
+                } else if (field.type[0] == 'M') {
+                    EXPECT_EQ(kind, shp_f20s::FieldKind::kUnread);
+                    EXPECT_EQ(values[r][k], QString()) << r;
+                } else {
+                    EXPECT_EQ(values[r][k], written[r].value(user)) << r;
+                }
+            }
+            if (kind != shp_f20s::FieldKind::kSystem) ++user;
+        }
+        EXPECT_EQ(nullable, c.nullable);
+        EXPECT_EQ(conv.UnreadFieldsLine(),
+                  QString::fromUtf8(" Слой %1: значения полей файла dBASE %2 не читаются и не записаны: "
+                                    "\"F_41\" (тип M, длина %3)")
+                      .arg(shp, dir.path() + "/t.dbf")
+                      .arg(QString(c.type) == "vfp" ? 4 : 10));
+        EXPECT_TRUE(prompter.shown.empty());
+    }
+}
+
+// The bits of Visual FoxPro's "_NullFlags" go in field order: first one to a Varchar
+// (set when its value is shorter than the field, the length then in its last byte), then
+// one to each field that may hold null; a field that may not takes none. A table of
+// three fields, the first two nullable, as python3-dbf writes it with one record, its
+// flags byte and the first field's kind patched.
+TEST(ShapeReader, NullFlagBitsGoInFieldOrder) {
+    QTemporaryDir dir;
+    const QString shp = CopyFiles(PlainLayer(), dir.path());
+    QFile::remove(dir.path() + "/t.dbf");
+    QFile::remove(dir.path() + "/t.cpg");
+    shapetest::PythonDbfTable(dir.path() + "/t.dbf", "vfp", "F_1 C(6) NULL; F_2 I NULL; F_3 C(4)",
+                              {"('abc', 5, 'xy')", "('d', 6, 'z')", "('e', 7, 'w')"});
+    const QByteArray table = ReadFile(dir.path() + "/t.dbf");
+    // The descriptors: F_1, F_2, F_3, then "_NULLFLAGS" of one byte; the first record
+    // behind the header, its values behind the deletion flag.
+    ASSERT_EQ(table.mid(32 + 3 * 32, 10), QByteArray("_NULLFLAGS"));
+    const int record = U16At(table, 8), first = 32 + 11, flags = record + 1 + 6 + 4 + 4;
+    const struct Case {
+        const char* name;
+        bool varchar;  // F_1 a Varchar
+        int flags;     // the first record's "_NullFlags" byte
+        int last;      // F_1's last byte; -1 as written
+        QStringList values;
+    } cases[] = {
+        {"no flag set", false, 0, -1, {"abc", "5", "xy", ""}},
+        {"F_1 null", false, 0x01, -1, {"", "5", "xy", ""}},
+        {"F_2 null", false, 0x02, -1, {"abc", "", "xy", ""}},
+        {"a bit of no field's", false, 0x04, -1, {"abc", "5", "xy", ""}},
+        {"both null", false, 0x03, -1, {"", "", "xy", ""}},
+        {"a Varchar as long as its field", true, 0, -1, {"abc", "5", "xy", ""}},
+        {"a Varchar of two bytes", true, 0x01, 2, {"ab", "5", "xy", ""}},
+        {"a Varchar's length beyond its field", true, 0x01, 200, {"abc", "5", "xy", ""}},
+        {"a Varchar null", true, 0x02, -1, {"", "5", "xy", ""}},
+        {"F_2 null behind a Varchar", true, 0x04, -1, {"abc", "", "xy", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = table;
+        if (c.varchar) bytes[first] = 'V';
+        bytes[flags] = char(c.flags);
+        if (c.last >= 0) bytes[record + 1 + 5] = char(c.last);
+        WriteFile(dir.path() + "/t.dbf", bytes);
+        TScriptedPrompter prompter;
+        shp_f20s conv(&prompter);
+        ASSERT_EQ(conv.OpenShapeFiles(shp), 0);
+        std::vector<QStringList> values;
+        ReadAll(conv, &values);
+        ASSERT_EQ(values.size(), 3u);
+        EXPECT_EQ(values[0], c.values);
+        EXPECT_EQ(values[1], (QStringList{"d", "6", "z", ""}));
+    }
+    // A table of another writer than Visual FoxPro (dBASE III's version byte): the
+    // reserved byte 18 flags nothing, no value is null.
+    QByteArray bytes = table;
+    bytes[0] = 0x03;
+    bytes[flags] = 0x03;
+    WriteFile(dir.path() + "/t.dbf", bytes);
+    TScriptedPrompter prompter;
+    shp_f20s conv(&prompter);
+    ASSERT_EQ(conv.OpenShapeFiles(shp), 0);
+    std::vector<QStringList> values;
+    ReadAll(conv, &values);
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0], (QStringList{"abc", "5", "xy", ""}));
+}
+
 TEST(ShapeReader, OpeningRefusals) {
     struct Case {
         const char* name;

@@ -1,6 +1,8 @@
 // Attribute and code mapping: the characteristics text each object gets from its
 // dBASE record, the special fields, the height item, the links and the padding.
 
+#include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -153,6 +155,63 @@ TEST_F(SemanticsFixture, FailuresEndTheObject) {
     EXPECT_EQ(h.prompter.Texts(TUserPrompter::Icon::Critical),
               (QStringList{QString::fromUtf8(" Ошибка чтения файла ") + h.conv->dbfName,
                            QString::fromUtf8(" Ошибка записи файла ") + h.conv->semFileName}));
+}
+
+// A Visual FoxPro table as python3-dbf writes it, with nulls, settled from a settings
+// file an older run wrote, which gave the system field "_NULLFLAGS" a characteristic:
+// the objects get no item for a null (a null integer was "34:0") and none for the
+// system field (it was "50:" and its raw byte), and a settings entry written again
+// names the system field no more.
+TEST(Semantics, NullsAndTheSystemFieldAreNoCharacteristics) {
+    ConvertHarness h;
+    const QString shp = shapetest::OgrLayer(
+        h.dir.path(), "fox",
+        R"({"type":"FeatureCollection","features":[)"
+        R"({"type":"Feature","properties":{"F_9":"x"},"geometry":{"type":"Point","coordinates":[1,2]}},)"
+        R"({"type":"Feature","properties":{"F_9":"y"},"geometry":{"type":"Point","coordinates":[3,4]}}]})");
+    QFile::remove(h.dir.path() + "/fox.dbf");
+    QFile::remove(h.dir.path() + "/fox.cpg");
+    shapetest::PythonDbfTable(h.dir.path() + "/fox.dbf", "vfp", "F_9 C(20) NULL; F_34 I NULL",
+                              {"('a', Null)", "(Null, 5)"});
+    h.OpenLayer(shp, 1, 1, 0);
+    const QString ini = h.dir.path() + "/layers.ini";
+    {
+        QSettings old(ini, QSettings::IniFormat);
+        old.beginWriteArray("MySettings");
+        old.setArrayIndex(0);
+        old.setValue("name_Shapefile", shp + "=21100000");
+        old.setValue("xar_loc", "1");
+        old.setValue("elipsoid", 1);
+        old.setValue("tip_proj", 1);
+        old.setValue("attr_Shapefile_F_9", "F_9=9");
+        old.setValue("attr_Shapefile_F_34", "F_34=34");
+        old.setValue("attr_Shapefile__NULLFLAGS", "_NULLFLAGS=50");
+        old.setValue("attr_Shapefile_Max_h", "Max_h=");
+        old.endArray();
+    }
+    QSettings settings(ini, QSettings::IniFormat);
+    shp_f20s& c = *h.conv;
+    ASSERT_EQ(c.SettleLayer(0, &settings), 0);
+    ASSERT_EQ(c.dbfFieldCount, 3);
+    const auto make = [&](int row) {
+        c.dbfPos = c.dbfDataStart + 1 + uint32_t(row * c.DbfRecordLength());
+        c.semPos = 0;
+        EXPECT_EQ(c.MakeSemantics({}, 0), 0);
+        return shapetest::ReadFile(WrittenFile(c, h.records, 'h')).left(c.semLen).toStdString();
+    };
+    EXPECT_EQ(make(0), "9:a/");
+    EXPECT_EQ(make(1), "34:5/   ");
+
+    const QString again = h.dir.path() + "/again.ini";
+    {
+        QSettings written(again, QSettings::IniFormat);
+        written.beginWriteArray("MySettings");
+        c.WriteSettingsEntry(written, 0, 0);
+        written.endArray();
+    }
+    const QByteArray text = shapetest::ReadFile(again);
+    EXPECT_TRUE(text.contains("attr_Shapefile_F_34=\"F_34=34\"")) << text.toStdString();
+    EXPECT_FALSE(text.contains("NULLFLAGS")) << text.toStdString();
 }
 
 TEST(Semantics, CarriesHeight) {

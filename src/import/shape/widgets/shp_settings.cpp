@@ -95,9 +95,14 @@ int shp_settings::SetLayer(shp_f20s* converter) {
                           .toHtmlEscaped());
     listWidget->clear();
     listWidget->addItems(codes);
+    // The user's fields, each row knowing its field; a system field ("_NullFlags") is
+    // none of them and is not offered.
     listWidget_2->clear();
-    for (int i = 0; i < converter_->dbfFieldCount && i < converter_->dbfFieldNames.size(); ++i)
-        listWidget_2->addItem(converter_->dbfFieldNames[i]);
+    for (int i = 0; i < converter_->dbfFieldCount && i < converter_->dbfFieldNames.size(); ++i) {
+        if (shp_f20s::KindOf(converter_->dbfFields[std::size_t(i)]) == shp_f20s::FieldKind::kSystem) continue;
+        auto* row = new QListWidgetItem(converter_->dbfFieldNames[i], listWidget_2);
+        row->setData(Qt::UserRole, i);
+    }
     listWidget_3->clear();
     for (const QString& piece : converter_->attrTable.split('/', Qt::SkipEmptyParts)) {
         const QString item = piece.trimmed();
@@ -141,8 +146,11 @@ void shp_settings::on_pushButton_4_clicked() {
 void shp_settings::on_accept() {
     if (converter_ == nullptr) return;
     converter_->maxHeight = lineEdit->text();
-    for (int i = 0; i < listWidget_2->count() && i < converter_->dbfFieldCount; ++i) {
-        const int code = shp_f20s::AttributeItemCode(listWidget_2->item(i)->text());
+    for (int row = 0; row < listWidget_2->count(); ++row) {
+        const QListWidgetItem* item = listWidget_2->item(row);
+        const int i = item->data(Qt::UserRole).toInt();
+        if (i < 0 || i >= converter_->dbfFieldCount) continue;
+        const int code = shp_f20s::AttributeItemCode(item->text());
         if (code >= 0) converter_->dbfFields[std::size_t(i)].code = uint16_t(code);
     }
     QListWidgetItem* item = listWidget->currentItem();
