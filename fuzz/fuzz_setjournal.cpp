@@ -6,14 +6,18 @@
 //   bit 1  it is also acted on, as a journal of the set N3701 of a scratch folder that
 //          holds the set, another set, another file and files beside the folder;
 //   bit 2  (with bit 1) the inode of each file it names is put in it, as a writer does;
-//   bit 3  (with bit 1) it lies there in the done state.
-// A journal that reads is written again byte for byte; acting on one never touches a
-// file of another set, another file of the folder, or anything outside it.
+//   bit 3  (with bit 1) it lies there in the done state;
+//   bit 4  (with bit 1) it is acted on as the journal of a group of other files (an image
+//          "scan.tif" with its transform and world files) of that folder.
+// A journal that reads is written again byte for byte; acting on a set's journal never
+// touches a file of another set, another file of the folder, or anything outside it;
+// acting on a group's never touches anything outside the folder.
 
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,6 +29,7 @@
 namespace {
 
 const char* const kMembers[] = {"N3701.p06", "N3701.s06", "N3701.m06", "N3701.h06"};
+const char* const kGroup[] = {"scan.tif", "scan.itt", "scan.tfw"};
 // Files recovery must leave as they are: (path under the scratch folder, content).
 const std::pair<const char*, const char*> kUntouchable[] = {
     {"outside.s06", "beside the folder"},
@@ -50,6 +55,11 @@ void Reset() {
     std::filesystem::remove_all(Root() + "/other", ec);
     std::filesystem::create_directories(SetFolder());
     std::filesystem::create_directories(Root() + "/other");
+    for (const char* m : kGroup) {
+        fuzzsupport::WriteFile(SetFolder() + "/" + m, std::string("old ") + m);
+        fuzzsupport::WriteFile(SetFolder() + "/" + Side(m, "abcdef", ".old"), std::string("kept ") + m);
+        fuzzsupport::WriteFile(SetFolder() + "/" + Side(m, "ghijkl", ".tmp"), std::string("new ") + m);
+    }
     for (const char* m : kMembers) {
         fuzzsupport::WriteFile(SetFolder() + "/" + m, std::string("old ") + m);
         fuzzsupport::WriteFile(SetFolder() + "/" + Side(m, "abcdef", ".old"), std::string("kept ") + m);
@@ -74,12 +84,20 @@ void MakeWhole(std::string& bytes) {
     bytecodec::PutU64(raw + bytes.size() - 8, CheckSum(bytes, bytes.size() - 8));
 }
 
-QByteArray Sample(bool kept) {
+QByteArray Sample(bool kept, bool group, int version) {
     TSetJournal j;
-    j.lead = "N3701.s06";
-    for (const char* m : kMembers)
-        j.entries.push_back({m, QByteArray::fromStdString(Side(m, "ghijkl", ".tmp")),
-                             kept ? QByteArray::fromStdString(Side(m, "abcdef", ".old")) : QByteArray(), 1});
+    j.version = version;
+    j.kind = group ? TSetJournal::Kind::Group : TSetJournal::Kind::Set;
+    j.lead = group ? "scan.tif" : "N3701.s06";
+    for (const char* m : group ? std::vector<const char*>(std::begin(kGroup), std::end(kGroup))
+                               : std::vector<const char*>(std::begin(kMembers), std::end(kMembers))) {
+        TSetJournal::Entry e;
+        e.final = m;
+        e.temp = QByteArray::fromStdString(Side(m, "ghijkl", ".tmp"));
+        if (kept) e.kept = QByteArray::fromStdString(Side(m, "abcdef", ".old"));
+        e.newInode = 1;
+        j.entries.push_back(e);
+    }
     return EncodeSetJournal(j);
 }
 
@@ -87,7 +105,9 @@ std::vector<std::string> SampleInputs() {
     std::vector<std::string> inputs;
     for (const char flags : {'\x00', '\x01', '\x06', '\x0E', '\x07'})
         for (const bool kept : {true, false})
-            inputs.push_back(std::string(1, flags) + Sample(kept).toStdString());
+            for (const int version : {1, 2}) inputs.push_back(std::string(1, flags) + Sample(kept, false, version).toStdString());
+    for (const char flags : {'\x16', '\x1E', '\x17'})
+        for (const bool kept : {true, false}) inputs.push_back(std::string(1, flags) + Sample(kept, true, 2).toStdString());
     return inputs;
 }
 
@@ -112,15 +132,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (read && (flags & 4)) {
         for (TSetJournal::Entry& e : journal.entries) {
             struct stat st {};
-            if (::lstat((SetFolder() + "/" + e.final.toStdString()).c_str(), &st) == 0)
+            if (::lstat((SetFolder() + "/" + e.final.toStdString()).c_str(), &st) == 0) {
+                e.newDevice = st.st_dev;
                 e.newInode = st.st_ino;
+                e.newSize = uint64_t(st.st_size);
+                e.newModifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+            }
         }
         bytes = EncodeSetJournal(journal).toStdString();
     }
-    std::string name = SetJournalPattern(QString::fromStdString(SetFolder()), "N3701.s06").toStdString();
+    const bool group = (flags & 16) != 0;
+    std::string name =
+        SetJournalPattern(QString::fromStdString(SetFolder()), group ? "scan.tif" : "N3701.s06").toStdString();
     name.replace(name.size() - 10, 6, "fuzzed");
     if (flags & 8) name = SetJournalDoneName(QByteArray::fromStdString(name)).toStdString();
     fuzzsupport::WriteFile(name, bytes);
+    if (group) {
+        RecoverGroupWrites(QString::fromStdString(SetFolder() + "/scan.tif"), 0);
+        // A group's journal names files of its folder only.
+        for (const auto& [path, content] : kUntouchable)
+            if (std::string(path).rfind("set/", 0) != 0 && fuzzsupport::ReadFile(Root() + "/" + path) != content)
+                __builtin_trap();
+        return 0;
+    }
     RecoverSetWrites(SetFolder() + "/N3701.p06", 0);
     for (const auto& [path, content] : kUntouchable)
         if (fuzzsupport::ReadFile(Root() + "/" + path) != content) __builtin_trap();
