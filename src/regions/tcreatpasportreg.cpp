@@ -116,6 +116,17 @@ void TCreatPasportReg::NoteFailure(const QString& file, const QString& reason) {
     FailReason = reason;
 }
 
+int TCreatPasportReg::TakeBackCutWrite(const std::string& sheet) {
+    const TSetRecovery left = RecoverSetWrites(sheet);
+    if (left.error != 0 || left.busy) {
+        NoteFailure(QFile::decodeName(QByteArray::fromStdString(sheet)), SetRecoveryFailureText(left));
+        return left.error != 0 ? kErrCutWriteNotUndone : kErrSetBeingWritten;
+    }
+    if (const QStringList undone = SetRecoveryTexts(left); !undone.isEmpty() && Prompter)
+        Prompter->Message(TUserPrompter::Icon::Warning, tr("Создание паспорта района"), undone.join("\n"));
+    return 0;
+}
+
 int TCreatPasportReg::StartNewPassport(const QString& target, FILE* old) {
     CloseRegionFile();
     NewPassport = std::make_unique<TPassportFile>(target, PassportWriteLimit);
@@ -262,7 +273,7 @@ int TCreatPasportReg::CreatePasportFile(const QString& firstSheet) {
     // Nothing here writes into a sheet: its files are opened for reading only, so sheets
     // in read-only folders serve as well. A whole write of the set that was cut is undone
     // before it is read.
-    if (RecoverSetWrites(path).error != 0) return kErrOpenRecords;
+    if (const int refused = TakeBackCutWrite(path)) return refused;
     FILE* records = OpenMapFile(path, "s", "ro");
     if (!records) return kErrOpenRecords;
     TF20SHeader header;
@@ -360,7 +371,7 @@ int TCreatPasportReg::AddZap(const QString& sheetFile) {
         return kErrObjectType;
 
     const std::string path = Local8(sheetFile);
-    if (RecoverSetWrites(path).error != 0) return kErrOpenRecords;
+    if (const int refused = TakeBackCutWrite(path)) return refused;
     SheetFiles f;
     if (!(f.records = OpenMapFile(path, "s", "ro"))) return kErrOpenRecords;
     if (!(f.passport = OpenMapFile(path, "p", "ro"))) return kErrOpenPassport;

@@ -160,6 +160,10 @@ private:
     bool CommitNewPassport();
     // Notes the passport file a failure concerns and the system's reason.
     void NoteFailure(const QString& file, const QString& reason);
+    // Before a sheet's set is read: what a whole write of it that was cut left is undone
+    // (and the user told so). 0, or the code refusing the sheet, with the failure noted:
+    // the undo failed, or another copy of the program is writing the set.
+    int TakeBackCutWrite(const std::string& sheet);
 };
 
 // The sheet key of a file name: the character after its last '.' replaced by 's'.

@@ -83,7 +83,7 @@ int TCreatPasportReg::ReloadSheetFrame(const TPasportReg1& record) {
     const QString folder = FromCp1251(record.GetFolder()) + "/";
     const std::string sheet = Local8(folder + FromCp1251(SheetKey(record.GetFileName())));
     // A whole write of the set that was cut is undone before it is read.
-    if (RecoverSetWrites(sheet).error != 0) return kErrOpenRecords;
+    if (const int refused = TakeBackCutWrite(sheet)) return refused;
     FILE* records = OpenMapFile(sheet, "s", "ro");
     if (!records) return kErrOpenRecords;
     const std::string metricName = FixedUntilZero(record.MetricName);
