@@ -871,8 +871,10 @@ void Brevane::ReportFailedLoad(const QString& fileName, int result) {
 QString Brevane::FailedLoadReason(const QString& fileName, int result) const {
     // A sheet whose files are damaged is told so, file by file: a read error or an empty
     // map is the wrong reason for a set cut short. A file that is no passport at all is
-    // told that.
-    if (result != kErrNotSheet && !MyThreadLoadW::IsRegionName(fileName)) {
+    // told that, and a set left part old, part new by a write (another copy's under way,
+    // or one cut whose undo failed) is told as such, not as damaged.
+    if (result != kErrNotSheet && result != kErrSetBeingWritten && result != kErrCutWriteNotUndone &&
+        !MyThreadLoadW::IsRegionName(fileName)) {
         const QStringList damage = DamagedSetLines(QFile::encodeName(fileName).toStdString(), false);
         if (!damage.isEmpty()) return damage.join(QStringLiteral("\n"));
     }

@@ -129,6 +129,8 @@ FILE* OpenMapFile(const std::string& path, const char* letter, const char* mode)
     return f;
 }
 
+bool InReadOnlyFolderForTest(const std::string& path) { return InReadOnlyFolder(path); }
+
 void SetReadOnlyFolderForTest(const std::string& folder) {
     std::lock_guard<std::mutex> guard(readOnlyFolderLock);
     readOnlyFolder = folder;

@@ -57,6 +57,8 @@ std::vector<std::string> PartlySharedMembers(const std::string& path);
 // EROFS, as a folder mounted read-only does; tests running as root cannot make one with
 // permissions. Empty: none.
 void SetReadOnlyFolderForTest(const std::string& folder);
+// Whether `path` lies in the folder the tests made read only (see SetReadOnlyFolderForTest).
+bool InReadOnlyFolderForTest(const std::string& path);
 
 // Whether `path` names a file that is no set's passport: it exists, its extension starts
 // with 'p' (or 'P'), and it holds no passport record (shorter than one record of 144 bytes,

@@ -473,6 +473,11 @@ QByteArray SetJournalDoneName(const QByteArray& path) {
 
 int UndoSetWrite(const QString& folder, const TSetJournal& journal, QString* file, TUndoneWrite* done) {
     const QByteArray dir = FolderBytes(folder);
+    // A folder on a medium the tests made read only takes no rename.
+    if (!journal.entries.empty() && InReadOnlyFolderForTest((dir + journal.entries.front().final).toStdString())) {
+        *file = FileText(folder, journal.entries.front().final);
+        return EROFS;
+    }
     TUndoneWrite report;
     // The old files whose finals are no longer the write's own: kept beside them.
     std::vector<const TSetJournal::Entry*> keepBoth;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -23,6 +24,7 @@
 
 #include "fixtures/f20sfixture.h"
 #include "model/errortext.h"
+#include "model/f20sfiles.h"
 #include "model/loadmap.h"
 #include "model/replacedfile.h"
 #include "model/tf20map.h"
@@ -485,6 +487,65 @@ TEST(InterruptedSetWrite, APartingKilledBetweenItsMembersIsFinishedByTheNextOpen
         EXPECT_EQ(Folder(b), settled);
         map.reset(LoadSheet(TLoadHost(), Member(b, "p"), &Store(), result));
         EXPECT_NE(map, nullptr) << result;
+    }
+}
+
+// Sets that cannot be shown as they lie are refused with the file and the reason: a
+// write cut between its renames whose undo the folder takes no rename for (a read-only
+// medium) is refused as such, naming the file the undo stopped at, and opens whole once
+// the folder takes it; a records file that is a symbolic link to a file too short for
+// the header names that records file, not the passport.
+TEST(InterruptedSetWrite, SetsThatCannotBeReadWholeNameTheFileAndTheReason) {
+    ScratchDir dir("interruptedsetwrite_refused");
+    const std::string set = dir.Path() + "/set", source = dir.Path() + "/new";
+    QDir().mkpath(QString::fromStdString(set));
+    QDir().mkpath(QString::fromStdString(source));
+    SettledSet(source, 334000.0);
+    const auto oldSet = SettledSet(set, 0.0);
+    auto load = [&](int* result, QStringList* told) {
+        TLoadHost host;
+        host.Unwritten = [told](const QString& text) { *told << text; };
+        return std::unique_ptr<TF20Map>(LoadSheet(host, Member(set, "p"), &Store(), *result));
+    };
+
+    {
+        SCOPED_TRACE("an undo the folder takes no rename for");
+        Restore(set, oldSet);
+        {
+            Writer writer(set, source, Point::Rename, 2, "kill");
+            ASSERT_TRUE(writer.Killed());
+        }
+        const auto cut = Folder(set);
+        SetReadOnlyFolderForTest(set);
+        int result = 0;
+        QStringList told;
+        EXPECT_EQ(load(&result, &told), nullptr);
+        SetReadOnlyFolderForTest("");
+        EXPECT_EQ(result, kErrCutWriteNotUndone);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told[0], QStringLiteral("Прерванная запись не отменена - файл %1: %2")
+                               .arg(QString::fromStdString(Member(set, "p")), QString::fromLocal8Bit(std::strerror(EROFS))));
+        EXPECT_EQ(Folder(set), cut) << "nothing acted on";
+        told.clear();
+        std::unique_ptr<TF20Map> map = load(&result, &told);
+        ASSERT_NE(map, nullptr) << result;
+        EXPECT_DOUBLE_EQ(FrameStart(*map), 0.0);
+        map.reset();
+        EXPECT_EQ(Folder(set), oldSet);
+    }
+    {
+        SCOPED_TRACE("a records file linked to a short file");
+        Restore(set, oldSet);
+        fixtures::WriteAll(dir.Path() + "/junk", {'j', 'u', 'n', 'k'});
+        std::filesystem::remove(Member(set, "s"));
+        std::filesystem::create_symlink(dir.Path() + "/junk", Member(set, "s"));
+        int result = 0;
+        QStringList told;
+        EXPECT_EQ(load(&result, &told), nullptr);
+        EXPECT_EQ(result, kErrReadFile);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told[0], QStringLiteral("Файл не читается! %1: в файле 4 байт, меньше заголовка")
+                               .arg(QString::fromStdString(Member(set, "s"))));
     }
 }
 
