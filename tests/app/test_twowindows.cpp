@@ -62,6 +62,7 @@
 #include "model/tf20sheader.h"
 #include "model/tpasportreg0.h"
 #include "model/tplane.h"
+#include "model/toutputset.h"
 #include "model/treg.h"
 #include "model/tvobj.h"
 #include "support/scriptedprompter.h"
@@ -836,6 +837,37 @@ TEST(TwoWindows, HardLinkedFoldersArePartedWhole) {
         EXPECT_EQ(d.Reopened(linkedSheet), afterB);
         EXPECT_NE(afterA, afterB);
     }
+}
+
+// A copy of the program killed between the renames of a whole write of a sheet's set
+// (the other sheet's files written over it); "Открыть карту..." on the sheet then shows
+// the old set, whole, and says that the cut write was undone, naming the files put back.
+TEST(TwoWindows, AnOpeningThatUndidACutWriteSaysSo) {
+    Desk d;
+    ASSERT_NE(d.w, nullptr);
+    Sheets r(d.Base(), "maps", 39.0);
+    const fixtures::F20SSheetFiles& sheet = r.sheets[0];
+    ASSERT_NE(d.Open(sheet.Passport), nullptr);
+    d.CloseAll();
+    // The closed window's maps go, and with them the hold on the set.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const Files before = Snapshot(r.folder);
+    const fixtures::F20SSheetFiles& other = r.sheets[1];
+    QStringList files;
+    for (const auto& [to, from] : {std::pair{sheet.Passport, other.Passport}, std::pair{sheet.Records, other.Records},
+                                   std::pair{sheet.Metric, other.Metric}, std::pair{sheet.Semantics, other.Semantics}})
+        files << Q(to) << Q(from);
+    ASSERT_TRUE(WriteFilesKilledAt(int(TOutputSet::Point::Rename), 2, files));
+    ASSERT_NE(Snapshot(r.folder), before) << "left mixed by the kill";
+
+    const std::size_t from = d.said->shown.size();
+    MapChild* shown = d.Open(sheet.Passport);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(Snapshot(r.folder), before) << "the old set whole, nothing beside it";
+    const auto boxes = d.BoxesSince(from);
+    ASSERT_EQ(boxes.size(), 1u) << Texts(boxes);
+    EXPECT_EQ(boxes[0].text, U("Запись файлов была прервана: прежние файлы восстановлены\n") + Q(sheet.Passport) +
+                                 QStringLiteral("\n") + Q(sheet.Records));
 }
 
 // A settled region folder copied, then the records file of its sheet alone hard-linked
