@@ -15,6 +15,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -596,33 +597,51 @@ QString SetRecoveryFailureText(const TSetRecovery& r) {
     return QString();
 }
 
-TSetRecovery RecoverSetWrites(const std::string& path, int waitMs) {
-    const std::string records = FindCompanion(path, 's');
-    QString folder;
-    QByteArray name;
-    if (records.empty() || !SetJournalPlace(records, &folder, &name)) return {};
+namespace {
+
+// Acts on the journals of the group whose lead is `lead` in `folder`, while `hold` (when
+// given) keeps the group from every other writer: it gives null while another holds it.
+// A journal still held by its writer, or a group held by another, is waited for up to
+// `waitMs` (negative: SetWriteWaitMs); still held after the wait, the group is busy.
+TSetRecovery RecoverWaiting(const QString& folder, const QByteArray& lead, TSetJournal::Kind kind,
+                            const std::string& leadPath, int waitMs,
+                            const std::function<std::shared_ptr<void>()>& hold) {
     // The common case, at the cost of one look into the folder: nothing was cut.
-    if (JournalsOf(folder, name).empty()) return {};
-    if (ActiveJournalsOf(folder, name).empty()) return RecoverJournals(folder, name, TSetJournal::Kind::Set, records);
+    if (JournalsOf(folder, lead).empty()) return {};
+    // Only journals still being written: their files are all as they were.
+    if (ActiveJournalsOf(folder, lead).empty()) return RecoverJournals(folder, lead, kind, leadPath);
     if (waitMs < 0) waitMs = SetWriteWaitMs();
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, waitMs));
     for (;;) {
-        int refused = 0;
-        if (auto hold = TSetHold::BeginReplacing(records, nullptr, &refused)) {
-            TSetRecovery r = RecoverJournals(folder, name, TSetJournal::Kind::Set, records);
-            // A writer that holds no set yet (a new set, its records file not in place)
-            // keeps only its journal locked: its write is waited for as well.
+        const std::shared_ptr<void> held = hold ? hold() : std::make_shared<int>(0);
+        if (held) {
+            TSetRecovery r = RecoverJournals(folder, lead, kind, leadPath);
+            // A writer that holds no set (a new set, its records file not in place; any
+            // other group) keeps only its journal locked: its write is waited for too.
             if (!r.busy || r.error != 0 || std::chrono::steady_clock::now() >= until) return r;
         } else if (std::chrono::steady_clock::now() >= until) {
             TSetRecovery r;
             r.busy = true;
             return r;
         }
-        // A writer holds the set (another copy, or another thread of this program): its
-        // write ends, or the copy dies and leaves the journal to this opening.
+        // A writer is at work (another copy, or another thread of this program): its
+        // write ends, or the copy dies and leaves the journal to this reading.
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (ActiveJournalsOf(folder, name).empty()) return {};
+        if (ActiveJournalsOf(folder, lead).empty()) return {};
     }
+}
+
+}  // namespace
+
+TSetRecovery RecoverSetWrites(const std::string& path, int waitMs) {
+    const std::string records = FindCompanion(path, 's');
+    QString folder;
+    QByteArray name;
+    if (records.empty() || !SetJournalPlace(records, &folder, &name)) return {};
+    return RecoverWaiting(folder, name, TSetJournal::Kind::Set, records, waitMs, [&records]() -> std::shared_ptr<void> {
+        int refused = 0;
+        return TSetHold::BeginReplacing(records, nullptr, &refused);
+    });
 }
 
 TSetRecovery RecoverHeldSetWrites(const std::string& records) {
@@ -637,15 +656,7 @@ TSetRecovery RecoverGroupWrites(const QString& lead, int waitMs) {
     QByteArray name;
     const std::string path = Encoded(lead).toStdString();
     if (lead.isEmpty() || !SetJournalPlace(path, &folder, &name)) return {};
-    if (JournalsOf(folder, name).empty()) return {};
-    if (ActiveJournalsOf(folder, name).empty()) return RecoverJournals(folder, name, TSetJournal::Kind::Group, path);
-    if (waitMs < 0) waitMs = SetWriteWaitMs();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, waitMs));
-    for (;;) {
-        TSetRecovery r = RecoverJournals(folder, name, TSetJournal::Kind::Group, path);
-        if (!r.busy || r.error != 0 || std::chrono::steady_clock::now() >= until) return r;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    return RecoverWaiting(folder, name, TSetJournal::Kind::Group, path, waitMs, nullptr);
 }
 
 bool FolderHasSetJournals(const QString& folder) {

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -49,6 +50,16 @@ inline FileStamp StampOf(const QString& path) {
     if (f.open(QIODevice::ReadOnly)) s.bytes = f.readAll();
     s.modified = QFileInfo(path).fileTime(QFileDevice::FileModificationTime);
     return s;
+}
+
+// Every file of a folder by name (hidden ones too: temporaries, journals), with its bytes.
+inline std::map<QString, QByteArray> FolderBytes(const QString& folder) {
+    std::map<QString, QByteArray> out;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        QFile f(folder + QLatin1Char('/') + name);
+        if (f.open(QIODevice::ReadOnly)) out[name] = f.readAll();
+    }
+    return out;
 }
 
 // The four files of a sheet set, by the letter of their extension.

@@ -101,6 +101,19 @@ Files Snapshot(const std::string& folder) {
     return out;
 }
 
+// A second folder `other` holding every file of `folder`: hard links to them, or copies.
+void FolderBeside(const std::string& folder, const std::string& other, bool hardLinks) {
+    std::filesystem::create_directory(other);
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        if (!e.is_regular_file()) continue;
+        const std::string to = other + "/" + e.path().filename().string();
+        if (hardLinks)
+            std::filesystem::create_hard_link(e.path(), to);
+        else
+            std::filesystem::copy_file(e.path(), to);
+    }
+}
+
 // Two sample sheets on 39 degrees side by side in a folder with their region passport,
 // the region on `meridianDeg`.
 struct Sheets : fixtures::TwoSheetRegion {
@@ -666,9 +679,7 @@ TEST(TwoWindows, ARegionReachedThroughHardLinksIsOneSet) {
     ASSERT_NE(d.Open(r.rag), nullptr);
     d.CloseAll();
     const std::string other = d.Base() + "/other";
-    std::filesystem::create_directory(other);
-    for (const auto& e : std::filesystem::directory_iterator(r.folder))
-        if (e.is_regular_file()) std::filesystem::create_hard_link(e.path(), other + "/" + e.path().filename().string());
+    FolderBeside(r.folder, other, true);
     const std::string linkedSheet = other + "/" + std::filesystem::path(sheet).filename().string();
 
     MapChild* a = d.Open(r.rag);
@@ -789,10 +800,7 @@ TEST(TwoWindows, HardLinkedFoldersArePartedWhole) {
         Sheets r(d.Base(), "maps", 39.0);
         const std::string& sheet = r.sheets[0].Passport;
         const std::string other = d.Base() + "/other";
-        std::filesystem::create_directory(other);
-        for (const auto& e : std::filesystem::directory_iterator(r.folder))
-            if (e.is_regular_file())
-                std::filesystem::create_hard_link(e.path(), other + "/" + e.path().filename().string());
+        FolderBeside(r.folder, other, true);
         if (recordsApart) {
             // What a copy stopped between giving the records file its own inode and the
             // other members theirs leaves: the records file alone apart.
@@ -887,9 +895,7 @@ TEST(TwoWindows, ARecordsFileAloneHardLinkedIntoACopyIsPartedWhole) {
         ASSERT_NE(d.Open(r.rag), nullptr);
         d.CloseAll();
         const std::string other = d.Base() + "/other";
-        std::filesystem::create_directory(other);
-        for (const auto& e : std::filesystem::directory_iterator(r.folder))
-            if (e.is_regular_file()) std::filesystem::copy_file(e.path(), other + "/" + e.path().filename().string());
+        FolderBeside(r.folder, other, false);
         const std::string linkedSheet = other + "/" + std::filesystem::path(sheet).filename().string();
         const std::string linkedRecords = other + "/" + std::filesystem::path(r.sheets[0].Records).filename().string();
         auto link = [&] {

@@ -28,14 +28,7 @@ namespace {
 using desk::Desk;
 using namespace typednames;
 
-std::map<QString, QByteArray> FolderBytes(const QString& folder) {
-    std::map<QString, QByteArray> out;
-    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
-        QFile f(folder + QLatin1Char('/') + name);
-        if (f.open(QIODevice::ReadOnly)) out[name] = f.readAll();
-    }
-    return out;
-}
+using desk::FolderBytes;
 
 void WriteFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);

@@ -45,15 +45,7 @@ namespace {
 
 using desk::Desk;
 
-// Every file of a folder by name, with its bytes: the old set, and any temporary left.
-std::map<QString, QByteArray> FolderBytes(const QString& folder) {
-    std::map<QString, QByteArray> out;
-    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
-        QFile f(folder + QLatin1Char('/') + name);
-        if (f.open(QIODevice::ReadOnly)) out[name] = f.readAll();
-    }
-    return out;
-}
+using desk::FolderBytes;
 
 // Answers the boxes as the desk's script does, and keeps the files of a folder as they
 // were while each box was shown: what the user could find there before pressing "OK".
