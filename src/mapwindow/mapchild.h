@@ -347,8 +347,10 @@ public:
     // child of the window and goes before the window's maps do.
     QPointer<QCalcShortWay> routeDialog;
     // Shows the route dialog for the active region or vector map: 1; -1 (warned) when
-    // the active map is none of them.
+    // the active map is none of them. Its title names the window; a dialog not shown yet
+    // is placed where it covers no other window's route dialog shown.
     int ShowCalcShortWay();
+    void PlaceRouteDialog(QCalcShortWay* dialog);
 
 public slots:
     // Opens a new coordinate pick-up window fed by SendKoordinates.

@@ -215,6 +215,9 @@ void MapChild::mousePressEvent(QMouseEvent* event) {
     if (ShiftOnly(event)) SetViewCursor(Qt::OpenHandCursor);
 
     if (event->button() == Qt::LeftButton) {
+        // The tool tip shows what this press reads (a slope, a kilometre square): one
+        // left from an earlier press would be shown here as a reading of this place.
+        tooltipText.clear();
         switch (int(modeFun)) {
             case int(ModeFun::ZoomIn):
             case int(ModeFun::PickFragment):

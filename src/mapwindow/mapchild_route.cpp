@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygonF>
+#include <QScreen>
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -294,6 +295,9 @@ int MapChild::ShowCalcShortWay() {
         auto* dialog = new QCalcShortWay(dialogPrompter, this);
         connect(dialog, SIGNAL(Update()), scene, SLOT(update()));
         connect(dialog, &QCalcShortWay::endReg, this, &MapChild::slotCloseDialog);
+        // Every window has a route dialog of its own: its title names the window.
+        dialog->SetOwnerTitle(windowTitle());
+        connect(this, &QWidget::windowTitleChanged, dialog, &QCalcShortWay::SetOwnerTitle);
         routeDialog = dialog;
     }
     // The route is laid on the map active now; the dialog lets go of its maps when they
@@ -303,8 +307,38 @@ int MapChild::ShowCalcShortWay() {
     dialog->routeMaps = RouteMapsOf(active);
     // The obstacles it lists are those of these maps.
     dialog->FillObstacleTable();
+    if (!dialog->isVisible()) PlaceRouteDialog(dialog);
     dialog->show();
     return 1;
+}
+
+void MapChild::PlaceRouteDialog(QCalcShortWay* dialog) {
+    // The route dialogs of the other windows shown: this one is not put over them, where
+    // the user would take one for the other.
+    QVector<QRect> taken;
+    QMargins frame;
+    for (const MapChild* other : LiveWindows()) {
+        const QCalcShortWay* shown = other == this ? nullptr : other->routeDialog.data();
+        if (!shown || !shown->isVisible()) continue;
+        taken << shown->frameGeometry();
+        const QRect inner = shown->geometry(), outer = shown->frameGeometry();
+        frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    }
+    if (taken.isEmpty()) return;
+    // Where it goes by itself: where it was, or, at its first showing, over the middle of
+    // the main window, as a dialog is centred over its parent's window.
+    QRect wanted = dialog->geometry();
+    if (!dialog->testAttribute(Qt::WA_Moved)) {
+        const QWidget* top = window();
+        const QPoint centre = top->mapToGlobal(top->rect().center());
+        wanted = QRect(QPoint(), dialog->size());
+        wanted.moveCenter(centre);
+    }
+    wanted = wanted.marginsAdded(frame);
+    const QScreen* screen = dialog->screen() ? dialog->screen() : window()->screen();
+    const QPoint at = QCalcShortWay::PlaceApart(wanted, taken, screen ? screen->availableGeometry() : QRect());
+    dialog->move(at);
 }
 
 QList<MapChild*>& MapChild::LiveWindows() {

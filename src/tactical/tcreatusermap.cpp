@@ -151,7 +151,9 @@ QString TCreatUserMap::DerivedName(const QString& chosen, const QString& fallbac
 }
 
 QString TCreatUserMap::RefusalText(int code, const QString& file) {
-    return ShownSetRefusalText(code, file);
+    // The file named as it lies on disk: a set typed in other letters ("U2.PPC" for
+    // u2.ppc) is refused by the name the user finds in the folder.
+    return ShownSetRefusalText(code, FileOnDisk(file));
 }
 
 bool TCreatUserMap::IsPlainFileName(const std::string& name) {

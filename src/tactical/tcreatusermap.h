@@ -74,7 +74,7 @@ public:
     // dot, "." and its last extension (`fallbackExtension` when it has none).
     static QString DerivedName(const QString& chosen, const QString& fallbackExtension);
     // What the user is told of a new set the hold refuses (`code`): "Не выполнено", the
-    // reason and the set's file, one to a line.
+    // reason and the set's file as it lies on disk (FileOnDisk), one to a line.
     static QString RefusalText(int code, const QString& file);
     // A sheet file name read from a passport names a file in the passport's own folder
     // only: not empty, no "/" or "\", and not "." or "..".

@@ -9,6 +9,7 @@
 #include "geodesy/projections.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
+#include "model/errortext.h"
 #include "model/timmap.h"
 #include "model/tmap.h"
 #include "model/tparammap.h"
@@ -201,6 +202,8 @@ QString TTaskInput::SlopeTipText(int code, double steepness, double aspect) {
     if (code == 2)
         return QObject::tr(" Крутизна склона:") + QStringLiteral(" %1").arg(QString::number(steepness, 'f', 2)) +
                QObject::tr(" град.\n экспозиция не определена");
+    // Without a matrix the box has said so: no reading is shown beside it.
+    if (code == kErrNoMatrix) return QString();
     return QObject::tr("Выход за пределы матрицы");
 }
 
@@ -367,6 +370,9 @@ void TTaskInput::HeightsReadout(MapChild* w, QPointF p) {
     double h = 0.0;
     if (w->GetHeightAtScenePoint(p, &h))
         Status(w, QStringLiteral("H= ") + QString::number(h, 'f', 1) + QObject::tr(" м"), 4);
+    else if (w->reliefMatrices.isEmpty())
+        // No point lies beyond a matrix when none is open ("Закрыть матрицы", say).
+        Status(w, GetErrorText(kErrNoMatrix), 0);
     else
         Status(w, QObject::tr("Выход за пределы матрицы"), 0);
 }
@@ -376,7 +382,7 @@ bool TTaskInput::KmSquarePress(MapChild* w, QPointF p) {
     const TParamMap* main = w->adminMaps->GetMainParamMap();
     if (!w->adminMaps->GetMainMap() || !main) return false;
     double B = 0.0, L = 0.0, X = 0.0, Y = 0.0, first = 0.0, second = 0.0;
-    // A scale outside the grid's table gives no number: the tool tip stays as it was.
+    // A scale outside the grid's table gives no number, and no tool tip.
     if (w->SceneToGeo(p.x(), p.y(), &B, &L) && GeoToGaussZoned(B, L, X, Y, main->Ellipsoid, main->Projection) == 0 &&
         KmGridIndex(X, Y, main->NominalScale, first, second) == 0)
         w->tooltipText =

@@ -44,7 +44,8 @@ public:
     static bool GeodeticAzimuthReadout(double B1, double L1, double B2, double L2, int ellipsoid, QString* text);
     static QString AzimuthReadoutText(bool directional, double angle, double distance);
     static void SplitAngle(double angle, int* g, int* m, double* s);
-    // The tool tip of task 20 for ShowSlopeAt's code and values.
+    // The tool tip of task 20 for ShowSlopeAt's code and values; none without a matrix
+    // (ShowSlopeAt's box says so).
     static QString SlopeTipText(int code, double steepness, double aspect);
     // The print fragment part under a 10 x 10 box centred on the cursor: 1 to 4 the
     // corners, 5 to 8 the edges, 0 inside; -1 when the box misses the rectangle.

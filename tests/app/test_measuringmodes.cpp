@@ -7,15 +7,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMessageBox>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "desk.h"
+#include "fixtures/matrixfixture.h"
+#include "geodesy/projections.h"
 #include "menuclicks.h"
+#include "model/errortext.h"
 #include "terrain/qanglepoint.h"
 
 namespace test_measuringmodes_cases {
@@ -68,6 +73,27 @@ const QStringList kDistance = {"Измерения", "Расстояние ме�
 const QStringList kRegion = {"Спецзадачи", "Создание района интереса..."};
 const QStringList kAzimuth = {"Измерения", "Азимут"};
 
+// A relief matrix 2 km square centred on the map point, its heights rising 1 m a cell to
+// the east from 100 m (a slope of 0.57°), written into the desk's folder and opened with
+// "Открыть  матрицы..."; false when it did not open.
+bool OpenReliefAround(Opened& o, QPointF mapPoint) {
+    const QPointF scene = o.d.At(mapPoint.x(), mapPoint.y());
+    double B = 0, L = 0;
+    if (!o.child->SceneToGeo(scene.x(), scene.y(), &B, &L)) return false;
+    const double axial = 39.0 / 57.29577951308232;
+    double u = 0, v = 0;
+    if (GeoToMapFrame(B, L, axial, 1, 1, 0.0, 0.0, 0.0, 1.0, u, v) != 0) return false;
+    MatrixFixture m;
+    m.AxialMeridian = axial;
+    m.SetGrid(21, 21, 100, u - 1000, v + 1000);
+    m.Fill([](int, int c) { return 100.0 + c; });
+    const QString path = o.d.world.dir.filePath("relief.mvr");
+    if (!WriteMatrixFile(apptest::Std(path), m)) return false;
+    o.d.said->nameLists.push_back({path});
+    if (!apptest::ChooseFromMenu(o.d.w->menuBar(), o.d.Act("addMatrAct"))) return false;
+    return o.child->reliefMatrices.size() == 1;
+}
+
 // Half of a 2 km square, and half of a 1 km one (the points are clicked in whole
 // pixels: the areas come within 1 percent).
 const std::vector<QPointF> kBig = {{3000, 3000}, {5000, 3000}, {5000, 5000}};
@@ -87,7 +113,7 @@ TEST(MeasuringModes, HeightsEndTheAreaAndTheAreaEndsTheHeights) {
     EXPECT_FALSE(o.d.Act("areaAct")->isChecked());
     EXPECT_TRUE(o.d.Act("hightAct")->isChecked());
     o.Clicks({{4500, 4500}});
-    EXPECT_EQ(o.d.Field(0).toStdString(), std::string("Выход за пределы матрицы"));
+    EXPECT_EQ(o.d.Field(0), GetErrorText(kErrNoMatrix)) << "no matrix is open";
     EXPECT_LT(AreaShown(o.d.Field(4)), 0);
 
     // The area again: a new one, of the points clicked from now on, without heights.
@@ -97,7 +123,81 @@ TEST(MeasuringModes, HeightsEndTheAreaAndTheAreaEndsTheHeights) {
     EXPECT_EQ(o.d.Field(4).trimmed().toStdString(), std::string(""));
     o.Clicks(kSmall);
     EXPECT_NEAR(AreaShown(o.d.Field(4)), 0.5, 0.005);
-    EXPECT_NE(o.d.Field(0), "Выход за пределы матрицы");
+    EXPECT_NE(o.d.Field(0), GetErrorText(kErrNoMatrix));
+}
+
+// "Высота" reads the relief matrix where there is one, says a point beside it is outside
+// it, and after "Закрыть матрицы..." says that no matrix is open. Before, it said
+// "Выход за пределы матрицы" with no matrix at all.
+TEST(MeasuringModes, HeightsSayWhenNoMatrixIsOpen) {
+    Opened o;
+    ASSERT_TRUE(o.child);
+    ASSERT_TRUE(OpenReliefAround(o, {4500, 4500})) << o.d.Boxes().join('|').toStdString();
+    ASSERT_TRUE(o.Menu(kHeights));
+    o.Clicks({{4500, 4500}});
+    EXPECT_TRUE(o.d.Field(4).startsWith("H= 1")) << o.d.Field(4).toStdString();
+    o.Clicks({{1000, 1000}});
+    EXPECT_EQ(o.d.Field(0), "Выход за пределы матрицы");
+
+    o.d.said->choices.push_back(0);  // "Закрыть"
+    ASSERT_TRUE(apptest::ChooseFromMenu(o.d.w->menuBar(), o.d.Act("delMatrAct")));
+    ASSERT_TRUE(o.child->reliefMatrices.isEmpty());
+    ASSERT_TRUE(o.d.Act("hightAct")->isChecked());
+    o.Clicks({{4500, 4500}});
+    EXPECT_EQ(o.d.Field(0), GetErrorText(kErrNoMatrix));
+}
+
+// "Угол склона" shows the slope it reads at the point pressed in a tool tip; a later press
+// of another command (a distance, the heights, "Угол склона" after "Закрыть матрицы...",
+// whose box says why) shows no tool tip of that reading. Before, every later press popped
+// up the old "Угол … Экспозиция …" where nothing had been measured.
+TEST(MeasuringModes, TheSlopeReadingIsShownOnlyWhereItWasRead) {
+    const QStringList kSlope = {"Измерения", "Угол склона"};
+    const struct {
+        const char* name;
+        std::function<bool(Opened&)> next;  // the command taken up after the slope
+    } rows[] = {
+        {"distance", [](Opened& o) { return o.Menu(kDistance); }},
+        {"heights", [](Opened& o) { return o.Menu(kHeights); }},
+        {"the slope again, the matrices closed",
+         [](Opened& o) {
+             o.d.said->choices.push_back(0);  // "Закрыть"
+             return apptest::ChooseFromMenu(o.d.w->menuBar(), o.d.Act("delMatrAct")) &&
+                    o.d.Act("slopAngleAct")->isChecked();
+         }},
+    };
+    // The boxes that come, answered with their button (the application first: the answer
+    // watches for them with a timer).
+    TestApp();
+    QStringList boxes;
+    apptest::DialogAnswer<QMessageBox> answer([&boxes](QMessageBox& box) {
+        boxes << box.text();
+        if (QAbstractButton* ok = box.button(QMessageBox::Ok)) QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    // The tool tip shown while the button is held there (the release takes it away).
+    auto tipOfPress = [](Opened& o, QPointF mapPoint) {
+        const QPointF at = o.d.At(mapPoint.x(), mapPoint.y());
+        o.d.Send(QEvent::MouseMove, at);
+        o.d.Send(QEvent::MouseButtonPress, at);
+        const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+        o.d.Send(QEvent::MouseButtonRelease, at);
+        QToolTip::hideText();
+        return tip;
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Opened o;
+        ASSERT_TRUE(o.child);
+        ASSERT_TRUE(OpenReliefAround(o, {4500, 4500})) << o.d.Boxes().join('|').toStdString();
+        ASSERT_TRUE(o.Menu(kSlope));
+        const QString read = tipOfPress(o, {4500, 4500});
+        ASSERT_TRUE(read.startsWith("Угол ")) << read.toStdString();
+        ASSERT_TRUE(row.next(o));
+        boxes.clear();
+        EXPECT_EQ(tipOfPress(o, {3500, 3500}), QString());
+        const bool closed = o.child->reliefMatrices.isEmpty();
+        EXPECT_EQ(boxes, closed ? QStringList{"Не загружена матрица высот"} : QStringList());
+    }
 }
 
 // The other pairs: each second command ends the first, whose mark goes, and its clicks

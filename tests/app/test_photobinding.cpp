@@ -169,6 +169,32 @@ TEST(PhotoBinding, TransformRefusesAMeridianBetweenZones) {
     DeliverDeletes();
 }
 
+// "Трансформировать" of a photo without its reference file (no "Рассчитать коэффициенты"
+// yet): the refusal names the file that is missing, before anything is asked or written.
+// Before, it said "Не выполнено,ошибка! " alone.
+TEST(PhotoBinding, TransformWithoutAReferenceFileNamesIt) {
+    TestApp();
+    PhotoWorld world;
+    const QString itc = world.dir.filePath("img/scene.01.itc");
+    ASSERT_TRUE(QFile::remove(itc));
+    std::unique_ptr<Brevane> w;
+    TScriptedPrompter* script = nullptr;
+    QPointer<QAddRepPointImg> dialog = BindPhoto(world, w, script);
+    ASSERT_TRUE(dialog);
+    const QString out = world.dir.filePath("img/Tscene.tif");
+    script->names = {out};
+    QTest::mouseClick(dialog->pushButton_File, Qt::LeftButton);
+    ASSERT_TRUE(dialog->pushButton_transf->isEnabled());
+    script->shown.clear();
+    QTest::mouseClick(dialog->pushButton_transf, Qt::LeftButton);
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text, QString("Не выполнено,ошибка! \nне читается файл привязки %1").arg(itc));
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_FALSE(QFile::exists(itc));
+    dialog->pushButton_Close->click();
+    DeliverDeletes();
+}
+
 // A meridian typed into "Осевой меридиан" of a loaded reference file and then
 // "Трансформировать", without "Рассчитать коэффициенты": the points are fitted on it first,
 // so the reference file carries it and the photo lands in its zone (a western zone

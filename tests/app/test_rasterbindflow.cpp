@@ -819,6 +819,44 @@ TEST(RasterBindFlow, TransformAsksAboutTheFilesItReplaces) {
     }
 }
 
+// "Трансформировать" of a bound scan before "Рассчитать коэффициенты", into a name beside
+// which files of the output lie: no reference file has been written, and that is said
+// at once, with no question about the files, which stay as they were. Before, the user
+// was asked to replace them, and then told the reference file does not read.
+TEST(RasterBindFlow, TransformBeforeTheFitSaysWhatIsMissingBeforeAsking) {
+    TestApp();
+    Bench b;
+    MapChild* map = nullptr;
+    QPointer<QAddRepPoint> d = b.w ? b.BindOver(b.sheet, map) : nullptr;
+    ASSERT_TRUE(d);
+    b.PickSheet(d, map, kSouth, kNorth, kWest);
+    const QString itc = b.dir.filePath("scan/N3629_scan.itc");
+    ASSERT_FALSE(QFile::exists(itc));
+    const QString out = b.dir.filePath("scan/TN3629.tif"), tfw = b.dir.filePath("scan/TN3629.tfw");
+    for (const QString& file : {out, tfw}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's own");
+    }
+    ShowTab(d->ui.tabWidget, 2);
+    d->ui.lineE_FileNameMap->setFocus();
+    QTest::keyClicks(d->ui.lineE_FileNameMap, out);
+    ASSERT_TRUE(d->ui.pushButton_transf->isEnabled());
+    b.script->shown.clear();
+    b.script->answers = {true};
+    QTest::mouseClick(d->ui.pushButton_transf, Qt::LeftButton);
+    ASSERT_EQ(b.script->shown.size(), 1u) << Shown(*b.script).toStdString();
+    EXPECT_EQ(b.script->shown[0].icon, TUserPrompter::Icon::Warning);
+    EXPECT_EQ(b.script->shown[0].text,
+              QString("Трансформирование не выполнено,ошибка! \nне читается файл привязки %1").arg(itc));
+    for (const QString& file : {out, tfw}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("the user's own")) << file.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(b.dir.filePath("scan/TN3629.itt")));
+}
+
 // In a window whose maps lie in two zones the transfer cross stands where the main map
 // draws the pixel's place.
 TEST(RasterBindFlow, TransferMarkerInTheMainMapsZone) {

@@ -22,6 +22,7 @@
 #include <QStandardItemModel>
 #include <QTableWidget>
 #include <QTableView>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -53,6 +54,7 @@
 #include "model/treg.h"
 #include "model/tvobj.h"
 #include "model/ui/tdialogprompter.h"
+#include "network/networkmodule.h"
 #include "tactical/otorequest.h"
 #include "tactical/ui/qcreateoto.h"
 
@@ -1668,6 +1670,55 @@ TEST(TacticalWorkflow, ARightClickOnAnObjectOfAnotherMapActsOnNoPick) {
         EXPECT_EQ(ObjectsOfCode(reopened, "10110000").size(), 1u);
         EXPECT_EQ(LiveObjects(reopened), userObjects);
     }
+}
+
+// Signs placed on the operational map, then the exchange server comes up and another map
+// is opened: the window's "Обстановка" is emptied (the server's user map takes its
+// place), and the window draws it empty at once, also after a repaint; "Закрыть всё" then
+// closes it with no question, as there is nothing it holds unsaved. Before, the emptied
+// signs stayed drawn, and closing them without a word looked like losing them.
+TEST(TacticalWorkflow, TheServersUserMapEmptiesTheSignsDrawnToo) {
+    TacticalDesk d({}, SignsInto::OperationalMap);
+    ASSERT_NE(d.user, nullptr) << d.Boxes().join('|').toStdString();
+    MapChild* child = d.child;
+    const QPointF at(3000, 7000);
+    const QImage empty = d.Shot();
+    d.PlaceCommandPost(at);
+    ASSERT_EQ(ObjectsOfCode(d.user, "10110000").size(), 1u) << d.Boxes().join('|').toStdString();
+    ASSERT_TRUE(d.DiffersAt(empty, d.Shot(), at)) << "the sign is drawn";
+
+    // A stand-in for the exchange server: it takes the connection and answers nothing.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    NetworkModule* net = NetworkModule::Instance();
+    const int port = net->port;
+    struct Disconnect {
+        NetworkModule* net;
+        int port;
+        ~Disconnect() {
+            net->CloseConnection();
+            net->port = port;
+        }
+    } disconnect{net, port};
+    net->port = int(server.serverPort());
+    net->ConnectToServer(QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(apptest::SpinUntil([&] { return net->GetMode() == 1; }, 10000));
+    QApplication::processEvents();
+
+    ASSERT_NE(d.Open(d.sheet), nullptr);
+    EXPECT_EQ(ObjectsOfCode(d.user, "10110000").size(), 0u) << "the server's user map takes the layer's place";
+    // Back in the window of the signs, and a repaint.
+    for (QMdiSubWindow* sub : d.w->mdiArea->subWindowList())
+        if (sub->widget() == child) d.w->mdiArea->setActiveSubWindow(sub);
+    ASSERT_EQ(d.Child(), child);
+    EXPECT_FALSE(d.DiffersAt(empty, d.Shot(), at)) << "the emptied sign is still drawn";
+    child->viewport()->repaint();
+    EXPECT_FALSE(d.DiffersAt(empty, d.Shot(), at)) << "the emptied sign is drawn after a repaint";
+
+    d.said->shown.clear();
+    Take(d, LetGo::CloseAll, {});
+    EXPECT_EQ(d.QuestionsAsked(), 0) << d.Boxes().join('|').toStdString();
+    EXPECT_TRUE(d.WindowGone());
 }
 
 }  // namespace test_tacticalworkflow_cases

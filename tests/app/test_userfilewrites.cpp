@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -34,6 +35,7 @@
 #include "desk.h"
 #include "documents/qsavefrag.h"
 #include "filedialoganswers.h"
+#include "menuclicks.h"
 #include "inspect/qsearchnamedialog.h"
 #include "inspect/qsearchresult.h"
 #include "model/errortext.h"
@@ -571,44 +573,61 @@ TEST(UserFileWrites, SxfImportOfOneFileAsksAboutEveryFileItReplaces) {
 }
 
 // "Импорт из SXF..." of several files into a folder: a source any of whose output files
-// already lies there (a protocol of the user's, a set without its passport) is passed over
-// with the file that stands in the way, and its files stay byte for byte; the others are
-// converted. Before, only an existing passport kept a source from being written.
+// already lies there (a protocol of the user's, a set without its passport, a whole set)
+// is passed over and its files stay byte for byte; the others are converted. One box ends
+// the batch: how many files were converted, and each source passed over with the file
+// that stands in the way; a batch that converted nothing is not told as done. Before,
+// every source passed over brought two boxes (the reason, then "Прерван процесс
+// конвертирования…"), and the batch ended with "Конвертация завершена" all the same.
 TEST(UserFileWrites, SxfBatchPassesOverASourceWhoseFilesExist) {
-    Desk d;
-    ASSERT_NE(d.w, nullptr);
-    WriteSxfTables(d);
-    const QString in = d.world.dir.filePath("in"), out = d.world.dir.filePath("out");
-    QDir().mkpath(in);
-    QStringList sources;
-    for (const char* sheet : {"007", "008", "009"}) {
-        sources << in + "/k37" + sheet + ".sxf";
-        ASSERT_TRUE(
-            sxfw::Save(apptest::Std(sources.last()), sxfw::OneLineSheet(std::string("0.K-37-") + sheet)));
+    const QStringList kSet9 = {"K3700900.p06", "K3700900.s06", "K3700900.h06", "K3700900.m06", "K3700900.txt"};
+    const struct {
+        const char* name;
+        bool ninthThere;  // the third source's whole set lies there too
+    } rows[] = {{"two of three passed over", false}, {"every source passed over", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Desk d;
+        ASSERT_NE(d.w, nullptr);
+        WriteSxfTables(d);
+        const QString in = d.world.dir.filePath("in"), out = d.world.dir.filePath("out");
+        QDir().mkpath(in);
+        QStringList sources;
+        for (const char* sheet : {"007", "008", "009"}) {
+            sources << in + "/k37" + sheet + ".sxf";
+            ASSERT_TRUE(
+                sxfw::Save(apptest::Std(sources.last()), sxfw::OneLineSheet(std::string("0.K-37-") + sheet)));
+        }
+        WriteBytes(out + "/K3700700.txt", "the user's own notes\n");
+        for (const char* member : {"K3700800.s06", "K3700800.h06", "K3700800.m06"})
+            WriteBytes(out + "/" + member, member);
+        if (row.ninthThere)
+            for (const QString& member : kSet9) WriteBytes(out + "/" + member, member.toUtf8());
+        const std::map<QString, QByteArray> before = FolderFiles(out);
+
+        d.said->nameLists.push_back(sources);
+        d.said->names = {kTopo, out};
+        ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("import_SXF")));
+
+        QStringList passedOver = {sources[0] + " (" + out + "/K3700700.txt)",
+                                  sources[1] + " (" + out + "/K3700800.s06)"};
+        if (row.ninthThere) passedOver << sources[2] + " (" + out + "/K3700900.p06)";
+        const QString end = (row.ninthThere ? QStringLiteral("Конвертация не выполнена")
+                                            : QStringLiteral("Конвертация завершена ")) +
+                            QStringLiteral("\nКонвертировано файлов: %1 из 3").arg(row.ninthThere ? 0 : 1) +
+                            QStringLiteral("\nНе конвертированы файлы SXF, выходные файлы которых уже существуют:\n") +
+                            passedOver.join('\n');
+        // The boxes (the choosers asked through the same script are no boxes).
+        const QStringList warnings = d.said->Texts(Icon::Warning), notes = d.said->Texts(Icon::Information);
+        EXPECT_EQ(warnings.size() + notes.size(), 1) << d.Boxes().join('|').toStdString();
+        EXPECT_EQ(row.ninthThere ? warnings : notes, QStringList{end});
+        EXPECT_EQ(d.w->ui.statusBar->currentMessage(), row.ninthThere ? QStringLiteral("Конвертация не выполнена")
+                                             : QStringLiteral("Конвертация завершена"));
+        const std::map<QString, QByteArray> after = FolderFiles(out);
+        for (const auto& [name, bytes] : before) EXPECT_EQ(after.at(name), bytes) << name.toStdString();
+        for (const QString& member : kSet9) EXPECT_TRUE(after.count(member)) << member.toStdString();
+        EXPECT_EQ(after.size(), before.size() + (row.ninthThere ? 0 : 5));
     }
-    WriteBytes(out + "/K3700700.txt", "the user's own notes\n");
-    for (const char* member : {"K3700800.s06", "K3700800.h06", "K3700800.m06"})
-        WriteBytes(out + "/" + member, member);
-    const std::map<QString, QByteArray> before = FolderFiles(out);
-
-    d.said->nameLists.push_back(sources);
-    d.said->names = {kTopo, out};
-    d.Act("import_SXF")->trigger();
-
-    const QString passedOver =
-        QStringLiteral("Выходной файл %1 уже существует, файл SXF %2 не конвертирован!");
-    const QStringList warnings = d.said->Texts(Icon::Warning);
-    EXPECT_TRUE(warnings.contains(passedOver.arg(out + "/K3700700.txt", sources[0])))
-        << warnings.join('|').toStdString();
-    EXPECT_TRUE(warnings.contains(passedOver.arg(out + "/K3700800.s06", sources[1])))
-        << warnings.join('|').toStdString();
-    EXPECT_EQ(d.said->Texts(Icon::Information), QStringList{QStringLiteral("Конвертация завершена ")});
-    const std::map<QString, QByteArray> after = FolderFiles(out);
-    for (const auto& [name, bytes] : before) EXPECT_EQ(after.at(name), bytes) << name.toStdString();
-    for (const char* member :
-         {"K3700900.p06", "K3700900.s06", "K3700900.h06", "K3700900.m06", "K3700900.txt"})
-        EXPECT_TRUE(after.count(member)) << member;
-    EXPECT_EQ(after.size(), before.size() + 5);
 }
 
 }  // namespace test_userfilewrites_cases

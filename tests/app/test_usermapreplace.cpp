@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <algorithm>
 #include <cerrno>
 #include <functional>
@@ -347,6 +349,52 @@ TEST(UserMapReplace, AnOldSetByAnotherSpellingOfItsNameIsAskedAbout) {
         TObj* reopened = child->adminMaps->GetUserMap();
         ASSERT_NE(reopened, nullptr);
         EXPECT_EQ(LiveObjects(reopened), 1);
+    }
+}
+
+// "Создать пользовательскую карту..." named in other letters than the set's files have,
+// over a set that may not be replaced: a user map u2.ppc another window of the region
+// shows, or the window's own sheet. The refusal names the set's passport as it lies on
+// disk, as the question before a replacement names it, and nothing changes. Before, it
+// named "U2.PPC", a file that does not exist.
+TEST(UserMapReplace, ARefusalNamesTheSetAsItLiesOnDisk) {
+    const struct {
+        const char* name;
+        const char* typed;
+        int code;
+        const char* named;  // in the folder of the region
+    } rows[] = {
+        {"another window's user map, in capitals", "U2.PPC", kErrMapHeldElsewhere, "u2.ppc"},
+        {"another window's user map, its stem in capitals", "U2.ppc", kErrMapHeldElsewhere, "u2.ppc"},
+        {"the window's own sheet", "n3701.P06", kErrMapShownHere, "N3701.p06"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Desk d;
+        ASSERT_NE(d.w, nullptr);
+        const QString folder = QFileInfo(d.rag).path();
+        const QString old = WriteOldSet(d, "u2", "pc", false);
+        MapChild* here = d.Open(d.rag);
+        MapChild* there = d.Open(d.rag);
+        ASSERT_TRUE(here && there && d.Child() == there);
+        {
+            apptest::FileDialogAnswers answers({old});
+            ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("openUserMapAct")));
+        }
+        ASSERT_NE(there->adminMaps->GetUserMap(), nullptr) << d.Boxes().join('|').toStdString();
+        for (QMdiSubWindow* sub : d.w->mdiArea->subWindowList())
+            if (sub->widget() == here) d.w->mdiArea->setActiveSubWindow(sub);
+        ASSERT_EQ(d.Child(), here);
+        const auto before = FolderBytes(folder);
+
+        d.said->shown.clear();
+        d.said->names.push_back(folder + QLatin1Char('/') + QString::fromLatin1(row.typed));
+        ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("CreateUserMapAct")));
+        EXPECT_EQ(d.said->Texts(TUserPrompter::Icon::Warning),
+                  QStringList{"Не выполнено\n" + GetErrorText(row.code) + "\n" + folder + "/" + row.named})
+            << d.Boxes().join('|').toStdString();
+        EXPECT_TRUE(FolderBytes(folder) == before) << "nothing written";
+        EXPECT_EQ(here->adminMaps->GetUserMap(), nullptr);
     }
 }
 

@@ -36,7 +36,10 @@ using Log = std::vector<std::string>;
 class Recorder : public TMapTaskInput, public TMapEditInput, public TMapPrintInput, public TMapObjectChooser {
 public:
     explicit Recorder(Log* log) : log_(log) {}
-    void TaskMousePress(MapChild*, QMouseEvent*) override { log_->push_back("task.press"); }
+    void TaskMousePress(MapChild* w, QMouseEvent*) override {
+        log_->push_back("task.press");
+        if (!tipOfPress.isEmpty()) w->tooltipText = tipOfPress;
+    }
     void TaskMouseRightPress(MapChild*, QMouseEvent*) override { log_->push_back("task.right"); }
     void TaskMouseMove(MapChild*, QMouseEvent*) override { log_->push_back("task.move"); }
     void TaskMouseRelease(MapChild*, QMouseEvent*) override { log_->push_back("task.release"); }
@@ -68,6 +71,8 @@ public:
     }
 
     bool waitsForFragment = false;
+    // The tool tip the task's press reads (a slope, say); empty for none.
+    QString tipOfPress;
     QRectF printRect;
     int choose = 0;
     int lastKeySeen = 0;
@@ -140,12 +145,18 @@ TEST(InputDispatch, HandlerOrderPerEvent) {
         {"left press: tool, task, edit, then the base view",
          [](InputWindow& w) { w.Mouse(QEvent::MouseButtonPress, kMid); },
          {"task.press", "edit.press", "item.press"}},
-        {"left press with a tool tip stops before the base view",
+        {"left press whose task reads a tool tip stops before the base view",
+         [](InputWindow& w) {
+             w.rec.tipOfPress = "X= 1 Y= 2";
+             w.Mouse(QEvent::MouseButtonPress, kMid);
+         },
+         {"task.press", "edit.press"}},
+        {"a tool tip of an earlier press is not this one's",
          [](InputWindow& w) {
              w.v().tooltipText = "X= 1 Y= 2";
              w.Mouse(QEvent::MouseButtonPress, kMid);
          },
-         {"task.press", "edit.press"}},
+         {"task.press", "edit.press", "item.press"}},
         {"right press without selection",
          [](InputWindow& w) { w.Mouse(QEvent::MouseButtonPress, kMid, Qt::RightButton); },
          {"task.right", "edit.right", "item.press"}},

@@ -314,13 +314,15 @@ TEST(PhotoLoad, RefusedResolutionsTransformNothing) {
         EXPECT_FALSE(QFile::exists(out));
     }
 
-    // A reference file that does not read: the proposal fails and nothing is transformed.
+    // A reference file that does not read: the proposal fails, the file is named, and
+    // nothing is transformed.
     Dialog u;
     u.d->itcFileName = u.dir.filePath("none.itc");
     u.d->lineE_FileNameMap->setText(u.dir.filePath("T.tif"));
     u.d->on_pushButton_transf_clicked();
     ASSERT_EQ(u.script.shown.size(), 1u);
-    EXPECT_EQ(u.script.shown[0].text, QString("Не выполнено,ошибка! "));
+    EXPECT_EQ(u.script.shown[0].text,
+              QString("Не выполнено,ошибка! \nне читается файл привязки %1").arg(u.dir.filePath("none.itc")));
     EXPECT_FALSE(QFile::exists(u.dir.filePath("T.tif")));
 }
 

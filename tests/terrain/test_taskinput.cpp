@@ -448,7 +448,8 @@ TEST(TaskInput, SlopeToolTipTexts) {
     const Case cases[] = {
         {0, 12.345, 271.5, "Угол 12.35° Экспозиция 271.50° "},
         {2, 0.004, 0, " Крутизна склона: 0.00 град.\n экспозиция не определена"},
-        {-40, 0, 0, "Выход за пределы матрицы"},
+        // Without a matrix the box says so: no reading beside it.
+        {-40, 0, 0, ""},
         {-41, 0, 0, "Выход за пределы матрицы"},
     };
     for (const Case& c : cases) {
@@ -461,7 +462,7 @@ TEST(TaskInput, SlopeToolTipTexts) {
         w.Click(QPoint(300, 300));
         EXPECT_EQ(v.tooltipText, U(c.tip)) << c.code;
         EXPECT_EQ(w.input.log, (std::vector<std::string>{"slope.show", "slope.close"})) << c.code;
-        // The text stays for the next presses until the right button ends the task.
+        // The right button ends the task and its text.
         w.input.log.clear();
         w.Click(QPoint(310, 300), Qt::RightButton);
         EXPECT_TRUE(v.tooltipText.isEmpty());
@@ -493,9 +494,9 @@ TEST(TaskInput, HeightAndGridSquareOnOnePress) {
     QSignalSpy status(&v, &MapChild::SendStatusBar);
     v.setModeVid(ModeVid(VidHeights | VidKmGrid));
 
-    // Without matrices the height is outside every matrix.
+    // Without matrices there is no matrix to read, and the read-out says so.
     w.Click(QPoint(400, 300));
-    EXPECT_EQ(Field(status, 0).last(), U("Выход за пределы матрицы"));
+    EXPECT_EQ(Field(status, 0).last(), U("Нет матрицы высот рельефа"));
 
     const TPnt mid = w.MapAt(QPoint(400, 300));
     const MatrixFixture m =

@@ -432,6 +432,10 @@ public:
     bool projectionRefused = false;
     QStringList writtenOutputs;
     bool batchCancelled = false;  // the output folder of a batch was not chosen
+    // The sources of a batch passed over because an output file of theirs exists, each
+    // with the file in the way ("source (file)"): told once, in the box at the end.
+    QStringList skippedSources;
+    bool sourceSkipped = false;  // the file being prepared is one of them
     // Records the first pass found of those the descriptor counts (it stops at the count).
     int recordsFound = 0;
     int shortFiles = 0;  // files of the run converted from fewer records than counted

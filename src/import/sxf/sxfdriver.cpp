@@ -71,6 +71,7 @@ int QKonvSXF_F20M::ConvertFiles() {
     int failed = 0;
     shortFiles = 0;
     writtenOutputs.clear();
+    skippedSources.clear();
     batchCancelled = false;
     for (int i = 0; i < std::max(1, nFiles); ++i) {
         sheetCode.fill('\0');
@@ -91,6 +92,7 @@ int QKonvSXF_F20M::ConvertFiles() {
         failureFile.clear();
         failureReason.clear();
         outputHeld = false;
+        sourceSkipped = false;
 
         const QString entry = i < listFiles.size() ? listFiles[i] : QString();
         nameSxf = entry.isEmpty() ? QString() : QFileInfo(entry).absoluteFilePath();
@@ -112,7 +114,10 @@ int QKonvSXF_F20M::ConvertFiles() {
                 ++shortFiles;
             }
         }
-        if (h != 0) {
+        if (h != 0 && sourceSkipped) {
+            // Passed over: the box at the end of the batch names it.
+            ++failed;
+        } else if (h != 0) {
             // The box says why and about which file: the protocol may be unwritable too.
             // A set a window holds is the whole reason: the source is not at fault.
             QString text;
@@ -209,9 +214,9 @@ int QKonvSXF_F20M::PrepareFile(const QString& source, int index) {
         if (!existing.isEmpty() || writtenOutputs.contains(absolute)) {
             const QString taken =
                 existing.isEmpty() ? absolute : QFileInfo(existing.first()).absoluteFilePath();
-            ShowWarning(QStringLiteral("Ошибка!"),
-                        QStringLiteral("Выходной файл %1 уже существует, файл SXF %2 не конвертирован!")
-                            .arg(taken, source));
+            // Told once for the whole batch, at its end, with the others passed over.
+            skippedSources << QStringLiteral("%1 (%2)").arg(source, taken);
+            sourceSkipped = true;
             AbortConversion(QString());
             return -1;
         }

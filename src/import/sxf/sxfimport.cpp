@@ -18,6 +18,7 @@ int ImportSxf(const QString& userSettingsPath, const TResFStore& resources, TUse
                                                       QStringLiteral("Карты формата SXF(*.sxf *.SXF)"));
     if (files.isEmpty()) return -1;
     int failed = 0;
+    bool noneConverted = false;
     // The suffix is tested without regard to case: "map.Sxf" is an SXF file too.
     if (QFileInfo(files.first()).suffix().compare(QLatin1String("sxf"), Qt::CaseInsensitive) == 0) {
         const QString tables =
@@ -25,12 +26,29 @@ int ImportSxf(const QString& userSettingsPath, const TResFStore& resources, TUse
         QKonvSXF_F20M converter(files, tables, progress, prompter);
         converter.refuseOutput = std::move(refuseOutput);
         failed = converter.ConvertFiles();
-        if (files.size() > 1)
-            prompter->Message(TUserPrompter::Icon::Information, QStringLiteral("ТЕРВАН"),
-                              failed == 0 && converter.shortFiles == 0
-                                  ? QStringLiteral("Конвертация завершена успешно")
-                                  : QStringLiteral("Конвертация завершена "));
+        const int converted = int(converter.writtenOutputs.size());
+        noneConverted = converted == 0;
+        if (files.size() > 1) {
+            // One box ends the batch: how many files were converted, and which were
+            // passed over because their output files exist. A batch that converted
+            // nothing is not told as done.
+            if (failed == 0 && converter.shortFiles == 0) {
+                prompter->Message(TUserPrompter::Icon::Information, QStringLiteral("ТЕРВАН"),
+                                  QStringLiteral("Конвертация завершена успешно"));
+            } else {
+                QString text = noneConverted ? QStringLiteral("Конвертация не выполнена")
+                                             : QStringLiteral("Конвертация завершена ");
+                text += QStringLiteral("\nКонвертировано файлов: %1 из %2").arg(converted).arg(files.size());
+                if (!converter.skippedSources.isEmpty())
+                    text += QStringLiteral("\nНе конвертированы файлы SXF, выходные файлы которых уже "
+                                           "существуют:\n") +
+                            converter.skippedSources.join(QLatin1Char('\n'));
+                prompter->Message(noneConverted ? TUserPrompter::Icon::Warning : TUserPrompter::Icon::Information,
+                                  QStringLiteral("ТЕРВАН"), text);
+            }
+        }
     }
-    if (status) status(QStringLiteral("Конвертация завершена"));
+    if (status)
+        status(noneConverted ? QStringLiteral("Конвертация не выполнена") : QStringLiteral("Конвертация завершена"));
     return failed;
 }

@@ -39,6 +39,9 @@ void MapChild::createNetworkUserMap() {
             if (TPlane* layer = map->FindPlaneByCode("T0000000")) {
                 DropEntriesOf({layer});
                 layer->Clear();
+                // The window draws the map from its render image: drawn again at once,
+                // it shows what the map holds now, not the signs just emptied.
+                RefreshActiveMap(virt);
             }
         }
     }

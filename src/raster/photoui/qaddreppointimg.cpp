@@ -603,6 +603,11 @@ void QAddRepPointImg::on_pushButton_transf_clicked() {
         if (read && !IsZoneAxialMeridian(read->AxialMeridian))
             Warn(tr("Не выполнено,ошибка! ") + QLatin1Char('\n') +
                  WrongMeridianText(read->AxialMeridian, itcFileName));
+        else if (image && proposed == -1)
+            // No reference file yet ("Рассчитать коэффициенты" writes it), or one that
+            // does not read: said before anything is asked or written.
+            Warn(tr("Не выполнено,ошибка! ") + QLatin1Char('\n') +
+                 tr("не читается файл привязки %1").arg(itcFileName));
         else
             Warn(tr("Не выполнено,ошибка! "));
         return;

@@ -414,17 +414,21 @@ void QAddRepPoint::on_pushButton_transf_clicked() {
     }
     int result = -1;
     QString reason;
+    QRastr_Map transform(itcFileName);
     if (!rastrImage) {
         reason = tr("нет открытого растра");
     } else if (outName.isEmpty()) {
         reason = tr("не задан выходной файл");
+    } else if (reason = PrepareFault(transform); !reason.isEmpty()) {
+        // What the transformation lacks (a reference file not written yet by "Рассчитать
+        // коэффициенты", one that cannot serve, a raster it cannot take) is found before
+        // the user is asked about files that would then not be replaced.
     } else if (!ConfirmReplacing(Prompter(), TransformedOutputFiles(outName))) {
         // The raster, its world file and its reference block replace those that exist
         // only with a "yes" that names them all.
         return;
     } else {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        QRastr_Map transform(itcFileName);
         std::shared_ptr<ImImage> image;
         result = transform.Transform(*rastrImage, image, outName);
         QGuiApplication::restoreOverrideCursor();
@@ -435,6 +439,15 @@ void QAddRepPoint::on_pushButton_transf_clicked() {
     else
         Prompter()->Message(TUserPrompter::Icon::Warning, kTitle,
                             tr("Трансформирование не выполнено,ошибка! ") + QStringLiteral("\n") + reason);
+}
+
+QString QAddRepPoint::PrepareFault(QRastr_Map& transform) const {
+    try {
+        if (transform.Prepare(*rastrImage) == 1) return QString();
+    } catch (const std::bad_alloc&) {
+        return tr("недостаточно памяти");
+    }
+    return TransformFaultText(transform);
 }
 
 QString QAddRepPoint::FrameCornersText(int framePoints) {

@@ -119,6 +119,9 @@ private:
     static QString FrameCornersText(int framePoints);
     // The reason of a failed transformation, in the user's words.
     QString TransformFaultText(const QRastr_Map& transform) const;
+    // Prepares the transformation of the open raster (reads the reference file, finds the
+    // frame, fits) without writing anything: empty when it can go on, else the reason.
+    QString PrepareFault(QRastr_Map& transform) const;
     // "Трансформировать" is usable whenever an output path and a reference file are set.
     void UpdateTransformButton();
     void UpdateRunButton(bool frameRowsCount);

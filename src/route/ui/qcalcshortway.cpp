@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "geodesy/projections.h"
 #include "model/cp1251.h"
@@ -53,6 +54,8 @@ constexpr int kObstacleIndexRole = Qt::UserRole + 1;
 constexpr int kWideWidth = 700;
 constexpr int kNarrowWidth = 157;
 constexpr int kHeight = 412;
+// The top of a route dialog's frame that holds its title, kept in sight by another.
+constexpr int kTitleStrip = 32;
 
 // A stored speed as the integer box shows it: truncated, within the box's range.
 int SpeedShown(double speed) {
@@ -487,11 +490,71 @@ std::vector<std::string> QCalcShortWay::RouteMapFiles() const {
 }
 
 void QCalcShortWay::RefuseRoute(const QString& why) {
-    TRoadGraph::Instance().ClearPath();
+    // The path found belongs to the maps of the graph it was found on: a refusal here
+    // takes away a path of this dialog's maps, never the one another window's dialog
+    // found on maps this one does not show.
+    TRoadGraph& g = TRoadGraph::Instance();
+    if (ShowsAnyOf(g.pathMaps)) g.ClearPath();
     SizeStr->setText(LengthText(NAN));
     TimeStr->setText(TravelTimeText(NAN));
     emit Update();
     Warn(why);
+}
+
+void QCalcShortWay::SetOwnerTitle(const QString& ownerTitle) {
+    const QString own = tr("Рассчитать кратчайший путь");
+    setWindowTitle(ownerTitle.isEmpty() ? own : own + QStringLiteral(" - ") + ownerTitle);
+}
+
+QPoint QCalcShortWay::PlaceApart(const QRect& wanted, const QVector<QRect>& taken, const QRect& screen) {
+    // The area of the taken frames a frame covers.
+    auto covered = [&taken](const QRect& r) {
+        qint64 area = 0;
+        for (const QRect& t : taken) {
+            const QRect both = r.intersected(t);
+            if (!both.isEmpty()) area += qint64(both.width()) * both.height();
+        }
+        return area;
+    };
+    if (covered(wanted) == 0) return wanted.topLeft();
+    // Whether a frame covers the title strip of a taken one: the title says whose it is.
+    auto coversTitle = [&taken](const QRect& r) {
+        for (const QRect& t : taken)
+            if (r.intersects(QRect(t.left(), t.top(), t.width(), std::min(kTitleStrip, t.height())))) return true;
+        return false;
+    };
+    auto onScreen = [&screen](QRect r) {
+        if (screen.isEmpty()) return r;
+        r.moveLeft(std::max(screen.left(), std::min(r.left(), screen.right() + 1 - r.width())));
+        r.moveTop(std::max(screen.top(), std::min(r.top(), screen.bottom() + 1 - r.height())));
+        return r;
+    };
+    // The places where an edge meets an edge of a taken frame or of the screen.
+    QVector<int> xs{wanted.left()}, ys{wanted.top()};
+    for (const QRect& t : taken) {
+        xs << t.right() + 1 << t.left() - wanted.width();
+        ys << t.bottom() + 1 << t.top() - wanted.height();
+    }
+    if (!screen.isEmpty()) {
+        xs << screen.left() << screen.right() + 1 - wanted.width();
+        ys << screen.top() << screen.bottom() + 1 - wanted.height();
+    }
+    // The first that covers no title, then the least area, then the nearest to `wanted`.
+    QRect best = onScreen(wanted);
+    auto key = [&](const QRect& r) {
+        const QPoint d = r.topLeft() - wanted.topLeft();
+        return std::tuple(coversTitle(r), covered(r), d.manhattanLength());
+    };
+    auto bestKey = key(best);
+    for (const int y : std::as_const(ys))
+        for (const int x : std::as_const(xs)) {
+            const QRect r = onScreen(QRect(QPoint(x, y), wanted.size()));
+            if (const auto k = key(r); k < bestKey) {
+                bestKey = k;
+                best = r;
+            }
+        }
+    return best.topLeft();
 }
 
 void QCalcShortWay::on_checkBox_clicked(bool checked) {

@@ -17,7 +17,9 @@
 // those; every dialog lists the obstacles anew when any of them changes them.
 
 #include <QDialog>
+#include <QPoint>
 #include <QPointF>
+#include <QRect>
 #include <QPointer>
 #include <QVector>
 #include <functional>
@@ -94,6 +96,18 @@ public:
     // Whether this dialog serves one of the maps (a graph's, a route's, a path's, an
     // obstacle's, the start's or the end's): see AnyMapAmong.
     bool ShowsAnyOf(const std::vector<std::string>& maps) const;
+
+    // The dialog's title names the map window it serves: "Рассчитать кратчайший путь - "
+    // and the window's title. Each window has a dialog of its own; the title says whose
+    // it is.
+    void SetOwnerTitle(const QString& ownerTitle);
+    // Where a dialog of frame `wanted` goes so as not to cover the frames `taken` (the
+    // other windows' route dialogs shown): `wanted` itself when it meets none of them;
+    // else, among the places on `screen` whose edges meet theirs or the screen's, one
+    // that covers none of their title strips, then as little of them as there is room
+    // for (nothing where the screen has room), then the nearest to `wanted`. The frame's
+    // new top left corner; an empty screen bounds nothing.
+    static QPoint PlaceApart(const QRect& wanted, const QVector<QRect>& taken, const QRect& screen);
 
     // Runs "Выбор объектов как препятствия" modally; QDialog::exec when unset (tests
     // answer through it).

@@ -93,7 +93,8 @@ TEST(SxfImportEntry, ChoiceAndEndMessages) {
          {QStringLiteral("a.sxf"), QStringLiteral("b.sxf")},
          {kTopo, QStringLiteral("@out")},
          1,
-         QStringLiteral("Конвертация завершена "),
+         QStringLiteral("Конвертация завершена \nКонвертировано файлов: 1 из 2\nНе конвертированы файлы SXF, "
+                        "выходные файлы которых уже существуют:\n@b.sxf (@out/K3700700.p06)"),
          true},
     };
     for (const Case& c : cases) {
@@ -113,7 +114,9 @@ TEST(SxfImportEntry, ChoiceAndEndMessages) {
                   c.result);
         EXPECT_EQ(status, c.status ? QStringLiteral("Конвертация завершена") : QString());
         const QStringList info = d.prompter.Texts(TUserPrompter::Icon::Information);
-        EXPECT_EQ(info, c.info.isEmpty() ? QStringList() : QStringList{c.info});
+        QString expected = c.info;
+        expected.replace(QStringLiteral("@"), d.dir.path() + "/");
+        EXPECT_EQ(info, expected.isEmpty() ? QStringList() : QStringList{expected});
         EXPECT_EQ(d.prompter.shown.front().title, QStringLiteral("Открыть файл/файлы "));
     }
 }
@@ -205,7 +208,7 @@ TEST(SxfImportEntry, BatchWithAShortFileIsNoPlainSuccess) {
         << boxes[0].toStdString();
     EXPECT_TRUE(boxes[0].contains(QStringLiteral("прочитано записей 1 из 3 по дескриптору данных")));
     EXPECT_EQ(d.prompter.Texts(TUserPrompter::Icon::Information),
-              QStringList{QStringLiteral("Конвертация завершена ")});
+              QStringList{QStringLiteral("Конвертация завершена \nКонвертировано файлов: 2 из 2")});
 }
 
 TEST(SxfDriver, OneFileWithSaveDialogAndMapTypes) {
@@ -260,10 +263,12 @@ TEST(SxfDriver, BatchFolderOnceAndDuplicatesKept) {
     QFile kept(d.out + QStringLiteral("/K3700900.p06"));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("keep"));
-    const QStringList boxes = d.Boxes();
-    EXPECT_TRUE(boxes.contains(QStringLiteral("Прерван процесс конвертирования файла SXF - %1!").arg(b)));
-    EXPECT_TRUE(
-        boxes.contains(QStringLiteral("Прерван процесс конвертирования файла SXF - %1!").arg(existing)));
+    // Each source passed over is kept for the box at the end of the batch, with the file
+    // in its way, and brings no box of its own.
+    EXPECT_EQ(d.Boxes(), QStringList());
+    EXPECT_EQ(k.skippedSources, (QStringList{b + QStringLiteral(" (") + d.out + QStringLiteral("/K3700700.p06)"),
+                                             existing + QStringLiteral(" (") + d.out +
+                                                 QStringLiteral("/K3700900.p06)")}));
     EXPECT_FALSE(QFile::exists(d.dir.filePath(QStringLiteral("WorkCopy.sxf"))));
 }
 

@@ -15,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -664,6 +665,113 @@ TEST_F(RouteWindows, EachRouteDialogKeepsTheStartAndEndOfItsMaps) {
     EXPECT_NEAR(TRoadGraph::Instance().pathLength, 7000.0, 50.0);
     EXPECT_TRUE(regionRoute->SizeStr->text().startsWith("Длина пути: 7.0")) << regionRoute->SizeStr->text().toStdString();
     EXPECT_TRUE(PathDrawn(region, between));
+}
+
+// The region's route found and drawn; the route dialog of another window pressed: each
+// refusal there ("Граф дорог построен по другой карте" for the region's graph, "Точка
+// старта вне графа дорог" on that window's own graph) leaves the region's route found and
+// drawn, as a repaint shows. Before, the refusal cleared the one path of the record,
+// whichever window had found it.
+TEST_F(RouteWindows, ARefusalInAnotherWindowLeavesTheRegionsRoute) {
+    const struct {
+        const char* name;
+        bool ownGraph;  // the other window builds its graph first
+        const char* refusal;
+    } cases[] = {
+        {"the region's graph", false, "Граф дорог построен по другой карте"},
+        {"the other window's graph, a start beyond its roads", true, "Точка старта вне графа дорог"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        routeui::ResetRecord();
+        const QString rag = WriteRegion(std::string("region_") + (k.ownGraph ? "own" : "other"));
+        MapChild* region = Open(rag);
+        MapChild* other = Open(WriteSheet(k.ownGraph ? "C2" : "C1", 40000, 0));
+        ASSERT_TRUE(region && other);
+        QCalcShortWay* regionRoute = BuildOn(region);
+        ASSERT_TRUE(regionRoute);
+        const QPointF start(1500, 5000), end(8500, 5000), between(6000, 5000);
+        ASSERT_TRUE(FindRoute(region, regionRoute, start, end)) << Warnings().join(" | ").toStdString();
+        ASSERT_TRUE(PathDrawn(region, between));
+        const double length = TRoadGraph::Instance().pathLength;
+
+        QCalcShortWay* otherRoute = k.ownGraph ? BuildOn(other) : RouteOn(other);
+        ASSERT_TRUE(otherRoute);
+        if (k.ownGraph) {
+            // Far from every road of its sheet.
+            ASSERT_TRUE(SetEnds(other, otherRoute, {40020, 20}, {45000, 5000}));
+        }
+        Activate(other);
+        prompter.shown.clear();
+        QTest::mouseClick(otherRoute->calcButton, Qt::LeftButton);
+        EXPECT_EQ(Warnings(), QStringList(k.refusal));
+        EXPECT_EQ(TRoadGraph::Instance().pathReady, 1) << "the region's route is kept";
+        EXPECT_EQ(TRoadGraph::Instance().pathLength, length);
+        EXPECT_TRUE(PathDrawn(region, between)) << "and drawn in its window";
+        Close(other);
+        Close(region);
+    }
+}
+
+// Each window's route dialog says whose it is: its title is the dialog's own with the
+// window's title, and the second one shown is not put over the first: on the test's
+// small screen the first's title stays in sight (see RouteDialogPlace for a screen with
+// room). Before, both came at the same place with the same title.
+TEST_F(RouteWindows, EachRouteDialogNamesItsWindowAndLeavesTheOtherInSight) {
+    MapChild* region = Open(WriteRegion("region"));
+    MapChild* other = Open(WriteSheet("C1", 40000, 0));
+    ASSERT_TRUE(region && other);
+    QCalcShortWay* regionRoute = RouteOn(region);
+    QCalcShortWay* otherRoute = RouteOn(other);
+    ASSERT_TRUE(regionRoute && otherRoute);
+    EXPECT_EQ(regionRoute->windowTitle(), "Рассчитать кратчайший путь - " + region->windowTitle());
+    EXPECT_EQ(otherRoute->windowTitle(), "Рассчитать кратчайший путь - " + other->windowTitle());
+    EXPECT_NE(regionRoute->windowTitle(), otherRoute->windowTitle());
+    const QRect first = regionRoute->frameGeometry(), second = otherRoute->frameGeometry();
+    EXPECT_NE(first.topLeft(), second.topLeft());
+    EXPECT_FALSE(second.intersects(QRect(first.left(), first.top(), first.width(), 32)))
+        << "the first dialog's title lies under the second";
+    EXPECT_TRUE(otherRoute->screen()->availableGeometry().contains(second)) << "on the screen";
+}
+
+// Where a route dialog goes beside those shown: where it would go when it meets none;
+// the nearest place on the screen meeting none where there is room; on a screen without
+// room, a place on it that leaves the others' title strips in sight and covers a corner
+// of them at most.
+TEST(RouteDialogPlace, BesideTheOthersOnTheScreen) {
+    const QRect big(0, 0, 1920, 1080), small(0, 0, 800, 600);
+    const QRect centred(610, 334, 700, 412), smallCentred(50, 94, 700, 412), corner(0, 0, 700, 412);
+    const struct {
+        const char* name;
+        QRect wanted;
+        QVector<QRect> taken;
+        QRect screen;
+        QPoint at;     // (-1, -1): any place that covers a corner at most
+        double share;  // the share of the dialog's area it may cover
+    } cases[] = {
+        {"none shown", centred, {}, big, centred.topLeft(), 0},
+        {"one elsewhere", centred, {QRect(0, 0, 300, 200)}, big, centred.topLeft(), 0},
+        {"one at the same place, room below", corner, {corner}, big, QPoint(0, 412), 0},
+        {"one at the same place, room to the right", QRect(0, 300, 700, 412), {QRect(0, 300, 700, 412)}, big,
+         QPoint(700, 300), 0},
+        {"two in the corners, room between", corner, {corner, QRect(1220, 0, 700, 412)}, big, QPoint(0, 412), 0},
+        {"centred: no room apart", centred, {centred}, big, QPoint(-1, -1), 0.03},
+        {"too small a screen", smallCentred, {smallCentred}, small, QPoint(-1, -1), 0.75},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QPoint at = QCalcShortWay::PlaceApart(k.wanted, k.taken, k.screen);
+        if (k.at != QPoint(-1, -1)) EXPECT_EQ(at, k.at);
+        const QRect placed(at, k.wanted.size());
+        EXPECT_TRUE(k.screen.contains(placed));
+        qint64 area = 0;
+        for (const QRect& t : k.taken) {
+            EXPECT_FALSE(placed.intersects(QRect(t.left(), t.top(), t.width(), 32))) << "a title covered";
+            const QRect both = placed.intersected(t);
+            if (!both.isEmpty()) area += qint64(both.width()) * both.height();
+        }
+        EXPECT_LE(double(area), k.share * placed.width() * placed.height());
+    }
 }
 
 }  // namespace test_routewindows_cases
