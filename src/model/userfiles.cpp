@@ -51,7 +51,8 @@ int RefuseWritingOverShownSet(const QString& path, const QVector<TObj*>& here) {
 }
 
 QString ShownSetRefusalText(int code, const QString& path) {
-    return QStringLiteral("Не выполнено\n") + GetErrorText(code) + QLatin1Char('\n') + path;
+    // The file as it lies on disk, whatever spelling the user typed.
+    return QStringLiteral("Не выполнено\n") + GetErrorText(code) + QLatin1Char('\n') + FileOnDisk(path);
 }
 
 QString FileOnDisk(const QString& path) {

@@ -29,8 +29,9 @@ int RefuseWritingOverShownSet(const QString& path, const QVector<TObj*>& here = 
 // set whose key is `key` (TSetHold::KeyOf). Memory-only maps are of no set.
 bool ShowsSet(const QVector<TObj*>& maps, const std::string& key);
 
-// What the user is told of such a refusal: "Не выполнено", the reason and the file, one
-// to a line, as every writer of a set tells it.
+// What the user is told of such a refusal: "Не выполнено", the reason and the file (as it
+// lies on disk, in whatever spelling it was typed), one to a line, as every writer of a
+// set tells it.
 QString ShownSetRefusalText(int code, const QString& path);
 
 // `path` as it lies on disk: itself when it exists, else a file of its folder whose name

@@ -68,19 +68,17 @@ private:
             if (!chosen || step.kind != Step::Button) {
                 // A box no step is for: kept, and closed by its first button, so that a
                 // test of a command that goes another way fails rather than waits.
+                if (!Lingers(box)) return;
                 unexpected << box->text();
                 QAbstractButton* first = box->buttons().value(0);
-                pending_ = true;
-                QMetaObject::invokeMethod(
-                    box,
-                    [this, box, first] {
-                        pending_ = false;
-                        if (first)
-                            QTest::mouseClick(first, Qt::LeftButton);
-                        else
-                            box->reject();
-                    },
-                    Qt::QueuedConnection);
+                QPointer<QMessageBox> shown = box;
+                QPointer<QAbstractButton> press = first;
+                Post([shown, press] {
+                    if (press)
+                        QTest::mouseClick(press, Qt::LeftButton);
+                    else if (shown)
+                        shown->reject();
+                });
                 return;
             }
             boxes << box->text();
@@ -90,6 +88,7 @@ private:
         } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
             target = dialog;
             consumed = !steps_.empty() && step.kind != Step::Button;
+            if (step.kind == Step::Button && !Lingers(dialog)) return;
             if (step.kind != Step::Type) {
                 if (step.kind == Step::Button) unexpected << dialog->windowTitle();
                 act = [dialog] { QTest::keyClick(dialog, Qt::Key_Escape); };
@@ -115,12 +114,30 @@ private:
             return;
         }
         if (consumed) steps_.pop_front();
-        // The step's last key or click may open a box or end a dialog with a loop of its
-        // own, in which the timer must go on polling: timers do not fire in a loop that a
-        // timer's slot entered, so the step acts from a posted call instead.
+        Post([target, act] {
+            if (target) act();
+        });
+    }
+
+    // Whether `modal`, which no step is for, has stayed in front for a while: a window
+    // just answered is still in front for a moment while its loop ends (a file dialog
+    // whose question was answered "Да"), and is no window that came unasked.
+    bool Lingers(QWidget* modal) {
+        if (modal != lastUnmatched_) {
+            lastUnmatched_ = modal;
+            unmatchedPolls_ = 0;
+        }
+        return ++unmatchedPolls_ >= 40;
+    }
+
+    // Runs `act` from the event loop, not from this timer's slot: the act's last key or
+    // click may open a box or end a dialog with a loop of its own, in which the timer must
+    // go on polling, and timers do not fire in a loop a timer's slot entered. The call is
+    // queued on the timer itself, so it runs whatever becomes of the window it acts on.
+    void Post(std::function<void()> act) {
         pending_ = true;
         QMetaObject::invokeMethod(
-            target.data(),
+            &timer_,
             [this, act] {
                 pending_ = false;
                 act();
@@ -131,6 +148,8 @@ private:
     std::deque<Step> steps_;
     QTimer timer_;
     bool pending_ = false;
+    QPointer<QWidget> lastUnmatched_;
+    int unmatchedPolls_ = 0;
 };
 
 }  // namespace typednames
