@@ -454,11 +454,13 @@ void Brevane::SaveWorkspaceTo(const QString& target, bool tellFailure) {
     } else if (!docFailures.isEmpty()) {
         Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"), docFailures.join(QStringLiteral("\n\n")));
     }
-    st.pendingWrite = std::async(std::launch::async, [this, save = std::move(save), iniPath, number, tellFailure] {
+    const bool docFailed = !docFailures.isEmpty();
+    st.pendingWrite = std::async(std::launch::async, [this, save = std::move(save), iniPath, number, tellFailure,
+                                                      docFailed] {
         WorkspaceWrite done;
         done.result = save.Write(iniPath, kSavedImageQuality, &done.file, &done.reason);
         // The main window waits for this write before it goes (EndWorkspaceWrite).
-        if (tellFailure && done.result != 1)
+        if (tellFailure && (done.result != 1 || docFailed))
             QMetaObject::invokeMethod(
                 this,
                 [this, number] {

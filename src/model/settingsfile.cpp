@@ -46,11 +46,12 @@ std::unique_ptr<QTemporaryDir> ScratchFolder(const QString& near) {
     return std::make_unique<QTemporaryDir>(QDir(near).filePath(QStringLiteral(".tervan~settings-XXXXXX")));
 }
 
-// Why a scratch that did not read back whole was not written: the disk it lies on full,
-// or an error of the disk.
+// Why a scratch that did not read back whole was not written: the disk it lies on full
+// (what is left of it less than a few blocks), or an error of the disk.
 QString ScratchFailure(const QString& folder) {
+    constexpr qint64 kNoRoom = 64 * 1024;
     const QStorageInfo disk(folder);
-    return SystemErrorText(disk.isValid() && disk.bytesAvailable() <= 0 ? ENOSPC : EIO);
+    return SystemErrorText(disk.isValid() && disk.bytesAvailable() < kNoRoom ? ENOSPC : EIO);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "documents/legendfile.h"
 #include "documents/previewdialog.h"
 #include "documents/textchild.h"
+#include "filedialoganswers.h"
 #include "menuclicks.h"
 #include "model/errortext.h"
 #include "model/limitedstream.h"
@@ -317,6 +318,9 @@ TEST(FullDiskWrites, TextDocumentIsWrittenWholeOrNotAtAll) {
         const std::map<char, desk::FileStamp> set = desk::SetStamps(d.sheet);
         d.said->shown.clear();
         d.said->names = {file};
+        // Real dialogs and boxes, should any come, are answered rather than waited on.
+        apptest::FileDialogAnswers dialogs({file});
+        BoxAnswers boxes;
         {
             std::unique_ptr<FullDisk> disk = row.full ? std::make_unique<FullDisk>(4096) : nullptr;
             // The command of the object editor's tool bar, which a document window in front
