@@ -135,6 +135,8 @@ Brevane::Brevane(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
 }
 
 Brevane::~Brevane() {
+    // A workspace save still writing tells this window when it fails: it ends first.
+    EndWorkspaceWrite();
     // The MDI area outlives this object's own part of the destruction and activates
     // windows as they close; nothing of it may reach the main window's slots then.
     if (mdiArea) disconnect(mdiArea, nullptr, this, nullptr);
@@ -1153,6 +1155,8 @@ void Brevane::copyKoordinates() {
 
 TextChild* Brevane::CreateTextChild() {
     auto* child = new TextChild;
+    // Its questions and boxes go through the main window's, as the map windows' do.
+    child->prompter = Prompter();
     auto* sub = new QMdiSubWindow;
     sub->setWidget(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);

@@ -208,10 +208,19 @@ public:
     void SaveWorkspace();
     // The same into another workspace file (a profile chosen by the user): its map lists
     // and images go beside it, under names that begin with the profile's own name.
-    void SaveWorkspaceTo(const QString& iniPath);
+    // tellFailure: a failure of the save (its files, a document it writes back) is told
+    // to the user once, as soon as it is known, and not again until a save succeeded (the
+    // workspace's own saves); else the caller tells it (WorkspaceSaveFailure) and the
+    // documents not written back are told at once.
+    void SaveWorkspaceTo(const QString& iniPath, bool tellFailure);
     // The result of the last save's writing once it is done: 1, or -1 when a file could
-    // not be written (0 before any save).
+    // not be written (0 before any save). Then the previous save's files are as they were.
     int WaitWorkspaceSaved();
+    // What the last save's failure is told with: the workspace file, the file that could
+    // not be written and why; empty after a save that succeeded.
+    QString WorkspaceSaveFailure() const;
+    // Waits for a save's writing still running, telling nothing (the window goes).
+    void EndWorkspaceWrite();
     // Starts reopening the windows of a workspace file; false when it names no window
     // that can be reopened.
     bool RestoreWorkspace(const QString& fileName);

@@ -78,10 +78,30 @@ struct RestoreJob {
 
 }  // namespace
 
+// What one save's writing ended with: 1, or -1 with the file not written and why.
+struct WorkspaceWrite {
+    int result = 0;
+    QString file, reason;
+};
+
 // What a save still writes and what a restore still has to rebuild.
 struct WorkspaceState {
-    std::future<int> pendingWrite;
+    std::future<WorkspaceWrite> pendingWrite;
     int lastWriteResult = 0;
+    // The number of the save whose writing is pending, its ini, whether its failure is
+    // told when it is taken (the workspace's own saves; a profile's caller tells its
+    // own), and the documents it could not write back.
+    quint64 saves = 0;
+    quint64 pendingNumber = 0;
+    QString pendingIni;
+    bool pendingTold = false;
+    QStringList pendingDocFailures;
+    // What the last save's writing failed with, as the user is told it; empty after one
+    // that succeeded.
+    QString lastFailure;
+    // A failure of the workspace's own saves was told and none has succeeded since: the
+    // auto-save that fails again says nothing more.
+    bool failureTold = false;
 
     QVector<RestoreJob> jobs;
     RestoreJob current;
@@ -189,8 +209,11 @@ QStringList WorkspaceMapList(MapChild* child, int window, const QString& folder,
         QString legend = QString::fromLatin1(WorkspaceFile::kUnName);
         if (kind == QLatin1String("main_map") && !legendDone) {
             legendDone = true;
-            if (child->SaveGraphicReport(prefix + QStringLiteral(".lgd")))
+            const QByteArray items = child->GraphicReportBytes();
+            if (!items.isEmpty()) {
                 legend = prefix + QStringLiteral(".lgd");
+                save.AddFile(legend, items);
+            }
         }
         const QStringList group = WorkspaceFile::MapGroup(kind, file, prefix, legend);
         if (image && image->image) save.AddImage(group[2], *image->image);
@@ -289,8 +312,34 @@ bool Brevane::IsRestoringWorkspace() const {
 
 int Brevane::WaitWorkspaceSaved() {
     WorkspaceState& st = StateOf(workspaceState);
-    if (st.pendingWrite.valid()) st.lastWriteResult = st.pendingWrite.get();
+    if (!st.pendingWrite.valid()) return st.lastWriteResult;
+    const WorkspaceWrite done = st.pendingWrite.get();
+    st.lastWriteResult = done.result;
+    st.lastFailure = done.result == 1 ? QString()
+                                      : tr("Настройки программы не сохранены в файл ") + st.pendingIni +
+                                            QLatin1Char('\n') + WriteFailureText(done.file, done.reason);
+    QStringList failures;
+    if (done.result != 1) failures << st.lastFailure;
+    failures << st.pendingDocFailures;
+    st.pendingDocFailures.clear();
+    if (!st.pendingTold) return st.lastWriteResult;
+    // The workspace's own saves (the auto-save, the save at the end) tell a failure once:
+    // the next save that fails again says nothing until one has succeeded.
+    if (failures.isEmpty()) {
+        st.failureTold = false;
+    } else if (!st.failureTold) {
+        st.failureTold = true;
+        Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"), failures.join(QStringLiteral("\n\n")));
+    }
     return st.lastWriteResult;
+}
+
+QString Brevane::WorkspaceSaveFailure() const {
+    return workspaceState ? workspaceState->lastFailure : QString();
+}
+
+void Brevane::EndWorkspaceWrite() {
+    if (workspaceState && workspaceState->pendingWrite.valid()) workspaceState->pendingWrite.wait();
 }
 
 void Brevane::SaveWorkspace() {
@@ -300,13 +349,14 @@ void Brevane::SaveWorkspace() {
         StateOf(workspaceState).lastWriteResult = -1;
         return;
     }
-    SaveWorkspaceTo(WorkspaceFilePath());
+    SaveWorkspaceTo(WorkspaceFilePath(), true);
 }
 
-void Brevane::SaveWorkspaceTo(const QString& target) {
+void Brevane::SaveWorkspaceTo(const QString& target, bool tellFailure) {
     // The files of the previous save are complete before they are written again.
     WaitWorkspaceSaved();
     WorkspaceState& st = StateOf(workspaceState);
+    QStringList docFailures;
 
     const QString iniPath = QFileInfo(target).absoluteFilePath();
     const QString folder = QFileInfo(iniPath).absolutePath();
@@ -372,7 +422,9 @@ void Brevane::SaveWorkspaceTo(const QString& target) {
             c.fileName = file;
             save.SetChild(c);
             // Only a changed document is written back: an unchanged one is already its file.
-            if (doc->document()->isModified()) doc->SaveFile(file);
+            // One that cannot be written is told with the save.
+            QString failure;
+            if (doc->document()->isModified() && !doc->SaveFile(file, &failure)) docFailures << failure;
         }
     }
 
@@ -391,9 +443,32 @@ void Brevane::SaveWorkspaceTo(const QString& target) {
     save.SetTail(docks);
 
     // Encoding the images is the slow part: it runs beside the event loop on copies that
-    // share the pixels, and the ini that makes the new files the workspace comes last.
-    st.pendingWrite = std::async(std::launch::async, [save = std::move(save), iniPath] {
-        return save.Write(iniPath, kSavedImageQuality);
+    // share the pixels, and the files become the workspace together. A failure of the
+    // workspace's own save is taken (and told) on the GUI thread as soon as it is known.
+    const quint64 number = ++st.saves;
+    st.pendingNumber = number;
+    st.pendingIni = iniPath;
+    st.pendingTold = tellFailure;
+    if (tellFailure) {
+        st.pendingDocFailures = docFailures;
+    } else if (!docFailures.isEmpty()) {
+        Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"), docFailures.join(QStringLiteral("\n\n")));
+    }
+    const bool docFailed = !docFailures.isEmpty();
+    st.pendingWrite = std::async(std::launch::async, [this, save = std::move(save), iniPath, number, tellFailure,
+                                                      docFailed] {
+        WorkspaceWrite done;
+        done.result = save.Write(iniPath, kSavedImageQuality, &done.file, &done.reason);
+        // The main window waits for this write before it goes (EndWorkspaceWrite).
+        if (tellFailure && (done.result != 1 || docFailed))
+            QMetaObject::invokeMethod(
+                this,
+                [this, number] {
+                    WorkspaceState& state = StateOf(workspaceState);
+                    if (state.pendingNumber == number && state.pendingWrite.valid()) WaitWorkspaceSaved();
+                },
+                Qt::QueuedConnection);
+        return done;
     });
 }
 
@@ -418,11 +493,11 @@ void Brevane::saveOptions() {
         Prompter()->Message(TUserPrompter::Icon::Critical, tr("ТЕРВАН"), ShownSetRefusalText(refused, name));
         return;
     }
-    // The profile is written into the file chosen, and the user learns when it was not.
-    SaveWorkspaceTo(name);
+    // The profile is written into the file chosen, and the user learns when it was not:
+    // which file and why (the profile written before stays as it was).
+    SaveWorkspaceTo(name, false);
     if (WaitWorkspaceSaved() != 1) {
-        Prompter()->Message(TUserPrompter::Icon::Critical, tr("ТЕРВАН"),
-                            tr("Настройки программы не сохранены в файл ") + name);
+        Prompter()->Message(TUserPrompter::Icon::Critical, tr("ТЕРВАН"), WorkspaceSaveFailure());
         return;
     }
     settings.setValue(kNameProfile, QFileInfo(name).absoluteFilePath());

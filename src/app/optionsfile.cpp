@@ -1,8 +1,9 @@
 #include "app/optionsfile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
+
+#include "model/replacedfile.h"
 
 namespace {
 
@@ -120,11 +121,6 @@ bool OptionsFile::WriteValues(const QList<QPair<QString, QString>>& values) {
     });
     out += bytes.mid(end);
 
-    QSaveFile save(path_);
-    if (!save.open(QIODevice::WriteOnly)) return false;
-    if (save.write(out) != out.size() || !save.flush()) {
-        save.cancelWriting();
-        return false;
-    }
-    return save.commit();
+    // Whole or not at all, through the program's writer of single files.
+    return ReplaceFileWith(path_, out);
 }

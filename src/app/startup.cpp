@@ -6,9 +6,11 @@
 #include <QSettings>
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "app/workspacefile.h"
 #include "model/cp1251.h"
+#include "model/settingsfile.h"
 #include "model/tpasportreg0.h"
 #include "model/tpasportreg1.h"
 
@@ -126,30 +128,39 @@ int RebaseTextFile(const QString& path, const QString& from, const QString& to) 
 // the file names (keys ending in "/admin"), as they are after the rewrite.
 int RebaseSettingsFile(const QString& path, const QString& from, const QString& to, QStringList* lists) {
     if (!QFileInfo::exists(path)) return 0;
-    QSettings settings(path, QSettings::IniFormat);
+    QList<std::pair<QString, QVariant>> values;
     bool changed = false;
-    for (const QString& key : settings.allKeys()) {
-        const QVariant value = settings.value(key);
-        if (value.typeId() == QMetaType::QString) {
-            QString text = value.toString();
-            if (Rebase(&text, from, to)) {
-                settings.setValue(key, text);
-                changed = true;
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        for (const QString& key : settings.allKeys()) {
+            QVariant value = settings.value(key);
+            if (value.typeId() == QMetaType::QString) {
+                QString text = value.toString();
+                if (Rebase(&text, from, to)) {
+                    value = text;
+                    changed = true;
+                }
+                if (lists && key.endsWith(QLatin1String("/admin"))) lists->append(text);
+            } else if (value.typeId() == QMetaType::QStringList) {
+                QStringList texts = value.toStringList();
+                bool any = false;
+                for (QString& text : texts) any = Rebase(&text, from, to) || any;
+                if (any) {
+                    value = texts;
+                    changed = true;
+                }
             }
-            if (lists && key.endsWith(QLatin1String("/admin"))) lists->append(text);
-        } else if (value.typeId() == QMetaType::QStringList) {
-            QStringList texts = value.toStringList();
-            bool any = false;
-            for (QString& text : texts) any = Rebase(&text, from, to) || any;
-            if (any) {
-                settings.setValue(key, texts);
-                changed = true;
-            }
+            values.append({key, value});
         }
     }
     if (!changed) return 0;
-    settings.sync();
-    return settings.status() == QSettings::NoError ? 1 : -1;
+    // The whole file anew, checked, in place of the old one.
+    return ReplaceSettingsFile(path,
+                               [&values](QSettings& s) {
+                                   for (const auto& [key, value] : values) s.setValue(key, value);
+                               })
+               ? 1
+               : -1;
 }
 
 int RebaseMapList(const QString& path, const QString& from, const QString& to) {

@@ -6,14 +6,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QSettings>
 #include <QTime>
 #include <QtEndian>
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
+
+#include "model/replacedfile.h"
+#include "model/settingsfile.h"
+#include "model/toutputset.h"
 
 namespace {
 
@@ -258,53 +262,63 @@ void WorkspaceFile::SetTail(const WorkspaceDocks& d) {
 }
 
 bool WorkspaceFile::WriteFileAtomic(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return ReplaceFileWith(path, bytes);
 }
 
-bool WorkspaceFile::WriteImageAtomic(const QString& path, const QImage& image, int quality) {
-    if (image.isNull()) return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    QImageWriter writer(&file, "png");
-    writer.setQuality(quality);
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+bool WorkspaceFile::IniBytes(QByteArray* bytes, QString* reason) const {
+    return SettingsFileBytes(
+        [this](QSettings& s) {
+            for (const auto& [key, value] : values) s.setValue(key, value);
+        },
+        bytes, reason);
 }
 
-int WorkspaceFile::Write(const QString& iniPath, int pngQuality) const {
-    bool complete = true;
-    for (const auto& [path, image] : images)
-        if (!image.isNull() && !WriteImageAtomic(path, image, pngQuality)) complete = false;
-    for (const auto& [path, entries] : mapLists)
-        if (!WriteFileAtomic(path, EncodeMapList(entries))) complete = false;
+int WorkspaceFile::Write(const QString& iniPath, int pngQuality, QString* errorFile, QString* errorText) const {
+    auto fail = [&](const QString& file, const QString& reason) {
+        if (errorFile) *errorFile = file;
+        if (errorText) *errorText = reason.isEmpty() ? SystemErrorText(EIO) : reason;
+        return kErrOpen;
+    };
+    const QFileInfo folder(QFileInfo(iniPath).absolutePath());
+    if (!folder.isDir()) return fail(iniPath, SystemErrorText(folder.exists() ? ENOTDIR : ENOENT));
+    // The content of every file, the ini last; a name given twice is written once.
+    QStringList finals;
+    QVector<QByteArray> contents;
+    auto add = [&](const QString& path, const QByteArray& bytes) {
+        if (finals.contains(path) || path == iniPath) return;
+        finals << path;
+        contents << bytes;
+    };
+    for (const auto& [path, entries] : mapLists) add(path, EncodeMapList(entries));
+    for (const auto& [path, image] : images) {
+        if (image.isNull()) continue;
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        writer.setQuality(pngQuality);
+        if (!writer.write(image)) return fail(path, writer.errorString());
+        add(path, png);
+    }
+    for (const auto& [path, bytes] : files) add(path, bytes);
+    // The ini as QSettings writes it, read back and checked before it goes into the set.
+    QByteArray ini;
+    QString reason;
+    if (!IniBytes(&ini, &reason)) return fail(iniPath, reason);
+    finals << iniPath;
+    contents << ini;
 
-    // The ini is built in a file of its own and then put in place of the old one in one
-    // step: a reader sees the previous workspace or this one, never a part.
-    const QString partPath = iniPath + QStringLiteral(".part");
-    QFile::remove(partPath);
-    {
-        QSettings s(partPath, QSettings::IniFormat);
-        s.clear();
-        for (const auto& [key, value] : values) s.setValue(key, value);
-        s.sync();
-        if (s.status() != QSettings::NoError) {
-            QFile::remove(partPath);
-            return kErrOpen;
+    TOutputSet set;
+    if (!set.Create(finals)) return fail(set.ErrorFile(), set.ErrorText());
+    for (int i = 0; i < set.Count(); ++i) {
+        FILE* f = set.Open(i);
+        if (!f) return fail(set.ErrorFile(), set.ErrorText());
+        const QByteArray& bytes = contents[i];
+        if (!bytes.isEmpty() && std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f) != size_t(bytes.size())) {
+            if (!set.NoteFailedWrite()) return fail(set.Final(i), SystemErrorText(EIO));
+            return fail(set.ErrorFile(), set.ErrorText());
         }
     }
-    if (!QFileInfo::exists(partPath) ||
-        std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(iniPath).constData()) != 0) {
-        QFile::remove(partPath);
-        return kErrOpen;
-    }
-    return complete ? 1 : kErrOpen;
+    if (!set.Commit()) return fail(set.ErrorFile(), set.ErrorText());
+    return 1;
 }

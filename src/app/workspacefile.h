@@ -5,10 +5,12 @@
 // a snapshot of one save that is written to disk as a whole.
 //
 // A snapshot is gathered on the GUI thread and may be written on another: it holds
-// copies of the images (shared, not deep) and plain values only. Writing puts the
-// images and map lists down first and the workspace ini last, each file through a
-// temporary file that replaces the old one only when it is complete, so a save that
-// stops half-way leaves the previous workspace readable.
+// copies of the images (shared, not deep) and plain values and bytes only. Writing puts
+// the workspace ini, the map lists it names, the images and the legend files down as one
+// set of files written whole (TOutputSet): each is written under a temporary name and
+// checked, and they take their names together only when every one of them is whole, so
+// a save that fails (a full disk) or stops half-way leaves the previous workspace, and an
+// ini never names map lists of another save.
 
 #include <QDataStream>
 #include <QHash>
@@ -133,20 +135,26 @@ public:
     void SetValue(const QString& key, const QVariant& value) { values.append({key, value}); }
     void AddImage(const QString& path, const QImage& image) { images.append({path, image}); }
     void AddMapList(const QString& path, const QStringList& entries) { mapLists.append({path, entries}); }
+    // A file of the save given as its bytes (a window's legend file).
+    void AddFile(const QString& path, const QByteArray& bytes) { files.append({path, bytes}); }
 
-    // Writes the snapshot: images, map lists, then the ini (all keys, in order, replacing
-    // the whole file). 1, or -1 when a file could not be written; images and lists that
-    // fail do not stop the rest, the ini is written only when it can be written whole.
-    // pngQuality as QImageWriter takes it (higher is faster and larger).
-    int Write(const QString& iniPath, int pngQuality) const;
-    // Writes one file through a temporary file in the same folder; false when any step
-    // failed (the old file is then untouched).
+    // Writes the snapshot as one set: the map lists, images and files, then the ini (all
+    // keys, in order, replacing the whole file). 1, or -1 when a file could not be
+    // written: then no file of the previous save is replaced, and *errorFile and
+    // *errorText (when given) name the file and say why. pngQuality as QImageWriter takes
+    // it (higher is faster and larger).
+    int Write(const QString& iniPath, int pngQuality, QString* errorFile = nullptr,
+              QString* errorText = nullptr) const;
+    // Writes one file whole through the program's writer of single files; false when any
+    // step failed (the old file is then untouched).
     static bool WriteFileAtomic(const QString& path, const QByteArray& bytes);
-    static bool WriteImageAtomic(const QString& path, const QImage& image, int quality);
+    // The ini of the snapshot's keys, as QSettings writes it and checked (SettingsFileBytes).
+    bool IniBytes(QByteArray* bytes, QString* reason) const;
 
     QVector<std::pair<QString, QVariant>> values;
     QVector<std::pair<QString, QImage>> images;
     QVector<std::pair<QString, QStringList>> mapLists;
+    QVector<std::pair<QString, QByteArray>> files;
 
 private:
     static QString TakeStem(QHash<QString, QString>& taken, const QString& stem, const QString& owner);

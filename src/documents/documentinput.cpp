@@ -9,7 +9,6 @@
 #include <QGraphicsScene>
 #include <QImageReader>
 #include <QMimeData>
-#include <QSaveFile>
 #include <memory>
 
 #include "documents/legendfile.h"
@@ -17,11 +16,14 @@
 #include "documents/mytextitem.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
+#include "model/errortext.h"
 #include "model/pathtext.h"
+#include "model/replacedfile.h"
 #include "model/tmap.h"
 #include "model/tobj.h"
 #include "model/tparammap.h"
 #include "model/treg.h"
+#include "model/userfiles.h"
 #include "model/ui/tdialogprompter.h"
 
 namespace {
@@ -175,16 +177,9 @@ void TDocumentInput::LoadPixFromFile(MapChild* window) {
     if (!image.isNull()) CreatePixItem(window, window->pressPoint, QPixmap::fromImage(image));
 }
 
-bool TDocumentInput::SaveGraphicReport(MapChild* window, const QString& fileName) {
+QByteArray TDocumentInput::GraphicReportBytes(MapChild* window) {
     const QList<QGraphicsItem*> items = SceneItems(window);
-    if (items.isEmpty()) return false;
-    QString name = fileName;
-    if (name.isEmpty()) {
-        Prompter prompter(window);
-        name = prompter->SaveFileName(QObject::tr("Save File"), QDir::currentPath(),
-                                      QObject::tr("Файлы легенды карты ") + QStringLiteral("(*.lgd)"));
-        if (name.isEmpty()) return false;
-    }
+    if (items.isEmpty()) return QByteArray();
     const double ratio = DisplayScaleRatio(window);
     QVector<TLegendRecord> records;
     for (QGraphicsItem* item : items) {
@@ -202,15 +197,32 @@ bool TDocumentInput::SaveGraphicReport(MapChild* window, const QString& fileName
         r.ratio = ratio;
         records.append(r);
     }
-    // Written whole or not at all: a file that cannot be written keeps its old content.
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = legendfile::Encode(records);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    return legendfile::Encode(records);
+}
+
+bool TDocumentInput::SaveGraphicReport(MapChild* window, const QString& fileName) {
+    const QByteArray bytes = GraphicReportBytes(window);
+    if (bytes.isEmpty()) return false;
+    Prompter prompter(window);
+    QString name = fileName;
+    if (name.isEmpty()) {
+        name = prompter->SaveFileName(QObject::tr("Save File"), QDir::currentPath(),
+                                      QObject::tr("Файлы легенды карты ") + QStringLiteral("(*.lgd)"));
+        if (name.isEmpty()) return false;
+    }
+    // Not over a member of a map set that a window shows: the sheet would no longer open.
+    if (const int refused = RefuseWritingOverShownSet(name, window->adminMaps->maps)) {
+        prompter->Message(TUserPrompter::Icon::Critical, QObject::tr("Ошибка"), ShownSetRefusalText(refused, name));
         return false;
     }
-    return file.commit();
+    // Written whole or not at all: a file that cannot be written keeps its old content,
+    // and the user learns which file and why.
+    QString reason;
+    if (!ReplaceFileWith(name, bytes, &reason)) {
+        prompter->Message(TUserPrompter::Icon::Critical, QObject::tr("Ошибка"), WriteFailureText(name, reason));
+        return false;
+    }
+    return true;
 }
 
 void TDocumentInput::OpenGraphicReport(MapChild* window, const QString& fileName) {

@@ -23,6 +23,7 @@ public:
     void CutItems(MapChild* window) override;
     void EditTextItems(MapChild* window) override;
     void LoadPixFromFile(MapChild* window) override;
+    QByteArray GraphicReportBytes(MapChild* window) override;
     bool SaveGraphicReport(MapChild* window, const QString& fileName) override;
     void OpenGraphicReport(MapChild* window, const QString& fileName) override;
     bool OpenReportData(MapChild* window, bool on) override;

@@ -21,8 +21,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cerrno>
+#include <memory>
 #include <utility>
 
 #include "documents/drawmapsto.h"
@@ -30,10 +33,13 @@
 #include "documents/qpageitem.h"
 #include "mapwindow/qadminmaps.h"
 #include "mapwindow/timage.h"
+#include "model/errortext.h"
+#include "model/replacedfile.h"
 #include "model/tobj.h"
 #include "model/tparammap.h"
 #include "model/tviewtransform.h"
 #include "model/ui/tdialogprompter.h"
+#include "model/userfiles.h"
 
 namespace {
 
@@ -643,6 +649,7 @@ void PreviewDialog::PrintPages() {
     const int n = numPages->text().toInt();
     if (!(d > 0.0) || !(printSizeFactor > 0.0)) return;
     const double g = (s / d) / printSizeFactor;
+    std::unique_ptr<QTemporaryDir> scratch;
     if (printer->outputFormat() == QPrinter::PdfFormat) {
         // The name is remembered from the last print; a file already under it is written
         // over only when the user says so, else another name is asked for (the file
@@ -653,8 +660,29 @@ void PreviewDialog::PrintPages() {
             if (chosen.isEmpty()) return;
             pdfFileName = chosen;
         }
-        printer->setOutputFileName(pdfFileName);
+        // Not over a member of a map set that a window shows: the map would no longer open.
+        if (const int refused =
+                RefuseWritingOverShownSet(pdfFileName, adminMaps ? adminMaps->maps : QVector<TObj*>())) {
+            ShowMessage(ShownSetRefusalText(refused, pdfFileName));
+            return;
+        }
+        // The printer writes its file by name and in place: the pages go into a scratch
+        // file of their own, which takes the chosen name only once it is whole.
+        scratch = std::make_unique<QTemporaryDir>();
+        if (!scratch->isValid()) {
+            ShowMessage(WriteFailureText(pdfFileName, SystemErrorText(EACCES)));
+            return;
+        }
+        printer->setOutputFileName(scratch->filePath(QStringLiteral("print.pdf")));
     }
+    // The printer keeps the chosen name, whatever becomes of the print.
+    const struct NameBack {
+        QPrinter* printer;
+        QString name;
+        ~NameBack() {
+            if (printer) printer->setOutputFileName(name);
+        }
+    } nameBack{scratch ? printer.get() : nullptr, pdfFileName};
     QPainter painter;
     if (!painter.begin(printer.get())) {
         ShowMessage("Печать на указанный принтер невозможна");
@@ -700,8 +728,35 @@ void PreviewDialog::PrintPages() {
         ++printed;
         if (printed < chosenCount && !StartNewPage()) ShowMessage("Принтер не готов");
     }
-    if (!painter.end()) ShowMessage("Принтер не готов");
+    const bool ended = painter.end();
+    if (!ended) ShowMessage("Принтер не готов");
     QApplication::restoreOverrideCursor();
+    if (scratch && ended) {
+        QString reason;
+        if (!PlacePrintedFile(scratch->filePath(QStringLiteral("print.pdf")), pdfFileName, &reason))
+            ShowMessage(WriteFailureText(pdfFileName, reason));
+    }
+}
+
+bool PreviewDialog::PlacePrintedFile(const QString& printed, const QString& target, QString* reason) {
+    // A PDF file is whole when it ends with its end-of-file mark; one cut short is not
+    // put in place of anything.
+    QFile file(printed);
+    const qint64 size = file.size();
+    QByteArray tail;
+    if (file.open(QIODevice::ReadOnly) && size > 0 && file.seek(std::max<qint64>(0, size - 1024)))
+        tail = file.read(1024);
+    file.close();
+    if (!tail.contains("%%EOF")) {
+        *reason = SystemErrorText(EIO);
+        return false;
+    }
+    TReplacedFile placed(target);
+    FILE* out = placed.Open();
+    if (out && CopyFileInto(QFile::encodeName(printed).toStdString(), out) && placed.Commit()) return true;
+    *reason = placed.Reason().isEmpty() ? SystemErrorText(EIO) : placed.Reason();
+    placed.Discard();
+    return false;
 }
 
 void PreviewDialog::DrawMapsToDevice(QPaintDevice* device, const QRectF& source, const QRectF& target) {

@@ -118,6 +118,10 @@ protected:
     virtual bool AskReplacePdf(const QString& fileName);
 
 private:
+    // Puts the PDF file the printer wrote (`printed`) in place of `target` when it is
+    // whole, through the program's writer of single files; false (the old file as it
+    // was, *reason saying why) when it is not or cannot be written.
+    static bool PlacePrintedFile(const QString& printed, const QString& target, QString* reason);
     void BuildForm();
     void ReadPrinterSettings();
     void SetScaleFromMap();

@@ -197,7 +197,7 @@ void QSaveFrag::on_pushButtonCancel_clicked() { close(); }
 void QSaveFrag::on_pushButtonSave_clicked() {
     fileName = AskFileName();
     if (fileName.isEmpty()) return;
-    const QString failure = QString("Запись не выполнена -  файл  %1:\n").arg(fileName);
+    const QString failure = FileNotWrittenText(fileName, QString());
     // The format follows the name's suffix: a name that gives none the platform writes is
     // refused before anything is formed or the file is touched, and the dialog stays.
     const QByteArray format = QFileInfo(fileName).suffix().toLower().toLatin1();

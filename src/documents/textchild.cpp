@@ -17,6 +17,8 @@
 #include <QTextDocumentWriter>
 
 #include "model/cp1251.h"
+#include "model/errortext.h"
+#include "model/replacedfile.h"
 #include "model/ui/tdialogprompter.h"
 #include "model/userfiles.h"
 
@@ -67,7 +69,7 @@ bool TextChild::LoadFile(const QString& fileName) {
     return true;
 }
 
-bool TextChild::SaveFile(const QString& fileName) {
+bool TextChild::SaveFile(const QString& fileName, QString* failure) {
     const bool html = IsHtmlName(fileName);
     QByteArray bytes;
     if (html) {
@@ -79,14 +81,17 @@ bool TextChild::SaveFile(const QString& fileName) {
         else
             bytes = EncodeDocument(toPlainText());
     }
-    QFile file(fileName);
-    // A document that could not be written stays modified and says so.
-    if (!file.open(QFile::WriteOnly | QFile::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
-        QMessageBox::warning(this, tr("ТЕРВАН"),
-                             tr("Cannot write file %1:\n%2.").arg(fileName, file.errorString()));
+    // Written whole beside the file and put in its place, or not at all: a document that
+    // could not be written leaves its file as it was, stays modified and says so.
+    QString reason;
+    if (!ReplaceFileWith(fileName, bytes, &reason)) {
+        const QString text = FileNotWrittenText(fileName, reason);
+        if (failure)
+            *failure = text;
+        else
+            Tell(text);
         return false;
     }
-    file.close();
     SetCurrentFile(fileName);
     return true;
 }
@@ -94,21 +99,23 @@ bool TextChild::SaveFile(const QString& fileName) {
 bool TextChild::SaveAs() {
     const QString filter = tr("Текстовые файлы") +
                            (IsHtmlName(currentFile) ? QStringLiteral("(*.html)") : QStringLiteral("(*.txt)"));
-    QString name;
-    if (prompter) {
-        name = prompter->SaveFileName(tr("Сохранить файл "), currentFile, filter);
-    } else {
-        TDialogPrompter dialogs(this);
-        name = dialogs.SaveFileName(tr("Сохранить файл "), currentFile, filter);
-    }
-    if (name.isEmpty()) return false;
-    if (prompter) {
-        if (!CompleteChosenName(prompter, &name, QFileInfo(currentFile).completeSuffix())) return false;
-    } else {
-        TDialogPrompter dialogs(this);
-        if (!CompleteChosenName(&dialogs, &name, QFileInfo(currentFile).completeSuffix())) return false;
+    TDialogPrompter dialogs(this);
+    TUserPrompter* ask = prompter ? prompter : &dialogs;
+    QString name = ask->SaveFileName(tr("Сохранить файл "), currentFile, filter);
+    if (name.isEmpty() || !CompleteChosenName(ask, &name, QFileInfo(currentFile).completeSuffix())) return false;
+    // Not over a member of a map set that a window shows: the map would no longer open.
+    if (const int refused = RefuseWritingOverShownSet(name)) {
+        Tell(ShownSetRefusalText(refused, name));
+        return false;
     }
     return SaveFile(name);
+}
+
+void TextChild::Tell(const QString& text) {
+    if (prompter)
+        prompter->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"), text);
+    else
+        QMessageBox::warning(this, tr("ТЕРВАН"), text);
 }
 
 QVariant TextChild::loadResource(int type, const QUrl& name) {

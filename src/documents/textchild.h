@@ -15,11 +15,14 @@ public:
     // Reads the file: the suffix "html" (in any case) as HTML, any other as plain text
     // in a fixed-pitch font. false (after a message box) when the file cannot be read.
     bool LoadFile(const QString& fileName);
-    // Writes the document (HTML for the suffix "html"); true when all of it was written,
-    // else false after a message box. The file becomes the window's file.
-    bool SaveFile(const QString& fileName);
+    // Writes the document (HTML for the suffix "html") whole in place of the file, or
+    // not at all; true when it was written, and the file becomes the window's file. Else
+    // the file is as it was and the failure is told ("Запись не выполнена"), in a message
+    // box or, when `failure` is given, into it for the caller to tell.
+    bool SaveFile(const QString& fileName, QString* failure = nullptr);
     // Asks for a file name and saves the document under it; a name typed without a
-    // suffix gets the suffix of the document's file.
+    // suffix gets the suffix of the document's file. A member of a map set a map shows is
+    // refused.
     bool SaveAs();
     QString CurrentFile() const { return currentFile; }
     // The file-name part of the document's file (the window title shows it).
@@ -50,6 +53,8 @@ protected:
 
 private:
     void SetCurrentFile(const QString& fileName);
+    // A message box through the prompter when set, else Qt's over the window.
+    void Tell(const QString& text);
 
     QString currentFile;
 };

@@ -274,15 +274,17 @@ public:
     int CreateObjsFromText(TMap* map, const QByteArray& bytes);
     int ReadPointListsFromText(TMap* map, const QByteArray& bytes, std::vector<std::vector<TPnt>>& lists);
 
-    // Templates. SaveShablon answers 1, or -3 when the file could not be written;
+    // Templates. SaveShablon answers 1, or -3 when the file could not be written (the
+    // old file then as it was, *reason saying why);
     // ReadShablonIni the number of objects read, or -1 for a file that does not open,
     // or -9 (nothing read) when it counts more objects or points than its bytes can
     // hold; CreateObjFromShablon 1, or -1 without an active plane or for a missing,
     // unreadable or foreign template (no objects), or -9 for a damaged one.
-    int SaveShablon(const Selection& selection, const QString& fileName);
+    int SaveShablon(const Selection& selection, const QString& fileName, QString* reason = nullptr);
     static void CollectShablonObjs(const TVObj& object, std::string text, const std::vector<double>& points,
                                    double refX, double refY, TShablonObj& record);
-    static int WriteShablonIni(const QString& fileName, const std::vector<TShablonObj>& records);
+    static int WriteShablonIni(const QString& fileName, const std::vector<TShablonObj>& records,
+                               QString* reason = nullptr);
     static int ReadShablonIni(const QString& fileName, std::vector<TShablonObj>& records);
     int CreateObjFromShablon(TMap* map, QPointF point, const QString& fileName);
 

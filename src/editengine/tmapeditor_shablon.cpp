@@ -13,6 +13,7 @@
 #include "model/cp1251.h"
 #include "model/errortext.h"
 #include "model/semantics.h"
+#include "model/settingsfile.h"
 #include "model/tmap.h"
 #include "model/totoobj.h"
 #include "model/tparammap.h"
@@ -49,7 +50,7 @@ void TMapEditor::CollectShablonObjs(const TVObj& object, std::string text, const
         record.points.push_back({points[i] - refX, points[i + 1] - refY});
 }
 
-int TMapEditor::SaveShablon(const Selection& selection, const QString& fileName) {
+int TMapEditor::SaveShablon(const Selection& selection, const QString& fileName, QString* reason) {
     bool first = true;
     TRectD all;
     for (TObj* o : selection) {
@@ -69,45 +70,49 @@ int TMapEditor::SaveShablon(const Selection& selection, const QString& fileName)
         CollectShablonObjs(*obj, WorkingText(*obj), ReadAllMetric(*obj), ref.X, ref.Y, record);
         records.push_back(record);
     }
-    return WriteShablonIni(fileName, records);
+    return WriteShablonIni(fileName, records, reason);
 }
 
-int TMapEditor::WriteShablonIni(const QString& fileName, const std::vector<TShablonObj>& records) {
-    QSettings ini(fileName, QSettings::IniFormat);
-    ini.clear();
-    if (!records.empty()) {
-        ini.beginWriteArray(QStringLiteral("OBJ"));
-        for (size_t i = 0; i < records.size(); ++i) {
-            const TShablonObj& r = records[i];
-            ini.setArrayIndex(int(i));
-            ini.setValue(QStringLiteral("KLK"), FromCp1251(r.code));
-            ini.setValue(QStringLiteral("CLR"), FromCp1251(r.kindLetter));
-            ini.setValue(QStringLiteral("NAME"), FromCp1251(r.fontName));
-            ini.setValue(QStringLiteral("iLb"), uint(r.libraryKind));
-            ini.setValue(QStringLiteral("iSza"), int(r.signNumber));
-            ini.setValue(QStringLiteral("KCV"), uint(r.colourIndex));
-            ini.setValue(QStringLiteral("KCVP"), uint(r.width));
-            ini.setValue(QStringLiteral("RNG"), uint(r.minDetail));
-            ini.setValue(QStringLiteral("RES_FON"), uint(r.fontResource));
-            ini.setValue(QStringLiteral("TYPE"), int(r.auxCode));
-            ini.setValue(QStringLiteral("RES_H"), int(r.heightValue));
-            ini.setValue(QStringLiteral("WIDCH"), uint(r.scaleRatio));
-            ini.setValue(QStringLiteral("OptView"), uint(r.styleFlags));
-            ini.setValue(QStringLiteral("KodeFont"), uint(r.fontCode));
-            ini.setValue(QStringLiteral("SEMAN"), FromCp1251(r.semantics));
-            ini.beginWriteArray(QStringLiteral("POINT"));
-            for (size_t k = 0; k < r.points.size(); ++k) {
-                ini.setArrayIndex(int(k));
-                ini.setValue(QStringLiteral("X"), r.points[k].first);
-                ini.setValue(QStringLiteral("Y"), r.points[k].second);
+int TMapEditor::WriteShablonIni(const QString& fileName, const std::vector<TShablonObj>& records,
+                                QString* reason) {
+    // Written whole and checked, then put in place of the old file; a template that did
+    // not reach the disk is not reported as saved.
+    const bool written = ReplaceSettingsFile(
+        fileName,
+        [&records](QSettings& ini) {
+            if (!records.empty()) {
+                ini.beginWriteArray(QStringLiteral("OBJ"));
+                for (size_t i = 0; i < records.size(); ++i) {
+                    const TShablonObj& r = records[i];
+                    ini.setArrayIndex(int(i));
+                    ini.setValue(QStringLiteral("KLK"), FromCp1251(r.code));
+                    ini.setValue(QStringLiteral("CLR"), FromCp1251(r.kindLetter));
+                    ini.setValue(QStringLiteral("NAME"), FromCp1251(r.fontName));
+                    ini.setValue(QStringLiteral("iLb"), uint(r.libraryKind));
+                    ini.setValue(QStringLiteral("iSza"), int(r.signNumber));
+                    ini.setValue(QStringLiteral("KCV"), uint(r.colourIndex));
+                    ini.setValue(QStringLiteral("KCVP"), uint(r.width));
+                    ini.setValue(QStringLiteral("RNG"), uint(r.minDetail));
+                    ini.setValue(QStringLiteral("RES_FON"), uint(r.fontResource));
+                    ini.setValue(QStringLiteral("TYPE"), int(r.auxCode));
+                    ini.setValue(QStringLiteral("RES_H"), int(r.heightValue));
+                    ini.setValue(QStringLiteral("WIDCH"), uint(r.scaleRatio));
+                    ini.setValue(QStringLiteral("OptView"), uint(r.styleFlags));
+                    ini.setValue(QStringLiteral("KodeFont"), uint(r.fontCode));
+                    ini.setValue(QStringLiteral("SEMAN"), FromCp1251(r.semantics));
+                    ini.beginWriteArray(QStringLiteral("POINT"));
+                    for (size_t k = 0; k < r.points.size(); ++k) {
+                        ini.setArrayIndex(int(k));
+                        ini.setValue(QStringLiteral("X"), r.points[k].first);
+                        ini.setValue(QStringLiteral("Y"), r.points[k].second);
+                    }
+                    ini.endArray();
+                }
+                ini.endArray();
             }
-            ini.endArray();
-        }
-        ini.endArray();
-    }
-    ini.sync();
-    // A template that did not reach the disk is not reported as saved.
-    return ini.status() == QSettings::NoError ? 1 : kErrWriteFile;
+        },
+        reason);
+    return written ? 1 : kErrWriteFile;
 }
 
 namespace {

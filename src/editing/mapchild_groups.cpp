@@ -19,6 +19,7 @@
 #include "model/tuserprompter.h"
 #include "model/tvobj.h"
 #include "model/ui/tdialogprompter.h"
+#include "model/userfiles.h"
 
 using editsupport::InformationBox;
 using editsupport::NonNullObjs;
@@ -141,11 +142,22 @@ void MapChild::editsaveScablon() {
     if (!folder.contains(QLatin1String(kNoFound))) start = folder;
     const QString name = SaveName(this, tr("Сохранить шаблон в файл..."), start,
                                   tr("Текстовые файлы ") + QStringLiteral("(*.ini)"));
-    // A template that was not written ends as a failure, not as a success.
+    // A template that was not written ends as a failure, not as a success, told with the
+    // file and why; none is written over a member of a map set a window shows.
     int code = 1;
-    if (!name.isEmpty()) code = editEngine->SaveShablon(selectedObjs, name);
+    QString failure;
+    if (!name.isEmpty()) {
+        if (const int refused = RefuseWritingOverShownSet(name, adminMaps->maps)) {
+            code = refused;
+            failure = ShownSetRefusalText(refused, name);
+        } else {
+            QString reason;
+            code = editEngine->SaveShablon(selectedObjs, name, &reason);
+            if (code < 0) failure = WriteFailureText(name, reason);
+        }
+    }
     ResetViewTool(this);
-    FinishEditOp(code);
+    FinishEditOp(code, failure);
 }
 
 void MapChild::CreatNewObjOfShablon(QString folder) {

@@ -153,9 +153,9 @@ public:
     // becomes of user maps whose objects their files do not hold).
     void SetCloseGuard(std::function<bool()> guard) { closeGuard_ = std::move(guard); }
     // The common end of every edit operation with the engine's answer: a negative one
-    // is shown with its error text; then the edit state is emptied, the active map
-    // re-rendered and the window leaves its edit mode.
-    void FinishEditOp(int code);
+    // is shown with its error text (or `text` when given); then the edit state is
+    // emptied, the active map re-rendered and the window leaves its edit mode.
+    void FinishEditOp(int code, const QString& text = QString());
     // Fills editObjs with the scene points of the objects; with priz the ten-point grip
     // frame around their joint bounds comes first. False at an empty entry.
     bool ObjMetrToVec(QVector<TObj*>* objs, bool priz = false);
@@ -551,6 +551,8 @@ public slots:
     void EditTextItem();
     void LoadPixFromFile();
     bool SaveGraphicReport(QString fileName);
+    // The bytes of the window's legend file (its text and picture items); empty without.
+    QByteArray GraphicReportBytes();
     void OpenGraphicReport(QString fileName);
     bool OpenReportData(bool on);
     // Appends a line of one blank, then each line followed by a blank, to

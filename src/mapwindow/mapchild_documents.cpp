@@ -31,6 +31,10 @@ bool MapChild::SaveGraphicReport(QString fileName) {
     return documentInput_ && documentInput_->SaveGraphicReport(this, fileName);
 }
 
+QByteArray MapChild::GraphicReportBytes() {
+    return documentInput_ ? documentInput_->GraphicReportBytes(this) : QByteArray();
+}
+
 void MapChild::OpenGraphicReport(QString fileName) {
     if (documentInput_) documentInput_->OpenGraphicReport(this, fileName);
 }

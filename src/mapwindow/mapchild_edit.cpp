@@ -34,9 +34,9 @@ void MapChild::EditErrorDialog(const QString& text) {
     message->showMessage(text);
 }
 
-void MapChild::FinishEditOp(int code) {
+void MapChild::FinishEditOp(int code, const QString& told) {
     if (code < 0) {
-        const QString text = GetErrorText(code);
+        const QString text = told.isEmpty() ? GetErrorText(code) : told;
         emit changeMode(0);
         EditCriticalBox(text, tr("ТЕРВАН"));
         SendPrompt(tr("Операция  не выполнена"));

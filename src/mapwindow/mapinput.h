@@ -8,6 +8,7 @@
 // Every call gets the window first; handlers change the window's public state
 // (rubber bands, entered points, selection) directly.
 
+#include <QByteArray>
 #include <QPoint>
 #include <QPointF>
 #include <QRectF>
@@ -108,8 +109,10 @@ public:
     virtual void EditTextItems(MapChild* window) = 0;
     // A picture item from an image file at pressPoint.
     virtual void LoadPixFromFile(MapChild* window) = 0;
-    // The legend file of the window's items; an empty name asks for one. False when
-    // nothing was written.
+    // The bytes of the legend file of the window's items; empty when it has none.
+    virtual QByteArray GraphicReportBytes(MapChild* window) = 0;
+    // The legend file of the window's items, written whole or not at all; an empty name
+    // asks for one. False when nothing was written (a refusal or a failure is told).
     virtual bool SaveGraphicReport(MapChild* window, const QString& fileName) = 0;
     virtual void OpenGraphicReport(MapChild* window, const QString& fileName) = 0;
     // Switches the task log on (true when it is open) or off.

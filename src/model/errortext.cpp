@@ -94,3 +94,7 @@ QString GetErrorText(int code) {
 QString WriteFailureText(const QString& file, const QString& reason) {
     return GetErrorText(kErrWriteFile) + QStringLiteral("\n") + file + QStringLiteral("\n") + reason;
 }
+
+QString FileNotWrittenText(const QString& file, const QString& reason) {
+    return QCoreApplication::translate("QObject", "Запись не выполнена -  файл  %1:\n").arg(file) + reason;
+}

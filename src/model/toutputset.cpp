@@ -118,6 +118,20 @@ private:
     QString folder_;
 };
 
+// Whether `final` names a set the write holds: a member by its name whose records file
+// is on disk or among the files written. A file of another kind whose extension only
+// looks like a member's (a picture "x.png" of the workspace) names none.
+bool NamesSet(const QString& final, const QStringList& finals) {
+    if (!IsF20SSetMember(final)) return false;
+    const QFileInfo records(QFile::decodeName(QByteArray::fromStdString(FindCompanion(Bytes(final).toStdString(), 's'))));
+    if (records.isFile()) return true;
+    for (const QString& other : finals)
+        if (IsF20SSetMember(other) && LetterOf(other) == 's' &&
+            QFileInfo(other).absoluteFilePath().compare(records.absoluteFilePath(), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 bool IsF20SSetMember(const QString& name) {
@@ -155,7 +169,7 @@ bool TOutputSet::Create(const QStringList& finals, TSetHold* own, TWriteLimit li
     // The set the members name is held for the whole write, before anything is made, and
     // what a write of it that was cut left is undone.
     for (const QString& final : finals) {
-        if (!IsF20SSetMember(final)) continue;
+        if (!NamesSet(final, finals)) continue;
         const std::string records = FindCompanion(Bytes(final).toStdString(), 's');
         int refused = 0;
         rewrite_ = TSetHold::BeginReplacing(records, own, &refused);

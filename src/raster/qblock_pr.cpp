@@ -1,10 +1,11 @@
 #include "raster/qblock_pr.h"
 
 #include <QByteArray>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <new>
+
+#include "model/replacedfile.h"
 
 namespace {
 
@@ -559,15 +560,8 @@ int QBlock_Pr::WriteRefFile() {
         return -4;
     }
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return -1;
-    // A failed flush of the buffered write shows only in flush(); commit() would still publish the
-    // short file in place of the old one.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return -1;
-    }
-    if (!file.commit()) return -1;
+    // Whole or not at all, through the program's writer of single files.
+    if (!ReplaceFileWith(path, bytes)) return -1;
     ReleaseTriangulation();
     return 1;
 }

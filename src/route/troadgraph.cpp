@@ -5,12 +5,14 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSet>
-#include <QSaveFile>
 #include <QString>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
 #include "model/bytecodec.h"
+#include "model/replacedfile.h"
 
 namespace {
 
@@ -169,14 +171,23 @@ int TRoadGraph::WriteGrf(QIODevice& device) const {
     return w.Flush() ? 1 : 0;
 }
 
-int TRoadGraph::WriteGrf(const std::string& fileName) const {
-    QSaveFile file(QString::fromUtf8(fileName.data(), qsizetype(fileName.size())));
-    if (!file.open(QIODevice::WriteOnly)) return 0;
-    if (WriteGrf(file) != 1) {
-        file.cancelWriting();
-        return 0;
+int TRoadGraph::WriteGrf(const std::string& fileName, QString* reason) const {
+    // Written beside the file through the program's writer of single files, which checks
+    // every write, the flush and the close before the new file takes the name.
+    TReplacedFile file(QString::fromUtf8(fileName.data(), qsizetype(fileName.size())));
+    FILE* stream = file.Open();
+    bool ok = stream != nullptr;
+    if (ok) {
+        QFile device;
+        ok = device.open(stream, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle) &&
+             WriteGrf(device) == 1;
     }
-    return file.commit() ? 1 : 0;
+    if (ok) ok = file.Commit();
+    if (!ok) {
+        if (reason) *reason = file.Reason().isEmpty() ? SystemErrorText(EIO) : file.Reason();
+        file.Discard();
+    }
+    return ok ? 1 : 0;
 }
 
 int TRoadGraph::ReadGrf(const std::string& fileName) {

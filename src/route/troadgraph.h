@@ -13,6 +13,7 @@
 // thread (TRoadBuildSource).
 
 #include <QPointF>
+#include <QString>
 #include <QVector>
 #include <array>
 #include <atomic>
@@ -122,9 +123,10 @@ public:
     int ReadGrf(const std::string& fileName);
     // The same from bytes already in memory.
     int ReadGrf(const unsigned char* data, int64_t size);
-    // 1 written, 0 when the file cannot be created or written. The file is replaced
-    // only once it is written whole: a failed save leaves an existing file as it was.
-    int WriteGrf(const std::string& fileName) const;
+    // 1 written, 0 when the file cannot be created or written (*reason, when given, says
+    // why). The file is replaced only once it is written whole: a failed save leaves an
+    // existing file as it was.
+    int WriteGrf(const std::string& fileName, QString* reason = nullptr) const;
     // Writes the file's bytes to an open device; 0 on a short write.
     int WriteGrf(QIODevice& device) const;
 

@@ -44,6 +44,7 @@
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
 #include "menuclicks.h"
+#include "model/tf20map.h"
 #include "model/tmap.h"
 #include "model/tplane.h"
 #include "model/treg.h"

@@ -248,7 +248,7 @@ void Take(TacticalDesk& d, LetGo how, const QString& other) {
         break;
     case LetGo::LoadProfile: {  // "Загрузить настройки программы..."
         const QString profile = QDir::cleanPath(d.world.folders.userDir + QStringLiteral("/work.ini"));
-        d.w->SaveWorkspaceTo(profile);
+        d.w->SaveWorkspaceTo(profile, false);
         d.w->WaitWorkspaceSaved();
         d.said->names.push_back(profile);
         d.Act("loadOptionsAct")->trigger();

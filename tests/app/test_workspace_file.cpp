@@ -3,17 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <map>
 
 #include "app/workspacefile.h"
+#include "model/limitedstream.h"
 #include "support/testapp.h"
 #include "support/testpaths.h"
 
@@ -311,20 +317,99 @@ TEST(WorkspaceWrite, WholeSnapshotOrPreviousFiles) {
         EXPECT_EQ(s.value("ChildWindow/numchild").toInt(), 0);
     }
 
-    // A save that cannot write its ini leaves the previous one as it was.
-    QDir(dir.path()).mkdir("blocked.ini.part");
-    QFile::copy(ini, dir.filePath("blocked.ini"));
-    const QByteArray before = ReadBytes(dir.filePath("blocked.ini"));
-    EXPECT_LT(save.Write(dir.filePath("blocked.ini"), 90), 0);
-    EXPECT_EQ(ReadBytes(dir.filePath("blocked.ini")), before);
-
-    // An image or list that cannot be written is reported, the rest is written.
+    // A save that cannot write one of its files (an image whose folder is a file, a full
+    // disk at any byte) writes none of them: the previous ini, lists and images stay byte
+    // for byte, nothing is left beside them, and the file and the reason are given.
+    const QStringList saved = {"UserSaveParam.ini", "reg1.adm", "reg1_tmp.png"};
+    auto files = [&] {
+        std::map<QString, QByteArray> out;
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            out[name] = ReadBytes(dir.filePath(name));
+        return out;
+    };
+    const std::map<QString, QByteArray> before = files();
     WorkspaceFile partial;
     partial.AddImage(dir.filePath("missing/x_tmp.png"), image);
+    partial.AddMapList(dir.filePath("reg1.adm"), {"main_map", "/m/other.rag", "a", "b", "UnName"});
     partial.SetValue("ChildWindow/numchild", 2);
-    EXPECT_LT(partial.Write(ini, 90), 0);
-    QSettings s(ini, QSettings::IniFormat);
-    EXPECT_EQ(s.value("ChildWindow/numchild").toInt(), 2);
+    QString file, reason;
+    EXPECT_LT(partial.Write(ini, 90, &file, &reason), 0);
+    EXPECT_FALSE(file.isEmpty());
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_EQ(files(), before);
+
+    WorkspaceFile full;
+    full.AddImage(dir.filePath("reg1_tmp.png"), image.mirrored());
+    full.AddMapList(dir.filePath("reg1.adm"), {"main_map", "/m/other.rag", "a", "b", "UnName"});
+    full.SetValue("ChildWindow/numchild", 3);
+    QByteArray wholeIni;
+    ASSERT_TRUE(full.IniBytes(&wholeIni, &reason));
+    // Every byte the save puts down: the list, the picture and the ini.
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        writer.setQuality(90);
+        ASSERT_TRUE(writer.write(image.mirrored()));
+    }
+    const long long all = WorkspaceFile::EncodeMapList(full.mapLists[0].second).size() + png.size() + wholeIni.size();
+    for (long long room : {0LL, 1LL, 7LL, all / 3, all / 2, all - 1}) {
+        SetFileWriteLimitForTest(FailAfterBytes(room));
+        file.clear();
+        reason.clear();
+        EXPECT_LT(full.Write(ini, 90, &file, &reason), 0) << room;
+        SetFileWriteLimitForTest({});
+        EXPECT_TRUE(saved.contains(QFileInfo(file).fileName())) << file.toStdString();
+        EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(ENOSPC))) << room;
+        EXPECT_EQ(files(), before) << room;
+    }
+    EXPECT_EQ(full.Write(ini, 90), 1);
+    EXPECT_EQ(QSettings(ini, QSettings::IniFormat).value("ChildWindow/numchild").toInt(), 3);
+}
+
+// The ini of a save is what QSettings writes, read back and checked before anything is
+// replaced: every kind of value the workspace keeps comes back as it was set.
+TEST(WorkspaceWrite, IniBytesHoldEveryValue) {
+    TestApp();
+    QTemporaryDir dir;
+    WorkspaceFile save;
+    const std::pair<const char*, QVariant> values[] = {
+        {"Date", QStringLiteral("2026.12.14 ")},
+        {"ChildWindow/numchild", 3},
+        {"ChildWindow/mdiAreastates", 4294967295u},
+        {"ChildWindow/child0/geometry/size", QSize(640, 480)},
+        {"ChildWindow/child0/geometry/pos", QPoint(-3, 7)},
+        {"ChildWindow/child0/geometry/BoundWind_l", 0.1},
+        {"ChildWindow/child0/geometry/BoundWind_r", -1e-300},
+        {"ChildWindow/child0/geometry/rectw_l", std::nan("")},
+        {"ChildWindow/child0/filename", QString::fromUtf8("/карты/район 1.rag")},
+        {"ChildWindow/child0/bview", false},
+        {"ChildWindow/child0/profileMap/0", QString()},
+        {"ChildWindow/showLayers", true},
+    };
+    for (const auto& [key, value] : values) save.SetValue(QLatin1String(key), value);
+    QByteArray bytes;
+    QString reason;
+    ASSERT_TRUE(save.IniBytes(&bytes, &reason)) << reason.toStdString();
+    const QString ini = dir.filePath("back.ini");
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QSettings back(ini, QSettings::IniFormat);
+    EXPECT_EQ(back.allKeys().size(), qsizetype(std::size(values)));
+    for (const auto& [key, value] : values) {
+        QVariant read = back.value(QLatin1String(key));
+        if (value.typeId() == QMetaType::Double) {
+            const double a = value.toDouble(), b = read.toDouble();
+            EXPECT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << key;
+            continue;
+        }
+        ASSERT_TRUE(read.convert(value.metaType())) << key;
+        EXPECT_EQ(read, value) << key;
+    }
 }
 
 }  // namespace

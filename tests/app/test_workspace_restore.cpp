@@ -17,6 +17,8 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,7 @@
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
 #include "mapwindow/timage.h"
+#include "model/errortext.h"
 #include "model/tf20map.h"
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
@@ -267,7 +270,8 @@ TEST(WorkspaceProfile, AProfileThatCannotBeWrittenIsReported) {
     w->ui.saveAct->trigger();
     ASSERT_EQ(said->shown.size(), 2u);  // the chooser, then the box
     EXPECT_EQ(said->shown[1].icon, TUserPrompter::Icon::Critical);
-    EXPECT_EQ(said->shown[1].text, QString::fromUtf8("Настройки программы не сохранены в файл ") + profile);
+    EXPECT_EQ(said->shown[1].text, QString::fromUtf8("Настройки программы не сохранены в файл ") + profile +
+                                       "\n" + WriteFailureText(profile, QString::fromLocal8Bit(std::strerror(ENOTDIR))));
     EXPECT_FALSE(QFileInfo::exists(profile));
     EXPECT_FALSE(QFileInfo::exists(world.UserFile("UserSaveParam.ini")));
 }

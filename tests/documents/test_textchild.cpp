@@ -12,9 +12,12 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
 
 #include "documents/textchild.h"
 #include "fixtures/f20sfixture.h"
+#include "model/errortext.h"
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 
@@ -142,7 +145,7 @@ TEST(TextChild, EditsMarkTheWindowAndSaveWritesThemBack) {
     // A file that cannot be written is no success.
     BoxCloser box;
     EXPECT_FALSE(child.SaveFile("/nonexistent/folder/r.txt"));
-    EXPECT_TRUE(box.text.startsWith("Cannot write file")) << box.text.toStdString();
+    EXPECT_EQ(box.text, FileNotWrittenText("/nonexistent/folder/r.txt", QString::fromLocal8Bit(std::strerror(ENOENT))));
     EXPECT_EQ(child.windowTitle(), QString("r.html[*]"));
 }
 

@@ -4,16 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "editengine/tmapeditor.h"
 #include "editing/editwindow.h"
 #include "fixtures/f20sfixture.h"
 #include "model/errortext.h"
+#include "model/limitedstream.h"
 #include "model/tplane.h"
 #include "model/tresfstore.h"
 #include "model/tvobj.h"
+#include "model/userfiles.h"
 
 namespace test_groups_cases {
 
@@ -179,7 +184,7 @@ TEST(Templates, Saving) {
         {"a group member saves the whole group", true, 12, 0, {}, 3},
         {"a lone line", true, 14, 0, {}, 1},
         {"the dialog cancelled", true, 14, 1, {}, -1},
-        {"a file that cannot be written", true, 14, 2, GetErrorText(kErrWriteFile), -1},
+        {"a file that cannot be written", true, 14, 2, "folder", -1},
         {"no user map", false, 14, 0, GetErrorText(kErrUserMapOnly), -1},
     };
     for (const Case& c : cases) {
@@ -196,7 +201,10 @@ TEST(Templates, Saving) {
         EXPECT_EQ(int(v.modeEditTask), 0) << c.name;
         QStringList boxes = w.Boxes();
         boxes.removeAll(QString());  // the chooser's own entry
-        EXPECT_EQ(boxes, c.box.isEmpty() ? QStringList() : QStringList{c.box}) << c.name;
+        // A file not written is told with its name and the system's reason.
+        const QString box = c.box == "folder" ? WriteFailureText(folder, QString::fromLocal8Bit(std::strerror(EISDIR)))
+                                              : c.box;
+        EXPECT_EQ(boxes, box.isEmpty() ? QStringList() : QStringList{box}) << c.name;
         std::vector<TShablonObj> records;
         const int read = TMapEditor::ReadShablonIni(file, records);
         EXPECT_EQ(read, c.objects < 0 ? kErrOpenFile : c.objects) << c.name;
@@ -206,6 +214,49 @@ TEST(Templates, Saving) {
                 TResFStore::ReadIniValue("SHABLON", "DirShablon", "NoFound", w.Map().Store->IniPath());
             EXPECT_EQ(w.prompter.lastProposed, QString::fromStdString(dir)) << c.name;
         }
+    }
+}
+
+// "Сохранить шаблон" over an old template on a full disk keeps it byte for byte and tells
+// the file and why; named as a member of the set the window shows it is refused with the
+// hold's reason, the set untouched. Before, the first emptied the old template and the
+// second wrote over the sheet's file.
+TEST(Templates, SavedWholeAndNeverOverTheSetShown) {
+    const struct {
+        const char* name;
+        bool full;  // else the sheet's metric file is named
+    } rows[] = {{"full disk over an old template", true}, {"a member of the set shown", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EditWindow w;
+        MapChild& v = w.v();
+        fixtures::ScratchDir out("templates_full");
+        const QString passport = QString::fromStdString(w.files.Passport);
+        const QString file = row.full ? QString::fromStdString(out.Path()) + "/t.ini"
+                                      : passport.left(passport.size() - 3) + "m" + passport.right(2);
+        if (row.full) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("[OBJ]\nsize=0\n");
+        }
+        auto bytes = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray before = bytes(file);
+        const QByteArray records = bytes(passport.left(passport.size() - 3) + "s" + passport.right(2));
+        w.prompter.names.push_back(file);
+        MakeCurrent(w, 14);
+        UseAsUserMap(w);
+        if (row.full) SetFileWriteLimitForTest(FailAfterBytes(0));
+        v.editsaveScablon();
+        SetFileWriteLimitForTest({});
+        QStringList boxes = w.Boxes();
+        boxes.removeAll(QString());
+        EXPECT_EQ(boxes, QStringList{row.full ? WriteFailureText(file, QString::fromLocal8Bit(std::strerror(ENOSPC)))
+                                              : ShownSetRefusalText(kErrMapShownHere, file)});
+        EXPECT_EQ(bytes(file), before);
+        EXPECT_EQ(bytes(passport.left(passport.size() - 3) + "s" + passport.right(2)), records);
     }
 }
 

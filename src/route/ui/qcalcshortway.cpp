@@ -385,8 +385,9 @@ void QCalcShortWay::on_SaveRGButton_clicked() {
         Warn(ShownSetRefusalText(refused, name));
         return;
     }
-    if (TRoadGraph::Instance().WriteGrf(QFile::encodeName(name).toStdString()) == 0)
-        Warn(GetErrorText(kErrOpenFile) + name);
+    QString reason;
+    if (TRoadGraph::Instance().WriteGrf(QFile::encodeName(name).toStdString(), &reason) == 0)
+        Warn(WriteFailureText(name, reason));
 }
 
 void QCalcShortWay::on_setP1Button_clicked() { inputMode = 1; }

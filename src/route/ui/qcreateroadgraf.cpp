@@ -214,8 +214,9 @@ void QCreateRoadGraf::OfferSave() {
         prompter_->Message(TUserPrompter::Icon::Warning, tr("Ошибка"), ShownSetRefusalText(refused, name));
         return;
     }
-    if (TRoadGraph::Instance().WriteGrf(QFile::encodeName(name).toStdString()) == 0) {
-        prompter_->Message(TUserPrompter::Icon::Warning, tr("Ошибка"), GetErrorText(kErrOpenFile) + name);
+    QString reason;
+    if (TRoadGraph::Instance().WriteGrf(QFile::encodeName(name).toStdString(), &reason) == 0) {
+        prompter_->Message(TUserPrompter::Icon::Warning, tr("Ошибка"), WriteFailureText(name, reason));
         return;
     }
     close();

@@ -12,9 +12,12 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <cerrno>
+#include <cstring>
 
 #include "mapwindow/mapchild.h"
 #include "model/errortext.h"
+#include "model/limitedstream.h"
 #include "model/tmap.h"
 #include "route/troadgraph.h"
 #include "route/ui/qcalc.h"
@@ -175,12 +178,52 @@ TEST_F(BuildDialog, UnwritableFolderWarnsAndKeepsTheDialog) {
     ASSERT_TRUE(BuildAndWait(build));
     EXPECT_TRUE(build->isVisible());
     EXPECT_EQ(Titles(prompter).back(), "Ошибка");
-    EXPECT_EQ(prompter.shown.back().text, GetErrorText(-1) + bad);
+    const QString told = WriteFailureText(bad, QString::fromLocal8Bit(std::strerror(ENOENT)));
+    EXPECT_EQ(prompter.shown.back().text, told);
     // The same from the route dialog's "Сохранить граф дорог".
     prompter.names.push_back(bad);
     route->SaveRGButton->click();
     EXPECT_EQ(prompter.shown.back().title, "Ошибка");
-    EXPECT_EQ(prompter.shown.back().text, GetErrorText(-1) + bad);
+    EXPECT_EQ(prompter.shown.back().text, told);
+}
+
+// A graph saved over an old ".grf" on a disk that fills up, from the build dialog and from
+// the route dialog's "Сохранить граф дорог": the old file stays byte for byte and the box
+// names the file and why. Before, a full disk could replace it by a short file, told only
+// as a file that did not open.
+TEST_F(BuildDialog, FullDiskKeepsTheOldGraphFile) {
+    MapChild* child = Open(WriteSheet("N1", 0, 0));
+    QCalcShortWay* route = RouteDialog(child);
+    ASSERT_TRUE(route);
+    QCreateRoadGraf* build = OpenBuildDialog(route);
+    const QString grf = QString::fromStdString(folder) + "/roads.grf";
+    const QByteArray old(300, 'g');
+    {
+        QFile f(grf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    auto read = [&] {
+        QFile f(grf);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QString told = WriteFailureText(grf, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    prompter.names.push_back(grf);
+    SetFileWriteLimitForTest(FailAfterBytes(100));
+    const bool built = BuildAndWait(build);
+    SetFileWriteLimitForTest({});
+    ASSERT_TRUE(built);
+    EXPECT_TRUE(build->isVisible());
+    EXPECT_EQ(prompter.shown.back().text, told);
+    EXPECT_EQ(read(), old);
+    prompter.names.push_back(grf);
+    SetFileWriteLimitForTest(FailAfterBytes(0));
+    route->SaveRGButton->click();
+    SetFileWriteLimitForTest({});
+    EXPECT_EQ(prompter.shown.back().text, told);
+    EXPECT_EQ(read(), old);
+    EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList({".tervan~*"}, QDir::Files | QDir::Hidden),
+              QStringList());
 }
 
 // The progress of a build over two sheets reaches about half after the first sheet.

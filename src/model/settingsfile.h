@@ -1,0 +1,32 @@
+#pragma once
+// The settings files in ini format the program writes whole: the workspace and its
+// profiles, a group template, the workspace's files rewritten when the user folder moves.
+//
+// QSettings writes only by a file's name, through a save of its own whose buffered write
+// fails on a full disk only at its flush, which that save does not check: it then puts a
+// short or empty file in place of the old one and reports no error. The settings are
+// therefore written into a scratch file of a folder of their own (the system's temporary
+// folder), read back under another name and checked key by key against what was set, and
+// only bytes that passed go on to the file's one writer (ReplaceFileWith, or the
+// temporary of a set of files written whole), which checks every write, flush and close
+// before it replaces anything.
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class QSettings;
+
+// Sets the keys of a settings file being written.
+using TSettingsFill = std::function<void(QSettings&)>;
+
+// The bytes of an ini file that holds what `fill` sets: false when they could not be
+// made whole (*reason, when given, says why). `near`: a folder for the scratch when the
+// system's temporary folder takes none.
+bool SettingsFileBytes(const TSettingsFill& fill, QByteArray* bytes, QString* reason = nullptr,
+                       const QString& near = QString());
+
+// Replaces `target` by an ini file that holds what `fill` sets, whole or not at all: false,
+// the old file byte for byte, when it could not be written (*reason says why).
+bool ReplaceSettingsFile(const QString& target, const TSettingsFill& fill, QString* reason = nullptr);

@@ -1,0 +1,403 @@
+// The single files the program writes besides the map sets, on a disk that fills up, as
+// the user meets them in the main window: the workspace's auto-save and the profile of
+// "Сохранить настройки программы...", the legend of "Сохранить документ...", a text
+// document and the PDF print to file. A failed write keeps the old file byte for byte and
+// tells which file and why; the auto-save tells it once and leaves the last good
+// workspace, which the next start brings back. None of them writes over a member of the
+// set a window shows.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTextCursor>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "desk.h"
+#include "documents/documentinput.h"
+#include "documents/legendfile.h"
+#include "documents/previewdialog.h"
+#include "documents/textchild.h"
+#include "filedialoganswers.h"
+#include "menuclicks.h"
+#include "model/errortext.h"
+#include "model/limitedstream.h"
+#include "model/userfiles.h"
+
+namespace test_fulldiskwrites_cases {
+
+using apptest::SpinUntil;
+using desk::Desk;
+using Icon = TUserPrompter::Icon;
+
+namespace {
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray ReadBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every file of a folder, hidden ones (temporaries) included, with its bytes.
+std::map<QString, QByteArray> FolderFiles(const QString& folder) {
+    std::map<QString, QByteArray> out;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        out[name] = ReadBytes(folder + QLatin1Char('/') + name);
+    return out;
+}
+
+// The limit every file the program writes passes, for the life of the object: a disk
+// that takes `bytes` more.
+struct FullDisk {
+    explicit FullDisk(long long bytes) { SetFileWriteLimitForTest(FailAfterBytes(bytes)); }
+    ~FullDisk() { SetFileWriteLimitForTest({}); }
+};
+
+QString NoSpace() { return QString::fromLocal8Bit(std::strerror(ENOSPC)); }
+
+QString Canonical(const QString& path) { return QFileInfo(path).canonicalFilePath(); }
+
+// A text document of the main window opened on `file`, as "Открыть документ" opens one.
+TextChild* OpenDocument(Brevane& w, const QString& file) {
+    TextChild* doc = w.CreateTextChild();
+    if (!doc->LoadFile(file)) return nullptr;
+    doc->setAccessibleName(Canonical(file));
+    doc->show();
+    w.mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(doc->parentWidget()));
+    return doc;
+}
+
+// Clicks the tool button of `action`, its tool bar shown as the user shows it; false when
+// no enabled button of it is there.
+bool ClickToolButton(Brevane& w, QAction* action) {
+    for (QToolButton* button : apptest::ToolButtonsOf(w, action)) {
+        if (auto* bar = qobject_cast<QToolBar*>(button->parentWidget())) bar->show();
+        QApplication::processEvents();
+        if (!button->isVisible() || !button->isEnabled()) continue;
+        QTest::mouseClick(button, Qt::LeftButton);
+        return true;
+    }
+    return false;
+}
+
+// The auto-save as its timer runs it; true once the save has started its writing.
+bool AutoSave(Brevane& w) {
+    w.autoSaveTimer.start(0);
+    // The save restarts the timer with the saved period.
+    return SpinUntil([&] { return w.autoSaveTimer.interval() > 0; }, 20000);
+}
+
+void RestoreWorkspace(Brevane& w) {
+    w.readMapSettings();
+    ASSERT_TRUE(SpinUntil([&] { return !w.IsRestoringWorkspace() && w.loadThread == nullptr; }));
+    QApplication::processEvents();
+}
+
+// Answers the message boxes that come up while it lives: a question with "Да", any
+// other box with its first button; the texts kept.
+struct BoxAnswers {
+    QStringList texts;
+    QTimer timer;
+    BoxAnswers() {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || box->buttons().isEmpty()) return;
+            texts << box->text();
+            QAbstractButton* press = box->buttons().first();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == QStringLiteral("Да")) press = b;
+            QTest::mouseClick(press, Qt::LeftButton);
+        });
+        timer.start(5);
+    }
+};
+
+}  // namespace
+
+// The auto-save on a full disk, with a map window and a report changed since the last
+// save: the workspace files and the report stay byte for byte, the user is told once which
+// files and why, and a later auto-save that fails again says nothing more. The next start
+// brings back the last good workspace. Before, the ini and the map lists were emptied with
+// no word, and no window came back.
+TEST(FullDiskWrites, AutoSaveKeepsTheLastGoodWorkspaceAndSaysSoOnce) {
+    Desk d;
+    ASSERT_NE(d.w, nullptr);
+    ASSERT_NE(d.Open(d.sheet), nullptr);
+    const QString report = d.world.dir.filePath("report.txt");
+    WriteBytes(report, "the report as it was saved\n");
+    TextChild* doc = OpenDocument(*d.w, report);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(AutoSave(*d.w));
+    ASSERT_EQ(d.w->WaitWorkspaceSaved(), 1);
+    const QString userDir = d.world.folders.userDir;
+    const std::map<QString, QByteArray> good = FolderFiles(userDir);
+    ASSERT_TRUE(good.count("UserSaveParam.ini") && good.count("N3701.adm"));
+
+    // Since then: a region in a second window, a line typed into the report.
+    ASSERT_NE(d.Open(d.rag), nullptr);
+    doc->append("a line typed since");
+    const QByteArray reportBefore = ReadBytes(report);
+    d.said->shown.clear();
+    {
+        FullDisk disk(0);
+        ASSERT_TRUE(AutoSave(*d.w));
+        ASSERT_TRUE(SpinUntil([&] { return !d.said->Texts(Icon::Warning).isEmpty(); }, 20000));
+        ASSERT_TRUE(AutoSave(*d.w));
+        EXPECT_EQ(d.w->WaitWorkspaceSaved(), -1);
+    }
+    // One box: the workspace file, the file of the save that was not written and why,
+    // then the report.
+    const QStringList told = d.said->Texts(Icon::Warning);
+    ASSERT_EQ(told.size(), 1) << d.Boxes().join("|").toStdString();
+    const QStringList lines = told[0].split('\n');
+    ASSERT_EQ(lines.size(), 7) << told[0].toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Настройки программы не сохранены в файл ") +
+                            QDir::cleanPath(userDir + "/UserSaveParam.ini"));
+    EXPECT_EQ(lines[1], GetErrorText(kErrWriteFile));
+    EXPECT_TRUE(lines[2].startsWith(QDir::cleanPath(userDir) + "/")) << lines[2].toStdString();
+    EXPECT_EQ(lines[3], NoSpace());
+    EXPECT_EQ(lines.mid(4).join('\n'), "\n" + FileNotWrittenText(Canonical(report), NoSpace()));
+    EXPECT_TRUE(FolderFiles(userDir) == good) << "the last good workspace as it was";
+    EXPECT_EQ(ReadBytes(report), reportBefore) << "the report as it was";
+    EXPECT_TRUE(doc->document()->isModified()) << "the report still to be saved";
+
+    // The next start: the windows of the last good save, the region's not among them.
+    d.Restart();
+    ASSERT_NE(d.w, nullptr);
+    RestoreWorkspace(*d.w);
+    QStringList shown;
+    for (QMdiSubWindow* sub : d.w->mdiArea->subWindowList(QMdiArea::CreationOrder))
+        shown << sub->widget()->accessibleName();
+    EXPECT_EQ(shown, QStringList({Canonical(d.sheet), Canonical(report)}));
+}
+
+// "Сохранить настройки программы..." into a profile saved before, the disk full at the
+// first byte, part way and near the end: the profile and its map list stay byte for byte
+// and the box names the file not written and why. Before, both were emptied and the box
+// said only that the settings were not saved.
+TEST(FullDiskWrites, ProfileOnAFullDiskKeepsTheOldProfile) {
+    Desk d;
+    ASSERT_NE(d.w, nullptr);
+    ASSERT_NE(d.Open(d.sheet), nullptr);
+    const QString folder = d.world.dir.filePath("profiles");
+    QDir().mkpath(folder);
+    const QString profile = folder + "/prof.ini";
+    d.said->names = {profile};
+    ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("saveAct")));
+    ASSERT_TRUE(d.said->Texts(Icon::Critical).isEmpty());
+    const std::map<QString, QByteArray> before = FolderFiles(folder);
+    ASSERT_TRUE(before.count("prof.ini") && before.count("prof_N3701.adm"));
+    long long all = 0;
+    for (const auto& [name, bytes] : before) all += bytes.size();
+    // A second window, so that the new profile differs from the old.
+    ASSERT_NE(d.Open(d.rag), nullptr);
+    for (long long room : {0LL, all / 2, all - 1}) {
+        SCOPED_TRACE(room);
+        d.said->shown.clear();
+        d.said->names = {profile};
+        {
+            FullDisk disk(room);
+            ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("saveAct")));
+        }
+        const QStringList told = d.said->Texts(Icon::Critical);
+        ASSERT_EQ(told.size(), 1);
+        const QString head = QStringLiteral("Настройки программы не сохранены в файл ") + profile + "\n" +
+                             GetErrorText(kErrWriteFile) + "\n" + folder + "/prof";
+        EXPECT_TRUE(told[0].startsWith(head)) << told[0].toStdString();
+        EXPECT_TRUE(told[0].endsWith("\n" + NoSpace())) << told[0].toStdString();
+        EXPECT_TRUE(FolderFiles(folder) == before) << "the old profile as it was";
+    }
+}
+
+// "Сохранить документ..." of a map window's legend: a full disk over an old legend keeps
+// it and tells the file and why; the records file of the sheet the window shows is refused
+// with the hold's reason, the set untouched; a new name gets a legend that reads back.
+// Before, a full disk emptied the old legend with no word, and the sheet's records file
+// was written over (the sheet no longer opened).
+TEST(FullDiskWrites, LegendReplacesAFileOnlyWholeAndNoMemberOfASetShown) {
+    const struct {
+        const char* name;
+        const char* file;  // beside the sheet; empty: the sheet's records file
+        bool full;
+        int refused;  // the hold's code, or 0
+    } rows[] = {
+        {"full disk over an old legend", "leg.lgd", true, 0},
+        {"the records file of the sheet shown", "", false, kErrMapShownHere},
+        {"a new legend", "new.lgd", false, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Desk d;
+        ASSERT_NE(d.w, nullptr);
+        MapChild* child = d.Open(d.sheet);
+        ASSERT_NE(child, nullptr);
+        TDocumentInput::CreateTextItem(child, d.At(3000, 3000), QStringLiteral("переправа"), true);
+        const QString folder = QFileInfo(d.sheet).absolutePath();
+        const QString file = *row.file ? folder + "/" + row.file : d.sheet.left(d.sheet.size() - 3) + "s06";
+        if (row.full) WriteBytes(file, QByteArray(20, 'L'));
+        const QByteArray before = ReadBytes(file);
+        const std::map<char, desk::FileStamp> set = desk::SetStamps(d.sheet);
+        d.said->shown.clear();
+        d.said->names = {file};
+        {
+            std::unique_ptr<FullDisk> disk = row.full ? std::make_unique<FullDisk>(0) : nullptr;
+            ASSERT_TRUE(ClickToolButton(*d.w, d.Act("saveGraphicReportAct")));
+        }
+        const QStringList told = d.said->Texts(Icon::Critical);
+        if (!row.full && !row.refused) {
+            EXPECT_EQ(told, QStringList());
+            QVector<TLegendRecord> records;
+            EXPECT_EQ(legendfile::Decode(ReadBytes(file), &records), 1);
+            ASSERT_EQ(records.size(), 1);
+            EXPECT_EQ(records[0].text, QStringLiteral("переправа"));
+            continue;
+        }
+        EXPECT_EQ(told, QStringList{row.refused ? ShownSetRefusalText(row.refused, file)
+                                                : WriteFailureText(file, NoSpace())});
+        EXPECT_EQ(ReadBytes(file), before) << "the old file as it was";
+        EXPECT_TRUE(desk::SetStamps(d.sheet) == set) << "the set as it was";
+        EXPECT_EQ(QDir(folder).entryList({".tervan~*"}, QDir::Files | QDir::Hidden), QStringList());
+        // The sheet still opens.
+        d.w->mdiArea->closeAllSubWindows();
+        EXPECT_NE(d.Open(d.sheet), nullptr);
+    }
+}
+
+// A text document's "Сохранить документ..." (its save under a name): a full disk over an
+// old file keeps it whole and tells it in the program's words; the records file of a sheet
+// a window shows is refused. Before, the file was cut in place (the new text followed by
+// the start of the old), told as "Cannot write file", and a set member was written over.
+TEST(FullDiskWrites, TextDocumentIsWrittenWholeOrNotAtAll) {
+    const struct {
+        const char* name;
+        const char* file;  // beside the sheet; empty: the sheet's records file
+        bool full;
+    } rows[] = {
+        {"full disk over an old file", "old.txt", true},
+        {"the records file of the sheet shown", "", false},
+        {"a new file", "new.txt", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Desk d;
+        ASSERT_NE(d.w, nullptr);
+        ASSERT_NE(d.Open(d.sheet), nullptr);
+        const QString folder = QFileInfo(d.sheet).absolutePath();
+        const QString report = d.world.dir.filePath("report.txt");
+        QByteArray old;
+        for (int i = 0; i < 1000; ++i) old += "line " + QByteArray::number(i) + " of the old report\n";
+        WriteBytes(report, old);
+        TextChild* doc = OpenDocument(*d.w, report);
+        ASSERT_NE(doc, nullptr);
+        doc->moveCursor(QTextCursor::Start);
+        doc->insertPlainText(QString(16 * 1024, QLatin1Char('x')) + "\n");
+        const QString file = *row.file ? folder + "/" + row.file : d.sheet.left(d.sheet.size() - 3) + "s06";
+        if (row.full) WriteBytes(file, old);
+        const QByteArray before = ReadBytes(file);
+        const std::map<char, desk::FileStamp> set = desk::SetStamps(d.sheet);
+        d.said->shown.clear();
+        d.said->names = {file};
+        // Real dialogs and boxes, should any come, are answered rather than waited on.
+        apptest::FileDialogAnswers dialogs({file});
+        BoxAnswers boxes;
+        {
+            std::unique_ptr<FullDisk> disk = row.full ? std::make_unique<FullDisk>(4096) : nullptr;
+            // The command of the object editor's tool bar, which a document window in front
+            // does not enable: its action, as the bar's button triggers it.
+            d.Act("SaveTxtAct")->trigger();
+        }
+        const QStringList told = d.said->Texts(Icon::Warning);
+        if (!row.full && *row.file) {
+            EXPECT_EQ(told, QStringList());
+            EXPECT_EQ(ReadBytes(file), doc->toPlainText().toUtf8());
+            EXPECT_EQ(doc->CurrentFile(), Canonical(file));
+            continue;
+        }
+        EXPECT_EQ(told, QStringList{row.full ? FileNotWrittenText(file, NoSpace())
+                                             : ShownSetRefusalText(kErrMapHeldElsewhere, file)});
+        EXPECT_EQ(ReadBytes(file), before) << "the old file as it was";
+        EXPECT_TRUE(desk::SetStamps(d.sheet) == set) << "the set as it was";
+        EXPECT_EQ(doc->CurrentFile(), Canonical(report));
+        EXPECT_EQ(QDir(folder).entryList({".tervan~*"}, QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
+// "Печать" into a PDF file: a full disk over an old PDF ("Да" to the question whether to
+// replace it) keeps the old file and tells the file and why; the records file of the sheet
+// shown is refused. Before, the printer wrote the file in place, and over the set member.
+TEST(FullDiskWrites, PdfPrintReplacesAFileOnlyWhole) {
+    const struct {
+        const char* name;
+        const char* file;  // beside the sheet; empty: the sheet's records file
+        bool full;
+    } rows[] = {
+        {"full disk over an old print", "page.pdf", true},
+        {"the records file of the sheet shown", "", false},
+        {"a new print", "new.pdf", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Desk d;
+        ASSERT_NE(d.w, nullptr);
+        MapChild* child = d.Open(d.sheet);
+        ASSERT_NE(child, nullptr);
+        const QString folder = QFileInfo(d.sheet).absolutePath();
+        const QString file = *row.file ? folder + "/" + row.file : d.sheet.left(d.sheet.size() - 3) + "s06";
+        if (row.full) WriteBytes(file, "%PDF-1.4 the old print\n%%EOF\n");
+        const QByteArray before = ReadBytes(file);
+        const std::map<char, desk::FileStamp> set = desk::SetStamps(d.sheet);
+        d.Act("printPreviewAct")->trigger();
+        auto* preview = qobject_cast<PreviewDialog*>(child->printPreviewDialog.data());
+        ASSERT_NE(preview, nullptr);
+        QApplication::processEvents();
+        QRectF area = child->GetVisibleSceneRect();
+        preview->SetPrintRect(area);
+        preview->setPrinterName(kPdfPrinterName);
+        preview->findChild<QSpinBox*>(QStringLiteral("dpi"))->setValue(50);
+        preview->pdfFileName = file;
+        auto* print = preview->findChild<QPushButton*>(QStringLiteral("Ok"));
+        ASSERT_NE(print, nullptr);
+        BoxAnswers boxes;
+        {
+            std::unique_ptr<FullDisk> disk = row.full ? std::make_unique<FullDisk>(0) : nullptr;
+            QTest::mouseClick(print, Qt::LeftButton);
+        }
+        QStringList told = boxes.texts;
+        if (!told.isEmpty() && told[0].contains(QStringLiteral("Заменить его?"))) told.removeFirst();
+        child->ClosePrintPreview();
+        if (!row.full && *row.file) {
+            EXPECT_EQ(told, QStringList());
+            EXPECT_TRUE(ReadBytes(file).startsWith("%PDF"));
+            EXPECT_TRUE(ReadBytes(file).contains("%%EOF"));
+            continue;
+        }
+        EXPECT_EQ(told, QStringList{row.full ? WriteFailureText(file, NoSpace())
+                                             : ShownSetRefusalText(kErrMapShownHere, file)});
+        EXPECT_EQ(ReadBytes(file), before) << "the old file as it was";
+        EXPECT_TRUE(desk::SetStamps(d.sheet) == set) << "the set as it was";
+        EXPECT_EQ(QDir(folder).entryList({".tervan~*"}, QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
+}  // namespace test_fulldiskwrites_cases
