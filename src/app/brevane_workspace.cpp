@@ -43,6 +43,7 @@
 #include "model/tmap.h"
 #include "model/tmapstyle.h"
 #include "model/tobj.h"
+#include "model/tsetjournal.h"
 #include "model/tparammap.h"
 #include "model/treg.h"
 #include "model/tresfstore.h"
@@ -520,6 +521,16 @@ void Brevane::readMapSettings() {
 bool Brevane::RestoreWorkspace(const QString& fileName) {
     WorkspaceState& st = StateOf(workspaceState);
     if (st.restoring) return false;
+    // A save of the workspace (or of a profile) cut between its renames by a kill is
+    // undone before anything of it is read: the ini and the map lists it names come from
+    // one save.
+    const TSetRecovery left = RecoverGroupWrites(fileName);
+    if (left.error != 0 || left.busy) {
+        Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"), SetRecoveryFailureText(left) + "\n" + fileName);
+        return false;
+    }
+    if (const QStringList undone = SetRecoveryTexts(left); !undone.isEmpty())
+        Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"), undone.join(QStringLiteral("\n")));
     WorkspacePlan plan;
     if (WorkspaceFile::ReadPlan(fileName, &plan) == 0) return false;
 

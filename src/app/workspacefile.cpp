@@ -281,9 +281,11 @@ int WorkspaceFile::Write(const QString& iniPath, int pngQuality, QString* errorF
     };
     const QFileInfo folder(QFileInfo(iniPath).absolutePath());
     if (!folder.isDir()) return fail(iniPath, SystemErrorText(folder.exists() ? ENOTDIR : ENOENT));
-    // The content of every file, the ini last; a name given twice is written once.
-    QStringList finals;
-    QVector<QByteArray> contents;
+    // The content of every file; a name given twice is written once. The ini comes first,
+    // for the group's journal goes by it (its reader undoes a save cut by a kill before
+    // anything of it is read), and is put in place last.
+    QStringList finals{iniPath};
+    QVector<QByteArray> contents{QByteArray()};
     auto add = [&](const QString& path, const QByteArray& bytes) {
         if (finals.contains(path) || path == iniPath) return;
         finals << path;
@@ -305,8 +307,7 @@ int WorkspaceFile::Write(const QString& iniPath, int pngQuality, QString* errorF
     QByteArray ini;
     QString reason;
     if (!IniBytes(&ini, &reason)) return fail(iniPath, reason);
-    finals << iniPath;
-    contents << ini;
+    contents[0] = ini;
 
     TOutputSet set;
     if (!set.Create(finals)) return fail(set.ErrorFile(), set.ErrorText());
@@ -319,6 +320,9 @@ int WorkspaceFile::Write(const QString& iniPath, int pngQuality, QString* errorF
             return fail(set.ErrorFile(), set.ErrorText());
         }
     }
-    if (!set.Commit()) return fail(set.ErrorFile(), set.ErrorText());
+    std::vector<int> order;
+    for (int i = 1; i < set.Count(); ++i) order.push_back(i);
+    order.push_back(0);
+    if (!set.Commit(order)) return fail(set.ErrorFile(), set.ErrorText());
     return 1;
 }

@@ -37,7 +37,9 @@
 #include "menuclicks.h"
 #include "model/errortext.h"
 #include "model/limitedstream.h"
+#include "model/toutputset.h"
 #include "model/userfiles.h"
+#include "support/secondcopy.h"
 
 namespace test_fulldiskwrites_cases {
 
@@ -190,6 +192,53 @@ TEST(FullDiskWrites, AutoSaveKeepsTheLastGoodWorkspaceAndSaysSoOnce) {
     for (QMdiSubWindow* sub : d.w->mdiArea->subWindowList(QMdiArea::CreationOrder))
         shown << sub->widget()->accessibleName();
     EXPECT_EQ(shown, QStringList({Canonical(d.sheet), Canonical(report)}));
+}
+
+// A save of the workspace cut between its renames by a kill (a copy of the program
+// writing the same files, killed there): the ini of the newer save beside the old map
+// lists. The next start undoes it before reading it, says so, and brings back the windows
+// of the last save that was whole; the user folder holds that save byte for byte.
+TEST(FullDiskWrites, AWorkspaceSaveCutByAKillIsUndoneAtTheNextStart) {
+    Desk d;
+    ASSERT_NE(d.w, nullptr);
+    ASSERT_NE(d.Open(d.sheet), nullptr);
+    ASSERT_TRUE(AutoSave(*d.w));
+    ASSERT_EQ(d.w->WaitWorkspaceSaved(), 1);
+    const QString userDir = d.world.folders.userDir;
+    const std::map<QString, QByteArray> good = FolderFiles(userDir);
+    // The newer save, with the region's window as well, kept aside; the folder then as the
+    // good save left it.
+    ASSERT_NE(d.Open(d.rag), nullptr);
+    ASSERT_TRUE(AutoSave(*d.w));
+    ASSERT_EQ(d.w->WaitWorkspaceSaved(), 1);
+    const std::map<QString, QByteArray> newer = FolderFiles(userDir);
+    ASSERT_NE(newer, good);
+    const QString aside = d.world.dir.filePath("newer");
+    QStringList files{userDir + "/UserSaveParam.ini", aside + "/UserSaveParam.ini"};
+    for (const auto& [name, bytes] : newer) {
+        WriteBytes(aside + "/" + name, bytes);
+        if (name != "UserSaveParam.ini") files << userDir + "/" + name << aside + "/" + name;
+    }
+    d.Restart();
+    ASSERT_NE(d.w, nullptr);
+    for (const auto& [name, bytes] : newer)
+        if (!good.count(name)) QFile::remove(userDir + "/" + name);
+    for (const auto& [name, bytes] : good) WriteBytes(userDir + "/" + name, bytes);
+    ASSERT_TRUE(WriteFilesKilledAt(int(TOutputSet::Point::Rename), 1, files));
+    ASSERT_NE(FolderFiles(userDir), good) << "the newer ini beside the old lists";
+
+    d.said->shown.clear();
+    RestoreWorkspace(*d.w);
+    const QStringList told = d.said->Texts(Icon::Warning);
+    ASSERT_EQ(told.size(), 1) << d.Boxes().join("|").toStdString();
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("Запись файлов была прервана: прежние файлы восстановлены\n") +
+                                   QDir::cleanPath(userDir + "/UserSaveParam.ini")))
+        << told[0].toStdString();
+    QStringList shown;
+    for (QMdiSubWindow* sub : d.w->mdiArea->subWindowList(QMdiArea::CreationOrder))
+        shown << sub->widget()->accessibleName();
+    EXPECT_EQ(shown, QStringList({Canonical(d.sheet)}));
+    EXPECT_TRUE(FolderFiles(userDir) == good) << "the last whole save, nothing beside it";
 }
 
 // "Сохранить настройки программы..." into a profile saved before, the disk full at the
