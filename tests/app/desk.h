@@ -4,6 +4,8 @@
 // scripted prompter, a sample sheet and a region passport over it, and the mouse sent to
 // the active map window at map points.
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -52,13 +54,24 @@ inline FileStamp StampOf(const QString& path) {
     return s;
 }
 
+inline QByteArray ReadBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Writes `bytes` as the whole file, its folder made when missing (a test's fixture).
+inline void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
 // Every file of a folder by name (hidden ones too: temporaries, journals), with its bytes.
 inline std::map<QString, QByteArray> FolderBytes(const QString& folder) {
     std::map<QString, QByteArray> out;
-    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
-        QFile f(folder + QLatin1Char('/') + name);
-        if (f.open(QIODevice::ReadOnly)) out[name] = f.readAll();
-    }
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        out[name] = ReadBytes(folder + QLatin1Char('/') + name);
     return out;
 }
 

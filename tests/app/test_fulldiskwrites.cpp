@@ -49,25 +49,9 @@ using Icon = TUserPrompter::Icon;
 
 namespace {
 
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-QByteArray ReadBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Every file of a folder, hidden ones (temporaries) included, with its bytes.
-std::map<QString, QByteArray> FolderFiles(const QString& folder) {
-    std::map<QString, QByteArray> out;
-    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
-        out[name] = ReadBytes(folder + QLatin1Char('/') + name);
-    return out;
-}
+using desk::ReadBytes;
+using desk::WriteBytes;
+using desk::FolderBytes;
 
 // The limit every file the program writes passes, for the life of the object: a disk
 // that takes `bytes` more.
@@ -153,7 +137,7 @@ TEST(FullDiskWrites, AutoSaveKeepsTheLastGoodWorkspaceAndSaysSoOnce) {
     ASSERT_TRUE(AutoSave(*d.w));
     ASSERT_EQ(d.w->WaitWorkspaceSaved(), 1);
     const QString userDir = d.world.folders.userDir;
-    const std::map<QString, QByteArray> good = FolderFiles(userDir);
+    const std::map<QString, QByteArray> good = FolderBytes(userDir);
     ASSERT_TRUE(good.count("UserSaveParam.ini") && good.count("N3701.adm"));
 
     // Since then: a region in a second window, a line typed into the report.
@@ -180,7 +164,7 @@ TEST(FullDiskWrites, AutoSaveKeepsTheLastGoodWorkspaceAndSaysSoOnce) {
     EXPECT_TRUE(lines[2].startsWith(QDir::cleanPath(userDir) + "/")) << lines[2].toStdString();
     EXPECT_EQ(lines[3], NoSpace());
     EXPECT_EQ(lines.mid(4).join('\n'), "\n" + FileNotWrittenText(Canonical(report), NoSpace()));
-    EXPECT_TRUE(FolderFiles(userDir) == good) << "the last good workspace as it was";
+    EXPECT_TRUE(FolderBytes(userDir) == good) << "the last good workspace as it was";
     EXPECT_EQ(ReadBytes(report), reportBefore) << "the report as it was";
     EXPECT_TRUE(doc->document()->isModified()) << "the report still to be saved";
 
@@ -205,13 +189,13 @@ TEST(FullDiskWrites, AWorkspaceSaveCutByAKillIsUndoneAtTheNextStart) {
     ASSERT_TRUE(AutoSave(*d.w));
     ASSERT_EQ(d.w->WaitWorkspaceSaved(), 1);
     const QString userDir = d.world.folders.userDir;
-    const std::map<QString, QByteArray> good = FolderFiles(userDir);
+    const std::map<QString, QByteArray> good = FolderBytes(userDir);
     // The newer save, with the region's window as well, kept aside; the folder then as the
     // good save left it.
     ASSERT_NE(d.Open(d.rag), nullptr);
     ASSERT_TRUE(AutoSave(*d.w));
     ASSERT_EQ(d.w->WaitWorkspaceSaved(), 1);
-    const std::map<QString, QByteArray> newer = FolderFiles(userDir);
+    const std::map<QString, QByteArray> newer = FolderBytes(userDir);
     ASSERT_NE(newer, good);
     const QString aside = d.world.dir.filePath("newer");
     QStringList files{userDir + "/UserSaveParam.ini", aside + "/UserSaveParam.ini"};
@@ -225,7 +209,7 @@ TEST(FullDiskWrites, AWorkspaceSaveCutByAKillIsUndoneAtTheNextStart) {
         if (!good.count(name)) QFile::remove(userDir + "/" + name);
     for (const auto& [name, bytes] : good) WriteBytes(userDir + "/" + name, bytes);
     ASSERT_TRUE(WriteFilesKilledAt(int(TOutputSet::Point::Rename), 1, files));
-    ASSERT_NE(FolderFiles(userDir), good) << "the newer ini beside the old lists";
+    ASSERT_NE(FolderBytes(userDir), good) << "the newer ini beside the old lists";
 
     d.said->shown.clear();
     RestoreWorkspace(*d.w);
@@ -238,7 +222,7 @@ TEST(FullDiskWrites, AWorkspaceSaveCutByAKillIsUndoneAtTheNextStart) {
     for (QMdiSubWindow* sub : d.w->mdiArea->subWindowList(QMdiArea::CreationOrder))
         shown << sub->widget()->accessibleName();
     EXPECT_EQ(shown, QStringList({Canonical(d.sheet)}));
-    EXPECT_TRUE(FolderFiles(userDir) == good) << "the last whole save, nothing beside it";
+    EXPECT_TRUE(FolderBytes(userDir) == good) << "the last whole save, nothing beside it";
 }
 
 // "Сохранить настройки программы..." into a profile saved before, the disk full at the
@@ -255,7 +239,7 @@ TEST(FullDiskWrites, ProfileOnAFullDiskKeepsTheOldProfile) {
     d.said->names = {profile};
     ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("saveAct")));
     ASSERT_TRUE(d.said->Texts(Icon::Critical).isEmpty());
-    const std::map<QString, QByteArray> before = FolderFiles(folder);
+    const std::map<QString, QByteArray> before = FolderBytes(folder);
     ASSERT_TRUE(before.count("prof.ini") && before.count("prof_N3701.adm"));
     long long all = 0;
     for (const auto& [name, bytes] : before) all += bytes.size();
@@ -275,7 +259,7 @@ TEST(FullDiskWrites, ProfileOnAFullDiskKeepsTheOldProfile) {
                              GetErrorText(kErrWriteFile) + "\n" + folder + "/prof";
         EXPECT_TRUE(told[0].startsWith(head)) << told[0].toStdString();
         EXPECT_TRUE(told[0].endsWith("\n" + NoSpace())) << told[0].toStdString();
-        EXPECT_TRUE(FolderFiles(folder) == before) << "the old profile as it was";
+        EXPECT_TRUE(FolderBytes(folder) == before) << "the old profile as it was";
     }
 }
 

@@ -53,25 +53,9 @@ using Icon = TUserPrompter::Icon;
 
 namespace {
 
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-QByteArray ReadBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Every entry of a folder, hidden ones (temporaries) included, with its bytes.
-std::map<QString, QByteArray> FolderFiles(const QString& folder) {
-    std::map<QString, QByteArray> out;
-    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
-        out[name] = ReadBytes(folder + QLatin1Char('/') + name);
-    return out;
-}
+using desk::ReadBytes;
+using desk::WriteBytes;
+using desk::FolderBytes;
 
 // What writes leave beside the files they replace while they run: hidden temporaries and
 // kept old files, and the temporaries of the writers before them.
@@ -562,7 +546,7 @@ TEST(UserFileWrites, SxfImportOfOneFileAsksAboutEveryFileItReplaces) {
         QStringList asked;
         for (const QString& name : row.asked) asked << out + "/" + name;
         EXPECT_EQ(Questions(*d.said), asked.isEmpty() ? QStringList() : QStringList{Question(asked)});
-        const std::map<QString, QByteArray> after = FolderFiles(out);
+        const std::map<QString, QByteArray> after = FolderBytes(out);
         QStringList names;
         for (const auto& [name, bytes] : after) names << name;
         EXPECT_EQ(names, row.written);
@@ -603,7 +587,7 @@ TEST(UserFileWrites, SxfBatchPassesOverASourceWhoseFilesExist) {
             WriteBytes(out + "/" + member, member);
         if (row.ninthThere)
             for (const QString& member : kSet9) WriteBytes(out + "/" + member, member.toUtf8());
-        const std::map<QString, QByteArray> before = FolderFiles(out);
+        const std::map<QString, QByteArray> before = FolderBytes(out);
 
         d.said->nameLists.push_back(sources);
         d.said->names = {kTopo, out};
@@ -623,7 +607,7 @@ TEST(UserFileWrites, SxfBatchPassesOverASourceWhoseFilesExist) {
         EXPECT_EQ(row.ninthThere ? warnings : notes, QStringList{end});
         EXPECT_EQ(d.w->ui.statusBar->currentMessage(), row.ninthThere ? QStringLiteral("Конвертация не выполнена")
                                              : QStringLiteral("Конвертация завершена"));
-        const std::map<QString, QByteArray> after = FolderFiles(out);
+        const std::map<QString, QByteArray> after = FolderBytes(out);
         for (const auto& [name, bytes] : before) EXPECT_EQ(after.at(name), bytes) << name.toStdString();
         for (const QString& member : kSet9) EXPECT_TRUE(after.count(member)) << member.toStdString();
         EXPECT_EQ(after.size(), before.size() + (row.ninthThere ? 0 : 5));
