@@ -16,21 +16,27 @@ namespace test_dialogprompter_cases {
 
 using namespace typednames;
 
-TEST(DialogPrompter, FilterSuffixIsTheFiltersFirstLiteralSuffix) {
+TEST(DialogPrompter, SaveNameTakesTheFiltersSuffix) {
     const struct {
+        const char* name;
         const char* filter;
         const char* expected;
     } rows[] = {
-        {"Граф дорожной сети (*.grf)", "grf"},
-        {"Images (*.tif *.bmp)", "tif"},
-        {"Пользовательские карты ОТО(*.ppc);;Карты пользовательских данных (*.pvc)", "ppc"},
-        {"Файл справки цм (*.s**);;Все файлы(*.*)", ""},
-        {"All files (*)", ""},
-        {"", ""},
+        {"/maps/region", "Граф дорожной сети (*.grf)", "/maps/region.grf"},
+        {"/maps/region.grf", "Граф дорожной сети (*.grf)", "/maps/region.grf"},
+        {"/maps/region.GRF", "Граф дорожной сети (*.grf)", "/maps/region.GRF"},
+        {"/maps/scan", "Images (*.tif *.bmp)", "/maps/scan.tif"},
+        {"/maps/scan.bmp", "Images (*.tif *.bmp)", "/maps/scan.bmp"},
+        {"/maps/any", "All files (*)", "/maps/any"},
+        {"/maps/out", "Файл справки цм (*.s**);;Все файлы(*.*)", "/maps/out"},
+        {"/maps/u2", "Пользовательские карты ОТО(*.ppc);;Карты пользовательских данных (*.pvc)", "/maps/u2.ppc"},
+        {"/maps.d/any", "", "/maps.d/any"},
+        {"", "Граф дорожной сети (*.grf)", ""},
     };
     for (const auto& r : rows) {
-        SCOPED_TRACE(r.filter);
-        EXPECT_EQ(TDialogPrompter::FilterSuffix(QString::fromUtf8(r.filter)), QString::fromUtf8(r.expected));
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(TDialogPrompter::WithFilterSuffix(QString::fromUtf8(r.name), QString::fromUtf8(r.filter)),
+                  QString::fromUtf8(r.expected));
     }
 }
 

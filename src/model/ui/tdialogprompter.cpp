@@ -46,6 +46,12 @@ public:
 
 }  // namespace
 
+QString TDialogPrompter::WithFilterSuffix(const QString& name, const QString& selectedFilter) {
+    const QString suffix = FilterSuffix(selectedFilter);
+    if (name.isEmpty() || suffix.isEmpty() || QFileInfo(name).fileName().contains(QLatin1Char('.'))) return name;
+    return name + QLatin1Char('.') + suffix;
+}
+
 QString AskSaveFileName(QWidget* parent, const QString& title, const QString& proposed, const QString& filter) {
     SuffixedSaveDialog dialog(parent, title, proposed, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
