@@ -132,12 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (read && (flags & 4)) {
         for (TSetJournal::Entry& e : journal.entries) {
             struct stat st {};
-            if (::lstat((SetFolder() + "/" + e.final.toStdString()).c_str(), &st) == 0) {
-                e.newDevice = st.st_dev;
-                e.newInode = st.st_ino;
-                e.newSize = uint64_t(st.st_size);
-                e.newModifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-            }
+            if (::lstat((SetFolder() + "/" + e.final.toStdString()).c_str(), &st) == 0) NoteNewFile(&e, st);
         }
         bytes = EncodeSetJournal(journal).toStdString();
     }

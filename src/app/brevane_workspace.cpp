@@ -524,13 +524,11 @@ bool Brevane::RestoreWorkspace(const QString& fileName) {
     // A save of the workspace (or of a profile) cut between its renames by a kill is
     // undone before anything of it is read: the ini and the map lists it names come from
     // one save.
-    const TSetRecovery left = RecoverGroupWrites(fileName);
-    if (left.error != 0 || left.busy) {
-        Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"), SetRecoveryFailureText(left) + "\n" + fileName);
-        return false;
-    }
-    if (const QStringList undone = SetRecoveryTexts(left); !undone.isEmpty())
-        Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"), undone.join(QStringLiteral("\n")));
+    QString told;
+    const bool whole = RecoveredWhole(RecoverGroupWrites(fileName), &told);
+    if (!whole) told += QStringLiteral("\n") + fileName;
+    if (!told.isEmpty()) Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"), told);
+    if (!whole) return false;
     WorkspacePlan plan;
     if (WorkspaceFile::ReadPlan(fileName, &plan) == 0) return false;
 

@@ -267,10 +267,9 @@ bool TLayerExchange::ReadLayerFrom(TObj* map, const std::string& layerName, cons
         if (!own) return Finish(notDone);
     }
     // A whole write of the set that was cut is undone before the set is read.
-    const TSetRecovery left = RecoverSetWrites(path);
-    if (left.error != 0 || left.busy) return Finish(notDone + QStringLiteral("\n") + SetRecoveryFailureText(left));
-    if (const QStringList undone = SetRecoveryTexts(left); !undone.isEmpty())
-        prompter_->Message(TUserPrompter::Icon::Warning, Tr("Внимание"), undone.join(QStringLiteral("\n")));
+    QString told;
+    if (!RecoveredWhole(RecoverSetWrites(path), &told)) return Finish(notDone + QStringLiteral("\n") + told);
+    if (!told.isEmpty()) prompter_->Message(TUserPrompter::Icon::Warning, Tr("Внимание"), told);
     FilePtr fs(OpenMapFile(path, "s", "ro"));
     FilePtr fm(OpenMapFile(path, "m", "ro"));
     FilePtr fh(OpenMapFile(path, "h", "ro"));

@@ -70,13 +70,9 @@ bool MatchesAfterFirst(const QString& name, const char* pattern) {
 // so the image is never laid by the world file of another write. False when the group
 // cannot be read whole now; *told is what the user is to be told either way.
 bool ImageGroupWhole(const QString& fileName, QString* told) {
-    const TSetRecovery left = RecoverGroupWrites(fileName);
-    if (left.error != 0 || left.busy) {
-        *told = SetRecoveryFailureText(left) + QStringLiteral("\n") + fileName;
-        return false;
-    }
-    *told = SetRecoveryTexts(left).join(QStringLiteral("\n"));
-    return true;
+    if (RecoveredWhole(RecoverGroupWrites(fileName), told)) return true;
+    *told += QStringLiteral("\n") + fileName;
+    return false;
 }
 
 }  // namespace

@@ -302,13 +302,7 @@ bool TOutputSet::Commit(std::vector<int> which) {
         e.final = Bytes(QFileInfo(file.Placed()).fileName());
         e.temp = Bytes(QFileInfo(file.TempName()).fileName());
         struct stat st {};
-        // What the new file is as it goes in place: a rollback undoes only this file.
-        if (::fstat(file.Fd(), &st) == 0) {
-            e.newDevice = uint64_t(st.st_dev);
-            e.newInode = uint64_t(st.st_ino);
-            e.newSize = uint64_t(st.st_size);
-            e.newModifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-        }
+        if (::fstat(file.Fd(), &st) == 0) NoteNewFile(&e, st);
         if (::stat(Bytes(file.Placed()).constData(), &st) == 0 && (e.kept = FreeKeptName(dir, e.final)).isEmpty()) {
             Fail(finals_[i], EEXIST, false);
             Discard();

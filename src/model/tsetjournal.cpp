@@ -248,8 +248,9 @@ QByteArray ReadJournal(int fd) {
 bool IsWritersOwn(const struct stat& f, const TSetJournal& journal, const TSetJournal::Entry& e) {
     if (!S_ISREG(f.st_mode) || uint64_t(f.st_ino) != e.newInode) return false;
     if (journal.version < 2) return true;
-    const int64_t modified = int64_t(f.st_mtim.tv_sec) * 1000000000 + f.st_mtim.tv_nsec;
-    return uint64_t(f.st_dev) == e.newDevice && uint64_t(f.st_size) == e.newSize && modified == e.newModifiedNs;
+    TSetJournal::Entry now;
+    NoteNewFile(&now, f);
+    return now.newDevice == e.newDevice && now.newSize == e.newSize && now.newModifiedNs == e.newModifiedNs;
 }
 
 // The visible name an old file is kept under beside a final that is no longer the
@@ -336,6 +337,13 @@ QString FileText(const QString& folder, const QByteArray& name) {
 }
 
 }  // namespace
+
+void NoteNewFile(TSetJournal::Entry* e, const struct stat& st) {
+    e->newDevice = uint64_t(st.st_dev);
+    e->newInode = uint64_t(st.st_ino);
+    e->newSize = uint64_t(st.st_size);
+    e->newModifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
 
 QByteArray EncodeSetJournal(const TSetJournal& journal) {
     const bool v1 = journal.version < 2;
@@ -642,6 +650,15 @@ TSetRecovery RecoverSetWrites(const std::string& path, int waitMs) {
         int refused = 0;
         return TSetHold::BeginReplacing(records, nullptr, &refused);
     });
+}
+
+bool RecoveredWhole(const TSetRecovery& r, QString* told) {
+    if (r.error != 0 || r.busy) {
+        *told = SetRecoveryFailureText(r);
+        return false;
+    }
+    *told = SetRecoveryTexts(r).join(QStringLiteral("\n"));
+    return true;
 }
 
 TSetRecovery RecoverHeldSetWrites(const std::string& records) {

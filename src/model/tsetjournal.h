@@ -57,6 +57,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -80,6 +82,10 @@ struct TSetJournal {
     QByteArray lead;  // a set's records file's name; a group's first file's
     std::vector<Entry> entries;
 };
+
+// Notes in `e` what the new file opened as `st` is as it goes in place (its device,
+// inode, size and modification time): a rollback undoes only that very file.
+void NoteNewFile(TSetJournal::Entry* e, const struct stat& st);
 
 // At most this many files in one journal, and bytes in a journal file.
 constexpr int kSetJournalMaxEntries = 64;
@@ -144,6 +150,11 @@ struct TSetRecovery {
 // What the user is told of the writes a reading undid (nothing when none was, or when
 // only the leftovers of a finished write went): one text a write.
 QStringList SetRecoveryTexts(const TSetRecovery& r);
+// Whether the files of a reading that found `r` may be read now: false when the undo
+// failed or another copy is writing them. *told is what the user is to be told either
+// way: why not (SetRecoveryFailureText), or what the undo did (SetRecoveryTexts), empty
+// when there is nothing to tell.
+bool RecoveredWhole(const TSetRecovery& r, QString* told);
 // Why the files cannot be read now, for the user: the file and the reason of an undo that
 // failed, or that another copy is writing them; empty when neither.
 QString SetRecoveryFailureText(const TSetRecovery& r);

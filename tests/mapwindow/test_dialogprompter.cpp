@@ -16,27 +16,22 @@ namespace test_dialogprompter_cases {
 
 using namespace typednames;
 
-TEST(DialogPrompter, SaveNameTakesTheFiltersSuffix) {
+// The suffix the dialog adds to a name typed without one, by the filter chosen.
+TEST(DialogPrompter, FilterSuffixIsTheFiltersFirstLiteralSuffix) {
     const struct {
-        const char* name;
         const char* filter;
         const char* expected;
     } rows[] = {
-        {"/maps/region", "Граф дорожной сети (*.grf)", "/maps/region.grf"},
-        {"/maps/region.grf", "Граф дорожной сети (*.grf)", "/maps/region.grf"},
-        {"/maps/region.GRF", "Граф дорожной сети (*.grf)", "/maps/region.GRF"},
-        {"/maps/scan", "Images (*.tif *.bmp)", "/maps/scan.tif"},
-        {"/maps/scan.bmp", "Images (*.tif *.bmp)", "/maps/scan.bmp"},
-        {"/maps/any", "All files (*)", "/maps/any"},
-        {"/maps/out", "Файл справки цм (*.s**);;Все файлы(*.*)", "/maps/out"},
-        {"/maps/u2", "Пользовательские карты ОТО(*.ppc);;Карты пользовательских данных (*.pvc)", "/maps/u2.ppc"},
-        {"/maps.d/any", "", "/maps.d/any"},
-        {"", "Граф дорожной сети (*.grf)", ""},
+        {"Граф дорожной сети (*.grf)", "grf"},
+        {"Images (*.tif *.bmp)", "tif"},
+        {"Пользовательские карты ОТО(*.ppc);;Карты пользовательских данных (*.pvc)", "ppc"},
+        {"Файл справки цм (*.s**);;Все файлы(*.*)", ""},
+        {"All files (*)", ""},
+        {"", ""},
     };
     for (const auto& r : rows) {
-        SCOPED_TRACE(r.name);
-        EXPECT_EQ(TDialogPrompter::WithFilterSuffix(QString::fromUtf8(r.name), QString::fromUtf8(r.filter)),
-                  QString::fromUtf8(r.expected));
+        SCOPED_TRACE(r.filter);
+        EXPECT_EQ(TDialogPrompter::FilterSuffix(QString::fromUtf8(r.filter)), QString::fromUtf8(r.expected));
     }
 }
 

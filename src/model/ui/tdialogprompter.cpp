@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include "model/userfiles.h"
+
 QString TDialogPrompter::OpenFileName(const QString& title, const QString& folder, const QString& filter) {
     return QFileDialog::getOpenFileName(parent_, title, folder, filter);
 }
@@ -46,12 +48,6 @@ public:
 
 }  // namespace
 
-QString TDialogPrompter::WithFilterSuffix(const QString& name, const QString& selectedFilter) {
-    const QString suffix = FilterSuffix(selectedFilter);
-    if (name.isEmpty() || suffix.isEmpty() || QFileInfo(name).fileName().contains(QLatin1Char('.'))) return name;
-    return name + QLatin1Char('.') + suffix;
-}
-
 QString AskSaveFileName(QWidget* parent, const QString& title, const QString& proposed, const QString& filter) {
     SuffixedSaveDialog dialog(parent, title, proposed, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -62,15 +58,9 @@ QString AskSaveFileName(QWidget* parent, const QString& title, const QString& pr
     // A platform's own dialog (a desktop's native one) checks the name as typed, and Qt
     // adds the suffix only after it: an existing file by the completed name is asked
     // about here.
+    TDialogPrompter ask(parent);
     const bool ownDialog = dialog.findChild<QLineEdit*>() != nullptr;
-    if (!ownDialog && QFileInfo(name).isFile()) {
-        QMessageBox box(QMessageBox::Warning, title, QStringLiteral("Файл %1 уже существует, заменить?").arg(name),
-                        QMessageBox::NoButton, parent);
-        QAbstractButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
-        box.setEscapeButton(box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole));
-        box.exec();
-        if (box.clickedButton() != yes) return {};
-    }
+    if (!ownDialog && !ConfirmReplacing(&ask, {name})) return {};
     return name;
 }
 

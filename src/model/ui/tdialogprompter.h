@@ -24,10 +24,6 @@ public:
     // chosen: the filter's first literal suffix ("Граф (*.grf)" gives "grf"), none for a
     // filter without one ("*", "*.s**").
     static QString FilterSuffix(const QString& filter);
-    // `name` as the dialog completes it while `selectedFilter` is chosen: with the
-    // filter's suffix when it has none; a name with a suffix, or a filter without one,
-    // is kept as it is.
-    static QString WithFilterSuffix(const QString& name, const QString& selectedFilter);
     QString ExistingFolder(const QString& title, const QString& folder) override;
     void Message(Icon icon, const QString& title, const QString& text) override;
     bool Ask(const QString& title, const QString& text) override;
