@@ -99,17 +99,20 @@ void RemoveLeftSideFiles(const QString& placed) {
         const bool temporary = name.endsWith(QLatin1String(".tmp"));
         if (!temporary && (journaled || !name.endsWith(QLatin1String(".old")))) continue;
         const QByteArray path = QFile::encodeName(folder.filePath(name));
-        if (temporary) {
-            // A writer keeps its temporary locked while it lives.
-            const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-            if (fd < 0) continue;
-            const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-            if (free) ::unlink(path.constData());
-            ::close(fd);
-        } else {
+        if (temporary)
+            RemoveUnheldSideFile(path);
+        else
             ::unlink(path.constData());
-        }
     }
+}
+
+void RemoveUnheldSideFile(const QByteArray& path) {
+    // A writer keeps its side files locked while it lives.
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.constData());
+    ::close(fd);
 }
 
 TReplacedFile::TReplacedFile(const QString& target, TWriteLimit limit) : target_(target), limit_(std::move(limit)) {

@@ -104,6 +104,10 @@ QByteArray SideNamePrefix(const QByteArray& fileName);
 // second names may be the only copy of the old set.
 void RemoveLeftSideFiles(const QString& placed);
 
+// Removes the side file `path` (a temporary, a journal being written) unless the writer
+// that made it still lives: it keeps it locked.
+void RemoveUnheldSideFile(const QByteArray& path);
+
 // Writes `bytes` as the whole new content of `target`: true when it is in place; else
 // *reason (when given) tells why and *refusedByFolder whether the folder takes no file.
 bool ReplaceFileWith(const QString& target, const QByteArray& bytes, QString* reason = nullptr,

@@ -172,21 +172,6 @@ std::vector<QByteArray> ActiveJournalsOf(const QString& folder, const QByteArray
     return SideNames(folder, SideNamePrefix(Lower(lead)), {".jnl", ".jnd"});
 }
 
-// Removes a side file unless a writer that lives holds it (it keeps it locked): true
-// when it is gone or was never there, false when a writer holds it.
-bool RemoveUnheld(const QByteArray& path) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return true;
-    struct stat st {};
-    bool free = true;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        if (free) ::unlink(path.constData());
-    }
-    ::close(fd);
-    return free;
-}
-
 // What a write whose journal was damaged on the disk left: its temporaries. The old
 // files' second names stay: no journal says whether they are the only copy.
 void RemoveCutWriteTemporaries(const QString& folder, const QByteArray& lead, TSetJournal::Kind kind) {
@@ -202,7 +187,7 @@ void RemoveCutWriteTemporaries(const QString& folder, const QByteArray& lead, TS
         names.push_back(lead.left(lead.lastIndexOf('.') + 1) + "txt");
     }
     for (const QByteArray& name : names)
-        for (const QByteArray& temp : SideNames(folder, SideNamePrefix(name), {".tmp"})) RemoveUnheld(dir + temp);
+        for (const QByteArray& temp : SideNames(folder, SideNamePrefix(name), {".tmp"})) RemoveUnheldSideFile(dir + temp);
 }
 
 // Whether the journal's records file is the set's: the same name, or another spelling
@@ -309,7 +294,7 @@ TSetRecovery RecoverJournals(const QString& folder, const QByteArray& lead, TSet
         } else if (written) {
             // No rename had begun, no old file had its second name: only the write's
             // temporaries go.
-            for (const TSetJournal::Entry& e : journal.entries) RemoveUnheld(dir + e.temp);
+            for (const TSetJournal::Entry& e : journal.entries) RemoveUnheldSideFile(dir + e.temp);
         } else if (name.endsWith(".jnd")) {
             RemoveSetWriteLeftovers(folder, journal);
         } else if (const int error = UndoSetWrite(folder, journal, &r.file, &r.done)) {
@@ -550,7 +535,7 @@ int UndoSetWrite(const QString& folder, const TSetJournal& journal, QString* fil
         report.keptBoth.emplace_back(FileText(folder, e->final), FileText(folder, name));
     }
     SyncSetFolder(folder);
-    for (const TSetJournal::Entry& e : journal.entries) RemoveUnheld(dir + e.temp);
+    for (const TSetJournal::Entry& e : journal.entries) RemoveUnheldSideFile(dir + e.temp);
     if (done) {
         done->restored << report.restored;
         done->removed << report.removed;
@@ -567,7 +552,7 @@ void RemoveSetWriteLeftovers(const QString& folder, const TSetJournal& journal) 
             struct stat k {};
             if (::lstat(kept.constData(), &k) == 0 && S_ISREG(k.st_mode)) ::unlink(kept.constData());
         }
-        RemoveUnheld(dir + e.temp);
+        RemoveUnheldSideFile(dir + e.temp);
     }
 }
 

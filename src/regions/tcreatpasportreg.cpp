@@ -118,12 +118,12 @@ void TCreatPasportReg::NoteFailure(const QString& file, const QString& reason) {
 
 int TCreatPasportReg::TakeBackCutWrite(const std::string& sheet) {
     const TSetRecovery left = RecoverSetWrites(sheet);
-    if (left.error != 0 || left.busy) {
-        NoteFailure(QFile::decodeName(QByteArray::fromStdString(sheet)), SetRecoveryFailureText(left));
+    QString told;
+    if (!RecoveredWhole(left, &told)) {
+        NoteFailure(QFile::decodeName(QByteArray::fromStdString(sheet)), told);
         return left.error != 0 ? kErrCutWriteNotUndone : kErrSetBeingWritten;
     }
-    if (const QStringList undone = SetRecoveryTexts(left); !undone.isEmpty() && Prompter)
-        Prompter->Message(TUserPrompter::Icon::Warning, tr("Создание паспорта района"), undone.join("\n"));
+    if (!told.isEmpty() && Prompter) Prompter->Message(TUserPrompter::Icon::Warning, tr("Создание паспорта района"), told);
     return 0;
 }
 
