@@ -141,7 +141,8 @@ Outcome WriteChange(const QString& path, const TUserSettingsChange& change, QStr
     const TSettingsFill fill = [&after](QSettings& s) {
         for (const auto& [key, value] : after) s.setValue(key, value);
     };
-    if (!SettingsFileBytes(fill, &bytes, why, folder)) return Outcome::Failed;
+    // Nothing left to remember is an empty file, which QSettings would not write at all.
+    if (!after.isEmpty() && !SettingsFileBytes(fill, &bytes, why, folder)) return Outcome::Failed;
     // The same value set again (a flag read as text, set as a number) changes no byte.
     if (existed && bytes == old) return Outcome::Unchanged;
     if (!ReplaceFileWith(path, bytes, why)) return Outcome::Failed;

@@ -135,6 +135,17 @@ TEST(UserSettings, NothingChangedNothingWritten) {
     }
 }
 
+// Every key forgotten ("Закрыть матрицы..." in a settings file that held only them): the
+// file is emptied, not left as it was.
+TEST(UserSettings, ForgettingEverythingEmptiesTheFile) {
+    QTemporaryDir dir;
+    const QString path = WriteRemembered(dir);
+    Heard heard(path);
+    ASSERT_TRUE(ChangeUserSettings(path, [](QSettings& s) { s.clear(); }));
+    EXPECT_EQ(ReadBytes(path), QByteArray());
+    EXPECT_EQ(heard.writes, (std::vector<std::pair<bool, QString>>{{true, QString()}}));
+}
+
 // The load thread clears the restyle flag while the window remembers a file: neither
 // change is lost.
 TEST(UserSettings, ChangesFromTwoThreadsAreBothKept) {
