@@ -467,8 +467,8 @@ TEST(FullDiskWrites, OptionsNotWrittenSayWhy) {
         ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("editParamAct")));
     }
     EXPECT_TRUE(clicked);
-    EXPECT_EQ(told, QStringList{WriteFailureText(options, NoSpace())});
-    EXPECT_EQ(ReadBytes(options), before);
+    EXPECT_EQ(told.join("\n--\n").toStdString(), WriteFailureText(options, NoSpace()).toStdString());
+    EXPECT_TRUE(ReadBytes(options) == before) << "the old file as it was";
 }
 
 // Commands that remember the user's choice in the per-user settings file ("Загрузить
@@ -520,13 +520,15 @@ TEST(FullDiskWrites, UserSettingsNotWrittenAreToldOnceAndKeepTheOldFile) {
             QApplication::processEvents();
         }
         QApplication::processEvents();
-        EXPECT_EQ(d.said->Texts(Icon::Warning), QStringList(step.toldSoFar, told)) << d.Boxes().join("|").toStdString();
+        EXPECT_EQ(d.said->Texts(Icon::Warning).join("\n--\n").toStdString(),
+                  QStringList(step.toldSoFar, told).join("\n--\n").toStdString());
         const QByteArray after = ReadBytes(settings);
         if (step.full) {
-            EXPECT_EQ(after, before) << "the old file as it was";
+            EXPECT_TRUE(after == before) << "the old file as it was";
         } else {
-            EXPECT_NE(after, before);
-            EXPECT_EQ(QSettings(settings, QSettings::IniFormat).value("NameProfile").toString(), profile);
+            EXPECT_FALSE(after == before) << "the profile remembered";
+            EXPECT_EQ(QSettings(settings, QSettings::IniFormat).value("NameProfile").toString().toStdString(),
+                      profile.toStdString());
         }
         before = after;
     }

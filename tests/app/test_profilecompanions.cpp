@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "app/workspacefile.h"
@@ -212,8 +213,11 @@ TEST(ProfileCompanions, ANameAnotherSaveHoldsIsPassedOver) {
         d.Restart();
         ASSERT_TRUE(save(row.second, QStringLiteral("вторая")));
         ExpectKept(firstFiles, FolderBytes(folder));
-        EXPECT_EQ(QSettings(iniOf(row.second), QSettings::IniFormat).value("ChildWindow/child0/admin").toString(),
-                  folder + "/" + row.secondList);
+        EXPECT_EQ(QSettings(iniOf(row.second), QSettings::IniFormat)
+                      .value("ChildWindow/child0/admin")
+                      .toString()
+                      .toStdString(),
+                  (folder + "/" + row.secondList).toStdString());
 
         const std::pair<Save, QString> saved[] = {{row.first, QStringLiteral("первая")},
                                                   {row.second, QStringLiteral("вторая")}};
@@ -251,12 +255,12 @@ TEST(ProfileCompanions, AProfileSavedBeforeLoadsAndIsSavedUnderTheNewNames) {
     ASSERT_TRUE(SaveProfile(d, profile));
     const std::map<QString, QByteArray> resaved = FolderBytes(folder);
     ExpectKept(old, resaved, {"prof.ini"});
-    EXPECT_EQ(QSettings(profile, QSettings::IniFormat).value("ChildWindow/child0/admin").toString(),
-              folder + "/prof.ini_region.adm");
+    EXPECT_EQ(QSettings(profile, QSettings::IniFormat).value("ChildWindow/child0/admin").toString().toStdString(),
+              (folder + "/prof.ini_region.adm").toStdString());
     ASSERT_TRUE(SaveProfile(d, profile));
-    std::vector<QString> names, again;
-    for (const auto& [name, bytes] : resaved) names.push_back(name);
-    for (const auto& [name, bytes] : FolderBytes(folder)) again.push_back(name);
+    std::vector<std::string> names, again;
+    for (const auto& [name, bytes] : resaved) names.push_back(name.toStdString());
+    for (const auto& [name, bytes] : FolderBytes(folder)) again.push_back(name.toStdString());
     EXPECT_EQ(again, names) << "saved again, the profile's own files under the same names";
 
     d.Restart();
