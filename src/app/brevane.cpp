@@ -54,8 +54,8 @@
 #include "model/tparammap.h"
 #include "model/treg.h"
 #include "model/tresfstore.h"
-#include "model/usersettings.h"
 #include "model/ui/tdialogprompter.h"
+#include "model/usersettings.h"
 #include "network/networkmodule.h"
 #include "network/ui/networkwindowlink.h"
 #include "tactical/labelfonts.h"
@@ -221,7 +221,8 @@ bool Brevane::InitSettings(const QString& dir) {
 void Brevane::ListenToUserSettings() {
     RemoveUserSettingsListener(userSettingsListener_);
     // Heard on the thread that wrote (a load thread too): told on this window's own.
-    userSettingsListener_ = AddUserSettingsListener(settingsPath, [this](bool written, const QString& reason) {
+    userSettingsListener_ = AddUserSettingsListener(settingsPath, [this](bool written,
+                                                                         const QString& reason) {
         QMetaObject::invokeMethod(
             this, [this, written, reason] { TellUserSettingsWrite(written, reason); }, Qt::QueuedConnection);
     });

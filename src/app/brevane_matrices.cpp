@@ -78,7 +78,8 @@ QStringList Brevane::ChooseNewMtrFiles(const QString& settingsFile, const QStrin
         if (nothing) settings.setValue(key, result.first());
         if (chosen.size() <= handled) return;
         settings.beginGroup(QLatin1String(kMtrGroup));
-        for (int i = handled; i < result.size(); ++i) settings.setValue(QString::number(n + i - handled), result[i]);
+        for (int i = handled; i < result.size(); ++i)
+            settings.setValue(QString::number(n + i - handled), result[i]);
         settings.setValue(QLatin1String(kMtrCount), int(result.size()) + n - handled);
         settings.endGroup();
     });

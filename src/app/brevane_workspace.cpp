@@ -43,10 +43,10 @@
 #include "model/tmap.h"
 #include "model/tmapstyle.h"
 #include "model/tobj.h"
-#include "model/tsetjournal.h"
 #include "model/tparammap.h"
 #include "model/treg.h"
 #include "model/tresfstore.h"
+#include "model/tsetjournal.h"
 #include "model/userfiles.h"
 #include "model/usersettings.h"
 #include "network/networkmodule.h"
@@ -60,7 +60,8 @@ const QString kNameProfile = QStringLiteral("NameProfile");
 // The profile last loaded or saved: where both profile dialogs start next.
 void RememberProfile(const QString& settingsPath, const QString& profile) {
     const QString absolute = QFileInfo(profile).absoluteFilePath();
-    ChangeUserSettings(settingsPath, [&absolute](QSettings& settings) { settings.setValue(kNameProfile, absolute); });
+    ChangeUserSettings(settingsPath,
+                       [&absolute](QSettings& settings) { settings.setValue(kNameProfile, absolute); });
 }
 
 // Level 1 of zlib: the saved images are large and mostly blank, and the save should
@@ -494,10 +495,10 @@ void Brevane::AutoSaveProcess() {
 void Brevane::saveOptions() {
     // Both dialogs start at the profile last loaded or saved, else in the folder of the
     // maps: never in whatever folder the program happened to be started from.
-    const QString name =
-        Prompter()->SaveFileName(tr("Сохранить файл как"),
-                                 StartOfFileDialog(QSettings(settingsPath, QSettings::IniFormat), kNameProfile),
-                                 tr("Файл профиля карты ") + QStringLiteral("(*.ini)"));
+    const QString name = Prompter()->SaveFileName(
+        tr("Сохранить файл как"),
+        StartOfFileDialog(QSettings(settingsPath, QSettings::IniFormat), kNameProfile),
+        tr("Файл профиля карты ") + QStringLiteral("(*.ini)"));
     if (name.isEmpty()) return;
     // Not over a member of a map set that a window shows.
     MapChild* active = activeMapChild();

@@ -46,12 +46,14 @@ QString SettingsPathFor(const QString& appDir, const QString& userName) {
 
 QString FindTechnologicalFile(const QString& settingsPath, const QString& appDir) {
     const QString noIni = QStringLiteral("NoINI");
-    QString path = QSettings(settingsPath, QSettings::IniFormat).value(QStringLiteral("NAMEINI"), noIni).toString();
+    QString path =
+        QSettings(settingsPath, QSettings::IniFormat).value(QStringLiteral("NAMEINI"), noIni).toString();
     if (path.isEmpty() || path == noIni) {
         const QString fallback = appDir + QStringLiteral("/../tervanw.ini");
         if (QFileInfo::exists(fallback)) {
-            ChangeUserSettings(settingsPath,
-                               [&fallback](QSettings& settings) { settings.setValue(QStringLiteral("NAMEINI"), fallback); });
+            ChangeUserSettings(settingsPath, [&fallback](QSettings& settings) {
+                settings.setValue(QStringLiteral("NAMEINI"), fallback);
+            });
             path = fallback;
         } else {
             path = noIni;

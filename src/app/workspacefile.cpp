@@ -203,7 +203,9 @@ QString WorkspaceFile::ImagePrefix(const QString& folder, const QString& stem, i
 
 QString WorkspaceFile::MapListPath(const QString& folder, const QString& name, int window) {
     const QString start = folder + QLatin1Char('/') + filePrefix_;
-    auto free = [&](const QString& candidate) { return Writable(start + candidate + QStringLiteral(".adm")); };
+    auto free = [&](const QString& candidate) {
+        return Writable(start + candidate + QStringLiteral(".adm"));
+    };
     const QString stem = TakeStem(listStems_, name.isEmpty() ? QStringLiteral("map") : BaseName(name),
                                   QString::number(window), free);
     return start + stem + QStringLiteral(".adm");

@@ -44,7 +44,8 @@ bool ReadRestyleFlag(const TLoadHost& host) {
 
 void ClearRestyleFlag(const TLoadHost& host) {
     if (host.SettingsPath.empty()) return;
-    ChangeUserSettings(PathText(host.SettingsPath), [](QSettings& settings) { settings.setValue(kRestyleKey, false); });
+    ChangeUserSettings(PathText(host.SettingsPath),
+                       [](QSettings& settings) { settings.setValue(kRestyleKey, false); });
 }
 
 // The file name a sheet record holds (Windows-1251, as the passport was written on any

@@ -72,8 +72,8 @@ std::unique_ptr<QTemporaryDir> ScratchFolder(const QString& near) {
 // not by the file's name, for QSettings answers a name from what it kept of that file in
 // this process, which a write by another name (the writer's rename) leaves behind.
 // False when the copy could not be made (*why says why).
-bool ChangedValues(const QByteArray& old, const QString& near, const TUserSettingsChange& change, Values* before,
-                   Values* after, QString* why) {
+bool ChangedValues(const QByteArray& old, const QString& near, const TUserSettingsChange& change,
+                   Values* before, Values* after, QString* why) {
     const std::unique_ptr<QTemporaryDir> scratch = ScratchFolder(near);
     if (!scratch->isValid()) {
         *why = SystemErrorText(EACCES);

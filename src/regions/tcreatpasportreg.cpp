@@ -174,8 +174,9 @@ void TCreatPasportReg::CreateReg() {
     FolderListings.clear();
     CloseRegionFile();
     RegionCornersSet = false;
-    const QString remembered =
-        QSettings(NameSetParam, QSettings::IniFormat).value(QStringLiteral("NameMap"), QStringLiteral("NoMap")).toString();
+    const QString remembered = QSettings(NameSetParam, QSettings::IniFormat)
+                                   .value(QStringLiteral("NameMap"), QStringLiteral("NoMap"))
+                                   .toString();
 
     const QString filter = tr("Топографические карты ") + QStringLiteral("(*.p06 *.P06)") +
                            QStringLiteral(";;") + tr("Карты формата F20S ") + QStringLiteral("(*.p** *.P**)");
@@ -190,7 +191,8 @@ void TCreatPasportReg::CreateReg() {
     }
 
     const QString first = QFileInfo(files.first()).absoluteFilePath();
-    ChangeUserSettings(NameSetParam, [&first](QSettings& settings) { settings.setValue(QStringLiteral("NameMap"), first); });
+    ChangeUserSettings(
+        NameSetParam, [&first](QSettings& settings) { settings.setValue(QStringLiteral("NameMap"), first); });
     const QString logFolder = QFileInfo(first).absolutePath();
 
     FrameList.clear();

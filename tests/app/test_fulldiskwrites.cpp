@@ -455,7 +455,8 @@ TEST(FullDiskWrites, OptionsNotWrittenSayWhy) {
         if (auto* editor = qobject_cast<QEditOptions*>(modal); editor && !clicked) {
             clicked = true;
             // Clicked outside this slot: the box it brings up runs an event loop of its own.
-            QTimer::singleShot(0, editor, [editor] { QTest::mouseClick(editor->pushButton_OK, Qt::LeftButton); });
+            QTimer::singleShot(0, editor,
+                               [editor] { QTest::mouseClick(editor->pushButton_OK, Qt::LeftButton); });
         } else if (auto* box = qobject_cast<QMessageBox*>(modal); box && !box->buttons().isEmpty()) {
             told << box->text();
             QTest::mouseClick(box->buttons().first(), Qt::LeftButton);
@@ -533,7 +534,8 @@ TEST(FullDiskWrites, UserSettingsNotWrittenAreToldOnceAndKeepTheOldFile) {
         before = after;
     }
     EXPECT_TRUE(QSettings(settings, QSettings::IniFormat).contains("NAMEINI"));
-    EXPECT_EQ(QDir(QFileInfo(settings).path()).entryList({".tervan~*"}, QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(QFileInfo(settings).path()).entryList({".tervan~*"}, QDir::Files | QDir::Hidden),
+              QStringList());
 }
 
 }  // namespace test_fulldiskwrites_cases

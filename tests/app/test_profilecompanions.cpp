@@ -59,7 +59,8 @@ bool AutoSave(Desk& d) {
 }
 
 void Caption(MapChild* child, const QString& text) {
-    TDocumentInput::CreateTextItem(child, {40.0 + 30.0 * TDocumentInput::SceneItems(child).size(), 50}, text, true);
+    TDocumentInput::CreateTextItem(child, {40.0 + 30.0 * TDocumentInput::SceneItems(child).size(), 50}, text,
+                                   true);
 }
 
 // A window as the user sees it: its map's file and the captions on it, in order.
@@ -79,14 +80,17 @@ std::vector<Window> Windows(Brevane& w) {
         Window shown{sub->widget()->accessibleName(), {}};
         if (auto* child = qobject_cast<MapChild*>(sub->widget()))
             for (QGraphicsItem* item : TDocumentInput::SceneItems(child))
-                if (item->type() == kTextItemType) shown.captions << static_cast<MyTextItem*>(item)->toPlainText();
+                if (item->type() == kTextItemType)
+                    shown.captions << static_cast<MyTextItem*>(item)->toPlainText();
         std::sort(shown.captions.begin(), shown.captions.end());
         out.push_back(shown);
     }
     return out;
 }
 
-QString Canonical(const QString& file) { return QFileInfo(file).canonicalFilePath(); }
+QString Canonical(const QString& file) {
+    return QFileInfo(file).canonicalFilePath();
+}
 
 // Every file that `before` holds is still there with its bytes, but those named in
 // `rewritten` (the per-user settings, a profile saved again).
@@ -151,8 +155,9 @@ TEST(ProfileCompanions, EachProfileKeepsItsOwnFiles) {
         EXPECT_EQ(Windows(*d.w), (std::vector<Window>{{Canonical(d.rag), {QStringLiteral("первая")}}}));
         d.Restart();
         ASSERT_TRUE(LoadProfile(d, second));
-        EXPECT_EQ(Windows(*d.w), (std::vector<Window>{{Canonical(d.rag), {QStringLiteral("вторая"), QStringLiteral("первая")}},
-                                                      {Canonical(d.sheet), {}}}));
+        EXPECT_EQ(Windows(*d.w), (std::vector<Window>{
+                                     {Canonical(d.rag), {QStringLiteral("вторая"), QStringLiteral("первая")}},
+                                     {Canonical(d.sheet), {}}}));
     }
 }
 
@@ -176,11 +181,21 @@ TEST(ProfileCompanions, ANameAnotherSaveHoldsIsPassedOver) {
         Save first, second;
         const char* secondList;  // the map list the second save names
     } rows[] = {
-        {"a profile's name running on", false, {Profile, "a.ini", "b_c"}, {Profile, "a.ini_b", "c"}, "a.ini_b_c_2.adm"},
+        {"a profile's name running on",
+         false,
+         {Profile, "a.ini", "b_c"},
+         {Profile, "a.ini_b", "c"},
+         "a.ini_b_c_2.adm"},
         {"the auto-save beside a profile", true, {Profile, "x", "r"}, {AutoSaved, "", "x_r"}, "x_r_2.adm"},
-        {"a profile beside the workspace saved at close", true, {SavedAtClose, "", "x_r"}, {Profile, "x", "r"},
+        {"a profile beside the workspace saved at close",
+         true,
+         {SavedAtClose, "", "x_r"},
+         {Profile, "x", "r"},
          "x_r_2.adm"},
-        {"a new profile beside one saved before", false, {OldProfile, "prof.ini", "region"}, {Profile, "prof", "region"},
+        {"a new profile beside one saved before",
+         false,
+         {OldProfile, "prof.ini", "region"},
+         {Profile, "prof", "region"},
          "prof_region_2.adm"},
     };
     for (const auto& row : rows) {
@@ -201,10 +216,14 @@ TEST(ProfileCompanions, ANameAnotherSaveHoldsIsPassedOver) {
             if (!child) return false;
             Caption(child, caption);
             switch (s.writer) {
-                case Profile: return SaveProfile(d, iniOf(s));
-                case OldProfile: return SaveOldStyleProfile(d, iniOf(s));
-                case AutoSaved: return AutoSave(d);
-                case SavedAtClose: return d.w->close() && d.w->WaitWorkspaceSaved() == 1;
+                case Profile:
+                    return SaveProfile(d, iniOf(s));
+                case OldProfile:
+                    return SaveOldStyleProfile(d, iniOf(s));
+                case AutoSaved:
+                    return AutoSave(d);
+                case SavedAtClose:
+                    return d.w->close() && d.w->WaitWorkspaceSaved() == 1;
             }
             return false;
         };
@@ -224,7 +243,8 @@ TEST(ProfileCompanions, ANameAnotherSaveHoldsIsPassedOver) {
         for (const auto& [s, caption] : saved) {
             d.Restart();
             ASSERT_TRUE(LoadProfile(d, iniOf(s)));
-            EXPECT_EQ(Windows(*d.w), (std::vector<Window>{{Canonical(maps + "/" + s.map + ".rag"), {caption}}}));
+            EXPECT_EQ(Windows(*d.w),
+                      (std::vector<Window>{{Canonical(maps + "/" + s.map + ".rag"), {caption}}}));
         }
     }
 }
@@ -255,8 +275,9 @@ TEST(ProfileCompanions, AProfileSavedBeforeLoadsAndIsSavedUnderTheNewNames) {
     ASSERT_TRUE(SaveProfile(d, profile));
     const std::map<QString, QByteArray> resaved = FolderBytes(folder);
     ExpectKept(old, resaved, {"prof.ini"});
-    EXPECT_EQ(QSettings(profile, QSettings::IniFormat).value("ChildWindow/child0/admin").toString().toStdString(),
-              (folder + "/prof.ini_region.adm").toStdString());
+    EXPECT_EQ(
+        QSettings(profile, QSettings::IniFormat).value("ChildWindow/child0/admin").toString().toStdString(),
+        (folder + "/prof.ini_region.adm").toStdString());
     ASSERT_TRUE(SaveProfile(d, profile));
     std::vector<std::string> names, again;
     for (const auto& [name, bytes] : resaved) names.push_back(name.toStdString());
@@ -265,8 +286,9 @@ TEST(ProfileCompanions, AProfileSavedBeforeLoadsAndIsSavedUnderTheNewNames) {
 
     d.Restart();
     ASSERT_TRUE(LoadProfile(d, profile));
-    EXPECT_EQ(Windows(*d.w),
-              (std::vector<Window>{{Canonical(d.rag), {QStringLiteral("вторая"), QStringLiteral("первая")}}}));
+    EXPECT_EQ(
+        Windows(*d.w),
+        (std::vector<Window>{{Canonical(d.rag), {QStringLiteral("вторая"), QStringLiteral("первая")}}}));
 }
 
 }  // namespace test_profilecompanions_cases

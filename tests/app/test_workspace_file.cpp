@@ -154,7 +154,8 @@ TEST(WorkspaceNames, FilesOfOthersArePassedOver) {
         previous.AddFile(own + ".lgd", "legend");
         ASSERT_EQ(previous.Write(ini, 80), 1);
     }
-    EXPECT_EQ(WorkspaceFile::NamedFiles(ini), QStringList({ownList, own + ".png", own + "_nav.png", own + ".lgd"}));
+    EXPECT_EQ(WorkspaceFile::NamedFiles(ini),
+              QStringList({ownList, own + ".png", own + "_nav.png", own + ".lgd"}));
     // Files of others under names this save would give.
     for (const char* name : {"prof.ini_list.adm", "prof.ini_pic_tmp_nav.png", "prof.ini_legend_tmp.lgd",
                              "prof.ini_legend_2_tmp.png"})

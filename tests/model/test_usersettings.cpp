@@ -34,15 +34,16 @@ QString WriteRemembered(const QTemporaryDir& dir) {
     const QString path = dir.filePath("SetParam.ini");
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return {};
-    f.write("[General]\n"
-            "NAMEINI=/opt/tervan/tervanw.ini\n"
-            "NAMEOPTION=/opt/tervan/UnName/tervan_options.ini\n"
-            "NameMap=/maps/N3701.p06\n"
-            "pr_visualisation=false\n"
-            "\n"
-            "[Mtr]\n"
-            "0=/maps/relief.mvm\n"
-            "MaxNum=1\n");
+    f.write(
+        "[General]\n"
+        "NAMEINI=/opt/tervan/tervanw.ini\n"
+        "NAMEOPTION=/opt/tervan/UnName/tervan_options.ini\n"
+        "NameMap=/maps/N3701.p06\n"
+        "pr_visualisation=false\n"
+        "\n"
+        "[Mtr]\n"
+        "0=/maps/relief.mvm\n"
+        "MaxNum=1\n");
     return path;
 }
 
@@ -57,7 +58,9 @@ struct Heard {
     ~Heard() { RemoveUserSettingsListener(id); }
 };
 
-QString NoSpace() { return QString::fromLocal8Bit(std::strerror(ENOSPC)); }
+QString NoSpace() {
+    return QString::fromLocal8Bit(std::strerror(ENOSPC));
+}
 
 TEST(UserSettings, AChangeIsWrittenWholeOrTheOldFileStays) {
     QTemporaryDir dir;
@@ -113,7 +116,8 @@ TEST(UserSettings, NothingChangedNothingWritten) {
     } cases[] = {
         {"nothing set", [](QSettings&) {}},
         {"a flag set again", [](QSettings& s) { s.setValue("pr_visualisation", false); }},
-        {"entries written back", [](QSettings& s) {
+        {"entries written back",
+         [](QSettings& s) {
              s.beginGroup("Mtr");
              s.remove("0");
              s.setValue("0", "/maps/relief.mvm");

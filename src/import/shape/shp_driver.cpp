@@ -275,6 +275,7 @@ int ImportShapefile(const QString& userSettingsPath, const TResFStore& resources
     const QString folder =
         converter.firstFile.isEmpty() ? QString() : QFileInfo(converter.firstFile).absolutePath();
     if (!folder.isEmpty())
-        ChangeUserSettings(userSettingsPath, [&folder](QSettings& user) { user.setValue("NameDirShape", folder); });
+        ChangeUserSettings(userSettingsPath,
+                           [&folder](QSettings& user) { user.setValue("NameDirShape", folder); });
     return result;
 }
