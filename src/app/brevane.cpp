@@ -55,6 +55,7 @@
 #include "model/treg.h"
 #include "model/tresfstore.h"
 #include "model/ui/tdialogprompter.h"
+#include "model/usersettings.h"
 #include "network/networkmodule.h"
 #include "network/ui/networkwindowlink.h"
 #include "tactical/labelfonts.h"
@@ -135,6 +136,8 @@ Brevane::Brevane(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
 }
 
 Brevane::~Brevane() {
+    // No write of the settings file reaches this window from here on.
+    RemoveUserSettingsListener(userSettingsListener_);
     // A workspace save still writing tells this window when it fails: it ends first.
     EndWorkspaceWrite();
     // The MDI area outlives this object's own part of the destruction and activates
@@ -185,9 +188,10 @@ int Brevane::Init(const QString& dir) {
 
 bool Brevane::InitSettings(const QString& dir) {
     settingsPath = SettingsPathFor(dir, currentUser.name);
+    ListenToUserSettings();
     QString techPath = FindTechnologicalFile(settingsPath, dir);
-    QSettings settings(settingsPath, QSettings::IniFormat);
-    if (techPath == QLatin1String("NoINI")) {
+    const bool ask = techPath == QLatin1String("NoINI");
+    if (ask) {
         techPath = QFileDialog::getOpenFileName(nullptr, tr("Открыть файл"), dir,
                                                 tr("Файлы настройки(*.ini);; Все файлы (*.*)"));
         if (techPath.isEmpty()) {
@@ -196,9 +200,11 @@ bool Brevane::InitSettings(const QString& dir) {
                                  QMessageBox::Ok);
             return false;
         }
-        settings.setValue(QStringLiteral("NAMEINI"), techPath);
     }
-    settings.setValue(QStringLiteral("NAMEOPTION"), optionsPath);
+    ChangeUserSettings(settingsPath, [&](QSettings& settings) {
+        if (ask) settings.setValue(QStringLiteral("NAMEINI"), techPath);
+        settings.setValue(QStringLiteral("NAMEOPTION"), optionsPath);
+    });
 
     resourceStore = new TResFStore(QFile::encodeName(techPath).toStdString(),
                                    QFile::encodeName(optionsPath).toStdString());
@@ -208,8 +214,31 @@ bool Brevane::InitSettings(const QString& dir) {
     if (rc >= 0) return true;
     const QString kind = QString::fromStdString(TResFStore::KindName(rc));
     QMessageBox::critical(this, QString(), tr("Не загружены технологические файлы ") + kind, QMessageBox::Ok);
-    settings.setValue(kind, rc);
+    ChangeUserSettings(settingsPath, [&](QSettings& settings) { settings.setValue(kind, rc); });
     return false;
+}
+
+void Brevane::ListenToUserSettings() {
+    RemoveUserSettingsListener(userSettingsListener_);
+    // Heard on the thread that wrote (a load thread too): told on this window's own.
+    userSettingsListener_ = AddUserSettingsListener(settingsPath, [this](bool written,
+                                                                         const QString& reason) {
+        QMetaObject::invokeMethod(
+            this, [this, written, reason] { TellUserSettingsWrite(written, reason); }, Qt::QueuedConnection);
+    });
+}
+
+void Brevane::TellUserSettingsWrite(bool written, const QString& reason) {
+    if (written) {
+        userSettingsFailureTold_ = false;
+        return;
+    }
+    if (userSettingsFailureTold_) return;
+    userSettingsFailureTold_ = true;
+    const QString file = QDir::cleanPath(settingsPath);
+    Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"),
+                        tr("Настройки пользователя не сохранены в файл ") + file + QLatin1Char('\n') +
+                            WriteFailureText(file, reason));
 }
 
 QString Brevane::StartOfFileDialog(const QSettings& settings, const QString& key) const {
@@ -232,11 +261,18 @@ QString Brevane::StartOfFileDialog(const QSettings& settings, const QString& key
 
 QString Brevane::GetRememberedFileName(const QString& settingsFile, const QString& key, const QString& filter,
                                        bool forceDialog, bool remember) {
-    QSettings settings(settingsFile, QSettings::IniFormat);
-    const QString stored = settings.value(key, QStringLiteral("NoMap")).toString();
+    QString stored, start;
+    {
+        const QSettings settings(settingsFile, QSettings::IniFormat);
+        stored = settings.value(key, QStringLiteral("NoMap")).toString();
+        start = StartOfFileDialog(settings, key);
+    }
     if (!stored.contains(QLatin1String("NoMap")) && !forceDialog) return stored;
-    QString chosen = QFileDialog::getOpenFileName(this, tr("Открыть файл"), StartOfFileDialog(settings, key), filter);
-    if (!chosen.isEmpty() && remember) settings.setValue(key, QFileInfo(chosen).absoluteFilePath());
+    QString chosen = QFileDialog::getOpenFileName(this, tr("Открыть файл"), start, filter);
+    if (!chosen.isEmpty() && remember) {
+        const QString absolute = QFileInfo(chosen).absoluteFilePath();
+        ChangeUserSettings(settingsFile, [&](QSettings& settings) { settings.setValue(key, absolute); });
+    }
     return chosen;
 }
 

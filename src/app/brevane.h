@@ -207,7 +207,8 @@ public:
     // the cached images of each map window; the files are written beside the event loop.
     void SaveWorkspace();
     // The same into another workspace file (a profile chosen by the user): its map lists
-    // and images go beside it, under names that begin with the profile's own name.
+    // and images go beside it, under names that begin with the profile's whole file name.
+    // No save writes over a file of those names that its ini's previous save did not name.
     // tellFailure: a failure of the save (its files, a document it writes back) is told
     // to the user once, as soon as it is known, and not again until a save succeeded (the
     // workspace's own saves); else the caller tells it (WorkspaceSaveFailure) and the
@@ -514,4 +515,11 @@ private:
     QString TakeUnwritten();
     // Tells at once the files a window could not write as it showed a restored map.
     void TellWriteFailures(MapChild* child);
+    // The per-user settings file (settingsPath) is listened to from InitSettings on: a
+    // write of it that failed is told once (the file and why), and not again until one
+    // has succeeded, as the workspace's own saves tell theirs.
+    void ListenToUserSettings();
+    void TellUserSettingsWrite(bool written, const QString& reason);
+    int userSettingsListener_ = 0;
+    bool userSettingsFailureTold_ = false;
 };

@@ -11,6 +11,7 @@
 #include "app/brevane.h"
 #include "mapwindow/mapchild.h"
 #include "model/tresfstore.h"
+#include "model/usersettings.h"
 #include "terrain/matrixbuildreport.h"
 
 #include <QPointer>
@@ -44,10 +45,17 @@ QString Brevane::MtrFileFilter() {
 }
 
 QStringList Brevane::ChooseNewMtrFiles(const QString& settingsFile, const QString& key, QStringList* chosenFiles) {
-    QSettings settings(settingsFile, QSettings::IniFormat);
-    const QString first = settings.value(key, QLatin1String(kNothing)).toString();
+    QString first, start;
+    QStringList numbered;
+    {
+        QSettings settings(settingsFile, QSettings::IniFormat);
+        first = settings.value(key, QLatin1String(kNothing)).toString();
+        start = StartOfFileDialog(settings, key);
+        settings.beginGroup(QLatin1String(kMtrGroup));
+        const int n = EntryCount(settings);
+        for (int i = 0; i < n; ++i) numbered << settings.value(QString::number(i)).toString();
+    }
     const bool nothing = IsNothing(first);
-    const QString start = StartOfFileDialog(settings, key);
     const QString folder = QFileInfo(start).isDir() ? start : QFileInfo(start).path();
     const QStringList chosen = Prompter()->OpenFileNames(tr("Выбрать файлы"), folder, MtrFileFilter());
     if (chosen.isEmpty()) return {};
@@ -58,23 +66,23 @@ QStringList Brevane::ChooseNewMtrFiles(const QString& settingsFile, const QStrin
     int handled = 0;
     if (nothing) {
         result << QFileInfo(chosen.first()).absoluteFilePath();
-        settings.setValue(key, result.first());
         mtrRemembered = true;
         handled = 1;
     }
-    if (chosen.size() > handled) {
+    for (int i = handled; i < chosen.size(); ++i) {
+        const QString file = QFileInfo(chosen[i]).absoluteFilePath();
+        if (!numbered.contains(file)) result << file;
+    }
+    const int n = int(numbered.size());
+    ChangeUserSettings(settingsFile, [&](QSettings& settings) {
+        if (nothing) settings.setValue(key, result.first());
+        if (chosen.size() <= handled) return;
         settings.beginGroup(QLatin1String(kMtrGroup));
-        const int n = EntryCount(settings);
-        QStringList numbered;
-        for (int i = 0; i < n; ++i) numbered << settings.value(QString::number(i)).toString();
-        for (int i = handled; i < chosen.size(); ++i) {
-            const QString file = QFileInfo(chosen[i]).absoluteFilePath();
-            if (!numbered.contains(file)) result << file;
-        }
-        for (int i = handled; i < result.size(); ++i) settings.setValue(QString::number(n + i - handled), result[i]);
+        for (int i = handled; i < result.size(); ++i)
+            settings.setValue(QString::number(n + i - handled), result[i]);
         settings.setValue(QLatin1String(kMtrCount), int(result.size()) + n - handled);
         settings.endGroup();
-    }
+    });
     ui.delMatrAct->setEnabled(mtrRemembered);
     return result;
 }
@@ -84,44 +92,51 @@ QStringList Brevane::SelectMtrFiles(const QString& settingsFile, const QString& 
     // Every caller reads the memory back as it is; nothing is asked.
     Q_UNUSED(filter);
     Q_UNUSED(ask);
-    QSettings settings(settingsFile, QSettings::IniFormat);
-    const QString first = settings.value(key, QLatin1String(kNothing)).toString();
+    QString first;
+    int n = 0;
+    QStringList numbered;
+    {
+        QSettings settings(settingsFile, QSettings::IniFormat);
+        first = settings.value(key, QLatin1String(kNothing)).toString();
+        settings.beginGroup(QLatin1String(kMtrGroup));
+        n = EntryCount(settings);
+        for (int i = 0; i < n; ++i) {
+            const QString file = settings.value(QString::number(i)).toString();
+            if (!file.isEmpty()) numbered << file;
+        }
+    }
     if (IsNothing(first)) {
         ui.delMatrAct->setEnabled(mtrRemembered);
         return {};
     }
     mtrRemembered = true;
-    QStringList result{first};
-    settings.beginGroup(QLatin1String(kMtrGroup));
-    const int n = EntryCount(settings);
-    QStringList numbered;
-    for (int i = 0; i < n; ++i) {
-        const QString file = settings.value(QString::number(i)).toString();
-        if (!file.isEmpty()) numbered << file;
-    }
     // The entries are written back without gaps: with a gap left, the next addMtr
     // would write its first new file under the count and so over a remembered one.
-    for (int i = 0; i < n; ++i) settings.remove(QString::number(i));
-    for (int i = 0; i < numbered.size(); ++i) settings.setValue(QString::number(i), numbered[i]);
-    settings.setValue(QLatin1String(kMtrCount), int(numbered.size()));
-    settings.endGroup();
-    result << numbered;
+    ChangeUserSettings(settingsFile, [&](QSettings& settings) {
+        settings.beginGroup(QLatin1String(kMtrGroup));
+        for (int i = 0; i < n; ++i) settings.remove(QString::number(i));
+        for (int i = 0; i < numbered.size(); ++i) settings.setValue(QString::number(i), numbered[i]);
+        settings.setValue(QLatin1String(kMtrCount), int(numbered.size()));
+        settings.endGroup();
+    });
     ui.delMatrAct->setEnabled(mtrRemembered);
-    return result;
+    return QStringList{first} + numbered;
 }
 
 void Brevane::ClearMtrSettings() {
     mtrRemembered = false;
     ui.delMatrAct->setEnabled(false);
-    QSettings settings(settingsPath, QSettings::IniFormat);
-    const QString remembered = settings.value(kNameMtr, QLatin1String(kNothing)).toString();
+    const QString remembered =
+        QSettings(settingsPath, QSettings::IniFormat).value(kNameMtr, QLatin1String(kNothing)).toString();
     if (IsNothing(remembered)) return;
-    settings.remove(kNameMtr);
-    settings.beginGroup(kMtrGroup);
-    const int count = EntryCount(settings);
-    settings.remove(kMtrCount);
-    for (int i = 0; i < count; ++i) settings.remove(QString::number(i));
-    settings.endGroup();
+    ChangeUserSettings(settingsPath, [](QSettings& settings) {
+        settings.remove(kNameMtr);
+        settings.beginGroup(kMtrGroup);
+        const int count = EntryCount(settings);
+        settings.remove(kMtrCount);
+        for (int i = 0; i < count; ++i) settings.remove(QString::number(i));
+        settings.endGroup();
+    });
 }
 
 void Brevane::addMtr() {

@@ -43,11 +43,12 @@
 #include "model/tmap.h"
 #include "model/tmapstyle.h"
 #include "model/tobj.h"
-#include "model/tsetjournal.h"
 #include "model/tparammap.h"
 #include "model/treg.h"
 #include "model/tresfstore.h"
+#include "model/tsetjournal.h"
 #include "model/userfiles.h"
+#include "model/usersettings.h"
 #include "network/networkmodule.h"
 
 namespace {
@@ -55,6 +56,13 @@ namespace {
 // The key of the per-user settings under which the profile last loaded or saved is
 // remembered.
 const QString kNameProfile = QStringLiteral("NameProfile");
+
+// The profile last loaded or saved: where both profile dialogs start next.
+void RememberProfile(const QString& settingsPath, const QString& profile) {
+    const QString absolute = QFileInfo(profile).absoluteFilePath();
+    ChangeUserSettings(settingsPath,
+                       [&absolute](QSettings& settings) { settings.setValue(kNameProfile, absolute); });
+}
 
 // Level 1 of zlib: the saved images are large and mostly blank, and the save should
 // cost little time; the files stay small all the same.
@@ -362,8 +370,12 @@ void Brevane::SaveWorkspaceTo(const QString& target, bool tellFailure) {
     const QString iniPath = QFileInfo(target).absoluteFilePath();
     const QString folder = QFileInfo(iniPath).absolutePath();
     WorkspaceFile save;
+    // A profile's files are named after its whole file name; the workspace of the user
+    // folder keeps the plain names. Either way a file of that name that another
+    // workspace, profile or the user has is not written over: the name moves on.
     if (appDir.isEmpty() || QDir::cleanPath(iniPath) != QFileInfo(WorkspaceFilePath()).absoluteFilePath())
-        save.SetFilePrefix(WorkspaceFile::BaseName(iniPath) + QLatin1Char('_'));
+        save.SetFilePrefix(WorkspaceFile::ProfilePrefix(iniPath));
+    save.KeepFilesOfOthers(iniPath);
     const QList<QMdiSubWindow*> windows = mdiArea->subWindowList(QMdiArea::CreationOrder);
     save.SetHead(uint(mdiArea->windowState()), int(windows.size()));
 
@@ -483,9 +495,10 @@ void Brevane::AutoSaveProcess() {
 void Brevane::saveOptions() {
     // Both dialogs start at the profile last loaded or saved, else in the folder of the
     // maps: never in whatever folder the program happened to be started from.
-    QSettings settings(settingsPath, QSettings::IniFormat);
-    const QString name = Prompter()->SaveFileName(tr("Сохранить файл как"), StartOfFileDialog(settings, kNameProfile),
-                                                  tr("Файл профиля карты ") + QStringLiteral("(*.ini)"));
+    const QString name = Prompter()->SaveFileName(
+        tr("Сохранить файл как"),
+        StartOfFileDialog(QSettings(settingsPath, QSettings::IniFormat), kNameProfile),
+        tr("Файл профиля карты ") + QStringLiteral("(*.ini)"));
     if (name.isEmpty()) return;
     // Not over a member of a map set that a window shows.
     MapChild* active = activeMapChild();
@@ -501,16 +514,15 @@ void Brevane::saveOptions() {
         Prompter()->Message(TUserPrompter::Icon::Critical, tr("ТЕРВАН"), WorkspaceSaveFailure());
         return;
     }
-    settings.setValue(kNameProfile, QFileInfo(name).absoluteFilePath());
+    RememberProfile(settingsPath, name);
 }
 
 void Brevane::loadOptions() {
-    QSettings settings(settingsPath, QSettings::IniFormat);
     const QString name = Prompter()->OpenFileName(
-        tr("Открыть  файл"), StartOfFileDialog(settings, kNameProfile),
+        tr("Открыть  файл"), StartOfFileDialog(QSettings(settingsPath, QSettings::IniFormat), kNameProfile),
         tr("Файл профиля карты ") + QStringLiteral("(*.ini);;") + tr("Все файлы") + QStringLiteral("(*.*)"));
     if (name.isEmpty()) return;
-    settings.setValue(kNameProfile, QFileInfo(name).absoluteFilePath());
+    RememberProfile(settingsPath, name);
     RestoreWorkspace(name);
 }
 

@@ -1,5 +1,6 @@
 #include "app/optionsfile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSet>
 
@@ -88,13 +89,20 @@ QString OptionsFile::Text(const QString& key, const QString& defaultValue) const
     return Section(bytes, "[TEXT]").value(key, defaultValue);
 }
 
-bool OptionsFile::WriteValues(const QList<QPair<QString, QString>>& values) {
+bool OptionsFile::WriteValues(const QList<QPair<QString, QString>>& values, QString* reason) {
     if (values.isEmpty()) return true;
     QByteArray bytes;
     {
         QFile f(path_);
-        if (!f.open(QIODevice::ReadOnly)) return false;
+        if (!f.open(QIODevice::ReadOnly)) {
+            if (reason) *reason = f.errorString();
+            return false;
+        }
         bytes = f.readAll();
+        if (f.error() != QFileDevice::NoError) {
+            if (reason) *reason = f.errorString();
+            return false;
+        }
     }
     QMap<QString, QString> wanted;
     for (const auto& [key, value] : values) {
@@ -103,7 +111,11 @@ bool OptionsFile::WriteValues(const QList<QPair<QString, QString>>& values) {
         wanted.insert(key, v);
     }
     qsizetype begin = 0, end = 0;
-    if (!SectionBody(bytes, "[OPTIONS]", &begin, &end)) return false;
+    if (!SectionBody(bytes, "[OPTIONS]", &begin, &end)) {
+        // Changed on disk since the editor read it: nothing of it is written over.
+        if (reason) *reason = QCoreApplication::translate("OptionsFile", "в файле нет раздела [OPTIONS]");
+        return false;
+    }
     QByteArray out = bytes.left(begin);
     QSet<QString> done;
     ForEachLine(bytes, begin, end, [&](qsizetype a, qsizetype b) {
@@ -122,5 +134,5 @@ bool OptionsFile::WriteValues(const QList<QPair<QString, QString>>& values) {
     out += bytes.mid(end);
 
     // Whole or not at all, through the program's writer of single files.
-    return ReplaceFileWith(path_, out);
+    return ReplaceFileWith(path_, out, reason);
 }

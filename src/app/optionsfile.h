@@ -26,8 +26,9 @@ public:
     QString Text(const QString& key, const QString& defaultValue) const;
     // Replaces the values of the given keys in section OPTIONS, keeping every other
     // byte of the file; decimal commas are written as points. False when the file
-    // cannot be read or written (the old file then stays as it was).
-    bool WriteValues(const QList<QPair<QString, QString>>& values);
+    // cannot be read or written (the old file then stays as it was; *reason, when
+    // given, says why in the system's words).
+    bool WriteValues(const QList<QPair<QString, QString>>& values, QString* reason = nullptr);
 
     const QString& Path() const { return path_; }
 

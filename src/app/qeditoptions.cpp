@@ -93,9 +93,11 @@ void QEditOptions::on_pushButton_OK_clicked() {
     QList<QPair<QString, QString>> values;
     for (int row = 0; row < tabWid_Options->rowCount(); ++row)
         values.append({tabWid_Options->item(row, 0)->text(), tabWid_Options->item(row, 1)->text()});
-    if (!file_.WriteValues(values)) {
-        // The file was left as it was: say so instead of accepting as if it were saved.
-        QMessageBox::critical(this, QObject::tr("Ошибка"), GetErrorText(-3) + QLatin1Char('\n') + file_.Path());
+    QString reason;
+    if (!file_.WriteValues(values, &reason)) {
+        // The file was left as it was: say so, which file and why, instead of accepting
+        // as if it were saved.
+        QMessageBox::critical(this, QObject::tr("Ошибка"), WriteFailureText(file_.Path(), reason));
         reject();
         return;
     }

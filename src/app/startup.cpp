@@ -13,6 +13,7 @@
 #include "model/settingsfile.h"
 #include "model/tpasportreg0.h"
 #include "model/tpasportreg1.h"
+#include "model/usersettings.h"
 
 StartupFolders ComputeStartupFolders(const QString& programPath, const QString& userName) {
     StartupFolders f;
@@ -45,12 +46,14 @@ QString SettingsPathFor(const QString& appDir, const QString& userName) {
 
 QString FindTechnologicalFile(const QString& settingsPath, const QString& appDir) {
     const QString noIni = QStringLiteral("NoINI");
-    QSettings settings(settingsPath, QSettings::IniFormat);
-    QString path = settings.value(QStringLiteral("NAMEINI"), noIni).toString();
+    QString path =
+        QSettings(settingsPath, QSettings::IniFormat).value(QStringLiteral("NAMEINI"), noIni).toString();
     if (path.isEmpty() || path == noIni) {
         const QString fallback = appDir + QStringLiteral("/../tervanw.ini");
         if (QFileInfo::exists(fallback)) {
-            settings.setValue(QStringLiteral("NAMEINI"), fallback);
+            ChangeUserSettings(settingsPath, [&fallback](QSettings& settings) {
+                settings.setValue(QStringLiteral("NAMEINI"), fallback);
+            });
             path = fallback;
         } else {
             path = noIni;

@@ -166,37 +166,97 @@ int WorkspaceFile::ReadPlan(const QString& iniPath, WorkspacePlan* plan) {
     return count > 0 ? count : 0;
 }
 
-QString WorkspaceFile::TakeStem(QHash<QString, QString>& taken, const QString& stem, const QString& owner) {
+QString WorkspaceFile::TakeStem(QHash<QString, QString>& taken, const QString& stem, const QString& owner,
+                                const std::function<bool(const QString&)>& free) {
     QString candidate = stem;
     for (int n = 2;; ++n) {
         auto it = taken.constFind(candidate);
-        if (it == taken.constEnd()) {
+        if (it == taken.constEnd() && free(candidate)) {
             taken.insert(candidate, owner);
             return candidate;
         }
-        if (it.value() == owner) return candidate;
+        if (it != taken.constEnd() && it.value() == owner) return candidate;
         candidate = stem + QLatin1Char('_') + QString::number(n);
     }
 }
 
 QString WorkspaceFile::UniqueStem(const QString& stem, const QString& owner) {
-    return TakeStem(imageStems_, stem, owner);
+    return TakeStem(imageStems_, stem, owner, [](const QString&) { return true; });
 }
 
 QString WorkspaceFile::UniqueListStem(const QString& stem, const QString& owner) {
-    return TakeStem(listStems_, stem, owner);
+    return TakeStem(listStems_, stem, owner, [](const QString&) { return true; });
 }
 
 QString WorkspaceFile::ImagePrefix(const QString& folder, const QString& stem, int window,
                                    const QString& file) {
-    return folder + QLatin1Char('/') + filePrefix_ +
-           UniqueStem(stem, QString::number(window) + QLatin1Char('\n') + file) + QStringLiteral("_tmp");
+    const QString start = folder + QLatin1Char('/') + filePrefix_;
+    // The images and the legend a stem names are written by this save, or none of them.
+    auto free = [&](const QString& candidate) {
+        const QString prefix = start + candidate + QStringLiteral("_tmp");
+        return Writable(prefix + QStringLiteral(".png")) && Writable(prefix + QStringLiteral("_nav.png")) &&
+               Writable(prefix + QStringLiteral(".lgd"));
+    };
+    return start + TakeStem(imageStems_, stem, QString::number(window) + QLatin1Char('\n') + file, free) +
+           QStringLiteral("_tmp");
 }
 
 QString WorkspaceFile::MapListPath(const QString& folder, const QString& name, int window) {
-    const QString stem =
-        UniqueListStem(name.isEmpty() ? QStringLiteral("map") : BaseName(name), QString::number(window));
-    return folder + QLatin1Char('/') + filePrefix_ + stem + QStringLiteral(".adm");
+    const QString start = folder + QLatin1Char('/') + filePrefix_;
+    auto free = [&](const QString& candidate) {
+        return Writable(start + candidate + QStringLiteral(".adm"));
+    };
+    const QString stem = TakeStem(listStems_, name.isEmpty() ? QStringLiteral("map") : BaseName(name),
+                                  QString::number(window), free);
+    return start + stem + QStringLiteral(".adm");
+}
+
+QString WorkspaceFile::ProfilePrefix(const QString& iniPath) {
+    return QFileInfo(iniPath).fileName() + QLatin1Char('_');
+}
+
+namespace {
+
+// A file by its place on disk, however its path was spelt.
+QString PlaceOf(const QString& path) {
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+}  // namespace
+
+QStringList WorkspaceFile::NamedFiles(const QString& iniPath) {
+    QStringList named;
+    WorkspacePlan plan;
+    ReadPlan(iniPath, &plan);
+    for (const WorkspaceChild& c : plan.children) {
+        if (c.admin.isEmpty()) continue;
+        named << c.admin;
+        QStringList entries;
+        if (ReadMapList(c.admin, &entries) < 0) continue;
+        for (int at = 0; at + kGroupSize <= entries.size(); at += kGroupSize)
+            for (int k = 2; k < kGroupSize; ++k)
+                if (!entries[at + k].isEmpty() && entries[at + k] != QLatin1String(kUnName))
+                    named << entries[at + k];
+    }
+    return named;
+}
+
+void WorkspaceFile::KeepFilesOfOthers(const QString& iniPath) {
+    keepOthers_ = true;
+    ownIni_ = PlaceOf(iniPath);
+    ownFiles_.clear();
+    for (const QString& file : NamedFiles(iniPath)) ownFiles_.insert(PlaceOf(file));
+}
+
+bool WorkspaceFile::Writable(const QString& path) const {
+    if (!keepOthers_) return true;
+    const QString place = PlaceOf(path);
+    if (place == ownIni_) return false;
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) return true;
+    return ownFiles_.contains(place);
 }
 
 void WorkspaceFile::SetHead(uint mdiAreaState, int windows) {

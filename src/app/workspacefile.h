@@ -16,11 +16,13 @@
 #include <QHash>
 #include <QImage>
 #include <QPoint>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <utility>
 
 // How a map of a window's list other than its main map was shown: the number of its
@@ -118,10 +120,23 @@ public:
     QString ImagePrefix(const QString& folder, const QString& stem, int window, const QString& file);
     QString MapListPath(const QString& folder, const QString& name, int window);
     // What the names of the map lists and images of this save begin with: empty for the
-    // workspace of the user folder, the profile's base name and "_" for a profile saved
-    // elsewhere, so that a profile never shares its files with the workspace or with
-    // another profile in the same folder.
+    // workspace of the user folder, the profile's whole file name and "_" for a profile
+    // ("prof.ini_", "prof.txt_"), so that a profile does not share its files with the
+    // workspace or with another profile in the same folder.
     void SetFilePrefix(const QString& prefix) { filePrefix_ = prefix; }
+    // The prefix of a profile's files (SetFilePrefix).
+    static QString ProfilePrefix(const QString& iniPath);
+
+    // Keeps the files of others: a name this save would give to a map list, image or
+    // legend whose file exists and is none of the files the previous save of `iniPath`
+    // named (its map lists and the images and legends they list) belongs to another
+    // workspace or profile, or to the user, and is passed over for the next free one
+    // ("_2", "_3" ...). The ini itself is never a name of its files. Call before the
+    // names are taken.
+    void KeepFilesOfOthers(const QString& iniPath);
+    // The files a saved workspace names beside its ini: its map lists and the images and
+    // legends they list.
+    static QStringList NamedFiles(const QString& iniPath);
 
     // The keys of a save in the order they are written: the head (date and time, the
     // state of the windows' area and the number of sub windows), one group per sub
@@ -157,8 +172,15 @@ public:
     QVector<std::pair<QString, QByteArray>> files;
 
 private:
-    static QString TakeStem(QHash<QString, QString>& taken, const QString& stem, const QString& owner);
+    // `free` tells whether a new stem's files may be written (KeepFilesOfOthers).
+    static QString TakeStem(QHash<QString, QString>& taken, const QString& stem, const QString& owner,
+                            const std::function<bool(const QString&)>& free);
+    // Whether the file `path` may be written by this save.
+    bool Writable(const QString& path) const;
     QHash<QString, QString> imageStems_;  // stem -> owner
     QHash<QString, QString> listStems_;
     QString filePrefix_;
+    bool keepOthers_ = false;
+    QString ownIni_;
+    QSet<QString> ownFiles_;
 };

@@ -30,6 +30,7 @@
 #include "model/tpasportreg0.h"
 #include "model/tpasportreg1.h"
 #include "model/treg.h"
+#include "model/usersettings.h"
 
 namespace {
 
@@ -43,9 +44,8 @@ bool ReadRestyleFlag(const TLoadHost& host) {
 
 void ClearRestyleFlag(const TLoadHost& host) {
     if (host.SettingsPath.empty()) return;
-    QSettings settings(PathText(host.SettingsPath), QSettings::IniFormat);
-    settings.setValue(kRestyleKey, false);
-    settings.sync();
+    ChangeUserSettings(PathText(host.SettingsPath),
+                       [](QSettings& settings) { settings.setValue(kRestyleKey, false); });
 }
 
 // The file name a sheet record holds (Windows-1251, as the passport was written on any

@@ -31,6 +31,7 @@
 #include "model/tsetjournal.h"
 #include "model/tuserprompter.h"
 #include "model/userfiles.h"
+#include "model/usersettings.h"
 #include "regions/tmeridianinput.h"
 #include "regions/tpassportfile.h"
 
@@ -173,8 +174,9 @@ void TCreatPasportReg::CreateReg() {
     FolderListings.clear();
     CloseRegionFile();
     RegionCornersSet = false;
-    QSettings settings(NameSetParam, QSettings::IniFormat);
-    const QString remembered = settings.value(QStringLiteral("NameMap"), QStringLiteral("NoMap")).toString();
+    const QString remembered = QSettings(NameSetParam, QSettings::IniFormat)
+                                   .value(QStringLiteral("NameMap"), QStringLiteral("NoMap"))
+                                   .toString();
 
     const QString filter = tr("Топографические карты ") + QStringLiteral("(*.p06 *.P06)") +
                            QStringLiteral(";;") + tr("Карты формата F20S ") + QStringLiteral("(*.p** *.P**)");
@@ -189,8 +191,8 @@ void TCreatPasportReg::CreateReg() {
     }
 
     const QString first = QFileInfo(files.first()).absoluteFilePath();
-    settings.setValue(QStringLiteral("NameMap"), first);
-    settings.sync();
+    ChangeUserSettings(
+        NameSetParam, [&first](QSettings& settings) { settings.setValue(QStringLiteral("NameMap"), first); });
     const QString logFolder = QFileInfo(first).absolutePath();
 
     FrameList.clear();

@@ -1,10 +1,11 @@
 // The single files the program writes besides the map sets, on a disk that fills up, as
 // the user meets them in the main window: the workspace's auto-save and the profile of
 // "Сохранить настройки программы...", the legend of "Сохранить документ...", a text
-// document and the PDF print to file. A failed write keeps the old file byte for byte and
-// tells which file and why; the auto-save tells it once and leaves the last good
-// workspace, which the next start brings back. None of them writes over a member of the
-// set a window shows.
+// document, the PDF print to file, the options file of "Параметры" and the per-user
+// settings a command remembers its choice in. A failed write keeps the old file byte for
+// byte and tells which file and why; the auto-save and the per-user settings tell it once
+// and leave the last good file, which the next start reads. None of them writes over a
+// member of the set a window shows.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTextCursor>
 #include <QTimer>
@@ -28,12 +30,14 @@
 #include <map>
 #include <memory>
 
+#include "app/qeditoptions.h"
 #include "desk.h"
 #include "documents/documentinput.h"
 #include "documents/legendfile.h"
 #include "documents/previewdialog.h"
 #include "documents/textchild.h"
 #include "filedialoganswers.h"
+#include "fixtures/matrixfixture.h"
 #include "menuclicks.h"
 #include "model/errortext.h"
 #include "model/limitedstream.h"
@@ -240,7 +244,7 @@ TEST(FullDiskWrites, ProfileOnAFullDiskKeepsTheOldProfile) {
     ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("saveAct")));
     ASSERT_TRUE(d.said->Texts(Icon::Critical).isEmpty());
     const std::map<QString, QByteArray> before = FolderBytes(folder);
-    ASSERT_TRUE(before.count("prof.ini") && before.count("prof_N3701.adm"));
+    ASSERT_TRUE(before.count("prof.ini") && before.count("prof.ini_N3701.adm"));
     long long all = 0;
     for (const auto& [name, bytes] : before) all += bytes.size();
     // A second window, so that the new profile differs from the old.
@@ -431,6 +435,107 @@ TEST(FullDiskWrites, PdfPrintReplacesAFileOnlyWhole) {
         EXPECT_TRUE(desk::SetStamps(d.sheet) == set) << "the set as it was";
         EXPECT_EQ(QDir(folder).entryList({".tervan~*"}, QDir::Files | QDir::Hidden), QStringList());
     }
+}
+
+// "Параметры" / "Отображение объектов..." and "Сохранить" on a full disk: the options file
+// stays byte for byte and the box says which file and why. Before, it named the file but
+// gave no reason.
+TEST(FullDiskWrites, OptionsNotWrittenSayWhy) {
+    Desk d;
+    ASSERT_NE(d.w, nullptr);
+    const QString options = d.w->optionsPath;
+    const QByteArray before = ReadBytes(options);
+    ASSERT_TRUE(before.contains("SaveTimer=15"));
+    // The editor's "Сохранить" clicked, then the box that follows answered.
+    QStringList told;
+    bool clicked = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* editor = qobject_cast<QEditOptions*>(modal); editor && !clicked) {
+            clicked = true;
+            // Clicked outside this slot: the box it brings up runs an event loop of its own.
+            QTimer::singleShot(0, editor,
+                               [editor] { QTest::mouseClick(editor->pushButton_OK, Qt::LeftButton); });
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal); box && !box->buttons().isEmpty()) {
+            told << box->text();
+            QTest::mouseClick(box->buttons().first(), Qt::LeftButton);
+        }
+    });
+    answer.start(5);
+    {
+        FullDisk disk(0);
+        ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("editParamAct")));
+    }
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(told.join("\n--\n").toStdString(), WriteFailureText(options, NoSpace()).toStdString());
+    EXPECT_TRUE(ReadBytes(options) == before) << "the old file as it was";
+}
+
+// Commands that remember the user's choice in the per-user settings file ("Загрузить
+// настройки программы..." the profile, "Открыть  матрицы..." the matrices), the disk full:
+// SetParam.ini stays byte for byte, with everything it remembered before, and the user is
+// told once which file and why; the next command that cannot write it says nothing more
+// until a write has succeeded again. Before, QSettings' own save wrote the file, which
+// checks no full disk, and nothing was told.
+TEST(FullDiskWrites, UserSettingsNotWrittenAreToldOnceAndKeepTheOldFile) {
+    Desk d;
+    ASSERT_NE(d.w, nullptr);
+    ASSERT_NE(d.Open(d.sheet), nullptr);
+    const QString settings = QDir::cleanPath(d.w->settingsPath);
+    const QString profile = d.world.dir.filePath("profiles/empty.ini");
+    WriteBytes(profile, "[ChildWindow]\nnumchild=0\n");
+    MatrixFixture relief;
+    relief.SetGrid(4, 4, 100, 0.0, 400.0);
+    relief.Fill([](int r, int c) { return double(r + c); });
+    for (const char* name : {"relief.mvr", "terrain.mvm"})
+        ASSERT_TRUE(WriteMatrixFile(apptest::Std(d.world.dir.filePath(name)), relief));
+    const QString told = QStringLiteral("Настройки пользователя не сохранены в файл ") + settings + "\n" +
+                         WriteFailureText(settings, NoSpace());
+
+    enum Command { LoadProfile, OpenMatrices };
+    const struct {
+        const char* name;
+        Command command;
+        const char* matrix;  // the matrix chosen
+        bool full;
+        int toldSoFar;  // how many times the user has been told
+    } steps[] = {
+        {"a profile loaded, the disk full", LoadProfile, "", true, 1},
+        {"a matrix opened, the disk still full", OpenMatrices, "relief.mvr", true, 1},
+        {"a profile loaded, room again", LoadProfile, "", false, 1},
+        {"a matrix opened, the disk full again", OpenMatrices, "terrain.mvm", true, 2},
+    };
+    QByteArray before = ReadBytes(settings);
+    ASSERT_TRUE(before.contains("NAMEINI") && before.contains("NAMEOPTION"));
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.command == LoadProfile)
+            d.said->names = {profile};
+        else
+            d.said->nameLists = {{d.world.dir.filePath(step.matrix)}};
+        {
+            std::unique_ptr<FullDisk> disk = step.full ? std::make_unique<FullDisk>(0) : nullptr;
+            QAction* action = d.Act(step.command == LoadProfile ? "loadOptionsAct" : "addMatrAct");
+            ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, action));
+            QApplication::processEvents();
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(d.said->Texts(Icon::Warning).join("\n--\n").toStdString(),
+                  QStringList(step.toldSoFar, told).join("\n--\n").toStdString());
+        const QByteArray after = ReadBytes(settings);
+        if (step.full) {
+            EXPECT_TRUE(after == before) << "the old file as it was";
+        } else {
+            EXPECT_FALSE(after == before) << "the profile remembered";
+            EXPECT_EQ(QSettings(settings, QSettings::IniFormat).value("NameProfile").toString().toStdString(),
+                      profile.toStdString());
+        }
+        before = after;
+    }
+    EXPECT_TRUE(QSettings(settings, QSettings::IniFormat).contains("NAMEINI"));
+    EXPECT_EQ(QDir(QFileInfo(settings).path()).entryList({".tervan~*"}, QDir::Files | QDir::Hidden),
+              QStringList());
 }
 
 }  // namespace test_fulldiskwrites_cases

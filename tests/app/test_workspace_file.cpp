@@ -129,6 +129,70 @@ TEST(WorkspaceNames, BaseNamesAndStems) {
     EXPECT_EQ(save.UniqueListStem("reg1", "/b/reg1.rag"), "reg1");
 }
 
+// The names a save gives its files pass over every file that exists and that the
+// previous save of the same ini did not name: another profile's, the workspace's, the
+// user's own. The files its own previous save named are written again under their names.
+TEST(WorkspaceNames, FilesOfOthersArePassedOver) {
+    TestApp();
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("prof.ini");
+    EXPECT_EQ(WorkspaceFile::ProfilePrefix(ini), "prof.ini_");
+    EXPECT_EQ(WorkspaceFile::ProfilePrefix(dir.filePath("prof")), "prof_");
+    // The previous save of prof.ini: its list and the pictures and legend it names.
+    const QString ownList = dir.filePath("prof.ini_own.adm");
+    const QString own = dir.filePath("prof.ini_own_tmp");
+    {
+        WorkspaceFile previous;
+        previous.SetValue("ChildWindow/numchild", 1);
+        previous.SetValue("ChildWindow/child0/type", "map");
+        previous.SetValue("ChildWindow/child0/admin", ownList);
+        QImage image(2, 2, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        previous.AddMapList(ownList, WorkspaceFile::MapGroup("main_map", "/m/own.rag", own, own + ".lgd"));
+        previous.AddImage(own + ".png", image);
+        previous.AddImage(own + "_nav.png", image);
+        previous.AddFile(own + ".lgd", "legend");
+        ASSERT_EQ(previous.Write(ini, 80), 1);
+    }
+    EXPECT_EQ(WorkspaceFile::NamedFiles(ini),
+              QStringList({ownList, own + ".png", own + "_nav.png", own + ".lgd"}));
+    // Files of others under names this save would give.
+    for (const char* name : {"prof.ini_list.adm", "prof.ini_pic_tmp_nav.png", "prof.ini_legend_tmp.lgd",
+                             "prof.ini_legend_2_tmp.png"})
+        QFile(dir.filePath(name)).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(dir.filePath("nowhere"), dir.filePath("prof.ini_link.adm")));
+
+    WorkspaceFile save;
+    save.SetFilePrefix(WorkspaceFile::ProfilePrefix(ini));
+    save.KeepFilesOfOthers(ini);
+    const struct {
+        const char* name;
+        bool list;  // a map list's name, else a picture's prefix
+        const char* stem;
+        const char* expected;  // the name given, without the folder
+    } cases[] = {
+        {"its own list", true, "/m/own.rag", "prof.ini_own.adm"},
+        {"its own pictures", false, "own", "prof.ini_own_tmp"},
+        {"a list of another", true, "/m/list.rag", "prof.ini_list_2.adm"},
+        {"a navigator picture of another", false, "pic", "prof.ini_pic_2_tmp"},
+        {"a legend of another, then a picture", false, "legend", "prof.ini_legend_3_tmp"},
+        {"a link to nowhere", true, "/m/link.rag", "prof.ini_link_2.adm"},
+        {"a new name", true, "/m/new.rag", "prof.ini_new.adm"},
+    };
+    int window = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString given = c.list ? save.MapListPath(dir.path(), QLatin1String(c.stem), window)
+                                     : save.ImagePrefix(dir.path(), QLatin1String(c.stem), window, c.stem);
+        EXPECT_EQ(given, dir.filePath(QLatin1String(c.expected)));
+        ++window;
+    }
+    // The ini itself is never one of its files.
+    WorkspaceFile odd;
+    odd.KeepFilesOfOthers(dir.filePath("odd.adm"));
+    EXPECT_EQ(odd.MapListPath(dir.path(), "/m/odd.rag", 0), dir.filePath("odd_2.adm"));
+}
+
 TEST(WorkspaceAutoSave, PeriodFromSaveTimer) {
     const struct {
         double minutes;

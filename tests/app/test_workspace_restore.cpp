@@ -149,11 +149,11 @@ TEST(WorkspaceProfile, SavedUnderANameAndLoadedFromIt) {
     EXPECT_EQ(ini.value("ChildWindow/numchild").toInt(), 1);
     EXPECT_EQ(ini.value("ChildWindow/child0/filename").toString(), world.regionA);
     const QString list = ini.value("ChildWindow/child0/admin").toString();
-    EXPECT_EQ(list, QDir::cleanPath(world.dir.filePath("profiles/work_rega.adm")));
+    EXPECT_EQ(list, QDir::cleanPath(world.dir.filePath("profiles/work.ini_rega.adm")));
     QStringList entries;
     ASSERT_EQ(WorkspaceFile::ReadMapList(list, &entries), 5);
     EXPECT_EQ(entries[1], world.regionA);
-    EXPECT_EQ(entries[2], QDir::cleanPath(world.dir.filePath("profiles/work_rega_tmp.png")));
+    EXPECT_EQ(entries[2], QDir::cleanPath(world.dir.filePath("profiles/work.ini_rega_tmp.png")));
     EXPECT_FALSE(QImage(entries[2]).isNull());
     // The workspace of the user folder is the last save's, with no part of the profile.
     QSettings own(world.UserFile("UserSaveParam.ini"), QSettings::IniFormat);

@@ -10,6 +10,7 @@
 #include "import/shape/shp_dialogs.h"
 #include "import/shape/shp_f20s.h"
 #include "model/tuserprompter.h"
+#include "model/usersettings.h"
 
 int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, TShpDialogs& dialogs,
                       const TShpProgress& progress) {
@@ -273,10 +274,8 @@ int ImportShapefile(const QString& userSettingsPath, const TResFStore& resources
     const int result = converter.Convert(startFolder, shp_f20s::TablesFolder(resources), dialogs, progress);
     const QString folder =
         converter.firstFile.isEmpty() ? QString() : QFileInfo(converter.firstFile).absolutePath();
-    if (!folder.isEmpty()) {
-        QSettings user(userSettingsPath, QSettings::IniFormat);
-        user.setValue("NameDirShape", folder);
-        user.sync();
-    }
+    if (!folder.isEmpty())
+        ChangeUserSettings(userSettingsPath,
+                           [&folder](QSettings& user) { user.setValue("NameDirShape", folder); });
     return result;
 }

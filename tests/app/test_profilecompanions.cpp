@@ -1,0 +1,294 @@
+// The files a profile keeps beside it (its map lists, the saved pictures of its maps and
+// its legend), as the user meets them through "Сохранить настройки программы..." and
+// "Загрузить настройки программы...": each profile keeps its own, whatever the names of
+// two profiles, and no save (a profile's, the auto-save, the save at close) writes over
+// a file that another profile or the workspace of the user folder names. A profile saved
+// before its files were named by its whole name still loads.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSettings>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/workspacefile.h"
+#include "desk.h"
+#include "documents/documentinput.h"
+#include "documents/mytextitem.h"
+#include "menuclicks.h"
+
+namespace test_profilecompanions_cases {
+
+namespace {
+
+using apptest::SpinUntil;
+using desk::Desk;
+using desk::FolderBytes;
+using Icon = TUserPrompter::Icon;
+
+// "Сохранить настройки программы..." from the menu, the chooser answered with `profile`;
+// true once it is written and nothing was told.
+bool SaveProfile(Desk& d, const QString& profile) {
+    d.said->names = {profile};
+    if (!apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("saveAct"))) return false;
+    return d.w->WaitWorkspaceSaved() == 1 && d.said->Texts(Icon::Critical).isEmpty();
+}
+
+// "Загрузить настройки программы..." from the menu, answered with `profile`, and the
+// windows rebuilt.
+bool LoadProfile(Desk& d, const QString& profile) {
+    d.said->names = {profile};
+    if (!apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("loadOptionsAct"))) return false;
+    return SpinUntil([&] { return !d.w->IsRestoringWorkspace() && d.w->loadThread == nullptr; });
+}
+
+// The auto-save as its timer runs it, written.
+bool AutoSave(Desk& d) {
+    d.w->autoSaveTimer.start(0);
+    // The save restarts the timer with the saved period.
+    if (!SpinUntil([&] { return d.w->autoSaveTimer.interval() > 0; }, 20000)) return false;
+    return d.w->WaitWorkspaceSaved() == 1;
+}
+
+void Caption(MapChild* child, const QString& text) {
+    TDocumentInput::CreateTextItem(child, {40.0 + 30.0 * TDocumentInput::SceneItems(child).size(), 50}, text,
+                                   true);
+}
+
+// A window as the user sees it: its map's file and the captions on it, in order.
+struct Window {
+    QString file;
+    QStringList captions;
+    bool operator==(const Window& o) const { return file == o.file && captions == o.captions; }
+};
+
+void PrintTo(const Window& w, std::ostream* os) {
+    *os << w.file.toStdString() << " [" << w.captions.join(", ").toStdString() << "]";
+}
+
+std::vector<Window> Windows(Brevane& w) {
+    std::vector<Window> out;
+    for (QMdiSubWindow* sub : w.mdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        Window shown{sub->widget()->accessibleName(), {}};
+        if (auto* child = qobject_cast<MapChild*>(sub->widget()))
+            for (QGraphicsItem* item : TDocumentInput::SceneItems(child))
+                if (item->type() == kTextItemType)
+                    shown.captions << static_cast<MyTextItem*>(item)->toPlainText();
+        std::sort(shown.captions.begin(), shown.captions.end());
+        out.push_back(shown);
+    }
+    return out;
+}
+
+QString Canonical(const QString& file) {
+    return QFileInfo(file).canonicalFilePath();
+}
+
+// Every file that `before` holds is still there with its bytes, but those named in
+// `rewritten` (the per-user settings, a profile saved again).
+void ExpectKept(const std::map<QString, QByteArray>& before, const std::map<QString, QByteArray>& after,
+                const QStringList& rewritten = {"SetParam.ini"}) {
+    for (const auto& [name, bytes] : before) {
+        if (rewritten.contains(name)) continue;
+        auto it = after.find(name);
+        ASSERT_NE(it, after.end()) << name.toStdString();
+        EXPECT_TRUE(it->second == bytes) << name.toStdString() << " was written over";
+    }
+}
+
+// A profile as the program saved it before a profile's files were named by its whole
+// name: named by the part of its name before the first dot ("prof_region.adm" beside
+// "prof.ini"). Saved under that part alone, whose files have those names, then renamed:
+// its ini names its map lists by their full paths.
+bool SaveOldStyleProfile(Desk& d, const QString& profile) {
+    const QString bare = QFileInfo(profile).absolutePath() + "/" + QFileInfo(profile).baseName();
+    return SaveProfile(d, bare) && QFile::rename(bare, profile);
+}
+
+}  // namespace
+
+// Two profiles of one folder whose names differ after the first dot, or only in their
+// suffix: the second, saved with the same window, another caption and another window,
+// leaves every byte of the first's files, and each loads back its own. Before, both were
+// named by "prof": the second save wrote over the first's map list, pictures and legend,
+// and the first then came back with the second's captions.
+TEST(ProfileCompanions, EachProfileKeepsItsOwnFiles) {
+    const struct {
+        const char* name;
+        const char* first;
+        const char* second;
+    } rows[] = {
+        {"another part after the first dot", "prof.ini", "prof.v2.ini"},
+        {"one more dot", "prof.old.ini", "prof.ini"},
+        {"another suffix", "prof.ini", "prof.txt"},
+        {"the suffix in capitals", "prof.ini", "prof.INI"},
+        {"a bare dot", "prof.ini", "prof."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Desk d;
+        ASSERT_NE(d.w, nullptr);
+        const QString folder = d.world.dir.filePath("profiles");
+        QDir().mkpath(folder);
+        const QString first = folder + "/" + row.first, second = folder + "/" + row.second;
+        MapChild* region = d.Open(d.rag);
+        ASSERT_NE(region, nullptr);
+        Caption(region, QStringLiteral("первая"));
+        ASSERT_TRUE(SaveProfile(d, first));
+        const std::map<QString, QByteArray> firstFiles = FolderBytes(folder);
+
+        Caption(region, QStringLiteral("вторая"));
+        ASSERT_NE(d.Open(d.sheet), nullptr);
+        ASSERT_TRUE(SaveProfile(d, second));
+        ExpectKept(firstFiles, FolderBytes(folder));
+
+        d.Restart();
+        ASSERT_TRUE(LoadProfile(d, first));
+        EXPECT_EQ(Windows(*d.w), (std::vector<Window>{{Canonical(d.rag), {QStringLiteral("первая")}}}));
+        d.Restart();
+        ASSERT_TRUE(LoadProfile(d, second));
+        EXPECT_EQ(Windows(*d.w), (std::vector<Window>{
+                                     {Canonical(d.rag), {QStringLiteral("вторая"), QStringLiteral("первая")}},
+                                     {Canonical(d.sheet), {}}}));
+    }
+}
+
+// Names that still meet: a profile's name running on into the other's files' names
+// ("a.ini" with the region "b_c", "a.ini_b" with "c": both "a.ini_b_c.adm"), a profile
+// without a suffix in the user folder beside the workspace saved there (by the auto-save
+// or at close: "x" with "r", the workspace with "x_r"), and a new profile without a
+// suffix beside one saved before ("prof" beside "prof.ini", both "prof_region.adm"). The
+// later save takes the next free name for its own files: the earlier one's stay byte for
+// byte, and each loads back its own.
+TEST(ProfileCompanions, ANameAnotherSaveHoldsIsPassedOver) {
+    enum Writer { Profile, OldProfile, AutoSaved, SavedAtClose };
+    struct Save {
+        Writer writer;
+        const char* ini;  // a profile's name; none for the workspace of the user folder
+        const char* map;  // the region's name
+    };
+    const struct {
+        const char* name;
+        bool userFolder;  // the profiles lie in the user folder, else in a folder of their own
+        Save first, second;
+        const char* secondList;  // the map list the second save names
+    } rows[] = {
+        {"a profile's name running on",
+         false,
+         {Profile, "a.ini", "b_c"},
+         {Profile, "a.ini_b", "c"},
+         "a.ini_b_c_2.adm"},
+        {"the auto-save beside a profile", true, {Profile, "x", "r"}, {AutoSaved, "", "x_r"}, "x_r_2.adm"},
+        {"a profile beside the workspace saved at close",
+         true,
+         {SavedAtClose, "", "x_r"},
+         {Profile, "x", "r"},
+         "x_r_2.adm"},
+        {"a new profile beside one saved before",
+         false,
+         {OldProfile, "prof.ini", "region"},
+         {Profile, "prof", "region"},
+         "prof_region_2.adm"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Desk d;
+        ASSERT_NE(d.w, nullptr);
+        const QString folder =
+            row.userFolder ? QDir::cleanPath(d.world.folders.userDir) : d.world.dir.filePath("profiles");
+        QDir().mkpath(folder);
+        const QString maps = QFileInfo(d.rag).absolutePath();
+        auto iniOf = [&](const Save& save) {
+            return *save.ini ? folder + "/" + save.ini : d.w->WorkspaceFilePath();
+        };
+        auto save = [&](const Save& s, const QString& caption) {
+            const QString rag = maps + "/" + s.map + ".rag";
+            if (!QFileInfo::exists(rag)) fixtures::WriteRegionPassport(apptest::Std(rag), {d.spec});
+            MapChild* child = d.Open(rag);
+            if (!child) return false;
+            Caption(child, caption);
+            switch (s.writer) {
+                case Profile:
+                    return SaveProfile(d, iniOf(s));
+                case OldProfile:
+                    return SaveOldStyleProfile(d, iniOf(s));
+                case AutoSaved:
+                    return AutoSave(d);
+                case SavedAtClose:
+                    return d.w->close() && d.w->WaitWorkspaceSaved() == 1;
+            }
+            return false;
+        };
+        ASSERT_TRUE(save(row.first, QStringLiteral("первая")));
+        const std::map<QString, QByteArray> firstFiles = FolderBytes(folder);
+        d.Restart();
+        ASSERT_TRUE(save(row.second, QStringLiteral("вторая")));
+        ExpectKept(firstFiles, FolderBytes(folder));
+        EXPECT_EQ(QSettings(iniOf(row.second), QSettings::IniFormat)
+                      .value("ChildWindow/child0/admin")
+                      .toString()
+                      .toStdString(),
+                  (folder + "/" + row.secondList).toStdString());
+
+        const std::pair<Save, QString> saved[] = {{row.first, QStringLiteral("первая")},
+                                                  {row.second, QStringLiteral("вторая")}};
+        for (const auto& [s, caption] : saved) {
+            d.Restart();
+            ASSERT_TRUE(LoadProfile(d, iniOf(s)));
+            EXPECT_EQ(Windows(*d.w),
+                      (std::vector<Window>{{Canonical(maps + "/" + s.map + ".rag"), {caption}}}));
+        }
+    }
+}
+
+// A profile saved before its files were named by its whole name loads, and saved again
+// it writes files of the new names: the old ones stay as they were (nothing deletes them),
+// and a further save writes its own files again, under the same names.
+TEST(ProfileCompanions, AProfileSavedBeforeLoadsAndIsSavedUnderTheNewNames) {
+    Desk d;
+    ASSERT_NE(d.w, nullptr);
+    const QString folder = d.world.dir.filePath("profiles");
+    QDir().mkpath(folder);
+    const QString profile = folder + "/prof.ini";
+    MapChild* region = d.Open(d.rag);
+    ASSERT_NE(region, nullptr);
+    Caption(region, QStringLiteral("первая"));
+    ASSERT_TRUE(SaveOldStyleProfile(d, profile));
+    const std::map<QString, QByteArray> old = FolderBytes(folder);
+    ASSERT_TRUE(old.count("prof_region.adm") && old.count("prof_region_tmp.lgd"));
+
+    d.Restart();
+    ASSERT_TRUE(LoadProfile(d, profile));
+    EXPECT_EQ(Windows(*d.w), (std::vector<Window>{{Canonical(d.rag), {QStringLiteral("первая")}}}));
+
+    region = d.w->activeMapChild();
+    ASSERT_NE(region, nullptr);
+    Caption(region, QStringLiteral("вторая"));
+    ASSERT_TRUE(SaveProfile(d, profile));
+    const std::map<QString, QByteArray> resaved = FolderBytes(folder);
+    ExpectKept(old, resaved, {"prof.ini"});
+    EXPECT_EQ(
+        QSettings(profile, QSettings::IniFormat).value("ChildWindow/child0/admin").toString().toStdString(),
+        (folder + "/prof.ini_region.adm").toStdString());
+    ASSERT_TRUE(SaveProfile(d, profile));
+    std::vector<std::string> names, again;
+    for (const auto& [name, bytes] : resaved) names.push_back(name.toStdString());
+    for (const auto& [name, bytes] : FolderBytes(folder)) again.push_back(name.toStdString());
+    EXPECT_EQ(again, names) << "saved again, the profile's own files under the same names";
+
+    d.Restart();
+    ASSERT_TRUE(LoadProfile(d, profile));
+    EXPECT_EQ(
+        Windows(*d.w),
+        (std::vector<Window>{{Canonical(d.rag), {QStringLiteral("вторая"), QStringLiteral("первая")}}}));
+}
+
+}  // namespace test_profilecompanions_cases
