@@ -58,10 +58,12 @@
 // Another user's journal is acted on only when every file it would remove, replace or
 // move (a final, an old file's second name, a temporary) is that user's, looked at before
 // the first step and again at each step; else, or when it cannot be read, or when the
-// folder refuses its first step, it is not acted on at all: nothing is touched, the
-// reading goes on with the files as they lie, and the user is told which journal, whose,
-// and why, and that its owner can remove it. Such a journal never keeps its files from
-// being read.
+// folder refuses its first step (one with the sticky bit lets only a file's owner rename
+// it), it is not acted on at all: nothing is touched, the reading goes on with the files
+// as they lie, and the user is told which journal, whose, and why, and that its owner can
+// remove it. One acted on that the folder does not let this user remove is told the same
+// way, its files whole. So another user's journal keeps its files from being read only
+// while its writer lives (it holds it locked), or when its undo failed half way.
 
 #include <QByteArray>
 #include <QString>
