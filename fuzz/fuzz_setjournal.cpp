@@ -112,7 +112,8 @@ std::vector<std::string> SampleInputs() {
         for (const bool kept : {true, false})
             for (const int version : {1, 2}) inputs.push_back(std::string(1, flags) + Sample(kept, false, version).toStdString());
     for (const char flags : {'\x16', '\x1E', '\x17', '\x26', '\x2E', '\x36'})
-        for (const bool kept : {true, false}) inputs.push_back(std::string(1, flags) + Sample(kept, flags & 16, 2).toStdString());
+        for (const bool kept : {true, false})
+            inputs.push_back(std::string(1, flags) + Sample(kept, flags & 16, 2).toStdString());
     return inputs;
 }
 
@@ -152,7 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::map<std::string, std::string> before;
     if (foreign)
         for (const auto& entry : std::filesystem::directory_iterator(SetFolder()))
-            if (entry.path().string() != name) before[entry.path().string()] = fuzzsupport::ReadFile(entry.path().string());
+            if (entry.path().string() != name)
+                before[entry.path().string()] = fuzzsupport::ReadFile(entry.path().string());
     const auto untouched = [&] {
         for (const auto& [path, content] : before)
             if (fuzzsupport::ReadFile(path) != content) return false;

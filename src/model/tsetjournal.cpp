@@ -178,7 +178,8 @@ std::vector<QByteArray> ActiveJournalsOf(const QString& folder, const QByteArray
 // What a write whose journal was damaged on the disk left: its temporaries (their names
 // in the folder). The old files' second names stay: no journal says whether they are
 // the only copy.
-std::vector<QByteArray> CutWriteTemporaries(const QString& folder, const QByteArray& lead, TSetJournal::Kind kind) {
+std::vector<QByteArray> CutWriteTemporaries(const QString& folder, const QByteArray& lead,
+                                            TSetJournal::Kind kind) {
     const QByteArray dir = FolderBytes(folder);
     std::vector<QByteArray> names{lead};
     if (kind == TSetJournal::Kind::Set) {
@@ -192,7 +193,8 @@ std::vector<QByteArray> CutWriteTemporaries(const QString& folder, const QByteAr
     }
     std::vector<QByteArray> temps;
     for (const QByteArray& name : names)
-        for (const QByteArray& temp : SideNames(folder, SideNamePrefix(name), {".tmp"})) temps.push_back(temp);
+        for (const QByteArray& temp : SideNames(folder, SideNamePrefix(name), {".tmp"}))
+            temps.push_back(temp);
     return temps;
 }
 
@@ -204,7 +206,6 @@ bool SameSet(const QString& folder, const QByteArray& journalRecords, const QByt
     return TSetHold::KeyOf((FolderBytes(folder) + journalRecords).toStdString()) ==
            TSetHold::KeyOf(recordsPath);
 }
-
 
 QByteArray ReadJournal(int fd) {
     QByteArray bytes;
@@ -267,7 +268,8 @@ enum class JournalState { Written, Cut, Done };  // ".jnt", ".jnl", ".jnd"
 // The first file that acting on `journal` in `state` would remove, replace or move and
 // that is not `writer`'s (its name in the folder), or empty when there is none. It
 // follows the decisions of UndoWrite and RemoveLeftovers file by file.
-QByteArray FirstFileNotOf(const QString& folder, const TSetJournal& journal, JournalState state, uid_t writer) {
+QByteArray FirstFileNotOf(const QString& folder, const TSetJournal& journal, JournalState state,
+                          uid_t writer) {
     const QByteArray dir = FolderBytes(folder);
     for (const TSetJournal::Entry& e : journal.entries) {
         if (OthersFile(dir, e.temp, writer)) return e.temp;
@@ -283,7 +285,8 @@ QByteArray FirstFileNotOf(const QString& folder, const TSetJournal& journal, Jou
             if (state == JournalState::Cut && finalThere && !(f.st_dev == k.st_dev && f.st_ino == k.st_ino) &&
                 IsWritersOwn(f, journal, e) && f.st_uid != writer)
                 return e.final;
-        } else if (state == JournalState::Cut && finalThere && IsWritersOwn(f, journal, e) && f.st_uid != writer) {
+        } else if (state == JournalState::Cut && finalThere && IsWritersOwn(f, journal, e) &&
+                   f.st_uid != writer) {
             return e.final;
         }
     }
@@ -298,7 +301,8 @@ int UndoWrite(const QString& folder, const TSetJournal& journal, const JournalWr
     const QByteArray dir = FolderBytes(folder);
     *changed = false;
     // A folder on a medium the tests made read only takes no rename.
-    if (!journal.entries.empty() && InReadOnlyFolderForTest((dir + journal.entries.front().final).toStdString())) {
+    if (!journal.entries.empty() &&
+        InReadOnlyFolderForTest((dir + journal.entries.front().final).toStdString())) {
         *file = FileText(folder, journal.entries.front().final);
         return EROFS;
     }
@@ -331,7 +335,8 @@ int UndoWrite(const QString& folder, const TSetJournal& journal, const JournalWr
                 continue;
             }
             if (!WritersFile(kept, writer)) return refused(kept);
-            if (writer && ::lstat(final.constData(), &f) == 0 && !WritersFile(final, writer)) return refused(final);
+            if (writer && ::lstat(final.constData(), &f) == 0 && !WritersFile(final, writer))
+                return refused(final);
             if (::rename(kept.constData(), final.constData()) != 0) {
                 *file = QFile::decodeName(final);
                 return errno != 0 ? errno : EIO;
@@ -365,7 +370,8 @@ int UndoWrite(const QString& folder, const TSetJournal& journal, const JournalWr
         QByteArray name;
         for (int m = n; error == EEXIST && m < n + 1000; ++m) {
             name = KeptBothName(e->final, m);
-            error = ::renameat2(AT_FDCWD, kept.constData(), AT_FDCWD, (dir + name).constData(), RENAME_NOREPLACE) == 0
+            error = ::renameat2(AT_FDCWD, kept.constData(), AT_FDCWD, (dir + name).constData(),
+                                RENAME_NOREPLACE) == 0
                         ? 0
                         : errno;
         }
@@ -405,7 +411,8 @@ QString UserText(uid_t uid) {
     struct passwd entry {};
     struct passwd* found = nullptr;
     std::vector<char> buf(16384);
-    if (::getpwuid_r(uid, &entry, buf.data(), buf.size(), &found) == 0 && found != nullptr && found->pw_name != nullptr)
+    if (::getpwuid_r(uid, &entry, buf.data(), buf.size(), &found) == 0 && found != nullptr &&
+        found->pw_name != nullptr)
         return QString::fromLocal8Bit(found->pw_name);
     return QString::number(uid);
 }
@@ -462,13 +469,14 @@ TSetRecovery RecoverJournals(const QString& folder, const QByteArray& lead, TSet
                       (kind == TSetJournal::Kind::Set && !SameSet(folder, journal.lead, lead, leadPath)) ||
                       (kind == TSetJournal::Kind::Group && !SameIgnoringCase(journal.lead, lead))))
             continue;
-        const JournalState state = written               ? JournalState::Written
+        const JournalState state = written                 ? JournalState::Written
                                    : name.endsWith(".jnd") ? JournalState::Done
                                                            : JournalState::Cut;
         const uid_t owner = opened.st_uid;
         const bool foreign = owner != user;
         const JournalWriter writer = foreign ? JournalWriter(owner) : std::nullopt;
-        const std::vector<QByteArray> temps = whole ? std::vector<QByteArray>() : CutWriteTemporaries(folder, lead, kind);
+        const std::vector<QByteArray> temps =
+            whole ? std::vector<QByteArray>() : CutWriteTemporaries(folder, lead, kind);
         // Another user's journal acts on that user's files alone, or not at all.
         if (foreign) {
             QByteArray other;
@@ -479,7 +487,8 @@ TSetRecovery RecoverJournals(const QString& folder, const QByteArray& lead, TSet
                     if (other.isEmpty() && OthersFile(dir, temp, owner)) other = temp;
             }
             if (!other.isEmpty()) {
-                leave(name, owner, QObject::tr("файл %1 ему не принадлежит").arg(FileText(folder, other)), false);
+                leave(name, owner, QObject::tr("файл %1 ему не принадлежит").arg(FileText(folder, other)),
+                      false);
                 continue;
             }
         }
@@ -707,12 +716,14 @@ QStringList SetRecoveryTexts(const TSetRecovery& r) {
         texts << QObject::tr("Запись файлов была прервана, а файл %1 с тех пор заменен: он оставлен как есть, "
                              "прежний файл сохранен как %2")
                      .arg(final, kept);
-    for (const TForeignJournal& j : r.foreign)
-        texts << (j.acted ? QObject::tr("Журнал прерванной записи %1 оставлен другим пользователем (%2) и не удален: %3. "
-                                        "Удалить журнал может его владелец")
-                          : QObject::tr("Журнал прерванной записи %1 оставлен другим пользователем (%2) и не применен: %3. "
-                                        "Файлы оставлены как есть; удалить журнал может его владелец"))
-                     .arg(j.journal, j.owner, j.reason);
+    for (const TForeignJournal& j : r.foreign) {
+        const QString text =
+            j.acted ? QObject::tr("Журнал прерванной записи %1 оставлен другим пользователем (%2) и не удален: "
+                                  "%3. Удалить журнал может его владелец")
+                    : QObject::tr("Журнал прерванной записи %1 оставлен другим пользователем (%2) и не применен: "
+                                  "%3. Файлы оставлены как есть; удалить журнал может его владелец");
+        texts << text.arg(j.journal, j.owner, j.reason);
+    }
     return texts;
 }
 
@@ -858,7 +869,8 @@ TSetRecovery RecoverUnreachedWrites(const QString& folder) {
         if (fd < 0) continue;
         struct stat st {};
         TSetJournal journal;
-        const bool whole = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && DecodeSetJournal(ReadJournal(fd), &journal);
+        const bool whole =
+            ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && DecodeSetJournal(ReadJournal(fd), &journal);
         ::close(fd);
         // One being written that does not read whole was cut before any rename began.
         if (!whole && name.endsWith(".jnt")) temps.push_back(name);

@@ -40,8 +40,8 @@
 #include "model/errortext.h"
 #include "model/limitedstream.h"
 #include "model/toutputset.h"
-#include "model/userfiles.h"
 #include "model/tsetjournal.h"
+#include "model/userfiles.h"
 #include "support/otheruser.h"
 #include "support/secondcopy.h"
 
@@ -260,14 +260,15 @@ TEST(FullDiskWrites, AJournalOfAnotherUserInTheUserFolderTouchesNoneOfTheUsersFi
     } cases[] = {
         {"the workspace at the start taken for a new file of his write", "UserSaveParam.ini",
          {{"UserSaveParam.ini", ""}}, true, "UserSaveParam.ini"},
-        {"a profile and the user's file of its name beside it", "ws.ini", {{"ws.adm", ""}, {"ws.ini", ""}}, false,
-         "ws.adm"},
+        {"a profile and the user's file of its name beside it", "ws.ini", {{"ws.adm", ""}, {"ws.ini", ""}},
+         false, "ws.adm"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.atStart) d.Restart();
         ASSERT_NE(d.w, nullptr);
-        const otheruser::Planted journal = otheruser::CutWriteJournal(folder, TSetJournal::Kind::Group, c.lead, c.files);
+        const otheruser::Planted journal =
+            otheruser::CutWriteJournal(folder, TSetJournal::Kind::Group, c.lead, c.files);
         ASSERT_TRUE(otheruser::PlantAs(otheruser::kOther, {journal}));
         // The settings the program keeps there (the last profile loaded) aside.
         auto files = [&] {
@@ -282,7 +283,8 @@ TEST(FullDiskWrites, AJournalOfAnotherUserInTheUserFolderTouchesNoneOfTheUsersFi
         } else {
             d.said->names = {profile};
             ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("loadOptionsAct")));
-            ASSERT_TRUE(SpinUntil([&] { return !d.w->IsRestoringWorkspace() && d.w->loadThread == nullptr; }));
+            ASSERT_TRUE(
+                SpinUntil([&] { return !d.w->IsRestoringWorkspace() && d.w->loadThread == nullptr; }));
         }
         QStringList shown;
         for (QMdiSubWindow* sub : d.w->mdiArea->subWindowList(QMdiArea::CreationOrder))
@@ -292,8 +294,9 @@ TEST(FullDiskWrites, AJournalOfAnotherUserInTheUserFolderTouchesNoneOfTheUsersFi
         const QStringList told = d.said->Texts(Icon::Warning);
         ASSERT_EQ(told.size(), 1) << d.Boxes().join("|").toStdString();
         EXPECT_EQ(told[0].toStdString(),
-                  QStringLiteral("Журнал прерванной записи %1 оставлен другим пользователем (%2) и не применен: файл "
-                                 "%3 ему не принадлежит. Файлы оставлены как есть; удалить журнал может его владелец")
+                  QStringLiteral(
+                      "Журнал прерванной записи %1 оставлен другим пользователем (%2) и не применен: файл "
+                      "%3 ему не принадлежит. Файлы оставлены как есть; удалить журнал может его владелец")
                       .arg(QString::fromStdString(journal.path), QString::number(otheruser::kOther),
                            userDir + "/" + c.notHis)
                       .toStdString());
@@ -315,7 +318,8 @@ TEST(FullDiskWrites, WhatACutFirstSaveLeftGoesAtTheNextStartOrSave) {
     const QString aside = d.world.dir.filePath("aside");
     WriteBytes(aside + "/prof.ini", QByteArray(4096, 'i'));
     WriteBytes(aside + "/prof_N3701.adm", QByteArray(65536, 'a'));
-    const QStringList files{profile, aside + "/prof.ini", userDir + "/prof_N3701.adm", aside + "/prof_N3701.adm"};
+    const QStringList files{profile, aside + "/prof.ini", userDir + "/prof_N3701.adm",
+                            aside + "/prof_N3701.adm"};
     auto leftovers = [&] {
         return QDir(userDir).entryList({".tervan~*", "prof*"}, QDir::Files | QDir::Hidden | QDir::System);
     };

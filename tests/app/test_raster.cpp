@@ -322,7 +322,8 @@ TEST(RasterCommands, AJournalOfAnotherUserActsOnlyOnHisOwnFiles) {
     };
     auto bytes = [&] {
         std::map<QString, QByteArray> out;
-        for (const QString& name : QDir(shared).entryList(QDir::Files | QDir::Hidden)) out[name] = read(shared + "/" + name);
+        for (const QString& name : QDir(shared).entryList(QDir::Files | QDir::Hidden))
+            out[name] = read(shared + "/" + name);
         return out;
     };
     using Group = std::vector<std::pair<std::string, std::string>>;
@@ -330,7 +331,7 @@ TEST(RasterCommands, AJournalOfAnotherUserActsOnlyOnHisOwnFiles) {
     const struct Case {
         const char* name;
         std::function<std::vector<otheruser::Planted>()> plant;  // what he leaves; none: his own write, cut
-        const char* notHis;                                       // the file told, when left
+        const char* notHis;                                      // the file told, when left
     } cases[] = {
         {"the user's photo beside the image taken for a new file of his write",
          [&] {
@@ -395,14 +396,16 @@ TEST(RasterCommands, AJournalOfAnotherUserActsOnlyOnHisOwnFiles) {
             EXPECT_TRUE(bytes() == before) << "nothing touched";
             const QString journal = QString::fromStdString(c.plant().back().path);
             EXPECT_EQ(told[0].toStdString(),
-                      QStringLiteral("Журнал прерванной записи %1 оставлен другим пользователем (%2) и не применен: "
-                                     "файл %3 ему не принадлежит. Файлы оставлены как есть; удалить журнал может его "
-                                     "владелец")
+                      QStringLiteral(
+                          "Журнал прерванной записи %1 оставлен другим пользователем (%2) и не применен: "
+                          "файл %3 ему не принадлежит. Файлы оставлены как есть; удалить журнал может его "
+                          "владелец")
                           .arg(journal, QString::number(otheruser::kOther), shared + "/" + c.notHis)
                           .toStdString());
         } else {
             EXPECT_TRUE(bytes() == old) << "his image group as it was, nothing beside it";
-            EXPECT_TRUE(told[0].startsWith("Запись файлов была прервана: прежние файлы восстановлены")) << told[0].toStdString();
+            EXPECT_TRUE(told[0].startsWith("Запись файлов была прервана: прежние файлы восстановлены"))
+                << told[0].toStdString();
         }
     }
     w->mdiArea->closeAllSubWindows();

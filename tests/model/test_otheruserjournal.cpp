@@ -150,11 +150,12 @@ protected:
         for (const uid_t uid : {otheruser::kOther, otheruser::kUser})
             ASSERT_EQ(::getpwuid(uid), nullptr) << "an account of the machine has the number " << uid;
         ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
-        source = SettledSet(dir.Path() + "/new", 334000.0);
+        // What the cut writes write: a set whose frame lies 334 km off the user's.
+        SettledSet(dir.Path() + "/new", 334000.0);
         set = SettledSet(dir.Path() + "/old", 0.0);
     }
     ScratchDir dir{"otheruserjournal"};
-    Files source, set;  // a settled set, and one whose frame lies 334 km off it
+    Files set;  // the user's set, settled
 };
 
 }  // namespace
@@ -173,19 +174,20 @@ TEST_F(OtherUserJournal, OnlyTheFilesOfItsOwnWriterAreActedOn) {
     enum Expect { kLeft, kUndone };
     const struct Case {
         const char* name;
-        uid_t owner;  // whose the set's files are
+        uid_t owner;                                  // whose the set's files are
         std::function<std::vector<Planted>()> plant;  // what the other user leaves, as the files lie
         std::function<bool()> cut;                    // a real write cut by a kill instead
         Expect expect;
         QString why;
     } cases[] = {
         {"the user's records file taken for a new file of his write", 0,
-         [&] { return std::vector<Planted>{Journal(folder, {{"N3701.s06", ""}})}; }, nullptr, kLeft,
-         QStringLiteral("файл %1 ему не принадлежит").arg(records)},
+         [&] {
+             return std::vector<Planted>{Journal(folder, {{"N3701.s06", ""}})};
+         },
+         nullptr, kLeft, QStringLiteral("файл %1 ему не принадлежит").arg(records)},
         {"an old file of his put back over the user's records file", 0,
          [&] {
-             return std::vector<Planted>{{folder + "/" + kept, his},
-                                         Journal(folder, {{"N3701.s06", kept}})};
+             return std::vector<Planted>{{folder + "/" + kept, his}, Journal(folder, {{"N3701.s06", kept}})};
          },
          nullptr, kLeft, QStringLiteral("файл %1 ему не принадлежит").arg(records)},
         {"a file of his the set lacks, and the user's passport", 0,
@@ -194,7 +196,8 @@ TEST_F(OtherUserJournal, OnlyTheFilesOfItsOwnWriterAreActedOn) {
              EXPECT_TRUE(otheruser::PlantAs(otheruser::kOther, {{protocol, his}}));
              return std::vector<Planted>{Journal(folder, {{"N3701.txt", ""}, {"N3701.p06", ""}})};
          },
-         nullptr, kLeft, QStringLiteral("файл %1 ему не принадлежит").arg(QString::fromStdString(Member(folder, 'p')))},
+         nullptr, kLeft,
+         QStringLiteral("файл %1 ему не принадлежит").arg(QString::fromStdString(Member(folder, 'p')))},
         {"a link in a journal's place", 0,
          [&] { return std::vector<Planted>{Planted::Link(journal, Member(folder, 's'))}; }, nullptr, kLeft,
          QString::fromLocal8Bit(std::strerror(ELOOP))},
@@ -207,7 +210,8 @@ TEST_F(OtherUserJournal, OnlyTheFilesOfItsOwnWriterAreActedOn) {
         {"his own write over his own set, cut by a kill", otheruser::kOther, nullptr,
          [&] {
              return WriteSetKilledAt(int(Point::Rename), 2, QString::fromStdString(Member(folder, 'p')),
-                                     QString::fromStdString(Member(dir.Path() + "/new", 'p')), otheruser::kOther);
+                                     QString::fromStdString(Member(dir.Path() + "/new", 'p')),
+                                     otheruser::kOther);
          },
          kUndone, QString()},
     };
@@ -228,7 +232,8 @@ TEST_F(OtherUserJournal, OnlyTheFilesOfItsOwnWriterAreActedOn) {
         } else {
             EXPECT_EQ(Folder(folder), set) << "the old set, whole, and nothing of the write beside it";
             ASSERT_EQ(o.told.size(), 1) << o.told.join('|').toStdString();
-            EXPECT_TRUE(o.told[0].startsWith(QStringLiteral("Запись файлов была прервана: прежние файлы восстановлены")))
+            EXPECT_TRUE(o.told[0].startsWith(
+                QStringLiteral("Запись файлов была прервана: прежние файлы восстановлены")))
                 << o.told[0].toStdString();
         }
     }
@@ -247,21 +252,26 @@ TEST_F(OtherUserJournal, InAStickyFolderNoneKeepsTheSetFromOpening) {
     const struct Case {
         const char* name;
         std::function<std::vector<Planted>()> plant;  // what the other user leaves
-        QString why;                                   // empty: the user's own write, cut
+        QString why;                                  // empty: the user's own write, cut
     } cases[] = {
         // Writable by all: nothing but whose it is keeps the user from acting on it.
         {"the user's records file taken for a new file of his write",
-         [&] { return std::vector<Planted>{Journal(folder, {{"N3701.s06", ""}}, 0666)}; },
+         [&] {
+             return std::vector<Planted>{Journal(folder, {{"N3701.s06", ""}}, 0666)};
+         },
          QStringLiteral("файл %1 ему не принадлежит").arg(records)},
         {"a journal the user may not read",
-         [&] { return std::vector<Planted>{Journal(folder, {{"N3701.s06", ""}}, 0600)}; },
+         [&] {
+             return std::vector<Planted>{Journal(folder, {{"N3701.s06", ""}}, 0600)};
+         },
          QString::fromLocal8Bit(std::strerror(EACCES))},
         {"a file of his the folder keeps the user from removing",
          [&] {
              EXPECT_TRUE(otheruser::PlantAs(otheruser::kOther, {{protocol, "his"}}));
              return std::vector<Planted>{Journal(folder, {{"N3701.txt", ""}})};
          },
-         QStringLiteral("%1: %2").arg(QString::fromStdString(protocol), QString::fromLocal8Bit(std::strerror(EPERM)))},
+         QStringLiteral("%1: %2").arg(QString::fromStdString(protocol),
+                                      QString::fromLocal8Bit(std::strerror(EPERM)))},
         {"the user's own write cut by a kill", nullptr, QString()},
     };
     for (const Case& c : cases) {
@@ -271,7 +281,8 @@ TEST_F(OtherUserJournal, InAStickyFolderNoneKeepsTheSetFromOpening) {
             ASSERT_TRUE(otheruser::PlantAs(otheruser::kOther, c.plant()));
         } else {
             ASSERT_TRUE(WriteSetKilledAt(int(Point::Rename), 2, QString::fromStdString(Member(folder, 'p')),
-                                         QString::fromStdString(Member(dir.Path() + "/new", 'p')), otheruser::kUser));
+                                         QString::fromStdString(Member(dir.Path() + "/new", 'p')),
+                                         otheruser::kUser));
         }
         const Files before = Folder(folder);
         const Opened o = LoadAs(otheruser::kUser, folder);
@@ -282,7 +293,8 @@ TEST_F(OtherUserJournal, InAStickyFolderNoneKeepsTheSetFromOpening) {
         } else {
             EXPECT_EQ(Folder(folder), set);
             ASSERT_EQ(o.told.size(), 1) << o.told.join('|').toStdString();
-            EXPECT_TRUE(o.told[0].startsWith(QStringLiteral("Запись файлов была прервана: прежние файлы восстановлены")));
+            EXPECT_TRUE(o.told[0].startsWith(
+                QStringLiteral("Запись файлов была прервана: прежние файлы восстановлены")));
         }
     }
 }

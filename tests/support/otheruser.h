@@ -32,7 +32,9 @@ constexpr uid_t kOther = 54321;
 constexpr uid_t kUser = 54322;
 
 // Whether this process may take other accounts.
-inline bool CanTakeOtherAccounts() { return ::geteuid() == 0; }
+inline bool CanTakeOtherAccounts() {
+    return ::geteuid() == 0;
+}
 
 // Takes the account `uid` in this process: its group, no other groups.
 inline bool TakeAccount(uid_t uid) {
@@ -91,12 +93,12 @@ inline std::string SideName(const std::string& file, const char* unique, const c
 }
 
 // A journal of a cut write of the set or group led by `lead` in `folder`, under the name a
-// writer gives it (in the state `suffix`): it says, for each of `files`, that the write put
+// writer gives it (".jnl"): it says, for each of `files`, that the write put
 // what lies there now in place, over the old file kept under the second name given (none:
 // there was no old file).
 inline Planted CutWriteJournal(const std::string& folder, TSetJournal::Kind kind, const std::string& lead,
-                               const std::vector<std::pair<std::string, std::string>>& files, mode_t mode = 0644,
-                               const char* suffix = ".jnl") {
+                               const std::vector<std::pair<std::string, std::string>>& files,
+                               mode_t mode = 0644) {
     TSetJournal journal;
     journal.kind = kind;
     journal.lead = QByteArray::fromStdString(lead);
@@ -106,12 +108,15 @@ inline Planted CutWriteJournal(const std::string& folder, TSetJournal::Kind kind
         e.temp = QByteArray::fromStdString(SideName(final, "ghijkl", "tmp"));
         e.kept = QByteArray::fromStdString(kept);
         struct stat st {};
-        if (::lstat((folder + "/" + final).c_str(), &st) == 0) NoteNewFile(&e, st);
-        else e.newInode = 7;
+        // A file not there: an inode the write's own file would have had.
+        if (::lstat((folder + "/" + final).c_str(), &st) == 0)
+            NoteNewFile(&e, st);
+        else
+            e.newInode = 7;
         journal.entries.push_back(e);
     }
     const QByteArray pattern = SetJournalPattern(QString::fromStdString(folder), journal.lead);
-    const std::string path = pattern.left(pattern.size() - 10).toStdString() + "zzzzzz" + suffix;
+    const std::string path = pattern.left(pattern.size() - 10).toStdString() + "zzzzzz.jnl";
     return Planted(path, EncodeSetJournal(journal).toStdString(), mode);
 }
 

@@ -79,16 +79,17 @@ inline bool SecondCopyKilled(const QStringList& arguments, uid_t uid = uid_t(-1)
 // world files, and killed at the commit's point (TOutputSet::Point by its number) with
 // number n: true when it died of SIGKILL there. Run as the user `uid` when given.
 inline bool WriteFilesKilledAt(int point, int n, const QStringList& files, uid_t uid = uid_t(-1)) {
-    return SecondCopyKilled(QStringList{QStringLiteral("write-files"), QString::number(point), QString::number(n),
-                                        QStringLiteral("kill")} +
+    return SecondCopyKilled(QStringList{QStringLiteral("write-files"), QString::number(point),
+                                        QString::number(n), QStringLiteral("kill")} +
                                 files,
                             uid);
 }
 
 // The second copy writing the set of the passport `passport` whole with the bytes of the
 // set of `source`, killed at the commit's point as WriteFilesKilledAt is.
-inline bool WriteSetKilledAt(int point, int n, const QString& passport, const QString& source, uid_t uid = uid_t(-1)) {
-    return SecondCopyKilled({QStringLiteral("write-set"), passport, source, QString::number(point), QString::number(n),
-                             QStringLiteral("kill")},
+inline bool WriteSetKilledAt(int point, int n, const QString& passport, const QString& source,
+                             uid_t uid = uid_t(-1)) {
+    return SecondCopyKilled({QStringLiteral("write-set"), passport, source, QString::number(point),
+                             QString::number(n), QStringLiteral("kill")},
                             uid);
 }
