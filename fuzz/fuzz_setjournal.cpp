@@ -8,16 +8,21 @@
 //   bit 2  (with bit 1) the inode of each file it names is put in it, as a writer does;
 //   bit 3  (with bit 1) it lies there in the done state;
 //   bit 4  (with bit 1) it is acted on as the journal of a group of other files (an image
-//          "scan.tif" with its transform and world files) of that folder.
+//          "scan.tif" with its transform and world files) of that folder;
+//   bit 5  (with bit 1, run as root) it belongs to another user, whose files none of the
+//          folder's are.
 // A journal that reads is written again byte for byte; acting on a set's journal never
 // touches a file of another set, another file of the folder, or anything outside it;
-// acting on a group's never touches anything outside the folder.
+// acting on a group's never touches anything outside the folder; acting on another
+// user's never touches a file that is not his.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -106,8 +111,9 @@ std::vector<std::string> SampleInputs() {
     for (const char flags : {'\x00', '\x01', '\x06', '\x0E', '\x07'})
         for (const bool kept : {true, false})
             for (const int version : {1, 2}) inputs.push_back(std::string(1, flags) + Sample(kept, false, version).toStdString());
-    for (const char flags : {'\x16', '\x1E', '\x17'})
-        for (const bool kept : {true, false}) inputs.push_back(std::string(1, flags) + Sample(kept, true, 2).toStdString());
+    for (const char flags : {'\x16', '\x1E', '\x17', '\x26', '\x2E', '\x36'})
+        for (const bool kept : {true, false})
+            inputs.push_back(std::string(1, flags) + Sample(kept, flags & 16, 2).toStdString());
     return inputs;
 }
 
@@ -142,16 +148,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     name.replace(name.size() - 10, 6, "fuzzed");
     if (flags & 8) name = SetJournalDoneName(QByteArray::fromStdString(name)).toStdString();
     fuzzsupport::WriteFile(name, bytes);
+    // Another user's journal: every file of the folder but the journal stays as it was.
+    const bool foreign = (flags & 32) != 0 && ::geteuid() == 0 && ::chown(name.c_str(), 54321, 54321) == 0;
+    std::map<std::string, std::string> before;
+    if (foreign)
+        for (const auto& entry : std::filesystem::directory_iterator(SetFolder()))
+            if (entry.path().string() != name)
+                before[entry.path().string()] = fuzzsupport::ReadFile(entry.path().string());
+    const auto untouched = [&] {
+        for (const auto& [path, content] : before)
+            if (fuzzsupport::ReadFile(path) != content) return false;
+        return true;
+    };
     if (group) {
         RecoverGroupWrites(QString::fromStdString(SetFolder() + "/scan.tif"), 0);
         // A group's journal names files of its folder only.
         for (const auto& [path, content] : kUntouchable)
             if (std::string(path).rfind("set/", 0) != 0 && fuzzsupport::ReadFile(Root() + "/" + path) != content)
                 __builtin_trap();
+        if (!untouched()) __builtin_trap();
         return 0;
     }
     RecoverSetWrites(SetFolder() + "/N3701.p06", 0);
     for (const auto& [path, content] : kUntouchable)
         if (fuzzsupport::ReadFile(Root() + "/" + path) != content) __builtin_trap();
+    if (!untouched()) __builtin_trap();
     return 0;
 }

@@ -527,6 +527,13 @@ void Brevane::loadOptions() {
 }
 
 void Brevane::readMapSettings() {
+    // What a first save of the workspace or of a profile cut by a kill left in the user's
+    // folder is reached by no reading (the files were never in place): it goes now.
+    if (!appDir.isEmpty()) {
+        QString told;
+        RecoveredWhole(RecoverUnreachedWrites(QFileInfo(WorkspaceFilePath()).absolutePath()), &told);
+        if (!told.isEmpty()) Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"), told);
+    }
     if (!RestoreWorkspace(WorkspaceFilePath())) ClearMtrSettings();
 }
 

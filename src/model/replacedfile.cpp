@@ -106,12 +106,14 @@ void RemoveLeftSideFiles(const QString& placed) {
     }
 }
 
-void RemoveUnheldSideFile(const QByteArray& path) {
+void RemoveUnheldSideFile(const QByteArray& path, std::optional<uid_t> owner) {
     // A writer keeps its side files locked while it lives.
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.constData());
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (!owner || st.st_uid == *owner) &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        ::unlink(path.constData());
     ::close(fd);
 }
 

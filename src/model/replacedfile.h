@@ -19,7 +19,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <sys/types.h>
+
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "model/limitedstream.h"
@@ -105,8 +108,9 @@ QByteArray SideNamePrefix(const QByteArray& fileName);
 void RemoveLeftSideFiles(const QString& placed);
 
 // Removes the side file `path` (a temporary, a journal being written) unless the writer
-// that made it still lives: it keeps it locked.
-void RemoveUnheldSideFile(const QByteArray& path);
+// that made it still lives: it keeps it locked. With `owner` given, only a file of that
+// user goes (another user's journal acts on that user's files alone).
+void RemoveUnheldSideFile(const QByteArray& path, std::optional<uid_t> owner = std::nullopt);
 
 // Writes `bytes` as the whole new content of `target`: true when it is in place; else
 // *reason (when given) tells why and *refusedByFolder whether the folder takes no file.

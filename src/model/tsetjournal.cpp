@@ -5,18 +5,21 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "model/bytecodec.h"
@@ -172,9 +175,11 @@ std::vector<QByteArray> ActiveJournalsOf(const QString& folder, const QByteArray
     return SideNames(folder, SideNamePrefix(Lower(lead)), {".jnl", ".jnd"});
 }
 
-// What a write whose journal was damaged on the disk left: its temporaries. The old
-// files' second names stay: no journal says whether they are the only copy.
-void RemoveCutWriteTemporaries(const QString& folder, const QByteArray& lead, TSetJournal::Kind kind) {
+// What a write whose journal was damaged on the disk left: its temporaries (their names
+// in the folder). The old files' second names stay: no journal says whether they are
+// the only copy.
+std::vector<QByteArray> CutWriteTemporaries(const QString& folder, const QByteArray& lead,
+                                            TSetJournal::Kind kind) {
     const QByteArray dir = FolderBytes(folder);
     std::vector<QByteArray> names{lead};
     if (kind == TSetJournal::Kind::Set) {
@@ -186,8 +191,11 @@ void RemoveCutWriteTemporaries(const QString& folder, const QByteArray& lead, TS
         }
         names.push_back(lead.left(lead.lastIndexOf('.') + 1) + "txt");
     }
+    std::vector<QByteArray> temps;
     for (const QByteArray& name : names)
-        for (const QByteArray& temp : SideNames(folder, SideNamePrefix(name), {".tmp"})) RemoveUnheldSideFile(dir + temp);
+        for (const QByteArray& temp : SideNames(folder, SideNamePrefix(name), {".tmp"}))
+            temps.push_back(temp);
+    return temps;
 }
 
 // Whether the journal's records file is the set's: the same name, or another spelling
@@ -197,21 +205,6 @@ bool SameSet(const QString& folder, const QByteArray& journalRecords, const QByt
     if (journalRecords == records) return true;
     return TSetHold::KeyOf((FolderBytes(folder) + journalRecords).toStdString()) ==
            TSetHold::KeyOf(recordsPath);
-}
-
-// The name without its last extension.
-QByteArray Stem(const QByteArray& name) {
-    const qsizetype dot = name.lastIndexOf('.');
-    return dot > 0 ? name.left(dot) : name;
-}
-
-// Whether a group's journal (opened as `st`) is one to act on: the user running the
-// program wrote it, or every file it names has its lead's base name.
-bool TrustedGroupJournal(const TSetJournal& journal, const struct stat& st) {
-    if (st.st_uid == ::geteuid()) return true;
-    for (const TSetJournal::Entry& e : journal.entries)
-        if (!SameIgnoringCase(Stem(e.final), Stem(journal.lead))) return false;
-    return true;
 }
 
 QByteArray ReadJournal(int fd) {
@@ -247,16 +240,206 @@ QByteArray KeptBothName(const QByteArray& final, int n) {
     return dot > 0 ? final.left(dot) + mark + final.mid(dot) : final + mark;
 }
 
+QString FileText(const QString& folder, const QByteArray& name) {
+    return QFile::decodeName(FolderBytes(folder) + name);
+}
+
+// Whose files acting on a journal may touch: any, for a journal of the user running the
+// program (its write may have replaced files of other users); else only those of the
+// journal's owner.
+using JournalWriter = std::optional<uid_t>;
+
+// Whether the file at `path`, as it lies now (not followed through a link), may be
+// removed, replaced or moved for `writer`.
+bool WritersFile(const QByteArray& path, const JournalWriter& writer) {
+    if (!writer) return true;
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == *writer;
+}
+
+// Whether `name` in `dir` is a regular file owned by someone other than `writer`.
+bool OthersFile(const QByteArray& dir, const QByteArray& name, uid_t writer) {
+    struct stat st {};
+    return ::lstat((dir + name).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid != writer;
+}
+
+enum class JournalState { Written, Cut, Done };  // ".jnt", ".jnl", ".jnd"
+
+// The first file that acting on `journal` in `state` would remove, replace or move and
+// that is not `writer`'s (its name in the folder), or empty when there is none. It
+// follows the decisions of UndoWrite and RemoveLeftovers file by file.
+QByteArray FirstFileNotOf(const QString& folder, const TSetJournal& journal, JournalState state,
+                          uid_t writer) {
+    const QByteArray dir = FolderBytes(folder);
+    for (const TSetJournal::Entry& e : journal.entries) {
+        if (OthersFile(dir, e.temp, writer)) return e.temp;
+        if (state == JournalState::Written) continue;
+        struct stat f {};
+        const bool finalThere = ::lstat((dir + e.final).constData(), &f) == 0;
+        if (!e.kept.isEmpty()) {
+            struct stat k {};
+            if (::lstat((dir + e.kept).constData(), &k) != 0 || !S_ISREG(k.st_mode)) continue;
+            if (k.st_uid != writer) return e.kept;
+            // Done: only the second name goes. Cut: the old file goes back over a final
+            // that is the write's own, which is replaced.
+            if (state == JournalState::Cut && finalThere && !(f.st_dev == k.st_dev && f.st_ino == k.st_ino) &&
+                IsWritersOwn(f, journal, e) && f.st_uid != writer)
+                return e.final;
+        } else if (state == JournalState::Cut && finalThere && IsWritersOwn(f, journal, e) &&
+                   f.st_uid != writer) {
+            return e.final;
+        }
+    }
+    return {};
+}
+
+// The undo of UndoSetWrite, touching only `writer`'s files: each is looked at again at its
+// step, so that a file put in the place of one meanwhile stops the undo there. *changed
+// tells whether anything was changed before a failure.
+int UndoWrite(const QString& folder, const TSetJournal& journal, const JournalWriter& writer, QString* file,
+              TUndoneWrite* done, bool* changed) {
+    const QByteArray dir = FolderBytes(folder);
+    *changed = false;
+    // A folder on a medium the tests made read only takes no rename.
+    if (!journal.entries.empty() &&
+        InReadOnlyFolderForTest((dir + journal.entries.front().final).toStdString())) {
+        *file = FileText(folder, journal.entries.front().final);
+        return EROFS;
+    }
+    auto refused = [&](const QByteArray& path) {
+        *file = QFile::decodeName(path);
+        return EPERM;
+    };
+    TUndoneWrite report;
+    // The old files whose finals are no longer the write's own: kept beside them.
+    std::vector<const TSetJournal::Entry*> keepBoth;
+    // The old files back first, the new files put where there was none removed; the
+    // temporaries only then, so that a cut undo is undone again from where it stopped.
+    for (const TSetJournal::Entry& e : journal.entries) {
+        const QByteArray final = dir + e.final;
+        struct stat f {};
+        const bool finalThere = ::lstat(final.constData(), &f) == 0;
+        if (!e.kept.isEmpty()) {
+            const QByteArray kept = dir + e.kept;
+            struct stat k {};
+            // Never made: the old file is at its name still.
+            if (::lstat(kept.constData(), &k) != 0 || !S_ISREG(k.st_mode)) continue;
+            if (finalThere && f.st_dev == k.st_dev && f.st_ino == k.st_ino) {
+                // A second link, and the old file never left its name.
+                if (!WritersFile(kept, writer)) return refused(kept);
+                if (::unlink(kept.constData()) == 0) *changed = true;
+                continue;
+            }
+            if (finalThere && !IsWritersOwn(f, journal, e)) {
+                keepBoth.push_back(&e);
+                continue;
+            }
+            if (!WritersFile(kept, writer)) return refused(kept);
+            if (writer && ::lstat(final.constData(), &f) == 0 && !WritersFile(final, writer))
+                return refused(final);
+            if (::rename(kept.constData(), final.constData()) != 0) {
+                *file = QFile::decodeName(final);
+                return errno != 0 ? errno : EIO;
+            }
+            *changed = true;
+            report.restored << FileText(folder, e.final);
+        } else if (finalThere && IsWritersOwn(f, journal, e)) {
+            if (!WritersFile(final, writer)) return refused(final);
+            if (::unlink(final.constData()) != 0) {
+                *file = QFile::decodeName(final);
+                return errno != 0 ? errno : EIO;
+            }
+            *changed = true;
+            report.removed << FileText(folder, e.final);
+        }
+    }
+    // One number for the whole group where it can be, so the old files of a set make one
+    // set again.
+    int n = 1;
+    for (bool free = false; !keepBoth.empty() && !free && n < 1000; n += free ? 0 : 1) {
+        free = true;
+        for (const TSetJournal::Entry* e : keepBoth) {
+            struct stat st {};
+            if (::lstat((dir + KeptBothName(e->final, n)).constData(), &st) == 0) free = false;
+        }
+    }
+    for (const TSetJournal::Entry* e : keepBoth) {
+        const QByteArray kept = dir + e->kept;
+        if (!WritersFile(kept, writer)) return refused(kept);
+        int error = EEXIST;
+        QByteArray name;
+        for (int m = n; error == EEXIST && m < n + 1000; ++m) {
+            name = KeptBothName(e->final, m);
+            error = ::renameat2(AT_FDCWD, kept.constData(), AT_FDCWD, (dir + name).constData(),
+                                RENAME_NOREPLACE) == 0
+                        ? 0
+                        : errno;
+        }
+        if (error != 0) {
+            *file = QFile::decodeName(kept);
+            return error;
+        }
+        *changed = true;
+        report.keptBoth.emplace_back(FileText(folder, e->final), FileText(folder, name));
+    }
+    SyncSetFolder(folder);
+    for (const TSetJournal::Entry& e : journal.entries) RemoveUnheldSideFile(dir + e.temp, writer);
+    if (done) {
+        done->restored << report.restored;
+        done->removed << report.removed;
+        done->keptBoth.insert(done->keptBoth.end(), report.keptBoth.begin(), report.keptBoth.end());
+    }
+    return 0;
+}
+
+// RemoveSetWriteLeftovers, removing only `writer`'s files.
+void RemoveLeftovers(const QString& folder, const TSetJournal& journal, const JournalWriter& writer) {
+    const QByteArray dir = FolderBytes(folder);
+    for (const TSetJournal::Entry& e : journal.entries) {
+        if (!e.kept.isEmpty()) {
+            const QByteArray kept = dir + e.kept;
+            struct stat k {};
+            if (::lstat(kept.constData(), &k) == 0 && S_ISREG(k.st_mode) && WritersFile(kept, writer))
+                ::unlink(kept.constData());
+        }
+        RemoveUnheldSideFile(dir + e.temp, writer);
+    }
+}
+
+// The user `uid` is, for the user: the name, else the number.
+QString UserText(uid_t uid) {
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::vector<char> buf(16384);
+    if (::getpwuid_r(uid, &entry, buf.data(), buf.size(), &found) == 0 && found != nullptr &&
+        found->pw_name != nullptr)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(uid);
+}
+
 TSetRecovery RecoverJournals(const QString& folder, const QByteArray& lead, TSetJournal::Kind kind,
                              const std::string& leadPath) {
     TSetRecovery r;
     const QByteArray dir = FolderBytes(folder);
+    const uid_t user = ::geteuid();
+    auto leave = [&](const QByteArray& name, uid_t owner, const QString& reason, bool acted) {
+        r.foreign.push_back({FileText(folder, name), UserText(owner), reason, acted});
+    };
     for (const QByteArray& name : JournalsOf(folder, lead)) {
         const QByteArray path = dir + name;
-        const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        // Read only: a lock and a read are all a journal asks of its reader.
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0) {
-            if (errno == ENOENT) continue;
-            r.error = errno;
+            const int error = errno;
+            if (error == ENOENT) continue;
+            // Another user's journal that this user may not read (or a link in its place)
+            // tells nothing that could be acted on.
+            struct stat st {};
+            if (::lstat(path.constData(), &st) == 0 && st.st_uid != user) {
+                leave(name, st.st_uid, SystemErrorText(error), false);
+                continue;
+            }
+            r.error = error;
             r.file = QFile::decodeName(path);
             return r;
         }
@@ -281,28 +464,67 @@ TSetRecovery RecoverJournals(const QString& folder, const QByteArray& lead, TSet
         const QByteArray bytes = ReadJournal(fd);
         TSetJournal journal;
         const bool whole = DecodeSetJournal(bytes, &journal);
-        if (whole) {
-            // Another group's journal of the same mark, or one not to be trusted: left.
-            if (journal.kind != kind) continue;
-            if (kind == TSetJournal::Kind::Set && !SameSet(folder, journal.lead, lead, leadPath)) continue;
-            if (kind == TSetJournal::Kind::Group &&
-                (!SameIgnoringCase(journal.lead, lead) || !TrustedGroupJournal(journal, opened)))
+        // Another group's journal of the same mark: left.
+        if (whole && (journal.kind != kind ||
+                      (kind == TSetJournal::Kind::Set && !SameSet(folder, journal.lead, lead, leadPath)) ||
+                      (kind == TSetJournal::Kind::Group && !SameIgnoringCase(journal.lead, lead))))
+            continue;
+        const JournalState state = written                 ? JournalState::Written
+                                   : name.endsWith(".jnd") ? JournalState::Done
+                                                           : JournalState::Cut;
+        const uid_t owner = opened.st_uid;
+        const bool foreign = owner != user;
+        const JournalWriter writer = foreign ? JournalWriter(owner) : std::nullopt;
+        const std::vector<QByteArray> temps =
+            whole ? std::vector<QByteArray>() : CutWriteTemporaries(folder, lead, kind);
+        // Another user's journal acts on that user's files alone, or not at all.
+        if (foreign) {
+            QByteArray other;
+            if (whole) {
+                other = FirstFileNotOf(folder, journal, state, owner);
+            } else {
+                for (const QByteArray& temp : temps)
+                    if (other.isEmpty() && OthersFile(dir, temp, owner)) other = temp;
+            }
+            if (!other.isEmpty()) {
+                leave(name, owner, QObject::tr("файл %1 ему не принадлежит").arg(FileText(folder, other)),
+                      false);
                 continue;
+            }
         }
         if (!whole) {
-            RemoveCutWriteTemporaries(folder, lead, kind);
-        } else if (written) {
+            for (const QByteArray& temp : temps) RemoveUnheldSideFile(dir + temp, writer);
+        } else if (state == JournalState::Written) {
             // No rename had begun, no old file had its second name: only the write's
             // temporaries go.
-            for (const TSetJournal::Entry& e : journal.entries) RemoveUnheldSideFile(dir + e.temp);
-        } else if (name.endsWith(".jnd")) {
-            RemoveSetWriteLeftovers(folder, journal);
-        } else if (const int error = UndoSetWrite(folder, journal, &r.file, &r.done)) {
-            r.error = error;
-            return r;
+            for (const TSetJournal::Entry& e : journal.entries) RemoveUnheldSideFile(dir + e.temp, writer);
+        } else if (state == JournalState::Done) {
+            RemoveLeftovers(folder, journal, writer);
+        } else {
+            QString file;
+            bool changed = false;
+            if (const int error = UndoWrite(folder, journal, writer, &file, &r.done, &changed)) {
+                // Another user's write that the folder lets this user undo no step of (a
+                // folder with the sticky bit, one this user may not write): left as it lies.
+                if (foreign && !changed) {
+                    leave(name, owner, QStringLiteral("%1: %2").arg(file, SystemErrorText(error)), false);
+                    continue;
+                }
+                r.error = error;
+                r.file = file;
+                return r;
+            }
         }
         if (::unlink(path.constData()) != 0) {
-            r.error = errno;
+            const int error = errno;
+            // Another user's journal whose write is undone or complete, in a folder that
+            // lets only its owner remove it: the files are whole, and are read.
+            if (foreign) {
+                leave(name, owner, SystemErrorText(error), true);
+                ++r.undone;
+                continue;
+            }
+            r.error = error;
             r.file = QFile::decodeName(path);
             return r;
         }
@@ -315,10 +537,6 @@ TSetRecovery RecoverJournals(const QString& folder, const QByteArray& lead, TSet
 std::atomic<int>& WriteWait() {
     static std::atomic<int> wait{kSetWriteWaitMs};
     return wait;
-}
-
-QString FileText(const QString& folder, const QByteArray& name) {
-    return QFile::decodeName(FolderBytes(folder) + name);
 }
 
 }  // namespace
@@ -466,94 +684,12 @@ QByteArray SetJournalDoneName(const QByteArray& path) {
 }
 
 int UndoSetWrite(const QString& folder, const TSetJournal& journal, QString* file, TUndoneWrite* done) {
-    const QByteArray dir = FolderBytes(folder);
-    // A folder on a medium the tests made read only takes no rename.
-    if (!journal.entries.empty() && InReadOnlyFolderForTest((dir + journal.entries.front().final).toStdString())) {
-        *file = FileText(folder, journal.entries.front().final);
-        return EROFS;
-    }
-    TUndoneWrite report;
-    // The old files whose finals are no longer the write's own: kept beside them.
-    std::vector<const TSetJournal::Entry*> keepBoth;
-    // The old files back first, the new files put where there was none removed; the
-    // temporaries only then, so that a cut undo is undone again from where it stopped.
-    for (const TSetJournal::Entry& e : journal.entries) {
-        const QByteArray final = dir + e.final;
-        struct stat f {};
-        const bool finalThere = ::lstat(final.constData(), &f) == 0;
-        if (!e.kept.isEmpty()) {
-            const QByteArray kept = dir + e.kept;
-            struct stat k {};
-            // Never made: the old file is at its name still.
-            if (::lstat(kept.constData(), &k) != 0 || !S_ISREG(k.st_mode)) continue;
-            if (finalThere && f.st_dev == k.st_dev && f.st_ino == k.st_ino) {
-                // A second link, and the old file never left its name.
-                ::unlink(kept.constData());
-                continue;
-            }
-            if (finalThere && !IsWritersOwn(f, journal, e)) {
-                keepBoth.push_back(&e);
-                continue;
-            }
-            if (::rename(kept.constData(), final.constData()) != 0) {
-                *file = QFile::decodeName(final);
-                return errno != 0 ? errno : EIO;
-            }
-            report.restored << FileText(folder, e.final);
-        } else if (finalThere && IsWritersOwn(f, journal, e)) {
-            if (::unlink(final.constData()) != 0) {
-                *file = QFile::decodeName(final);
-                return errno != 0 ? errno : EIO;
-            }
-            report.removed << FileText(folder, e.final);
-        }
-    }
-    // One number for the whole group where it can be, so the old files of a set make one
-    // set again.
-    int n = 1;
-    for (bool free = false; !keepBoth.empty() && !free && n < 1000; n += free ? 0 : 1) {
-        free = true;
-        for (const TSetJournal::Entry* e : keepBoth) {
-            struct stat st {};
-            if (::lstat((dir + KeptBothName(e->final, n)).constData(), &st) == 0) free = false;
-        }
-    }
-    for (const TSetJournal::Entry* e : keepBoth) {
-        const QByteArray kept = dir + e->kept;
-        int error = EEXIST;
-        QByteArray name;
-        for (int m = n; error == EEXIST && m < n + 1000; ++m) {
-            name = KeptBothName(e->final, m);
-            error = ::renameat2(AT_FDCWD, kept.constData(), AT_FDCWD, (dir + name).constData(), RENAME_NOREPLACE) == 0
-                        ? 0
-                        : errno;
-        }
-        if (error != 0) {
-            *file = QFile::decodeName(kept);
-            return error;
-        }
-        report.keptBoth.emplace_back(FileText(folder, e->final), FileText(folder, name));
-    }
-    SyncSetFolder(folder);
-    for (const TSetJournal::Entry& e : journal.entries) RemoveUnheldSideFile(dir + e.temp);
-    if (done) {
-        done->restored << report.restored;
-        done->removed << report.removed;
-        done->keptBoth.insert(done->keptBoth.end(), report.keptBoth.begin(), report.keptBoth.end());
-    }
-    return 0;
+    bool changed = false;
+    return UndoWrite(folder, journal, std::nullopt, file, done, &changed);
 }
 
 void RemoveSetWriteLeftovers(const QString& folder, const TSetJournal& journal) {
-    const QByteArray dir = FolderBytes(folder);
-    for (const TSetJournal::Entry& e : journal.entries) {
-        if (!e.kept.isEmpty()) {
-            const QByteArray kept = dir + e.kept;
-            struct stat k {};
-            if (::lstat(kept.constData(), &k) == 0 && S_ISREG(k.st_mode)) ::unlink(kept.constData());
-        }
-        RemoveUnheldSideFile(dir + e.temp);
-    }
+    RemoveLeftovers(folder, journal, std::nullopt);
 }
 
 void SyncSetFolder(const QString& folder) {
@@ -580,6 +716,14 @@ QStringList SetRecoveryTexts(const TSetRecovery& r) {
         texts << QObject::tr("Запись файлов была прервана, а файл %1 с тех пор заменен: он оставлен как есть, "
                              "прежний файл сохранен как %2")
                      .arg(final, kept);
+    for (const TForeignJournal& j : r.foreign) {
+        const QString text =
+            j.acted ? QObject::tr("Журнал прерванной записи %1 оставлен другим пользователем (%2) и не удален: "
+                                  "%3. Удалить журнал может его владелец")
+                    : QObject::tr("Журнал прерванной записи %1 оставлен другим пользователем (%2) и не применен: "
+                                  "%3. Файлы оставлены как есть; удалить журнал может его владелец");
+        texts << text.arg(j.journal, j.owner, j.reason);
+    }
     return texts;
 }
 
@@ -675,4 +819,74 @@ bool FolderHasSetJournals(const QString& folder) {
     }
     ::closedir(d);
     return found;
+}
+
+namespace {
+
+// Whether `name` is a side file of the shape a writer gives it (the mark of some file's
+// name, the unique part), ending with `suffix`.
+bool IsSideFileName(const QByteArray& name, const char* suffix) {
+    static const qsizetype kPrefixChars = SideNamePrefix(QByteArray()).size();
+    const QByteArray mark = name.left(kPrefixChars);
+    if (!mark.startsWith(".tervan~") || !mark.endsWith('~')) return false;
+    for (qsizetype i = 8; i + 1 < kPrefixChars; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(mark[i]))) return false;
+    return HasSideShape(name, mark, suffix);
+}
+
+void Merge(TSetRecovery* into, const TSetRecovery& r) {
+    if (into->error == 0 && r.error != 0) {
+        into->error = r.error;
+        into->file = r.file;
+    }
+    into->undone += r.undone;
+    into->done.restored << r.done.restored;
+    into->done.removed << r.done.removed;
+    into->done.keptBoth.insert(into->done.keptBoth.end(), r.done.keptBoth.begin(), r.done.keptBoth.end());
+    into->foreign.insert(into->foreign.end(), r.foreign.begin(), r.foreign.end());
+}
+
+}  // namespace
+
+TSetRecovery RecoverUnreachedWrites(const QString& folder) {
+    TSetRecovery r;
+    const QByteArray dir = FolderBytes(folder);
+    std::vector<QByteArray> journals, temps;
+    if (DIR* d = ::opendir(Encoded(folder).constData())) {
+        while (const dirent* e = ::readdir(d)) {
+            const QByteArray name(e->d_name);
+            if (IsSideFileName(name, ".jnl") || IsSideFileName(name, ".jnd") || IsSideFileName(name, ".jnt"))
+                journals.push_back(name);
+            else if (IsSideFileName(name, ".tmp"))
+                temps.push_back(name);
+        }
+        ::closedir(d);
+    }
+    // The groups the journals tell of, each once, by its lead and kind.
+    std::vector<std::pair<QByteArray, TSetJournal::Kind>> groups;
+    for (const QByteArray& name : journals) {
+        const int fd = ::open((dir + name).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat st {};
+        TSetJournal journal;
+        const bool whole =
+            ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && DecodeSetJournal(ReadJournal(fd), &journal);
+        ::close(fd);
+        // One being written that does not read whole was cut before any rename began.
+        if (!whole && name.endsWith(".jnt")) temps.push_back(name);
+        if (!whole) continue;
+        const std::pair<QByteArray, TSetJournal::Kind> group{journal.lead, journal.kind};
+        if (std::find(groups.begin(), groups.end(), group) == groups.end()) groups.push_back(group);
+    }
+    for (const auto& [lead, kind] : groups) {
+        // A lead in place is reached by its readers, which act on its journals.
+        struct stat st {};
+        if (::lstat((dir + lead).constData(), &st) == 0) continue;
+        Merge(&r, kind == TSetJournal::Kind::Set ? RecoverSetWrites((dir + lead).toStdString(), 0)
+                                                 : RecoverGroupWrites(FileText(folder, lead), 0));
+    }
+    // A temporary is never the only copy of anything: those of this user no live writer
+    // holds go.
+    for (const QByteArray& name : temps) RemoveUnheldSideFile(dir + name, ::geteuid());
+    return r;
 }

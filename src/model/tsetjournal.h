@@ -49,9 +49,21 @@
 // acted on only when every name in it is a plain name of the journal's own folder of
 // the shape a writer gives it (for a set, the members of the records file's set and its
 // protocol; their temporaries and their old files' second names, each marked with its
-// file's name). A group's journal names any files of its folder, so it is acted on only
-// when the user running the program wrote it, or when every file it names has the lead's
-// base name (a map folder that other operators write into).
+// file's name).
+//
+// What a journal proves of a file (its device, inode, size and time) anyone can read, so
+// a journal acts only on files its own writer made: the journal's owner is its writer.
+// The user running the program wrote their own journals, whose writes may have replaced
+// files of other users (a map folder operators share): those are acted on as they are.
+// Another user's journal is acted on only when every file it would remove, replace or
+// move (a final, an old file's second name, a temporary) is that user's, looked at before
+// the first step and again at each step; else, or when it cannot be read, or when the
+// folder refuses its first step (one with the sticky bit lets only a file's owner rename
+// it), it is not acted on at all: nothing is touched, the reading goes on with the files
+// as they lie, and the user is told which journal, whose, and why, and that its owner can
+// remove it. One acted on that the folder does not let this user remove is told the same
+// way, its files whole. So another user's journal keeps its files from being read only
+// while its writer lives (it holds it locked), or when its undo failed half way.
 
 #include <QByteArray>
 #include <QString>
@@ -138,6 +150,15 @@ void RemoveSetWriteLeftovers(const QString& folder, const TSetJournal& journal);
 // Syncs a folder, so that names made and removed in it are on the disk.
 void SyncSetFolder(const QString& folder);
 
+// A journal of another user that a reading left as it lies (or acted on, but could not
+// remove), for the user.
+struct TForeignJournal {
+    QString journal;     // the journal file
+    QString owner;       // its owner: the user's name, else the number
+    QString reason;      // why it was not acted on, or not removed
+    bool acted = false;  // acted on, only its removal failed
+};
+
 // What a reading or a whole write found of writes of its group that did not end.
 struct TSetRecovery {
     int error = 0;      // the error number of a step that failed, 0 when none did
@@ -145,10 +166,12 @@ struct TSetRecovery {
     bool busy = false;  // a journal was left to a writer that is still at work
     int undone = 0;     // the journals acted on
     TUndoneWrite done;  // what the undone writes were
+    std::vector<TForeignJournal> foreign;  // other users' journals left as they lie
 };
 
 // What the user is told of the writes a reading undid (nothing when none was, or when
-// only the leftovers of a finished write went): one text a write.
+// only the leftovers of a finished write went), and of the journals of other users it
+// left: one text each.
 QStringList SetRecoveryTexts(const TSetRecovery& r);
 // Whether the files of a reading that found `r` may be read now: false when the undo
 // failed or another copy is writing them. *told is what the user is to be told either
@@ -178,3 +201,10 @@ TSetRecovery RecoverGroupWrites(const QString& lead, int waitMs = -1);
 // Whether `folder` holds a journal of any write (under way, cut, or done): while it does,
 // an old file's second name there may be the only copy of it.
 bool FolderHasSetJournals(const QString& folder);
+
+// What a cut first write left in `folder` that no reader reaches, gone: every journal
+// whose lead file is not in place (a new set or profile whose write was cut before it
+// was; nothing opens it) acted on as its reader would, and every temporary of the
+// running user's that no live writer holds. For the start of the program in the user's
+// folder. What was undone and the journals left are as a reading tells them.
+TSetRecovery RecoverUnreachedWrites(const QString& folder);

@@ -5,7 +5,9 @@
 // settings a command remembers its choice in. A failed write keeps the old file byte for
 // byte and tells which file and why; the auto-save and the per-user settings tell it once
 // and leave the last good file, which the next start reads. None of them writes over a
-// member of the set a window shows.
+// member of the set a window shows. A save cut by a kill is undone at the next start, and
+// what a cut first save left goes then; a journal another account left in the user's
+// folder touches none of the user's files.
 
 #include <gtest/gtest.h>
 
@@ -42,7 +44,9 @@
 #include "model/errortext.h"
 #include "model/limitedstream.h"
 #include "model/toutputset.h"
+#include "model/tsetjournal.h"
 #include "model/userfiles.h"
+#include "support/otheruser.h"
 #include "support/secondcopy.h"
 
 namespace test_fulldiskwrites_cases {
@@ -227,6 +231,131 @@ TEST(FullDiskWrites, AWorkspaceSaveCutByAKillIsUndoneAtTheNextStart) {
         shown << sub->widget()->accessibleName();
     EXPECT_EQ(shown, QStringList({Canonical(d.sheet)}));
     EXPECT_TRUE(FolderBytes(userDir) == good) << "the last whole save, nothing beside it";
+}
+
+// A journal of a cut write that another account left in the user's folder (one both may
+// write), naming the user's files: the workspace at the start, or a profile and a file of
+// the user's of its name beside it, "Загрузить настройки программы...". Nothing of the
+// user's is touched, the windows come back, and the user is told which journal, whose
+// and why. Before, the workspace (or the profile and the file beside it) was deleted as
+// "недописанные файлы", and no window came back.
+TEST(FullDiskWrites, AJournalOfAnotherUserInTheUserFolderTouchesNoneOfTheUsersFiles) {
+    if (!otheruser::CanTakeOtherAccounts()) GTEST_SKIP() << "other accounts are taken as root";
+    Desk d;
+    ASSERT_NE(d.w, nullptr);
+    ASSERT_NE(d.Open(d.sheet), nullptr);
+    ASSERT_TRUE(AutoSave(*d.w));
+    ASSERT_EQ(d.w->WaitWorkspaceSaved(), 1);
+    const QString userDir = QDir::cleanPath(d.world.folders.userDir);
+    const std::string folder = apptest::Std(userDir);
+    const QString profile = userDir + "/ws.ini";
+    d.said->names = {profile};
+    ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("saveAct")));
+    WriteBytes(userDir + "/ws.adm", "a file of the user's");
+    for (QString path = userDir; path.startsWith(d.world.dir.path()); path = QFileInfo(path).absolutePath())
+        ASSERT_EQ(::chmod(apptest::Std(path).c_str(), path == userDir ? 0777 : 0755), 0);
+    using Group = std::vector<std::pair<std::string, std::string>>;
+    const struct Case {
+        const char* name;
+        const char* lead;
+        Group files;
+        bool atStart;  // else the profile is loaded
+        const char* notHis;
+    } cases[] = {
+        {"the workspace at the start taken for a new file of his write", "UserSaveParam.ini",
+         {{"UserSaveParam.ini", ""}}, true, "UserSaveParam.ini"},
+        {"a profile and the user's file of its name beside it", "ws.ini", {{"ws.adm", ""}, {"ws.ini", ""}},
+         false, "ws.adm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.atStart) d.Restart();
+        ASSERT_NE(d.w, nullptr);
+        const otheruser::Planted journal =
+            otheruser::CutWriteJournal(folder, TSetJournal::Kind::Group, c.lead, c.files);
+        ASSERT_TRUE(otheruser::PlantAs(otheruser::kOther, {journal}));
+        // The settings the program keeps there (the last profile loaded) aside.
+        auto files = [&] {
+            std::map<QString, QByteArray> out = FolderBytes(userDir);
+            out.erase("SetParam.ini");
+            return out;
+        };
+        const std::map<QString, QByteArray> before = files();
+        d.said->shown.clear();
+        if (c.atStart) {
+            RestoreWorkspace(*d.w);
+        } else {
+            d.said->names = {profile};
+            ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("loadOptionsAct")));
+            ASSERT_TRUE(
+                SpinUntil([&] { return !d.w->IsRestoringWorkspace() && d.w->loadThread == nullptr; }));
+        }
+        QStringList shown;
+        for (QMdiSubWindow* sub : d.w->mdiArea->subWindowList(QMdiArea::CreationOrder))
+            shown << sub->widget()->accessibleName();
+        EXPECT_EQ(shown, QStringList({Canonical(d.sheet)}));
+        EXPECT_TRUE(files() == before) << "nothing of the user's touched";
+        const QStringList told = d.said->Texts(Icon::Warning);
+        ASSERT_EQ(told.size(), 1) << d.Boxes().join("|").toStdString();
+        EXPECT_EQ(told[0].toStdString(),
+                  QStringLiteral(
+                      "Журнал прерванной записи %1 оставлен другим пользователем (%2) и не применен: файл "
+                      "%3 ему не принадлежит. Файлы оставлены как есть; удалить журнал может его владелец")
+                      .arg(QString::fromStdString(journal.path), QString::number(otheruser::kOther),
+                           userDir + "/" + c.notHis)
+                      .toStdString());
+        QFile::remove(QString::fromStdString(journal.path));
+    }
+}
+
+// A first save of a profile into the user's folder killed before anything of it was in
+// place (its journal being written, or written and no rename made): the profile was never
+// there, so nothing opens it, and what the save left (its journal, its temporaries) goes
+// at the next start of the program, or when the profile is saved again under its name.
+// Nothing is told: nothing of the user's was there. Before, the next start left them.
+TEST(FullDiskWrites, WhatACutFirstSaveLeftGoesAtTheNextStartOrSave) {
+    Desk d;
+    ASSERT_NE(d.w, nullptr);
+    ASSERT_NE(d.Open(d.sheet), nullptr);
+    const QString userDir = QDir::cleanPath(d.world.folders.userDir);
+    const QString profile = userDir + "/prof.ini";
+    const QString aside = d.world.dir.filePath("aside");
+    WriteBytes(aside + "/prof.ini", QByteArray(4096, 'i'));
+    WriteBytes(aside + "/prof_N3701.adm", QByteArray(65536, 'a'));
+    const QStringList files{profile, aside + "/prof.ini", userDir + "/prof_N3701.adm",
+                            aside + "/prof_N3701.adm"};
+    auto leftovers = [&] {
+        return QDir(userDir).entryList({".tervan~*", "prof*"}, QDir::Files | QDir::Hidden | QDir::System);
+    };
+    const struct Case {
+        const char* name;
+        TOutputSet::Point point;
+        bool saveAgain;  // else the program starts again
+    } cases[] = {
+        {"before its first rename, then saved again", TOutputSet::Point::Rename, true},
+        {"its journal being written, then a start", TOutputSet::Point::JournalWritten, false},
+        {"before its first rename, then a start", TOutputSet::Point::Rename, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& name : leftovers()) QFile::remove(userDir + "/" + name);
+        ASSERT_TRUE(WriteFilesKilledAt(int(c.point), 0, files));
+        ASSERT_FALSE(leftovers().isEmpty());
+        d.said->shown.clear();
+        if (c.saveAgain) {
+            d.said->names = {profile};
+            ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("saveAct")));
+            EXPECT_FALSE(leftovers().join(' ').contains(".tervan~")) << leftovers().join(' ').toStdString();
+            EXPECT_TRUE(leftovers().contains("prof.ini"));
+        } else {
+            d.Restart();
+            ASSERT_NE(d.w, nullptr);
+            RestoreWorkspace(*d.w);
+            EXPECT_EQ(leftovers().join(' ').toStdString(), "");
+        }
+        EXPECT_EQ(d.said->Texts(Icon::Warning), QStringList());
+        EXPECT_EQ(d.said->Texts(Icon::Critical), QStringList());
+    }
 }
 
 // "Сохранить настройки программы..." into a profile saved before, the disk full at the

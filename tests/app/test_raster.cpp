@@ -25,10 +25,12 @@
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
 #include "model/timmap.h"
+#include "model/toutputset.h"
 #include "raster/imimage.h"
 #include "raster/qblock_pr.h"
 #include "raster/qcoor_pr.h"
 #include "support/fittedreference.h"
+#include "support/otheruser.h"
 #include "support/scriptedprompter.h"
 #include "support/secondcopy.h"
 #include "support/testapp.h"
@@ -291,6 +293,119 @@ TEST(RasterCommands, AnImageWhoseWriteWasCutIsLaidByItsOwnWorldFile) {
             EXPECT_TRUE(told[0].contains(image)) << told[0].toStdString();
         } else {
             EXPECT_EQ(told, QStringList());
+        }
+    }
+    w->mdiArea->closeAllSubWindows();
+}
+
+// A journal of a cut write that another account left beside the user's image, in a
+// folder both write: "Добавить Снимок..." on the image lays it, and a journal that names
+// the user's files (the photo beside it, the world file) touches none of them and is
+// told, which journal, whose and why; the other user's own cut write of his own image
+// group is undone.
+TEST(RasterCommands, AJournalOfAnotherUserActsOnlyOnHisOwnFiles) {
+    if (!otheruser::CanTakeOtherAccounts()) GTEST_SKIP() << "other accounts are taken as root";
+    TestApp();
+    World world;
+    TScriptedPrompter* script = nullptr;
+    auto w = world.Window(&script);
+    ASSERT_TRUE(w);
+    MapChild* child = OpenMap(*w, world.sheet);
+    ASSERT_TRUE(child);
+    ASSERT_EQ(::chmod(Std(world.dir.path()).c_str(), 0755), 0);
+    const QString shared = world.dir.filePath("shared");
+    const std::string folder = Std(shared);
+    const QString image = shared + "/photo.tif";
+    auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    auto bytes = [&] {
+        std::map<QString, QByteArray> out;
+        for (const QString& name : QDir(shared).entryList(QDir::Files | QDir::Hidden))
+            out[name] = read(shared + "/" + name);
+        return out;
+    };
+    using Group = std::vector<std::pair<std::string, std::string>>;
+    const std::string kept = otheruser::SideName("photo.tfw", "abcdef", "old");
+    const struct Case {
+        const char* name;
+        std::function<std::vector<otheruser::Planted>()> plant;  // what he leaves; none: his own write, cut
+        const char* notHis;                                      // the file told, when left
+    } cases[] = {
+        {"the user's photo beside the image taken for a new file of his write",
+         [&] {
+             return std::vector<otheruser::Planted>{otheruser::CutWriteJournal(
+                 folder, TSetJournal::Kind::Group, "photo.tif", Group{{"photo.jpg", ""}, {"photo.tif", ""}})};
+         },
+         "photo.jpg"},
+        {"a world file of his put back over the user's",
+         [&] {
+             return std::vector<otheruser::Planted>{
+                 {folder + "/" + kept, "  2.0\r\n  0.0\r\n  0.0\r\n -2.0\r\n  7499999.0\r\n  6200001.0\r\n"},
+                 otheruser::CutWriteJournal(folder, TSetJournal::Kind::Group, "photo.tif",
+                                            Group{{"photo.tfw", kept}, {"photo.tif", ""}})};
+         },
+         "photo.tfw"},
+        {"his own write of his own image, cut by a kill", nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(shared).removeRecursively();
+        QDir().mkpath(shared);
+        ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+        // The user's image, its world file and a photo of the same name; for his own write,
+        // his image group, then his write of another over it cut after the image's rename.
+        const QString aside = world.dir.filePath("aside");
+        QDir().mkpath(aside);
+        WritePhoto(aside + "/photo.tif");
+        {
+            QFile jpg(aside + "/photo.jpg");
+            ASSERT_TRUE(jpg.open(QIODevice::WriteOnly));
+            jpg.write("a photo of the user");
+        }
+        std::vector<otheruser::Planted> own;
+        for (const QString& name : {"photo.tif", "photo.tfw", "photo.jpg"})
+            own.emplace_back(Std(shared + "/" + name), read(aside + "/" + name).toStdString());
+        ASSERT_TRUE(otheruser::PlantAs(c.plant ? ::geteuid() : otheruser::kOther, own));
+        const auto old = bytes();
+        if (c.plant) {
+            ASSERT_TRUE(otheruser::PlantAs(otheruser::kOther, c.plant()));
+        } else {
+            for (const char* name : {"new.tif", "new.tfw"}) {
+                QFile f(aside + "/" + name);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(QByteArray("his new ") + name);
+            }
+            QStringList files{image, aside + "/new.tif", shared + "/photo.tfw", aside + "/new.tfw"};
+            ASSERT_TRUE(WriteFilesKilledAt(int(TOutputSet::Point::Rename), 1, files, otheruser::kOther));
+        }
+        const auto before = bytes();
+
+        const int maps = child->adminMaps->Count();
+        script->shown.clear();
+        {
+            FileDialogAnswers answers({image});
+            ASSERT_TRUE(apptest::ChooseFromMenu(w->ui.menuBar, w->ui.addImageAct));
+        }
+        EXPECT_EQ(child->adminMaps->Count(), maps + 1) << "the image laid";
+        QStringList told;
+        for (const auto& box : script->shown) told << box.text;
+        ASSERT_EQ(told.size(), 1) << told.join('|').toStdString();
+        if (c.plant) {
+            EXPECT_TRUE(bytes() == before) << "nothing touched";
+            const QString journal = QString::fromStdString(c.plant().back().path);
+            EXPECT_EQ(told[0].toStdString(),
+                      QStringLiteral(
+                          "Журнал прерванной записи %1 оставлен другим пользователем (%2) и не применен: "
+                          "файл %3 ему не принадлежит. Файлы оставлены как есть; удалить журнал может его "
+                          "владелец")
+                          .arg(journal, QString::number(otheruser::kOther), shared + "/" + c.notHis)
+                          .toStdString());
+        } else {
+            EXPECT_TRUE(bytes() == old) << "his image group as it was, nothing beside it";
+            EXPECT_TRUE(told[0].startsWith("Запись файлов была прервана: прежние файлы восстановлены"))
+                << told[0].toStdString();
         }
     }
     w->mdiArea->closeAllSubWindows();

@@ -34,6 +34,12 @@
 // writes the files whole as one group, as the raster transform writes its image with its
 // transform and world files, each final with the bytes of its source, and stops at the
 // point as write-set does.
+//
+//   load <path>
+//
+// opens the sheet with the program's loader and says "opened <result>", then each text
+// the user is told of its files ("told <text>", a line break in it written as "\n"),
+// then "end".
 
 #include <QCoreApplication>
 #include <QFile>
@@ -154,6 +160,19 @@ int main(int argc, char** argv) {
     if (store.LoadMain() != 0) {
         std::cout << "no classifier" << std::endl;
         return 1;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "load") == 0) {
+        std::vector<std::string> told;
+        TLoadHost host;
+        host.Unwritten = [&told](const QString& text) {
+            told.push_back(QString(text).replace(QLatin1Char('\n'), QLatin1String("\\n")).toStdString());
+        };
+        int result = 0;
+        std::unique_ptr<TObj> sheet(LoadSheet(host, argv[2], &store, result));
+        std::cout << "opened " << result << "\n";
+        for (const std::string& text : told) std::cout << "told " << text << "\n";
+        std::cout << "end" << std::endl;
+        return 0;
     }
     std::unique_ptr<TObj> map;
     std::unique_ptr<TOutputSet> hanging;

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <sys/types.h>
 
+#include "support/otheruser.h"
 #include "support/testpaths.h"
 
 class SecondCopy {
@@ -60,18 +61,35 @@ private:
     bool started_ = false;
 };
 
-// The second copy writing `files` (final, then the file whose bytes it takes, in pairs)
-// whole as one group, as the raster transform writes its image with its transform and
-// world files, and killed at the commit's point (TOutputSet::Point by its number) with
-// number n: true when it died of SIGKILL there.
-inline bool WriteFilesKilledAt(int point, int n, const QStringList& files) {
+// The second copy run once with `arguments`, as the user `uid` (another account than the
+// test's when given): true when it died of SIGKILL having said nothing.
+inline bool SecondCopyKilled(const QStringList& arguments, uid_t uid = uid_t(-1)) {
     QProcess process;
     process.setProgram(QString::fromStdString(testpaths::SecondCopyProgram()));
-    process.setArguments(QStringList{QStringLiteral("write-files"), QString::number(point), QString::number(n),
-                                     QStringLiteral("kill")} +
-                         files);
+    process.setArguments(arguments);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (uid != uid_t(-1)) otheruser::RunAs(process, uid);
     process.start();
     return process.waitForFinished(30000) && process.exitStatus() == QProcess::CrashExit &&
            process.readAllStandardOutput().isEmpty();
+}
+
+// The second copy writing `files` (final, then the file whose bytes it takes, in pairs)
+// whole as one group, as the raster transform writes its image with its transform and
+// world files, and killed at the commit's point (TOutputSet::Point by its number) with
+// number n: true when it died of SIGKILL there. Run as the user `uid` when given.
+inline bool WriteFilesKilledAt(int point, int n, const QStringList& files, uid_t uid = uid_t(-1)) {
+    return SecondCopyKilled(QStringList{QStringLiteral("write-files"), QString::number(point),
+                                        QString::number(n), QStringLiteral("kill")} +
+                                files,
+                            uid);
+}
+
+// The second copy writing the set of the passport `passport` whole with the bytes of the
+// set of `source`, killed at the commit's point as WriteFilesKilledAt is.
+inline bool WriteSetKilledAt(int point, int n, const QString& passport, const QString& source,
+                             uid_t uid = uid_t(-1)) {
+    return SecondCopyKilled({QStringLiteral("write-set"), passport, source, QString::number(point),
+                             QString::number(n), QStringLiteral("kill")},
+                            uid);
 }

@@ -1,0 +1,130 @@
+#pragma once
+// Other accounts of the machine, for the tests of what one user's program does with what
+// another user left in a folder both can write. The tests run as root: a child process
+// takes another account to leave files there, or to run a second copy of the program as
+// a user who is not the administrator (who may rename anything even in a folder with the
+// sticky bit).
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/replacedfile.h"
+#include "model/tsetjournal.h"
+
+namespace otheruser {
+
+// Accounts nobody on the machine has (each its group of the same number): another user
+// who leaves files, and a user of the program who is not the administrator.
+constexpr uid_t kOther = 54321;
+constexpr uid_t kUser = 54322;
+
+// Whether this process may take other accounts.
+inline bool CanTakeOtherAccounts() {
+    return ::geteuid() == 0;
+}
+
+// Takes the account `uid` in this process: its group, no other groups.
+inline bool TakeAccount(uid_t uid) {
+    return ::setgroups(0, nullptr) == 0 && ::setgid(gid_t(uid)) == 0 && ::setuid(uid) == 0;
+}
+
+// A file another user leaves: `bytes` with the permissions `mode`, or a symbolic link to
+// `linkTo`.
+struct Planted {
+    Planted(std::string path, std::string bytes, mode_t mode = 0644)
+        : path(std::move(path)), bytes(std::move(bytes)), mode(mode) {}
+    static Planted Link(std::string path, std::string linkTo) {
+        Planted link(std::move(path), std::string());
+        link.linkTo = std::move(linkTo);
+        return link;
+    }
+    std::string path;
+    std::string bytes;
+    mode_t mode;
+    std::string linkTo;
+};
+
+// Makes `files` as the user `uid`, in a child process of that account, none over anything
+// there: true when each was made.
+inline bool PlantAs(uid_t uid, const std::vector<Planted>& files) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        // System calls alone from here: another thread of the parent may hold any lock.
+        if (!TakeAccount(uid)) ::_exit(2);
+        for (const Planted& f : files) {
+            if (!f.linkTo.empty()) {
+                if (::symlink(f.linkTo.c_str(), f.path.c_str()) != 0) ::_exit(3);
+                continue;
+            }
+            const int fd = ::open(f.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0) ::_exit(4);
+            for (std::size_t done = 0; done < f.bytes.size();) {
+                const ssize_t n = ::write(fd, f.bytes.data() + done, f.bytes.size() - done);
+                if (n <= 0) ::_exit(5);
+                done += std::size_t(n);
+            }
+            if (::fchmod(fd, f.mode) != 0 || ::close(fd) != 0) ::_exit(6);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The name a write gives a side file of `file` (a temporary "tmp", an old file's second
+// name "old"), with the unique part `unique` (six letters).
+inline std::string SideName(const std::string& file, const char* unique, const char* kind) {
+    return (SideNamePrefix(QByteArray::fromStdString(file)) + unique + '.' + kind).toStdString();
+}
+
+// A journal of a cut write of the set or group led by `lead` in `folder`, under the name a
+// writer gives it (".jnl"): it says, for each of `files`, that the write put
+// what lies there now in place, over the old file kept under the second name given (none:
+// there was no old file).
+inline Planted CutWriteJournal(const std::string& folder, TSetJournal::Kind kind, const std::string& lead,
+                               const std::vector<std::pair<std::string, std::string>>& files,
+                               mode_t mode = 0644) {
+    TSetJournal journal;
+    journal.kind = kind;
+    journal.lead = QByteArray::fromStdString(lead);
+    for (const auto& [final, kept] : files) {
+        TSetJournal::Entry e;
+        e.final = QByteArray::fromStdString(final);
+        e.temp = QByteArray::fromStdString(SideName(final, "ghijkl", "tmp"));
+        e.kept = QByteArray::fromStdString(kept);
+        struct stat st {};
+        // A file not there: an inode the write's own file would have had.
+        if (::lstat((folder + "/" + final).c_str(), &st) == 0)
+            NoteNewFile(&e, st);
+        else
+            e.newInode = 7;
+        journal.entries.push_back(e);
+    }
+    const QByteArray pattern = SetJournalPattern(QString::fromStdString(folder), journal.lead);
+    const std::string path = pattern.left(pattern.size() - 10).toStdString() + "zzzzzz.jnl";
+    return Planted(path, EncodeSetJournal(journal).toStdString(), mode);
+}
+
+// `process` runs as the user `uid`.
+inline void RunAs(QProcess& process, uid_t uid) {
+    process.setChildProcessModifier([uid] {
+        if (!TakeAccount(uid)) ::_exit(127);
+    });
+}
+
+}  // namespace otheruser
