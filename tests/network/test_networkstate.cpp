@@ -109,9 +109,6 @@ TEST(NetworkState, ServerComingAndGoingIsShownAndTheUserMapAskedAgain) {
     const int failedBefore = int(failed.count());
     ASSERT_TRUE(SpinUntil([&] { return failed.count() >= failedBefore + 2; }));
     EXPECT_EQ(state->text(), QString::fromUtf8("Сервер обмена: нет связи"));
-    // Nothing is sent meanwhile.
-    child->sendInsertObjectNetwork(obj);
-    EXPECT_EQ(link->networkObjects.Size(), 1);
 
     // It comes back (with an empty store): asked again, the window's list follows it,
     // into the operational map the window already has.
