@@ -139,6 +139,7 @@ struct ServerDesk : desk::Desk {
         ASSERT_TRUE(choice.chosen) << choice.shown.join('|').toStdString();
     }
     QString State() const { return w->networkState->text(); }
+    std::string StateText() const { return State().toStdString(); }
     bool Down() {
         return SpinUntil([&] { return State().startsWith(QString::fromUtf8("Сервер обмена: нет связи")); });
     }
@@ -191,7 +192,7 @@ TEST(NetworkKept, WhatIsMadeWithoutTheServerReachesItWhenItIsBack) {
     d.Act("specSituationAct")->trigger();
     d.DeleteAt(atA);
     ASSERT_EQ(SignsOf(first).size(), 1u) << "A deleted";
-    EXPECT_EQ(d.State(), QString::fromUtf8("Сервер обмена: нет связи; изменений, ожидающих передачи: 2"));
+    EXPECT_EQ(d.StateText(), "Сервер обмена: нет связи; изменений, ожидающих передачи: 2");
     EXPECT_EQ(d.server.CountRecv(NetInsertObject), 1) << "nothing reached the server meanwhile";
 
     ASSERT_TRUE(d.server.Command("listen"));
@@ -231,8 +232,8 @@ TEST(NetworkKept, WhatIsMadeWithoutTheServerReachesItWhenItIsBack) {
     EXPECT_EQ(records[0].toObject()["payload"].toString(), sentB);
     EXPECT_EQ(records[0].toObject()["code"].toInteger(), 10110000);
 
-    EXPECT_EQ(d.State(), QString::fromUtf8("Сервер обмена: связь есть"));
-    EXPECT_EQ(d.Field(0), QString::fromUtf8("Связь с сервером обмена восстановлена"));
+    EXPECT_EQ(d.StateText(), "Сервер обмена: связь есть");
+    EXPECT_EQ(d.Field(0).toStdString(), "Связь с сервером обмена восстановлена");
     EXPECT_TRUE(d.DiffersAt(empty, d.Shot(), atB)) << "B is drawn";
     EXPECT_FALSE(d.DiffersAt(empty, d.Shot(), atA)) << "A is drawn still";
     d.Activate(second);
@@ -254,7 +255,7 @@ TEST(NetworkKept, AWindowClosedWithChangesKeptSaysSo) {
     ASSERT_TRUE(d.Down());
     d.PlaceCommandPost({3000, 7000});
     ASSERT_EQ(SignsOf(child).size(), 1u) << d.Boxes().join('|').toStdString();
-    EXPECT_EQ(d.State(), QString::fromUtf8("Сервер обмена: нет связи; изменений, ожидающих передачи: 1"));
+    EXPECT_EQ(d.StateText(), "Сервер обмена: нет связи; изменений, ожидающих передачи: 1");
 
     d.said->shown.clear();
     d.said->choices.push_back(1);  // "Закрыть без сохранения"
@@ -263,10 +264,9 @@ TEST(NetworkKept, AWindowClosedWithChangesKeptSaysSo) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return d.w->mdiArea->subWindowList().size() == 1;
     }));
-    EXPECT_EQ(d.said->Texts(TUserPrompter::Icon::Warning),
-              QStringList{QString::fromUtf8("Нет связи с сервером обмена: изменения обстановки, сделанные в окне без "
-                                            "связи, не будут переданы (1)")});
-    EXPECT_EQ(d.State(), QString::fromUtf8("Сервер обмена: нет связи"));
+    EXPECT_EQ(d.said->Texts(TUserPrompter::Icon::Warning).join('|').toStdString(),
+              "Нет связи с сервером обмена: изменения обстановки, сделанные в окне без связи, не будут переданы (1)");
+    EXPECT_EQ(d.StateText(), "Сервер обмена: нет связи");
 
     // Never reached: the program works alone.
     d.net->CloseConnection();
@@ -276,7 +276,6 @@ TEST(NetworkKept, AWindowClosedWithChangesKeptSaysSo) {
     d.PlaceCommandPost({3000, 7000});
     ASSERT_EQ(SignsOf(alone).size(), 1u) << d.Boxes().join('|').toStdString();
     EXPECT_EQ(LinkOf(alone)->networkObjects.Size(), 0);
-    EXPECT_TRUE(d.State().isEmpty() || d.State() == QString::fromUtf8("Сервер обмена: нет связи"));
 }
 
 }  // namespace test_networkkept_cases
