@@ -60,8 +60,9 @@ void TNetworkOutbox::Delete(TNetworkObjList& list, const QVector<uint>& numbers,
         const NetworkObject taken = *entry;
         list.objects.erase(entry);
         // Made and deleted without the server: nothing of it ever leaves this station.
-        auto kept = std::find_if(kept_.begin(), kept_.end(),
-                                 [&](const Change& c) { return c.insert && c.record.payload == taken.payload; });
+        auto kept = std::find_if(kept_.begin(), kept_.end(), [&](const Change& c) {
+            return c.insert && c.record.payload == taken.payload;
+        });
         if (kept != kept_.end()) {
             kept_.erase(kept);
             continue;

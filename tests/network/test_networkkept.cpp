@@ -121,7 +121,8 @@ struct ServerDesk : desk::Desk {
         QTest::mouseClick(layers->viewport(), Qt::LeftButton, {},
                           layers->visualRect(layers->model()->index(0, 0)).center());
         auto* list = dock->findChild<QListView*>(QStringLiteral("listView_Obj"));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(0, 0)).center());
         QTest::mouseClick(dock->findChild<QPushButton*>(QStringLiteral("Button_OK")), Qt::LeftButton);
         for (QPointF p : {at, at + QPointF(500, 0)}) {
             Send(QEvent::MouseMove, At(p.x(), p.y()));
@@ -197,7 +198,8 @@ TEST(NetworkKept, WhatIsMadeWithoutTheServerReachesItWhenItIsBack) {
 
     ASSERT_TRUE(d.server.Command("listen"));
     ASSERT_TRUE(d.server.WaitFor(
-        [](const QJsonObject& e) { return e["event"] == "recv" && e["kind"].toInt() == NetUserMap; }, dropped));
+        [](const QJsonObject& e) { return e["event"] == "recv" && e["kind"].toInt() == NetUserMap; },
+        dropped));
     // In the order made, and before the request.
     QList<int> kinds;
     QJsonArray deleted;
@@ -217,8 +219,9 @@ TEST(NetworkKept, WhatIsMadeWithoutTheServerReachesItWhenItIsBack) {
     // The reply: B alone, with the server's id, in both windows, and drawn.
     ASSERT_TRUE(SpinUntil([&] {
         const NetworkObject* b = EntryOf(first, numberB);
-        return b && b->header.id > 0 && LinkOf(first)->networkObjects.Size() == 1 && SignsOf(first).size() == 1 &&
-               SignsOf(second).size() == 1 && SignsOf(second)[0]->Number == numberB;
+        return b && b->header.id > 0 && LinkOf(first)->networkObjects.Size() == 1 &&
+               SignsOf(first).size() == 1 && SignsOf(second).size() == 1 &&
+               SignsOf(second)[0]->Number == numberB;
     }));
     EXPECT_EQ(QString::fromLatin1(EntryOf(first, numberB)->payload.toHex()), sentB);
     EXPECT_EQ(SignsOf(first)[0]->Number, numberB);
@@ -265,7 +268,8 @@ TEST(NetworkKept, AWindowClosedWithChangesKeptSaysSo) {
         return d.w->mdiArea->subWindowList().size() == 1;
     }));
     EXPECT_EQ(d.said->Texts(TUserPrompter::Icon::Warning).join('|').toStdString(),
-              "Нет связи с сервером обмена: изменения обстановки, сделанные в окне без связи, не будут переданы (1)");
+              "Нет связи с сервером обмена: изменения обстановки, сделанные в окне без связи, не будут "
+              "переданы (1)");
     EXPECT_EQ(d.StateText(), "Сервер обмена: нет связи");
 
     // Never reached: the program works alone.

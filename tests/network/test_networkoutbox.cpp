@@ -47,8 +47,9 @@ QString RunScript(const QString& script) {
     const TNetworkOutbox::Sender writer = [&](int32_t kind, const QByteArray& payload) {
         if (kind == NetInsertObject) {
             NetworkObject r;
-            log << (r.FromBytes(payload.constData(), int(payload.size())) ? "6:" + QString::fromLatin1(r.payload)
-                                                                          : QStringLiteral("6:?"));
+            log << (r.FromBytes(payload.constData(), int(payload.size()))
+                        ? "6:" + QString::fromLatin1(r.payload)
+                        : QStringLiteral("6:?"));
         } else if (kind == NetDeleteObject) {
             QStringList ids;
             for (int32_t id : netframe::ReadDeletePayload(payload)) ids << QString::number(id);
@@ -108,8 +109,10 @@ TEST(NetworkOutbox, Scripts) {
         {"a map while down leaves what is kept", "down +A map:X=8 up", "keep:A show:X 6:A"},
         {"a map while down no longer shows what was deleted", "down -S map:S=7,X=8 up", "keep: show:X 10:7"},
         {"lost before its id, the map has it: not written again", "+A down up map:A=5", "6:A keep: show:A"},
-        {"lost before its id, the map lacks it: written again", "+A down up map: map:", "6:A 6:A keep:A show: keep:A show:"},
-        {"the map of its own connection does not write it again", "+A map: map:", "6:A keep:A show: keep:A show:"},
+        {"lost before its id, the map lacks it: written again",
+         "+A down up map: map:", "6:A 6:A keep:A show: keep:A show:"},
+        {"the map of its own connection does not write it again",
+         "+A map: map:", "6:A keep:A show: keep:A show:"},
         {"deleted before its id: deleted by the id", "+A -A id:A=5", "6:A 10: 10:5"},
         {"deleted before its id while down: deleted when up", "+A down -A id:A=5 kept up", "6:A kept=1 10:5"},
         {"lost, deleted, the map has it: deleted by the map's id", "+A down -A up map:A=5,X=8",

@@ -144,14 +144,14 @@ bool TNetworkWindowLink::Sharing() const {
     return Connected() || (module_ && module_->ServerReached());
 }
 
-TNetworkOutbox::Sender TNetworkWindowLink::Sender() {
+TNetworkOutbox::Sender TNetworkWindowLink::ServerWriter() {
     if (!Connected()) return {};
     return [this](int32_t kind, const QByteArray& payload) { Send(kind, payload); };
 }
 
 void TNetworkWindowLink::LinkUp() {
     if (!Connected()) return;
-    if (outbox_.LinkUp(Sender()) > 0) emit KeptChanged();
+    if (outbox_.LinkUp(ServerWriter()) > 0) emit KeptChanged();
 }
 
 void TNetworkWindowLink::WindowClosed() {
@@ -235,14 +235,14 @@ void TNetworkWindowLink::InsertObject(TObj* obj) {
     const qint64 code = QString::fromStdString(v->Code.str()).trimmed().toLongLong(&ok);
     rec.code = ok && code >= 0 && code <= kMaxCode ? code : 0;
     networkObjects.Append(rec);
-    outbox_.Insert(rec, Sender());
+    outbox_.Insert(rec, ServerWriter());
     if (!Connected()) emit KeptChanged();
 }
 
 void TNetworkWindowLink::DeleteObjects(const QVector<uint>& numbers) {
     if (!Sharing()) return;
     const int kept = outbox_.Kept();
-    outbox_.Delete(networkObjects, numbers, Sender());
+    outbox_.Delete(networkObjects, numbers, ServerWriter());
     if (outbox_.Kept() != kept) emit KeptChanged();
 }
 
@@ -259,7 +259,7 @@ void TNetworkWindowLink::ApplyNetworkUserMap(const QByteArray& block) {
     QVector<NetworkObject> records = netframe::ReadUserMapPayload(netframe::BlockPayload(block));
     // This window's objects the server may not hold yet stay, after the server's.
     const int waiting = outbox_.Kept();
-    const QVector<NetworkObject> own = outbox_.Reconcile(records, Sender());
+    const QVector<NetworkObject> own = outbox_.Reconcile(records, ServerWriter());
     if (outbox_.Kept() != waiting) emit KeptChanged();
     networkObjects.objects = records + own;
     TObj* virt = window_->adminMaps->GetVirtualMap();
@@ -376,7 +376,7 @@ void TNetworkWindowLink::ApplyInsertObjectSetID(const QByteArray& block) {
     if (!rec.FromBytes(payload.constData(), int(payload.size()))) return;
     networkObjects.SetIdByPayload(rec);
     const int kept = outbox_.Kept();
-    outbox_.IdGiven(rec, Sender());
+    outbox_.IdGiven(rec, ServerWriter());
     if (outbox_.Kept() != kept) emit KeptChanged();
 }
 

@@ -87,7 +87,7 @@ private:
     // Connected, or down after the server was reached: the window's changes are shared.
     bool Sharing() const;
     // Writes to the server while connected; empty while not.
-    TNetworkOutbox::Sender Sender();
+    TNetworkOutbox::Sender ServerWriter();
     void Send(int32_t kind, const QByteArray& payload);
     // "Объект создан успешно", unless that box is already showing.
     void TellObjectCreated();
