@@ -647,7 +647,8 @@ MapChild* Brevane::CreateMapChild() {
     child->SetEditInput(editInput.get());
     child->SetEditModeSetup([child](int mode) { return SetupEditMode(child, mode); });
     child->SetCloseGuard([this, child] { return closingAnswered_ || KeepUserMapsOf(child); });
-    TNetworkWindowLink::Attach(child, NetworkModule::Instance());
+    TNetworkWindowLink* link = TNetworkWindowLink::Attach(child, NetworkModule::Instance());
+    connect(link, &TNetworkWindowLink::KeptChanged, this, &Brevane::networkKeptChanged);
     auto* sub = new QMdiSubWindow;
     sub->setWidget(child);
     child->progressBar = progressBar;

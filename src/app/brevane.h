@@ -242,6 +242,9 @@ public slots:
     void networkConnected();
     // The connection to the exchange server was lost, or an attempt to reach it again failed.
     void networkLost(const QString& reason, int pauseMs);
+    // A map window keeps more or fewer changes for the exchange server while it is not
+    // reached: the state at the right says how many wait.
+    void networkKeptChanged();
     void updateStatusBar(const QString& text, int pos);
     void updateStatus();
     void updateTool();

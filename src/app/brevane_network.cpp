@@ -10,6 +10,26 @@
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
 #include "network/networkmodule.h"
+#include "network/ui/networkwindowlink.h"
+
+namespace {
+
+// The changes the map windows keep for the exchange server while it is not reached.
+int KeptNetworkChanges(QMdiArea* area) {
+    int n = 0;
+    for (QMdiSubWindow* sub : area->subWindowList())
+        if (auto* child = qobject_cast<MapChild*>(sub->widget()))
+            if (auto* link = dynamic_cast<TNetworkWindowLink*>(child->NetworkLink()))
+                n += link->KeptChanges();
+    return n;
+}
+
+QString NetworkDownText(int kept) {
+    if (kept <= 0) return Brevane::tr("Сервер обмена: нет связи");
+    return Brevane::tr("Сервер обмена: нет связи; изменений, ожидающих передачи: %1").arg(kept);
+}
+
+}  // namespace
 
 // The buffer-zone command: checked, the window's operational map and task 1; unchecked,
 // no task. A command whose operational map is refused (told by the window) is not
@@ -53,7 +73,7 @@ void Brevane::networkConnected() {
     NetworkModule* module = NetworkModule::Instance();
     if (module->GetMode() != 1) return;
     // The loss told in the message field is answered there.
-    if (!networkState->isHidden() && networkState->text() == tr("Сервер обмена: нет связи"))
+    if (!networkState->isHidden() && networkState->text().startsWith(tr("Сервер обмена: нет связи")))
         updateStatusBar(tr("Связь с сервером обмена восстановлена"), 0);
     networkState->setText(tr("Сервер обмена: связь есть"));
     networkState->setToolTip(QString());
@@ -73,9 +93,14 @@ void Brevane::networkConnected() {
 void Brevane::networkLost(const QString& reason, int pauseMs) {
     // A program that never reached the server works alone without a word, as before.
     if (networkState->isHidden()) return;
-    networkState->setText(tr("Сервер обмена: нет связи"));
+    networkState->setText(NetworkDownText(KeptNetworkChanges(mdiArea)));
     QString tip = reason;
     if (pauseMs >= 0)
         tip += QStringLiteral("\n") + tr("Повторное подключение через %1 с").arg((pauseMs + 999) / 1000);
     networkState->setToolTip(tip);
+}
+
+void Brevane::networkKeptChanged() {
+    if (networkState->isHidden() || NetworkModule::Instance()->GetMode() == 1) return;
+    networkState->setText(NetworkDownText(KeptNetworkChanges(mdiArea)));
 }

@@ -45,6 +45,7 @@ void NetworkModule::ConnectToServer(const QString& host) {
 
 void NetworkModule::slotConnected() {
     mode = 1;
+    reached_ = true;
     nextPauseMs_ = reconnectFirstMs;
     emit clientConnected();
 }
@@ -90,6 +91,7 @@ void NetworkModule::SendMessage(const QByteArray& message) {
 void NetworkModule::CloseConnection() {
     reconnectTimer.stop();
     host_.clear();
+    reached_ = false;
     if (socket) {
         // Deleted later: this may run inside a slot reached from the socket's own signal.
         socket->disconnect(this);

@@ -30,6 +30,10 @@ public:
 
     // -1 not connected, 1 connected to the exchange server.
     int GetMode() const { return mode; }
+    // The server was reached since ConnectToServer and is still wanted: a connection
+    // that is down now comes back by itself. False for a program that never reached it
+    // (it works alone) and after CloseConnection.
+    bool ServerReached() const { return reached_; }
     // Closes an existing connection and starts connecting to host:port; returns at once.
     // The mode stays -1 until the connection is up. A failed attempt or a lost
     // connection is announced (connectAttemptFailed, clientDisconnected) and tried again
@@ -102,6 +106,7 @@ private:
     void EmitObjectBlock(QByteArray& block);
 
     int mode = -1;
+    bool reached_ = false;
     QTcpServer* server = nullptr;
     QList<QTcpSocket*> clients;
     QHash<QTcpSocket*, TFrameReceiver> clientBuffers;

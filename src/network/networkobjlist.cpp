@@ -10,17 +10,3 @@ int TNetworkObjList::SetIdByPayload(const NetworkObject& record) {
     }
     return changed;
 }
-
-QVector<int32_t> TNetworkObjList::TakeIdsOf(const QVector<uint>& numbers) {
-    QVector<int32_t> ids;
-    for (uint number : numbers) {
-        for (qsizetype i = 0; i < objects.size(); ++i) {
-            if (objects[i].number == int32_t(number)) {
-                ids.push_back(objects[i].header.id);
-                objects.removeAt(i);
-                break;
-            }
-        }
-    }
-    return ids;
-}

@@ -20,7 +20,4 @@ public:
     // Every entry whose payload has the record's bytes gets the record's id; the
     // number of entries changed.
     int SetIdByPayload(const NetworkObject& record);
-    // For each number in order, the first entry of that number is removed and its id
-    // taken; numbers of no entry are skipped.
-    QVector<int32_t> TakeIdsOf(const QVector<uint>& numbers);
 };

@@ -99,6 +99,9 @@ TEST(NetworkState, ServerComingAndGoingIsShownAndTheUserMapAskedAgain) {
     child->sendInsertObjectNetwork(obj);
     ASSERT_TRUE(server.WaitRecv(NetInsertObject));
     EXPECT_EQ(link->networkObjects.Size(), 1);
+    // The server's id has come: the server holds it (one whose id had not come when the
+    // server went would be sent again, as it may never have got it).
+    ASSERT_TRUE(SpinUntil([&] { return link->networkObjects.objects[0].header.id > 0; }));
 
     // The server goes: the state says so, once in the message field.
     const int virtualMaps = child->adminMaps->Count();
@@ -109,9 +112,6 @@ TEST(NetworkState, ServerComingAndGoingIsShownAndTheUserMapAskedAgain) {
     const int failedBefore = int(failed.count());
     ASSERT_TRUE(SpinUntil([&] { return failed.count() >= failedBefore + 2; }));
     EXPECT_EQ(state->text(), QString::fromUtf8("Сервер обмена: нет связи"));
-    // Nothing is sent meanwhile.
-    child->sendInsertObjectNetwork(obj);
-    EXPECT_EQ(link->networkObjects.Size(), 1);
 
     // It comes back (with an empty store): asked again, the window's list follows it,
     // into the operational map the window already has.

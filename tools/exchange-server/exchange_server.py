@@ -28,6 +28,9 @@ one a line, each acknowledged by {"event": "done", "command": NAME} (or "error")
     replay PATH [CHUNK]        write the file's bytes as they are, CHUNK bytes at a time
     stored                     print the stored records
     clients                    print the number of connected stations
+    drop                       stop listening and close every connection (the stored
+                               user map stays), as a server that went away
+    listen                     listen again on the same port
     quit                       stop
 
 RECORD_JSON fields (all optional): id, flag, code, type, name, number, points (a list
@@ -143,20 +146,54 @@ class Server:
         self.next_client = 1
         self.next_id = 1
         self.stored = []
-        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self.listener.bind(("127.0.0.1", port))
-        self.listener.listen(16)
-        self.port = self.listener.getsockname()[1]
+        self.listener = None
+        self.port = port
+        self.listen()
 
-    def accept_loop(self):
+    def listen(self):
+        listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        try:
+            listener.bind(("127.0.0.1", self.port))
+            listener.listen(16)
+        except OSError:
+            listener.close()
+            raise
+        self.listener = listener
+        self.port = listener.getsockname()[1]
+        threading.Thread(target=self.accept_loop, args=(listener,), daemon=True).start()
+
+    def drop(self):
+        with self.lock:
+            listener, self.listener = self.listener, None
+        if listener is not None:
+            # Wakes the accept loop, which then ends.
+            try:
+                listener.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            listener.close()
+        with self.lock:
+            conns = list(self.clients.values())
+        for conn in conns:
+            # The read loop sees the end and drops the station.
+            try:
+                conn.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+    def accept_loop(self, listener):
         while True:
             try:
-                conn, _ = self.listener.accept()
+                conn, _ = listener.accept()
             except OSError:
                 return
             conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
             with self.lock:
+                if listener is not self.listener:
+                    # Taken as the server was dropped: it goes with the others.
+                    conn.close()
+                    return
                 cid = self.next_client
                 self.next_client += 1
                 self.clients[cid] = conn
@@ -284,6 +321,11 @@ class Server:
         elif name == "clients":
             with self.lock:
                 emit({"event": "clients", "count": len(self.clients)})
+        elif name == "drop":
+            self.drop()
+        elif name == "listen":
+            if self.listener is None:
+                self.listen()
         elif name == "quit":
             return False
         else:
@@ -300,7 +342,6 @@ def main():
         emit({"event": "error", "text": str(e)})
         return 1
     emit({"event": "listening", "port": server.port})
-    threading.Thread(target=server.accept_loop, daemon=True).start()
     for line in sys.stdin:
         line = line.strip()
         if not line:
@@ -310,7 +351,7 @@ def main():
                 break
         except (ValueError, OSError, IndexError, KeyError, struct.error) as e:
             emit({"event": "error", "command": line.split()[0], "text": str(e)})
-    server.listener.close()
+    server.drop()
     return 0
 
 

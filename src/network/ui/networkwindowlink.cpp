@@ -100,7 +100,11 @@ void TNetworkWindowLink::createNetworkUserMap() {
 TNetworkWindowLink* TNetworkWindowLink::Attach(MapChild* window, NetworkModule* module) {
     auto* link = new TNetworkWindowLink(window, module);
     window->SetNetworkLink(link);
+    connect(window, &MapChild::CloseChild, link, &TNetworkWindowLink::WindowClosed);
     if (!module) return link;
+    // Direct: what was kept goes out before anyone answering the connection (the main
+    // window asks for the shared user map) writes to it.
+    connect(module, &NetworkModule::clientConnected, link, &TNetworkWindowLink::LinkUp, Qt::DirectConnection);
     if (module->GetMode() != -1) {
         link->Wire();
     } else {
@@ -134,6 +138,34 @@ void TNetworkWindowLink::Wire() {
 
 bool TNetworkWindowLink::Connected() const {
     return module_ && module_->GetMode() != -1;
+}
+
+bool TNetworkWindowLink::Sharing() const {
+    return Connected() || (module_ && module_->ServerReached());
+}
+
+TNetworkOutbox::Sender TNetworkWindowLink::ServerWriter() {
+    if (!Connected()) return {};
+    return [this](int32_t kind, const QByteArray& payload) { Send(kind, payload); };
+}
+
+void TNetworkWindowLink::LinkUp() {
+    if (!Connected()) return;
+    if (outbox_.LinkUp(ServerWriter()) > 0) emit KeptChanged();
+}
+
+void TNetworkWindowLink::WindowClosed() {
+    const int lost = outbox_.DropKept();
+    if (lost == 0) return;
+    emit KeptChanged();
+    const QString title = QStringLiteral("ТЕРВАН");
+    const QString text =
+        tr("Нет связи с сервером обмена: изменения обстановки, сделанные в окне без связи, не будут переданы (%1)")
+            .arg(lost);
+    if (window_->prompter)
+        window_->prompter->Message(TUserPrompter::Icon::Warning, title, text);
+    else
+        QMessageBox::warning(window_, title, text);
 }
 
 void TNetworkWindowLink::Send(int32_t kind, const QByteArray& payload) {
@@ -183,7 +215,7 @@ QVector<tagDataPoint> TNetworkWindowLink::GeoPointsOf(TObj* obj) const {
 }
 
 void TNetworkWindowLink::InsertObject(TObj* obj) {
-    if (!Connected() || !obj) return;
+    if (!Sharing() || !obj) return;
     auto* v = dynamic_cast<TVObj*>(obj);
     if (!v) return;
     NetworkObject rec;
@@ -203,13 +235,15 @@ void TNetworkWindowLink::InsertObject(TObj* obj) {
     const qint64 code = QString::fromStdString(v->Code.str()).trimmed().toLongLong(&ok);
     rec.code = ok && code >= 0 && code <= kMaxCode ? code : 0;
     networkObjects.Append(rec);
-    Send(NetInsertObject, rec.ToBytes());
+    outbox_.Insert(rec, ServerWriter());
+    if (!Connected()) emit KeptChanged();
 }
 
 void TNetworkWindowLink::DeleteObjects(const QVector<uint>& numbers) {
-    if (!Connected()) return;
-    const QVector<int32_t> ids = networkObjects.TakeIdsOf(numbers);
-    Send(NetDeleteObject, netframe::DeletePayload(ids));
+    if (!Sharing()) return;
+    const int kept = outbox_.Kept();
+    outbox_.Delete(networkObjects, numbers, ServerWriter());
+    if (outbox_.Kept() != kept) emit KeptChanged();
 }
 
 void TNetworkWindowLink::Metrics(const QVector<QPointF>& mapPoints, int geometryType) {
@@ -222,7 +256,12 @@ void TNetworkWindowLink::receiveNetworkUserMap(QByteArray& block) {
 }
 
 void TNetworkWindowLink::ApplyNetworkUserMap(const QByteArray& block) {
-    networkObjects.objects = netframe::ReadUserMapPayload(netframe::BlockPayload(block));
+    QVector<NetworkObject> records = netframe::ReadUserMapPayload(netframe::BlockPayload(block));
+    // This window's objects the server may not hold yet stay, after the server's.
+    const int waiting = outbox_.Kept();
+    const QVector<NetworkObject> own = outbox_.Reconcile(records, ServerWriter());
+    if (outbox_.Kept() != waiting) emit KeptChanged();
+    networkObjects.objects = records + own;
     TObj* virt = window_->adminMaps->GetVirtualMap();
     TPlane* layer = NetworkLayer(virt);
     if (!virt || !layer) return;
@@ -336,6 +375,9 @@ void TNetworkWindowLink::ApplyInsertObjectSetID(const QByteArray& block) {
     NetworkObject rec;
     if (!rec.FromBytes(payload.constData(), int(payload.size()))) return;
     networkObjects.SetIdByPayload(rec);
+    const int kept = outbox_.Kept();
+    outbox_.IdGiven(rec, ServerWriter());
+    if (outbox_.Kept() != kept) emit KeptChanged();
 }
 
 void TNetworkWindowLink::receiveDeleteObjectNetwork(QByteArray& block) {

@@ -4,6 +4,12 @@
 // messages the network module hands on (the shared user map, objects to create, server
 // ids). One link per window, a child of it; the window reaches it through TNetworkLink.
 //
+// What the window makes while the connection to the server is down (after it was
+// reached: a program that never reached it works alone) is kept and sent when it is up
+// again, before the shared user map is asked for; a user map that comes meanwhile
+// leaves the window's own objects the server does not hold yet in the layer
+// (TNetworkOutbox). What is still kept when the window closes is told.
+//
 // What the server sends that changes the window's maps waits while a modal dialog or box
 // is open (an edit operation may hold objects of the network layer across it, which a
 // new shared user map would free); it is applied, in the order it came, once no modal
@@ -18,6 +24,7 @@
 #include "mapwindow/networklink.h"
 #include "network/netgeometry.h"
 #include "network/networkobjlist.h"
+#include "network/networkoutbox.h"
 
 class MapChild;
 class NetworkModule;
@@ -59,14 +66,28 @@ public slots:
     // The module's request for a new operational map (createNetworkUserMap), in order
     // with the frames.
     void createNetworkUserMap();
+    // The connection is up: what was kept is sent, in the order it was made.
+    void LinkUp();
+    // The window closes: what is kept will not be sent, and the user is told.
+    void WindowClosed();
+
+signals:
+    // The number of changes kept while the connection is down has changed.
+    void KeptChanged();
 
 public:
     // Changes held back until no modal window is open (a figure for tests).
     int HeldChanges() const { return int(held_.size()); }
+    // New objects and deletions made while the connection was down, not sent yet.
+    int KeptChanges() const { return outbox_.Kept(); }
 
 private:
     // The module's mode is not -1.
     bool Connected() const;
+    // Connected, or down after the server was reached: the window's changes are shared.
+    bool Sharing() const;
+    // Writes to the server while connected; empty while not.
+    TNetworkOutbox::Sender ServerWriter();
     void Send(int32_t kind, const QByteArray& payload);
     // "Объект создан успешно", unless that box is already showing.
     void TellObjectCreated();
@@ -85,6 +106,7 @@ private:
     MapChild* window_;
     QPointer<NetworkModule> module_;
     bool wired_ = false;
+    TNetworkOutbox outbox_;
     std::deque<std::function<void()>> held_;
     QTimer heldTimer_;
     bool applying_ = false;
