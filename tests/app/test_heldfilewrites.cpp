@@ -178,8 +178,8 @@ struct FragmentHand {
 TEST(HeldFileWrites, NoWriterPutsAFileInPlaceOfOneAWindowShows) {
     struct Writer {
         const char* name;
-        // The command run up to the save dialog, with `answers` answering it; false when
-        // it could not be run.
+        // The command run to its end, `answers` answering its save dialog and boxes; false
+        // when it could not be run.
         std::function<bool(ShownDesk&, const TypedFileNames& answers)> run;
         // What the user is told of `file`.
         std::function<QString(const QString& file)> told;
@@ -189,14 +189,17 @@ TEST(HeldFileWrites, NoWriterPutsAFileInPlaceOfOneAWindowShows) {
          [](ShownDesk& d, const TypedFileNames&) { return Command(*d.w, "saveAct"); },
          [](const QString& file) { return ShownSetRefusalText(kErrMapShownHere, file); }},
         {"Создать граф дорог",
-         [](ShownDesk& d, const TypedFileNames&) {
+         [](ShownDesk& d, const TypedFileNames& answers) {
              if (!Command(*d.w, "routeCalkAct")) return false;
              QPointer<QCalcShortWay> route = d.child->routeDialog.data();
              if (!route || !route->isVisible()) return false;
              QTest::mouseClick(route->CreateRGButton, Qt::LeftButton);
              if (route->buildDialogs.isEmpty() || !route->buildDialogs.front()) return false;
-             QTest::mouseClick(route->buildDialogs.front()->CreateRoad, Qt::LeftButton);
-             return true;
+             QPointer<QCreateRoadGraf> build = route->buildDialogs.front();
+             QTest::mouseClick(build->CreateRoad, Qt::LeftButton);
+             // The build runs on its thread; its end offers the save, and the dialog
+             // closes once the graph is saved.
+             return apptest::SpinUntil([&] { return answers.Done() || !build || !build->isVisible(); });
          },
          [](const QString& file) { return ShownSetRefusalText(kErrMapShownHere, file); }},
         {"Сохранить документ...",
@@ -227,8 +230,8 @@ TEST(HeldFileWrites, NoWriterPutsAFileInPlaceOfOneAWindowShows) {
             const std::map<QString, QByteArray> before = d.Shown();
             TypedFileNames answers({TypeName(file), PressButton(QStringLiteral("Да")), PressButton(QStringLiteral("OK"))});
             ASSERT_TRUE(writer.run(d, answers));
-            EXPECT_TRUE(apptest::SpinUntil([&] { return answers.Done(); }, 120000))
-                << answers.unexpected.join('|').toStdString();
+            QApplication::processEvents();
+            EXPECT_TRUE(answers.Done()) << answers.unexpected.join('|').toStdString();
             EXPECT_EQ(answers.boxes.size(), 2) << answers.boxes.join('|').toStdString();
             EXPECT_EQ(answers.boxes.value(1), writer.told(file));
             EXPECT_EQ(answers.unexpected, QStringList());
@@ -270,8 +273,7 @@ TEST(HeldFileWrites, ADocumentWritesItsOwnFileAndNoOtherShown) {
         // The command of the object editor's tool bar, which a document window in front
         // does not enable: its action, as the bar's button triggers it.
         d.w->ui.ActionByName(QStringLiteral("SaveTxtAct"))->trigger();
-        EXPECT_TRUE(apptest::SpinUntil([&] { return answers.Done(); }, 60000))
-            << answers.unexpected.join('|').toStdString();
+        EXPECT_TRUE(answers.Done()) << answers.unexpected.join('|').toStdString();
         EXPECT_EQ(answers.unexpected, QStringList());
         if (row.written) {
             EXPECT_EQ(desk::ReadBytes(own), QByteArray("old notes\nnew line\n"));

@@ -327,9 +327,9 @@ TEST(UserFileWrites, TransformWritesItsThreeFilesWholeOrNotAtAll) {
 
 // "Сохранить изображение в файл...", a rectangle dragged, "Сохранить" and a name: a full
 // disk leaves the old picture byte for byte and is told with the system's reason; a name
-// whose suffix names no picture format (or a member of the set the window shows) is
-// refused before the file is touched; a name typed without a suffix takes the chosen
-// filter's. Before, the first cut the old
+// whose suffix names no picture format is refused before the file is touched, and so is a
+// member of the set the window shows, with the hold's reason; a name typed without a
+// suffix takes the chosen filter's. Before, the first cut the old
 // picture under "Запись выполнена успешно" and the others emptied or overwrote the file.
 TEST(UserFileWrites, FragmentPictureReplacesAFileOnlyWhole) {
     const QString failed = QStringLiteral("Запись не выполнена -  файл  %1:\n");
@@ -345,8 +345,7 @@ TEST(UserFileWrites, FragmentPictureReplacesAFileOnlyWhole) {
          QStringLiteral("Ошибка при определении  формата изображения")},
         // The dialog adds the chosen filter's suffix: pic.png is written.
         {"no suffix", "pic", false, -1, QString()},
-        {"a member of the set shown", "", false, -1,
-         QStringLiteral("Ошибка при определении  формата изображения")},
+        {"a member of the set shown", "", false, -1, GetErrorText(kErrMapShownHere)},
         {"a new picture", "new.png", false, -1, QString()},
     };
     for (const auto& row : rows) {
