@@ -27,12 +27,8 @@ public:
     THeldFile& operator=(const THeldFile&) = delete;
     ~THeldFile();
 
-    const void* Owner() const { return owner_; }
-    // The file held, by its canonical path as it was when the hold was taken.
-    const std::string& Path() const { return path_; }
-
 private:
     THeldFile() = default;
-    std::string path_;
+    std::string path_;  // canonical, as it was when the hold was taken
     const void* owner_ = nullptr;
 };
