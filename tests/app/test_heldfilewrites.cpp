@@ -1,10 +1,10 @@
 // The writers of files the user names, given a file a window shows that is no member of a
-// map set: the passport of the demo region shown and the world file of a raster map laid
-// over it. "Сохранить настройки программы...", the road graph of "Расчет оптимального
+// map set: the passport of the demo region shown, the world file of a raster map laid
+// over it and the relief matrix opened in its window. "Сохранить настройки программы...", the road graph of "Расчет оптимального
 // маршрута..." ("Создать граф дорог", "Создать"), the legend of "Сохранить документ..."
 // and the picture of "Сохранить изображение в файл..." each refuse it with the reason of
 // a map shown in the window, the name typed into Qt's own save dialog and its question
-// answered "Да"; every byte stays, and the region and its raster open again. A document
+// answered "Да"; every byte stays, and the region, its raster and its matrix open again. A document
 // window writes its own file back and no other file shown.
 
 #include <gtest/gtest.h>
@@ -69,26 +69,29 @@ bool Command(Brevane& w, const char* action) {
 }
 
 // The program on demo data of its own with Qt's own dialogs, the region opened in a map
-// window and the raster map of its first sheet laid over it by its world file.
+// window, the raster map of its first sheet laid over it by its world file and the relief
+// matrix opened in it.
 struct ShownDesk {
     apptest::DemoWorld demo{"heldfilewrites", Written()};
     std::unique_ptr<Brevane> w;
     MapChild* child = nullptr;
-    QString raster, world;
+    QString passport, raster, world, matrix;
 
     ShownDesk() {
         w = demo.StartWindow(nullptr, QSize(1000, 800));
         if (!w) return;
         w->SetPrompter(std::make_unique<TDialogPrompter>(w.get()));
+        passport = demo.Region();
         raster = QString::fromStdString(demo.demo.raster);
         world = raster.left(raster.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".tfw");
+        matrix = QString::fromStdString(demo.demo.matrix);
         child = apptest::OpenMap(*w, demo.Region());
         if (!child) return;
         QApplication::setActiveWindow(w.get());
-        // "Добавить Растровую карту...", the raster's name typed.
-        TypedFileNames answers({TypeName(raster)});
-        if (!Command(*w, "addRastrAct") || !apptest::SpinUntil([&] { return answers.Done(); }, 20000) ||
-            child->adminMaps->Count() != 2)
+        // "Добавить Растровую карту..." and "Открыть  матрицы...", the names typed.
+        TypedFileNames answers({TypeName(raster), TypeName(matrix)});
+        if (!Command(*w, "addRastrAct") || !Command(*w, "addMatrAct") || !answers.Done() ||
+            child->adminMaps->Count() != 2 || child->reliefMatrices.size() != 1)
             child = nullptr;
     }
     ~ShownDesk() {
@@ -98,15 +101,15 @@ struct ShownDesk {
         w.reset();
     }
 
-    // The passport, the raster and its world file as they are now.
+    // The passport, the raster, its world file and the matrix as they are now.
     std::map<QString, QByteArray> Shown() const {
         std::map<QString, QByteArray> out;
-        for (const QString& f : {demo.Region(), raster, world}) out[f] = desk::ReadBytes(f);
+        for (const QString& f : {passport, raster, world, matrix}) out[f] = desk::ReadBytes(f);
         return out;
     }
 
-    // The region opened anew after every window is closed, and the raster laid over it
-    // again by its world file: whether both came.
+    // The region opened anew after every window is closed, the raster laid over it again
+    // by its world file and the matrix opened in it: whether all came.
     bool ReopensWhole() {
         w->mdiArea->closeAllSubWindows();
         if (!apptest::SpinUntil(
@@ -125,7 +128,8 @@ struct ShownDesk {
         MapChild* again = w->activeMapChild();
         if (!again || !dynamic_cast<TReg*>(again->adminMaps->GetMainMap())) return false;
         again->LoadGeoRastr(raster);
-        return again->adminMaps->Count() == 2 && boxes.unexpected.isEmpty();
+        again->AddMatrices({matrix});
+        return again->adminMaps->Count() == 2 && again->reliefMatrices.size() == 1 && boxes.unexpected.isEmpty();
     }
 };
 
@@ -169,12 +173,13 @@ struct FragmentHand {
 
 }  // namespace
 
-// Each writer given the passport of the region the window shows, or the world file of the
-// raster map the window lays over it, the name typed into Qt's save dialog and "Да" to its
-// question: refused with the reason of a map shown in this window and the file; the
-// passport, the raster and its world file byte for byte; the region and the raster open
-// again. Before, the passport became the profile's text or the graph's records (the
-// region no longer opened), and the world file the legend's or the picture's bytes.
+// Each writer given the passport of the region the window shows, the world file of the
+// raster map the window lays over it or the matrix it shows, the name typed into Qt's save
+// dialog and "Да" to its question: refused with the reason of a map shown in this window
+// and the file; the passport, the raster, its world file and the matrix byte for byte; the
+// region, the raster and the matrix open again. Before, the passport became the profile's
+// text or the graph's records (the region no longer opened), and the world file and the
+// matrix the legend's or the graph's bytes.
 TEST(HeldFileWrites, NoWriterPutsAFileInPlaceOfOneAWindowShows) {
     struct Writer {
         const char* name;
@@ -220,13 +225,21 @@ TEST(HeldFileWrites, NoWriterPutsAFileInPlaceOfOneAWindowShows) {
          },
          [](const QString& file) { return FileNotWrittenText(file, GetErrorText(kErrMapShownHere)); }},
     };
+    const struct Target {
+        const char* name;
+        QString ShownDesk::*file;
+    } targets[] = {
+        {"the region's passport", &ShownDesk::passport},
+        {"the raster's world file", &ShownDesk::world},
+        {"the relief matrix", &ShownDesk::matrix},
+    };
     for (const Writer& writer : writers) {
         SCOPED_TRACE(writer.name);
-        for (const bool passport : {true, false}) {
-            SCOPED_TRACE(passport ? "the region's passport" : "the raster's world file");
+        for (const Target& target : targets) {
+            SCOPED_TRACE(target.name);
             ShownDesk d;
             ASSERT_NE(d.child, nullptr);
-            const QString file = passport ? d.demo.Region() : d.world;
+            const QString file = d.*target.file;
             const std::map<QString, QByteArray> before = d.Shown();
             TypedFileNames answers({TypeName(file), PressButton(QStringLiteral("Да")), PressButton(QStringLiteral("OK"))});
             ASSERT_TRUE(writer.run(d, answers));
