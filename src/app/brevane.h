@@ -74,7 +74,9 @@ public:
     // the tactical sign set is missing.
     int OpenUserMapInWindow(QString fileName, MapChild* window);
     // kErrMapShownHere when the set of `member` is shown by the active map window and by
-    // no other, else 0: what an import into it is refused with.
+    // no other, else 0: what an import into it is refused with. A file a window holds
+    // that is no set's (RefuseWritingOverHeldFile) is refused as well, as shown here when
+    // the active window holds it.
     int RefuseAsShownHere(const QString& member);
     // Before a user map is discarded (its window closes, another replaces it): when its
     // layers hold objects its files do not, asks whether to save them. False when the

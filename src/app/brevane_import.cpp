@@ -54,9 +54,14 @@ void Brevane::importShapefile() {
 }
 
 int Brevane::RefuseAsShownHere(const QString& member) {
+    MapChild* here = activeMapChild();
+    // A file a window holds that is no set's (a region's passport, a raster's world file,
+    // a document): as shown here when the active window holds it.
+    if (const int held = here ? RefuseWritingOverHeldFile(member, here->adminMaps->maps, here->adminMaps)
+                              : RefuseWritingOverHeldFile(member))
+        return held;
     // A set that the active map window shows, and no other window does, is refused as
     // shown in this window: the hold's own refusal would blame another window.
-    MapChild* here = activeMapChild();
     const std::string key = TSetHold::KeyOf(QFile::encodeName(member).toStdString());
     if (here == nullptr || !ShowsSet(here->adminMaps->maps, key)) return 0;
     for (QMdiSubWindow* sub : mdiArea->subWindowList())

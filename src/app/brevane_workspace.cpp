@@ -500,10 +500,10 @@ void Brevane::saveOptions() {
         StartOfFileDialog(QSettings(settingsPath, QSettings::IniFormat), kNameProfile),
         tr("Файл профиля карты ") + QStringLiteral("(*.ini)"));
     if (name.isEmpty()) return;
-    // Not over a member of a map set that a window shows.
+    // Not over a file a window shows (a member of a map set, a region's passport, a
+    // raster's world file...): the map would no longer open.
     MapChild* active = activeMapChild();
-    if (const int refused =
-            RefuseWritingOverShownSet(name, active ? active->adminMaps->maps : QVector<TObj*>())) {
+    if (const int refused = active ? active->RefuseWritingOver(name) : RefuseWritingOverShownSet(name)) {
         Prompter()->Message(TUserPrompter::Icon::Critical, tr("ТЕРВАН"), ShownSetRefusalText(refused, name));
         return;
     }

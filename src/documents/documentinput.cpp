@@ -210,8 +210,9 @@ bool TDocumentInput::SaveGraphicReport(MapChild* window, const QString& fileName
                                       QObject::tr("Файлы легенды карты ") + QStringLiteral("(*.lgd)"));
         if (name.isEmpty()) return false;
     }
-    // Not over a member of a map set that a window shows: the sheet would no longer open.
-    if (const int refused = RefuseWritingOverShownSet(name, window->adminMaps->maps)) {
+    // Not over a file a window shows (a member of a map set, a region's passport, a
+    // raster's world file...): the map would no longer open.
+    if (const int refused = window->RefuseWritingOver(name)) {
         prompter->Message(TUserPrompter::Icon::Critical, QObject::tr("Ошибка"), ShownSetRefusalText(refused, name));
         return false;
     }

@@ -660,9 +660,10 @@ void PreviewDialog::PrintPages() {
             if (chosen.isEmpty()) return;
             pdfFileName = chosen;
         }
-        // Not over a member of a map set that a window shows: the map would no longer open.
-        if (const int refused =
-                RefuseWritingOverShownSet(pdfFileName, adminMaps ? adminMaps->maps : QVector<TObj*>())) {
+        // Not over a file a window shows (a member of a map set, a region's passport, a
+        // raster's world file...): the map would no longer open.
+        if (const int refused = RefuseWritingOverShownSet(
+                pdfFileName, adminMaps ? adminMaps->maps : QVector<TObj*>(), adminMaps)) {
             ShowMessage(ShownSetRefusalText(refused, pdfFileName));
             return;
         }

@@ -198,6 +198,14 @@ void QSaveFrag::on_pushButtonSave_clicked() {
     fileName = AskFileName();
     if (fileName.isEmpty()) return;
     const QString failure = FileNotWrittenText(fileName, QString());
+    // Not over a file a window shows (a member of a map set, a region's passport, a
+    // raster's world file...): the map would no longer open. Told before anything is
+    // formed, whatever the name's suffix; the dialog stays for another name.
+    if (const int refused =
+            RefuseWritingOverShownSet(fileName, adminMaps ? adminMaps->maps : QVector<TObj*>(), adminMaps)) {
+        ShowMessage(FileNotWrittenText(FileOnDisk(fileName), GetErrorText(refused)));
+        return;
+    }
     // The format follows the name's suffix: a name that gives none the platform writes is
     // refused before anything is formed or the file is touched, and the dialog stays.
     const QByteArray format = QFileInfo(fileName).suffix().toLower().toLatin1();
@@ -210,12 +218,6 @@ void QSaveFrag::on_pushButtonSave_clicked() {
     QApplication::restoreOverrideCursor();
     if (!formed) {
         ShowMessage("Недостаточно памяти для формирования изображения.\nУменьшите разрешение и/или масштаб");
-        return;
-    }
-    // Not over a member of a map set that a window shows: the dialog stays for another name.
-    if (const int refused =
-            RefuseWritingOverShownSet(fileName, adminMaps ? adminMaps->maps : QVector<TObj*>())) {
-        ShowMessage(failure + GetErrorText(refused));
         return;
     }
     // The picture is encoded whole in memory, then replaces the old file by a temporary

@@ -19,6 +19,7 @@
 #include "model/cp1251.h"
 #include "model/errortext.h"
 #include "model/replacedfile.h"
+#include "model/theldfile.h"
 #include "model/ui/tdialogprompter.h"
 #include "model/userfiles.h"
 
@@ -103,8 +104,9 @@ bool TextChild::SaveAs() {
     TUserPrompter* ask = prompter ? prompter : &dialogs;
     QString name = ask->SaveFileName(tr("Сохранить файл "), currentFile, filter);
     if (name.isEmpty() || !CompleteChosenName(ask, &name, QFileInfo(currentFile).completeSuffix())) return false;
-    // Not over a member of a map set that a window shows: the map would no longer open.
-    if (const int refused = RefuseWritingOverShownSet(name)) {
+    // Not over a file the program shows (a member of a map set a window shows, a region's
+    // passport, another document): it would no longer open. Its own file it writes back.
+    if (const int refused = RefuseWritingOverShownSet(name, {}, nullptr, this)) {
         Tell(ShownSetRefusalText(refused, name));
         return false;
     }
@@ -167,6 +169,7 @@ void TextChild::documentWasModified() { setWindowModified(document()->isModified
 
 void TextChild::SetCurrentFile(const QString& fileName) {
     currentFile = QFileInfo(fileName).canonicalFilePath();
+    hold_ = THeldFile::Take(QFile::encodeName(fileName).toStdString(), this);
     document()->setModified(false);
     setWindowModified(false);
     setWindowTitle(UserFriendlyCurrentFile() + QStringLiteral("[*]"));

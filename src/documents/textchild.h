@@ -5,6 +5,9 @@
 #include <QString>
 #include <QTextEdit>
 
+#include <memory>
+
+class THeldFile;
 class TUserPrompter;
 
 class TextChild : public QTextEdit {
@@ -21,8 +24,9 @@ public:
     // box or, when `failure` is given, into it for the caller to tell.
     bool SaveFile(const QString& fileName, QString* failure = nullptr);
     // Asks for a file name and saves the document under it; a name typed without a
-    // suffix gets the suffix of the document's file. A member of a map set a map shows is
-    // refused.
+    // suffix gets the suffix of the document's file. A file the program shows (a member
+    // of a map set a map shows, a region's passport, another document) is refused; the
+    // document's own file is not.
     bool SaveAs();
     QString CurrentFile() const { return currentFile; }
     // The file-name part of the document's file (the window title shows it).
@@ -57,4 +61,6 @@ private:
     void Tell(const QString& text);
 
     QString currentFile;
+    // The document's file, held while the window shows it (see THeldFile).
+    std::shared_ptr<THeldFile> hold_;
 };

@@ -143,11 +143,12 @@ void MapChild::editsaveScablon() {
     const QString name = SaveName(this, tr("Сохранить шаблон в файл..."), start,
                                   tr("Текстовые файлы ") + QStringLiteral("(*.ini)"));
     // A template that was not written ends as a failure, not as a success, told with the
-    // file and why; none is written over a member of a map set a window shows.
+    // file and why; none is written over a file a window shows (a member of a map set, a
+    // region's passport...).
     int code = 1;
     QString failure;
     if (!name.isEmpty()) {
-        if (const int refused = RefuseWritingOverShownSet(name, adminMaps->maps)) {
+        if (const int refused = RefuseWritingOver(name)) {
             code = refused;
             failure = ShownSetRefusalText(refused, name);
         } else {

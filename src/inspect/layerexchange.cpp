@@ -467,6 +467,13 @@ int TLayerExchange::SaveLayersTo(TObj* map, const std::vector<TPlane*>& planes, 
         if (name.empty()) return failed(kErrOpenFile);
         finals << FromPath(name);
     }
+    // Nor over a file a window shows that is no set's (a region's passport, a raster's
+    // world file, a document): told before the question.
+    QString held;
+    if (const int refused = RefuseWritingOverHeldFiles(finals, &held)) {
+        prompter_->Message(TUserPrompter::Icon::Warning, QStringLiteral(" "), ShownSetRefusalText(refused, held));
+        return 0;
+    }
     if (!ConfirmReplacing(prompter_, finals, shown)) return 0;
     // A set another window holds is not written over; the map's own set is, while the
     // map is up to date with it.

@@ -278,10 +278,9 @@ void QSearchResult::on_pushButtonSave_clicked() {
         Warn(tr("Не указан HTML-документ для сохранения!"));
         return;
     }
-    // Not over a member of a map set that a window shows.
+    // Not over a file a window shows (a member of a map set, a region's passport...).
     const auto* window = qobject_cast<const MapChild*>(parentWidget());
-    if (const int refused =
-            RefuseWritingOverShownSet(name, window ? window->adminMaps->maps : QVector<TObj*>())) {
+    if (const int refused = window ? window->RefuseWritingOver(name) : RefuseWritingOverShownSet(name)) {
         Warn(ShownSetRefusalText(refused, name));
         return;
     }

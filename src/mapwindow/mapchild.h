@@ -303,6 +303,10 @@ public:
     // region's sheet) holds the set of `fileName`, which a new user map must not replace;
     // else 0 (what other windows and programs hold the set writer asks itself).
     int RefuseNewSet(const QString& fileName) const;
+    // Whether a writer of a single file working for this window may put it at `fileName`:
+    // RefuseWritingOverShownSet with the window's maps and the other files it holds (its
+    // height matrices), so that what this window shows is refused as shown here.
+    int RefuseWritingOver(const QString& fileName) const;
     // Why a map of the window takes no edit, for the status bar: the reason of the first
     // sheet shown read only (which says how to make it editable where that is reopening
     // it); empty when every map takes edits.

@@ -21,6 +21,7 @@
 #include "model/f20sfiles.h"
 #include "model/tf20map.h"
 #include "model/tfilef20s_v6.h"
+#include "model/theldfile.h"
 #include "model/tmapstyle.h"
 #include "model/tmtr.h"
 #include "model/totomap.h"
@@ -29,6 +30,7 @@
 #include "model/treg.h"
 #include "model/tsethold.h"
 #include "model/tvobj.h"
+#include "model/userfiles.h"
 
 namespace {
 
@@ -104,6 +106,11 @@ int MapChild::RefuseNewSet(const QString& fileName) const {
             map && map->Hold && map->Type != kObjUserMap && !map->IsMemoryOnly() && map->Hold->Key() == key)
             return kErrMapShownHere;
     return 0;
+}
+
+int MapChild::RefuseWritingOver(const QString& fileName) const {
+    // The window's matrices are held with its map stack as their holder (LoadMatrices).
+    return RefuseWritingOverShownSet(fileName, adminMaps->maps, adminMaps);
 }
 
 QString MapChild::ReadOnlyNote() const {
@@ -255,6 +262,9 @@ int MapChild::LoadMatrices(const QStringList& files, QStringList* refused) {
             refuse(name, rc);
             continue;
         }
+        // Held for this window while it shows the matrix: no writer of another file of
+        // the user's puts anything in its place.
+        matrix->FileHold = THeldFile::Take(matrix->FileName, adminMaps);
         (relief ? reliefMatrices : otherMatrices).append(matrix.release());
     }
     if (!reliefMatrices.isEmpty()) readoutMatrix = reliefMatrices.first();

@@ -18,6 +18,7 @@
 #include "mapwindow/qadminmaps.h"
 #include "mapwindow/timage.h"
 #include "mapwindow/waitcursor.h"
+#include "model/theldfile.h"
 #include "model/timmap.h"
 #include "model/tmap.h"
 #include "model/tmapstyle.h"
@@ -114,6 +115,8 @@ bool MapChild::OpenRastrForBinding(const QString& fileName, TResFStore* store) {
 
     auto* map = new TImMap(im, w, h);
     map->SetFileName(QFile::encodeName(fileName).toStdString());
+    // The image is held while the window shows it (see THeldFile).
+    map->FileHolds.push_back(THeldFile::Take(map->GetFileName(), static_cast<const TObj*>(map)));
     map->Order = 0;
     map->Visible = 1;
     if (map->Style) map->Style->Init(store);
@@ -242,6 +245,10 @@ void MapChild::LoadGeoOverlay(const QString& fileName, bool photo) {
     const int w = im->width, h = im->height;
     auto* map = new TImMap(im, w, h);
     map->SetFileName(QFile::encodeName(fileName).toStdString());
+    // The image and the file that placed it are held while the window shows them: the
+    // next start places the image by that file again.
+    for (const QString& held : {fileName, readName})
+        map->FileHolds.push_back(THeldFile::Take(QFile::encodeName(held).toStdString(), static_cast<const TObj*>(map)));
     map->Order = 0;
     map->Visible = 1;
     if (map->Style) map->Style->Init(adminMaps->GetMainMapResources());

@@ -297,6 +297,8 @@ int MapChild::ShowCalcShortWay() {
         connect(dialog, &QCalcShortWay::endReg, this, &MapChild::slotCloseDialog);
         // Every window has a route dialog of its own: its title names the window.
         dialog->SetOwnerTitle(windowTitle());
+        // A graph is not saved over a file this window shows, which is told as such.
+        dialog->refuseWriting = [this](const QString& file) { return RefuseWritingOver(file); };
         connect(this, &QWidget::windowTitleChanged, dialog, &QCalcShortWay::SetOwnerTitle);
         routeDialog = dialog;
     }

@@ -3,11 +3,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/tmap.h"
 
 // The image record of the imaging layer (raster/imimage.h); the node only keeps it.
 struct ImImage;
+class THeldFile;
 
 class TImMap : public TMap {
 public:
@@ -26,4 +28,7 @@ public:
     // The raster data, shared with the binding dialogs and transformations that work on
     // it; lives at least as long as the node.
     std::shared_ptr<ImImage> Raster;
+    // The image and the file that placed it (its world or transform file), held for as
+    // long as the node is (see THeldFile). A clone holds none.
+    std::vector<std::shared_ptr<THeldFile>> FileHolds;
 };

@@ -11,6 +11,7 @@
 #include <string>
 
 class QFile;
+class THeldFile;
 
 class TMtr {
 public:
@@ -88,6 +89,9 @@ public:
 
     bool Mapped = true;
     std::string FileName;
+    // The file, held for the window that shows the matrix (see THeldFile); set by that
+    // window.
+    std::shared_ptr<THeldFile> FileHold;
 
 private:
     // Reads the fields of the 256 header bytes.

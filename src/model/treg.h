@@ -3,6 +3,7 @@
 // Every sheet points at the region's display record, parameters and store.
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "model/tmapstyle.h"
 #include "model/tparammap.h"
 
+class THeldFile;
 class TPasportReg0;
 class TResFStore;
 
@@ -51,6 +53,9 @@ public:
     int DeclaredSheets = 0;
     // The sheets whose records the passport holds whole: the sheets made from it.
     int HeldSheets = 0;
+    // The passport, held for as long as the region is (see THeldFile): no writer of
+    // another file puts anything in its place meanwhile.
+    std::shared_ptr<THeldFile> PassportHold;
 };
 
 // The file names of the whole sheet records the region passport at `ragPath` holds now,

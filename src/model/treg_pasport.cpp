@@ -3,6 +3,7 @@
 #include "model/errortext.h"
 #include "model/f20sfiles.h"
 #include "model/tf20map.h"
+#include "model/theldfile.h"
 #include "model/tpasportreg0.h"
 #include "model/tpasportreg1.h"
 #include "model/treg.h"
@@ -41,6 +42,7 @@ TReg::TReg(FILE* rag, TResFStore* store, const std::string& path) : TReg() {
     TakeView(Param, *Passport);
 
     FileName = path;
+    PassportHold = THeldFile::Take(path, static_cast<const TObj*>(this));
     // The sheets whose records the file holds whole: a passport whose last records are
     // cut off still opens its intact sheets, and the loader tells which are missing.
     DeclaredSheets = Passport->SheetCount > 0 ? Passport->SheetCount : 0;

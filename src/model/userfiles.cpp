@@ -9,6 +9,7 @@
 #include "model/errortext.h"
 #include "model/f20sfiles.h"
 #include "model/tf20map.h"
+#include "model/theldfile.h"
 #include "model/toutputset.h"
 #include "model/treg.h"
 #include "model/tsethold.h"
@@ -43,11 +44,40 @@ bool ShowsSet(const QVector<TObj*>& maps, const std::string& key) {
     return false;
 }
 
-int RefuseWritingOverShownSet(const QString& path, const QVector<TObj*>& here) {
-    if (path.isEmpty() || !IsF20SSetMember(path)) return 0;
-    const std::string name = Bytes(path);
-    if (ShowsSet(here, TSetHold::KeyOf(name))) return kErrMapShownHere;
-    return TSetHold::RefuseReplacing(name, nullptr);
+int RefuseWritingOverShownSet(const QString& path, const QVector<TObj*>& here, const void* window,
+                              const void* own) {
+    if (path.isEmpty()) return 0;
+    if (IsF20SSetMember(path)) {
+        const std::string name = Bytes(path);
+        if (ShowsSet(here, TSetHold::KeyOf(name))) return kErrMapShownHere;
+        if (const int refused = TSetHold::RefuseReplacing(name, nullptr)) return refused;
+    }
+    return RefuseWritingOverHeldFile(path, here, window, own);
+}
+
+int RefuseWritingOverHeldFile(const QString& path, const QVector<TObj*>& here, const void* window,
+                              const void* own) {
+    if (path.isEmpty()) return 0;
+    bool held = false;
+    for (const void* owner : THeldFile::OwnersOf(Bytes(path))) {
+        if (own != nullptr && owner == own) continue;
+        if (window != nullptr && owner == window) return kErrMapShownHere;
+        for (const TObj* node : here)
+            if (owner == node) return kErrMapShownHere;
+        held = true;
+    }
+    return held ? kErrMapHeldElsewhere : 0;
+}
+
+int RefuseWritingOverHeldFiles(const QStringList& files, QString* which, const QVector<TObj*>& here,
+                               const void* window) {
+    for (const QString& file : files) {
+        if (const int refused = RefuseWritingOverHeldFile(file, here, window)) {
+            if (which) *which = file;
+            return refused;
+        }
+    }
+    return 0;
 }
 
 QString ShownSetRefusalText(int code, const QString& path) {

@@ -2,13 +2,15 @@
 // What the writers of files the user names share (a profile, a road graph, a region
 // passport, a transformed raster, a fragment picture, a search report, an imported set):
 // the existing files a write will replace, found in whatever letter case they lie on
-// disk, the question that names every one of them, and the refusal of a file that is a
-// member of a map set a map shows.
+// disk, the question that names every one of them, and the refusal of a file the program
+// shows: a member of a map set a map shows, or a file a window holds (THeldFile).
 //
-// A writer of a single file knows nothing of map sets: written over a member of a set
-// that a window shows (a sheet's "N3701.s06" chosen as the name of a picture), it leaves
-// that window's model on files that are no longer its set, and the sheet no longer opens.
-// The hold's reason is told instead, as the writers of whole sets tell it.
+// A writer of a single file knows nothing of map sets nor of what windows show: written
+// over a member of a set that a window shows (a sheet's "N3701.s06" chosen as the name of
+// a picture), or over a region's passport, a raster's world file, a height matrix or an
+// open document, it leaves that window on files that are no longer what it shows, and
+// the map no longer opens. The hold's reason is told instead, as the writers of whole
+// sets tell it.
 
 #include <QString>
 #include <QStringList>
@@ -20,10 +22,26 @@ class TObj;
 class TUserPrompter;
 
 // Whether a writer may put a file at `path`: 0, or the code refusing it when `path` is
-// a member of a set (see IsF20SSetMember) that a map holds: kErrMapShownHere when one of
-// `here` (the maps of the window the writer works for, regions with their sheets) is of
-// that set, else kErrMapHeldElsewhere or kErrMapHeldByOtherProgram as the hold says.
-int RefuseWritingOverShownSet(const QString& path, const QVector<TObj*>& here = {});
+// a member of a set (see IsF20SSetMember) that a map holds, or a file a window holds
+// (RefuseWritingOverHeldFile): kErrMapShownHere when the window the writer works for
+// shows it (one of `here`, its maps with regions and their sheets, or `window`, the
+// holder of the window's other files), else kErrMapHeldElsewhere, or
+// kErrMapHeldByOtherProgram as a set's hold says.
+int RefuseWritingOverShownSet(const QString& path, const QVector<TObj*>& here = {}, const void* window = nullptr,
+                              const void* own = nullptr);
+
+// Whether a writer may put a file at `path` as far as the files the windows hold go
+// (THeldFile, map sets aside): 0, kErrMapShownHere when a holder is one of `here` or is
+// `window`, else kErrMapHeldElsewhere. The hold of `own` (a document writing its own
+// file) is no refusal. The writers of whole sets ask this of each file they write; the
+// sets themselves are their hold's (TSetHold).
+int RefuseWritingOverHeldFile(const QString& path, const QVector<TObj*>& here = {}, const void* window = nullptr,
+                              const void* own = nullptr);
+
+// The first of `files` a write may not replace (RefuseWritingOverHeldFile), and why:
+// the code, *which naming the file; 0 when every one may be written.
+int RefuseWritingOverHeldFiles(const QStringList& files, QString* which, const QVector<TObj*>& here = {},
+                               const void* window = nullptr);
 
 // Whether `maps` (a window's maps, regions with their sheets) show, read only or not, the
 // set whose key is `key` (TSetHold::KeyOf). Memory-only maps are of no set.

@@ -6,8 +6,10 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <cstdint>
 
+class TObj;
 struct ImImage;
 struct TRepPointBlock;
 
@@ -17,6 +19,11 @@ struct TRepPointBlock;
 // "SCAN.TIF"), so that the old raster's companions are replaced with it, never left
 // beside it. Empty when the extension names no format written.
 QStringList TransformedOutputFiles(const QString& outName);
+// Why those files may not be written: the reason the first of them that the program
+// shows is refused for (RefuseWritingOverShownSet: the image of the window whose maps are
+// `here`, a region's passport, another raster's world file...) and that file, one to a
+// line; empty when every one may be written.
+QString TransformedOutputRefusal(const QString& outName, const QVector<TObj*>& here);
 
 class QSolveM : public QObject {
     Q_OBJECT

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "model/errortext.h"
 #include "model/toutputset.h"
 #include "model/userfiles.h"
 #include "raster/imimage.h"
@@ -35,6 +36,13 @@ QStringList TransformedOutputFiles(const QString& outName) {
     const QString base = outName.left(outName.lastIndexOf(QLatin1Char('.')));
     return {FileOnDisk(outName), FileOnDisk(base + QStringLiteral(".itt")),
             FileOnDisk(base + QStringLiteral(".tfw"))};
+}
+
+QString TransformedOutputRefusal(const QString& outName, const QVector<TObj*>& here) {
+    for (const QString& file : TransformedOutputFiles(outName))
+        if (const int refused = RefuseWritingOverShownSet(file, here))
+            return GetErrorText(refused) + QLatin1Char('\n') + file;
+    return QString();
 }
 
 int QSolveM::SaveTransformed(const ImImage& image, const QString& outName, const TRepPointBlock& block,

@@ -420,6 +420,12 @@ bool TCreatUserMap::CreateEmptyFiles(QString pathText, TObj* source, bool, QStri
 }
 
 bool TCreatUserMap::ReplacingAgreed(const QString& confirmed, const QStringList& finals) {
+    QString held;
+    if (const int refused = RefuseWritingOverHeldFiles(finals, &held)) {
+        if (prompter_)
+            prompter_->Message(TUserPrompter::Icon::Warning, QStringLiteral("ТЕРВАН"), RefusalText(refused, held));
+        return false;
+    }
     return ConfirmReplacing(prompter_, finals, confirmed);
 }
 

@@ -100,6 +100,8 @@ private:
     // none exists, or the caller's own question covered `confirmed`, the name it passes,
     // and the set that name opens; else only after a "yes" to a question naming every
     // existing one, in the spelling found (ConfirmReplacing). Without a prompter, no.
+    // Never over a file a window shows that is no set's (a region's passport, a raster's
+    // world file, a document): told why, before any question.
     bool ReplacingAgreed(const QString& confirmed, const QStringList& finals);
     // The last frame could not be projected from the region's corners (a damaged record).
     bool frameRefused_ = false;

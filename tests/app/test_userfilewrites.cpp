@@ -325,11 +325,43 @@ TEST(UserFileWrites, TransformWritesItsThreeFilesWholeOrNotAtAll) {
     }
 }
 
+// "Трансформировать" into the photo the binding's own window shows, or into an image
+// another raster window shows: refused with the reason and the image, before anything is
+// asked; every file of the folder as it was. Before, the photo (and its reference block
+// and world file) was replaced under the windows that show it.
+TEST(UserFileWrites, TransformLeavesTheImagesWindowsShow) {
+    const struct {
+        const char* name;
+        const char* output;  // in img/
+        int code;
+    } rows[] = {
+        {"the photo of this window", "scene.01.tif", kErrMapShownHere},
+        {"an image another window shows", "other.tif", kErrMapHeldElsewhere},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PhotoDesk p;
+        ASSERT_TRUE(p.dialog);
+        auto im = ImImageCreate(6, 4, kImRGB);
+        ASSERT_EQ(ImFileSave(p.img + "/other.tif", "TIFF", *im), 1);
+        MapChild* other = p.w->CreateMapChild();
+        ASSERT_TRUE(other && other->OpenRastrForBinding(p.img + "/other.tif", p.w->resourceStore));
+        p.w->ShowRastrWindow(other, p.img + "/other.tif");
+        const std::map<QString, QByteArray> before = FolderBytes(p.img);
+
+        const QString out = p.img + "/" + row.output;
+        const QString told = p.Transform(out, true);
+        EXPECT_EQ(Questions(*p.said), QStringList()) << "nothing asked";
+        EXPECT_EQ(told, QStringLiteral("Не выполнено,ошибка! \n") + GetErrorText(row.code) + "\n" + out);
+        EXPECT_EQ(FolderBytes(p.img), before) << "every file as it was";
+    }
+}
+
 // "Сохранить изображение в файл...", a rectangle dragged, "Сохранить" and a name: a full
 // disk leaves the old picture byte for byte and is told with the system's reason; a name
-// whose suffix names no picture format (or a member of the set the window shows) is
-// refused before the file is touched; a name typed without a suffix takes the chosen
-// filter's. Before, the first cut the old
+// whose suffix names no picture format is refused before the file is touched, and so is a
+// member of the set the window shows, with the hold's reason; a name typed without a
+// suffix takes the chosen filter's. Before, the first cut the old
 // picture under "Запись выполнена успешно" and the others emptied or overwrote the file.
 TEST(UserFileWrites, FragmentPictureReplacesAFileOnlyWhole) {
     const QString failed = QStringLiteral("Запись не выполнена -  файл  %1:\n");
@@ -345,8 +377,7 @@ TEST(UserFileWrites, FragmentPictureReplacesAFileOnlyWhole) {
          QStringLiteral("Ошибка при определении  формата изображения")},
         // The dialog adds the chosen filter's suffix: pic.png is written.
         {"no suffix", "pic", false, -1, QString()},
-        {"a member of the set shown", "", false, -1,
-         QStringLiteral("Ошибка при определении  формата изображения")},
+        {"a member of the set shown", "", false, -1, GetErrorText(kErrMapShownHere)},
         {"a new picture", "new.png", false, -1, QString()},
     };
     for (const auto& row : rows) {

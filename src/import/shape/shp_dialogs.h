@@ -43,7 +43,7 @@ class TUserPrompter;
 // settings file (default "NoMap"), the table folder from the technological ini file
 // of the classifier's store (shp_f20s::TablesFolder), one converter run, then the
 // folder of the first chosen layer remembered. `refuseOutput`, when given, is asked about
-// the set named for the output (shp_f20s::refuseOutput).
+// the set named for the output and each of its files (shp_f20s::refuseOutput).
 int ImportShapefile(const QString& userSettingsPath, const TResFStore& resources, TUserPrompter* prompter,
                     TShpDialogs& dialogs, const TShpProgress& progress,
                     std::function<int(const QString& records)> refuseOutput = {});

@@ -218,8 +218,11 @@ public:
     // and the reason, and nothing is left behind.
     int CreateOutFiles(QString& name);
     QString outputRefusal;
-    // Asked by CreateOutFiles with the records file of the set named: 0, or the code of a
-    // refusal the program gives of its own (a set its window shows), told as the hold's.
+    // Asked by CreateOutFiles with the records file of the set named, then with each file
+    // of the set, and by WriteNewSettings with the settings file: 0, or the code of a
+    // refusal the program gives of its own (a set its window shows, a file a window
+    // holds), told as the hold's. Unset, the files the windows hold are refused all the
+    // same (RefuseWritingOverHeldFile).
     std::function<int(const QString& records)> refuseOutput;
     // Closes the four files and puts them in place of an old set of the same names:
     // 0, or -1 after the report (the old set then stays as it was).

@@ -9,6 +9,7 @@
 #include "import/shape/shp_dialogs.h"
 #include "import/shape/shp_f20s.h"
 #include "model/cp1251.h"
+#include "model/userfiles.h"
 
 namespace {
 
@@ -190,6 +191,14 @@ bool shp_f20s::SettingsWritten(QSettings& settings) {
 }
 
 int shp_f20s::WriteNewSettings(const QStringList& files, TShpDialogs& dialogs) {
+    // Not over a file the program shows (a member of a map set a window shows, a region's
+    // passport, a raster's world file, a document): the map would no longer open.
+    int refused = refuseOutput ? refuseOutput(settingsPath) : 0;
+    if (refused == 0) refused = RefuseWritingOverShownSet(settingsPath);
+    if (refused != 0) {
+        Report(ShownSetRefusalText(refused, settingsPath));
+        return -1;
+    }
     // The new file replaces an old one of the name whole: its keys are dropped here and
     // the settings class writes the file beside it and renames it over it, so a write
     // that fails leaves the old file.

@@ -194,6 +194,11 @@ int shp_f20s::CreateOutFiles(QString& name) {
     const std::string records = QFile::encodeName(names.Records()).toStdString();
     for (const char letter : {'s', 'm', 'h', 'p'})
         finals << QFile::decodeName(QByteArray::fromStdString(SetMemberOnDisk(records, letter)));
+    // Nor over a file a window shows that is no set's (a region's passport, a raster's
+    // world file, a document): each file is asked about as the records were.
+    for (const QString& file : finals)
+        if (const int code = refuseOutput ? refuseOutput(file) : RefuseWritingOverHeldFile(file); code != 0)
+            return refused(file, GetErrorText(code));
     if (!ConfirmReplacing(prompter_, finals, answer)) {
         CloseOutFiles();
         return -1;

@@ -474,8 +474,10 @@ public:
 
     // The clock of the protocol's date line (tests fix it).
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
-    // Asked first about the passport of the set a file is converted into: 0, or the code
-    // refusing it (the shell says kErrMapShownHere for a set its active window alone
-    // shows, where the hold would blame another window).
+    // Asked first about the passport of the set a file is converted into, then about each
+    // file of the output: 0, or the code refusing it (the shell says kErrMapShownHere for
+    // a set its active window alone shows, where the hold would blame another window, and
+    // for a file that window holds). Unset, the files the windows hold are refused all
+    // the same (RefuseWritingOverHeldFile).
     std::function<int(const QString& passport)> refuseOutput;
 };

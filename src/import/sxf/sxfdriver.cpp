@@ -185,6 +185,16 @@ int QKonvSXF_F20M::PrepareFile(const QString& source, int index) {
             AbortConversion(QString());
             return -1;
         }
+        // Nor over a file a window shows that is no set's (a region's passport, a
+        // raster's world file, a document open on an earlier protocol).
+        for (const QString& file : outputs) {
+            if (const int code = refuseOutput ? refuseOutput(file) : RefuseWritingOverHeldFile(file); code != 0) {
+                NoteFailure(file, GetErrorText(code));
+                outputHeld = true;
+                AbortConversion(QString());
+                return -1;
+            }
+        }
         // The save dialog asked about the name chosen only: the other members of the set
         // and the protocol are replaced only with a "yes" that names them.
         if (!ConfirmReplacing(parentWindow, outputs, out)) {

@@ -13,7 +13,8 @@ class TUserPrompter;
 
 // The number of files that failed; -1 when no file was chosen. `status` receives the
 // status-bar text shown at the end. `refuseOutput`, when given, is asked first about the
-// passport of each set to be written (QKonvSXF_F20M::refuseOutput).
+// passport of each set to be written, then about each of its files
+// (QKonvSXF_F20M::refuseOutput).
 int ImportSxf(const QString& userSettingsPath, const TResFStore& resources, TUserPrompter* prompter,
               TConvertFeedback* progress, const std::function<void(const QString&)>& status,
               std::function<int(const QString& passport)> refuseOutput = {});

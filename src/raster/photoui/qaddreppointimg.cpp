@@ -577,6 +577,12 @@ void QAddRepPointImg::on_pushButton_File_clicked() {
 void QAddRepPointImg::on_pushButton_transf_clicked() {
     const QString outName = lineE_FileNameMap->text();
     if (outName.isEmpty()) return;
+    // Not over a file the program shows (this window's photo, a region's passport,
+    // another raster's world file): told before anything is fitted or asked.
+    if (const QString refusal = TransformedOutputRefusal(outName, ShownHere()); !refusal.isEmpty()) {
+        Warn(tr("Не выполнено,ошибка! ") + QLatin1Char('\n') + refusal);
+        return;
+    }
     // The transformation reads the reference file: a meridian typed since the last fit is
     // first fitted into it, so the photo lands on the meridian the field shows.
     if (OS_m->isModified()) {

@@ -398,6 +398,13 @@ void QAddRepPoint::on_pushButton_File_clicked() {
 
 void QAddRepPoint::on_pushButton_transf_clicked() {
     const QString outName = ui.lineE_FileNameMap->text().trimmed();
+    // Not over a file the program shows (this window's raster, a region's passport,
+    // another raster's world file): told before anything is fitted or asked.
+    if (const QString refusal = TransformedOutputRefusal(outName, ShownHere()); !refusal.isEmpty()) {
+        Prompter()->Message(TUserPrompter::Icon::Warning, kTitle,
+                            tr("Трансформирование не выполнено,ошибка! ") + QStringLiteral("\n") + refusal);
+        return;
+    }
     // The transformation reads the reference file: a meridian typed since the last fit is
     // first fitted into it, as "Рассчитать коэффициенты" does, so the raster lands on the
     // meridian the field shows.

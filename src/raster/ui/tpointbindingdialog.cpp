@@ -6,11 +6,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/timmap.h"
 #include "raster/refpointinput.h"
 
 TPointBindingDialog::TPointBindingDialog(QWidget* parent) : QDialog(parent) {}
 
 TPointBindingDialog::~TPointBindingDialog() = default;
+
+QVector<TObj*> TPointBindingDialog::ShownHere() const {
+    if (!rastrMap) return {};
+    return {static_cast<TObj*>(rastrMap)};
+}
 
 QString TPointBindingDialog::ReferenceNameOf(const QString& imagePath) {
     const int dot = imagePath.lastIndexOf(QLatin1Char('.'));

@@ -8,6 +8,7 @@
 #include <QModelIndex>
 #include <QPoint>
 #include <QString>
+#include <QVector>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -17,6 +18,7 @@
 class QLineEdit;
 class QTableWidget;
 class TImMap;
+class TObj;
 
 class TPointBindingDialog : public QDialog {
     Q_OBJECT
@@ -67,6 +69,9 @@ signals:
     void mySignalEnd();
 
 protected:
+    // The maps of the image's window, for the refusal of a file it shows: the image's
+    // node while the dialog has one.
+    QVector<TObj*> ShownHere() const;
     // The reference file of an image: everything from the last dot of its file name
     // replaced by ".itc", or ".itc" appended when the name has no dot.
     static QString ReferenceNameOf(const QString& imagePath);

@@ -338,6 +338,7 @@ void QCalcShortWay::on_CreateRGButton_clicked() {
         }
     }
     auto* dialog = new QCreateRoadGraf(routeMaps, routeObject, prompter_, nullptr);
+    dialog->refuseWriting = refuseWriting;
     connect(dialog, &QCreateRoadGraf::endWork, this, &QCalcShortWay::EndCreateRoadGraf);
     buildDialogs.append(dialog);
     dialog->show();
@@ -380,8 +381,8 @@ void QCalcShortWay::on_SaveRGButton_clicked() {
                                                  QCreateRoadGraf::DefaultGraphName(routeObject),
                                                  tr("Граф дорожной сети ") + QStringLiteral("(*.grf)"));
     if (name.isEmpty()) return;
-    // Not over a member of a map set that a window shows.
-    if (const int refused = RefuseWritingOverShownSet(name, {routeObject})) {
+    // Not over a file a window shows (a member of a map set, a region's passport...).
+    if (const int refused = refuseWriting ? refuseWriting(name) : RefuseWritingOverShownSet(name, {routeObject})) {
         Warn(ShownSetRefusalText(refused, name));
         return;
     }

@@ -117,6 +117,10 @@ public:
     int inputMode = 0;
     QVector<TMap*> routeMaps;  // not owned; element 0 is the first road-graph map
     TObj* routeObject = nullptr;
+    // Whether the graph may be saved as a file (0, or the code refusing it): the window's
+    // refusal of a file it shows, given by the window, which the build dialogs it opens
+    // take too; unset, the refusal of a file the route map shows or another window does.
+    std::function<int(const QString& file)> refuseWriting;
 
     // The form.
     QPushButton* CreateRGButton = nullptr;

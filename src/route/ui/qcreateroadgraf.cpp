@@ -209,8 +209,8 @@ void QCreateRoadGraf::OfferSave() {
                                                  DefaultGraphName(buildObject),
                                                  tr("Граф дорожной сети ") + QStringLiteral("(*.grf)"));
     if (name.isEmpty()) return;
-    // Not over a member of a map set that a window shows.
-    if (const int refused = RefuseWritingOverShownSet(name, {buildObject})) {
+    // Not over a file a window shows (a member of a map set, a region's passport...).
+    if (const int refused = refuseWriting ? refuseWriting(name) : RefuseWritingOverShownSet(name, {buildObject})) {
         prompter_->Message(TUserPrompter::Icon::Warning, tr("Ошибка"), ShownSetRefusalText(refused, name));
         return;
     }

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 #include "route/ui/roadtypetrees.h"
@@ -53,6 +54,10 @@ public:
     QVector<TMap*> buildMaps;
     TObj* buildObject = nullptr;
     int timerId = 0;
+    // Whether the graph may be saved as a file (0, or the code refusing it): the refusal
+    // of the window the maps are shown in; unset, of a file buildObject shows or another
+    // window does.
+    std::function<int(const QString& file)> refuseWriting;
 
     // The form.
     QLabel* label_3 = nullptr;

@@ -20,7 +20,10 @@
 #include "model/loadmap.h"
 #include "model/tf20map.h"
 #include "model/tf20sobjrec.h"
+#include "model/errortext.h"
+#include "model/treg.h"
 #include "model/tresfstore.h"
+#include "model/userfiles.h"
 #include "shapetestsupport.h"
 #include "support/scriptedprompter.h"
 
@@ -248,6 +251,62 @@ TEST(ShapeEndToEnd, AnyAnswerOfTheSaveDialogMakesAWholeSet) {
         EXPECT_EQ(CountObjects(*map), 4);  // three roads and the frame
     }
     EXPECT_EQ(shapetest::ReadFile(layer), shp) << "the layer itself is never written";
+}
+
+// A new settings file named as the passport of a region the program shows: the run is
+// refused with the hold's reason and the file, the passport byte for byte and no set
+// made; under a name of its own the settings file is written and the set made. Before,
+// the settings class wrote its ini text over the passport.
+TEST(ShapeEndToEnd, NewSettingsAreNotWrittenOverAFileAWindowShows) {
+    QTemporaryDir dir;
+    const std::string base = dir.path().toStdString();
+    const DemoData demo = WriteDemoData(base);
+    ASSERT_TRUE(demo.ok);
+    const QString passport = QString::fromStdString(demo.regionPassport);
+    // The region as a load reads it: its passport held while it lives.
+    FILE* rag = std::fopen(demo.regionPassport.c_str(), "rb");
+    ASSERT_NE(rag, nullptr);
+    TReg region(rag, nullptr, demo.regionPassport);
+    std::fclose(rag);
+    region.PassportFile = nullptr;
+    ASSERT_EQ(region.Result, 1);
+    const QByteArray before = shapetest::ReadFile(passport);
+    TResFStore store(demo.classifierIni, base + "/tervan_options.ini");
+    ASSERT_EQ(store.LoadMain(), 0);
+    const struct {
+        const char* name;
+        QString settings;
+        bool refused;
+    } rows[] = {
+        {"the region's passport", passport, true},
+        {"a settings file of its own", dir.path() + "/layers.ini", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString out = dir.path() + "/out";
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        TScriptedPrompter prompter;
+        prompter.nameLists.push_back({dir.path() + "/Demo/Shape/roads.shp"});
+        prompter.names.push_back(out + "/roads.s16");
+        CodeAnswers dialogs;
+        dialogs.ini = row.settings;
+        dialogs.items.push_back(QString::fromUtf8("611000002: Автомобильная дорога"));
+        const int result =
+            ImportShapefile(dir.path() + "/UnName/SetParam.ini", store, &prompter, dialogs, TShpProgress{});
+        EXPECT_EQ(shapetest::ReadFile(passport), before) << "the passport byte for byte";
+        if (!row.refused) {
+            EXPECT_EQ(result, 0) << Shown(prompter);
+            EXPECT_TRUE(QFileInfo(row.settings).isFile());
+            EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 4);
+            continue;
+        }
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(prompter.Texts(TUserPrompter::Icon::Critical),
+                  QStringList{ShownSetRefusalText(kErrMapHeldElsewhere, passport)})
+            << Shown(prompter);
+        EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList()) << "no set made";
+    }
 }
 
 }  // namespace test_endtoend_cases
