@@ -58,6 +58,7 @@
 #include "model/cp1251.h"
 #include "model/errortext.h"
 #include "model/loadmap.h"
+#include "model/mythreadloadw.h"
 #include "model/tf20map.h"
 #include "model/tf20sheader.h"
 #include "model/tpasportreg0.h"
