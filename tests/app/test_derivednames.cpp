@@ -23,6 +23,7 @@
 #include "desk.h"
 #include "import/shape/widgets/shp_input_data.h"
 #include "mapwindow/qadminmaps.h"
+#include "model/errortext.h"
 #include "menuclicks.h"
 #include "model/tf20map.h"
 #include "model/tplane.h"
@@ -172,6 +173,99 @@ TEST(DerivedNames, ANewUserMapIsTheSetOfItsOwnName) {
         } else {
             EXPECT_EQ(d.UserMapFile().toStdString(), "");
         }
+    }
+}
+
+// "Создать пользовательскую карту..." where the map made would not open, told before
+// anything is asked or written: the set named is one the window shows beside the map it
+// replaces (a user data map added to it), or the classifier's tactical sign library is
+// missing for a tactical map. The folder stays byte for byte, and the window keeps what
+// it showed.
+TEST(DerivedNames, ANewUserMapThatWouldNotOpenIsNotMade) {
+    struct Case {
+        const char* name;
+        const char* typed;
+        int filterDowns;
+        bool withoutSigns;  // the tactical sign library gone
+        const char* told;   // %1 the maps' folder
+    };
+    const Case cases[] = {
+        {"a user data map the window shows", "d5", 1, false,
+         "Не выполнено\nКарта показана в этом окне: ее файлы не заменяются\n%1/d5.pvc"},
+        {"the tactical signs missing", "t6.txt", 0, true, "Не  найдена библиотека знаков ОТО  SignQor LibFile"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegionDesk d;
+        ASSERT_NE(d.child, nullptr);
+        fixtures::F20SSheetSpec data = fixtures::SampleSheet(apptest::Std(d.folder), "d5", 0, 0, 55.0, 37.0);
+        data.Suffix = "vc";
+        fixtures::WriteF20SSheet(data);
+        if (!c.withoutSigns) {
+            {
+                TypedFileNames answers({TypeName(d.folder + QStringLiteral("/d5.pvc"), 1)});
+                d.Act("addUserMapAct")->trigger();
+                for (int i = 0; i < 20 && !answers.Done(); ++i) QApplication::processEvents();
+                ASSERT_TRUE(answers.Done());
+            }
+            ASSERT_EQ(d.UserMapFile(), d.folder + QStringLiteral("/d5.pvc"));
+        } else {
+            ASSERT_TRUE(QFile::remove(QString::fromStdString(d.world.classifier.files.at("LIBQOR/SignQor LibFile"))));
+        }
+        const QString shown = d.UserMapFile();
+        const auto before = FolderBytes(d.folder);
+
+        TypedFileNames answers({TypeName(d.folder + QLatin1Char('/') + QString::fromLatin1(c.typed), c.filterDowns),
+                                PressButton(QStringLiteral("OK"))});
+        ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("CreateUserMapAct")));
+        for (int i = 0; i < 20 && !answers.Done(); ++i) QApplication::processEvents();
+        EXPECT_TRUE(answers.Done()) << answers.unexpected.join('|').toStdString();
+        EXPECT_EQ(Lines(answers.unexpected), Lines({}));
+        QString told = QString::fromUtf8(c.told);
+        if (told.contains(QLatin1String("%1"))) told = told.arg(d.folder);
+        EXPECT_EQ(Lines(answers.boxes), Lines({told}));
+        EXPECT_EQ(Lines(Written(before, FolderBytes(d.folder))), Lines({}));
+        EXPECT_EQ(d.UserMapFile().toStdString(), shown.toStdString());
+    }
+}
+
+// "Создать пользовательскую карту..." in a window of a region whose passport gives no
+// area (its four corners one point: a passport another program left so): the set made
+// holds a frame of no extent, and the map does not open. The box names the file and the
+// reason, and nothing is left behind: a new name's four files are gone, an old set the
+// user agreed to replace is back byte for byte.
+TEST(DerivedNames, ANewUserMapThatDoesNotOpenLeavesNothingBehind) {
+    for (const bool oldSet : {false, true}) {
+        SCOPED_TRACE(oldSet ? "over an old set" : "a new name");
+        RegionDesk d;
+        ASSERT_NE(d.child, nullptr);
+        // The region record's corners 2 to 4 made corner 1 (radians at offset 112).
+        QByteArray rag = desk::ReadBytes(d.rag);
+        ASSERT_GE(rag.size(), 176);
+        for (int corner = 1; corner < 4; ++corner) rag.replace(112 + 16 * corner, 16, rag.mid(112, 16));
+        desk::WriteBytes(d.rag, rag);
+        if (oldSet) {
+            fixtures::F20SSheetSpec old = fixtures::SampleSheet(apptest::Std(d.folder), "u7", 0, 0, 55.0, 37.0);
+            old.Suffix = "pc";
+            fixtures::WriteF20SSheet(old);
+        }
+        const auto before = FolderBytes(d.folder);
+
+        std::deque<Step> steps = {TypeName(d.folder + QStringLiteral("/u7"))};
+        if (oldSet) steps.push_back(PressButton(QStringLiteral("Да")));
+        steps.push_back(PressButton(QStringLiteral("OK")));
+        TypedFileNames answers(steps);
+        ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("CreateUserMapAct")));
+        for (int i = 0; i < 20 && !answers.Done(); ++i) QApplication::processEvents();
+        EXPECT_TRUE(answers.Done()) << answers.unexpected.join('|').toStdString();
+        EXPECT_EQ(Lines(answers.unexpected), Lines({}));
+        ASSERT_FALSE(answers.boxes.isEmpty());
+        EXPECT_EQ(answers.boxes.last().toStdString(),
+                  (QStringLiteral("Пользовательская карта не загружена: ") + d.folder +
+                   QStringLiteral("/u7.ppc\n") + GetErrorText(kErrNoGeoObjects))
+                      .toStdString());
+        EXPECT_EQ(Lines(Written(before, FolderBytes(d.folder))), Lines({}));
+        EXPECT_EQ(d.UserMapFile().toStdString(), "");
     }
 }
 

@@ -174,11 +174,11 @@ struct ImportRun {
 
 const QString kRule = "===============================================";
 
-// The end box of a run that made the set: the plain success when `line` is empty, else
-// the warning with the line under it.
+// The end box of a run that made the set out.s16: the plain success, which names the
+// set's files, when `line` is empty, else the warning with the line under it.
 void ExpectEndBox(ImportRun& run, const QString& line) {
-    const QString made =
-        QString::fromUtf8("\n Преобразование завершено Сформирована цифровая модель местности формата F20S  ");
+    QString made = QString::fromUtf8("\n Преобразование завершено Сформирована цифровая модель местности формата F20S  ");
+    for (const char* suffix : {".s16", ".m16", ".h16", ".p16"}) made += "\n" + run.data + "/out" + suffix;
     EXPECT_EQ(run.prompter.Texts(Icon::Information), line.isEmpty() ? QStringList{made} : QStringList());
     EXPECT_EQ(run.prompter.Texts(Icon::Warning), line.isEmpty() ? QStringList() : QStringList{made + "\n" + line});
 }
