@@ -192,7 +192,7 @@ TEST(DerivedNames, ANewUserMapThatWouldNotOpenIsNotMade) {
     const Case cases[] = {
         {"a user data map the window shows", "d5", 1, false,
          "Не выполнено\nКарта показана в этом окне: ее файлы не заменяются\n%1/d5.pvc"},
-        {"the tactical signs missing", "t6.txt", 0, true, "Не  найдена библиотека знаков ОТО  SignQor LibFile"},
+        {"the tactical signs missing", "t6", 0, true, "Не  найдена библиотека знаков ОТО  SignQor LibFile"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
