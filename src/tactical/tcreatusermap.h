@@ -22,9 +22,8 @@ class TMap;
 class TObj;
 class TSetHold;
 class TPasportReg0;
-class TUserPrompter;
-
 class TResFStore;
+class TUserPrompter;
 
 // Whether a user map of `fileName` is drawn with the tactical sign set: ".PPC|.ppc" found
 // past the name's first character, the dots matching any character ("map_ppc.pvc"
