@@ -5,7 +5,9 @@
 // typed; a converted set keeps a suffix not its own as part of its name), the question
 // before a replacement names every file of that set that is there (and nothing else),
 // a name with nothing before its extension is refused before anything is written, the
-// new user map is shown, and the import's end box names the files it wrote.
+// new user map is shown (a map that would not open is refused first; one that does not
+// open anyway is put back, its file and the reason told), and the import's end box names
+// the files it wrote.
 
 #include <gtest/gtest.h>
 
