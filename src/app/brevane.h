@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -71,8 +72,11 @@ public:
     // Opens a user map file into a map window: the tactical sign set is loaded first for
     // a ".ppc" name, failures are told in boxes, and on success the layers dock lists the
     // window's user map. The result of MapChild::OpenUserMap, or the store's code when
-    // the tactical sign set is missing.
-    int OpenUserMapInWindow(QString fileName, MapChild* window);
+    // the tactical sign set is missing. For a map just made by the command that creates
+    // user maps, `unmake` puts its files back as they were (giving what it could not put
+    // back, empty when done): a map that does not open is unmade before the box, which
+    // names its file as well as the reason.
+    int OpenUserMapInWindow(QString fileName, MapChild* window, const std::function<QString()>& unmake = {});
     // kErrMapShownHere when the set of `member` is shown by the active map window and by
     // no other, else 0: what an import into it is refused with. A file a window holds
     // that is no set's (RefuseWritingOverHeldFile) is refused as well, as shown here when
@@ -450,7 +454,9 @@ protected:
 private:
     // "Открыть пользовательскую карту..." with a name: the new map replaces the one the
     // active window shows; `ask` asks first about the old one's unsaved objects.
-    void ReplaceUserMap(QString fileName, bool ask);
+    // The result of the open (0 without a window or a name); `unmake` as for
+    // OpenUserMapInWindow.
+    int ReplaceUserMap(QString fileName, bool ask, const std::function<QString()>& unmake = {});
     // Print preview and fragment images of every map window.
     std::unique_ptr<TPrintInput> printInput;
     std::unique_ptr<TDocumentInput> documentInput;

@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <vector>
 
 #include "app/brevane.h"
@@ -20,6 +19,7 @@
 #include "model/tresfstore.h"
 #include "model/tsethold.h"
 #include "model/tuserprompter.h"
+#include "model/userfiles.h"
 #include "tactical/tcreatusermap.h"
 
 namespace {
@@ -37,46 +37,40 @@ QString NewUserMapFilter() {
            Brevane::tr("Карты пользовательских данных ") + QStringLiteral("(*.pvc)");
 }
 
-// Whether opening the file needs the tactical sign set. The pattern is taken as it was
-// always written, its dots matching any character: "map_ppc.pvc" counts too.
-bool NeedsTacticalSet(const QString& fileName) {
-    static const QRegularExpression pattern(QStringLiteral(".PPC|.ppc"));
-    const QRegularExpressionMatch m = pattern.match(fileName);
-    return m.hasMatch() && m.capturedStart() > 0;
-}
-
 }  // namespace
 
-int Brevane::OpenUserMapInWindow(QString fileName, MapChild* window) {
+int Brevane::OpenUserMapInWindow(QString fileName, MapChild* window, const std::function<QString()>& unmake) {
     if (!window) return kErrOpenFile;
-    auto critical = [this](const QString& text) { Prompter()->Message(TUserPrompter::Icon::Critical, QString(), text); };
-    if (NeedsTacticalSet(fileName) && resourceStore) {
-        if (resourceStore->Count("LIBQOR") == 0) {
-            const int rc = resourceStore->LoadOtoLibs();
-            if (rc < 0) {
-                critical(tr("Не  найдена библиотека знаков ОТО  ") + QString::fromStdString(TResFStore::KindName(rc)));
-                return rc;
-            }
-        }
-        if (resourceStore->Count("TABLIBQOR") == 0) {
-            const int rc = resourceStore->LoadOtoTexts();
-            if (rc < 0) {
-                critical(tr("Не  найдена таблица соответствия знаков ОТО  ") +
-                         QString::fromStdString(TResFStore::KindName(rc)));
-                return rc;
-            }
+    const bool madeNow = bool(unmake);
+    // A map just made is unmade before its failure is told, so that the folder is as it
+    // was while the box is open; what could not be put back is told with it.
+    auto critical = [this, &unmake](QString text) {
+        if (unmake)
+            if (const QString left = unmake(); !left.isEmpty())
+                text += QStringLiteral("\n") + tr("Файлы пользовательской карты не восстановлены: ") + left;
+        Prompter()->Message(TUserPrompter::Icon::Critical, QString(), text);
+    };
+    if (NeedsTacticalSignSet(fileName)) {
+        QString missing;
+        if (const int rc = LoadTacticalSignSet(resourceStore, &missing); rc < 0) {
+            critical(missing);
+            return rc;
         }
     }
     const std::string path = QFile::encodeName(fileName).toStdString();
     const int rc = window->OpenUserMap(fileName, resourceStore, progressBar);
     TellWriteFailures(window);
-    if (rc < 0) {
+    if (rc < 0 || (rc == 0 && madeNow)) {
         // A damaged set is told file by file, with what could be read of it; other
-        // failures by their code.
+        // failures by their code, and a map just made with its file as well.
         QStringList lines = DamagedSetLines(path, true);
-        if (lines.isEmpty()) {
+        if (lines.isEmpty() && !madeNow) {
             critical(GetErrorText(rc));
             return rc;
+        }
+        if (lines.isEmpty()) {
+            const QString reason = GetErrorText(rc == 0 ? int(kErrNoGeoObjects) : rc);
+            lines << (reason.isEmpty() ? tr("код ошибки %1").arg(rc) : reason);
         }
         lines.prepend(tr("Пользовательская карта не загружена: ") + fileName);
         critical(lines.join(QStringLiteral("\n")));
@@ -114,13 +108,13 @@ bool Brevane::KeepUserMapsOf(MapChild* window) {
 
 void Brevane::openUserMap(QString fileName) { ReplaceUserMap(fileName, true); }
 
-void Brevane::ReplaceUserMap(QString fileName, bool ask) {
+int Brevane::ReplaceUserMap(QString fileName, bool ask, const std::function<QString()>& unmake) {
     MapChild* child = activeMapChild();
-    if (!child) return;
+    if (!child) return 0;
     if (fileName.isEmpty()) fileName = GetRememberedFileName(settingsPath, kNameUser, UserMapFileFilter(), true, true);
     if (fileName.isEmpty()) {
         Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"), tr("Нет пользовательских данных "));
-        return;
+        return 0;
     }
 
     // The new map is opened first; the one it replaces goes only once the new one is
@@ -128,10 +122,10 @@ void Brevane::ReplaceUserMap(QString fileName, bool ask) {
     // no file name, so the same file can be opened again in its place. Objects the old
     // map's files do not hold are asked about before anything is opened.
     auto* old = dynamic_cast<TF20Map*>(child->adminMaps->GetUserMap());
-    if (old && ask && !KeepUserMap(old)) return;
+    if (old && ask && !KeepUserMap(old)) return 0;
     const std::string oldName = old ? old->GetFileName() : std::string();
     if (old) old->SetFileName(std::string());
-    const int rc = OpenUserMapInWindow(fileName, child);
+    const int rc = OpenUserMapInWindow(fileName, child, unmake);
     if (old) old->SetFileName(oldName);
     if (old && rc > 0) {
         child->DropEntriesOf({old});
@@ -146,6 +140,7 @@ void Brevane::ReplaceUserMap(QString fileName, bool ask) {
     if (rc > 0) ShowReadOnlyNote(child);
     updateTask();
     updateMenus();
+    return rc;
 }
 
 void Brevane::addUserMap() {
@@ -164,6 +159,8 @@ void Brevane::addUserMap() {
 void Brevane::createUserMap() {
     QString name;
     bool made = false;
+    // The files of the set as they were, put back when the new map does not open.
+    TFilesBefore before;
     if (MapChild* child = activeMapChild()) {
         // The set is made over the area of a region passport: a window of a sheet (or
         // of a photo) has none to give, and the user is told so before anything is asked.
@@ -180,24 +177,37 @@ void Brevane::createUserMap() {
         // The window asks through the main window's prompter for this command.
         TUserPrompter* own = child->prompter;
         if (!own) child->prompter = Prompter();
-        made = child->CreateUserMapFromWindow(name);
+        made = child->CreateUserMapFromWindow(name, &before);
         child->prompter = own;
     } else {
         const QString passport = Prompter()->OpenFileName(tr("Открыть паспорт района топоосновы "), appDir,
                                                           tr("Файл паспорта района ") + QStringLiteral(" (*.rag)"));
         if (passport.isEmpty()) return;
-        name = Prompter()->SaveFileName(tr("Сохранить пользовательскую карту как..."), QFileInfo(passport).path(),
-                                        NewUserMapFilter());
+        // The question before a replacement names the files of the set the name gives;
+        // none for a set that a map holds, which the writer refuses.
+        const auto filesOf = [](const QString& chosen) {
+            const QStringList files = TCreatUserMap::SetFilesOf(chosen, QStringLiteral("ppc"));
+            if (files.isEmpty() || TSetHold::RefuseReplacing(QFile::encodeName(files[1]).toStdString(), nullptr) != 0)
+                return QStringList();
+            return files;
+        };
+        QStringList agreed;
+        name = Prompter()->SaveFileNameOf(tr("Сохранить пользовательскую карту как..."), QFileInfo(passport).path(),
+                                          NewUserMapFilter(), filesOf, &agreed);
         if (name.isEmpty()) return;
         // Not over a set that a map holds: the writer asks the hold on the name it writes.
         TCreatUserMap creator(Prompter());
+        creator.AgreeToReplace(agreed);
         made = creator.CreateFiles(passport, name, 5, 1, 3);
     }
     if (!made) return;
-    ReplaceUserMap(name, false);
+    MapChild* child = activeMapChild();
+    // A map that does not open is not left behind: the set is put back as it was.
+    const int opened =
+        ReplaceUserMap(name, false, [&before, child, &name] { return before.PutBack(child->OwnUserMapHold(name)); });
+    if (opened <= 0) return;
     // A new user map holds only its frame's layer: that layer takes the signs, so it is
     // the active one from the start, as the layers dock shows.
-    MapChild* child = activeMapChild();
     auto* user = child ? dynamic_cast<TMap*>(child->adminMaps->GetUserMap()) : nullptr;
     if (!user || user->GetActivePlane()) return;
     if (TPlane* plane = user->FindPlaneByCodeLetter("1")) {

@@ -25,6 +25,11 @@ public:
     QString SaveFileName(const QString& title, const QString& proposed, const QString& filter) override {
         return inner_ ? inner_->SaveFileName(title, proposed, filter) : QString();
     }
+    QString SaveFileNameOf(const QString& title, const QString& proposed, const QString& filter,
+                           const FilesOfName& filesOf, QStringList* agreed) override {
+        if (agreed) agreed->clear();
+        return inner_ ? inner_->SaveFileNameOf(title, proposed, filter, filesOf, agreed) : QString();
+    }
     QString ExistingFolder(const QString& title, const QString& folder) override {
         return inner_ ? inner_->ExistingFolder(title, folder) : QString();
     }

@@ -22,6 +22,7 @@
 #include "model/userfiles.h"
 #include "model/limitedstream.h"
 #include "model/semantics.h"
+#include "model/tsethold.h"
 #include "model/tsetjournal.h"
 #include "model/tf20map.h"
 #include "model/tf20sheader.h"
@@ -404,6 +405,29 @@ bool TLayerExchange::RefusedMap(TObj* map, const TPlane* plane) {
     return true;
 }
 
+QString TLayerExchange::AskSetName(TObj* map, const QString& proposed) {
+    agreed_.clear();
+    // The set is the one the name gives, the name kept whole ("u3.txt" gives u3.txt.ppc,
+    // "u2.hpc" the set u2.ppc); the question before a replacement names its files as they
+    // lie on disk. None is asked about for a set that is then refused: a user data map's,
+    // or one another map holds.
+    auto* own = dynamic_cast<TF20Map*>(map);
+    const auto filesOf = [own](const QString& chosen) {
+        const QString set = TCreatUserMap::DerivedName(chosen, QStringLiteral("ppc"), false);
+        if (!set.endsWith(QLatin1String(".ppc"), Qt::CaseInsensitive)) return QStringList();
+        const QStringList files = TCreatUserMap::SetFilesOf(set, QString(), false);
+        if (TSetHold::RefuseReplacing(QFile::encodeName(files.value(1)).toStdString(), own ? own->Hold.get() : nullptr) !=
+            0)
+            return QStringList();
+        return files;
+    };
+    const QString chosen = prompter_->SaveFileNameOf(Tr("Сохранить файл"), proposed, SetFilter(), filesOf, &agreed_);
+    if (chosen.isEmpty()) return chosen;
+    const QString set = TCreatUserMap::DerivedName(chosen, QStringLiteral("ppc"), false);
+    if (set.isEmpty()) prompter_->Message(TUserPrompter::Icon::Warning, QStringLiteral(" "), NoBaseNameText(chosen));
+    return set;
+}
+
 int TLayerExchange::SaveLayer(TObj* map, TPlane* plane) {
     auto* source = dynamic_cast<TMap*>(map);
     if (!source || !plane) return 0;
@@ -411,8 +435,8 @@ int TLayerExchange::SaveLayer(TObj* map, TPlane* plane) {
     const QString folder = QFileInfo(FromPath(source->GetFileName())).absolutePath();
     const QString proposed =
         folder + QStringLiteral("//") + FromCp1251(ProposedName(plane->GetName()));
-    QString name = prompter_->SaveFileName(Tr("Сохранить файл"), proposed, SetFilter());
-    if (name.isEmpty() || !CompleteChosenName(prompter_, &name, QStringLiteral("ppc"))) return 0;
+    const QString name = AskSetName(map, proposed);
+    if (name.isEmpty()) return 0;
     return SaveLayerTo(map, plane, name.toStdString());
 }
 
@@ -420,8 +444,8 @@ int TLayerExchange::SaveAllLayers(TObj* map) {
     auto* source = dynamic_cast<TMap*>(map);
     if (!source) return 0;
     if (RefusedMap(map, nullptr)) return 0;
-    QString name = prompter_->SaveFileName(Tr("Сохранить файл"), FromPath(source->GetFileName()), SetFilter());
-    if (name.isEmpty() || !CompleteChosenName(prompter_, &name, QStringLiteral("ppc"))) return 0;
+    const QString name = AskSetName(map, FromPath(source->GetFileName()));
+    if (name.isEmpty()) return 0;
     std::vector<TPlane*> planes;
     for (int i = 0; i < source->Size(); ++i)
         if (auto* plane = dynamic_cast<TPlane*>(source->At(i))) planes.push_back(plane);
@@ -468,13 +492,16 @@ int TLayerExchange::SaveLayersTo(TObj* map, const std::vector<TPlane*>& planes, 
         finals << FromPath(name);
     }
     // Nor over a file a window shows that is no set's (a region's passport, a raster's
-    // world file, a document): told before the question.
+    // world file, a document).
     QString held;
     if (const int refused = RefuseWritingOverHeldFiles(finals, &held)) {
+        agreed_.clear();
         prompter_->Message(TUserPrompter::Icon::Warning, QStringLiteral(" "), ShownSetRefusalText(refused, held));
         return 0;
     }
-    if (!ConfirmReplacing(prompter_, finals, shown)) return 0;
+    const QStringList agreed = agreed_;
+    agreed_.clear();
+    if (!AllAgreed(finals, agreed) && !ConfirmReplacing(prompter_, finals, shown)) return 0;
     // A set another window holds is not written over; the map's own set is, while the
     // map is up to date with it.
     auto* own = dynamic_cast<TF20Map*>(map);

@@ -75,7 +75,13 @@ private:
     bool Finish(const QString& text);
     // The refusal of a map that is no tactical user map, said; false when the map is one.
     bool RefusedMap(TObj* map, const TPlane* plane);
+    // The save dialog for a set the layers of `map` go into, `proposed` offered: the
+    // passport of the set the name chosen gives, the files the user agreed to replace in
+    // agreed_; empty when cancelled or refused (a name with nothing before its extension:
+    // said).
+    QString AskSetName(TObj* map, const QString& proposed);
     TUserPrompter* prompter_;
+    QStringList agreed_;
 };
 
 // Tests: the writes of every layer save pass this limit (FailAfterBytes makes a disk

@@ -52,6 +52,7 @@ class TF20Map;
 class TOtoMap;
 class TOtoObj;
 class TResFStore;
+class TFilesBefore;
 class TSetHold;
 class TMapDocumentInput;
 class TMapEditInput;
@@ -323,8 +324,10 @@ public:
     // region), shown; null for another source or on failure.
     TOtoMap* CreateVirtMap(TObj* source, bool reloadSet);
     // A user-map file set over the region of the window's main map; `name` is asked for
-    // when empty and becomes the created path. False when nothing was made.
-    bool CreateUserMapFromWindow(QString& name);
+    // when empty and becomes the created path. False when nothing was made. `before`,
+    // when given, takes the files of the set as they were before it was written, to be
+    // put back when the new map does not open.
+    bool CreateUserMapFromWindow(QString& name, TFilesBefore* before = nullptr);
     // A sheet or region from the load thread over the window's active region, which is
     // hidden: 1 (the window owns the map), or -1 (message shown; the map stays the
     // caller's) or LoadMap's failure.

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class TUserPrompter {
 public:
     enum class Icon { Information, Warning, Critical, Question };
@@ -19,6 +21,20 @@ public:
     virtual QStringList OpenFileNames(const QString& title, const QString& folder, const QString& filter) = 0;
     virtual QString SaveFileName(const QString& title, const QString& proposed, const QString& filter) = 0;
     virtual QString ExistingFolder(const QString& title, const QString& folder) = 0;
+
+    // The files a command writes for a name its save chooser returns (the members of the
+    // map set it makes of the name), as they lie on disk; none for a name the command
+    // refuses, which it tells itself.
+    using FilesOfName = std::function<QStringList(const QString& chosen)>;
+    // A save chooser for such a command: what may be replaced is the files `filesOf` gives
+    // for the name, not the name as typed (which may be no file of them, as "roads.shp" is
+    // none of the set "roads.shp.s16"). Before a name is taken the user is asked about
+    // those of them that exist, each named, and about nothing else; "Нет" leaves the
+    // chooser open for another name where it can stay, else ends it. `agreed` takes the
+    // files the user agreed to replace. This default asks after SaveFileName, which is
+    // taken to have asked about the name it returns itself.
+    virtual QString SaveFileNameOf(const QString& title, const QString& proposed, const QString& filter,
+                                   const FilesOfName& filesOf, QStringList* agreed);
 
     // A modal box with an OK button.
     virtual void Message(Icon icon, const QString& title, const QString& text) = 0;

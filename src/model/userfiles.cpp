@@ -4,11 +4,14 @@
 #include <QFileInfo>
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "model/errortext.h"
 #include "model/f20sfiles.h"
 #include "model/tf20map.h"
+#include "model/replacedfile.h"
 #include "model/theldfile.h"
 #include "model/toutputset.h"
 #include "model/treg.h"
@@ -134,6 +137,21 @@ bool CompleteChosenName(TUserPrompter* ask, QString* name, const QString& suffix
     return ConfirmReplacing(ask, {FileOnDisk(*name)});
 }
 
+bool AllAgreed(const QStringList& files, const QStringList& agreed) {
+    for (const QString& file : ExistingFiles(files))
+        if (!agreed.contains(file)) return false;
+    return true;
+}
+
+bool HasNoBaseName(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    return name.isEmpty() || name.startsWith(QLatin1Char('.'));
+}
+
+QString NoBaseNameText(const QString& typed) {
+    return QStringLiteral("Не выполнено\nНе задано имя файла: ") + typed;
+}
+
 bool ConfirmReplacing(TUserPrompter* ask, const QStringList& files, const QString& confirmed) {
     const QStringList existing = ExistingFiles(files);
     if (existing.isEmpty()) return true;
@@ -144,4 +162,54 @@ bool ConfirmReplacing(TUserPrompter* ask, const QStringList& files, const QStrin
     }
     return ask && ask->Choose(QStringLiteral("Подтвердите"), ReplaceFilesQuestion(existing),
                       {QStringLiteral("Да"), QStringLiteral("Нет")}, 1) == 0;
+}
+
+TFilesBefore::TFilesBefore(const QStringList& files) {
+    for (const QString& name : files) {
+        File file{name, QFileInfo(name).isFile(), {}};
+        if (file.existed) {
+            QFile in(name);
+            if (in.open(QIODevice::ReadOnly)) file.bytes = in.readAll();
+            if (unread_.isEmpty() && (!in.isOpen() || in.error() != QFileDevice::NoError))
+                unread_ = name + QLatin1Char('\n') + in.errorString();
+        }
+        files_.push_back(std::move(file));
+    }
+}
+
+QString TFilesBefore::PutBack(TSetHold* own) const {
+    if (!unread_.isEmpty()) return unread_;
+    QStringList finals;
+    std::vector<const File*> kept;
+    for (const File& file : files_)
+        if (file.existed) {
+            finals << file.name;
+            kept.push_back(&file);
+        }
+    if (!finals.isEmpty()) {
+        TOutputSet set;
+        const auto failed = [&set] {
+            const QString text = set.ErrorFile() + QLatin1Char('\n') + set.ErrorText();
+            set.Discard();
+            return text;
+        };
+        if (!set.Create(finals, own)) return failed();
+        for (int i = 0; i < set.Count(); ++i) {
+            FILE* out = set.Open(i);
+            if (!out) return failed();
+            const QByteArray& bytes = kept[size_t(i)]->bytes;
+            if ((!bytes.isEmpty() && std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out) != size_t(bytes.size())) ||
+                std::fflush(out) != 0) {
+                if (!set.NoteFailedWrite()) return finals[i] + QLatin1Char('\n') + SystemErrorText(EIO);
+                return failed();
+            }
+        }
+        if (!set.Commit()) return failed();
+    }
+    for (const File& file : files_) {
+        if (file.existed || !QFileInfo(file.name).isFile()) continue;
+        QFile made(file.name);
+        if (!made.remove()) return file.name + QLatin1Char('\n') + made.errorString();
+    }
+    return QString();
 }

@@ -18,7 +18,10 @@
 
 #include <string>
 
+#include <vector>
+
 class TObj;
+class TSetHold;
 class TUserPrompter;
 
 // Whether a writer may put a file at `path`: 0, or the code refusing it when `path` is
@@ -76,6 +79,18 @@ std::string SetMemberOnDisk(const std::string& path, char letter);
 // for "no" (nothing is to be written). True, the name unchanged, when it has a suffix.
 bool CompleteChosenName(TUserPrompter* ask, QString* name, const QString& suffix);
 
+// Whether every file of `files` that exists is among `agreed`: the files a save chooser's
+// question named and the user agreed to replace (TUserPrompter::SaveFileNameOf). A file
+// that has come since is not among them, and is asked about.
+bool AllAgreed(const QStringList& files, const QStringList& agreed);
+
+// Whether the file name of `path` has nothing before its first dot (".ppc", ".s16") or
+// is empty: the set of such a name would be hidden files with no name of their own.
+bool HasNoBaseName(const QString& path);
+// What the user is told of such a name, typed as `typed`: "Не выполнено", then "Не
+// задано имя файла: " and the name.
+QString NoBaseNameText(const QString& typed);
+
 // Asks before `files` are written over what exists of them: true when none exists, or
 // when the user answers "Да" to the question that names every existing one. `confirmed`,
 // when given, is the name a save dialog (or the caller's own question) has just asked
@@ -83,3 +98,28 @@ bool CompleteChosenName(TUserPrompter* ask, QString* name, const QString& suffix
 // set it names (the set that name opens is what the user agreed to); any other existing
 // file is, and the question then names them all. Without `ask` a question counts as "no".
 bool ConfirmReplacing(TUserPrompter* ask, const QStringList& files, const QString& confirmed = QString());
+
+// The files a command is about to replace, kept as they are before it writes them, to be
+// put back when what it made cannot be used (a new user map that does not open): those
+// that were there are written back whole, as one group through the set writer
+// (TOutputSet), those that were not are removed.
+class TFilesBefore {
+public:
+    TFilesBefore() = default;
+    explicit TFilesBefore(const QStringList& files);
+    bool IsEmpty() const { return files_.empty(); }
+    // Puts the files back as they were, the set written by a writer holding `own` (the
+    // map whose set it is, or null): empty when done, else the file that could not be put
+    // back and the system's reason, one to a line. Nothing is changed when a file that was
+    // there could not be read when it was kept.
+    QString PutBack(TSetHold* own) const;
+
+private:
+    struct File {
+        QString name;
+        bool existed = false;
+        QByteArray bytes;
+    };
+    std::vector<File> files_;
+    QString unread_;  // a file that was there and could not be read, with the reason
+};

@@ -2,10 +2,12 @@
 
 #include "model/errortext.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -32,6 +34,7 @@
 #include "model/tpasportreg0.h"
 #include "model/tpasportreg1.h"
 #include "model/tplane.h"
+#include "model/tresfstore.h"
 #include "model/treg.h"
 #include "model/tvobj.h"
 #include "model/tuserprompter.h"
@@ -143,11 +146,30 @@ void TCreatUserMap::Warn(const QString& text) {
     if (prompter_) prompter_->Message(TUserPrompter::Icon::Warning, QStringLiteral("Сообщение"), text);
 }
 
-QString TCreatUserMap::DerivedName(const QString& chosen, const QString& fallbackExtension) {
+QString TCreatUserMap::DerivedName(const QString& chosen, const QString& fallbackExtension, bool cutAtFirstDot) {
     const QFileInfo info(chosen);
+    const QString file = info.fileName();
     const QString suffix = info.suffix();
-    return info.path() + QLatin1Char('/') + info.baseName() + QLatin1Char('.') +
-           (suffix.isEmpty() ? fallbackExtension : suffix);
+    // A member of a user-map set, of either kind: its letter and "pc" or "vc".
+    const bool ofSet = suffix.size() == 3 && QStringLiteral("psmh").contains(suffix[0].toLower()) &&
+                       (suffix.mid(1).compare(QLatin1String("pc"), Qt::CaseInsensitive) == 0 ||
+                        suffix.mid(1).compare(QLatin1String("vc"), Qt::CaseInsensitive) == 0);
+    QString base = ofSet ? file.left(file.size() - suffix.size() - 1) : file;
+    const QString extension =
+        ofSet ? (suffix[0].isUpper() ? QStringLiteral("P") : QStringLiteral("p")) + suffix.mid(1) : fallbackExtension;
+    if (cutAtFirstDot) base = base.section(QLatin1Char('.'), 0, 0);
+    while (base.endsWith(QLatin1Char('.'))) base.chop(1);
+    if (base.isEmpty() || base.startsWith(QLatin1Char('.'))) return QString();
+    return info.path() + QLatin1Char('/') + base + QLatin1Char('.') + extension;
+}
+
+QStringList TCreatUserMap::SetFilesOf(const QString& chosen, const QString& fallbackExtension, bool cutAtFirstDot) {
+    const QString derived = DerivedName(chosen, fallbackExtension, cutAtFirstDot);
+    if (derived.isEmpty()) return {};
+    const std::string path = Bytes(derived);
+    QStringList files;
+    for (const char letter : {'p', 's', 'm', 'h'}) files << Text(SetMemberOnDisk(path, letter));
+    return files;
 }
 
 QString TCreatUserMap::RefusalText(int code, const QString& file) {
@@ -294,6 +316,27 @@ bool TCreatUserMap::WriteRegionSet(FILE* records, FILE* metric, FILE* semantics,
     return FinishHeader(records, metric, semantics, regionName, 1, value1, value2);
 }
 
+bool NeedsTacticalSignSet(const QString& fileName) {
+    static const QRegularExpression pattern(QStringLiteral(".PPC|.ppc"));
+    const QRegularExpressionMatch m = pattern.match(fileName);
+    return m.hasMatch() && m.capturedStart() > 0;
+}
+
+int LoadTacticalSignSet(TResFStore* store, QString* text) {
+    if (text) text->clear();
+    if (!store) return 0;
+    // The texts are the main window's, where the map's opening has always told them.
+    const auto tell = [text](const char* what, int rc) {
+        if (text) *text = QCoreApplication::translate("Brevane", what) + QString::fromStdString(TResFStore::KindName(rc));
+        return rc;
+    };
+    if (store->Count("LIBQOR") == 0)
+        if (const int rc = store->LoadOtoLibs(); rc < 0) return tell("Не  найдена библиотека знаков ОТО  ", rc);
+    if (store->Count("TABLIBQOR") == 0)
+        if (const int rc = store->LoadOtoTexts(); rc < 0) return tell("Не  найдена таблица соответствия знаков ОТО  ", rc);
+    return 0;
+}
+
 QString AppendChar(QString text, char c) {
     return text + FromCp1251(&c, 1);
 }
@@ -305,6 +348,10 @@ QString PrependChar(char c, QString text) {
 bool TCreatUserMap::CreateFiles(QString passport, QString& name, int kind, int value1, int value2) {
     if (passport.isEmpty() || !passport.contains(QLatin1String("rag"))) return false;
     const QString derived = DerivedName(name, kind == 5 ? QStringLiteral("ppc") : QStringLiteral("pvc"));
+    if (derived.isEmpty()) {
+        Warn(NoBaseNameText(name));
+        return false;
+    }
 
     TPasportReg0 region;
     TPasportReg1 sheet;
@@ -347,9 +394,10 @@ bool TCreatUserMap::CreateFiles(QString passport, QString& name, int kind, int v
     for (const std::string& c : companions) finals << Text(c);
     if (source != target) finals << Text(target);
     // The derived name may differ from the one the save dialog confirmed ("my.map.ppc"
-    // becomes "my.ppc"), and so may the spelling of the set on disk ("U2.PPC" typed over
-    // u2.ppc): what lies there is replaced only when the user agrees.
-    if (!ReplacingAgreed(name, finals)) return false;
+    // becomes "my.ppc", "u2.hpc" u2.ppc), and so may the spelling of the set on disk
+    // ("U2.PPC" typed over u2.ppc): what lies there is replaced only when the user agrees,
+    // to a question that named it or to one now that names every file of the set there.
+    if (!AllAgreed(finals, agreed_) && !ReplacingAgreed(name == derived ? name : QString(), finals)) return false;
     TOutputSet set;
     // The temporaries go before the user is told: none is left while the box is open.
     auto fail = [&](const QString& text) {
@@ -372,7 +420,7 @@ bool TCreatUserMap::CreateFiles(QString passport, QString& name, int kind, int v
     }
     if (!set.Commit()) return fail(FailureText(set));
     // The map opens by its passport as it lies on disk.
-    name = NamesPassport(path) ? Text(target) : derived;
+    name = Text(target);
     return true;
 }
 
@@ -395,7 +443,7 @@ bool TCreatUserMap::CreateEmptyFiles(QString pathText, TObj* source, bool, QStri
     // member of the set), in the spelling it has on disk.
     if (NamesPassport(path)) finals << Text(passport);
     if (!SetAllowed(Bytes(finals[0]))) return false;
-    if (!ReplacingAgreed(pathText, finals)) return false;
+    if (!AllAgreed(finals, agreed_) && !ReplacingAgreed(pathText, finals)) return false;
 
     // The new set is written whole beside the old one and replaces it only then; its
     // temporaries go before the user is told.

@@ -14,6 +14,7 @@
 // question counts as "no".
 
 #include <QString>
+#include <QStringList>
 #include <cstdio>
 #include <string>
 
@@ -21,7 +22,18 @@ class TMap;
 class TObj;
 class TSetHold;
 class TPasportReg0;
+class TResFStore;
 class TUserPrompter;
+
+// Whether a user map of `fileName` is drawn with the tactical sign set: ".PPC|.ppc" found
+// past the name's first character, the dots matching any character ("map_ppc.pvc"
+// counts too), as the opening of a user map has always read it.
+bool NeedsTacticalSignSet(const QString& fileName);
+// Reads the tactical sign set into `store` where it lacks its library or its table: 0,
+// or the store's negative code, `text` then what the user is told ("Не  найдена
+// библиотека знаков ОТО  " or "Не  найдена таблица соответствия знаков ОТО  " and the
+// kind of the file missing). Without a store, 0.
+int LoadTacticalSignSet(TResFStore* store, QString* text);
 
 // A copy of text with one 8-bit (Windows-1251) character appended, or put in front.
 QString AppendChar(QString text, char c);
@@ -37,15 +49,20 @@ public:
     virtual ~TCreatUserMap() = default;
 
     // The set of a new user map over the region of `passport` (a ".rag" file); `name`
-    // is the chosen file name on entry and the created map's path on return (folder,
-    // base name up to the first dot, the chosen name's last extension). `kind` gives
-    // the extension when the chosen name has none (5: ".ppc", else ".pvc"); value1 and
-    // value2 go to header bytes 112 and 116. False, with an old set of the derived name
-    // as it was, when the passport is not a region passport or cannot be read, that set
-    // is held by a map other than `own` (told before anything is asked), the user
-    // declines to replace it, the passport companion cannot be copied, or a file of the
-    // set cannot be made or written (the box names the file and the reason).
+    // is the chosen file name on entry and the created map's passport on return, as it
+    // lies on disk (DerivedName). `kind` gives the extension when the chosen name gives
+    // none of a user map (5: ".ppc", else ".pvc"); value1 and value2 go to header bytes
+    // 112 and 116. False, with an old set of the derived name as it was, when the chosen
+    // name has no base name (told), the passport is not a region passport or cannot be
+    // read, that set is held by a map other than `own` (told before anything is asked),
+    // the user declines to replace it, the passport companion cannot be copied, or a
+    // file of the set cannot be made or written (the box names the file and the reason).
+    // Files of the set the user agreed to replace already (AgreeToReplace) are not asked
+    // about again; the others that exist are, every one named.
     bool CreateFiles(QString passport, QString& name, int kind, int value1, int value2);
+
+    // The files a save chooser's question named and the user agreed to replace.
+    void AgreeToReplace(const QStringList& files) { agreed_ = files; }
 
     // Record 0 from a region record, at offset 0; false when the write fails.
     bool WriteHeader(FILE* records, const TPasportReg0& region);
@@ -70,9 +87,18 @@ public:
     // stays for the caller to discard).
     bool WriteEmptySet(TObj* source, FILE* records, FILE* metric, FILE* semantics, FILE* passport);
 
-    // The path a chosen name becomes: its folder, "/", its base name up to the first
-    // dot, "." and its last extension (`fallbackExtension` when it has none).
-    static QString DerivedName(const QString& chosen, const QString& fallbackExtension);
+    // The passport of the user-map set a chosen name gives: its folder, "/", its base
+    // name and the passport extension. A chosen extension of a user-map set, of either
+    // kind, gives that set (the passport's letter in place of a member's: "u2.hpc" gives
+    // u2.ppc, "d.SVC" gives d.PVC); any other extension, or none, is not the set's own
+    // and `fallbackExtension` is added ("u2.s06" is no user map). The base name is the
+    // name up to its first dot when `cutAtFirstDot` ("my.map.ppc" and "u3.txt" give
+    // my.ppc and u3.ppc), else the whole name before a set's extension ("u3.txt" gives
+    // u3.txt.ppc). Empty for a name with nothing before that (".ppc").
+    static QString DerivedName(const QString& chosen, const QString& fallbackExtension, bool cutAtFirstDot = true);
+    // The files of the set DerivedName gives, as they lie on disk, the passport first:
+    // what a new set of that name replaces. None for a name that gives no set.
+    static QStringList SetFilesOf(const QString& chosen, const QString& fallbackExtension, bool cutAtFirstDot = true);
     // What the user is told of a new set the hold refuses (`code`): "Не выполнено", the
     // reason and the set's file as it lies on disk (FileOnDisk), one to a line.
     static QString RefusalText(int code, const QString& file);
@@ -108,4 +134,5 @@ private:
 
     TUserPrompter* prompter_ = nullptr;
     TSetHold* own_ = nullptr;
+    QStringList agreed_;
 };

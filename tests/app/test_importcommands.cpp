@@ -231,6 +231,15 @@ struct MovedInstallation {
 
 const QString kTopo = QString::fromUtf8("Цифровая карта местности");
 
+// The head of the Shapefile import's end box for the set of the records file `out`,
+// which it names file by file.
+QString Made(const QString& out) {
+    QString text = QString::fromUtf8("\n Преобразование завершено Сформирована цифровая модель местности формата F20S  ");
+    const QString stem = out.left(out.size() - 4);
+    for (const char* suffix : {".s16", ".m16", ".h16", ".p16"}) text += "\n" + stem + QLatin1String(suffix);
+    return text;
+}
+
 // "Открыть карту..." chosen in the menu with the mouse, the file dialog answering an F20S
 // set's passport; the map window it opens in, or null.
 MapChild* OpenSet(Brevane& w, const QString& passport) {
@@ -329,9 +338,7 @@ TEST(ImportCommands, TablesNamedBesideTheProgramAreFoundFromAnyFolder) {
     ChooseFromMenu(*m.w, QString::fromUtf8("Файл"), QString::fromUtf8("Импорт из Shape..."));
     EXPECT_EQ(answers.Texts(QMessageBox::Warning), QStringList());
     EXPECT_EQ(answers.inputDialogs, 1);
-    EXPECT_EQ(answers.Texts(QMessageBox::Information),
-              QStringList{QString::fromUtf8(
-                  "\n Преобразование завершено Сформирована цифровая модель местности формата F20S  ")});
+    EXPECT_EQ(answers.Texts(QMessageBox::Information), QStringList{Made(out)});
     EXPECT_EQ(QFileInfo(out).size(), 5 * 120) << "the header, the three roads and the frame";
     const QString protocol = QString::fromUtf8(ReadBytes(m.base + "/Demo/Shape/Report_Shape_file_F20S.txt"));
     EXPECT_TRUE(protocol.contains(out)) << protocol.toStdString();
@@ -456,8 +463,7 @@ TEST(ImportCommands, ShapeLayerCutToItsHeaderEndsWithAWarning) {
     const ModalAnswers::Box& box = answers.boxes.front();
     EXPECT_EQ(box.icon, QMessageBox::Warning);
     EXPECT_EQ(box.title, QStringLiteral("shp_f20s"));
-    EXPECT_EQ(box.text, QString::fromUtf8("\n Преобразование завершено Сформирована цифровая модель местности "
-                                          "формата F20S  \n Слой %1 прочитан не полностью: прочитано записей 0 "
+    EXPECT_EQ(box.text, Made(out) + QString::fromUtf8("\n Слой %1 прочитан не полностью: прочитано записей 0 "
                                           "из 3 по файлу dBASE; длина файла 100 байт, по заголовку %2 байт")
                             .arg(folder + "/tracks.shp")
                             .arg(whole.size()));
@@ -594,8 +600,8 @@ TEST(ImportCommands, ShapeTextInAnUnknownOrAWrongCodePageEndsWithAWarning) {
     EXPECT_EQ(box.icon, QMessageBox::Warning);
     EXPECT_EQ(box.title, QStringLiteral("shp_f20s"));
     EXPECT_EQ(box.text,
-              QString::fromUtf8(
-                  "\n Преобразование завершено Сформирована цифровая модель местности формата F20S  \n"
+              Made(out) + QString::fromUtf8(
+                  "\n"
                   " Слой %1: кодировка \"UTF-9\" файла %2 неизвестна; текст прочитан в кодировке "
                   "Windows-1251\n"
                   " Слой %3: текст не в кодировке UTF-8 файла %4; знаков, которые в ней не читаются, "
@@ -838,8 +844,7 @@ TEST(ImportCommands, DamagedOrMislabelledShapeLayerEndsWithAWarning) {
         const ModalAnswers::Box& box = answers.boxes.front();
         EXPECT_EQ(box.icon, QMessageBox::Warning);
         EXPECT_EQ(box.title, QStringLiteral("shp_f20s"));
-        EXPECT_EQ(box.text, QString::fromUtf8("\n Преобразование завершено Сформирована цифровая модель "
-                                              "местности формата F20S  \n Слой ") +
+        EXPECT_EQ(box.text, Made(out) + QString::fromUtf8("\n Слой ") +
                                 layer + row.tells(stem));
         const QByteArray sem = ReadBytes(m.base + "/maps/shape.h16");
         if (row.stored != nullptr)
@@ -912,9 +917,7 @@ TEST(ImportCommands, ShapeTablesOfOtherWritersAreImported) {
         ASSERT_EQ(answers.boxes.size(), 1u);
         EXPECT_EQ(answers.boxes.front().icon, QMessageBox::Information);
         EXPECT_EQ(
-            answers.boxes.front().text,
-            QString::fromUtf8("\n Преобразование завершено Сформирована цифровая модель местности формата "
-                              "F20S  "));
+            answers.boxes.front().text, Made(out));
         MapChild* child = OpenSet(*m.w, m.base + "/maps/shape.p16");
         ASSERT_NE(child, nullptr);
         EXPECT_EQ(ObjectsOfCode(child, "21100000"), 2);
@@ -1117,8 +1120,7 @@ TEST(ImportCommands, ShapeImportLeavesASetAWindowShows) {
         ChooseFromMenu(*m.w, QString::fromUtf8("Файл"), QString::fromUtf8("Импорт из Shape..."));
         return answers.Titled(QStringLiteral("shp_f20s"));
     };
-    const QString made = QString::fromUtf8(
-        "\n Преобразование завершено Сформирована цифровая модель местности формата F20S  ");
+    const QString made = Made(out);
     auto boxes = import();
     ASSERT_EQ(boxes.size(), 1u);
     ASSERT_EQ(boxes[0].text, made);
@@ -1404,8 +1406,8 @@ TEST(ImportCommands, ShapeValuesAreStoredAsTheirWritersMeanThem) {
     ASSERT_EQ(answers.boxes.size(), 1u);
     EXPECT_EQ(answers.boxes.front().icon, QMessageBox::Warning);
     EXPECT_EQ(answers.boxes.front().text,
-              QString::fromUtf8(
-                  "\n Преобразование завершено Сформирована цифровая модель местности формата F20S  \n"
+              Made(out) + QString::fromUtf8(
+                  "\n"
                   " Слой %1: значения полей файла dBASE %2 не читаются и не записаны: \"F_38\" (тип "
                   "I, длина 3)\n"
                   " Слой %3: в файле dBASE %4 поля 1, 2 с одним именем \"NAME\"\n"
@@ -1487,8 +1489,8 @@ TEST(ImportCommands, ShapeNullsMemosAndEmptyShapesAreToldNotStored) {
     ASSERT_EQ(answers.boxes.size(), 1u);
     EXPECT_EQ(answers.boxes.front().icon, QMessageBox::Warning);
     EXPECT_EQ(answers.boxes.front().text,
-              QString::fromUtf8(
-                  "\n Преобразование завершено Сформирована цифровая модель местности формата F20S  \n"
+              Made(out) + QString::fromUtf8(
+                  "\n"
                   " Слой %1: значения полей файла dBASE %2 не читаются и не записаны: \"F_41\" (тип M, длина 4)\n"
                   " Слой %3: значения полей файла dBASE %4 не читаются и не записаны: \"F_41\" (тип M, длина 10)\n"
                   " Слой %5: записей без геометрии (пустой шейп), значения которых в файле dBASE %6 не вошли в "

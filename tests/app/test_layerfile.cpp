@@ -338,8 +338,9 @@ TEST(LayerFile, SaveTakesTheChosenFiltersExtension) {
 }
 
 // "Сохранить в файл " with the name of a set saved before typed without its extension in
-// Qt's own dialog ("kept" beside kept.ppc): the dialog asks about kept.ppc before anything
-// is written, "Нет" keeps the set byte for byte with nothing told as saved, "Да" saves.
+// Qt's own dialog ("kept" beside kept.ppc): the dialog asks about the set's four files
+// before anything is written, "Нет" keeps the set byte for byte with nothing told as
+// saved, "Да" saves.
 TEST(LayerFile, ANameTypedWithoutItsExtensionBesideASetIsAskedAbout) {
     using namespace typednames;
     SituationDesk d;
@@ -369,7 +370,12 @@ TEST(LayerFile, ANameTypedWithoutItsExtensionBesideASetIsAskedAbout) {
         EXPECT_TRUE(SpinUntil([&] { return answers.Done(); }, 10000)) << answers.unexpected.join('|').toStdString();
         EXPECT_EQ(answers.unexpected, QStringList());
         ASSERT_FALSE(answers.boxes.isEmpty());
-        EXPECT_TRUE(answers.boxes.front().startsWith(QStringLiteral("kept.ppc"))) << answers.boxes.front().toStdString();
+        // Every file of the set is named, as it lies on disk.
+        QStringList set;
+        for (const char* letter : {"p", "s", "m", "h"}) set << d.folder + QStringLiteral("/kept.") + letter + "pc";
+        EXPECT_EQ(answers.boxes.front(),
+                  QStringLiteral("Файлы уже существуют:\n") + set.join('\n') + QStringLiteral("\nЗаменить их?"))
+            << answers.boxes.front().toStdString();
         if (!agree) {
             EXPECT_EQ(SetBytes(kept), before) << "the set byte for byte";
         } else {

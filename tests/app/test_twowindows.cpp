@@ -644,10 +644,19 @@ TEST(TwoWindows, ANewUserMapByAnotherNameOfASetAnotherWindowShowsIsRefused) {
     }
 }
 
-// A window of the region names its new user map as one of the region's own sheets: the
-// sheet is not replaced by an empty user map; the window says why and goes on editing
-// the sheet.
-TEST(TwoWindows, ANewUserMapIsNotWrittenOverASheetOfTheWindowsOwnRegion) {
+// Whether `after` holds every file of `before` byte for byte and, beside them, exactly
+// the four files of the tactical user map of the sheet's name (`sheet` with ".ppc").
+void ExpectSheetKeptAndUserMapBeside(const Files& before, const Files& after, const std::string& sheet) {
+    const std::string stem = std::filesystem::path(sheet).stem().string();
+    Files rest = after;
+    for (const char* suffix : {".ppc", ".spc", ".mpc", ".hpc"}) EXPECT_EQ(rest.erase(stem + suffix), 1u) << suffix;
+    EXPECT_EQ(rest, before) << "the sheet's files byte for byte";
+}
+
+// A window of the region names its new user map as one of the region's own sheets (its
+// ".p06" passport): that is no user map's name, and the map made is the tactical user map
+// of the sheet's name beside it; the sheet is not replaced.
+TEST(TwoWindows, ANewUserMapNamedAsASheetOfTheWindowsOwnRegionGoesBesideIt) {
     Desk d;
     ASSERT_NE(d.w, nullptr);
     Sheets r(d.Base(), "maps", 39.0);
@@ -656,16 +665,12 @@ TEST(TwoWindows, ANewUserMapIsNotWrittenOverASheetOfTheWindowsOwnRegion) {
     ASSERT_NE(region, nullptr);
     const Files before = Snapshot(r.folder);
     const auto told = d.CreateUserMap(region, Q(sheet));
-    ASSERT_EQ(told.size(), 2u) << Texts(told);
-    EXPECT_EQ(told[1].text, U("Не выполнено\n") + GetErrorText(kErrMapShownHere) + QStringLiteral("\n") + Q(sheet));
-    EXPECT_EQ(region->adminMaps->GetUserMap(), nullptr);
-    EXPECT_EQ(Snapshot(r.folder), before);
-
-    ASSERT_TRUE(d.Pick(region, LiveOf(SheetIn(region, sheet), kLineCode)));
-    const std::size_t from = d.said->shown.size();
-    d.MoveRight(region);
-    EXPECT_TRUE(d.BoxesSince(from).empty()) << Texts(d.BoxesSince(from));
-    EXPECT_EQ(d.Status(), U("Операция  выполнена"));
+    ASSERT_EQ(told.size(), 1u) << Texts(told);
+    auto* user = dynamic_cast<TMap*>(region->adminMaps->GetUserMap());
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(std::filesystem::path(user->GetFileName()).filename().string(),
+              std::filesystem::path(sheet).stem().string() + ".ppc");
+    ExpectSheetKeptAndUserMapBeside(before, Snapshot(r.folder), sheet);
 }
 
 // A region opened once, then reached from a second folder of hard links to its files:
@@ -712,8 +717,9 @@ TEST(TwoWindows, ARegionReachedThroughHardLinksIsOneSet) {
 // A sheet carried in memory, read only, because another window (or another copy of the
 // program) showed it as the region opened; that window is closed (the copy ends). The
 // region's window still shows the sheet: "Создать пользовательскую карту..." named as the
-// sheet is refused with the reason before any question, and the sheet's files stay.
-TEST(TwoWindows, ANewUserMapIsNotWrittenOverASheetTheWindowShowsReadOnly) {
+// sheet makes the tactical user map of the sheet's name beside it, with no question, and
+// the sheet's files stay.
+TEST(TwoWindows, ANewUserMapNamedAsASheetTheWindowShowsReadOnlyGoesBesideIt) {
     for (const bool copy : {false, true}) {
         SCOPED_TRACE(copy ? "another copy" : "another window");
         Desk d;
@@ -738,11 +744,9 @@ TEST(TwoWindows, ANewUserMapIsNotWrittenOverASheetTheWindowShowsReadOnly) {
         }
         const Files before = Snapshot(r.folder);
         const auto told = d.CreateUserMap(region, Q(sheet));
-        ASSERT_EQ(told.size(), 2u) << Texts(told);
-        EXPECT_EQ(told[1].text,
-                  U("Не выполнено\n") + GetErrorText(kErrMapShownHere) + QStringLiteral("\n") + Q(sheet));
-        EXPECT_EQ(region->adminMaps->GetUserMap(), nullptr);
-        EXPECT_EQ(Snapshot(r.folder), before);
+        ASSERT_EQ(told.size(), 1u) << Texts(told);
+        EXPECT_NE(region->adminMaps->GetUserMap(), nullptr);
+        ExpectSheetKeptAndUserMapBeside(before, Snapshot(r.folder), sheet);
     }
 }
 

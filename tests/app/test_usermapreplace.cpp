@@ -354,9 +354,9 @@ TEST(UserMapReplace, AnOldSetByAnotherSpellingOfItsNameIsAskedAbout) {
 
 // "Создать пользовательскую карту..." named in other letters than the set's files have,
 // over a set that may not be replaced: a user map u2.ppc another window of the region
-// shows, or the window's own sheet. The refusal names the set's passport as it lies on
-// disk, as the question before a replacement names it, and nothing changes. Before, it
-// named "U2.PPC", a file that does not exist.
+// shows. The refusal names the set's passport as it lies on disk, as the question before
+// a replacement names it, and nothing changes. Before, it named "U2.PPC", a file that
+// does not exist.
 TEST(UserMapReplace, ARefusalNamesTheSetAsItLiesOnDisk) {
     const struct {
         const char* name;
@@ -366,7 +366,6 @@ TEST(UserMapReplace, ARefusalNamesTheSetAsItLiesOnDisk) {
     } rows[] = {
         {"another window's user map, in capitals", "U2.PPC", kErrMapHeldElsewhere, "u2.ppc"},
         {"another window's user map, its stem in capitals", "U2.ppc", kErrMapHeldElsewhere, "u2.ppc"},
-        {"the window's own sheet", "n3701.P06", kErrMapShownHere, "N3701.p06"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -456,15 +457,11 @@ TEST(LayerExchangeSave, NamesAndRefusals) {
     AddObj(*s.layer, "10110000", '1', {1, 1});
     TScriptedPrompter prompter;
     TLayerExchange exchange(&prompter);
-    prompter.names.push_back(QString::fromStdString(s.dir.Path() + "/a.ppc.bak"));
-    EXPECT_EQ(exchange.SaveLayer(s.map.get(), s.layer), 0);
-    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(s.dir.Path() + "/a.ppc.bak")));
     prompter.names.push_back(QString::fromStdString(s.dir.Path() + "/a.pvc"));
     EXPECT_EQ(exchange.SaveLayer(s.map.get(), s.layer), 0);
-    // Each name that is not a tactical set is refused with the name; nothing is written.
-    ASSERT_EQ(prompter.shown.size(), 4u) << "a chooser and a refusal for each";
-    EXPECT_TRUE(prompter.shown[1].text.contains(QStringLiteral("a.ppc.bak"))) << prompter.shown[1].text.toStdString();
-    EXPECT_TRUE(prompter.shown[3].text.contains(QStringLiteral("a.pvc"))) << prompter.shown[3].text.toStdString();
+    // A user data map's name is refused with the name; nothing is written.
+    ASSERT_EQ(prompter.shown.size(), 2u) << "a chooser and a refusal";
+    EXPECT_TRUE(prompter.shown[1].text.contains(QStringLiteral("a.pvc"))) << prompter.shown[1].text.toStdString();
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(s.dir.Path() + "/a.pvc")));
 
     auto vector = MemoryMap();
@@ -483,6 +480,54 @@ TEST(LayerExchangeSave, NamesAndRefusals) {
         QString::fromUtf8("Ошибка записи в файл \n %1\n").arg(QString::fromStdString(s.dir.Path() + "/missing/x.ppc"))))
         << failed.toStdString();
     EXPECT_TRUE(failed.contains(QString::fromLocal8Bit(std::strerror(ENOENT)))) << failed.toStdString();
+}
+
+// The set a name chosen for a saved layer gives: a tactical user map's set, the name kept
+// whole before an extension that is none of the set's; a member's extension gives the set
+// it belongs to. A name with nothing before its extension, or of a user data map, is
+// refused with the reason, and nothing is written.
+TEST(LayerExchangeSave, TheSetTheChosenNameGives) {
+    struct Case {
+        const char* chosen;
+        const char* passport;  // the set written, by its passport; null: refused
+        const char* told;      // what the refusal says
+    };
+    const Case cases[] = {
+        {"plain", "plain.ppc", nullptr},
+        {"u3.txt", "u3.txt.ppc", nullptr},
+        {"a.ppc.bak", "a.ppc.bak.ppc", nullptr},
+        {"u2.hpc", "u2.ppc", nullptr},
+        {"u4.spc", "u4.ppc", nullptr},
+        {".ppc", nullptr, "Не выполнено\nНе задано имя файла: %1/.ppc"},
+        {".txt", nullptr, "Не выполнено\nНе задано имя файла: %1/.txt"},
+        {"x.hvc", nullptr, "Слой записывается только в пользовательскую карту ОТО (*.ppc): файл %1/x.pvc не записан"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        UserSetup s;
+        AddObj(*s.layer, "10110000", '1', {1, 1});
+        const QString folder = QString::fromStdString(s.dir.Path());
+        const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        TScriptedPrompter prompter;
+        TLayerExchange exchange(&prompter);
+        prompter.names.push_back(folder + "/" + QString::fromLatin1(c.chosen));
+        EXPECT_EQ(exchange.SaveLayer(s.map.get(), s.layer), c.passport ? 1 : 0);
+        QStringList made = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        for (const QString& f : before) made.removeOne(f);
+        made.sort();
+        ASSERT_EQ(prompter.shown.size(), 2u) << "the chooser and one box";
+        if (c.passport) {
+            const QString passport = QString::fromLatin1(c.passport);
+            const QString stem = passport.left(passport.size() - 3);
+            QStringList set;
+            for (const char* letter : {"h", "m", "p", "s"}) set << stem + QLatin1String(letter) + passport.right(2);
+            EXPECT_EQ(made, set);
+            EXPECT_TRUE(prompter.shown[1].text.contains(folder + "/" + passport)) << prompter.shown[1].text.toStdString();
+        } else {
+            EXPECT_EQ(made, QStringList());
+            EXPECT_EQ(prompter.shown[1].text, QString::fromUtf8(c.told).arg(folder));
+        }
+    }
 }
 
 // A disk that fills up at any byte of a save over an existing set: the save fails with the

@@ -217,11 +217,33 @@ TEST(UserMapFileSet, RegionPassportGivesGoldenRecords) {
 TEST(UserMapFileSet, NameRuleAndExistingSet) {
     struct Case {
         const char* chosen;
-        const char* derived;
+        const char* derived;  // cut at the first dot, as a new map from a region is named
+        const char* whole;    // the name kept whole, as a saved layer is named
     };
-    for (const Case& c : {Case{"/d/my.map.ppc", "/d/my.ppc"}, Case{"/d/x.pvc", "/d/x.pvc"},
-                          Case{"/d/a.b.c.pvc", "/d/a.pvc"}, Case{"/d/plain", "/d/plain.ppc"}})
+    const Case cases[] = {
+        {"/d/my.map.ppc", "/d/my.ppc", "/d/my.map.ppc"},
+        {"/d/x.pvc", "/d/x.pvc", "/d/x.pvc"},
+        {"/d/a.b.c.pvc", "/d/a.pvc", "/d/a.b.c.pvc"},
+        {"/d/plain", "/d/plain.ppc", "/d/plain.ppc"},
+        {"/d/u3.", "/d/u3.ppc", "/d/u3.ppc"},
+        // An extension that is no user map's is not the set's own.
+        {"/d/u3.txt", "/d/u3.ppc", "/d/u3.txt.ppc"},
+        {"/d/u2.s06", "/d/u2.ppc", "/d/u2.s06.ppc"},
+        {"/d/u2.p06", "/d/u2.ppc", "/d/u2.p06.ppc"},
+        // A member's extension gives its set, in the case of the letter typed.
+        {"/d/u2.hpc", "/d/u2.ppc", "/d/u2.ppc"},
+        {"/d/U2.HPC", "/d/U2.PPC", "/d/U2.PPC"},
+        {"/d/d.svc", "/d/d.pvc", "/d/d.pvc"},
+        {"/d/d.mVc", "/d/d.pVc", "/d/d.pVc"},
+        // Nothing before the extension.
+        {"/d/.ppc", "", ""},
+        {"/d/.txt", "", ""},
+        {"/d/", "", ""},
+    };
+    for (const Case& c : cases) {
         EXPECT_EQ(TCreatUserMap::DerivedName(c.chosen, "ppc"), QString(c.derived)) << c.chosen;
+        EXPECT_EQ(TCreatUserMap::DerivedName(c.chosen, "ppc", false), QString(c.whole)) << c.chosen;
+    }
 
     RegionSetup r;
     // A set of the derived name exists already: it is emptied only when the user agrees
@@ -243,6 +265,57 @@ TEST(UserMapFileSet, NameRuleAndExistingSet) {
     EXPECT_EQ(name, Q(r.dir.Path() + "/my.ppc"));
     EXPECT_EQ(fixtures::SizeOf(r.dir.Path() + "/my.spc"), 240);
     EXPECT_FALSE(Exists(r.dir.Path() + "/my.map.spc"));
+}
+
+// A name that gives a set other than itself: the set of the name is what is asked
+// about, every file of it that is there named, unless the user agreed to them already
+// (a save dialog's question named them); a name with nothing before its extension is
+// refused and nothing is written.
+TEST(UserMapFileSet, TheSetANameGivesIsWhatIsAskedAbout) {
+    struct Case {
+        const char* name;
+        const char* chosen;
+        bool agreedBefore;  // the four files agreed to already
+        bool asked;         // a question comes
+        bool answer;
+        bool made;
+        const char* told;  // the warning, or null
+    };
+    const Case cases[] = {
+        {"a member, declined", "u2.hpc", false, true, false, false, nullptr},
+        {"a member, agreed now", "u2.hpc", false, true, true, true, nullptr},
+        {"a member, agreed before", "u2.hpc", true, false, false, true, nullptr},
+        {"the passport, which a chooser asked about", "u2.ppc", false, false, false, true, nullptr},
+        {"nothing before the extension", ".ppc", false, false, false, false, "Не выполнено\nНе задано имя файла: %1/.ppc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegionSetup r;
+        QStringList set;
+        for (const char* letter : {"s", "h", "m", "p"}) {
+            const std::string file = r.dir.Path() + "/u2." + letter + "pc";
+            fixtures::WriteAll(file, {1, 2, 3});
+            set << Q(file);
+        }
+        TScriptedPrompter prompter;
+        prompter.answers = {c.answer};
+        TCreatUserMap creator(&prompter);
+        if (c.agreedBefore) creator.AgreeToReplace(set);
+        QString name = Q(r.dir.Path() + "/" + c.chosen);
+        EXPECT_EQ(creator.CreateFiles(Q(r.rag), name, 5, 1, 3), c.made);
+        const QString question = QStringLiteral("Файлы уже существуют:\n") + set.join('\n') + QStringLiteral("\nЗаменить их?");
+        QStringList shown;
+        for (const auto& box : prompter.shown) shown << box.text;
+        QStringList expected;
+        if (c.asked) expected << question;
+        if (c.told) expected << QString::fromUtf8(c.told).arg(Q(r.dir.Path()));
+        EXPECT_EQ(shown, expected);
+        for (const QString& file : set)
+            EXPECT_EQ(fixtures::SizeOf(file.toStdString()) == 3, !c.made) << file.toStdString();
+        if (c.made) EXPECT_EQ(name, Q(r.dir.Path() + "/u2.ppc"));
+        EXPECT_FALSE(Exists(r.dir.Path() + "/.ppc"));
+        EXPECT_FALSE(Exists(r.dir.Path() + "/.spc"));
+    }
 }
 
 TEST(UserMapFileSet, PassportCompanionAndItsPathRule) {

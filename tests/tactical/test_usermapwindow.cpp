@@ -90,6 +90,49 @@ TEST(UserMapWindow, FileBesideTheMainMapOpensMemoryOnly) {
     EXPECT_EQ(other->GetFileName(), w.Path("/other.ppc"));
 }
 
+// "Нет" to replacing the set beside the main map, then a name typed in the save dialog:
+// the map made is the set of that name of the map's own kind, whatever extension was
+// typed; a name with nothing before its extension is refused, and nothing is made.
+TEST(UserMapWindow, AnotherNameGivesTheSetOfTheMapsKind) {
+    struct Case {
+        const char* typed;
+        bool tactical;
+        const char* made;  // null: refused
+    };
+    const Case cases[] = {
+        {"/o1.txt", true, "/o1.ppc"}, {"/o2.pvc", true, "/o2.ppc"}, {"/o3.hpc", true, "/o3.ppc"},
+        {"/o4.ppc", false, "/o4.pvc"}, {"/.ppc", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        UserMapWindow w;
+        const char* beside = c.tactical ? "/N37.ppc" : "/N37.pvc";
+        fixtures::WriteAll(w.Path(beside), {1, 2, 3});
+        w.prompter.answers = {false};
+        w.prompter.names = {QString::fromStdString(w.Path(c.typed))};
+        TF20Map* made = w.view->CreateUserMapFile(w.main, c.tactical);
+        EXPECT_EQ(fixtures::SizeOf(w.Path(beside)), 3) << "the set beside is untouched";
+        if (!c.made) {
+            EXPECT_EQ(made, nullptr);
+            ASSERT_EQ(w.prompter.shown.size(), 3u);
+            EXPECT_EQ(w.prompter.shown[2].text,
+                      QString::fromUtf8("Не выполнено\nНе задано имя файла: ") + QString::fromStdString(w.Path(c.typed)));
+            EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(w.Path("/.spc"))));
+            continue;
+        }
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetFileName(), w.Path(c.made));
+        // The set's four files, and no file by the name typed unless it is one of them.
+        const std::string stem = w.Path(c.made).substr(0, w.Path(c.made).size() - 3);
+        const std::string kind = c.tactical ? "pc" : "vc";
+        for (const char* letter : {"p", "s", "m", "h"})
+            EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(stem + letter + kind))) << letter;
+        const QString typed = QString::fromStdString(w.Path(c.typed));
+        if (!typed.endsWith(QString::fromStdString(kind)))
+            EXPECT_FALSE(QFileInfo::exists(typed));
+    }
+}
+
 TEST(UserMapWindow, ExistingDataMapReplacedOnYes) {
     UserMapWindow w;
     fixtures::WriteAll(w.Path("/N37.pvc"), {1, 2, 3});

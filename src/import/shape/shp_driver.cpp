@@ -246,6 +246,8 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
         Protocol({tr("Ошибка при формировании объекта =габаритная рамка=")});
         return fail(true);
     }
+    // The files the set is written as, named in the end box.
+    const QStringList written = {recFileName, metricFileName, semFileName, pasportFileName};
     if (WritePasport() != 0 || CommitOutFiles() != 0) return fail(true);
     settings.reset();
     layers.clear();
@@ -253,7 +255,8 @@ int shp_f20s::Convert(const QString& startFolder, const QString& tablesFolder, T
     Protocol({finished, kRuleLine});
     CloseProtocol();
     // A model made from damaged layers is no plain success: the box says what is missing.
-    const QString made = finished + tr(" Сформирована цифровая модель местности формата F20S  ");
+    const QString made = finished + tr(" Сформирована цифровая модель местности формата F20S  ") + "\n" +
+                         written.join('\n');
     if (shortfalls.isEmpty())
         box(TUserPrompter::Icon::Information, made);
     else

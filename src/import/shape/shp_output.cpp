@@ -25,6 +25,7 @@
 #include "model/tf20sheader.h"
 #include "model/tf20sobjrec.h"
 #include "model/tf20spassportrec.h"
+#include "model/tsethold.h"
 #include "model/tuserprompter.h"
 
 namespace {
@@ -167,11 +168,27 @@ int shp_f20s::CreateOutFiles(QString& name) {
     CloseOutFiles();
 
     const QString filter = tr("Файл справки цм ") + "(*.s**);;" + tr("Все файлы") + "(*.*)";
-    const QString answer = prompter_ != nullptr
-                               ? prompter_->SaveFileName(tr("Сохранить файл справки ЦМ как"), name, filter)
-                               : QString();
+    // The set follows the answer in any of its four suffixes, or none; another suffix
+    // stays part of its name ("roads.shp" gives roads.shp.s16). The question before a
+    // replacement names the set's files as they lie on disk, not the name typed, and
+    // none is asked about for a set that is then refused.
+    const auto filesOf = [this](const QString& chosen) {
+        const QString records = F20SSetNames(chosen, QStringLiteral("16")).Records();
+        const std::string path = QFile::encodeName(records).toStdString();
+        if (HasNoBaseName(records) || (refuseOutput && refuseOutput(records) != 0) ||
+            TSetHold::RefuseReplacing(path, nullptr) != 0)
+            return QStringList();
+        QStringList files;
+        for (const char letter : {'s', 'm', 'h', 'p'})
+            files << QFile::decodeName(QByteArray::fromStdString(SetMemberOnDisk(path, letter)));
+        return files;
+    };
+    QStringList agreed;
+    const QString answer =
+        prompter_ != nullptr
+            ? prompter_->SaveFileNameOf(tr("Сохранить файл справки ЦМ как"), name, filter, filesOf, &agreed)
+            : QString();
     if (answer.isEmpty()) return -1;
-    // The set follows the answer in any of its four suffixes, or none.
     const TF20SSetNames names = F20SSetNames(answer, QStringLiteral("16"));
     name = names.Records();
     Protocol({tr("\r\n   Выходная цифровая модель в формате F20S:  "), name});
@@ -185,21 +202,23 @@ int shp_f20s::CreateOutFiles(QString& name) {
         CloseOutFiles();
         return -2;
     };
+    // A set of hidden files with no name of their own (".s16") is not made.
+    if (HasNoBaseName(names.Records())) return refused(answer, tr("не задано имя файла"));
     if (refuseOutput)
         if (const int code = refuseOutput(names.Records()); code != 0)
             return refused(names.Records(), GetErrorText(code));
     // A set there is replaced under the names it has, whatever their case, and the files
-    // of it that the dialog did not confirm only after a question naming them.
+    // of it that the dialog's question did not name only after a question naming them.
     QStringList finals;
     const std::string records = QFile::encodeName(names.Records()).toStdString();
     for (const char letter : {'s', 'm', 'h', 'p'})
         finals << QFile::decodeName(QByteArray::fromStdString(SetMemberOnDisk(records, letter)));
     // Nor over a file a window shows that is no set's (a region's passport, a raster's
-    // world file, a document): each file is asked about as the records were.
+    // world file, a document).
     for (const QString& file : finals)
         if (const int code = refuseOutput ? refuseOutput(file) : RefuseWritingOverHeldFile(file); code != 0)
             return refused(file, GetErrorText(code));
-    if (!ConfirmReplacing(prompter_, finals, answer)) {
+    if (!AllAgreed(finals, agreed) && !ConfirmReplacing(prompter_, finals)) {
         CloseOutFiles();
         return -1;
     }

@@ -169,17 +169,37 @@ int QKonvSXF_F20M::PrepareFile(const QString& source, int index) {
         const QString f20s = QStringLiteral("Карты формата F20S ") + QStringLiteral("(*.p**)");
         const QString filter = userMapKind == 9 ? ppc + pvc + topo + QStringLiteral(";;") + f20s
                                                 : topo + QStringLiteral(";;") + ppc + pvc + f20s;
-        out = parentWindow ? parentWindow->SaveFileName(QStringLiteral("Сохранить файл"), dir + name, filter)
+        // The set is the one the answer gives (F20SSetNames: another suffix stays part of
+        // its name), with its protocol: the question before a replacement names those
+        // files as they lie on disk, not the name typed, and none is asked about for a set
+        // that is then refused.
+        const auto refusal = [this](const QStringList& outputs) {
+            if (HasNoBaseName(outputs[0])) return int(kErrOpenFile);
+            const int refused = refuseOutput ? refuseOutput(outputs[3]) : 0;
+            return refused != 0 ? refused : TSetHold::RefuseReplacing(QFile::encodeName(outputs[0]).toStdString(), nullptr);
+        };
+        const auto filesOf = [this, &refusal](const QString& chosen) {
+            const QStringList outputs = OutputFiles(chosen);
+            return refusal(outputs) != 0 ? QStringList() : outputs;
+        };
+        QStringList agreed;
+        out = parentWindow ? parentWindow->SaveFileNameOf(QStringLiteral("Сохранить файл"), dir + name, filter,
+                                                          filesOf, &agreed)
                            : QString();
         if (out.isEmpty()) {
             AbortConversion(kOpenSource);
             return -1;
         }
-        // A set that a map holds is refused before the user is asked about replacing it.
         const QStringList outputs = OutputFiles(out);
-        int refused = refuseOutput ? refuseOutput(outputs[3]) : 0;
-        if (refused == 0) refused = TSetHold::RefuseReplacing(QFile::encodeName(outputs[0]).toStdString(), nullptr);
-        if (refused != 0) {
+        // A set of hidden files with no name of their own (".p06") is not made.
+        if (HasNoBaseName(outputs[0])) {
+            NoteFailure(out, QStringLiteral("не задано имя файла"));
+            outputHeld = true;
+            AbortConversion(QString());
+            return -1;
+        }
+        // A set that a map holds is refused before the user is asked about replacing it.
+        if (const int refused = refusal(outputs); refused != 0) {
             NoteFailure(outputs[0], GetErrorText(refused));
             outputHeld = true;
             AbortConversion(QString());
@@ -195,9 +215,9 @@ int QKonvSXF_F20M::PrepareFile(const QString& source, int index) {
                 return -1;
             }
         }
-        // The save dialog asked about the name chosen only: the other members of the set
-        // and the protocol are replaced only with a "yes" that names them.
-        if (!ConfirmReplacing(parentWindow, outputs, out)) {
+        // The members of the set and the protocol the dialog's question did not name are
+        // replaced only with a "yes" that names them.
+        if (!AllAgreed(outputs, agreed) && !ConfirmReplacing(parentWindow, outputs)) {
             AbortConversion(QString());
             return -1;
         }

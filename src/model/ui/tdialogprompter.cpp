@@ -23,6 +23,11 @@ QString TDialogPrompter::SaveFileName(const QString& title, const QString& propo
     return AskSaveFileName(parent_, title, proposed, filter);
 }
 
+QString TDialogPrompter::SaveFileNameOf(const QString& title, const QString& proposed, const QString& filter,
+                                        const FilesOfName& filesOf, QStringList* agreed) {
+    return AskSaveFileName(parent_, title, proposed, filter, filesOf, agreed);
+}
+
 QString TDialogPrompter::FilterSuffix(const QString& filter) {
     // A literal suffix only: "*.s**" or "*.*" names none to add.
     static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9_]+)(?=[\\s;)]|$)"));
@@ -37,30 +42,57 @@ namespace {
 // the name that is then written. Added after the dialog, the suffix would make a name
 // nobody was asked about. The suffix is taken from the filter chosen as the dialog is
 // accepted, however it was chosen.
+//
+// For a command that writes files derived from the name (filesOf), Qt's own question,
+// which would name the typed file, is not asked: the files that the name gives and that
+// exist are asked about instead, every one named, before the dialog takes the name.
 class SuffixedSaveDialog : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;
+    TUserPrompter::FilesOfName filesOf;
+    QStringList agreed;  // the files the user agreed to replace
+
     void accept() override {
         setDefaultSuffix(TDialogPrompter::FilterSuffix(selectedNameFilter()));
+        agreed.clear();
+        const QString name = selectedFiles().value(0);
+        // Qt's own dialog (not a platform's): a folder typed is entered, as Qt does.
+        if (filesOf && findChild<QLineEdit*>() != nullptr && !name.isEmpty() && !QFileInfo(name).isDir()) {
+            const QStringList existing = ::ExistingFiles(filesOf(name));
+            TDialogPrompter ask(this);
+            // "Нет": the dialog stays for another name.
+            if (!existing.isEmpty() && !ConfirmReplacing(&ask, existing)) return;
+            agreed = existing;
+        }
         QFileDialog::accept();
     }
 };
 
 }  // namespace
 
-QString AskSaveFileName(QWidget* parent, const QString& title, const QString& proposed, const QString& filter) {
+QString AskSaveFileName(QWidget* parent, const QString& title, const QString& proposed, const QString& filter,
+                        const TUserPrompter::FilesOfName& filesOf, QStringList* agreed) {
+    if (agreed) agreed->clear();
     SuffixedSaveDialog dialog(parent, title, proposed, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.filesOf = filesOf;
+    if (filesOf) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (dialog.exec() != QDialog::Accepted) return {};
     const QString name = dialog.selectedFiles().value(0);
     if (name.isEmpty()) return name;
     // A platform's own dialog (a desktop's native one) checks the name as typed, and Qt
-    // adds the suffix only after it: an existing file by the completed name is asked
-    // about here.
+    // adds the suffix only after it: an existing file by the completed name, or the files
+    // the command derives from it, are asked about here.
     TDialogPrompter ask(parent);
     const bool ownDialog = dialog.findChild<QLineEdit*>() != nullptr;
-    if (!ownDialog && !ConfirmReplacing(&ask, {name})) return {};
+    if (ownDialog) {
+        if (agreed) *agreed = dialog.agreed;
+        return name;
+    }
+    const QStringList files = filesOf ? filesOf(name) : QStringList{name};
+    if (!ConfirmReplacing(&ask, files)) return {};
+    if (agreed) *agreed = ExistingFiles(files);
     return name;
 }
 

@@ -11,7 +11,12 @@ class QWidget;
 // chosen filter's (as the platform dialogs on Windows add it) before the dialog checks
 // whether it exists, so the name returned is the very name the user was asked about
 // replacing; every save dialog of the program goes through here.
-QString AskSaveFileName(QWidget* parent, const QString& title, const QString& proposed, const QString& filter);
+//
+// With `filesOf` (see TUserPrompter::SaveFileNameOf) the question is about the files the
+// command writes for the name, every one that exists named, not about the name as typed;
+// "Нет" keeps Qt's own dialog open for another name. `agreed` takes the files agreed to.
+QString AskSaveFileName(QWidget* parent, const QString& title, const QString& proposed, const QString& filter,
+                        const TUserPrompter::FilesOfName& filesOf = {}, QStringList* agreed = nullptr);
 
 class TDialogPrompter : public TUserPrompter {
 public:
@@ -20,6 +25,8 @@ public:
     QString OpenFileName(const QString& title, const QString& folder, const QString& filter) override;
     QStringList OpenFileNames(const QString& title, const QString& folder, const QString& filter) override;
     QString SaveFileName(const QString& title, const QString& proposed, const QString& filter) override;
+    QString SaveFileNameOf(const QString& title, const QString& proposed, const QString& filter,
+                           const FilesOfName& filesOf, QStringList* agreed) override;
     // The suffix Qt's save dialog adds to a name typed without one while `filter` is
     // chosen: the filter's first literal suffix ("Граф (*.grf)" gives "grf"), none for a
     // filter without one ("*", "*.s**").

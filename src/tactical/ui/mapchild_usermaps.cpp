@@ -24,6 +24,7 @@
 #include "model/treg.h"
 #include "model/tresfstore.h"
 #include "model/tsethold.h"
+#include "model/userfiles.h"
 #include "model/ui/tdialogprompter.h"
 #include "tactical/tcreatusermap.h"
 
@@ -65,17 +66,42 @@ bool LoadTacticalSet(TUserPrompter* ask, TResFStore* store) {
     return false;
 }
 
-// Whether a new user map of the window may be written as `path`: not over a set that
-// another window or program holds, nor over one of the window's own sheets (told why);
-// the window's own user map may be replaced.
-bool NewSetAllowed(const MapChild* window, TUserPrompter* ask, const QString& path) {
+// Why a new user map of the window may not be written as `path`, or 0: not over a set
+// that another window or program holds, nor over one of the window's own sheets; the
+// window's own user map may be replaced. With `replaced`, the one user map the command
+// replaces (the window's tactical user map, or none): a set another user map of the
+// window shows is refused as shown here, for the new map would not open beside it.
+int NewSetRefusal(const MapChild* window, const QString& path, const TObj* const* replaced = nullptr) {
     const std::string name = QFile::encodeName(path).toStdString();
     int refused = window->RefuseNewSet(path);
-    if (refused == 0) refused = TSetHold::RefuseReplacing(name, window->OwnUserMapHold(path));
+    TSetHold* own = window->OwnUserMapHold(path);
+    if (refused == 0 && replaced && own) {
+        const auto* map = dynamic_cast<const TF20Map*>(*replaced);
+        if (!map || map->Hold.get() != own) refused = kErrMapShownHere;
+    }
+    if (refused == 0) refused = TSetHold::RefuseReplacing(name, own);
+    return refused;
+}
+
+// Whether a new user map of the window may be written as `path` (NewSetRefusal); the
+// refusal is told.
+bool NewSetAllowed(const MapChild* window, TUserPrompter* ask, const QString& path,
+                   const TObj* const* replaced = nullptr) {
+    const int refused = NewSetRefusal(window, path, replaced);
     if (refused == 0) return true;
     ask->Message(TUserPrompter::Icon::Warning, QStringLiteral("ТЕРВАН"),
                  TCreatUserMap::RefusalText(refused, path));
     return false;
+}
+
+// The passport of the set a name chosen for a new user map of one kind gives: its own
+// extension whatever was chosen (a tactical map is ".ppc" even when "x.pvc" was typed).
+QString NewSetOfKind(const QString& chosen, bool tactical) {
+    const QString extension = tactical ? QStringLiteral("ppc") : QStringLiteral("pvc");
+    const QString derived = TCreatUserMap::DerivedName(chosen, extension);
+    if (derived.isEmpty() || QFileInfo(derived).suffix().compare(extension, Qt::CaseInsensitive) == 0) return derived;
+    const QString suffix = QFileInfo(derived).suffix();
+    return derived.left(derived.size() - suffix.size()) + (suffix[0].isUpper() ? extension.toUpper() : extension);
 }
 
 // A copy of the main map's parameters for a map shown over it.
@@ -96,6 +122,7 @@ TF20Map* MapChild::CreateUserMapFile(TObj* source, bool tactical) {
     // A set that may not be replaced is refused before the user is asked whether to
     // replace it; the set writer asks the hold again on the name it writes.
     if (!NewSetAllowed(this, ask, path)) return nullptr;
+    QStringList agreed;
     if (QFileInfo::exists(path)) {
         const int answer = ask->Choose(QStringLiteral("Подтвердите"),
                                        QStringLiteral("Файл %1 уже существует, заменить?").arg(path),
@@ -103,13 +130,27 @@ TF20Map* MapChild::CreateUserMapFile(TObj* source, bool tactical) {
         if (answer != 0) {
             const QString filter = tactical ? tr("Пользовательские карты ОТО") + QStringLiteral("(*.ppc)")
                                             : tr("Карты пользовательских данных") + QStringLiteral("(*.pvc)");
-            path = ask->SaveFileName(tr("Сохранить карту как..."), QFileInfo(sourceFile).path(), filter);
+            // The set is that of the name chosen, of this map's kind, whatever extension
+            // was typed; the question before a replacement names its files.
+            const auto filesOf = [this, tactical](const QString& chosen) {
+                const QString set = NewSetOfKind(chosen, tactical);
+                if (set.isEmpty() || NewSetRefusal(this, set) != 0) return QStringList();
+                return TCreatUserMap::SetFilesOf(set, QString());
+            };
+            const QString chosen =
+                ask->SaveFileNameOf(tr("Сохранить карту как..."), QFileInfo(sourceFile).path(), filter, filesOf, &agreed);
+            path = NewSetOfKind(chosen, tactical);
+            if (!chosen.isEmpty() && path.isEmpty()) {
+                ask->Message(TUserPrompter::Icon::Warning, QStringLiteral("ТЕРВАН"), NoBaseNameText(chosen));
+                return nullptr;
+            }
         }
         if (path.isEmpty()) return nullptr;
         if (!NewSetAllowed(this, ask, path)) return nullptr;
     }
 
     TCreatUserMap creator(ask, OwnUserMapHold(path));
+    creator.AgreeToReplace(agreed);
     if (!creator.CreateEmptyFiles(path, source, tactical, &path)) return nullptr;
 
     TResFStore* store = adminMaps->GetMainMapResources();
@@ -225,21 +266,46 @@ TOtoMap* MapChild::CreateVirtMap(TObj* source, bool reloadSet) {
     return shown;
 }
 
-bool MapChild::CreateUserMapFromWindow(QString& name) {
+bool MapChild::CreateUserMapFromWindow(QString& name, TFilesBefore* before) {
     TObj* main = adminMaps->GetMainMap();
     if (!main) return false;
     const QString passport = FileOf(main);
     std::unique_ptr<TDialogPrompter> boxes;
     TUserPrompter* ask = PrompterOf(this, boxes);
-    if (name.isEmpty())
-        name = ask->SaveFileName(tr("Сохранить файл как..."), QFileInfo(passport).path(),
-                                 tr("Пользовательские карты ОТО ") + QStringLiteral("(*.ppc);;") +
-                                     tr("Карты пользовательских данных ") + QStringLiteral("(*.pvc)"));
+    // The map the new one replaces in the window (the command opens it in its place).
+    const TObj* replaced = adminMaps->GetUserMap();
+    QStringList agreed;
+    if (name.isEmpty()) {
+        // The set is the one the name gives (DerivedName); the question before a
+        // replacement names its files as they lie on disk, and none is asked about for a
+        // set that is then refused.
+        const auto filesOf = [this, &replaced](const QString& chosen) {
+            const QString set = TCreatUserMap::DerivedName(chosen, QStringLiteral("ppc"));
+            if (set.isEmpty() || NewSetRefusal(this, set, &replaced) != 0) return QStringList();
+            return TCreatUserMap::SetFilesOf(set, QString());
+        };
+        name = ask->SaveFileNameOf(tr("Сохранить файл как..."), QFileInfo(passport).path(),
+                                   tr("Пользовательские карты ОТО ") + QStringLiteral("(*.ppc);;") +
+                                       tr("Карты пользовательских данных ") + QStringLiteral("(*.pvc)"),
+                                   filesOf, &agreed);
+    }
     if (name.isEmpty()) return false;
     // The writer asks the hold on the name it derives and writes: the window's own user
-    // map may be replaced, no other set a map holds.
+    // map may be replaced, no other set a map holds. A name that gives no set is refused
+    // by the writer.
     const QString derived = TCreatUserMap::DerivedName(name, QStringLiteral("ppc"));
-    if (!NewSetAllowed(this, ask, derived)) return false;
+    if (!derived.isEmpty() && !NewSetAllowed(this, ask, derived, &replaced)) return false;
+    // What the new map is drawn with is there before its files are written: a map that
+    // would not open is not made.
+    if (!derived.isEmpty() && NeedsTacticalSignSet(derived)) {
+        QString missing;
+        if (LoadTacticalSignSet(adminMaps->GetMainMapResources(), &missing) < 0) {
+            ask->Message(TUserPrompter::Icon::Critical, QString(), missing);
+            return false;
+        }
+    }
+    if (before) *before = TFilesBefore(TCreatUserMap::SetFilesOf(derived, QString()));
     TCreatUserMap creator(ask, OwnUserMapHold(derived));
+    creator.AgreeToReplace(agreed);
     return creator.CreateFiles(passport, name, 5, 1, 3);
 }

@@ -174,11 +174,11 @@ struct ImportRun {
 
 const QString kRule = "===============================================";
 
-// The end box of a run that made the set: the plain success when `line` is empty, else
-// the warning with the line under it.
+// The end box of a run that made the set out.s16: the plain success, which names the
+// set's files, when `line` is empty, else the warning with the line under it.
 void ExpectEndBox(ImportRun& run, const QString& line) {
-    const QString made =
-        QString::fromUtf8("\n Преобразование завершено Сформирована цифровая модель местности формата F20S  ");
+    QString made = QString::fromUtf8("\n Преобразование завершено Сформирована цифровая модель местности формата F20S  ");
+    for (const char* suffix : {".s16", ".m16", ".h16", ".p16"}) made += "\n" + run.data + "/out" + suffix;
     EXPECT_EQ(run.prompter.Texts(Icon::Information), line.isEmpty() ? QStringList{made} : QStringList());
     EXPECT_EQ(run.prompter.Texts(Icon::Warning), line.isEmpty() ? QStringList() : QStringList{made + "\n" + line});
 }
@@ -1330,6 +1330,29 @@ TEST(ShapeRun, FilesTheDialogDidNotConfirmAreAskedAbout) {
             ASSERT_TRUE(now.count(name)) << name.toStdString();
             EXPECT_NE(now.at(name), bytes) << name.toStdString();
         }
+    }
+}
+
+// An output named with nothing before its extension (".s16", ".shp") would be a set of
+// hidden files with no name of their own: the run is refused with the name and the
+// reason, and no file of a set is written.
+TEST(ShapeRun, AnOutputWithoutANameIsRefused) {
+    for (const char* typed : {".s16", ".shp"}) {
+        SCOPED_TRACE(typed);
+        ImportRun run;
+        const QString roads = run.Layer("roads", kRoads);
+        run.prompter.nameLists.push_back({roads});
+        run.dialogs.input.path = run.Ini();
+        run.dialogs.layers.push_back({true, false, QString::fromUtf8("311200002: Дорога"), {9, 0}, ""});
+        run.prompter.names.push_back(run.data + "/" + typed);
+        EXPECT_EQ(run.Convert(), -1);
+        EXPECT_EQ(run.prompter.Texts(Icon::Critical),
+                  QStringList{QString::fromUtf8(" Файл %1/%2: не задано имя файла\n Преобразование не выполнено")
+                                  .arg(run.data, QString::fromLatin1(typed))});
+        QStringList sets = QDir(run.data).entryList(QDir::Files | QDir::Hidden);
+        sets.removeOne(QStringLiteral("Report_Shape_file_F20S.txt"));
+        for (const QString& f : QDir(run.data).entryList({QStringLiteral("roads.*")}, QDir::Files)) sets.removeOne(f);
+        EXPECT_EQ(sets, QStringList());
     }
 }
 

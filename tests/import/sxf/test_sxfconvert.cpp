@@ -558,4 +558,24 @@ TEST(SxfConvertFile, AnyAnswerOfTheSaveDialogMakesAWholeSet) {
     }
 }
 
+// An answer with nothing before its extension (".p06", ".txt") would make a set of hidden
+// files with no name of their own: the file is not converted, the box names the answer and
+// why, and nothing is written.
+TEST(SxfConvertFile, AnAnswerWithoutANameIsRefused) {
+    for (const char* answer : {".p06", ".txt"}) {
+        SCOPED_TRACE(answer);
+        ImportRun run;
+        sxfw::File f = RealFile();
+        f.records = {Line(1, {{4850000.0, 7510000.0}, {4851000.0, 7511000.0}})};
+        const QString src = run.Source(QStringLiteral("a.sxf"), f);
+        const QString out = run.dir.filePath(QStringLiteral("out"));
+        QDir().mkpath(out);
+        const QString typed = out + QLatin1Char('/') + QString::fromLatin1(answer);
+        run.prompter.names = {kTopo, typed};
+        EXPECT_NE(run.Convert({src}), 0);
+        EXPECT_EQ(run.Boxes(), QStringList{typed + QStringLiteral(": не задано имя файла\nПреобразование не выполнено")});
+        EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
 }  // namespace test_sxfconvert_cases
