@@ -56,6 +56,52 @@ QString ScratchFailure(const QString& folder) {
 
 }  // namespace
 
+namespace {
+
+// The settings `s` holds, key by key.
+QList<std::pair<QString, QVariant>> AllValues(const QSettings& s) {
+    QList<std::pair<QString, QVariant>> out;
+    for (const QString& key : s.allKeys()) out.append({key, s.value(key)});
+    return out;
+}
+
+// The bytes of the scratch `written` of `scratch`, once they read back as `set` under a
+// name no settings object has used (QSettings would otherwise give back what it kept of
+// its own write rather than what the file holds). An entry whose value QSettings itself
+// cannot give back by its key (one read from an odd section such as "[]") need only be
+// there.
+bool CheckedScratchBytes(const QTemporaryDir& scratch, const QString& written,
+                         const QList<std::pair<QString, QVariant>>& set, QByteArray* bytes, QString* reason) {
+    bytes->clear();
+    const QString check = scratch.filePath(QStringLiteral("check.ini"));
+    if (!QFile::rename(written, check)) {
+        if (reason) *reason = ScratchFailure(scratch.path());
+        return false;
+    }
+    bool whole = true;
+    {
+        QSettings r(check, QSettings::IniFormat);
+        whole = r.status() == QSettings::NoError && r.allKeys().size() == set.size();
+        for (qsizetype i = 0; whole && i < set.size(); ++i)
+            whole = r.contains(set[i].first) &&
+                    (!set[i].second.isValid() || SameValue(set[i].second, r.value(set[i].first)));
+    }
+    QFile file(check);
+    if (whole && file.open(QIODevice::ReadOnly)) {
+        *bytes = file.readAll();
+        whole = file.error() == QFileDevice::NoError;
+    } else {
+        whole = false;
+    }
+    if (!whole) {
+        bytes->clear();
+        if (reason) *reason = ScratchFailure(scratch.path());
+    }
+    return whole;
+}
+
+}  // namespace
+
 bool SettingsFileBytes(const TSettingsFill& fill, QByteArray* bytes, QString* reason, const QString& near) {
     bytes->clear();
     const std::unique_ptr<QTemporaryDir> scratch = ScratchFolder(near);
@@ -73,34 +119,56 @@ bool SettingsFileBytes(const TSettingsFill& fill, QByteArray* bytes, QString* re
             if (reason) *reason = ScratchFailure(scratch->path());
             return false;
         }
-        for (const QString& key : s.allKeys()) set.append({key, s.value(key)});
+        set = AllValues(s);
     }
-    // Read back under a name no settings object has used: QSettings would otherwise give
-    // back what it kept of its own write rather than what the file holds.
-    const QString check = scratch->filePath(QStringLiteral("check.ini"));
-    if (!QFile::rename(written, check)) {
-        if (reason) *reason = ScratchFailure(scratch->path());
+    return CheckedScratchBytes(*scratch, written, set, bytes, reason);
+}
+
+bool ChangedSettingsBytes(const QByteArray& old, const TSettingsFill& change, QByteArray* bytes, bool* changed,
+                          QString* reason, const QString& near) {
+    bytes->clear();
+    *changed = false;
+    const std::unique_ptr<QTemporaryDir> scratch = ScratchFolder(near);
+    if (!scratch->isValid()) {
+        if (reason) *reason = SystemErrorText(EACCES);
         return false;
     }
-    bool whole = true;
+    // The old bytes in a scratch of their own, read back before they are read as settings:
+    // a copy cut short would drop keys.
+    const QString written = scratch->filePath(QStringLiteral("written.ini"));
     {
-        QSettings r(check, QSettings::IniFormat);
-        whole = r.status() == QSettings::NoError && r.allKeys().size() == set.size();
-        for (qsizetype i = 0; whole && i < set.size(); ++i)
-            whole = r.contains(set[i].first) && SameValue(set[i].second, r.value(set[i].first));
+        QFile copy(written);
+        bool whole = copy.open(QIODevice::WriteOnly) && copy.write(old) == old.size() && copy.flush();
+        copy.close();
+        whole = whole && copy.error() == QFileDevice::NoError && copy.open(QIODevice::ReadOnly) &&
+                copy.readAll() == old;
+        if (!whole) {
+            if (reason) *reason = ScratchFailure(scratch->path());
+            return false;
+        }
     }
-    QFile file(check);
-    if (whole && file.open(QIODevice::ReadOnly)) {
-        *bytes = file.readAll();
-        whole = file.error() == QFileDevice::NoError;
-    } else {
-        whole = false;
+    QList<std::pair<QString, QVariant>> set;
+    {
+        QSettings s(written, QSettings::IniFormat);
+        const QList<std::pair<QString, QVariant>> before = AllValues(s);
+        change(s);
+        set = AllValues(s);
+        if (set == before) {
+            *bytes = old;
+            return true;
+        }
+        *changed = true;
+        // Nothing left to remember is an empty file, which QSettings would not write.
+        if (set.isEmpty()) return true;
+        // QSettings' own save of what it read and what was changed: every entry of the old
+        // file is kept as QSettings keeps it, odd ones included.
+        s.sync();
+        if (s.status() != QSettings::NoError) {
+            if (reason) *reason = ScratchFailure(scratch->path());
+            return false;
+        }
     }
-    if (!whole) {
-        bytes->clear();
-        if (reason) *reason = ScratchFailure(scratch->path());
-    }
-    return whole;
+    return CheckedScratchBytes(*scratch, written, set, bytes, reason);
 }
 
 bool ReplaceSettingsFile(const QString& target, const TSettingsFill& fill, QString* reason) {

@@ -27,6 +27,14 @@ using TSettingsFill = std::function<void(QSettings&)>;
 bool SettingsFileBytes(const TSettingsFill& fill, QByteArray* bytes, QString* reason = nullptr,
                        const QString& near = QString());
 
+// The bytes of the ini file whose bytes are `old` after `change`, as QSettings' own save
+// writes them (every entry of the old file kept as QSettings keeps it), checked as
+// SettingsFileBytes checks its own: false when they could not be made whole (*reason, when
+// given, says why). *changed tells whether the change changed any value: when it did not,
+// *bytes are `old`. Everything removed gives an empty file.
+bool ChangedSettingsBytes(const QByteArray& old, const TSettingsFill& change, QByteArray* bytes, bool* changed,
+                          QString* reason = nullptr, const QString& near = QString());
+
 // Replaces `target` by an ini file that holds what `fill` sets, whole or not at all: false,
 // the old file byte for byte, when it could not be written (*reason says why).
 bool ReplaceSettingsFile(const QString& target, const TSettingsFill& fill, QString* reason = nullptr);

@@ -4,10 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QList>
 #include <QSettings>
-#include <QTemporaryDir>
-#include <QVariant>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -53,52 +50,6 @@ void Tell(const QString& path, bool written, const QString& reason) {
         if (entry.first == key && entry.second) entry.second(written, reason);
 }
 
-using Values = QList<std::pair<QString, QVariant>>;
-
-Values AllValues(const QSettings& settings) {
-    Values out;
-    for (const QString& key : settings.allKeys()) out.append({key, settings.value(key)});
-    return out;
-}
-
-// A scratch folder of its own: in the system's temporary folder, else beside `near`.
-std::unique_ptr<QTemporaryDir> ScratchFolder(const QString& near) {
-    auto dir = std::make_unique<QTemporaryDir>();
-    if (dir->isValid()) return dir;
-    return std::make_unique<QTemporaryDir>(QDir(near).filePath(QStringLiteral(".tervan~settings-XXXXXX")));
-}
-
-// The settings after `change`, made on a copy of the file's bytes: read by their bytes,
-// not by the file's name, for QSettings answers a name from what it kept of that file in
-// this process, which a write by another name (the writer's rename) leaves behind.
-// False when the copy could not be made (*why says why).
-bool ChangedValues(const QByteArray& old, const QString& near, const TUserSettingsChange& change,
-                   Values* before, Values* after, QString* why) {
-    const std::unique_ptr<QTemporaryDir> scratch = ScratchFolder(near);
-    if (!scratch->isValid()) {
-        *why = SystemErrorText(EACCES);
-        return false;
-    }
-    const QString held = scratch->filePath(QStringLiteral("held.ini"));
-    {
-        // Read back before it is read as settings: a copy cut short would drop keys.
-        QFile copy(held);
-        bool whole = copy.open(QIODevice::WriteOnly) && copy.write(old) == old.size() && copy.flush();
-        copy.close();
-        whole = whole && copy.error() == QFileDevice::NoError && copy.open(QIODevice::ReadOnly) &&
-                copy.readAll() == old;
-        if (!whole) {
-            *why = copy.error() == QFileDevice::NoError ? SystemErrorText(EIO) : copy.errorString();
-            return false;
-        }
-    }
-    QSettings settings(held, QSettings::IniFormat);
-    *before = AllValues(settings);
-    change(settings);
-    *after = AllValues(settings);
-    return true;
-}
-
 // QSettings in this process knows a file it read by its size and time of change: a new
 // file of the old size, written within the millisecond of the old one, would be read
 // as the old one. The new one is made a millisecond newer.
@@ -133,16 +84,14 @@ Outcome WriteChange(const QString& path, const TUserSettingsChange& change, QStr
             return Outcome::Failed;
         }
     }
-    const QString folder = QFileInfo(path).absolutePath();
-    Values before, after;
-    if (!ChangedValues(old, folder, change, &before, &after, why)) return Outcome::Failed;
-    if (after == before) return Outcome::Unchanged;
+    // The change is made on a copy of the file's bytes, not by the file's name: QSettings
+    // answers a name from what it kept of that file in this process, which a write by
+    // another name (the writer's rename) leaves behind.
     QByteArray bytes;
-    const TSettingsFill fill = [&after](QSettings& s) {
-        for (const auto& [key, value] : after) s.setValue(key, value);
-    };
-    // Nothing left to remember is an empty file, which QSettings would not write at all.
-    if (!after.isEmpty() && !SettingsFileBytes(fill, &bytes, why, folder)) return Outcome::Failed;
+    bool changed = false;
+    if (!ChangedSettingsBytes(old, change, &bytes, &changed, why, QFileInfo(path).absolutePath()))
+        return Outcome::Failed;
+    if (!changed) return Outcome::Unchanged;
     // The same value set again (a flag read as text, set as a number) changes no byte.
     if (existed && bytes == old) return Outcome::Unchanged;
     if (!ReplaceFileWith(path, bytes, why)) return Outcome::Failed;

@@ -171,6 +171,26 @@ TEST(UserSettings, ChangesFromTwoThreadsAreBothKept) {
     EXPECT_EQ(s.value("NAMEINI").toString(), "/opt/tervan/tervanw.ini");
 }
 
+// A file edited by hand may hold entries QSettings reads but cannot give back by their
+// keys (an empty section "[]"): a change keeps them as QSettings' own save keeps them,
+// their values included, rather than writing them empty.
+TEST(UserSettings, EntriesOfAnOddSectionKeepTheirValues) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("SetParam.ini");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[]\nNAMEINI=/opt/tervan/tervanw.ini\nNAMEOPTION=/opt/tervan/UnName/tervan_options.ini\n");
+    }
+    ASSERT_TRUE(ChangeUserSettings(path, [](QSettings& s) { s.setValue("NameMap", "/maps/N3701.p06"); }));
+    const QString copy = dir.filePath("readback.ini");
+    ASSERT_TRUE(QFile::copy(path, copy));
+    QSettings read(copy, QSettings::IniFormat);
+    EXPECT_EQ(read.value("NameMap").toString(), "/maps/N3701.p06");
+    EXPECT_EQ(read.value("NAMEINI").toString(), "/opt/tervan/tervanw.ini") << ReadBytes(path).toStdString();
+    EXPECT_EQ(read.value("NAMEOPTION").toString(), "/opt/tervan/UnName/tervan_options.ini");
+}
+
 }  // namespace
 
 }  // namespace test_usersettings_cases
