@@ -12,6 +12,9 @@
 #include <mutex>
 #include <system_error>
 
+#include <climits>
+#include <cstdlib>
+
 #include <sys/stat.h>
 
 namespace {
@@ -67,6 +70,17 @@ std::string CompanionName(const std::string& path, char letter) {
 std::string FindCompanion(const std::string& path, char letter) {
     const std::string name = CompanionName(path, letter);
     return name.empty() ? name : FindOnDisk(name);
+}
+
+std::string CanonicalPath(const std::string& path) {
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) != nullptr) return resolved;
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (::realpath(folder.empty() ? "/" : folder.c_str(), resolved) != nullptr)
+        return std::string(resolved) + (resolved[1] == '\0' ? "" : "/") + name;
+    return path;
 }
 
 std::string FindOnDisk(const std::string& name) {

@@ -37,6 +37,10 @@ std::string FindCompanion(const std::string& path, char letter);
 // entry of the same folder whose name matches it case-insensitively, else `path`.
 std::string FindOnDisk(const std::string& path);
 
+// The canonical path of `path`: resolved whole where it exists (links, "..", repeated
+// slashes), else its folder resolved and the name kept; `path` itself when neither is.
+std::string CanonicalPath(const std::string& path);
+
 // Opens the companion `letter` ("s", "m", "h" or "p") of the set of `path`: mode "r"
 // an existing file for reading and writing, mode "ro" an existing file for reading
 // only (sheets in read-only folders), mode "w" created or truncated for reading and

@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include "model/f20sfiles.h"
+
 namespace {
 
 // The holds of the program: windows take theirs on the GUI thread, the load thread a
@@ -20,19 +22,6 @@ struct TRegistry {
         return registry;
     }
 };
-
-// `path` resolved whole where it exists (links, "..", repeated slashes), else its folder
-// resolved and the name kept.
-std::string Canonical(const std::string& path) {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) != nullptr) return resolved;
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (::realpath(folder.empty() ? "/" : folder.c_str(), resolved) != nullptr)
-        return std::string(resolved) + (resolved[1] == '\0' ? "" : "/") + name;
-    return path;
-}
 
 // The device and inode of the file at `path` (a link followed); false when there is none.
 bool IdentityOf(const std::string& path, dev_t* device, ino_t* inode) {
@@ -48,7 +37,7 @@ bool IdentityOf(const std::string& path, dev_t* device, ino_t* inode) {
 std::shared_ptr<THeldFile> THeldFile::Take(const std::string& path, const void* owner) {
     if (path.empty()) return nullptr;
     std::shared_ptr<THeldFile> hold(new THeldFile);
-    hold->path_ = Canonical(path);
+    hold->path_ = CanonicalPath(path);
     hold->owner_ = owner;
     TRegistry& r = TRegistry::Get();
     std::lock_guard<std::mutex> guard(r.lock);
@@ -65,7 +54,7 @@ THeldFile::~THeldFile() {
 std::vector<const void*> THeldFile::OwnersOf(const std::string& path) {
     std::vector<const void*> owners;
     if (path.empty()) return owners;
-    const std::string canonical = Canonical(path);
+    const std::string canonical = CanonicalPath(path);
     dev_t device = 0;
     ino_t inode = 0;
     const bool exists = IdentityOf(path, &device, &inode);

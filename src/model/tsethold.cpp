@@ -62,19 +62,6 @@ struct TSetRegistry {
 
 namespace {
 
-// The canonical path of `path`: resolved whole where it exists, else its folder resolved
-// and the name kept.
-std::string Canonical(const std::string& path) {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) != nullptr) return resolved;
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (::realpath(folder.empty() ? "/" : folder.c_str(), resolved) != nullptr)
-        return std::string(resolved) + (resolved[1] == '\0' ? "" : "/") + name;
-    return path;
-}
-
 // The records file of the set of `path`, as it lies on disk.
 std::string RecordsOf(const std::string& path) {
     const std::string records = FindCompanion(path, 's');
@@ -89,7 +76,7 @@ std::string IdentityKey(const struct stat& st) {
 std::string KeyOfRecords(const std::string& records) {
     struct stat st {};
     if (::stat(records.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return IdentityKey(st);
-    return "p" + Canonical(records);
+    return "p" + CanonicalPath(records);
 }
 
 TSetHold::Stamp StampOf(const std::string& records) {

@@ -47,6 +47,17 @@ inline bool LoadMap(Brevane& w, const QString& file) {
     return SpinUntil([&] { return w.loadThread == nullptr && w.mdiArea->subWindowList().size() > before; });
 }
 
+// Waits until the main window has no sub window left, the closed ones deleted (their
+// maps and holds gone with them); false when `ms` pass first.
+inline bool WindowsGone(Brevane& w, int ms = 10000) {
+    return SpinUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return w.mdiArea->subWindowList().isEmpty();
+        },
+        ms);
+}
+
 // Starts the ordinary load of a map and gives the window it came in.
 inline MapChild* OpenMap(Brevane& w, const QString& file) {
     if (!LoadMap(w, file)) return nullptr;

@@ -112,13 +112,7 @@ struct ShownDesk {
     // by its world file and the matrix opened in it: whether all came.
     bool ReopensWhole() {
         w->mdiArea->closeAllSubWindows();
-        if (!apptest::SpinUntil(
-                [&] {
-                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                    return w->mdiArea->subWindowList().isEmpty();
-                },
-                10000))
-            return false;
+        if (!apptest::WindowsGone(*w)) return false;
         // A box the load or the raster brings (a passport that is none, a world file that
         // does not read) is closed as the user would, and the answer is no.
         TypedFileNames boxes({});

@@ -237,13 +237,7 @@ struct HeldDesk {
         for (QMdiSubWindow* sub : w->mdiArea->subWindowList())
             if (auto* c = qobject_cast<MapChild*>(sub->widget())) c->prompter = nullptr;
         if (!apptest::ChooseFromMenu(w->ui.menuBar, Act("closeAllAct"))) return false;
-        if (!apptest::SpinUntil(
-                [&] {
-                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                    return w->mdiArea->subWindowList().isEmpty();
-                },
-                10000))
-            return false;
+        if (!apptest::WindowsGone(*w)) return false;
         child = apptest::OpenMap(*w, demo.Region());
         if (child) child->prompter = said;
         QApplication::processEvents();
