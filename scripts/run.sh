@@ -8,10 +8,11 @@ source "$root/scripts/ccache.sh"
 jobs=$(nproc)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTERVAN_BUILD_TESTS=OFF
 if [ ! -x "$build/src/app/tervan" ]; then
-  echo "Building the program on $jobs cores: the first build compiles for about 46 CPU minutes,"
-  echo "about 23 minutes on 2 free cores and 6 to 7 on 8 (a machine busy with other builds takes"
-  echo "well over that); ccache shortens it for sources it has seen, and later runs rebuild only"
-  echo "what changed."
+  echo "Building the program on $jobs cores. The first build, with an empty compiler cache, took"
+  echo "13 min 43 s on 2 cores of a quiet machine (469 steps, 27 CPU minutes; the README says how"
+  echo "it was measured): more on a busy machine, less on more or faster cores. The status line"
+  echo "below shows the steps done of all and the seconds so far; ccache shortens the build for"
+  echo "sources it has seen, and later runs rebuild only what changed."
 fi
 # Ninja's status line: share done, steps done of all steps, seconds since the start.
 export NINJA_STATUS="${NINJA_STATUS:-[%p %f/%t %es] }"
