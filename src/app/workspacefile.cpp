@@ -13,7 +13,6 @@
 #include <climits>
 #include <cmath>
 #include <cerrno>
-#include <cstdio>
 
 #include "model/replacedfile.h"
 #include "model/settingsfile.h"
@@ -369,20 +368,11 @@ int WorkspaceFile::Write(const QString& iniPath, int pngQuality, QString* errorF
     if (!IniBytes(&ini, &reason)) return fail(iniPath, reason);
     contents[0] = ini;
 
-    TOutputSet set;
-    if (!set.Create(finals)) return fail(set.ErrorFile(), set.ErrorText());
-    for (int i = 0; i < set.Count(); ++i) {
-        FILE* f = set.Open(i);
-        if (!f) return fail(set.ErrorFile(), set.ErrorText());
-        const QByteArray& bytes = contents[i];
-        if (!bytes.isEmpty() && std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f) != size_t(bytes.size())) {
-            if (!set.NoteFailedWrite()) return fail(set.Final(i), SystemErrorText(EIO));
-            return fail(set.ErrorFile(), set.ErrorText());
-        }
-    }
+    // The ini is put in place last.
     std::vector<int> order;
-    for (int i = 1; i < set.Count(); ++i) order.push_back(i);
+    for (int i = 1; i < finals.size(); ++i) order.push_back(i);
     order.push_back(0);
-    if (!set.Commit(order)) return fail(set.ErrorFile(), set.ErrorText());
+    TOutputSet set;
+    if (!set.WriteWhole(finals, contents, nullptr, order)) return fail(set.ErrorFile(), set.ErrorText());
     return 1;
 }

@@ -389,6 +389,26 @@ bool TOutputSet::Commit(std::vector<int> which) {
     return true;
 }
 
+bool TOutputSet::WriteWhole(const QStringList& finals, const QVector<QByteArray>& contents, TSetHold* own,
+                            std::vector<int> order) {
+    if (!Create(finals, own)) return false;
+    for (int i = 0; i < Count(); ++i) {
+        FILE* f = Open(i);
+        if (!f) {
+            Discard();
+            return false;
+        }
+        const QByteArray bytes = contents.value(i);
+        if ((!bytes.isEmpty() && std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f) != size_t(bytes.size())) ||
+            std::fflush(f) != 0) {
+            if (!NoteFailedWrite()) Fail(finals_[i], EIO, false);
+            Discard();
+            return false;
+        }
+    }
+    return Commit(std::move(order));
+}
+
 void TOutputSet::Discard() {
     files_.clear();
     finals_.clear();

@@ -23,8 +23,10 @@
 // set only while the map is up to date with it; no carry of a region meets the set half
 // written, and once it is in place every other map of the set is out of date with it.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <cstdio>
 #include <functional>
@@ -83,6 +85,13 @@ public:
 
     // Removes every temporary not put in place, lets the set go and forgets it.
     void Discard();
+
+    // The whole write of files whose contents are at hand: Create, each of `contents`
+    // written into the temporary of its final and checked, then Commit in `order` (all
+    // in turn when empty). False, ErrorFile and ErrorText saying which file and why and
+    // nothing of the new files left, when any step failed.
+    bool WriteWhole(const QStringList& finals, const QVector<QByteArray>& contents, TSetHold* own = nullptr,
+                    std::vector<int> order = {});
 
     // Test seam: asked before the n-th rename of a commit (from 0); false refuses it.
     std::function<bool(int n)> renameFault;

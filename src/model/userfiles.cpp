@@ -4,14 +4,11 @@
 #include <QFileInfo>
 
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
 #include <string>
 
 #include "model/errortext.h"
 #include "model/f20sfiles.h"
 #include "model/tf20map.h"
-#include "model/replacedfile.h"
 #include "model/theldfile.h"
 #include "model/toutputset.h"
 #include "model/treg.h"
@@ -180,31 +177,15 @@ TFilesBefore::TFilesBefore(const QStringList& files) {
 QString TFilesBefore::PutBack(TSetHold* own) const {
     if (!unread_.isEmpty()) return unread_;
     QStringList finals;
-    std::vector<const File*> kept;
+    QVector<QByteArray> contents;
     for (const File& file : files_)
         if (file.existed) {
             finals << file.name;
-            kept.push_back(&file);
+            contents << file.bytes;
         }
     if (!finals.isEmpty()) {
         TOutputSet set;
-        const auto failed = [&set] {
-            const QString text = set.ErrorFile() + QLatin1Char('\n') + set.ErrorText();
-            set.Discard();
-            return text;
-        };
-        if (!set.Create(finals, own)) return failed();
-        for (int i = 0; i < set.Count(); ++i) {
-            FILE* out = set.Open(i);
-            if (!out) return failed();
-            const QByteArray& bytes = kept[size_t(i)]->bytes;
-            if ((!bytes.isEmpty() && std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out) != size_t(bytes.size())) ||
-                std::fflush(out) != 0) {
-                if (!set.NoteFailedWrite()) return finals[i] + QLatin1Char('\n') + SystemErrorText(EIO);
-                return failed();
-            }
-        }
-        if (!set.Commit()) return failed();
+        if (!set.WriteWhole(finals, contents, own)) return set.ErrorFile() + QLatin1Char('\n') + set.ErrorText();
     }
     for (const File& file : files_) {
         if (file.existed || !QFileInfo(file.name).isFile()) continue;

@@ -149,15 +149,21 @@ TNetworkOutbox::Sender TNetworkWindowLink::ServerWriter() {
     return [this](int32_t kind, const QByteArray& payload) { Send(kind, payload); };
 }
 
+void TNetworkWindowLink::ChangeOutbox(const std::function<void()>& change) {
+    const int kept = outbox_.Kept();
+    change();
+    if (outbox_.Kept() != kept) emit KeptChanged();
+}
+
 void TNetworkWindowLink::LinkUp() {
     if (!Connected()) return;
-    if (outbox_.LinkUp(ServerWriter()) > 0) emit KeptChanged();
+    ChangeOutbox([this] { outbox_.LinkUp(ServerWriter()); });
 }
 
 void TNetworkWindowLink::WindowClosed() {
-    const int lost = outbox_.DropKept();
+    int lost = 0;
+    ChangeOutbox([this, &lost] { lost = outbox_.DropKept(); });
     if (lost == 0) return;
-    emit KeptChanged();
     const QString title = QStringLiteral("ТЕРВАН");
     const QString text =
         tr("Нет связи с сервером обмена: изменения обстановки, сделанные в окне без связи, не будут переданы (%1)")
@@ -235,15 +241,12 @@ void TNetworkWindowLink::InsertObject(TObj* obj) {
     const qint64 code = QString::fromStdString(v->Code.str()).trimmed().toLongLong(&ok);
     rec.code = ok && code >= 0 && code <= kMaxCode ? code : 0;
     networkObjects.Append(rec);
-    outbox_.Insert(rec, ServerWriter());
-    if (!Connected()) emit KeptChanged();
+    ChangeOutbox([this, &rec] { outbox_.Insert(rec, ServerWriter()); });
 }
 
 void TNetworkWindowLink::DeleteObjects(const QVector<uint>& numbers) {
     if (!Sharing()) return;
-    const int kept = outbox_.Kept();
-    outbox_.Delete(networkObjects, numbers, ServerWriter());
-    if (outbox_.Kept() != kept) emit KeptChanged();
+    ChangeOutbox([&] { outbox_.Delete(networkObjects, numbers, ServerWriter()); });
 }
 
 void TNetworkWindowLink::Metrics(const QVector<QPointF>& mapPoints, int geometryType) {
@@ -258,9 +261,8 @@ void TNetworkWindowLink::receiveNetworkUserMap(QByteArray& block) {
 void TNetworkWindowLink::ApplyNetworkUserMap(const QByteArray& block) {
     QVector<NetworkObject> records = netframe::ReadUserMapPayload(netframe::BlockPayload(block));
     // This window's objects the server may not hold yet stay, after the server's.
-    const int waiting = outbox_.Kept();
-    const QVector<NetworkObject> own = outbox_.Reconcile(records, ServerWriter());
-    if (outbox_.Kept() != waiting) emit KeptChanged();
+    QVector<NetworkObject> own;
+    ChangeOutbox([&] { own = outbox_.Reconcile(records, ServerWriter()); });
     networkObjects.objects = records + own;
     TObj* virt = window_->adminMaps->GetVirtualMap();
     TPlane* layer = NetworkLayer(virt);
@@ -375,9 +377,7 @@ void TNetworkWindowLink::ApplyInsertObjectSetID(const QByteArray& block) {
     NetworkObject rec;
     if (!rec.FromBytes(payload.constData(), int(payload.size()))) return;
     networkObjects.SetIdByPayload(rec);
-    const int kept = outbox_.Kept();
-    outbox_.IdGiven(rec, ServerWriter());
-    if (outbox_.Kept() != kept) emit KeptChanged();
+    ChangeOutbox([&] { outbox_.IdGiven(rec, ServerWriter()); });
 }
 
 void TNetworkWindowLink::receiveDeleteObjectNetwork(QByteArray& block) {

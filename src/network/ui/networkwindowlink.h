@@ -88,6 +88,8 @@ private:
     bool Sharing() const;
     // Writes to the server while connected; empty while not.
     TNetworkOutbox::Sender ServerWriter();
+    // Runs `change` on the outbox, and tells (KeptChanged) when what it keeps changed.
+    void ChangeOutbox(const std::function<void()>& change);
     void Send(int32_t kind, const QByteArray& payload);
     // "Объект создан успешно", unless that box is already showing.
     void TellObjectCreated();
