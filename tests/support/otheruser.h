@@ -6,6 +6,8 @@
 // sticky bit).
 
 #include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QString>
 
@@ -17,6 +19,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -120,8 +125,58 @@ inline Planted CutWriteJournal(const std::string& folder, TSetJournal::Kind kind
     return Planted(path, EncodeSetJournal(journal).toStdString(), mode);
 }
 
-// `process` runs as the user `uid`.
+// A copy of the program `program` that every account can start: the checkout, and the
+// build in it, may lie in a folder only its own user can enter (root's home, a folder made
+// by mktemp -d), which another account cannot pass through to reach the program. Made
+// once per test program, in a folder of its own in the system's temporary folder (which
+// the tests' shared folders lie in too), readable and runnable by all; removed when the
+// test program ends. The programs the tests run this way load only system libraries.
+// Empty when the copy could not be made.
+inline QString ProgramForOtherAccounts(const QString& program) {
+    struct Copies {
+        std::string folder;
+        std::vector<std::pair<QString, QString>> made;
+        ~Copies() {
+            if (folder.empty()) return;
+            for (const auto& [from, to] : made) ::unlink(QFile::encodeName(to).constData());
+            ::rmdir(folder.c_str());
+        }
+    };
+    static Copies copies;
+    static std::mutex lock;
+    const std::lock_guard<std::mutex> held(lock);
+    for (const auto& [from, to] : copies.made)
+        if (from == program) return to;
+    if (copies.folder.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tervan_programs_XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) return QString();
+        copies.folder = pattern;
+        if (::chmod(copies.folder.c_str(), 0755) != 0) return QString();
+    }
+    QFile source(program);
+    if (!source.open(QIODevice::ReadOnly)) return QString();
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError || bytes.isEmpty()) return QString();
+    const QString copy = QFile::decodeName(QByteArray::fromStdString(copies.folder)) + QLatin1Char('/') +
+                         QString::number(copies.made.size()) + QLatin1Char('_') + QFileInfo(program).fileName();
+    const int fd = ::open(QFile::encodeName(copy).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
+    if (fd < 0) return QString();
+    bool whole = true;
+    for (qsizetype done = 0; whole && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        whole = n > 0;
+        done += whole ? qsizetype(n) : 0;
+    }
+    whole = ::fchmod(fd, 0755) == 0 && whole;
+    whole = ::close(fd) == 0 && whole;
+    copies.made.emplace_back(program, copy);
+    return whole ? copy : QString();
+}
+
+// `process` runs as the user `uid`, its program started from a copy that account can
+// reach (ProgramForOtherAccounts): set the program before.
 inline void RunAs(QProcess& process, uid_t uid) {
+    process.setProgram(ProgramForOtherAccounts(process.program()));
     process.setChildProcessModifier([uid] {
         if (!TakeAccount(uid)) ::_exit(127);
     });
