@@ -203,7 +203,7 @@ void QSaveFrag::on_pushButtonSave_clicked() {
     // formed, whatever the name's suffix; the dialog stays for another name.
     if (const int refused =
             RefuseWritingOverShownSet(fileName, adminMaps ? adminMaps->maps : QVector<TObj*>(), adminMaps)) {
-        ShowMessage(FileNotWrittenText(FileOnDisk(fileName), GetErrorText(refused)));
+        ShowMessage(FileNotWrittenText(RefusedFile(fileName), RefusalReason(refused, fileName)));
         return;
     }
     // The format follows the name's suffix: a name that gives none the platform writes is

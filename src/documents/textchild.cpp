@@ -169,7 +169,7 @@ void TextChild::documentWasModified() { setWindowModified(document()->isModified
 
 void TextChild::SetCurrentFile(const QString& fileName) {
     currentFile = QFileInfo(fileName).canonicalFilePath();
-    hold_ = THeldFile::Take(QFile::encodeName(fileName).toStdString(), this);
+    hold_ = THeldFile::Take(QFile::encodeName(fileName).toStdString(), this, THeldFile::Kind::Document);
     document()->setModified(false);
     setWindowModified(false);
     setWindowTitle(UserFriendlyCurrentFile() + QStringLiteral("[*]"));

@@ -469,8 +469,8 @@ public slots:
 public:
     // The operational map for the network layer (the network library implements
     // these): createNetworkUserMap empties the layer "T0000000" of the virtual map and
-    // builds a further operational map from the active map, which then becomes the
-    // active one in place of a region; load_Zone builds it for the buffer-zone command
+    // builds a further operational map over the main map, which then becomes the active
+    // one in place of an active region; load_Zone builds it for the buffer-zone command
     // (its argument is not used). A failure is told with "Не выполнено,не создана
     // виртуальная карта"; load_Zone then answers false (true when it was made, or with
     // no active map to make it from).

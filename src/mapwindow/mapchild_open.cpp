@@ -264,7 +264,7 @@ int MapChild::LoadMatrices(const QStringList& files, QStringList* refused) {
         }
         // Held for this window while it shows the matrix: no writer of another file of
         // the user's puts anything in its place.
-        matrix->FileHold = THeldFile::Take(matrix->FileName, adminMaps);
+        matrix->FileHold = THeldFile::Take(matrix->FileName, adminMaps, THeldFile::Kind::Matrix);
         (relief ? reliefMatrices : otherMatrices).append(matrix.release());
     }
     if (!reliefMatrices.isEmpty()) readoutMatrix = reliefMatrices.first();

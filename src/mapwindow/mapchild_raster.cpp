@@ -116,7 +116,8 @@ bool MapChild::OpenRastrForBinding(const QString& fileName, TResFStore* store) {
     auto* map = new TImMap(im, w, h);
     map->SetFileName(QFile::encodeName(fileName).toStdString());
     // The image is held while the window shows it (see THeldFile).
-    map->FileHolds.push_back(THeldFile::Take(map->GetFileName(), static_cast<const TObj*>(map)));
+    map->FileHolds.push_back(
+        THeldFile::Take(map->GetFileName(), static_cast<const TObj*>(map), THeldFile::Kind::Raster));
     map->Order = 0;
     map->Visible = 1;
     if (map->Style) map->Style->Init(store);
@@ -247,8 +248,10 @@ void MapChild::LoadGeoOverlay(const QString& fileName, bool photo) {
     map->SetFileName(QFile::encodeName(fileName).toStdString());
     // The image and the file that placed it are held while the window shows them: the
     // next start places the image by that file again.
+    const THeldFile::Kind kind = photo ? THeldFile::Kind::Photo : THeldFile::Kind::Raster;
     for (const QString& held : {fileName, readName})
-        map->FileHolds.push_back(THeldFile::Take(QFile::encodeName(held).toStdString(), static_cast<const TObj*>(map)));
+        map->FileHolds.push_back(
+            THeldFile::Take(QFile::encodeName(held).toStdString(), static_cast<const TObj*>(map), kind));
     map->Order = 0;
     map->Visible = 1;
     if (map->Style) map->Style->Init(adminMaps->GetMainMapResources());

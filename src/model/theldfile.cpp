@@ -34,11 +34,12 @@ bool IdentityOf(const std::string& path, dev_t* device, ino_t* inode) {
 
 }  // namespace
 
-std::shared_ptr<THeldFile> THeldFile::Take(const std::string& path, const void* owner) {
+std::shared_ptr<THeldFile> THeldFile::Take(const std::string& path, const void* owner, Kind kind) {
     if (path.empty()) return nullptr;
     std::shared_ptr<THeldFile> hold(new THeldFile);
     hold->path_ = CanonicalPath(path);
     hold->owner_ = owner;
+    hold->kind_ = kind;
     TRegistry& r = TRegistry::Get();
     std::lock_guard<std::mutex> guard(r.lock);
     r.holds.push_back(hold.get());
@@ -53,7 +54,13 @@ THeldFile::~THeldFile() {
 
 std::vector<const void*> THeldFile::OwnersOf(const std::string& path) {
     std::vector<const void*> owners;
-    if (path.empty()) return owners;
+    for (const Holder& holder : HoldersOf(path)) owners.push_back(holder.owner);
+    return owners;
+}
+
+std::vector<THeldFile::Holder> THeldFile::HoldersOf(const std::string& path) {
+    std::vector<Holder> holders;
+    if (path.empty()) return holders;
     const std::string canonical = CanonicalPath(path);
     dev_t device = 0;
     ino_t inode = 0;
@@ -68,7 +75,7 @@ std::vector<const void*> THeldFile::OwnersOf(const std::string& path) {
         ino_t heldInode = 0;
         if (!same && exists && IdentityOf(hold->path_, &heldDevice, &heldInode))
             same = heldDevice == device && heldInode == inode;
-        if (same) owners.push_back(hold->owner_);
+        if (same) holders.push_back({hold->owner_, hold->kind_, hold->path_});
     }
-    return owners;
+    return holders;
 }

@@ -17,9 +17,23 @@
 
 class THeldFile {
 public:
+    // What the file is shown as: a writer refused it is told so.
+    enum class Kind { Passport, Raster, Photo, Matrix, Document };
+
     // Holds the file at `path` for `owner` (what shows it: a map node, a window's map
-    // stack, a document window) until the hold is dropped. Null for an empty path.
-    static std::shared_ptr<THeldFile> Take(const std::string& path, const void* owner);
+    // stack, a document window) as `kind` until the hold is dropped. Null for an empty
+    // path.
+    static std::shared_ptr<THeldFile> Take(const std::string& path, const void* owner, Kind kind);
+
+    // One hold on a file: who holds it, as what, and the file by the name it was held
+    // (canonical: a link the user types leads here to the file shown).
+    struct Holder {
+        const void* owner = nullptr;
+        Kind kind = Kind::Document;
+        std::string path;
+    };
+    // The holds on the file at `path` now, in the order they were taken.
+    static std::vector<Holder> HoldersOf(const std::string& path);
     // The owners of the holds on the file at `path` now, one a hold.
     static std::vector<const void*> OwnersOf(const std::string& path);
 
@@ -31,4 +45,5 @@ private:
     THeldFile() = default;
     std::string path_;  // canonical, as it was when the hold was taken
     const void* owner_ = nullptr;
+    Kind kind_ = Kind::Document;
 };

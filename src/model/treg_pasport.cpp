@@ -42,7 +42,7 @@ TReg::TReg(FILE* rag, TResFStore* store, const std::string& path) : TReg() {
     TakeView(Param, *Passport);
 
     FileName = path;
-    PassportHold = THeldFile::Take(path, static_cast<const TObj*>(this));
+    PassportHold = THeldFile::Take(path, static_cast<const TObj*>(this), THeldFile::Kind::Passport);
     // The sheets whose records the file holds whole: a passport whose last records are
     // cut off still opens its intact sheets, and the loader tells which are missing.
     DeclaredSheets = Passport->SheetCount > 0 ? Passport->SheetCount : 0;

@@ -306,6 +306,14 @@ int TSetHold::Holders(const std::string& path) {
     return it == r.sets.end() ? 0 : it->second->holds;
 }
 
+std::string TSetHold::HeldRecordsOf(const std::string& path) {
+    const std::string key = KeyOf(path);
+    TSetRegistry& r = TSetRegistry::Get();
+    std::lock_guard<std::mutex> guard(r.lock);
+    auto it = r.sets.find(key);
+    return it == r.sets.end() ? std::string() : it->second->records;
+}
+
 namespace {
 
 // Whether a holder may write its set now, as far as what it knows of the files goes.

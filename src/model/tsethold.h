@@ -50,6 +50,9 @@ public:
     static std::string KeyOf(const std::string& path);
     // The holds the program's maps have on the set of `path` now.
     static int Holders(const std::string& path);
+    // The records file of the set of `path` by the name the maps holding it found it
+    // under (the set as they show it); empty when no map holds the set.
+    static std::string HeldRecordsOf(const std::string& path);
     // Whether the set of `path` may be written whole by a writer holding `own` (null: one
     // that holds no set): 0, or the code refusing it. A writer holding the set may while
     // it is up to date; the other holders are out of date after it. A writer holding

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "model/errortext.h"
 #include "model/f20sfiles.h"
 #include "model/tf20map.h"
@@ -29,6 +31,49 @@ bool OfSet(const TObj* node, const std::string& key) {
     return TSetHold::KeyOf(map->GetFileName()) == key;
 }
 
+// The names a writer given `path` may replace: `path`, and for a symbolic link the file
+// it leads to, which is what a writer replaces (it writes through the link).
+QStringList NamesReached(const QString& path) {
+    QStringList names{path};
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        const QString target = info.canonicalFilePath();
+        if (!target.isEmpty() && target != path) names << target;
+    }
+    return names;
+}
+
+// The name among those `path` reaches that is a member of a set a map holds; empty when
+// there is none.
+QString HeldSetMember(const QString& path) {
+    for (const QString& name : NamesReached(path))
+        if (IsF20SSetMember(name) && TSetHold::Holders(Bytes(name)) > 0) return name;
+    return QString();
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat x {};
+    struct stat y {};
+    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
+           x.st_ino == y.st_ino;
+}
+
+QString HeldAsText(THeldFile::Kind kind) {
+    switch (kind) {
+        case THeldFile::Kind::Passport:
+            return QStringLiteral("Файл открыт как паспорт района");
+        case THeldFile::Kind::Raster:
+            return QStringLiteral("Файл открыт как растр");
+        case THeldFile::Kind::Photo:
+            return QStringLiteral("Файл открыт как снимок");
+        case THeldFile::Kind::Matrix:
+            return QStringLiteral("Файл открыт как матрица высот");
+        case THeldFile::Kind::Document:
+            return QStringLiteral("Файл открыт как документ");
+    }
+    return QString();
+}
+
 }  // namespace
 
 bool ShowsSet(const QVector<TObj*>& maps, const std::string& key) {
@@ -47,8 +92,9 @@ bool ShowsSet(const QVector<TObj*>& maps, const std::string& key) {
 int RefuseWritingOverShownSet(const QString& path, const QVector<TObj*>& here, const void* window,
                               const void* own) {
     if (path.isEmpty()) return 0;
-    if (IsF20SSetMember(path)) {
-        const std::string name = Bytes(path);
+    for (const QString& reached : NamesReached(path)) {
+        if (!IsF20SSetMember(reached)) continue;
+        const std::string name = Bytes(reached);
         if (ShowsSet(here, TSetHold::KeyOf(name))) return kErrMapShownHere;
         if (const int refused = TSetHold::RefuseReplacing(name, nullptr)) return refused;
     }
@@ -81,8 +127,38 @@ int RefuseWritingOverHeldFiles(const QStringList& files, QString* which, const Q
 }
 
 QString ShownSetRefusalText(int code, const QString& path) {
+    return QStringLiteral("Не выполнено\n") + RefusalReason(code, path) + QLatin1Char('\n') +
+           RefusedFile(path);
+}
+
+QString RefusalReason(int code, const QString& path) {
+    // A set is told by the code, which knows whose window shows it; another file by what
+    // it is open as, wherever that is (a writer working for no window cannot tell).
+    if ((code == kErrMapHeldElsewhere || code == kErrMapShownHere) && !path.isEmpty() &&
+        HeldSetMember(path).isEmpty()) {
+        const std::vector<THeldFile::Holder> holders = THeldFile::HoldersOf(Bytes(path));
+        if (!holders.empty()) return HeldAsText(holders.front().kind);
+    }
+    return GetErrorText(code);
+}
+
+QString RefusedFile(const QString& path) {
+    if (path.isEmpty()) return path;
+    // A set's member: the member of that letter of the set as the maps found it, when it
+    // is the very file given (a link to it, or another spelling of its name).
+    if (const QString member = HeldSetMember(path); !member.isEmpty()) {
+        const std::string records = TSetHold::HeldRecordsOf(Bytes(member));
+        const char letter = char(QFileInfo(member).suffix().at(0).toLower().toLatin1());
+        const std::string shown = records.empty() ? std::string() : FindCompanion(records, letter);
+        if (!shown.empty() && SameFile(shown, FindOnDisk(Bytes(member))))
+            return QFile::decodeName(QByteArray::fromStdString(shown));
+        return FileOnDisk(member);
+    }
+    // Another file the program holds: by its own name, as the hold took it (links resolved).
+    const std::vector<THeldFile::Holder> holders = THeldFile::HoldersOf(Bytes(path));
+    if (!holders.empty()) return QFile::decodeName(QByteArray::fromStdString(holders.front().path));
     // The file as it lies on disk, whatever spelling the user typed.
-    return QStringLiteral("Не выполнено\n") + GetErrorText(code) + QLatin1Char('\n') + FileOnDisk(path);
+    return FileOnDisk(path);
 }
 
 QString FileOnDisk(const QString& path) {

@@ -50,10 +50,22 @@ int RefuseWritingOverHeldFiles(const QStringList& files, QString* which, const Q
 // set whose key is `key` (TSetHold::KeyOf). Memory-only maps are of no set.
 bool ShowsSet(const QVector<TObj*>& maps, const std::string& key);
 
-// What the user is told of such a refusal: "Не выполнено", the reason and the file (as it
-// lies on disk, in whatever spelling it was typed), one to a line, as every writer of a
-// set tells it.
+// What the user is told of such a refusal: "Не выполнено", the reason (RefusalReason)
+// and the file (RefusedFile), one to a line, as every writer of a set tells it.
 QString ShownSetRefusalText(int code, const QString& path);
+
+// Why a writer was refused `path` with `code`, in the user's words. A file the program
+// shows (kErrMapHeldElsewhere, kErrMapShownHere) is told by what shows it: a map set
+// by the code's own text (another window's, or this window's), any other file by what
+// it is open as (a region's passport, a raster or a photo with the file that placed it,
+// a height matrix, a document). Any other code is told by its text. Every writer that
+// tells such a refusal takes its reason from here.
+QString RefusalReason(int code, const QString& path);
+
+// The file a refusal of `path` names: the file the program shows when `path` is another
+// name of it (a hard or symbolic link, another letter case), else `path` as it lies on
+// disk.
+QString RefusedFile(const QString& path);
 
 // `path` as it lies on disk: itself when it exists, else a file of its folder whose name
 // differs from it in letter case only (files copied from Windows), else itself.

@@ -41,7 +41,7 @@ QStringList TransformedOutputFiles(const QString& outName) {
 QString TransformedOutputRefusal(const QString& outName, const QVector<TObj*>& here) {
     for (const QString& file : TransformedOutputFiles(outName))
         if (const int refused = RefuseWritingOverShownSet(file, here))
-            return GetErrorText(refused) + QLatin1Char('\n') + file;
+            return RefusalReason(refused, file) + QLatin1Char('\n') + RefusedFile(file);
     return QString();
 }
 

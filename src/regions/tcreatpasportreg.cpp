@@ -316,7 +316,7 @@ int TCreatPasportReg::CreatePasportFile(const QString& firstSheet) {
     std::fclose(records);
     // Not over a member of a map set that a window shows.
     if (const int refused = RefuseWritingOverShownSet(NameReg)) {
-        NoteFailure(NameReg, QString());
+        NoteFailure(RefusedFile(NameReg), QString());
         return refused;
     }
 

@@ -21,6 +21,7 @@
 #include "model/tpasportreg1.h"
 #include "model/tsetjournal.h"
 #include "model/tuserprompter.h"
+#include "model/userfiles.h"
 #include "regions/tcreatpasportreg.h"
 #include "regions/tnamelistinput.h"
 #include "regions/tpassportfile.h"
@@ -49,7 +50,8 @@ QString SystemReason() {
 }  // namespace
 
 QString TCreatPasportReg::FailureText(int result) const {
-    QString text = GetErrorText(result);
+    // A file the program shows is told by what shows it.
+    QString text = FailedFile.isEmpty() ? GetErrorText(result) : RefusalReason(result, FailedFile);
     if (!FailedFile.isEmpty()) text += "\n" + FailedFile;
     if (!FailReason.isEmpty()) text += "\n" + FailReason;
     return text;

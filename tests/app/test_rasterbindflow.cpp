@@ -52,6 +52,7 @@
 #include "support/fittedreference.h"
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
+#include "support/typedfilenames.h"
 
 #include "appworld.h"
 #include "filedialoganswers.h"
@@ -817,6 +818,63 @@ TEST(RasterBindFlow, TransformAsksAboutTheFilesItReplaces) {
         EXPECT_GT(block.PointCount, 0) << "the new block";
         EXPECT_EQ(bytesOf(tfw), WorldFileText(block.CoefLin)) << "its world file";
     }
+}
+
+// "Трансформировать" of a bound scan into a name whose image, world file and reference
+// block lie in the folder, the name typed into Qt's save dialog of the output's button:
+// one question names the three; "Нет" leaves the dialog open for another name, "Да" takes
+// it, and the transformation asks nothing more about them and replaces them. Before, Qt
+// asked about the image, and "Трансформировать" asked again about all three.
+TEST(RasterBindFlow, TransformAsksOnceAboutTheFilesItReplaces) {
+    using namespace typednames;
+    TestApp();
+    Bench b;
+    MapChild* map = nullptr;
+    QPointer<QAddRepPoint> d = b.w ? b.BindOver(b.sheet, map) : nullptr;
+    ASSERT_TRUE(d);
+    b.PickSheet(d, map, kSouth, kNorth, kWest);
+    b.script->shown.clear();
+    QTest::mouseClick(d->ui.pushButton_run, Qt::LeftButton);
+    ASSERT_TRUE(b.script->shown.empty()) << Shown(*b.script).toStdString();
+    // The dialog's own boxes and Qt's file dialog, as the program shows them.
+    d->SetPrompter(nullptr);
+
+    const QString out = b.dir.filePath("scan/TN3629.tif"), itt = b.dir.filePath("scan/TN3629.itt"),
+                  tfw = b.dir.filePath("scan/TN3629.tfw");
+    auto bytesOf = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const std::vector<std::pair<QString, QByteArray>> old = {
+        {out, "the old image"}, {itt, QByteArray(512, '\x07')}, {tfw, QByteArray(36, '1')}};
+    for (const auto& [file, bytes] : old) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const QString question = QString("Файлы уже существуют:\n%1\n%2\n%3\nЗаменить их?").arg(out, itt, tfw);
+
+    ShowTab(d->ui.tabWidget, 2);
+    TypedFileNames choice({TypeName(out), PressButton(QStringLiteral("Нет")), TypeName(out),
+                           PressButton(QStringLiteral("Да"))});
+    QTest::mouseClick(d->ui.pushButton_File, Qt::LeftButton);
+    EXPECT_TRUE(choice.Done()) << choice.unexpected.join('|').toStdString();
+    EXPECT_EQ(choice.boxes, QStringList({question, question}));
+    EXPECT_EQ(choice.dialogTitles.size(), 2) << "the dialog stays after Нет";
+    EXPECT_EQ(choice.unexpected, QStringList());
+    EXPECT_EQ(d->ui.lineE_FileNameMap->text(), out);
+    for (const auto& [file, bytes] : old) EXPECT_EQ(bytesOf(file), bytes) << "nothing written yet";
+
+    TypedFileNames transform({PressButton(QStringLiteral("OK"))});
+    QTest::mouseClick(d->ui.pushButton_transf, Qt::LeftButton);
+    EXPECT_TRUE(transform.Done()) << transform.unexpected.join('|').toStdString();
+    EXPECT_EQ(transform.unexpected, QStringList()) << "no second question";
+    EXPECT_EQ(transform.boxes, QStringList({QString("Трансформирование выполнено ")}));
+    for (const auto& [file, bytes] : old)
+        EXPECT_NE(bytesOf(file), bytes) << file.toStdString() << " replaced";
+    const TRepPointBlock block = ReadReferenceBlock(itt);
+    EXPECT_GT(block.PointCount, 0) << "the new block";
+    EXPECT_EQ(bytesOf(tfw), WorldFileText(block.CoefLin)) << "its world file";
 }
 
 // "Трансформировать" of a bound scan before "Рассчитать коэффициенты", into a name beside

@@ -35,9 +35,9 @@
 #include "desk.h"
 #include "documents/qsavefrag.h"
 #include "filedialoganswers.h"
-#include "menuclicks.h"
 #include "inspect/qsearchnamedialog.h"
 #include "inspect/qsearchresult.h"
+#include "menuclicks.h"
 #include "model/errortext.h"
 #include "model/limitedstream.h"
 #include "raster/imimage.h"
@@ -45,6 +45,7 @@
 #include "raster/worldfile.h"
 #include "support/fittedreference.h"
 #include "support/sxfwriter.h"
+#include "support/typedfilenames.h"
 
 namespace test_userfilewrites_cases {
 
@@ -130,14 +131,16 @@ struct PhotoDesk {
         if (w) w->mdiArea->closeAllSubWindows();
     }
 
-    // The output chosen with the dialog's file button, then "Трансформировать" at the
-    // resolution proposed ("Продолжить"), the replace question, when one comes, answered
-    // with `replace`. The last message shown.
+    // The output chosen with the dialog's file button, the replace question, when one
+    // comes, answered with `replace`, then "Трансформировать" at the resolution proposed
+    // ("Продолжить"). The last message shown.
     QString Transform(const QString& out, bool replace) {
-        said->names = {out};
-        QTest::mouseClick(dialog->pushButton_File, Qt::LeftButton);
         said->shown.clear();
-        said->choices = {1, replace ? 0 : 1};
+        said->names = {out};
+        said->answers = {replace};
+        QTest::mouseClick(dialog->pushButton_File, Qt::LeftButton);
+        said->answers.clear();
+        said->choices = {1};
         QTest::mouseClick(dialog->pushButton_transf, Qt::LeftButton);
         for (auto it = said->shown.rbegin(); it != said->shown.rend(); ++it)
             if (it->icon != Icon::Question) return it->text;
@@ -287,6 +290,46 @@ TEST(UserFileWrites, TransformAsksAboutEveryFileItReplaces) {
     }
 }
 
+// "Трансформировать" of a photo into a name whose image, world file and reference block
+// lie in the folder, the name typed into Qt's save dialog of the dialog's file button: one
+// question names the three; "Нет" leaves the dialog open for another name, "Да" takes the
+// name, and the transformation asks nothing more about them and replaces them. Before, Qt
+// asked about the image, and "Трансформировать" asked again about all three.
+TEST(UserFileWrites, TransformAsksOnceAboutTheFilesItReplaces) {
+    using namespace typednames;
+    PhotoDesk p;
+    ASSERT_TRUE(p.dialog);
+    // The dialog's own boxes and Qt's file dialog, as the program shows them.
+    p.dialog->prompter = nullptr;
+    const QString out = p.img + "/out.tif", itt = p.img + "/out.itt", tfw = p.img + "/out.tfw";
+    const std::map<QString, QByteArray> old = {
+        {out, "the old image"}, {itt, QByteArray(512, '\x07')}, {tfw, QByteArray(36, '1')}};
+    for (const auto& [file, bytes] : old) WriteBytes(file, bytes);
+    const QString question = Question({out, itt, tfw});
+
+    TypedFileNames choice({TypeName(out), PressButton(QStringLiteral("Нет")), TypeName(out),
+                           PressButton(QStringLiteral("Да"))});
+    QTest::mouseClick(p.dialog->pushButton_File, Qt::LeftButton);
+    EXPECT_TRUE(choice.Done()) << choice.unexpected.join('|').toStdString();
+    EXPECT_EQ(choice.boxes, QStringList({question, question}));
+    EXPECT_EQ(choice.dialogTitles.size(), 2) << "the dialog stays after Нет";
+    EXPECT_EQ(choice.unexpected, QStringList());
+    EXPECT_EQ(p.dialog->lineE_FileNameMap->text(), out);
+    for (const auto& [file, bytes] : old) EXPECT_EQ(ReadBytes(file), bytes) << "nothing written yet";
+
+    TypedFileNames transform({PressButton(QStringLiteral("Продолжить")), PressButton(QStringLiteral("OK"))});
+    QTest::mouseClick(p.dialog->pushButton_transf, Qt::LeftButton);
+    EXPECT_TRUE(transform.Done()) << transform.unexpected.join('|').toStdString();
+    EXPECT_EQ(transform.unexpected, QStringList()) << "no second question";
+    ASSERT_EQ(transform.boxes.size(), 2);
+    EXPECT_EQ(transform.boxes[1], QString("Трансформирование выполнено "));
+    for (const auto& [file, bytes] : old)
+        EXPECT_NE(ReadBytes(file), bytes) << file.toStdString() << " replaced";
+    const TRepPointBlock block = ReadReferenceBlock(itt);
+    EXPECT_EQ(block.PointCount, 4) << "the new block";
+    EXPECT_EQ(ReadBytes(tfw), WorldFileText(block.CoefLin)) << "its world file";
+}
+
 // "Трансформировать" over an old trio that cannot be written whole, the replace question
 // answered "Да": a full disk at the world file, or a folder in the way of it. The old
 // image, block and world file stay byte for byte, no temporary is left, and the user is
@@ -326,17 +369,17 @@ TEST(UserFileWrites, TransformWritesItsThreeFilesWholeOrNotAtAll) {
 }
 
 // "Трансформировать" into the photo the binding's own window shows, or into an image
-// another raster window shows: refused with the reason and the image, before anything is
-// asked; every file of the folder as it was. Before, the photo (and its reference block
-// and world file) was replaced under the windows that show it.
+// another raster window shows: refused with the reason (what shows the file: a raster
+// window) and the image, before anything is asked; every file of the folder as it was.
+// Before, the photo (and its reference block and world file) was replaced under the
+// windows that show it.
 TEST(UserFileWrites, TransformLeavesTheImagesWindowsShow) {
     const struct {
         const char* name;
         const char* output;  // in img/
-        int code;
     } rows[] = {
-        {"the photo of this window", "scene.01.tif", kErrMapShownHere},
-        {"an image another window shows", "other.tif", kErrMapHeldElsewhere},
+        {"the photo of this window", "scene.01.tif"},
+        {"an image another window shows", "other.tif"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -352,7 +395,8 @@ TEST(UserFileWrites, TransformLeavesTheImagesWindowsShow) {
         const QString out = p.img + "/" + row.output;
         const QString told = p.Transform(out, true);
         EXPECT_EQ(Questions(*p.said), QStringList()) << "nothing asked";
-        EXPECT_EQ(told, QStringLiteral("Не выполнено,ошибка! \n") + GetErrorText(row.code) + "\n" + out);
+        EXPECT_EQ(told, QStringLiteral("Не выполнено,ошибка! \nФайл открыт как растр\n") +
+                            QFileInfo(out).canonicalFilePath());
         EXPECT_EQ(FolderBytes(p.img), before) << "every file as it was";
     }
 }

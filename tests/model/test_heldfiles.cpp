@@ -22,6 +22,7 @@
 #include "model/theldfile.h"
 #include "model/timmap.h"
 #include "model/treg.h"
+#include "model/tsethold.h"
 #include "model/userfiles.h"
 
 namespace test_heldfiles_cases {
@@ -68,7 +69,7 @@ TEST(HeldFiles, OneFileByAnyOfItsNames) {
     fs::create_directory(dir.Path() + "/copies");
     fs::create_hard_link(held, dir.Path() + "/copies/region.rag");
     int owner = 0;
-    auto hold = THeldFile::Take(held, &owner);
+    auto hold = THeldFile::Take(held, &owner, THeldFile::Kind::Passport);
     ASSERT_NE(hold, nullptr);
     const struct {
         const char* name;
@@ -90,7 +91,7 @@ TEST(HeldFiles, OneFileByAnyOfItsNames) {
         EXPECT_EQ(owners == std::vector<const void*>{&owner}, c.same) << c.name;
         EXPECT_EQ(owners.empty(), !c.same) << c.name;
     }
-    EXPECT_EQ(THeldFile::Take("", &owner), nullptr);
+    EXPECT_EQ(THeldFile::Take("", &owner, THeldFile::Kind::Document), nullptr);
 }
 
 // A file not on disk yet (a document about to be saved) is held by its name, also once it
@@ -101,7 +102,7 @@ TEST(HeldFiles, HeldByItsNameWhateverLiesThere) {
     fs::create_directory_symlink(dir.Path(), dir.Path() + "/link");
     const std::string later = dir.Path() + "/later.txt";
     int owner = 0;
-    auto future = THeldFile::Take(later, &owner);
+    auto future = THeldFile::Take(later, &owner, THeldFile::Kind::Document);
     EXPECT_TRUE(Held(dir.Path() + "/link/later.txt")) << "not written yet";
     Write(later, "now written");
     EXPECT_TRUE(Held(later));
@@ -109,7 +110,7 @@ TEST(HeldFiles, HeldByItsNameWhateverLiesThere) {
 
     const std::string doc = dir.Path() + "/notes.txt";
     Write(doc, "old text");
-    auto hold = THeldFile::Take(doc, &owner);
+    auto hold = THeldFile::Take(doc, &owner, THeldFile::Kind::Document);
     fs::create_hard_link(doc, dir.Path() + "/old.txt");
     EXPECT_TRUE(Held(dir.Path() + "/old.txt")) << "one file before the save";
     ASSERT_TRUE(ReplaceFileWith(Q(doc), "new text"));
@@ -131,10 +132,11 @@ TEST(HeldFiles, AWriterIsRefusedWhatAWindowShows) {
     for (const std::string& f : {image, world, matrix, doc}) Write(f, f);
     auto raster = std::make_unique<TImMap>(nullptr);
     for (const std::string& f : {image, world})
-        raster->FileHolds.push_back(THeldFile::Take(f, static_cast<const TObj*>(raster.get())));
+        raster->FileHolds.push_back(
+            THeldFile::Take(f, static_cast<const TObj*>(raster.get()), THeldFile::Kind::Raster));
     int thisWindow = 0, otherWindow = 0, document = 0, otherDocument = 0;
-    auto matrixHold = THeldFile::Take(matrix, &thisWindow);
-    auto docHold = THeldFile::Take(doc, &document);
+    auto matrixHold = THeldFile::Take(matrix, &thisWindow, THeldFile::Kind::Matrix);
+    auto docHold = THeldFile::Take(doc, &document, THeldFile::Kind::Document);
     TObj* regionNode = region.get();
     TObj* rasterNode = raster.get();
 
@@ -172,6 +174,103 @@ TEST(HeldFiles, AWriterIsRefusedWhatAWindowShows) {
     EXPECT_EQ(which, QString());
 }
 
+// What a writer refused a file the program holds is told, with the writer working for no
+// window: what holds the file (a map set by the code's text, any other file by what it is
+// open as) and the file as it is shown, whether the name typed is the file itself, a hard
+// link to it, a symbolic link to it or the name in other letters. A symbolic link to a
+// set's passport is refused as the passport is: a writer replaces what a link leads to.
+// Before, every file was "Карта открыта для редактирования в другом окне" and named as
+// typed, and the link to the passport was written through.
+TEST(HeldFiles, ARefusalSaysWhatHoldsTheFileAndNamesTheFileShown) {
+    ScratchDir dir("heldfiles_texts");
+    const std::string shown = dir.Path() + "/shown", links = dir.Path() + "/links";
+    fs::create_directory(shown);
+    fs::create_directory(links);
+    const std::string rag = shown + "/region.rag";
+    std::unique_ptr<TReg> region = Region(shown, rag);
+    ASSERT_EQ(region->Result, 1);
+    const fixtures::F20SSheetFiles set =
+        fixtures::WriteF20SSheet(fixtures::SampleSheet(shown, "N3702", 0, 0));
+    auto setHold = TSetHold::Take(set.Passport);
+    ASSERT_NE(setHold, nullptr);
+    const std::string scan = shown + "/scan.tif", world = shown + "/scan.tfw";
+    const std::string photo = shown + "/photo.tif", itt = shown + "/photo.itt";
+    const std::string matrix = shown + "/relief.mvr", doc = shown + "/notes.txt";
+    for (const std::string& f : {scan, world, photo, itt, matrix, doc}) Write(f, f);
+    auto raster = std::make_unique<TImMap>(nullptr);
+    for (const std::string& f : {scan, world})
+        raster->FileHolds.push_back(
+            THeldFile::Take(f, static_cast<const TObj*>(raster.get()), THeldFile::Kind::Raster));
+    auto photoNode = std::make_unique<TImMap>(nullptr);
+    for (const std::string& f : {photo, itt})
+        photoNode->FileHolds.push_back(
+            THeldFile::Take(f, static_cast<const TObj*>(photoNode.get()), THeldFile::Kind::Photo));
+    int window = 0, document = 0;
+    auto matrixHold = THeldFile::Take(matrix, &window, THeldFile::Kind::Matrix);
+    auto docHold = THeldFile::Take(doc, &document, THeldFile::Kind::Document);
+
+    const QString elsewhere = QString::fromUtf8("Карта открыта для редактирования в другом окне");
+    const struct {
+        const char* name;
+        std::string file;
+        const char* said;  // null: a set's member, told by the code's text
+        // A hard link to it is refused: one to a set's passport is a file of no set (a
+        // writer puts its file in the link's place, the passport stays).
+        bool byHardLink;
+    } targets[] = {
+        {"a set's records file", set.Records, nullptr, true},
+        {"a set's passport", set.Passport, nullptr, false},
+        {"a region's passport", rag, "Файл открыт как паспорт района", true},
+        {"a raster's image", scan, "Файл открыт как растр", true},
+        {"a raster's world file", world, "Файл открыт как растр", true},
+        {"a photo's image", photo, "Файл открыт как снимок", true},
+        {"a photo's transform file", itt, "Файл открыт как снимок", true},
+        {"a height matrix", matrix, "Файл открыт как матрица высот", true},
+        {"a document", doc, "Файл открыт как документ", true},
+    };
+    int n = 0;
+    for (const auto& t : targets) {
+        SCOPED_TRACE(t.name);
+        const std::string base = fs::path(t.file).filename().string();
+        const std::string upper = shown + "/" + QString::fromStdString(base).toUpper().toStdString();
+        const std::string hard = links + "/h" + std::to_string(n) + "_" + base;
+        const std::string soft = links + "/s" + std::to_string(n) + "_" + base;
+        ++n;
+        fs::create_hard_link(t.file, hard);
+        fs::create_symlink(t.file, soft);
+        const QString reason = t.said ? QString::fromUtf8(t.said) : elsewhere;
+        const struct {
+            const char* name;
+            std::string typed;
+            bool refused;
+        } spellings[] = {
+            {"typed as itself", t.file, true},
+            // A set is replaced under the names it has, whatever the letters typed; another
+            // file in other letters is another file.
+            {"in other letters", upper, t.said == nullptr},
+            {"a hard link", hard, t.byHardLink},
+            {"a symbolic link", soft, true},
+        };
+        for (const auto& s : spellings) {
+            SCOPED_TRACE(s.name);
+            const int code = RefuseWritingOverShownSet(Q(s.typed));
+            if (!s.refused) {
+                EXPECT_EQ(code, 0);
+                continue;
+            }
+            EXPECT_EQ(code, kErrMapHeldElsewhere);
+            EXPECT_EQ(RefusalReason(code, Q(s.typed)), reason);
+            EXPECT_EQ(RefusedFile(Q(s.typed)), Q(t.file));
+            EXPECT_EQ(ShownSetRefusalText(code, Q(s.typed)),
+                      QStringLiteral("Не выполнено\n") + reason + QLatin1Char('\n') + Q(t.file));
+        }
+    }
+    // Another code keeps its own text, and a file nobody holds is named as it lies.
+    EXPECT_EQ(RefusalReason(kErrMapHeldByOtherProgram, Q(scan)), GetErrorText(kErrMapHeldByOtherProgram));
+    EXPECT_EQ(RefusalReason(kErrMapHeldElsewhere, Q(shown + "/free.txt")), elsewhere);
+    EXPECT_EQ(RefusedFile(Q(links + "/free.txt")), Q(links + "/free.txt"));
+}
+
 // A hold goes with its holder: a region's passport with the region, a raster's files with
 // its node, and a clone of the node holds nothing.
 TEST(HeldFiles, AHoldGoesWithItsHolder) {
@@ -181,7 +280,8 @@ TEST(HeldFiles, AHoldGoesWithItsHolder) {
     const std::string world = dir.Path() + "/scan.tfw";
     Write(world, "world");
     auto raster = std::make_unique<TImMap>(nullptr);
-    raster->FileHolds.push_back(THeldFile::Take(world, static_cast<const TObj*>(raster.get())));
+    raster->FileHolds.push_back(
+        THeldFile::Take(world, static_cast<const TObj*>(raster.get()), THeldFile::Kind::Raster));
     std::unique_ptr<TObj> clone(raster->Clone());
     EXPECT_EQ(RefuseWritingOverShownSet(Q(rag)), kErrMapHeldElsewhere);
     EXPECT_EQ(RefuseWritingOverShownSet(Q(world)), kErrMapHeldElsewhere);
@@ -216,8 +316,8 @@ TEST(HeldFiles, HoldsOfManyThreads) {
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < kRounds; ++i) {
-                auto a = THeldFile::Take(files[size_t(t)], &files[size_t(t)]);
-                auto b = THeldFile::Take(files[size_t(t)], &files[size_t(t)]);
+                auto a = THeldFile::Take(files[size_t(t)], &files[size_t(t)], THeldFile::Kind::Document);
+                auto b = THeldFile::Take(files[size_t(t)], &files[size_t(t)], THeldFile::Kind::Document);
                 if (THeldFile::OwnersOf(files[size_t(t)]).size() != 2) ++wrong;
             }
         });

@@ -2,7 +2,8 @@
 // is away (the stand-in dropped: it stops listening and closes the connection, and keeps
 // what it stores): they are kept, the state at the right says how many wait, and when
 // the server is back they reach it before the shared user map is asked for, so the
-// reply shows them in every window. A window closed while it keeps some says so.
+// reply shows them in every window. A window closed while it keeps some says so. A window
+// whose active map is a user map gets its operational map all the same.
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,16 @@
 #include <QTest>
 
 #include "app/desk.h"
+#include "app/filedialoganswers.h"
 #include "app/menuclicks.h"
 #include "editing/qqorharobj.h"
 #include "mapwindow/qadminmaps.h"
+#include "model/cp1251.h"
+#include "model/totomap.h"
+#include "model/totoobj.h"
+#include "model/tpasportreg0.h"
 #include "model/tplane.h"
+#include "model/treg.h"
 #include "model/tvobj.h"
 #include "network/networkmodule.h"
 #include "network/standin.h"
@@ -280,6 +287,60 @@ TEST(NetworkKept, AWindowClosedWithChangesKeptSaysSo) {
     d.PlaceCommandPost({3000, 7000});
     ASSERT_EQ(SignsOf(alone).size(), 1u) << d.Boxes().join('|').toStdString();
     EXPECT_EQ(LinkOf(alone)->networkObjects.Size(), 0);
+}
+
+// A region's window in exchange mode whose active map is a user map ("Открыть
+// пользовательскую карту..." over the region): when another map window is opened, every
+// window is asked to prepare for the shared user map, and this one builds its further
+// operational map over the region and says nothing; the user map stays the active one.
+// Before, it said "Не выполнено,не создана виртуальная карта" each time (as a workspace
+// restored with a user map active did) and built no operational map.
+TEST(NetworkKept, AWindowWhoseActiveMapIsAUserMapGetsItsOperationalMap) {
+    ServerDesk d;
+    // The user map's set, made over the region ("Создать пользовательскую карту...") in a
+    // window closed again.
+    const QString situation = QFileInfo(d.rag).path() + QStringLiteral("/situation.ppc");
+    MapChild* maker = d.Open(d.rag);
+    ASSERT_NE(maker, nullptr);
+    d.said->names.push_back(situation);
+    ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("CreateUserMapAct")));
+    ASSERT_TRUE(QFileInfo::exists(situation)) << d.Boxes().join('|').toStdString();
+    d.w->mdiArea->closeAllSubWindows();
+    ASSERT_TRUE(apptest::WindowsGone(*d.w));
+
+    ASSERT_TRUE(d.Connect());
+    MapChild* child = d.OpenShared(d.rag);
+    ASSERT_NE(child, nullptr);
+    {
+        apptest::FileDialogAnswers answers({situation});
+        ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("openUserMapAct")));
+    }
+    TObj* user = child->adminMaps->GetUserMap();
+    ASSERT_NE(user, nullptr) << d.Boxes().join('|').toStdString();
+    ASSERT_EQ(child->adminMaps->GetActiveMap(), user);
+    d.said->shown.clear();
+    const int maps = child->adminMaps->Count();
+
+    // Another map window opened while connected.
+    const int asked = d.server.CountRecv(NetUserMap);
+    ASSERT_NE(d.Open(d.sheet), nullptr);
+    ASSERT_TRUE(d.server.WaitRecv(NetUserMap, asked));
+    QApplication::processEvents();
+    EXPECT_TRUE(d.Boxes().isEmpty()) << d.Boxes().join('|').toStdString();
+    ASSERT_EQ(child->adminMaps->Count(), maps + 1);
+    auto* made = dynamic_cast<TOtoMap*>(child->adminMaps->maps.back());
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->IsMemoryOnly());
+    EXPECT_EQ(made->Title, Cp1251("Оперативная карта"));
+    // Over the region's area.
+    const auto* region = dynamic_cast<const TReg*>(child->adminMaps->GetMainMap());
+    ASSERT_TRUE(region && region->Passport);
+    const double* area = region->Passport->Rect;
+    EXPECT_EQ(made->SheetRect.x1, area[0]);
+    EXPECT_EQ(made->SheetRect.y1, area[1]);
+    EXPECT_EQ(made->SheetRect.x2, area[2]);
+    EXPECT_EQ(made->SheetRect.y2, area[3]);
+    EXPECT_EQ(child->adminMaps->GetActiveMap(), user);
 }
 
 }  // namespace test_networkkept_cases

@@ -206,7 +206,7 @@ int shp_f20s::CreateOutFiles(QString& name) {
     if (HasNoBaseName(names.Records())) return refused(answer, tr("не задано имя файла"));
     if (refuseOutput)
         if (const int code = refuseOutput(names.Records()); code != 0)
-            return refused(names.Records(), GetErrorText(code));
+            return refused(RefusedFile(names.Records()), RefusalReason(code, names.Records()));
     // A set there is replaced under the names it has, whatever their case, and the files
     // of it that the dialog's question did not name only after a question naming them.
     QStringList finals;
@@ -217,7 +217,7 @@ int shp_f20s::CreateOutFiles(QString& name) {
     // world file, a document).
     for (const QString& file : finals)
         if (const int code = refuseOutput ? refuseOutput(file) : RefuseWritingOverHeldFile(file); code != 0)
-            return refused(file, GetErrorText(code));
+            return refused(RefusedFile(file), RefusalReason(code, file));
     if (!AllAgreed(finals, agreed) && !ConfirmReplacing(prompter_, finals)) {
         CloseOutFiles();
         return -1;

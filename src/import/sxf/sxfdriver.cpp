@@ -200,7 +200,7 @@ int QKonvSXF_F20M::PrepareFile(const QString& source, int index) {
         }
         // A set that a map holds is refused before the user is asked about replacing it.
         if (const int refused = refusal(outputs); refused != 0) {
-            NoteFailure(outputs[0], GetErrorText(refused));
+            NoteFailure(RefusedFile(outputs[0]), RefusalReason(refused, outputs[0]));
             outputHeld = true;
             AbortConversion(QString());
             return -1;
@@ -209,7 +209,7 @@ int QKonvSXF_F20M::PrepareFile(const QString& source, int index) {
         // raster's world file, a document open on an earlier protocol).
         for (const QString& file : outputs) {
             if (const int code = refuseOutput ? refuseOutput(file) : RefuseWritingOverHeldFile(file); code != 0) {
-                NoteFailure(file, GetErrorText(code));
+                NoteFailure(RefusedFile(file), RefusalReason(code, file));
                 outputHeld = true;
                 AbortConversion(QString());
                 return -1;

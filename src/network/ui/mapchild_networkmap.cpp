@@ -14,9 +14,9 @@
 
 namespace {
 
-// Builds the operational map over the active map; null (told) when it is not made.
-TOtoMap* BuildOperationalMap(MapChild* window, TObj* active) {
-    TOtoMap* made = window->CreateVirtMap(active, true);
+// Builds the operational map over `source`; null (told) when it is not made.
+TOtoMap* BuildOperationalMap(MapChild* window, TObj* source) {
+    TOtoMap* made = window->CreateVirtMap(source, true);
     // No file holds what is put on it: from its empty start on, its objects are work
     // that closing it would lose, and the user is asked first as for a user map.
     if (made) made->KeptLayers.KeepAll(*made);
@@ -32,8 +32,12 @@ TOtoMap* BuildOperationalMap(MapChild* window, TObj* active) {
 }  // namespace
 
 void MapChild::createNetworkUserMap() {
+    // Over the window's main map (its sheet or region): the active map may be a user map
+    // (one opened over the region, one a workspace brings back active), over which no
+    // operational map is built.
+    TObj* main = adminMaps->GetMainMap();
+    if (!main) return;
     TObj* active = adminMaps->GetActiveMap();
-    if (!active) return;
     if (TObj* virt = adminMaps->GetVirtualMap()) {
         if (auto* map = dynamic_cast<TMap*>(virt)) {
             if (TPlane* layer = map->FindPlaneByCode("T0000000")) {
@@ -45,8 +49,8 @@ void MapChild::createNetworkUserMap() {
             }
         }
     }
-    TOtoMap* made = BuildOperationalMap(this, active);
-    if (made && active->Type == kObjRegion) {
+    TOtoMap* made = BuildOperationalMap(this, main);
+    if (made && active && active->Type == kObjRegion) {
         if (TParamMap* p = QAdminMaps::GetParamMap(active)) p->Flags = uint8_t(p->Flags & ~kParamActiveMap);
         if (made->Param) made->Param->Flags = uint8_t(made->Param->Flags | kParamActiveMap);
     }

@@ -567,7 +567,8 @@ void QAddRepPointImg::on_pushButton_File_clicked() {
     const QString filter = tr("TIF файлы ") + QStringLiteral("(*.tif);;") + tr("BMP файлы ") +
                            QStringLiteral("(*.bmp);;") + tr("JPG файлы ") + QStringLiteral("(*.jpg);;") +
                            tr("PNG файлы ") + QStringLiteral("(*.png)");
-    const QString name = Prompter(this).SaveFileName(tr("Сохранить трансформированный файл"), proposed, filter);
+    const QString name =
+        ChooseOutput(Prompter(this), tr("Сохранить трансформированный файл"), proposed, filter);
     // A cancelled chooser leaves the field as it was.
     if (name.isEmpty()) return;
     if (!itcFileName.isEmpty()) pushButton_transf->setEnabled(true);
@@ -643,8 +644,8 @@ void QAddRepPointImg::on_pushButton_transf_clicked() {
         return;
     }
     // The photo, its world file and its reference block replace those that exist only
-    // with a "yes" that names them all.
-    if (!ConfirmReplacing(&ask, TransformedOutputFiles(outName))) return;
+    // with a "yes" that names them all, given once.
+    if (!OutputReplacingAgreed(ask, outName)) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int done = transformer.Transform(*image, result, outName, r);
     QApplication::restoreOverrideCursor();

@@ -389,7 +389,7 @@ void QAddRepPoint::on_pushButton_File_clicked() {
     const QString filter = tr("TIF файлы ") + QStringLiteral("(*.tif);;") + tr("BMP файлы ") +
                            QStringLiteral("(*.bmp);;") + tr("JPG файлы ") + QStringLiteral("(*.jpg);;") +
                            tr("PNG файлы ") + QStringLiteral("(*.png)");
-    const QString chosen = Prompter()->SaveFileName(tr("Сохранить файл"), proposed, filter);
+    const QString chosen = ChooseOutput(*Prompter(), tr("Сохранить файл"), proposed, filter);
     // A cancelled choice leaves the output as it was.
     if (chosen.isEmpty()) return;
     ui.lineE_FileNameMap->setText(QFileInfo(chosen).absoluteFilePath());
@@ -430,9 +430,9 @@ void QAddRepPoint::on_pushButton_transf_clicked() {
         // What the transformation lacks (a reference file not written yet by "Рассчитать
         // коэффициенты", one that cannot serve, a raster it cannot take) is found before
         // the user is asked about files that would then not be replaced.
-    } else if (!ConfirmReplacing(Prompter(), TransformedOutputFiles(outName))) {
+    } else if (!OutputReplacingAgreed(*Prompter(), outName)) {
         // The raster, its world file and its reference block replace those that exist
-        // only with a "yes" that names them all.
+        // only with a "yes" that names them all, given once.
         return;
     } else {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);

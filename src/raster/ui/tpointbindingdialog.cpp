@@ -7,6 +7,9 @@
 #include <cmath>
 
 #include "model/timmap.h"
+#include "model/tuserprompter.h"
+#include "model/userfiles.h"
+#include "raster/qsolvem.h"
 #include "raster/refpointinput.h"
 
 TPointBindingDialog::TPointBindingDialog(QWidget* parent) : QDialog(parent) {}
@@ -16,6 +19,25 @@ TPointBindingDialog::~TPointBindingDialog() = default;
 QVector<TObj*> TPointBindingDialog::ShownHere() const {
     if (!rastrMap) return {};
     return {static_cast<TObj*>(rastrMap)};
+}
+
+QString TPointBindingDialog::ChooseOutput(TUserPrompter& ask, const QString& title, const QString& proposed,
+                                          const QString& filter) {
+    const QVector<TObj*> here = ShownHere();
+    const auto filesOf = [here](const QString& chosen) {
+        return TransformedOutputRefusal(chosen, here).isEmpty() ? TransformedOutputFiles(chosen)
+                                                                : QStringList();
+    };
+    QStringList agreed;
+    const QString name = ask.SaveFileNameOf(title, proposed, filter, filesOf, &agreed);
+    if (!name.isEmpty()) agreedOutput_ = agreed;
+    return name;
+}
+
+bool TPointBindingDialog::OutputReplacingAgreed(TUserPrompter& ask, const QString& outName) {
+    // A file that has come since the choice, or a name typed into the field, is asked about.
+    const QStringList files = TransformedOutputFiles(outName);
+    return AllAgreed(files, agreedOutput_) || ConfirmReplacing(&ask, files);
 }
 
 QString TPointBindingDialog::ReferenceNameOf(const QString& imagePath) {

@@ -8,6 +8,7 @@
 #include <QModelIndex>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <cstdint>
 #include <memory>
@@ -19,6 +20,7 @@ class QLineEdit;
 class QTableWidget;
 class TImMap;
 class TObj;
+class TUserPrompter;
 
 class TPointBindingDialog : public QDialog {
     Q_OBJECT
@@ -72,6 +74,17 @@ protected:
     // The maps of the image's window, for the refusal of a file it shows: the image's
     // node while the dialog has one.
     QVector<TObj*> ShownHere() const;
+    // The output chosen with the dialog's file button: the save chooser asks one question
+    // about the files a transformation into the name replaces (the image, its ".itt" and
+    // ".tfw", each named where it exists), in place of Qt's own about the typed name;
+    // "Нет" leaves it open for another name. Empty when cancelled. A name refused
+    // (TransformedOutputRefusal) is asked nothing: "Трансформировать" tells why.
+    QString ChooseOutput(TUserPrompter& ask, const QString& title, const QString& proposed,
+                         const QString& filter);
+    // Whether the transformation into `outName` may replace what exists of its files: yes
+    // without a question when the chooser's question named every one of them, else the
+    // answer to one question that names them all.
+    bool OutputReplacingAgreed(TUserPrompter& ask, const QString& outName);
     // The reference file of an image: everything from the last dot of its file name
     // replaced by ".itc", or ".itc" appended when the name has no dot.
     static QString ReferenceNameOf(const QString& imagePath);
@@ -101,4 +114,8 @@ protected:
     void PutBlockSettings(int pointCount, int framePointCount, char imageKind, double resolution);
     // The dialog's settings from the block's header.
     void TakeBlockSettings();
+
+private:
+    // The files the user agreed to replace when the output was chosen.
+    QStringList agreedOutput_;
 };
