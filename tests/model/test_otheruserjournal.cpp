@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -313,7 +314,7 @@ TEST_F(OtherUserJournal, AFileKeptBesideTellsWhoseItIs) {
         uid_t owner;  // whose the file under the second name is
         QString told;
     } cases[] = {
-        {"the user's own", 0,
+        {"the user's own", ::geteuid(),
          QStringLiteral("Запись файлов была прервана, а файл %1 с тех пор заменен: он оставлен как есть, "
                         "прежний файл сохранен как %2")
              .arg(final, keptBeside)},
