@@ -107,13 +107,20 @@ void RemoveLeftSideFiles(const QString& placed) {
 }
 
 void RemoveUnheldSideFile(const QByteArray& path, std::optional<uid_t> owner) {
+    RemoveUnheldSideFileAt(AT_FDCWD, path, owner);
+}
+
+void RemoveUnheldSideFileAt(int folder, const QByteArray& name, std::optional<uid_t> owner) {
     // A writer keeps its side files locked while it lives.
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const int fd = ::openat(folder, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return;
     struct stat st {};
+    struct stat named {};
+    // What goes is the file looked at and locked, still under its name.
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (!owner || st.st_uid == *owner) &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        ::unlink(path.constData());
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == st.st_dev && named.st_ino == st.st_ino)
+        ::unlinkat(folder, name.constData(), 0);
     ::close(fd);
 }
 

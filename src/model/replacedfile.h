@@ -111,6 +111,9 @@ void RemoveLeftSideFiles(const QString& placed);
 // that made it still lives: it keeps it locked. With `owner` given, only a file of that
 // user goes (another user's journal acts on that user's files alone).
 void RemoveUnheldSideFile(const QByteArray& path, std::optional<uid_t> owner = std::nullopt);
+// The same for the side file `name` of the folder open as `folder` (a descriptor, or
+// AT_FDCWD for a path): looked at, locked and removed there, never through a link.
+void RemoveUnheldSideFileAt(int folder, const QByteArray& name, std::optional<uid_t> owner = std::nullopt);
 
 // Writes `bytes` as the whole new content of `target`: true when it is in place; else
 // *reason (when given) tells why and *refusedByFolder whether the folder takes no file.

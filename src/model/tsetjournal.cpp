@@ -144,50 +144,173 @@ QByteArray FolderBytes(const QString& folder) {
     return dir;
 }
 
+// The folder a recovery acts in, held open from its first look to its last step. Every
+// look (fstatat, not through a link) and every step (unlinkat, renameat) goes through it
+// by a plain name, so that what a step acts on lies in the folder that was looked at:
+// another folder put under the same path meanwhile (a link to a folder of the user's
+// swapped in for another user's) is never acted in.
+class JournalFolder {
+public:
+    JournalFolder() = default;
+    ~JournalFolder() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    JournalFolder(const JournalFolder&) = delete;
+    JournalFolder& operator=(const JournalFolder&) = delete;
+
+    // Opens the folder `path` (a real path) names: 0, or the error number. Its last name
+    // is not followed through a link, and what opens must be the folder the path named
+    // when it was looked at first.
+    int Open(const QString& path) {
+        path_ = path;
+        dir_ = FolderBytes(path);
+        const QByteArray encoded = Encoded(path);
+        struct stat named {};
+        if (::lstat(encoded.constData(), &named) != 0) return errno != 0 ? errno : EIO;
+        if (S_ISLNK(named.st_mode)) return ELOOP;
+        if (!S_ISDIR(named.st_mode)) return ENOTDIR;
+        int fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        // A folder this user may enter but not list: nothing in it is found, but the
+        // writer's own undo takes its steps there all the same.
+        if (fd < 0 && errno == EACCES) fd = ::open(encoded.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return errno != 0 ? errno : EIO;
+        fd_ = fd;
+        if (::fstat(fd_, &held_) != 0) return Close(errno != 0 ? errno : EIO);
+        if (held_.st_dev != named.st_dev || held_.st_ino != named.st_ino) return Close(ESTALE);
+        return 0;
+    }
+    // 0 while the path names the folder held still; else why not: a link in its place,
+    // the error of looking, or another folder there (ESTALE).
+    int StillNamed() const {
+        struct stat named {};
+        if (::lstat(Encoded(path_).constData(), &named) != 0) return errno != 0 ? errno : EIO;
+        if (S_ISLNK(named.st_mode)) return ELOOP;
+        if (!S_ISDIR(named.st_mode) || named.st_dev != held_.st_dev || named.st_ino != held_.st_ino) return ESTALE;
+        return 0;
+    }
+
+    const QString& Path() const { return path_; }
+    int Fd() const { return fd_; }
+    // The file `name` of the folder by its path, for the user and for the tests' seams.
+    QByteArray PathOf(const QByteArray& name) const { return dir_ + name; }
+    QString Text(const QByteArray& name) const { return QFile::decodeName(dir_ + name); }
+
+    // Every name in the folder; none when it cannot be listed.
+    std::vector<QByteArray> Names() const {
+        std::vector<QByteArray> out;
+        const int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return out;
+        DIR* d = ::fdopendir(fd);
+        if (d == nullptr) {
+            ::close(fd);
+            return out;
+        }
+        while (const dirent* e = ::readdir(d)) {
+            const QByteArray name(e->d_name);
+            if (name != "." && name != "..") out.push_back(name);
+        }
+        ::closedir(d);
+        return out;
+    }
+    // What lies at `name`, not followed through a link.
+    bool Look(const QByteArray& name, struct stat* st) const {
+        return ::fstatat(fd_, name.constData(), st, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+    // The file at `name` opened, not through a link: the descriptor, or -1 (errno).
+    int OpenFile(const QByteArray& name, int flags) const {
+        return ::openat(fd_, name.constData(), flags | O_NOFOLLOW | O_CLOEXEC);
+    }
+    // Each step: 0, or the error number.
+    int Remove(const QByteArray& name) const { return Done(::unlinkat(fd_, name.constData(), 0)); }
+    int Rename(const QByteArray& from, const QByteArray& to) const {
+        return Done(::renameat(fd_, from.constData(), fd_, to.constData()));
+    }
+    int RenameNoReplace(const QByteArray& from, const QByteArray& to) const {
+        return Done(::renameat2(fd_, from.constData(), fd_, to.constData(), RENAME_NOREPLACE));
+    }
+    // Names made and removed in it are on the disk.
+    void Sync() const { (void)::fsync(fd_); }
+
+private:
+    static int Done(int result) { return result == 0 ? 0 : (errno != 0 ? errno : EIO); }
+    int Close(int error) {
+        ::close(fd_);
+        fd_ = -1;
+        return error;
+    }
+
+    QString path_;
+    QByteArray dir_;
+    int fd_ = -1;
+    struct stat held_ {};
+};
+
+// Why the folder of a group could not be opened to act in, for the reading: nothing when
+// there is no folder to look in or it may not be entered (no journal is found there, as
+// none was before), else the error (a folder put in its place since its path was found).
+TSetRecovery Unopened(const QString& folder, int error) {
+    TSetRecovery r;
+    if (error == ENOENT || error == ENOTDIR || error == EACCES) return r;
+    r.error = error;
+    r.file = folder;
+    return r;
+}
+
 // The names in `folder` that start with `prefix`, have the unique part and end with
 // one of `suffixes`.
-std::vector<QByteArray> SideNames(const QString& folder, const QByteArray& prefix,
+std::vector<QByteArray> SideNames(const JournalFolder& folder, const QByteArray& prefix,
                                   std::initializer_list<const char*> suffixes) {
     std::vector<QByteArray> out;
-    DIR* d = ::opendir(Encoded(folder).constData());
-    if (d == nullptr) return out;
-    while (const dirent* e = ::readdir(d)) {
-        const QByteArray name(e->d_name);
+    for (const QByteArray& name : folder.Names())
         for (const char* suffix : suffixes)
             if (HasSideShape(name, prefix, suffix)) {
                 out.push_back(name);
                 break;
             }
-    }
-    ::closedir(d);
     return out;
 }
 
 // The journals of the group whose lead is `lead` in `folder`: being written (".jnt"),
 // cut (".jnl") and done (".jnd").
-std::vector<QByteArray> JournalsOf(const QString& folder, const QByteArray& lead) {
+std::vector<QByteArray> JournalsOf(const JournalFolder& folder, const QByteArray& lead) {
     return SideNames(folder, SideNamePrefix(Lower(lead)), {".jnl", ".jnd", ".jnt"});
 }
 
 // Those whose renames may have begun: what a reader must wait for or act on. A journal
 // still being written tells of a write whose files are all as they were.
-std::vector<QByteArray> ActiveJournalsOf(const QString& folder, const QByteArray& lead) {
+std::vector<QByteArray> ActiveJournalsOf(const JournalFolder& folder, const QByteArray& lead) {
     return SideNames(folder, SideNamePrefix(Lower(lead)), {".jnl", ".jnd"});
+}
+
+// The name of the file `name` in `folder` as it lies there, as a set's companion is
+// found: the name itself when something lies there under it, else a name of the folder
+// that matches it whatever the case of its letters, else the name.
+QByteArray FoundIn(const JournalFolder& folder, const QByteArray& name) {
+    struct stat st {};
+    if (folder.Look(name, &st)) return name;
+    for (const QByteArray& other : folder.Names())
+        if (SameIgnoringCase(other, name)) return other;
+    return name;
+}
+
+// The name of the member `letter` of the set whose records file is `records` (a name),
+// as it lies in `folder`; empty for a name of no set.
+QByteArray MemberIn(const JournalFolder& folder, const QByteArray& records, char letter) {
+    const std::string name = CompanionName(records.toStdString(), letter);
+    return name.empty() ? QByteArray() : FoundIn(folder, QByteArray::fromStdString(name));
 }
 
 // What a write whose journal was damaged on the disk left: its temporaries (their names
 // in the folder). The old files' second names stay: no journal says whether they are
 // the only copy.
-std::vector<QByteArray> CutWriteTemporaries(const QString& folder, const QByteArray& lead,
+std::vector<QByteArray> CutWriteTemporaries(const JournalFolder& folder, const QByteArray& lead,
                                             TSetJournal::Kind kind) {
-    const QByteArray dir = FolderBytes(folder);
     std::vector<QByteArray> names{lead};
     if (kind == TSetJournal::Kind::Set) {
         names.clear();
-        const std::string path = (dir + lead).toStdString();
         for (const char letter : {'s', 'm', 'h', 'p'}) {
-            const std::string member = FindCompanion(path, letter);
-            if (!member.empty()) names.push_back(QByteArray::fromStdString(member.substr(member.rfind('/') + 1)));
+            const QByteArray member = MemberIn(folder, lead, letter);
+            if (!member.isEmpty()) names.push_back(member);
         }
         names.push_back(lead.left(lead.lastIndexOf('.') + 1) + "txt");
     }
@@ -198,13 +321,14 @@ std::vector<QByteArray> CutWriteTemporaries(const QString& folder, const QByteAr
     return temps;
 }
 
-// Whether the journal's records file is the set's: the same name, or another spelling
-// the program takes for the same set.
-bool SameSet(const QString& folder, const QByteArray& journalRecords, const QByteArray& records,
-             const std::string& recordsPath) {
+// Whether the journal's records file is the set's: the same name, or another name of the
+// same file in the folder.
+bool SameSet(const JournalFolder& folder, const QByteArray& journalRecords, const QByteArray& records) {
     if (journalRecords == records) return true;
-    return TSetHold::KeyOf((FolderBytes(folder) + journalRecords).toStdString()) ==
-           TSetHold::KeyOf(recordsPath);
+    struct stat a {};
+    struct stat b {};
+    return folder.Look(journalRecords, &a) && folder.Look(records, &b) && S_ISREG(a.st_mode) &&
+           S_ISREG(b.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 QByteArray ReadJournal(int fd) {
@@ -240,8 +364,15 @@ QByteArray KeptBothName(const QByteArray& final, int n) {
     return dot > 0 ? final.left(dot) + mark + final.mid(dot) : final + mark;
 }
 
-QString FileText(const QString& folder, const QByteArray& name) {
-    return QFile::decodeName(FolderBytes(folder) + name);
+// The user `uid` is, for the user: the name, else the number.
+QString UserText(uid_t uid) {
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::vector<char> buf(16384);
+    if (::getpwuid_r(uid, &entry, buf.data(), buf.size(), &found) == 0 && found != nullptr &&
+        found->pw_name != nullptr)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(uid);
 }
 
 // Whose files acting on a journal may touch: any, for a journal of the user running the
@@ -249,18 +380,18 @@ QString FileText(const QString& folder, const QByteArray& name) {
 // journal's owner.
 using JournalWriter = std::optional<uid_t>;
 
-// Whether the file at `path`, as it lies now (not followed through a link), may be
-// removed, replaced or moved for `writer`.
-bool WritersFile(const QByteArray& path, const JournalWriter& writer) {
+// Whether the file `name` of `folder`, as it lies now (not followed through a link), may
+// be removed, replaced or moved for `writer`.
+bool WritersFile(const JournalFolder& folder, const QByteArray& name, const JournalWriter& writer) {
     if (!writer) return true;
     struct stat st {};
-    return ::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == *writer;
+    return folder.Look(name, &st) && S_ISREG(st.st_mode) && st.st_uid == *writer;
 }
 
-// Whether `name` in `dir` is a regular file owned by someone other than `writer`.
-bool OthersFile(const QByteArray& dir, const QByteArray& name, uid_t writer) {
+// Whether `name` in `folder` is a regular file owned by someone other than `writer`.
+bool OthersFile(const JournalFolder& folder, const QByteArray& name, uid_t writer) {
     struct stat st {};
-    return ::lstat((dir + name).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid != writer;
+    return folder.Look(name, &st) && S_ISREG(st.st_mode) && st.st_uid != writer;
 }
 
 enum class JournalState { Written, Cut, Done };  // ".jnt", ".jnl", ".jnd"
@@ -268,17 +399,16 @@ enum class JournalState { Written, Cut, Done };  // ".jnt", ".jnl", ".jnd"
 // The first file that acting on `journal` in `state` would remove, replace or move and
 // that is not `writer`'s (its name in the folder), or empty when there is none. It
 // follows the decisions of UndoWrite and RemoveLeftovers file by file.
-QByteArray FirstFileNotOf(const QString& folder, const TSetJournal& journal, JournalState state,
+QByteArray FirstFileNotOf(const JournalFolder& folder, const TSetJournal& journal, JournalState state,
                           uid_t writer) {
-    const QByteArray dir = FolderBytes(folder);
     for (const TSetJournal::Entry& e : journal.entries) {
-        if (OthersFile(dir, e.temp, writer)) return e.temp;
+        if (OthersFile(folder, e.temp, writer)) return e.temp;
         if (state == JournalState::Written) continue;
         struct stat f {};
-        const bool finalThere = ::lstat((dir + e.final).constData(), &f) == 0;
+        const bool finalThere = folder.Look(e.final, &f);
         if (!e.kept.isEmpty()) {
             struct stat k {};
-            if (::lstat((dir + e.kept).constData(), &k) != 0 || !S_ISREG(k.st_mode)) continue;
+            if (!folder.Look(e.kept, &k) || !S_ISREG(k.st_mode)) continue;
             if (k.st_uid != writer) return e.kept;
             // Done: only the second name goes. Cut: the old file goes back over a final
             // that is the write's own, which is replaced.
@@ -293,22 +423,25 @@ QByteArray FirstFileNotOf(const QString& folder, const TSetJournal& journal, Jou
     return {};
 }
 
-// The undo of UndoSetWrite, touching only `writer`'s files: each is looked at again at its
-// step, so that a file put in the place of one meanwhile stops the undo there. *changed
-// tells whether anything was changed before a failure.
-int UndoWrite(const QString& folder, const TSetJournal& journal, const JournalWriter& writer, QString* file,
+// The undo of UndoSetWrite in `folder`, touching only `writer`'s files: each is looked at
+// again at its step, so that a file put in the place of one meanwhile stops the undo
+// there. *changed tells whether anything was changed before a failure.
+int UndoWrite(const JournalFolder& folder, const TSetJournal& journal, const JournalWriter& writer, QString* file,
               TUndoneWrite* done, bool* changed) {
-    const QByteArray dir = FolderBytes(folder);
     *changed = false;
     // A folder on a medium the tests made read only takes no rename.
     if (!journal.entries.empty() &&
-        InReadOnlyFolderForTest((dir + journal.entries.front().final).toStdString())) {
-        *file = FileText(folder, journal.entries.front().final);
+        InReadOnlyFolderForTest(folder.PathOf(journal.entries.front().final).toStdString())) {
+        *file = folder.Text(journal.entries.front().final);
         return EROFS;
     }
-    auto refused = [&](const QByteArray& path) {
-        *file = QFile::decodeName(path);
+    auto refused = [&](const QByteArray& name) {
+        *file = folder.Text(name);
         return EPERM;
+    };
+    auto failed = [&](const QByteArray& name, int error) {
+        *file = folder.Text(name);
+        return error;
     };
     TUndoneWrite report;
     // The old files whose finals are no longer the write's own: kept beside them.
@@ -316,41 +449,32 @@ int UndoWrite(const QString& folder, const TSetJournal& journal, const JournalWr
     // The old files back first, the new files put where there was none removed; the
     // temporaries only then, so that a cut undo is undone again from where it stopped.
     for (const TSetJournal::Entry& e : journal.entries) {
-        const QByteArray final = dir + e.final;
         struct stat f {};
-        const bool finalThere = ::lstat(final.constData(), &f) == 0;
+        const bool finalThere = folder.Look(e.final, &f);
         if (!e.kept.isEmpty()) {
-            const QByteArray kept = dir + e.kept;
             struct stat k {};
             // Never made: the old file is at its name still.
-            if (::lstat(kept.constData(), &k) != 0 || !S_ISREG(k.st_mode)) continue;
+            if (!folder.Look(e.kept, &k) || !S_ISREG(k.st_mode)) continue;
             if (finalThere && f.st_dev == k.st_dev && f.st_ino == k.st_ino) {
                 // A second link, and the old file never left its name.
-                if (!WritersFile(kept, writer)) return refused(kept);
-                if (::unlink(kept.constData()) == 0) *changed = true;
+                if (!WritersFile(folder, e.kept, writer)) return refused(e.kept);
+                if (folder.Remove(e.kept) == 0) *changed = true;
                 continue;
             }
             if (finalThere && !IsWritersOwn(f, journal, e)) {
                 keepBoth.push_back(&e);
                 continue;
             }
-            if (!WritersFile(kept, writer)) return refused(kept);
-            if (writer && ::lstat(final.constData(), &f) == 0 && !WritersFile(final, writer))
-                return refused(final);
-            if (::rename(kept.constData(), final.constData()) != 0) {
-                *file = QFile::decodeName(final);
-                return errno != 0 ? errno : EIO;
-            }
+            if (!WritersFile(folder, e.kept, writer)) return refused(e.kept);
+            if (writer && folder.Look(e.final, &f) && !WritersFile(folder, e.final, writer)) return refused(e.final);
+            if (const int error = folder.Rename(e.kept, e.final)) return failed(e.final, error);
             *changed = true;
-            report.restored << FileText(folder, e.final);
+            report.restored << folder.Text(e.final);
         } else if (finalThere && IsWritersOwn(f, journal, e)) {
-            if (!WritersFile(final, writer)) return refused(final);
-            if (::unlink(final.constData()) != 0) {
-                *file = QFile::decodeName(final);
-                return errno != 0 ? errno : EIO;
-            }
+            if (!WritersFile(folder, e.final, writer)) return refused(e.final);
+            if (const int error = folder.Remove(e.final)) return failed(e.final, error);
             *changed = true;
-            report.removed << FileText(folder, e.final);
+            report.removed << folder.Text(e.final);
         }
     }
     // One number for the whole group where it can be, so the old files of a set make one
@@ -360,30 +484,27 @@ int UndoWrite(const QString& folder, const TSetJournal& journal, const JournalWr
         free = true;
         for (const TSetJournal::Entry* e : keepBoth) {
             struct stat st {};
-            if (::lstat((dir + KeptBothName(e->final, n)).constData(), &st) == 0) free = false;
+            if (folder.Look(KeptBothName(e->final, n), &st)) free = false;
         }
     }
     for (const TSetJournal::Entry* e : keepBoth) {
-        const QByteArray kept = dir + e->kept;
-        if (!WritersFile(kept, writer)) return refused(kept);
+        if (!WritersFile(folder, e->kept, writer)) return refused(e->kept);
+        // A file of another user's under the old file's second name is told as his.
+        struct stat k {};
+        const QString owner =
+            folder.Look(e->kept, &k) && k.st_uid != ::geteuid() ? UserText(k.st_uid) : QString();
         int error = EEXIST;
         QByteArray name;
         for (int m = n; error == EEXIST && m < n + 1000; ++m) {
             name = KeptBothName(e->final, m);
-            error = ::renameat2(AT_FDCWD, kept.constData(), AT_FDCWD, (dir + name).constData(),
-                                RENAME_NOREPLACE) == 0
-                        ? 0
-                        : errno;
+            error = folder.RenameNoReplace(e->kept, name);
         }
-        if (error != 0) {
-            *file = QFile::decodeName(kept);
-            return error;
-        }
+        if (error != 0) return failed(e->kept, error);
         *changed = true;
-        report.keptBoth.emplace_back(FileText(folder, e->final), FileText(folder, name));
+        report.keptBoth.push_back({folder.Text(e->final), folder.Text(name), owner});
     }
-    SyncSetFolder(folder);
-    for (const TSetJournal::Entry& e : journal.entries) RemoveUnheldSideFile(dir + e.temp, writer);
+    folder.Sync();
+    for (const TSetJournal::Entry& e : journal.entries) RemoveUnheldSideFileAt(folder.Fd(), e.temp, writer);
     if (done) {
         done->restored << report.restored;
         done->removed << report.removed;
@@ -392,55 +513,39 @@ int UndoWrite(const QString& folder, const TSetJournal& journal, const JournalWr
     return 0;
 }
 
-// RemoveSetWriteLeftovers, removing only `writer`'s files.
-void RemoveLeftovers(const QString& folder, const TSetJournal& journal, const JournalWriter& writer) {
-    const QByteArray dir = FolderBytes(folder);
+// RemoveSetWriteLeftovers in `folder`, removing only `writer`'s files.
+void RemoveLeftovers(const JournalFolder& folder, const TSetJournal& journal, const JournalWriter& writer) {
     for (const TSetJournal::Entry& e : journal.entries) {
         if (!e.kept.isEmpty()) {
-            const QByteArray kept = dir + e.kept;
             struct stat k {};
-            if (::lstat(kept.constData(), &k) == 0 && S_ISREG(k.st_mode) && WritersFile(kept, writer))
-                ::unlink(kept.constData());
+            if (folder.Look(e.kept, &k) && S_ISREG(k.st_mode) && WritersFile(folder, e.kept, writer))
+                (void)folder.Remove(e.kept);
         }
-        RemoveUnheldSideFile(dir + e.temp, writer);
+        RemoveUnheldSideFileAt(folder.Fd(), e.temp, writer);
     }
 }
 
-// The user `uid` is, for the user: the name, else the number.
-QString UserText(uid_t uid) {
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    std::vector<char> buf(16384);
-    if (::getpwuid_r(uid, &entry, buf.data(), buf.size(), &found) == 0 && found != nullptr &&
-        found->pw_name != nullptr)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(uid);
-}
-
-TSetRecovery RecoverJournals(const QString& folder, const QByteArray& lead, TSetJournal::Kind kind,
-                             const std::string& leadPath) {
+TSetRecovery RecoverJournals(const JournalFolder& folder, const QByteArray& lead, TSetJournal::Kind kind) {
     TSetRecovery r;
-    const QByteArray dir = FolderBytes(folder);
     const uid_t user = ::geteuid();
     auto leave = [&](const QByteArray& name, uid_t owner, const QString& reason, bool acted) {
-        r.foreign.push_back({FileText(folder, name), UserText(owner), reason, acted});
+        r.foreign.push_back({folder.Text(name), UserText(owner), reason, acted});
     };
     for (const QByteArray& name : JournalsOf(folder, lead)) {
-        const QByteArray path = dir + name;
         // Read only: a lock and a read are all a journal asks of its reader.
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        const int fd = folder.OpenFile(name, O_RDONLY | O_NONBLOCK);
         if (fd < 0) {
             const int error = errno;
             if (error == ENOENT) continue;
             // Another user's journal that this user may not read (or a link in its place)
             // tells nothing that could be acted on.
             struct stat st {};
-            if (::lstat(path.constData(), &st) == 0 && st.st_uid != user) {
+            if (folder.Look(name, &st) && st.st_uid != user) {
                 leave(name, st.st_uid, SystemErrorText(error), false);
                 continue;
             }
             r.error = error;
-            r.file = QFile::decodeName(path);
+            r.file = folder.Text(name);
             return r;
         }
         const std::unique_ptr<int, void (*)(int*)> closing(new int(fd), [](int* f) {
@@ -458,15 +563,13 @@ TSetRecovery RecoverJournals(const QString& folder, const QByteArray& lead, TSet
             continue;
         }
         // Acted on by another opening meanwhile.
-        if (::lstat(path.constData(), &named) != 0 || named.st_dev != opened.st_dev ||
-            named.st_ino != opened.st_ino)
-            continue;
+        if (!folder.Look(name, &named) || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) continue;
         const QByteArray bytes = ReadJournal(fd);
         TSetJournal journal;
         const bool whole = DecodeSetJournal(bytes, &journal);
         // Another group's journal of the same mark: left.
         if (whole && (journal.kind != kind ||
-                      (kind == TSetJournal::Kind::Set && !SameSet(folder, journal.lead, lead, leadPath)) ||
+                      (kind == TSetJournal::Kind::Set && !SameSet(folder, journal.lead, lead)) ||
                       (kind == TSetJournal::Kind::Group && !SameIgnoringCase(journal.lead, lead))))
             continue;
         const JournalState state = written                 ? JournalState::Written
@@ -484,20 +587,26 @@ TSetRecovery RecoverJournals(const QString& folder, const QByteArray& lead, TSet
                 other = FirstFileNotOf(folder, journal, state, owner);
             } else {
                 for (const QByteArray& temp : temps)
-                    if (other.isEmpty() && OthersFile(dir, temp, owner)) other = temp;
+                    if (other.isEmpty() && OthersFile(folder, temp, owner)) other = temp;
             }
             if (!other.isEmpty()) {
-                leave(name, owner, QObject::tr("файл %1 ему не принадлежит").arg(FileText(folder, other)),
-                      false);
+                leave(name, owner, QObject::tr("файл %1 ему не принадлежит").arg(folder.Text(other)), false);
                 continue;
             }
         }
+        // The folder looked at is the one the path names still: one put in its place
+        // since (a link to another) stops the reading here, before its first step.
+        if (const int error = folder.StillNamed()) {
+            r.error = error;
+            r.file = folder.Path();
+            return r;
+        }
         if (!whole) {
-            for (const QByteArray& temp : temps) RemoveUnheldSideFile(dir + temp, writer);
+            for (const QByteArray& temp : temps) RemoveUnheldSideFileAt(folder.Fd(), temp, writer);
         } else if (state == JournalState::Written) {
             // No rename had begun, no old file had its second name: only the write's
             // temporaries go.
-            for (const TSetJournal::Entry& e : journal.entries) RemoveUnheldSideFile(dir + e.temp, writer);
+            for (const TSetJournal::Entry& e : journal.entries) RemoveUnheldSideFileAt(folder.Fd(), e.temp, writer);
         } else if (state == JournalState::Done) {
             RemoveLeftovers(folder, journal, writer);
         } else {
@@ -515,8 +624,7 @@ TSetRecovery RecoverJournals(const QString& folder, const QByteArray& lead, TSet
                 return r;
             }
         }
-        if (::unlink(path.constData()) != 0) {
-            const int error = errno;
+        if (const int error = folder.Remove(name)) {
             // Another user's journal whose write is undone or complete, in a folder that
             // lets only its owner remove it: the files are whole, and are read.
             if (foreign) {
@@ -525,10 +633,10 @@ TSetRecovery RecoverJournals(const QString& folder, const QByteArray& lead, TSet
                 continue;
             }
             r.error = error;
-            r.file = QFile::decodeName(path);
+            r.file = folder.Text(name);
             return r;
         }
-        SyncSetFolder(folder);
+        folder.Sync();
         ++r.undone;
     }
     return r;
@@ -684,12 +792,18 @@ QByteArray SetJournalDoneName(const QByteArray& path) {
 }
 
 int UndoSetWrite(const QString& folder, const TSetJournal& journal, QString* file, TUndoneWrite* done) {
+    JournalFolder held;
+    if (const int error = held.Open(folder)) {
+        *file = folder;
+        return error;
+    }
     bool changed = false;
-    return UndoWrite(folder, journal, std::nullopt, file, done, &changed);
+    return UndoWrite(held, journal, std::nullopt, file, done, &changed);
 }
 
 void RemoveSetWriteLeftovers(const QString& folder, const TSetJournal& journal) {
-    RemoveLeftovers(folder, journal, std::nullopt);
+    JournalFolder held;
+    if (held.Open(folder) == 0) RemoveLeftovers(held, journal, std::nullopt);
 }
 
 void SyncSetFolder(const QString& folder) {
@@ -712,10 +826,14 @@ QStringList SetRecoveryTexts(const TSetRecovery& r) {
     if (!r.done.removed.isEmpty())
         texts << QObject::tr("Запись файлов была прервана: недописанные файлы удалены") + line +
                      r.done.removed.join(line);
-    for (const auto& [final, kept] : r.done.keptBoth)
-        texts << QObject::tr("Запись файлов была прервана, а файл %1 с тех пор заменен: он оставлен как есть, "
-                             "прежний файл сохранен как %2")
-                     .arg(final, kept);
+    for (const TUndoneWrite::Kept& k : r.done.keptBoth)
+        texts << (k.owner.isEmpty()
+                      ? QObject::tr("Запись файлов была прервана, а файл %1 с тех пор заменен: он оставлен как есть, "
+                                    "прежний файл сохранен как %2")
+                            .arg(k.final, k.kept)
+                      : QObject::tr("Запись файлов была прервана, а файл %1 с тех пор заменен: он оставлен как есть, "
+                                    "прежний файл другого пользователя (%3) сохранен как %2")
+                            .arg(k.final, k.kept, k.owner));
     for (const TForeignJournal& j : r.foreign) {
         const QString text =
             j.acted ? QObject::tr("Журнал прерванной записи %1 оставлен другим пользователем (%2) и не удален: "
@@ -740,19 +858,18 @@ namespace {
 // given) keeps the group from every other writer: it gives null while another holds it.
 // A journal still held by its writer, or a group held by another, is waited for up to
 // `waitMs` (negative: SetWriteWaitMs); still held after the wait, the group is busy.
-TSetRecovery RecoverWaiting(const QString& folder, const QByteArray& lead, TSetJournal::Kind kind,
-                            const std::string& leadPath, int waitMs,
+TSetRecovery RecoverWaiting(const JournalFolder& folder, const QByteArray& lead, TSetJournal::Kind kind, int waitMs,
                             const std::function<std::shared_ptr<void>()>& hold) {
     // The common case, at the cost of one look into the folder: nothing was cut.
     if (JournalsOf(folder, lead).empty()) return {};
     // Only journals still being written: their files are all as they were.
-    if (ActiveJournalsOf(folder, lead).empty()) return RecoverJournals(folder, lead, kind, leadPath);
+    if (ActiveJournalsOf(folder, lead).empty()) return RecoverJournals(folder, lead, kind);
     if (waitMs < 0) waitMs = SetWriteWaitMs();
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, waitMs));
     for (;;) {
         const std::shared_ptr<void> held = hold ? hold() : std::make_shared<int>(0);
         if (held) {
-            TSetRecovery r = RecoverJournals(folder, lead, kind, leadPath);
+            TSetRecovery r = RecoverJournals(folder, lead, kind);
             // A writer that holds no set (a new set, its records file not in place; any
             // other group) keeps only its journal locked: its write is waited for too.
             if (!r.busy || r.error != 0 || std::chrono::steady_clock::now() >= until) return r;
@@ -768,17 +885,26 @@ TSetRecovery RecoverWaiting(const QString& folder, const QByteArray& lead, TSetJ
     }
 }
 
+// RecoverSetWrites for the set whose records file `name` lies in `folder`, held by its
+// path `records`.
+TSetRecovery RecoverSetIn(const JournalFolder& folder, const QByteArray& name, const std::string& records,
+                          int waitMs) {
+    return RecoverWaiting(folder, name, TSetJournal::Kind::Set, waitMs, [&records]() -> std::shared_ptr<void> {
+        int refused = 0;
+        return TSetHold::BeginReplacing(records, nullptr, &refused);
+    });
+}
+
 }  // namespace
 
 TSetRecovery RecoverSetWrites(const std::string& path, int waitMs) {
     const std::string records = FindCompanion(path, 's');
-    QString folder;
+    QString place;
     QByteArray name;
-    if (records.empty() || !SetJournalPlace(records, &folder, &name)) return {};
-    return RecoverWaiting(folder, name, TSetJournal::Kind::Set, records, waitMs, [&records]() -> std::shared_ptr<void> {
-        int refused = 0;
-        return TSetHold::BeginReplacing(records, nullptr, &refused);
-    });
+    if (records.empty() || !SetJournalPlace(records, &place, &name)) return {};
+    JournalFolder folder;
+    if (const int error = folder.Open(place)) return Unopened(place, error);
+    return RecoverSetIn(folder, name, records, waitMs);
 }
 
 bool RecoveredWhole(const TSetRecovery& r, QString* told) {
@@ -791,18 +917,21 @@ bool RecoveredWhole(const TSetRecovery& r, QString* told) {
 }
 
 TSetRecovery RecoverHeldSetWrites(const std::string& records) {
-    QString folder;
+    QString place;
     QByteArray name;
-    if (records.empty() || !SetJournalPlace(records, &folder, &name)) return {};
-    return RecoverJournals(folder, name, TSetJournal::Kind::Set, records);
+    if (records.empty() || !SetJournalPlace(records, &place, &name)) return {};
+    JournalFolder folder;
+    if (const int error = folder.Open(place)) return Unopened(place, error);
+    return RecoverJournals(folder, name, TSetJournal::Kind::Set);
 }
 
 TSetRecovery RecoverGroupWrites(const QString& lead, int waitMs) {
-    QString folder;
+    QString place;
     QByteArray name;
-    const std::string path = Encoded(lead).toStdString();
-    if (lead.isEmpty() || !SetJournalPlace(path, &folder, &name)) return {};
-    return RecoverWaiting(folder, name, TSetJournal::Kind::Group, path, waitMs, nullptr);
+    if (lead.isEmpty() || !SetJournalPlace(Encoded(lead).toStdString(), &place, &name)) return {};
+    JournalFolder folder;
+    if (const int error = folder.Open(place)) return Unopened(place, error);
+    return RecoverWaiting(folder, name, TSetJournal::Kind::Group, waitMs, nullptr);
 }
 
 bool FolderHasSetJournals(const QString& folder) {
@@ -848,24 +977,24 @@ void Merge(TSetRecovery* into, const TSetRecovery& r) {
 
 }  // namespace
 
-TSetRecovery RecoverUnreachedWrites(const QString& folder) {
+TSetRecovery RecoverUnreachedWrites(const QString& path) {
+    char resolved[PATH_MAX];
+    if (path.isEmpty() || ::realpath(Encoded(path).constData(), resolved) == nullptr) return {};
+    const QString place = QFile::decodeName(resolved);
+    JournalFolder folder;
+    if (const int error = folder.Open(place)) return Unopened(place, error);
     TSetRecovery r;
-    const QByteArray dir = FolderBytes(folder);
     std::vector<QByteArray> journals, temps;
-    if (DIR* d = ::opendir(Encoded(folder).constData())) {
-        while (const dirent* e = ::readdir(d)) {
-            const QByteArray name(e->d_name);
-            if (IsSideFileName(name, ".jnl") || IsSideFileName(name, ".jnd") || IsSideFileName(name, ".jnt"))
-                journals.push_back(name);
-            else if (IsSideFileName(name, ".tmp"))
-                temps.push_back(name);
-        }
-        ::closedir(d);
+    for (const QByteArray& name : folder.Names()) {
+        if (IsSideFileName(name, ".jnl") || IsSideFileName(name, ".jnd") || IsSideFileName(name, ".jnt"))
+            journals.push_back(name);
+        else if (IsSideFileName(name, ".tmp"))
+            temps.push_back(name);
     }
     // The groups the journals tell of, each once, by its lead and kind.
     std::vector<std::pair<QByteArray, TSetJournal::Kind>> groups;
     for (const QByteArray& name : journals) {
-        const int fd = ::open((dir + name).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        const int fd = folder.OpenFile(name, O_RDONLY | O_NONBLOCK);
         if (fd < 0) continue;
         struct stat st {};
         TSetJournal journal;
@@ -881,12 +1010,16 @@ TSetRecovery RecoverUnreachedWrites(const QString& folder) {
     for (const auto& [lead, kind] : groups) {
         // A lead in place is reached by its readers, which act on its journals.
         struct stat st {};
-        if (::lstat((dir + lead).constData(), &st) == 0) continue;
-        Merge(&r, kind == TSetJournal::Kind::Set ? RecoverSetWrites((dir + lead).toStdString(), 0)
-                                                 : RecoverGroupWrites(FileText(folder, lead), 0));
+        if (folder.Look(lead, &st)) continue;
+        if (kind == TSetJournal::Kind::Group) {
+            Merge(&r, RecoverWaiting(folder, lead, kind, 0, nullptr));
+            continue;
+        }
+        const QByteArray records = MemberIn(folder, lead, 's');
+        if (!records.isEmpty()) Merge(&r, RecoverSetIn(folder, records, folder.PathOf(records).toStdString(), 0));
     }
     // A temporary is never the only copy of anything: those of this user no live writer
     // holds go.
-    for (const QByteArray& name : temps) RemoveUnheldSideFile(dir + name, ::geteuid());
+    for (const QByteArray& name : temps) RemoveUnheldSideFileAt(folder.Fd(), name, ::geteuid());
     return r;
 }

@@ -64,6 +64,15 @@
 // remove it. One acted on that the folder does not let this user remove is told the same
 // way, its files whole. So another user's journal keeps its files from being read only
 // while its writer lives (it holds it locked), or when its undo failed half way.
+//
+// A recovery holds the group's folder open from its first look to its last step, and
+// every look and every step (a file removed, put back, kept beside, the journal removed)
+// goes through that folder by a plain name, never through a link: what a check looked at
+// lies in the folder its step acts in. The folder must be the one its path named when the
+// recovery began, and still be so before the first step of each journal: another folder
+// put under the path meanwhile (a user swapping his folder with a link to one of the
+// user's) stops the reading there, told as an undo that failed, and nothing outside the
+// folder held is touched. A writer's own undo goes through the same code.
 
 #include <QByteArray>
 #include <QString>
@@ -134,15 +143,21 @@ struct TUndoneWrite {
     QStringList restored;  // finals the old file is back at
     QStringList removed;   // new files removed where there was none before
     // Finals that were no longer the write's own: each stays, and the old file is kept
-    // beside it under the second name given.
-    std::vector<std::pair<QString, QString>> keptBoth;
+    // beside it under the name given.
+    struct Kept {
+        QString final;
+        QString kept;
+        QString owner;  // whose the file kept is when it is not the running user's (UserText), else empty
+    };
+    std::vector<Kept> keptBoth;
 };
 
-// Undoes the write the journal tells of in `folder`: every old file back at its name
-// from its second name where the final is still the write's own (else kept beside it),
-// every new file put where there was none removed when it is the write's own, then the
-// temporaries that no live writer holds. 0, or the error number of the step that failed
-// (*file then names the file). `done`, when given, gathers what was done.
+// Undoes the write the journal tells of in `folder` (a real path, held open while it
+// acts): every old file back at its name from its second name where the final is still
+// the write's own (else kept beside it), every new file put where there was none removed
+// when it is the write's own, then the temporaries that no live writer holds. 0, or the
+// error number of the step that failed (*file then names the file, or the folder when it
+// could not be held). `done`, when given, gathers what was done.
 int UndoSetWrite(const QString& folder, const TSetJournal& journal, QString* file, TUndoneWrite* done = nullptr);
 // The old files' second names and the temporaries no live writer holds removed: the
 // write is complete.
@@ -206,5 +221,6 @@ bool FolderHasSetJournals(const QString& folder);
 // whose lead file is not in place (a new set or profile whose write was cut before it
 // was; nothing opens it) acted on as its reader would, and every temporary of the
 // running user's that no live writer holds. For the start of the program in the user's
-// folder. What was undone and the journals left are as a reading tells them.
+// folder (its real folder, held open while it acts). What was undone and the journals
+// left are as a reading tells them.
 TSetRecovery RecoverUnreachedWrites(const QString& folder);

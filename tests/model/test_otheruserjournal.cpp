@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -297,6 +298,99 @@ TEST_F(OtherUserJournal, InAStickyFolderNoneKeepsTheSetFromOpening) {
                 QStringLiteral("Запись файлов была прервана: прежние файлы восстановлены")));
         }
     }
+}
+
+// The user's own write cut by a kill, whose final the user replaced since: the old file
+// under its second name is kept beside the final as "N3701_old.s06", and the user is told
+// so; when another user put a file of his under that second name, the user is told whose
+// the file kept beside is.
+TEST_F(OtherUserJournal, AFileKeptBesideTellsWhoseItIs) {
+    const std::string folder = dir.Path() + "/kept";
+    const std::string kept = otheruser::SideName("N3701.s06", "abcdef", "old");
+    const QString final = QString::fromStdString(Member(folder, 's'));
+    const QString keptBeside = QString::fromStdString(folder + "/N3701_old.s06");
+    const struct Case {
+        const char* name;
+        uid_t owner;  // whose the file under the second name is
+        QString told;
+    } cases[] = {
+        {"the user's own", ::geteuid(),
+         QStringLiteral("Запись файлов была прервана, а файл %1 с тех пор заменен: он оставлен как есть, "
+                        "прежний файл сохранен как %2")
+             .arg(final, keptBeside)},
+        {"another user's", otheruser::kOther,
+         QStringLiteral("Запись файлов была прервана, а файл %1 с тех пор заменен: он оставлен как есть, "
+                        "прежний файл другого пользователя (%3) сохранен как %2")
+             .arg(final, keptBeside, QString::number(otheruser::kOther))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharedFolderWith(folder, false, set, ::geteuid());
+        // The user's write put the records file in place; the user moved a copy of it over
+        // it since, so the final is the write's own no more.
+        const Planted journal = Journal(folder, {{"N3701.s06", kept}});
+        fixtures::WriteAll(folder + "/copy", fixtures::ReadAll(Member(folder, 's')));
+        ASSERT_EQ(std::rename((folder + "/copy").c_str(), Member(folder, 's').c_str()), 0);
+        ASSERT_TRUE(otheruser::PlantAs(c.owner, {{folder + "/" + kept, "the old records"}}));
+        ASSERT_TRUE(otheruser::PlantAs(::geteuid(), {journal}));
+        const Opened o = LoadHere(folder);
+        EXPECT_EQ(o.result, 1);
+        Files expected = set;
+        expected["N3701_old.s06"] = "the old records";
+        EXPECT_EQ(Folder(folder), expected);
+        ASSERT_EQ(o.told.size(), 1) << o.told.join('|').toStdString();
+        EXPECT_EQ(o.told[0].toStdString(), c.told.toStdString());
+    }
+}
+
+// Another user's folder in a folder every user writes (with the sticky bit) holds his
+// image group and the journal of a cut write of it that names his files alone. While the
+// group is read, he swaps his folder with a symbolic link to a private folder of the
+// user's that holds files of the same names, as fast as he can. Every reading acts in his
+// folder or not at all: through hundreds of readings the user's files stay byte for byte.
+TEST_F(OtherUserJournal, AFolderSwappedUnderTheReadingLeavesTheUsersFilesAlone) {
+    constexpr int kReadings = 600;
+    const std::string shared = dir.Path() + "/swapped", his = shared + "/his", link = shared + "/link";
+    const std::string mine = dir.Path() + "/mine";
+    const std::vector<std::string> group{"photo.tif", "f1", "f2"};
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(mine)));
+    ASSERT_EQ(::chmod(mine.c_str(), 0700), 0);
+    for (const char* name : {"f1", "f2"}) {
+        const std::string bytes = std::string("the user's ") + name;
+        fixtures::WriteAll(mine + "/" + name, std::vector<unsigned char>(bytes.begin(), bytes.end()));
+    }
+    const Files users = Folder(mine);
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(his)));
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(::chown(his.c_str(), otheruser::kOther, otheruser::kOther), 0);
+    ASSERT_TRUE(otheruser::PlantAs(otheruser::kOther, {Planted::Link(link, mine)}));
+    otheruser::Swapper swapper(otheruser::kOther, his, link);
+    std::string journal;
+    int undone = 0;
+    for (int reading = 0; reading < kReadings && !HasFailure(); ++reading) {
+        // His folder lies at its name between the readings. Once his cut write is undone,
+        // he leaves his group and the journal of its cut write there again.
+        if (journal.empty() || !QFile::exists(QString::fromStdString(journal))) {
+            for (const QString& name :
+                 QDir(QString::fromStdString(his)).entryList(QDir::Files | QDir::Hidden | QDir::System))
+                ASSERT_EQ(::unlink((his + "/" + name.toStdString()).c_str()), 0);
+            std::vector<Planted> files;
+            std::vector<std::pair<std::string, std::string>> written;
+            for (const std::string& name : group) {
+                files.push_back({his + "/" + name, "his " + name});
+                written.emplace_back(name, "");
+            }
+            ASSERT_TRUE(otheruser::PlantAs(otheruser::kOther, files));
+            const Planted cut = otheruser::CutWriteJournal(his, TSetJournal::Kind::Group, "photo.tif", written);
+            ASSERT_TRUE(otheruser::PlantAs(otheruser::kOther, {cut}));
+            journal = cut.path;
+        }
+        ASSERT_TRUE(swapper.Start());
+        undone += RecoverGroupWrites(QString::fromStdString(his + "/photo.tif"), 0).undone;
+        ASSERT_TRUE(swapper.Pause());
+        EXPECT_EQ(Folder(mine), users) << "reading " << reading;
+    }
+    EXPECT_GT(undone, 0) << "his cut write undone in his folder";
 }
 
 }  // namespace test_otheruserjournal_cases

@@ -13,16 +13,22 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -181,5 +187,79 @@ inline void RunAs(QProcess& process, uid_t uid) {
         if (!TakeAccount(uid)) ::_exit(127);
     });
 }
+
+// A child process of the user `uid` that swaps the names `a` and `b` (renameat2 with
+// RENAME_EXCHANGE: a folder and a symbolic link, say) over and over, as fast as it can,
+// while it is let (Start); Pause stops it with each name as it was before Start.
+class Swapper {
+public:
+    Swapper(uid_t uid, std::string a, std::string b) {
+        void* shared = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (shared == MAP_FAILED) return;
+        shared_ = new (shared) Shared;
+        std::fflush(nullptr);
+        child_ = ::fork();
+        if (child_ != 0) return;
+        // System calls and lock-free atomics alone from here.
+        if (!TakeAccount(uid)) ::_exit(2);
+        long swaps = 0;  // odd: the names lie swapped
+        for (;;) {
+            if (shared_->go.load()) {
+                if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) {
+                    ++swaps;
+                    shared_->swapping.store(1);
+                }
+            } else if (swaps % 2 != 0) {
+                if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+            } else {
+                shared_->swapping.store(0);
+                const struct timespec pause {0, 20000};
+                ::nanosleep(&pause, nullptr);
+            }
+        }
+    }
+    ~Swapper() {
+        if (child_ > 0) {
+            ::kill(child_, SIGKILL);
+            int status = 0;
+            ::waitpid(child_, &status, 0);
+        }
+        if (shared_ != nullptr) ::munmap(shared_, sizeof(Shared));
+    }
+    Swapper(const Swapper&) = delete;
+    Swapper& operator=(const Swapper&) = delete;
+
+    // Lets it swap: true once it has made its first swap.
+    bool Start() {
+        if (child_ <= 0) return false;
+        shared_->go.store(1);
+        return Until(1);
+    }
+    // Stops it: true once the names are back as they were.
+    bool Pause() {
+        if (child_ <= 0) return false;
+        shared_->go.store(0);
+        return Until(0);
+    }
+
+private:
+    struct Shared {
+        std::atomic<int> go{0};        // the test lets it swap
+        std::atomic<int> swapping{0};  // it has swapped since it was let; 0 once the names are back
+    };
+    static_assert(std::atomic<int>::is_always_lock_free);
+
+    bool Until(int swapping) const {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (shared_->swapping.load() != swapping) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
+    Shared* shared_ = nullptr;
+    pid_t child_ = -1;
+};
 
 }  // namespace otheruser
