@@ -325,7 +325,8 @@ TEST(NetworkKept, AWindowWhoseActiveMapIsAUserMapGetsItsOperationalMap) {
     const int asked = d.server.CountRecv(NetUserMap);
     ASSERT_NE(d.Open(d.sheet), nullptr);
     ASSERT_TRUE(d.server.WaitRecv(NetUserMap, asked));
-    QApplication::processEvents();
+    // The window prepares in the order of what the link has to do: its map, or its box.
+    ASSERT_TRUE(SpinUntil([&] { return child->adminMaps->Count() > maps || !d.Boxes().isEmpty(); }));
     EXPECT_TRUE(d.Boxes().isEmpty()) << d.Boxes().join('|').toStdString();
     ASSERT_EQ(child->adminMaps->Count(), maps + 1);
     auto* made = dynamic_cast<TOtoMap*>(child->adminMaps->maps.back());
