@@ -50,19 +50,43 @@ std::string FreshPath(const char* kind) {
     return fuzzsupport::ScratchFolder() + "/" + kind + "_" + std::to_string(++run) + ".ini";
 }
 
-// Every entry a file's bytes hold as QSettings reads them; with `readableOnly`, only those
-// it gives back by their keys.
-QVariantMap Read(const QByteArray& bytes, bool readableOnly = false) {
+// Every entry a file's bytes hold as QSettings reads them.
+QVariantMap Read(const QByteArray& bytes) {
     const std::string path = FreshPath("read");
     fuzzsupport::WriteFile(path, bytes.toStdString());
     QVariantMap out;
     {
         QSettings s(QString::fromStdString(path), QSettings::IniFormat);
-        for (const QString& key : s.allKeys())
-            if (!readableOnly || s.contains(key)) out.insert(key, s.value(key));
+        for (const QString& key : s.allKeys()) out.insert(key, s.value(key));
     }
     QFile::remove(QString::fromStdString(path));
     return out;
+}
+
+// Whether a value read back is the value expected: equal, or equal once taken to the
+// expected value's type (a list of texts QSettings read back as a list of variants).
+bool SameValue(const QVariant& expected, const QVariant& read) {
+    if (expected == read) return true;
+    QVariant converted = read;
+    return expected.isValid() && read.isValid() && converted.convert(expected.metaType()) && converted == expected;
+}
+
+// Whether QSettings gives back each entry of `expected` by its key from a file of `bytes`,
+// with its value (a key spelt oddly, "/NameMap", is looked up as QSettings looks it up).
+bool HoldsByKey(const QByteArray& bytes, const QVariantMap& expected) {
+    const std::string path = FreshPath("keys");
+    fuzzsupport::WriteFile(path, bytes.toStdString());
+    bool holds = true;
+    {
+        QSettings s(QString::fromStdString(path), QSettings::IniFormat);
+        // Every section parsed, as when the values expected were taken: QSettings parses a
+        // section only when a key of its name is looked up.
+        (void)s.allKeys();
+        for (auto it = expected.constBegin(); holds && it != expected.constEnd(); ++it)
+            holds = s.contains(it.key()) && SameValue(it.value(), s.value(it.key()));
+    }
+    QFile::remove(QString::fromStdString(path));
+    return holds;
 }
 
 // QSettings' own save of the same change, the reference: the file's bytes after it, and
@@ -85,7 +109,7 @@ QByteArray SavedByQSettings(const QByteArray& old, const QString& key, const QSt
 // Whether `read` holds every entry of `expected` with its value.
 bool Holds(const QVariantMap& read, const QVariantMap& expected) {
     for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
-        if (!read.contains(it.key()) || read.value(it.key()) != it.value()) return false;
+        if (!read.contains(it.key()) || !SameValue(it.value(), read.value(it.key()))) return false;
     return true;
 }
 
@@ -116,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QVariantMap expected;
     const QByteArray own = SavedByQSettings(old, key, value, &expected);
     const QVariantMap reference = Read(own);
-    const bool readable = Holds(Read(own, true), expected);
+    const bool readable = HoldsByKey(own, expected);
 
     QString reason;
     const bool written = ChangeUserSettings(file, [&](QSettings& s) { s.setValue(key, value); }, &reason);
@@ -131,8 +155,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const QVariantMap after = Read(now);
     if (after.value(key).toString() != value) __builtin_trap();
-    // Every value QSettings reads by its key is kept, and every entry QSettings' own save
-    // keeps is there, with its value.
-    if (!Holds(Read(now, true), expected) || !Holds(after, reference)) __builtin_trap();
+    // Every value QSettings reads by its key is kept, and a file written anew holds every
+    // entry QSettings' own save keeps, with its value (a change that changes no value
+    // leaves the old file as it is).
+    if (!HoldsByKey(now, expected) || (now != old && !Holds(after, reference))) __builtin_trap();
     return 0;
 }

@@ -176,6 +176,10 @@ QList<std::pair<QString, QVariant>> ReadableValues(const QSettings& s) {
 // The first key that `read` does not hold as `expected` says; a null string when it holds
 // every one.
 QString FirstDiffering(const QSettings& read, const TExpectedSettings& expected) {
+    // QSettings parses a section of the file only when a key of that section's name is
+    // looked up: a key spelt under another section ("1\file" under [General]) is found
+    // only once every section is parsed, as it was when the old file was read.
+    (void)read.allKeys();
     for (const auto& [key, value] : expected.kept)
         if (!read.contains(key) || !SameValue(value, read.value(key))) return key;
     for (const QString& key : expected.gone)
@@ -273,7 +277,7 @@ bool ChangedSettingsBytes(const QByteArray& old, const TSettingsFill& change, QB
     {
         QSettings s(written, QSettings::IniFormat);
         const QList<std::pair<QString, QVariant>> before = AllValues(s);
-        QList<QString> readableBefore;
+        QStringList readableBefore;
         for (const auto& [key, value] : before)
             if (s.contains(key)) readableBefore.append(key);
         change(s);
