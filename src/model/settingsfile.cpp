@@ -1,16 +1,20 @@
 #include "model/settingsfile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStorageInfo>
-#include <QTemporaryDir>
 #include <QVariant>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
-#include <memory>
+#include <cstdio>
 
 #include "model/replacedfile.h"
 
@@ -39,24 +43,111 @@ bool SameValue(const QVariant& set, QVariant read) {
     return set == read;
 }
 
-// A scratch folder of its own: in the system's temporary folder, else beside `near`.
-std::unique_ptr<QTemporaryDir> ScratchFolder(const QString& near) {
-    auto dir = std::make_unique<QTemporaryDir>();
-    if (dir->isValid() || near.isEmpty()) return dir;
-    return std::make_unique<QTemporaryDir>(QDir(near).filePath(QStringLiteral(".tervan~settings-XXXXXX")));
+// A folder of this process's own for the scratch files, removed with them when done: in
+// the system's temporary folder, else beside `near`. Made by the system call itself, so
+// that a folder that cannot be made says why.
+class TScratchFolder {
+public:
+    explicit TScratchFolder(const QString& near) {
+        if (Make(QDir::tempPath() + QStringLiteral("/tervan-settings-XXXXXX")) || near.isEmpty()) return;
+        Make(QDir(near).filePath(QStringLiteral(".tervan~settings-XXXXXX")));
+    }
+    ~TScratchFolder() {
+        if (!path_.isEmpty()) QDir(path_).removeRecursively();
+    }
+    TScratchFolder(const TScratchFolder&) = delete;
+    TScratchFolder& operator=(const TScratchFolder&) = delete;
+
+    bool Made() const { return !path_.isEmpty(); }
+    // The system's error number of the last place that took no folder.
+    int Error() const { return error_; }
+    const QString& Path() const { return path_; }
+    QString FilePath(const char* name) const { return path_ + QLatin1Char('/') + QLatin1String(name); }
+
+private:
+    bool Make(const QString& pattern) {
+        QByteArray name = QFile::encodeName(pattern);
+        if (::mkdtemp(name.data()) == nullptr) {
+            error_ = errno;
+            return false;
+        }
+        path_ = QFile::decodeName(name);
+        return true;
+    }
+
+    QString path_;
+    int error_ = 0;
+};
+
+// Writes `bytes` as the new file `path`: 0, or the system's error number of the step that
+// failed.
+int WriteNewFile(const QString& path, const QByteArray& bytes) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    int error = 0;
+    for (qsizetype done = 0; done < bytes.size() && error == 0;) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n > 0)
+            done += n;
+        else if (n == 0)
+            error = ENOSPC;
+        else if (errno != EINTR)
+            error = errno;
+    }
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    return error;
 }
 
-// Why a scratch that did not read back whole was not written: the disk it lies on full
-// (what is left of it less than a few blocks), or an error of the disk.
-QString ScratchFailure(const QString& folder) {
+// The whole content of the file `path` into *bytes: 0, or the system's error number.
+int ReadWholeFile(const QString& path, QByteArray* bytes) {
+    bytes->clear();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int error = 0;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            bytes->append(buffer, qsizetype(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            error = errno;
+            break;
+        }
+    }
+    ::close(fd);
+    if (error != 0) bytes->clear();
+    return error;
+}
+
+// Why the scratch folder did not keep what was written there, when its disk is the
+// cause: ENOSPC when the disk is full (what is left of it less than a few blocks), else
+// the error the folder gives a new file written and synced there now; 0 when it takes
+// one.
+int ScratchDiskError(const QString& folder) {
     constexpr qint64 kNoRoom = 64 * 1024;
     const QStorageInfo disk(folder);
-    return SystemErrorText(disk.isValid() && disk.bytesAvailable() < kNoRoom ? ENOSPC : EIO);
+    if (disk.isValid() && disk.bytesAvailable() < kNoRoom) return ENOSPC;
+    const QString probe = folder + QStringLiteral("/probe");
+    const int error = WriteNewFile(probe, QByteArray(kNoRoom, '\0'));
+    QFile::remove(probe);
+    return error;
 }
 
-}  // namespace
-
-namespace {
+// The system's words for a settings file that QSettings' own save would change beyond
+// the change made: a key whose value it reads would read otherwise once the file is
+// written (a key spelt in two ways that the save puts into one, say). Only the user who
+// edited the file by hand can tell which value is meant.
+QString ValueWouldChangeText(const QString& key) {
+    // The key as QSettings looks it up ("/NameMtr" and "k//x" are "NameMtr" and "k/x").
+    const QString spelt = key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
+    return QCoreApplication::translate("SettingsFile",
+                                       "значение ключа %1 изменилось бы при записи файла: исправьте этот ключ в "
+                                       "файле")
+        .arg(spelt);
+}
 
 // The settings `s` holds, key by key.
 QList<std::pair<QString, QVariant>> AllValues(const QSettings& s) {
@@ -65,94 +156,132 @@ QList<std::pair<QString, QVariant>> AllValues(const QSettings& s) {
     return out;
 }
 
-// The bytes of the scratch `written` of `scratch`, once they read back as `set` under a
-// name no settings object has used (QSettings would otherwise give back what it kept of
-// its own write rather than what the file holds). An entry whose value QSettings itself
-// cannot give back by its key (one read from an odd section such as "[]") need only be
-// there.
-bool CheckedScratchBytes(const QTemporaryDir& scratch, const QString& written,
-                         const QList<std::pair<QString, QVariant>>& set, QByteArray* bytes, QString* reason) {
+// What a written settings file must hold, as QSettings reads it by key: each key of
+// `kept` with its value, none of `gone`. An entry QSettings reads from the file but cannot
+// give back by its key (one of an odd section such as "[]", a key whose spelling its own
+// save changes) is in neither: it goes as QSettings' own save writes it.
+struct TExpectedSettings {
+    QList<std::pair<QString, QVariant>> kept;
+    QStringList gone;
+};
+
+// The entries of `s` it gives back by their keys, with their values.
+QList<std::pair<QString, QVariant>> ReadableValues(const QSettings& s) {
+    QList<std::pair<QString, QVariant>> out;
+    for (const QString& key : s.allKeys())
+        if (s.contains(key)) out.append({key, s.value(key)});
+    return out;
+}
+
+// The first key that `read` does not hold as `expected` says; a null string when it holds
+// every one.
+QString FirstDiffering(const QSettings& read, const TExpectedSettings& expected) {
+    // QSettings parses a section of the file only when a key of that section's name is
+    // looked up: a key spelt under another section ("1\file" under [General]) is found
+    // only once every section is parsed, as it was when the old file was read.
+    (void)read.allKeys();
+    for (const auto& [key, value] : expected.kept)
+        if (!read.contains(key) || !SameValue(value, read.value(key))) return key;
+    for (const QString& key : expected.gone)
+        if (read.contains(key)) return key;
+    return QString();
+}
+
+// The bytes of the scratch file `written` that QSettings saved, once a settings object of
+// a name none has used reads them as `expected` says (QSettings would otherwise give back
+// what it kept of its own write rather than what the file holds). `saveFailed`: QSettings
+// said its save failed. The check catches a save that put a short file in place without
+// a word (a full disk at the flush): a key it lost or cut does not read back.
+bool CheckedScratchBytes(const TScratchFolder& scratch, const QString& written, const TExpectedSettings& expected,
+                         bool saveFailed, QByteArray* bytes, QString* reason) {
     bytes->clear();
-    const QString check = scratch.filePath(QStringLiteral("check.ini"));
-    if (!QFile::rename(written, check)) {
-        if (reason) *reason = ScratchFailure(scratch.path());
-        return false;
-    }
-    bool whole = true;
-    {
-        QSettings r(check, QSettings::IniFormat);
-        whole = r.status() == QSettings::NoError && r.allKeys().size() == set.size();
-        for (qsizetype i = 0; whole && i < set.size(); ++i)
-            whole = r.contains(set[i].first) &&
-                    (!set[i].second.isValid() || SameValue(set[i].second, r.value(set[i].first)));
-    }
-    QFile file(check);
-    if (whole && file.open(QIODevice::ReadOnly)) {
-        *bytes = file.readAll();
-        whole = file.error() == QFileDevice::NoError;
-    } else {
-        whole = false;
-    }
-    if (!whole) {
+    auto fail = [&](const QString& why) {
         bytes->clear();
-        if (reason) *reason = ScratchFailure(scratch.path());
+        if (reason) *reason = why;
+        return false;
+    };
+    const QString check = scratch.FilePath("check.ini");
+    if (::rename(QFile::encodeName(written).constData(), QFile::encodeName(check).constData()) != 0)
+        return fail(SystemErrorText(errno));
+    QString differing;
+    {
+        const QSettings read(check, QSettings::IniFormat);
+        differing = FirstDiffering(read, expected);
     }
-    return whole;
+    if (saveFailed || !differing.isNull()) {
+        // The disk first: a save cut short by it leaves a file that reads otherwise too.
+        if (const int error = ScratchDiskError(scratch.Path())) return fail(SystemErrorText(error));
+        return fail(saveFailed ? SystemErrorText(EIO) : ValueWouldChangeText(differing));
+    }
+    if (const int error = ReadWholeFile(check, bytes)) return fail(SystemErrorText(error));
+    return true;
+}
+
+// QSettings' status after its save: the save failed when it says AccessError. A
+// FormatError says only that the file it read before writing held lines it skipped (a
+// byte order mark, a "#" note, a line without "=", bytes after the last entry); the save
+// itself went on. That status is kept once set, so it can hide an AccessError of the same
+// save: the check of what the save wrote tells.
+bool SaveFailed(const QSettings& s) {
+    return s.status() == QSettings::AccessError;
 }
 
 }  // namespace
 
 bool SettingsFileBytes(const TSettingsFill& fill, QByteArray* bytes, QString* reason, const QString& near) {
     bytes->clear();
-    const std::unique_ptr<QTemporaryDir> scratch = ScratchFolder(near);
-    if (!scratch->isValid()) {
-        if (reason) *reason = SystemErrorText(EACCES);
+    const TScratchFolder scratch(near);
+    if (!scratch.Made()) {
+        if (reason) *reason = SystemErrorText(scratch.Error());
         return false;
     }
-    const QString written = scratch->filePath(QStringLiteral("written.ini"));
-    QList<std::pair<QString, QVariant>> set;
+    const QString written = scratch.FilePath("written.ini");
+    TExpectedSettings expected;
+    bool saveFailed = false;
     {
         QSettings s(written, QSettings::IniFormat);
         fill(s);
         s.sync();
-        if (s.status() != QSettings::NoError) {
-            if (reason) *reason = ScratchFailure(scratch->path());
-            return false;
-        }
-        set = AllValues(s);
+        saveFailed = SaveFailed(s);
+        expected.kept = ReadableValues(s);
     }
-    return CheckedScratchBytes(*scratch, written, set, bytes, reason);
+    return CheckedScratchBytes(scratch, written, expected, saveFailed, bytes, reason);
 }
 
 bool ChangedSettingsBytes(const QByteArray& old, const TSettingsFill& change, QByteArray* bytes, bool* changed,
                           QString* reason, const QString& near) {
     bytes->clear();
     *changed = false;
-    const std::unique_ptr<QTemporaryDir> scratch = ScratchFolder(near);
-    if (!scratch->isValid()) {
-        if (reason) *reason = SystemErrorText(EACCES);
+    const TScratchFolder scratch(near);
+    if (!scratch.Made()) {
+        if (reason) *reason = SystemErrorText(scratch.Error());
         return false;
     }
     // The old bytes in a scratch of their own, read back before they are read as settings:
     // a copy cut short would drop keys.
-    const QString written = scratch->filePath(QStringLiteral("written.ini"));
+    const QString written = scratch.FilePath("written.ini");
     {
-        QFile copy(written);
-        bool whole = copy.open(QIODevice::WriteOnly) && copy.write(old) == old.size() && copy.flush();
-        copy.close();
-        whole = whole && copy.error() == QFileDevice::NoError && copy.open(QIODevice::ReadOnly) &&
-                copy.readAll() == old;
-        if (!whole) {
-            if (reason) *reason = ScratchFailure(scratch->path());
+        int error = WriteNewFile(written, old);
+        QByteArray copied;
+        if (error == 0) error = ReadWholeFile(written, &copied);
+        if (error == 0 && copied != old) error = ScratchDiskError(scratch.Path());
+        // Every write and the sync succeeded and yet the copy reads otherwise.
+        if (error == 0 && copied != old) error = EIO;
+        if (error != 0) {
+            if (reason) *reason = SystemErrorText(error);
             return false;
         }
     }
-    QList<std::pair<QString, QVariant>> set;
+    TExpectedSettings expected;
+    bool saveFailed = false;
     {
         QSettings s(written, QSettings::IniFormat);
         const QList<std::pair<QString, QVariant>> before = AllValues(s);
+        QStringList readableBefore;
+        for (const auto& [key, value] : before)
+            if (s.contains(key)) readableBefore.append(key);
         change(s);
-        set = AllValues(s);
+        const QList<std::pair<QString, QVariant>> set = AllValues(s);
         if (set == before) {
             *bytes = old;
             return true;
@@ -160,15 +289,17 @@ bool ChangedSettingsBytes(const QByteArray& old, const TSettingsFill& change, QB
         *changed = true;
         // Nothing left to remember is an empty file, which QSettings would not write.
         if (set.isEmpty()) return true;
+        // The changed keys with their new values, the others that QSettings reads by
+        // their keys with the values it read, and none of those the change removed.
+        expected.kept = ReadableValues(s);
+        for (const QString& key : readableBefore)
+            if (!s.contains(key)) expected.gone.append(key);
         // QSettings' own save of what it read and what was changed: every entry of the old
         // file is kept as QSettings keeps it, odd ones included.
         s.sync();
-        if (s.status() != QSettings::NoError) {
-            if (reason) *reason = ScratchFailure(scratch->path());
-            return false;
-        }
+        saveFailed = SaveFailed(s);
     }
-    return CheckedScratchBytes(*scratch, written, set, bytes, reason);
+    return CheckedScratchBytes(scratch, written, expected, saveFailed, bytes, reason);
 }
 
 bool ReplaceSettingsFile(const QString& target, const TSettingsFill& fill, QString* reason) {

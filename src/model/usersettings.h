@@ -9,7 +9,9 @@
 // what was remembered before (NAMEINI, NAMEOPTION ...). A change is therefore made on
 // the settings as the file holds them, and the file is written whole through the
 // program's writer of settings files (ReplaceSettingsFile): a failed write leaves the old
-// file byte for byte. Keys, format and codec stay those QSettings reads and writes.
+// file byte for byte. Keys, format and codec stay those QSettings reads and writes; a file
+// edited by hand that QSettings reads takes the change as QSettings' own save makes it
+// (ChangedSettingsBytes).
 //
 // The user hears of a failed write from whoever listens to the file (the main window):
 // the layers below it that remember files (the loader, the region passports, the

@@ -1,15 +1,22 @@
 // The one writer of the per-user settings file: a change written whole or not at all (a
 // full disk at any byte leaves the old file byte for byte and says why), nothing written
 // when nothing changed, what was remembered before kept, the listener told of each write
-// tried, and changes from two threads at once both kept.
+// tried, and changes from two threads at once both kept. A file edited by hand that
+// QSettings reads takes a change as QSettings' own save makes it; a failure names its
+// real cause.
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QVariantMap>
+
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -18,7 +25,10 @@
 #include <vector>
 
 #include "model/limitedstream.h"
+#include "model/replacedfile.h"
 #include "model/usersettings.h"
+#include "support/otheruser.h"
+#include "support/testpaths.h"
 
 namespace test_usersettings_cases {
 
@@ -189,6 +199,179 @@ TEST(UserSettings, EntriesOfAnOddSectionKeepTheirValues) {
     EXPECT_EQ(read.value("NameMap").toString(), "/maps/N3701.p06");
     EXPECT_EQ(read.value("NAMEINI").toString(), "/opt/tervan/tervanw.ini") << ReadBytes(path).toStdString();
     EXPECT_EQ(read.value("NAMEOPTION").toString(), "/opt/tervan/UnName/tervan_options.ini");
+}
+
+// The settings file as the program leaves it, the base of the hand edits below.
+const QByteArray kRemembered =
+    "[General]\n"
+    "NAMEINI=/opt/tervan/tervanw.ini\n"
+    "NAMEOPTION=/opt/tervan/UnName/tervan_options.ini\n"
+    "NameMap=/maps/N3701.p06\n"
+    "NameDirShape=/maps/shape\n"
+    "pr_visualisation=true\n"
+    "\n"
+    "[Mtr]\n"
+    "0=/maps/relief.mvm\n"
+    "MaxNum=1\n";
+
+// What QSettings reads from `bytes` by each key it gives back, under a name no settings
+// object of this process has read.
+QVariantMap ReadableValues(const QByteArray& bytes) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("read.ini");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return {};
+    f.close();
+    const QSettings s(path, QSettings::IniFormat);
+    QVariantMap out;
+    for (const QString& key : s.allKeys())
+        if (s.contains(key)) out.insert(key, s.value(key));
+    return out;
+}
+
+// The bytes QSettings' own save leaves of a file of `bytes` after `change`.
+QByteArray SavedByQSettings(const QByteArray& bytes, const TUserSettingsChange& change) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("own.ini");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return {};
+    f.close();
+    {
+        QSettings s(path, QSettings::IniFormat);
+        change(s);
+    }
+    return ReadBytes(path);
+}
+
+void WriteSettings(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// Files edited by hand (in an editor that puts a byte order mark in front, with notes,
+// with stray lines) that QSettings reads: a change of the program is written as
+// QSettings' own save writes it, with the change and every other value QSettings reads
+// by its key, and the user is told nothing. Before, each of them but the ";" note and the
+// odd section was refused as an error of the disk ("Input/output error").
+TEST(UserSettings, HandEditedFilesTakeAChange) {
+    const QByteArray shape = "NameDirShape=/maps/shape\n";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"as the program writes it", kRemembered},
+        {"a UTF-8 byte order mark", "\xEF\xBB\xBF" + kRemembered},
+        {"a # note", "# \xD0\xBF\xD1\x80\xD0\xB0\xD0\xB2\xD0\xBB\xD0\xB5\xD0\xBD\xD0\xBE\n" + kRemembered},
+        {"a ; note", "; edited by hand\n" + kRemembered},
+        {"a line without =", QByteArray(kRemembered).replace(shape, shape + "just a line\n")},
+        {"a key with an escaped backslash", QByteArray(kRemembered).replace(shape, shape + "k\\\\x=1\n")},
+        {"bytes after the ini", kRemembered + "\x01\x02\xFF\xFE"},
+        {"an odd section []", "[]\nNote=odd\n" + kRemembered},
+        {"a section of its own twice", kRemembered + "[General]\nNameUser=/maps/old.ppc\n"},
+        {"Windows line ends", QByteArray(kRemembered).replace("\n", "\r\n")},
+    };
+    // A file remembered, a new one remembered, the matrices forgotten.
+    const QString map = QString::fromUtf8("/maps/другая/N3702.p06");
+    const TUserSettingsChange change = [&map](QSettings& s) {
+        s.setValue("NameMap", map);
+        s.setValue("NameUser", "/maps/u1.ppc");
+        s.setValue("pr_visualisation", false);
+        s.remove("Mtr");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("SetParam.ini");
+        WriteSettings(path, c.bytes);
+        const QVariantMap before = ReadableValues(c.bytes);
+        ASSERT_EQ(before.value("NAMEINI").toString(), "/opt/tervan/tervanw.ini");
+        Heard heard(path);
+        QString reason;
+        EXPECT_TRUE(ChangeUserSettings(path, change, &reason));
+        EXPECT_EQ(reason.toStdString(), "");
+        EXPECT_EQ(heard.writes, (std::vector<std::pair<bool, QString>>{{true, QString()}}));
+        const QByteArray now = ReadBytes(path);
+        EXPECT_EQ(now.toStdString(), SavedByQSettings(c.bytes, change).toStdString())
+            << "the file as QSettings' own save writes it";
+        const QVariantMap after = ReadableValues(now);
+        EXPECT_EQ(after.value("NameMap").toString(), map);
+        EXPECT_EQ(after.value("NameUser").toString(), "/maps/u1.ppc");
+        EXPECT_EQ(after.value("pr_visualisation").toString(), "false");
+        for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
+            SCOPED_TRACE(it.key().toStdString());
+            if (it.key().startsWith("Mtr/"))
+                EXPECT_FALSE(after.contains(it.key())) << "forgotten";
+            else if (it.key() != "NameMap" && it.key() != "NameUser" && it.key() != "pr_visualisation")
+                EXPECT_EQ(after.value(it.key()), it.value()) << "kept";
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"SetParam.ini"});
+    }
+}
+
+// A change that QSettings' own save would spoil: a key removed that an entry of an odd
+// section brings back with another value. The file stays byte for byte, and the user is
+// told which key to put right, not of an error of the disk. Before, the file was written
+// with the removed key back.
+TEST(UserSettings, AChangeTheSaveWouldSpoilNamesTheKey) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("SetParam.ini");
+    const QByteArray bytes = "[]\nNameMtr=1\n[General]\nNAMEINI=/opt/tervan/tervanw.ini\nNameMtr=2\n";
+    WriteSettings(path, bytes);
+    Heard heard(path);
+    QString reason;
+    EXPECT_FALSE(ChangeUserSettings(path, [](QSettings& s) { s.remove("NameMtr"); }, &reason));
+    const QString told = QString::fromUtf8(
+        "значение ключа NameMtr изменилось бы при записи файла: исправьте этот ключ в файле");
+    EXPECT_EQ(reason.toStdString(), told.toStdString());
+    EXPECT_EQ(heard.writes, (std::vector<std::pair<bool, QString>>{{false, told}}));
+    EXPECT_EQ(ReadBytes(path), bytes);
+}
+
+// A write that fails names its real cause. The program run by a user who is not the
+// administrator (whom permissions stop) over a user folder that user may not write: the
+// file stays byte for byte and the reason is the system's "Permission denied", whether
+// the file was edited by hand or not, and also when the system's temporary folder takes
+// no scratch either. Before, a file with a byte order mark was refused with
+// "Input/output error".
+TEST(UserSettings, AFailedWriteNamesItsCause) {
+    if (!otheruser::CanTakeOtherAccounts()) GTEST_SKIP() << "needs to run a user who is not the administrator";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool temporaryRefused;  // the system's temporary folder refuses the user too
+    } cases[] = {
+        {"as the program writes it", kRemembered, false},
+        {"a byte order mark", "\xEF\xBB\xBF" + kRemembered, false},
+        {"a # note, no temporary folder", "# note\n" + kRemembered, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Folders of the administrator the user may read but not write.
+        QTemporaryDir user, temporary;
+        ASSERT_EQ(::chmod(QFile::encodeName(user.path()).constData(), 0755), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(temporary.path()).constData(), 0755), 0);
+        const QString path = user.filePath("SetParam.ini");
+        WriteSettings(path, c.bytes);
+        QProcess process;
+        process.setProgram(QString::fromStdString(testpaths::SecondCopyProgram()));
+        process.setArguments({"remember", path, "NameMap", "/maps/N3702.p06"});
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (c.temporaryRefused) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("TMPDIR", temporary.path());
+            process.setProcessEnvironment(env);
+        }
+        otheruser::RunAs(process, otheruser::kUser);
+        process.start();
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()).trimmed().toStdString(),
+                  ("failed " + SystemErrorText(EACCES)).toStdString());
+        EXPECT_EQ(ReadBytes(path), c.bytes) << "the old file as it was";
+        EXPECT_EQ(QDir(user.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"SetParam.ini"});
+    }
 }
 
 }  // namespace

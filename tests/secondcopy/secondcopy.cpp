@@ -40,9 +40,15 @@
 // opens the sheet with the program's loader and says "opened <result>", then each text
 // the user is told of its files ("told <text>", a line break in it written as "\n"),
 // then "end".
+//
+//   remember <settings file> <key> <value>
+//
+// sets the key in the per-user settings file through the program's one writer of it and
+// says "written", or "failed <reason>".
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSettings>
 
 #include <csignal>
 #include <unistd.h>
@@ -67,6 +73,7 @@
 #include "model/treg.h"
 #include "model/tresfstore.h"
 #include "model/tvobj.h"
+#include "model/usersettings.h"
 
 namespace {
 
@@ -154,6 +161,14 @@ int main(int argc, char** argv) {
     if (argc == 7 && std::strcmp(argv[1], "write-set") == 0) return WriteSetAndStop(argv);
     if (argc >= 7 && argc % 2 == 1 && std::strcmp(argv[1], "write-files") == 0) return WriteFilesAndStop(argc, argv);
     QCoreApplication app(argc, argv);
+    if (argc == 5 && std::strcmp(argv[1], "remember") == 0) {
+        const QString key = QString::fromUtf8(argv[3]), value = QString::fromUtf8(argv[4]);
+        QString reason;
+        const bool written = ChangeUserSettings(QFile::decodeName(argv[2]),
+                                                [&](QSettings& s) { s.setValue(key, value); }, &reason);
+        std::cout << (written ? std::string("written") : "failed " + reason.toStdString()) << std::endl;
+        return written ? 0 : 1;
+    }
     fixtures::ScratchDir classifierDir("secondcopy_classifier_" + std::to_string(::getpid()));
     const fixtures::ClassifierSet set = fixtures::WriteClassifierSet(classifierDir.Path());
     TResFStore store(set.iniPath, set.optionsPath);
