@@ -567,9 +567,11 @@ TEST(WorkspaceWrite, WholeSnapshotOrPreviousFiles) {
     }
 
     // A save that cannot write one of its files (an image whose folder is a file, a full
-    // disk at any byte) writes none of them: the previous ini, lists and images stay byte
-    // for byte, nothing is left beside them, and the file and the reason are given.
+    // disk at any byte) writes none of them and removes none: the previous ini, lists,
+    // images and legend stay byte for byte, nothing is left beside them, and the file and
+    // the reason are given.
     const QStringList saved = {"UserSaveParam.ini", "reg1.adm", "reg1_tmp.png"};
+    ASSERT_TRUE(WorkspaceFile::WriteFileAtomic(dir.filePath("reg1_tmp.lgd"), "the captions of the last save"));
     auto files = [&] {
         std::map<QString, QByteArray> out;
         for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
@@ -591,6 +593,7 @@ TEST(WorkspaceWrite, WholeSnapshotOrPreviousFiles) {
     full.AddImage(dir.filePath("reg1_tmp.png"), image.mirrored());
     full.AddMapList(dir.filePath("reg1.adm"), {"main_map", "/m/other.rag", "a", "b", "UnName"});
     full.SetValue("ChildWindow/numchild", 3);
+    full.removed = {dir.filePath("reg1_tmp.lgd")};
     QByteArray wholeIni;
     ASSERT_TRUE(full.IniBytes(&wholeIni, &reason));
     // Every byte the save puts down: the list, the picture and the ini.
@@ -615,6 +618,9 @@ TEST(WorkspaceWrite, WholeSnapshotOrPreviousFiles) {
     }
     EXPECT_EQ(full.Write(ini, 90), 1);
     EXPECT_EQ(QSettings(ini, QSettings::IniFormat).value("ChildWindow/numchild").toInt(), 3);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+              QStringList({"UserSaveParam.ini", "reg1.adm", "reg1_tmp.png"}))
+        << "the legend gone with the save, nothing beside";
 }
 
 // The ini of a save is what QSettings writes, read back and checked before anything is
