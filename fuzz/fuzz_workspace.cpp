@@ -1,5 +1,7 @@
 // The workspace's map-list files (".adm"): the list decoded from bytes and read from a
-// file, as a restore reads them.
+// file, as a restore reads them; and the same bytes read as a workspace ini, into the plan
+// of its windows and the files it names (each list it names read only when it is a
+// regular file of a bounded size).
 
 #include <QByteArray>
 #include <QString>
@@ -27,6 +29,11 @@ std::vector<std::string> SampleInputs() {
         const QByteArray bytes = WorkspaceFile::EncodeMapList(list);
         inputs.emplace_back(bytes.constData(), size_t(bytes.size()));
     }
+    // A workspace ini: a window whose list is a device, one of a count far beyond its groups.
+    inputs.emplace_back(
+        "[ChildWindow]\nnumchild=3\nchild0\\type=map\nchild0\\admin=/dev/zero\n"
+        "child2\\type=doc\nchild2\\filename=/d/notes.txt\n");
+    inputs.emplace_back("[ChildWindow]\nnumchild=999\nchild5\\type=map\nchild5\\admin=maps.adm\n");
     return inputs;
 }
 
@@ -44,6 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (n >= 0 && n != entries.size()) __builtin_trap();
     const std::string path = fuzzsupport::WriteInput("maps.adm", data, size);
     QStringList fromFile;
-    if (WorkspaceFile::ReadMapList(QString::fromStdString(path), &fromFile) != n) __builtin_trap();
+    QString reason;
+    const int read = WorkspaceFile::ReadMapList(QString::fromStdString(path), &fromFile, &reason);
+    if (read != n || (read < 0) == reason.isEmpty()) __builtin_trap();
+    const std::string ini = fuzzsupport::WriteInput("plan.ini", data, size);
+    WorkspacePlan plan;
+    const int windows = WorkspaceFile::ReadPlan(QString::fromStdString(ini), &plan);
+    if (windows < 0 || plan.children.size() > 100000 || (windows > 0 && plan.children.isEmpty())) __builtin_trap();
+    WorkspaceFile::NamedFiles(QString::fromStdString(ini));
     return 0;
 }

@@ -5,6 +5,9 @@
 //   - the whole save until its files are on disk;
 //   - for reference, encoding the same images on the GUI thread as PNG at Qt's default
 //     compression, which is what the save would block for if it wrote them itself.
+// And the reading of a workspace ini whose count of windows (numchild 100000) runs far
+// beyond the 20 window groups it holds, against the reference of looking each window's
+// group up in a group list read anew for each window.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +17,7 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <memory>
@@ -21,6 +25,7 @@
 #include <vector>
 
 #include "app/brevane.h"
+#include "app/workspacefile.h"
 #include "fixtures/renderfixture.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
@@ -125,5 +130,52 @@ void BM_Reference_DefaultPngOnGuiThread(benchmark::State& state) {
     state.counters["images"] = double(images.size());
 }
 BENCHMARK(BM_Reference_DefaultPngOnGuiThread)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+constexpr int kCountedWindows = 100000;
+constexpr int kWindowGroups = 20;
+
+// An ini that counts kCountedWindows windows and holds kWindowGroups groups of a saved map
+// window, with all their keys.
+QString FarCountedIni(const QTemporaryDir& dir) {
+    const QString ini = dir.filePath("UserSaveParam.ini");
+    QSettings s(ini, QSettings::IniFormat);
+    s.setValue("ChildWindow/numchild", kCountedWindows);
+    for (int n = 0; n < kWindowGroups; ++n) {
+        const QString g = QStringLiteral("ChildWindow/child%1/").arg(n * 997);
+        s.setValue(g + "type", "map");
+        s.setValue(g + "filename", "/maps/region.rag");
+        s.setValue(g + "admin", "/u/region.adm");
+        for (const char* key : {"BoundWind_l", "BoundWind_r", "BoundWind_t", "BoundWind_b", "rectw_l", "rectw_t"})
+            s.setValue(g + "geometry/" + key, 1.5);
+        s.setValue(g + "profileMap/count_code", 30);
+        for (int k = 0; k < 30; ++k) s.setValue(g + QStringLiteral("profileMap/%1").arg(k), "L100");
+    }
+    return ini;
+}
+
+void BM_ReadPlan_CountFarBeyondItsGroups(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString ini = FarCountedIni(dir);
+    for (auto _ : state) {
+        WorkspacePlan plan;
+        benchmark::DoNotOptimize(WorkspaceFile::ReadPlan(ini, &plan));
+    }
+    state.counters["windows/s"] =
+        benchmark::Counter(double(kCountedWindows), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ReadPlan_CountFarBeyondItsGroups)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// What a reading that asks for the group list at each window pays, for 1000 windows.
+void BM_Reference_GroupListPerWindow(benchmark::State& state) {
+    QTemporaryDir dir;
+    QSettings s(FarCountedIni(dir), QSettings::IniFormat);
+    s.beginGroup("ChildWindow");
+    constexpr int kWindows = 1000;
+    for (auto _ : state)
+        for (int n = 0; n < kWindows; ++n)
+            benchmark::DoNotOptimize(s.childGroups().contains(QStringLiteral("child%1").arg(n)));
+    state.counters["windows/s"] = benchmark::Counter(double(kWindows), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Reference_GroupListPerWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

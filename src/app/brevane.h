@@ -229,8 +229,10 @@ public:
     // Waits for a save's writing still running, telling nothing (the window goes).
     void EndWorkspaceWrite();
     // Starts reopening the windows of a workspace file; false when it names no window
-    // that can be reopened.
-    bool RestoreWorkspace(const QString& fileName);
+    // that can be reopened. The windows whose map lists cannot be read are told in one
+    // box, each with its list and the reason, and so is a file that is not read at all;
+    // `tellNothing` (a profile the user chose) also tells a file without windows.
+    bool RestoreWorkspace(const QString& fileName, bool tellNothing = false);
     // Whether a restore still has windows to rebuild.
     bool IsRestoringWorkspace() const;
     QString WorkspaceFilePath() const;

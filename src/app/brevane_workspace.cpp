@@ -454,6 +454,10 @@ void Brevane::SaveWorkspaceTo(const QString& target, bool tellFailure) {
     docks.showEditBar = ui.objectEditorAct->isChecked();
     docks.showEditItemsBar = ui.editItemsAct->isChecked();
     save.SetTail(docks);
+    // The files the previous save of this ini named that this one does not write go with
+    // it: a save names its own files again under the same names, and nothing of its
+    // earlier saves piles up beside it.
+    save.NoteFilesToRemove();
 
     // Encoding the images is the slow part: it runs beside the event loop on copies that
     // share the pixels, and the files become the workspace together. A failure of the
@@ -523,7 +527,7 @@ void Brevane::loadOptions() {
         tr("Файл профиля карты ") + QStringLiteral("(*.ini);;") + tr("Все файлы") + QStringLiteral("(*.*)"));
     if (name.isEmpty()) return;
     RememberProfile(settingsPath, name);
-    RestoreWorkspace(name);
+    RestoreWorkspace(name, true);
 }
 
 void Brevane::readMapSettings() {
@@ -537,7 +541,7 @@ void Brevane::readMapSettings() {
     if (!RestoreWorkspace(WorkspaceFilePath())) ClearMtrSettings();
 }
 
-bool Brevane::RestoreWorkspace(const QString& fileName) {
+bool Brevane::RestoreWorkspace(const QString& fileName, bool tellNothing) {
     WorkspaceState& st = StateOf(workspaceState);
     if (st.restoring) return false;
     // A save of the workspace (or of a profile) cut between its renames by a kill is
@@ -548,9 +552,22 @@ bool Brevane::RestoreWorkspace(const QString& fileName) {
     if (!whole) told += QStringLiteral("\n") + fileName;
     if (!told.isEmpty()) Prompter()->Message(TUserPrompter::Icon::Warning, tr("ТЕРВАН"), told);
     if (!whole) return false;
+    const QString notLoaded = tr("Настройки программы не загружены из файла ") + fileName;
+    const QString noWindows = tr("в файле нет сохраненных окон");
     WorkspacePlan plan;
-    if (WorkspaceFile::ReadPlan(fileName, &plan) == 0) return false;
+    QString reason;
+    if (WorkspaceFile::ReadPlan(fileName, &plan, &reason) == 0) {
+        // A file that is no workspace is told; one without windows only when the user chose it.
+        if (reason.isEmpty() && tellNothing)
+            reason = QFileInfo::exists(fileName) ? noWindows : tr("файл не найден");
+        if (!reason.isEmpty())
+            Prompter()->Message(TUserPrompter::Icon::Critical, tr("ТЕРВАН"), notLoaded + QStringLiteral("\n") + reason);
+        return false;
+    }
 
+    // A window whose list cannot be read is left out and told, with the others in one
+    // box; the others come back.
+    QStringList lost;
     QVector<RestoreJob> jobs;
     for (const WorkspaceChild& c : plan.children) {
         RestoreJob job;
@@ -559,9 +576,15 @@ bool Brevane::RestoreWorkspace(const QString& fileName) {
             if (!c.fileName.isEmpty()) jobs.append(job);
             continue;
         }
-        if (c.type != QLatin1String("map") || c.admin.isEmpty()) continue;
-        // A window whose list is missing or damaged is left out; the others come back.
-        if (WorkspaceFile::ReadMapList(c.admin, &job.list) < WorkspaceFile::kGroupSize) continue;
+        if (c.type != QLatin1String("map")) continue;
+        if (c.admin.isEmpty()) {
+            lost << tr("окно карты %1: список карт не назван").arg(c.fileName);
+            continue;
+        }
+        if (WorkspaceFile::ReadMapList(c.admin, &job.list, &reason) < 0) {
+            lost << tr("окно карты %1: список карт %2 - %3").arg(c.fileName, c.admin, reason);
+            continue;
+        }
         for (int at = 0; at + WorkspaceFile::kGroupSize <= job.list.size(); at += WorkspaceFile::kGroupSize) {
             if (job.list[at] == QLatin1String("main_map")) {
                 job.mainEntry = at;
@@ -571,7 +594,16 @@ bool Brevane::RestoreWorkspace(const QString& fileName) {
                 !job.list[at + 1].isEmpty())
                 job.rasterEntry = at;
         }
+        // A whole list without a map that opens a window (a window of a user map alone)
+        // names no window to reopen.
         if (job.mainEntry >= 0 || job.rasterEntry >= 0) jobs.append(job);
+    }
+    if (!lost.isEmpty()) {
+        const QString head = jobs.isEmpty() ? notLoaded : tr("Не все окна восстановлены из файла ") + fileName;
+        Prompter()->Message(TUserPrompter::Icon::Critical, tr("ТЕРВАН"),
+                            head + QStringLiteral(":\n") + lost.join(QStringLiteral("\n")));
+    } else if (jobs.isEmpty() && tellNothing) {
+        Prompter()->Message(TUserPrompter::Icon::Critical, tr("ТЕРВАН"), notLoaded + QStringLiteral("\n") + noWindows);
     }
     if (jobs.isEmpty()) return false;
 

@@ -6,9 +6,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QObject>
 #include <QSettings>
 #include <QTime>
 #include <QtEndian>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -67,11 +73,77 @@ int WorkspaceFile::DecodeMapList(const QByteArray& bytes, QStringList* entries) 
     return int(count);
 }
 
-int WorkspaceFile::ReadMapList(const QString& path, QStringList* entries) {
+namespace {
+
+// Why a file could not be looked at or opened, in the user's words.
+QString OpenFailureText(int error) {
+    if (error == ENOENT || error == ENOTDIR) return QObject::tr("файл не найден");
+    if (error == EACCES || error == EPERM) return QObject::tr("нет прав на чтение файла");
+    return SystemErrorText(error != 0 ? error : EIO);
+}
+
+// Why a file of that kind is not read as a file of a workspace.
+QString NotAFileText(const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return QObject::tr("это папка, а не файл");
+    return QObject::tr("это не обычный файл (устройство, канал или сокет)");
+}
+
+QString TooLargeText(qint64 maxBytes) {
+    return QObject::tr("файл слишком велик (больше %1 МБ)").arg(maxBytes >> 20);
+}
+
+}  // namespace
+
+QString WorkspaceFile::ReadWholeFile(const QString& path, qint64 maxBytes, QByteArray* bytes) {
+    if (bytes) bytes->clear();
+    const QByteArray name = QFile::encodeName(path);
+    if (name.isEmpty()) return OpenFailureText(ENOENT);
+    // Looked at before it is opened: a device is not opened at all, and a pipe not waited on.
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0) return OpenFailureText(errno);
+    if (!S_ISREG(st.st_mode)) return NotAFileText(st);
+    if (st.st_size > maxBytes) return TooLargeText(maxBytes);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return OpenFailureText(errno);
+    QString why;
+    // What was opened is looked at again: something else may have come in its place.
+    if (::fstat(fd, &st) != 0)
+        why = OpenFailureText(errno);
+    else if (!S_ISREG(st.st_mode))
+        why = NotAFileText(st);
+    else if (st.st_size > maxBytes)
+        why = TooLargeText(maxBytes);
+    QByteArray read;
+    char buf[65536];
+    while (bytes && why.isEmpty()) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = OpenFailureText(errno);
+        } else if (n == 0) {
+            break;
+        } else if (read.size() + n > maxBytes) {
+            why = TooLargeText(maxBytes);  // it grew while read
+        } else {
+            read.append(buf, qsizetype(n));
+        }
+    }
+    ::close(fd);
+    if (why.isEmpty() && bytes) *bytes = read;
+    return why;
+}
+
+int WorkspaceFile::ReadMapList(const QString& path, QStringList* entries, QString* reason) {
     entries->clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return kErrOpen;
-    return DecodeMapList(file.readAll(), entries);
+    QByteArray bytes;
+    const QString why = ReadWholeFile(path, kMaxMapListBytes, &bytes);
+    if (!why.isEmpty()) {
+        if (reason) *reason = why;
+        return kErrOpen;
+    }
+    const int n = DecodeMapList(bytes, entries);
+    if (n < 0 && reason) *reason = QObject::tr("файл поврежден: это не список карт");
+    return n;
 }
 
 QString WorkspaceFile::WorkspacePath(const QString& appDir, const QString& userName) {
@@ -95,19 +167,29 @@ QStringList WorkspaceFile::MapGroup(const QString& kind, const QString& file, co
             legend};
 }
 
-int WorkspaceFile::ReadPlan(const QString& iniPath, WorkspacePlan* plan) {
+int WorkspaceFile::ReadPlan(const QString& iniPath, WorkspacePlan* plan, QString* reason) {
     *plan = WorkspacePlan();
+    if (reason) reason->clear();
     if (!QFileInfo::exists(iniPath)) return 0;
+    // Only a regular file of a bounded size goes to QSettings, which reads it whole and
+    // would wait on a pipe for ever.
+    if (const QString why = ReadWholeFile(iniPath, kMaxIniBytes, nullptr); !why.isEmpty()) {
+        if (reason) *reason = why;
+        return 0;
+    }
     QSettings s(iniPath, QSettings::IniFormat);
     s.beginGroup(QStringLiteral("ChildWindow"));
     const int count = s.value(QStringLiteral("numchild"), 0).toInt();
     // A count far beyond what the file could hold is not trusted for allocation.
     const int groups = std::clamp(count, 0, 100000);
+    // The groups there are, looked up once: a count far beyond them costs a lookup each.
+    const QStringList present = s.childGroups();
+    const QSet<QString> there(present.begin(), present.end());
     for (int n = 0; n < groups; ++n) {
         const QString group = QStringLiteral("child") + QString::number(n);
         WorkspaceChild c;
         c.index = n;
-        if (!s.childGroups().contains(group)) {
+        if (!there.contains(group)) {
             plan->children.append(c);
             continue;
         }
@@ -165,6 +247,17 @@ int WorkspaceFile::ReadPlan(const QString& iniPath, WorkspacePlan* plan) {
     return count > 0 ? count : 0;
 }
 
+namespace {
+
+// A file by its place on disk, however its path was spelt.
+QString PlaceOf(const QString& path) {
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+}  // namespace
+
 QString WorkspaceFile::TakeStem(QHash<QString, QString>& taken, const QString& stem, const QString& owner,
                                 const std::function<bool(const QString&)>& free) {
     QString candidate = stem;
@@ -191,10 +284,17 @@ QString WorkspaceFile::ImagePrefix(const QString& folder, const QString& stem, i
                                    const QString& file) {
     const QString start = folder + QLatin1Char('/') + filePrefix_;
     // The images and the legend a stem names are written by this save, or none of them.
+    // A stem the previous save gave (it named one of its files) is its own, its other
+    // files with it.
     auto free = [&](const QString& candidate) {
         const QString prefix = start + candidate + QStringLiteral("_tmp");
-        return Writable(prefix + QStringLiteral(".png")) && Writable(prefix + QStringLiteral("_nav.png")) &&
-               Writable(prefix + QStringLiteral(".lgd"));
+        const QString names[] = {prefix + QStringLiteral(".png"), prefix + QStringLiteral("_nav.png"),
+                                 prefix + QStringLiteral(".lgd")};
+        const bool own = std::any_of(std::begin(names), std::end(names), [&](const QString& name) {
+            return keepOthers_ && ownFiles_.contains(PlaceOf(name));
+        });
+        return std::all_of(std::begin(names), std::end(names),
+                           [&](const QString& name) { return Writable(name, own); });
     };
     return start + TakeStem(imageStems_, stem, QString::number(window) + QLatin1Char('\n') + file, free) +
            QStringLiteral("_tmp");
@@ -213,17 +313,6 @@ QString WorkspaceFile::MapListPath(const QString& folder, const QString& name, i
 QString WorkspaceFile::ProfilePrefix(const QString& iniPath) {
     return QFileInfo(iniPath).fileName() + QLatin1Char('_');
 }
-
-namespace {
-
-// A file by its place on disk, however its path was spelt.
-QString PlaceOf(const QString& path) {
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-}
-
-}  // namespace
 
 QStringList WorkspaceFile::NamedFiles(const QString& iniPath) {
     QStringList named;
@@ -245,17 +334,56 @@ QStringList WorkspaceFile::NamedFiles(const QString& iniPath) {
 void WorkspaceFile::KeepFilesOfOthers(const QString& iniPath) {
     keepOthers_ = true;
     ownIni_ = PlaceOf(iniPath);
+    ownFolder_ = QDir(QFileInfo(iniPath).absolutePath()).canonicalPath();
+    ownNamed_ = NamedFiles(iniPath);
     ownFiles_.clear();
-    for (const QString& file : NamedFiles(iniPath)) ownFiles_.insert(PlaceOf(file));
+    for (const QString& file : ownNamed_) ownFiles_.insert(PlaceOf(file));
 }
 
-bool WorkspaceFile::Writable(const QString& path) const {
+bool WorkspaceFile::Writable(const QString& path, bool ownStem) const {
     if (!keepOthers_) return true;
     const QString place = PlaceOf(path);
     if (place == ownIni_) return false;
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink()) return true;
-    return ownFiles_.contains(place);
+    // Its own name is written again where a file lies there: a folder or a pipe put in
+    // its place moves the name on.
+    if (ownFiles_.contains(place)) return info.isFile();
+    // A file of an own stem that the previous save did not name: a plain file of this
+    // user's, not a link, a folder or another's file that only took the name.
+    struct stat st {};
+    return ownStem && ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_uid == ::geteuid();
+}
+
+bool WorkspaceFile::OwnFileName(const QString& path) const {
+    const QFileInfo info(path);
+    if (ownFolder_.isEmpty() || QDir(info.absolutePath()).canonicalPath() != ownFolder_) return false;
+    const QString name = info.fileName();
+    if (!name.startsWith(filePrefix_)) return false;
+    // The stem is a base name (no dot) with its "_img", "_user" or "_2" ...
+    for (const char* end : {"_tmp.png", "_tmp_nav.png", "_tmp.lgd", ".adm"}) {
+        const QLatin1String ending(end);
+        if (!name.endsWith(ending)) continue;
+        const QString stem = name.mid(filePrefix_.size(), name.size() - filePrefix_.size() - ending.size());
+        return !stem.isEmpty() && !stem.contains(QLatin1Char('.'));
+    }
+    return false;
+}
+
+void WorkspaceFile::NoteFilesToRemove() {
+    removed.clear();
+    if (!keepOthers_) return;
+    QSet<QString> writing;
+    for (const auto& [path, entries] : mapLists) writing.insert(PlaceOf(path));
+    for (const auto& [path, image] : images)
+        if (!image.isNull()) writing.insert(PlaceOf(path));
+    for (const auto& [path, bytes] : files) writing.insert(PlaceOf(path));
+    for (const QString& file : ownNamed_) {
+        const QString place = PlaceOf(file);
+        if (place == ownIni_ || writing.contains(place) || removed.contains(file) || !OwnFileName(file)) continue;
+        removed << file;
+    }
 }
 
 void WorkspaceFile::SetHead(uint mdiAreaState, int windows) {
@@ -373,6 +501,6 @@ int WorkspaceFile::Write(const QString& iniPath, int pngQuality, QString* errorF
     for (int i = 1; i < finals.size(); ++i) order.push_back(i);
     order.push_back(0);
     TOutputSet set;
-    if (!set.WriteWhole(finals, contents, nullptr, order)) return fail(set.ErrorFile(), set.ErrorText());
+    if (!set.WriteWhole(finals, contents, nullptr, order, removed)) return fail(set.ErrorFile(), set.ErrorText());
     return 1;
 }

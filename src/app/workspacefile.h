@@ -84,8 +84,23 @@ public:
     // The number of strings, or -9 when the bytes are not a whole map list (a count or
     // a length that runs past the end, an odd byte length, bytes left over).
     static int DecodeMapList(const QByteArray& bytes, QStringList* entries);
-    // The number of strings read, -1 when the file does not open, -9 for a malformed one.
-    static int ReadMapList(const QString& path, QStringList* entries);
+    // The number of strings read, -1 when the file is not read (missing, not a regular
+    // file, larger than kMaxMapListBytes), -9 for a malformed one; *reason (when given)
+    // then says why in the user's words.
+    static int ReadMapList(const QString& path, QStringList* entries, QString* reason = nullptr);
+
+    // The most a map list or a workspace ini is read of. A window's map list holds five
+    // strings a map, about a kilobyte with real paths; 16 MB are thousands of maps even
+    // with paths of the greatest length the system takes, and an ini of a thousand
+    // windows with hundreds of shown layer codes each stays far below 64 MB. A larger file
+    // is no file of a workspace, and is not read into memory.
+    static constexpr qint64 kMaxMapListBytes = qint64(16) << 20;
+    static constexpr qint64 kMaxIniBytes = qint64(64) << 20;
+    // Whether the file at `path` can be read as a file of a workspace: a regular file
+    // (through symbolic links; not a folder, a device, a pipe or a socket) of at most
+    // `maxBytes`, opened without blocking. Empty when it is, with *bytes (when given)
+    // its content; else the reason in the user's words.
+    static QString ReadWholeFile(const QString& path, qint64 maxBytes, QByteArray* bytes);
 
     // The workspace ini of a user folder ("UserSaveParam.ini").
     static QString WorkspacePath(const QString& appDir, const QString& userName);
@@ -103,8 +118,9 @@ public:
                                 const QString& legend);
 
     // Reads a workspace ini into a plan; the number of sub windows it names (numchild),
-    // 0 for a missing file or key.
-    static int ReadPlan(const QString& iniPath, WorkspacePlan* plan);
+    // 0 for a missing file or key, and for a file that is not read (ReadWholeFile):
+    // *reason (when given) then says why; it stays empty for a missing file.
+    static int ReadPlan(const QString& iniPath, WorkspacePlan* plan, QString* reason = nullptr);
 
     // A stem not yet taken in this save by another owner (a map of a window): the stem
     // itself, or the stem followed by "_2", "_3" ... The same owner always gets the same
@@ -131,12 +147,22 @@ public:
     // legend whose file exists and is none of the files the previous save of `iniPath`
     // named (its map lists and the images and legends they list) belongs to another
     // workspace or profile, or to the user, and is passed over for the next free one
-    // ("_2", "_3" ...). The ini itself is never a name of its files. Call before the
-    // names are taken.
+    // ("_2", "_3" ...). The pictures and legend of a map whose name the previous save
+    // gave (it named one of them) are its own all three, whichever it wrote: a legend it
+    // dropped and could not remove does not move the map on to another name. The ini
+    // itself is never a name of its files. Call before the names are taken.
     void KeepFilesOfOthers(const QString& iniPath);
     // The files a saved workspace names beside its ini: its map lists and the images and
-    // legends they list.
+    // legends they list. A map list that is not read (ReadMapList) names nothing more.
     static QStringList NamedFiles(const QString& iniPath);
+    // Notes as `removed` the files the previous save of the ini named (KeepFilesOfOthers)
+    // that this save does not write: a closed window's list and pictures, a legend of a
+    // window whose captions are gone. Only names this save's own rule gives are taken (in
+    // the ini's folder, the file prefix, a stem, and the ending of a map list, a picture,
+    // a navigator picture or a legend), never the ini: a file the ini names by another
+    // rule (a profile saved before its files had its whole name) stays. Call once every
+    // file of the save is added.
+    void NoteFilesToRemove();
 
     // The keys of a save in the order they are written: the head (date and time, the
     // state of the windows' area and the number of sub windows), one group per sub
@@ -154,10 +180,11 @@ public:
     void AddFile(const QString& path, const QByteArray& bytes) { files.append({path, bytes}); }
 
     // Writes the snapshot as one set: the map lists, images and files, then the ini (all
-    // keys, in order, replacing the whole file). 1, or -1 when a file could not be
-    // written: then no file of the previous save is replaced, and *errorFile and
-    // *errorText (when given) name the file and say why. pngQuality as QImageWriter takes
-    // it (higher is faster and larger).
+    // keys, in order, replacing the whole file), and the files of `removed` removed with
+    // them (TOutputSet::RemoveWith). 1, or -1 when a file could not be written: then no
+    // file of the previous save is replaced or removed, and *errorFile and *errorText
+    // (when given) name the file and say why. pngQuality as QImageWriter takes it (higher
+    // is faster and larger).
     int Write(const QString& iniPath, int pngQuality, QString* errorFile = nullptr,
               QString* errorText = nullptr) const;
     // Writes one file whole through the program's writer of single files; false when any
@@ -170,17 +197,23 @@ public:
     QVector<std::pair<QString, QImage>> images;
     QVector<std::pair<QString, QStringList>> mapLists;
     QVector<std::pair<QString, QByteArray>> files;
+    QStringList removed;
 
 private:
     // `free` tells whether a new stem's files may be written (KeepFilesOfOthers).
     static QString TakeStem(QHash<QString, QString>& taken, const QString& stem, const QString& owner,
                             const std::function<bool(const QString&)>& free);
-    // Whether the file `path` may be written by this save.
-    bool Writable(const QString& path) const;
+    // Whether the file `path` may be written by this save; `ownStem`: it is a picture or
+    // legend of a map whose name the previous save gave.
+    bool Writable(const QString& path, bool ownStem = false) const;
+    // Whether `path` is a name this save's rule gives a file of its own (NoteFilesToRemove).
+    bool OwnFileName(const QString& path) const;
     QHash<QString, QString> imageStems_;  // stem -> owner
     QHash<QString, QString> listStems_;
     QString filePrefix_;
     bool keepOthers_ = false;
     QString ownIni_;
-    QSet<QString> ownFiles_;
+    QString ownFolder_;        // the ini's folder, canonical
+    QStringList ownNamed_;     // the files the previous save named, as it named them
+    QSet<QString> ownFiles_;   // and by their places
 };

@@ -17,6 +17,8 @@
 #include "model/errortext.h"
 #include "model/f20sfiles.h"
 #include "model/replacedfile.h"
+#include "model/theldfile.h"
+#include "model/tsethold.h"
 #include "model/tsetjournal.h"
 
 namespace {
@@ -54,6 +56,41 @@ int KeepOld(const QByteArray& dir, const QByteArray& final, const QByteArray& ke
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
     return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
+// A file removed with a group (TOutputSet::RemoveWith), set aside as the old file of a
+// replaced one: the second name `e.kept`, and a name of a temporary that does not exist
+// (the entry's shape asks one; no content goes there). What the entry says of the new
+// file is the old file itself, so that no file put at the name afterwards passes for the
+// write's own: an undo puts the old file back where the name is free, and keeps both
+// where another file came. False when no free names are found.
+bool PlanRemoval(const QByteArray& dir, const QByteArray& name, const struct stat& old, TSetJournal::Entry* e) {
+    e->final = name;
+    NoteNewFile(e, old);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        e->kept = FreeKeptName(dir, name);
+        if (e->kept.isEmpty()) return false;
+        const QByteArray temp = e->kept.chopped(4) + ".tmp";
+        struct stat st {};
+        if (::lstat((dir + temp).constData(), &st) != 0 && errno == ENOENT) {
+            e->temp = temp;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The step of a removal that stands for a rename: the name goes, once its file has its
+// second name. Where the second name was made by moving the file the name is free
+// already; a file put at the name since is not the one set aside and stays. 0, or the
+// error.
+int RemoveAfterKept(const QByteArray& dir, const TSetJournal::Entry& e) {
+    const QByteArray final = dir + e.final;
+    struct stat f {}, k {};
+    if (::lstat(final.constData(), &f) != 0) return errno == ENOENT ? 0 : errno;
+    if (::lstat((dir + e.kept).constData(), &k) != 0) return errno != 0 ? errno : EIO;
+    if (f.st_dev != k.st_dev || f.st_ino != k.st_ino) return 0;
+    return ::unlink(final.constData()) == 0 ? 0 : errno;
 }
 
 // The journal of one commit on disk, locked while this writer lives.
@@ -310,6 +347,37 @@ bool TOutputSet::Commit(std::vector<int> which) {
         }
         plan.entries.push_back(std::move(e));
     }
+    // The files removed with the group, after those written: each a plain file of the
+    // group's folder that no window shows and no file written here is, as long as the
+    // journal has room (a file it cannot name stays where it is).
+    const std::size_t written = plan.entries.size();
+    QStringList removing;
+    for (const QString& path : removed_) {
+        if (plan.entries.size() >= std::size_t(kSetJournalMaxEntries)) break;
+        const QFileInfo info(path);
+        if (QDir(info.absolutePath()).canonicalPath() != folder_) continue;
+        const QByteArray name = Bytes(info.fileName());
+        // A set's journal names the set's files alone.
+        if (plan.kind == TSetJournal::Kind::Set && !IsSetFileName(plan.lead, name)) continue;
+        struct stat st {};
+        if (::lstat((dir + name).constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (std::any_of(plan.entries.begin(), plan.entries.end(),
+                        [&](const TSetJournal::Entry& e) { return e.final == name; }))
+            continue;
+        const std::string bytes = Bytes(path).toStdString();
+        if (!THeldFile::OwnersOf(bytes).empty() || (IsF20SSetMember(path) && TSetHold::Holders(bytes) > 0))
+            continue;
+        TSetJournal::Entry e;
+        if (!PlanRemoval(dir, name, st, &e)) {
+            Fail(path, EEXIST, false);
+            Discard();
+            return false;
+        }
+        plan.entries.push_back(std::move(e));
+        removing << path;
+    }
+    // The file entry k of the plan is for, as the user knows it.
+    auto fileOf = [&](std::size_t k) { return k < written ? finals_[which[k]] : removing[qsizetype(k - written)]; };
     // A group whose first file is not written this time is journaled by the first that is.
     if (plan.kind == TSetJournal::Kind::Group && !plan.entries.empty() &&
         std::none_of(plan.entries.begin(), plan.entries.end(),
@@ -333,7 +401,7 @@ bool TOutputSet::Commit(std::vector<int> which) {
         const TSetJournal::Entry& e = plan.entries[k];
         if (e.kept.isEmpty()) continue;
         if (const int error = KeepOld(dir, e.final, e.kept)) {
-            Fail(finals_[which[k]], error, false);
+            Fail(fileOf(k), error, false);
             ok = false;
         } else {
             At(Point::OldKept, kept++);
@@ -350,6 +418,17 @@ bool TOutputSet::Commit(std::vector<int> which) {
             ok = false;
         } else if (!file.Place()) {
             Fail(finals_[i], file.Reason(), false);
+            ok = false;
+        }
+    }
+    for (std::size_t r = 0; ok && r < std::size_t(removing.size()); ++r) {
+        const int n = int(which.size() + r);
+        At(Point::Rename, n);
+        if (renameFault && !renameFault(n)) {
+            Fail(removing[qsizetype(r)], EIO, false);
+            ok = false;
+        } else if (const int error = RemoveAfterKept(dir, plan.entries[written + r])) {
+            Fail(removing[qsizetype(r)], error, false);
             ok = false;
         }
     }
@@ -390,8 +469,9 @@ bool TOutputSet::Commit(std::vector<int> which) {
 }
 
 bool TOutputSet::WriteWhole(const QStringList& finals, const QVector<QByteArray>& contents, TSetHold* own,
-                            std::vector<int> order) {
+                            std::vector<int> order, const QStringList& removed) {
     if (!Create(finals, own)) return false;
+    RemoveWith(removed);
     for (int i = 0; i < Count(); ++i) {
         FILE* f = Open(i);
         if (!f) {
@@ -412,6 +492,7 @@ bool TOutputSet::WriteWhole(const QStringList& finals, const QVector<QByteArray>
 void TOutputSet::Discard() {
     files_.clear();
     finals_.clear();
+    removed_.clear();
     folder_.clear();
     leadName_.clear();
     records_ = -1;

@@ -77,10 +77,20 @@ public:
     // the system's words for it (ErrorFile, ErrorText); false when none did.
     bool NoteFailedWrite();
 
+    // Files of the group that the commit removes with it (companions an earlier write of
+    // the group left and this one no longer has): each is set aside under a second name
+    // as an old file that is replaced, the journal naming it, and goes once the group is
+    // in place, so that a failure or a cut anywhere brings it back with the old files and
+    // a finished write leaves it nowhere. Only a plain file (not a symbolic link, folder
+    // or device) of the group's folder that is none of the finals is removed; any other
+    // name, and one that is not there, is left as it lies. Call after Create.
+    void RemoveWith(const QStringList& files) { removed_ = files; }
+
     // Puts the files `which` (all when empty) in place; their writers have closed them.
     // Each is synced to the disk first. False when one cannot be: every file already put
     // in place is then rolled back to the old one (or removed when there was none) and
     // nothing of the set is left. The files not put in place are discarded in any case.
+    // The files of RemoveWith go after the last rename, within the same journal.
     bool Commit(std::vector<int> which = {});
 
     // Removes every temporary not put in place, lets the set go and forgets it.
@@ -88,17 +98,19 @@ public:
 
     // The whole write of files whose contents are at hand: Create, each of `contents`
     // written into the temporary of its final and checked, then Commit in `order` (all
-    // in turn when empty). False, ErrorFile and ErrorText saying which file and why and
-    // nothing of the new files left, when any step failed.
+    // in turn when empty), `removed` going with it (RemoveWith). False, ErrorFile and
+    // ErrorText saying which file and why, nothing of the new files left and every file
+    // of `removed` in place, when any step failed.
     bool WriteWhole(const QStringList& finals, const QVector<QByteArray>& contents, TSetHold* own = nullptr,
-                    std::vector<int> order = {});
+                    std::vector<int> order = {}, const QStringList& removed = {});
 
     // Test seam: asked before the n-th rename of a commit (from 0); false refuses it.
     std::function<bool(int n)> renameFault;
     // Test seam: the points of a commit where the tests stop the writer, as a kill or a
     // power cut does, each with its number from 0: the journal written but not synced,
-    // synced, the n-th old file given its second name, before the n-th rename, after the
-    // last one, the journal marked done, the n-th second name removed.
+    // synced, the n-th old file given its second name, before the n-th rename (the
+    // removals of RemoveWith counted on after the renames), after the last one, the
+    // journal marked done, the n-th second name removed.
     enum class Point { JournalWritten, JournalSynced, OldKept, Rename, Renamed, Complete, KeptRemoved };
     std::function<void(Point, int n)> atPoint;
 
@@ -112,6 +124,7 @@ private:
 
     std::vector<std::unique_ptr<TReplacedFile>> files_;
     QStringList finals_;
+    QStringList removed_;  // RemoveWith
     QString folder_;         // the real folder every file is renamed in
     QByteArray leadName_;  // a set's records file there, else the first file: names the journals
     int records_ = -1;  // the set's records file among the files, or -1

@@ -3,7 +3,9 @@
 // "Загрузить настройки программы...": each profile keeps its own, whatever the names of
 // two profiles, and no save (a profile's, the auto-save, the save at close) writes over
 // a file that another profile or the workspace of the user folder names. A profile saved
-// before its files were named by its whole name still loads.
+// before its files were named by its whole name still loads. Saved again and again, a
+// profile keeps the names of its files and removes, with its save, what it no longer
+// names: a kill anywhere in such a save leaves the old profile or the new one, whole.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,9 @@
 #include "documents/documentinput.h"
 #include "documents/mytextitem.h"
 #include "menuclicks.h"
+#include "model/toutputset.h"
+#include "support/secondcopy.h"
+#include "typedcommands.h"
 
 namespace test_profilecompanions_cases {
 
@@ -31,6 +36,9 @@ namespace {
 
 using apptest::SpinUntil;
 using desk::Desk;
+using desk::RealDialogsDesk;
+using desk::Typed;
+using desk::TypedCommand;
 using desk::FolderBytes;
 using Icon = TUserPrompter::Icon;
 
@@ -111,6 +119,41 @@ void ExpectKept(const std::map<QString, QByteArray>& before, const std::map<QStr
 bool SaveOldStyleProfile(Desk& d, const QString& profile) {
     const QString bare = QFileInfo(profile).absolutePath() + "/" + QFileInfo(profile).baseName();
     return SaveProfile(d, bare) && QFile::rename(bare, profile);
+}
+
+// A caption where the window shows it, as "Вставить" puts one.
+void VisibleCaption(MapChild* child, const QString& text) {
+    TDocumentInput::CreateTextItem(child, child->GetVisibleSceneRect().center(), text, true);
+}
+
+// Every caption of the window taken off as the user does it: a right click on it and
+// "Удалить" in its menu.
+void RemoveCaptions(MapChild* child) {
+    for (QGraphicsItem* item : TDocumentInput::SceneItems(child)) {
+        child->ensureVisible(item);
+        QApplication::processEvents();
+        const QPoint at = child->mapFromScene(item->sceneBoundingRect().center());
+        apptest::ContextCommand(child->viewport(), at, QStringLiteral("Удалить"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The names of the files of a folder.
+QStringList NamesOf(const std::map<QString, QByteArray>& files) {
+    QStringList names;
+    for (const auto& [name, bytes] : files) names << name;
+    return names;
+}
+
+// What a profile's folder is to hold: the files `kept` (another profile's), the profile
+// itself and the files it names.
+QStringList ProfileFolder(const std::map<QString, QByteArray>& kept, const QString& profile) {
+    QStringList names = NamesOf(kept);
+    names << QFileInfo(profile).fileName();
+    for (const QString& file : WorkspaceFile::NamedFiles(profile)) names << QFileInfo(file).fileName();
+    names.removeDuplicates();
+    names.sort();
+    return names;
 }
 
 }  // namespace
@@ -289,6 +332,130 @@ TEST(ProfileCompanions, AProfileSavedBeforeLoadsAndIsSavedUnderTheNewNames) {
     EXPECT_EQ(
         Windows(*d.w),
         (std::vector<Window>{{Canonical(d.rag), {QStringLiteral("вторая"), QStringLiteral("первая")}}}));
+}
+
+// A profile saved ten times over, a caption put on its window before every other save
+// and taken off before the next, beside another profile of the same map: after each save
+// the folder holds the other profile's files byte for byte, the profile and exactly what
+// it names, under the same names every time, and the profile loads with its last caption.
+// Before, a save that dropped the legend left it; the next took it for another's file and
+// moved on to "_2", "_3", and the folder grew by up to three files a save.
+TEST(ProfileCompanions, SavedAgainAndAgainAProfileKeepsItsNamesAndLeavesNothingBehind) {
+    RealDialogsDesk d;
+    ASSERT_NE(d.w, nullptr);
+    const QString folder = d.world.dir.filePath("profiles");
+    QDir().mkpath(folder);
+    const QString profile = folder + "/prof.ini";
+    MapChild* region = d.OpenOwn(d.rag);
+    ASSERT_NE(region, nullptr);
+    VisibleCaption(region, QStringLiteral("чужая"));
+    Typed saved = TypedCommand(d, "saveAct", folder + "/other.ini");
+    ASSERT_TRUE(saved.done) << saved.unexpected.join('|').toStdString();
+    const std::map<QString, QByteArray> others = FolderBytes(folder);
+    RemoveCaptions(region);
+    ASSERT_TRUE(TDocumentInput::SceneItems(region).isEmpty());
+
+    const QString own = folder + "/prof.ini_region";
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        MapChild* child = d.w->activeMapChild();
+        ASSERT_NE(child, nullptr);
+        const bool captioned = i % 2 == 0;
+        const QString caption = QStringLiteral("подпись ") + QString::number(i);
+        if (captioned)
+            VisibleCaption(child, caption);
+        else
+            RemoveCaptions(child);
+        saved = TypedCommand(d, "saveAct", profile);
+        ASSERT_TRUE(saved.done) << saved.unexpected.join('|').toStdString();
+        EXPECT_EQ(WorkspaceFile::NamedFiles(profile),
+                  QStringList({own + ".adm", own + "_tmp.png", own + "_tmp_nav.png"}) +
+                      (captioned ? QStringList{own + "_tmp.lgd"} : QStringList()));
+        const std::map<QString, QByteArray> now = FolderBytes(folder);
+        EXPECT_EQ(NamesOf(now), ProfileFolder(others, profile));
+        ExpectKept(others, now, {});
+
+        const Typed loaded = TypedCommand(d, "loadOptionsAct", profile);
+        ASSERT_TRUE(loaded.done) << loaded.unexpected.join('|').toStdString();
+        EXPECT_EQ(loaded.unexpected, QStringList());
+        EXPECT_EQ(Windows(*d.w), (std::vector<Window>{
+                                     {Canonical(d.rag), captioned ? QStringList{caption} : QStringList()}}));
+    }
+}
+
+// The save of a profile that drops its window's caption (its legend removed with the
+// save), its writing killed at each point by a second copy that writes the same files,
+// then "Загрузить настройки программы...": the old profile, its legend with it, byte for
+// byte and its caption back, until the write's journal says every step was made; the new
+// one, without the legend, from then on; nothing of the write left beside them, and the
+// user told when old files were put back.
+TEST(ProfileCompanions, ASaveKilledAnywhereLeavesTheOldProfileOrTheNewOneWhole) {
+    using Point = TOutputSet::Point;
+    RealDialogsDesk d;
+    ASSERT_NE(d.w, nullptr);
+    const QString folder = d.world.dir.filePath("profiles"), source = d.world.dir.filePath("saved");
+    QDir().mkpath(folder);
+    QDir().mkpath(source);
+    const QString profile = folder + "/prof.ini";
+    MapChild* region = d.OpenOwn(d.rag);
+    ASSERT_NE(region, nullptr);
+    VisibleCaption(region, QStringLiteral("подпись"));
+    ASSERT_TRUE(TypedCommand(d, "saveAct", profile).done);
+    const std::map<QString, QByteArray> old = FolderBytes(folder);
+    RemoveCaptions(region);
+    ASSERT_TRUE(TypedCommand(d, "saveAct", profile).done);
+    const std::map<QString, QByteArray> fresh = FolderBytes(folder);
+    QStringList gone = NamesOf(old);
+    for (const QString& name : NamesOf(fresh)) gone.removeAll(name);
+    ASSERT_EQ(gone, QStringList{"prof.ini_region_tmp.lgd"});
+
+    // The second copy's write: the new files, the ini first (the write's journal goes by
+    // it), and the legend removed.
+    QStringList files{profile, source + "/prof.ini"};
+    for (const auto& [name, bytes] : fresh) {
+        desk::WriteBytes(source + "/" + name, bytes);
+        if (name != "prof.ini") files << folder + "/" + name << source + "/" + name;
+    }
+    files << folder + "/" + gone.front() << QStringLiteral("--remove");
+    auto restore = [&](const std::map<QString, QByteArray>& files) {
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            QFile::remove(folder + "/" + name);
+        for (const auto& [name, bytes] : files) desk::WriteBytes(folder + "/" + name, bytes);
+    };
+
+    const struct Case {
+        const char* name;
+        Point point;
+        int n;
+        bool expectNew;
+        bool told;  // old files put back
+    } cases[] = {
+        {"journal written, not synced", Point::JournalWritten, 0, false, false},
+        {"journal synced", Point::JournalSynced, 0, false, false},
+        {"every old file set aside", Point::OldKept, 4, false, false},
+        {"after 2 renames", Point::Rename, 2, false, true},
+        {"every new file in place, the legend not yet removed", Point::Rename, 4, false, true},
+        {"the legend removed", Point::Renamed, 0, false, true},
+        {"journal marked done", Point::Complete, 0, true, false},
+        {"second names going", Point::KeptRemoved, 2, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restore(old);
+        ASSERT_TRUE(WriteFilesKilledAt(int(c.point), c.n, files));
+        const Typed loaded = TypedCommand(d, "loadOptionsAct", profile);
+        EXPECT_TRUE(loaded.done);
+        ASSERT_EQ(loaded.unexpected.size(), c.told ? 1 : 0) << loaded.unexpected.join('|').toStdString();
+        if (c.told)
+            EXPECT_TRUE(loaded.unexpected.front().startsWith(
+                QStringLiteral("Запись файлов была прервана: прежние файлы восстановлены")));
+        const std::map<QString, QByteArray> now = FolderBytes(folder);
+        EXPECT_EQ(NamesOf(now), NamesOf(c.expectNew ? fresh : old));
+        EXPECT_TRUE(now == (c.expectNew ? fresh : old)) << "byte for byte";
+        EXPECT_EQ(Windows(*d.w), (std::vector<Window>{{Canonical(d.rag), c.expectNew
+                                                                             ? QStringList()
+                                                                             : QStringList{QStringLiteral("подпись")}}}));
+    }
 }
 
 }  // namespace test_profilecompanions_cases

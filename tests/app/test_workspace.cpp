@@ -469,7 +469,13 @@ TEST(Workspace, OneWindowThatCannotComeBackDoesNotStopTheOthers) {
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child->accessibleName(), QFileInfo(world.regionA).canonicalFilePath());
     EXPECT_EQ(child->renderCount, 0);
-    ASSERT_EQ(answers.texts.size(), 1);  // the unreadable document
+    // The damaged list, named with its window and why, then the unreadable document.
+    ASSERT_EQ(answers.texts.size(), 2);
+    EXPECT_EQ(answers.texts[0].toStdString(),
+              (QStringLiteral("Не все окна восстановлены из файла ") + w->WorkspaceFilePath() +
+               QStringLiteral(":\nокно карты ") + world.regionB + QStringLiteral(": список карт ") +
+               world.UserFile("reg1_2.adm") + QStringLiteral(" - файл поврежден: это не список карт"))
+                  .toStdString());
     // The restore went on, so the remembered matrices stay.
     EXPECT_TRUE(QSettings(world.SettingsPath(), QSettings::IniFormat).contains("NameMtr"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);

@@ -12,6 +12,10 @@
 #include <QImageWriter>
 #include <QSettings>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -22,6 +26,7 @@
 #include "model/limitedstream.h"
 #include "support/testapp.h"
 #include "support/testpaths.h"
+#include "support/watchdog.h"
 
 namespace test_workspace_file_cases {
 
@@ -112,6 +117,92 @@ TEST(WorkspaceMapList, RefusesDamagedBytes) {
     EXPECT_EQ(WorkspaceFile::ReadMapList(QStringLiteral("/nonexistent/x.adm"), &out), -1);
 }
 
+// A map list is read only when it is a regular file (a link to one is followed) of at
+// most kMaxMapListBytes: a folder, a device or a named pipe is not opened for reading (a
+// pipe would block, a device never end), and each refusal says why.
+TEST(WorkspaceMapList, OnlyARegularFileOfABoundedSizeIsRead) {
+    TestApp();
+    QTemporaryDir dir;
+    const QStringList entries = {"main_map", "/m/a.rag", "a_tmp.png", "a_tmp_nav.png", "UnName"};
+    const QString good = dir.filePath("a.adm");
+    {
+        QFile f(good);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(WorkspaceFile::EncodeMapList(entries));
+    }
+    ASSERT_TRUE(QFile::link(good, dir.filePath("link.adm")));
+    ASSERT_TRUE(QFile::link(dir.filePath("none.adm"), dir.filePath("dangling.adm")));
+    ASSERT_TRUE(QDir().mkdir(dir.filePath("folder.adm")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe.adm")).constData(), 0644), 0);
+    {
+        QFile f(dir.filePath("cut.adm"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(WorkspaceFile::EncodeMapList(entries).left(7));
+        QFile huge(dir.filePath("huge.adm"));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(WorkspaceFile::kMaxMapListBytes + 1));
+    }
+    const QString noFile = QStringLiteral("это не обычный файл (устройство, канал или сокет)");
+    const struct {
+        const char* name;
+        QString path;
+        int result;
+        QString reason;
+    } cases[] = {
+        {"a list", good, 5, QString()},
+        {"a link to a list", dir.filePath("link.adm"), 5, QString()},
+        {"missing", dir.filePath("none.adm"), -1, QStringLiteral("файл не найден")},
+        {"a link to nothing", dir.filePath("dangling.adm"), -1, QStringLiteral("файл не найден")},
+        {"a folder", dir.filePath("folder.adm"), -1, QStringLiteral("это папка, а не файл")},
+        {"a named pipe", dir.filePath("pipe.adm"), -1, noFile},
+        {"the zero device", QStringLiteral("/dev/zero"), -1, noFile},
+        {"larger than a list can be", dir.filePath("huge.adm"), -1, QStringLiteral("файл слишком велик (больше 16 МБ)")},
+        {"cut to 7 bytes", dir.filePath("cut.adm"), -9, QStringLiteral("файл поврежден: это не список карт")},
+    };
+    Watchdog dog("reading the map lists", 120);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList read{"stale"};
+        QString reason;
+        EXPECT_EQ(WorkspaceFile::ReadMapList(c.path, &read, &reason), c.result);
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_EQ(read, c.result > 0 ? entries : QStringList());
+    }
+    // A save over an ini that names such lists reads none of them: they name nothing more.
+    const QString ini = dir.filePath("prof.ini");
+    {
+        QSettings s(ini, QSettings::IniFormat);
+        s.setValue("ChildWindow/numchild", 3);
+        s.setValue("ChildWindow/child0/type", "map");
+        s.setValue("ChildWindow/child0/admin", "/dev/zero");
+        s.setValue("ChildWindow/child1/type", "map");
+        s.setValue("ChildWindow/child1/admin", dir.filePath("pipe.adm"));
+        s.setValue("ChildWindow/child2/type", "map");
+        s.setValue("ChildWindow/child2/admin", good);
+    }
+    EXPECT_EQ(WorkspaceFile::NamedFiles(ini),
+              QStringList({"/dev/zero", dir.filePath("pipe.adm"), good, "a_tmp.png", "a_tmp_nav.png"}));
+    // Nor is a workspace ini that is no file read.
+    const struct {
+        const char* name;
+        QString path;
+        QString reason;
+    } inis[] = {
+        {"an ini that is a named pipe", dir.filePath("pipe.adm"), noFile},
+        {"an ini that is a device", QStringLiteral("/dev/zero"), noFile},
+        {"an ini that is a folder", dir.filePath("folder.adm"), QStringLiteral("это папка, а не файл")},
+        {"no ini", dir.filePath("none.ini"), QString()},
+    };
+    for (const auto& c : inis) {
+        SCOPED_TRACE(c.name);
+        WorkspacePlan plan;
+        QString reason = "stale";
+        EXPECT_EQ(WorkspaceFile::ReadPlan(c.path, &plan, &reason), 0);
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_TRUE(plan.children.isEmpty());
+    }
+}
+
 TEST(WorkspaceNames, BaseNamesAndStems) {
     EXPECT_EQ(WorkspaceFile::BaseName("D:/maps/a.b.rag"), "a");
     EXPECT_EQ(WorkspaceFile::BaseName("/home/u/maps/reg1.rag"), "reg1");
@@ -193,6 +284,70 @@ TEST(WorkspaceNames, FilesOfOthersArePassedOver) {
     EXPECT_EQ(odd.MapListPath(dir.path(), "/m/odd.rag", 0), dir.filePath("odd_2.adm"));
 }
 
+// A save takes its own names again: the pictures and legend of a map whose name its
+// previous save gave are its own, a legend that save dropped (left by an older save)
+// included, so the name does not move on. What the previous save named and this one does
+// not write is removed with it, when it is a name of this save's own rule in the ini's
+// folder: not the ini, not a file of another rule (a profile saved before its files had
+// its whole name), not a file elsewhere.
+TEST(WorkspaceNames, ASaveTakesItsOwnNamesAgainAndRemovesWhatItNoLongerWrites) {
+    TestApp();
+    QTemporaryDir dir;
+    QDir().mkdir(dir.filePath("elsewhere"));
+    const QString ini = dir.filePath("prof.ini");
+    const QString own = dir.filePath("prof.ini_own_tmp"), closed = dir.filePath("prof.ini_closed_tmp");
+    const QString oldStyle = dir.filePath("prof_own.adm"), elsewhere = dir.filePath("elsewhere/prof.ini_far.adm");
+    QImage image(2, 2, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        WorkspaceFile previous;
+        previous.SetValue("ChildWindow/numchild", 4);
+        const QString lists[] = {dir.filePath("prof.ini_own.adm"), dir.filePath("prof.ini_closed.adm"), oldStyle,
+                                 elsewhere};
+        for (int i = 0; i < 4; ++i) {
+            previous.SetValue(QStringLiteral("ChildWindow/child%1/type").arg(i), "map");
+            previous.SetValue(QStringLiteral("ChildWindow/child%1/admin").arg(i), lists[i]);
+        }
+        previous.AddMapList(lists[0], WorkspaceFile::MapGroup("main_map", "/m/own.rag", own, "UnName"));
+        previous.AddMapList(lists[1], WorkspaceFile::MapGroup("main_map", "/m/closed.rag", closed, closed + ".lgd"));
+        // A list of the rule before profiles had their whole names, naming the ini itself.
+        previous.AddMapList(lists[2],
+                            WorkspaceFile::MapGroup("main_map", "/m/own.rag", dir.filePath("prof_own_tmp"), ini));
+        ASSERT_TRUE(WorkspaceFile::WriteFileAtomic(elsewhere, WorkspaceFile::EncodeMapList({})));
+        for (const QString& prefix : {own, closed}) {
+            previous.AddImage(prefix + ".png", image);
+            previous.AddImage(prefix + "_nav.png", image);
+        }
+        previous.AddFile(closed + ".lgd", "legend");
+        ASSERT_EQ(previous.Write(ini, 80), 1);
+    }
+    // A legend of the own map an older save left, which the previous one did not name.
+    QFile(own + ".lgd").open(QIODevice::WriteOnly);
+
+    WorkspaceFile save;
+    save.SetFilePrefix(WorkspaceFile::ProfilePrefix(ini));
+    save.KeepFilesOfOthers(ini);
+    const QString prefix = save.ImagePrefix(dir.path(), "own", 0, "/m/own.rag");
+    EXPECT_EQ(prefix, own);
+    const QString list = save.MapListPath(dir.path(), "/m/own.rag", 0);
+    EXPECT_EQ(list, dir.filePath("prof.ini_own.adm"));
+    save.AddMapList(list, WorkspaceFile::MapGroup("main_map", "/m/own.rag", prefix, prefix + ".lgd"));
+    save.AddImage(prefix + ".png", image);
+    save.AddImage(prefix + "_nav.png", QImage());  // not written: named, but gone with the save
+    save.AddFile(prefix + ".lgd", "captions");
+    save.SetValue("ChildWindow/numchild", 1);
+    save.SetValue("ChildWindow/child0/type", "map");
+    save.SetValue("ChildWindow/child0/admin", list);
+    save.NoteFilesToRemove();
+    EXPECT_EQ(save.removed, QStringList({own + "_nav.png", dir.filePath("prof.ini_closed.adm"), closed + ".png",
+                                          closed + "_nav.png", closed + ".lgd"}));
+    ASSERT_EQ(save.Write(ini, 80), 1);
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    EXPECT_EQ(left, QStringList({"prof.ini", "prof.ini_own.adm", "prof.ini_own_tmp.lgd", "prof.ini_own_tmp.png",
+                                 "prof_own.adm"}));
+    EXPECT_TRUE(QFileInfo::exists(elsewhere));
+}
+
 TEST(WorkspaceAutoSave, PeriodFromSaveTimer) {
     const struct {
         double minutes;
@@ -268,6 +423,36 @@ TEST(WorkspacePlanRead, ReadsGroupsDefaultsAndGaps) {
 
     EXPECT_EQ(WorkspaceFile::ReadPlan(dir.filePath("none.ini"), &plan), 0);
     EXPECT_TRUE(plan.children.isEmpty());
+}
+
+// A count of windows far beyond the groups the ini holds reads as that many, the groups
+// there in their places and the others gaps; beyond what is trusted for allocation it is
+// clamped. (Each window's group is looked up in the list of groups read once.)
+TEST(WorkspacePlanRead, ACountFarBeyondItsGroupsReadsTheGroupsThere) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("UserSaveParam.ini");
+    for (const int count : {100000, 2000000}) {
+        SCOPED_TRACE(count);
+        {
+            QSettings s(ini, QSettings::IniFormat);
+            s.clear();
+            s.setValue("ChildWindow/numchild", count);
+            s.setValue("ChildWindow/child3/type", "map");
+            s.setValue("ChildWindow/child3/admin", "/u/a.adm");
+            s.setValue("ChildWindow/child99999/type", "doc");
+            s.setValue("ChildWindow/child99999/filename", "/d/notes.txt");
+            s.setValue("ChildWindow/child100000/type", "doc");
+        }
+        WorkspacePlan plan;
+        ASSERT_EQ(WorkspaceFile::ReadPlan(ini, &plan), count);
+        ASSERT_EQ(plan.children.size(), 100000);
+        int groups = 0;
+        for (const WorkspaceChild& c : plan.children) groups += c.type.isEmpty() ? 0 : 1;
+        EXPECT_EQ(groups, 2);
+        EXPECT_EQ(plan.children[3].admin, "/u/a.adm");
+        EXPECT_EQ(plan.children[99999].index, 99999);
+        EXPECT_EQ(plan.children[99999].fileName, "/d/notes.txt");
+    }
 }
 
 TEST(WorkspacePlanRead, ReadsBackWhatASaveWrites) {
@@ -382,9 +567,11 @@ TEST(WorkspaceWrite, WholeSnapshotOrPreviousFiles) {
     }
 
     // A save that cannot write one of its files (an image whose folder is a file, a full
-    // disk at any byte) writes none of them: the previous ini, lists and images stay byte
-    // for byte, nothing is left beside them, and the file and the reason are given.
+    // disk at any byte) writes none of them and removes none: the previous ini, lists,
+    // images and legend stay byte for byte, nothing is left beside them, and the file and
+    // the reason are given.
     const QStringList saved = {"UserSaveParam.ini", "reg1.adm", "reg1_tmp.png"};
+    ASSERT_TRUE(WorkspaceFile::WriteFileAtomic(dir.filePath("reg1_tmp.lgd"), "the captions of the last save"));
     auto files = [&] {
         std::map<QString, QByteArray> out;
         for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
@@ -406,6 +593,7 @@ TEST(WorkspaceWrite, WholeSnapshotOrPreviousFiles) {
     full.AddImage(dir.filePath("reg1_tmp.png"), image.mirrored());
     full.AddMapList(dir.filePath("reg1.adm"), {"main_map", "/m/other.rag", "a", "b", "UnName"});
     full.SetValue("ChildWindow/numchild", 3);
+    full.removed = {dir.filePath("reg1_tmp.lgd")};
     QByteArray wholeIni;
     ASSERT_TRUE(full.IniBytes(&wholeIni, &reason));
     // Every byte the save puts down: the list, the picture and the ini.
@@ -430,6 +618,9 @@ TEST(WorkspaceWrite, WholeSnapshotOrPreviousFiles) {
     }
     EXPECT_EQ(full.Write(ini, 90), 1);
     EXPECT_EQ(QSettings(ini, QSettings::IniFormat).value("ChildWindow/numchild").toInt(), 3);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+              QStringList({"UserSaveParam.ini", "reg1.adm", "reg1_tmp.png"}))
+        << "the legend gone with the save, nothing beside";
 }
 
 // The ini of a save is what QSettings writes, read back and checked before anything is

@@ -448,6 +448,77 @@ TEST(InterruptedSetWrite, AGroupWriteKilledAnywhereIsUndoneByItsNextReader) {
     }
 }
 
+// A group write that removes files with it (a save of the workspace, its ini and a map
+// list written, a closed window's list and a dropped legend removed), its writer killed
+// at each point of its commit, then read or written again: until the journal says every
+// step was made the old files are all back byte for byte, the removed ones among them;
+// from then on the new files are there and the removed ones are not; never some of each,
+// and nothing of the write left beside them. The user is told the old files are back
+// when an undo brought one back.
+TEST(InterruptedSetWrite, AFileRemovedWithAGroupGoesOnlyWithTheWholeNewGroup) {
+    ScratchDir dir("interruptedsetwrite_removal");
+    const std::string group = dir.Path() + "/group", source = dir.Path() + "/new";
+    QDir().mkpath(QString::fromStdString(group));
+    QDir().mkpath(QString::fromStdString(source));
+    std::map<std::string, std::vector<unsigned char>> oldGroup, newGroup;
+    QStringList files, finals;
+    for (const char* name : {"w.ini", "w.ini_a.adm"}) {
+        const std::string o = std::string("old ") + name, n = std::string("new, longer ") + name;
+        oldGroup[name] = {o.begin(), o.end()};
+        newGroup[name] = {n.begin(), n.end()};
+        fixtures::WriteAll(source + "/" + name, newGroup[name]);
+        finals << QString::fromStdString(group + "/" + name);
+        files << finals.back() << QString::fromStdString(source + "/" + name);
+    }
+    for (const char* name : {"w.ini_a_tmp.lgd", "w.ini_b.adm"}) {
+        const std::string o = std::string("old, removed ") + name;
+        oldGroup[name] = {o.begin(), o.end()};
+        files << QString::fromStdString(group + "/" + name) << QStringLiteral("--remove");
+    }
+    const QString lead = finals.front();
+
+    const struct Case {
+        const char* name;
+        Point point;
+        int n;
+        bool expectNew;
+        bool nextWrite;  // written again (and refused at its first rename) instead of read
+    } cases[] = {
+        {"journal written, not synced", Point::JournalWritten, 0, false, false},
+        {"journal synced", Point::JournalSynced, 0, false, false},
+        {"the removed files set aside too", Point::OldKept, 3, false, false},
+        {"after 1 rename", Point::Rename, 1, false, false},
+        {"after both renames", Point::Rename, 2, false, false},
+        {"after one removal", Point::Rename, 3, false, false},
+        {"after the last removal", Point::Renamed, 0, false, false},
+        {"journal marked done", Point::Complete, 0, true, false},
+        {"second names going", Point::KeptRemoved, 2, true, false},
+        {"after one removal, then written again", Point::Rename, 3, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restore(group, oldGroup);
+        ASSERT_TRUE(WriteFilesKilledAt(int(c.point), c.n, files));
+        if (c.nextWrite) {
+            TOutputSet next;
+            ASSERT_TRUE(next.Create(finals)) << next.ErrorText().toStdString();
+            for (int i = 0; i < next.Count(); ++i) std::fputs("next", next.Open(i));
+            next.renameFault = [](int n) { return n != 0; };
+            EXPECT_FALSE(next.Commit());
+        } else {
+            const TSetRecovery r = RecoverGroupWrites(lead, 0);
+            EXPECT_EQ(r.error, 0);
+            EXPECT_FALSE(r.busy);
+            // A removed file brought back is told as an old file restored.
+            const QString removed = QString::fromStdString(group + "/w.ini_a_tmp.lgd");
+            EXPECT_EQ(r.done.restored.contains(removed),
+                      (c.point == Point::Rename && c.n == 3) || c.point == Point::Renamed)
+                << r.done.restored.join('|').toStdString();
+        }
+        EXPECT_EQ(Folder(group), c.expectNew ? newGroup : oldGroup);
+    }
+}
+
 // A folder hard-linked to another (cp -al) whose records file alone was given an inode of
 // its own, as a load's write does: the next opening gives each other member a copy of its
 // own, one at a time. A copy of the program killed before any member or between the two:

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <pwd.h>
@@ -391,6 +392,55 @@ TEST_F(OtherUserJournal, AFolderSwappedUnderTheReadingLeavesTheUsersFilesAlone) 
         EXPECT_EQ(Folder(mine), users) << "reading " << reading;
     }
     EXPECT_GT(undone, 0) << "his cut write undone in his folder";
+}
+
+// Another user's write of a group that removes a file with it (a save of a profile in a
+// folder both write, a dropped legend removed), cut by a kill after the removal, read by
+// the administrator: a write whose files are all his is undone, the removed file back;
+// one that set aside a file of the user's touches nothing, the user's file is kept under
+// the name the write gave it, and the user is told whose journal it is and why.
+TEST_F(OtherUserJournal, ARemovalIsUndoneOnlyOverItsWritersOwnFiles) {
+    const std::string folder = dir.Path() + "/profiles", source = dir.Path() + "/profile";
+    QDir().mkpath(QString::fromStdString(source));
+    fixtures::WriteAll(source + "/w.ini", std::vector<unsigned char>{'n', 'e', 'w'});
+    const std::string ini = folder + "/w.ini", legend = folder + "/w.ini_a_tmp.lgd";
+    const struct Case {
+        const char* name;
+        uid_t legendOwner;
+        bool undone;
+    } cases[] = {
+        {"his own legend removed", otheruser::kOther, true},
+        {"the user's legend removed", otheruser::kUser, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(QString::fromStdString(folder)).removeRecursively();
+        QDir().mkpath(QString::fromStdString(folder));
+        ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+        ASSERT_TRUE(otheruser::PlantAs(otheruser::kOther, {{ini, "old ini"}}));
+        ASSERT_TRUE(otheruser::PlantAs(c.legendOwner, {{legend, "old legend"}}));
+        const Files before = Folder(folder);
+        ASSERT_TRUE(WriteFilesKilledAt(int(Point::Renamed), 0,
+                                       {QString::fromStdString(ini), QString::fromStdString(source + "/w.ini"),
+                                        QString::fromStdString(legend), QStringLiteral("--remove")},
+                                       otheruser::kOther));
+        ASSERT_FALSE(QFileInfo::exists(QString::fromStdString(legend))) << "killed after the removal";
+        const Files cut = Folder(folder);
+        const TSetRecovery r = RecoverGroupWrites(QString::fromStdString(ini), 0);
+        EXPECT_EQ(r.error, 0);
+        if (c.undone) {
+            EXPECT_EQ(Folder(folder), before) << "his old files back, the legend among them";
+            EXPECT_TRUE(r.foreign.empty());
+        } else {
+            EXPECT_EQ(Folder(folder), cut) << "nothing touched";
+            ASSERT_EQ(r.foreign.size(), 1u);
+            EXPECT_TRUE(r.foreign[0].reason.startsWith(QStringLiteral("файл ") + QString::fromStdString(folder) +
+                                                       QStringLiteral("/.tervan~")))
+                << r.foreign[0].reason.toStdString();
+            EXPECT_TRUE(r.foreign[0].reason.endsWith(QStringLiteral(".old ему не принадлежит")))
+                << r.foreign[0].reason.toStdString();
+        }
+    }
 }
 
 }  // namespace test_otheruserjournal_cases

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "model/errortext.h"
 #include "model/limitedstream.h"
 #include "model/replacedfile.h"
+#include "model/theldfile.h"
 #include "model/toutputset.h"
 #include "model/loadmap.h"
 #include "model/tf20map.h"
@@ -253,6 +255,81 @@ TEST(OutputSet, WhatAWriteLeavesBesideIsOfferedByNoDialog) {
                                                << ": the running writer's temporary stays";
     running.Discard();
     EXPECT_EQ(Names(dir.path()).size(), 4);
+}
+
+namespace {
+
+// Everything a folder holds, hidden files, links and folders too: a file by its bytes, a
+// link by its target, a folder as such.
+std::map<QString, QByteArray> Entries(const QString& folder) {
+    std::map<QString, QByteArray> out;
+    for (const QFileInfo& f :
+         QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (f.isSymLink())
+            out[f.fileName()] = "-> " + QFile::encodeName(f.symLinkTarget());
+        else if (f.isDir())
+            out[f.fileName()] = "<folder>";
+        else
+            out[f.fileName()] = Read(f.filePath());
+    }
+    return out;
+}
+
+}  // namespace
+
+// Files removed with a group (what a save of the workspace no longer names): a failure
+// at any rename or removal leaves every old file where it was and nothing beside; the
+// write done, the plain files of the group's folder are gone, with nothing beside, and
+// every other name given stays as it lies: a link, a folder, a file of another folder, a
+// file the group writes, a file a window shows, a name with nothing there.
+TEST(OutputSet, FilesRemovedWithTheGroupGoOnlyWithIt) {
+    QTemporaryDir dir;
+    const QString other = dir.filePath(QStringLiteral("other"));
+    ASSERT_TRUE(QDir().mkdir(other));
+    const QStringList finals = {dir.filePath(QStringLiteral("w.ini")), dir.filePath(QStringLiteral("w.ini_a.adm"))};
+    Write(finals[0], "old ini");
+    Write(finals[1], "old list");
+    const QString legend = dir.filePath(QStringLiteral("w.ini_a_tmp.lgd"));
+    const QString list = dir.filePath(QStringLiteral("w.ini_b.adm"));
+    Write(legend, "old legend");
+    Write(list, "old list of a closed window");
+    const QString target = dir.filePath(QStringLiteral("target.png"));
+    Write(target, "a picture");
+    Write(other + QStringLiteral("/w.ini_c_tmp.png"), "a picture elsewhere");
+    Write(dir.filePath(QStringLiteral("shown_tmp.png")), "a picture a window shows");
+    const auto shown = THeldFile::Take(QFile::encodeName(dir.filePath(QStringLiteral("shown_tmp.png"))).toStdString(),
+                                       &dir);
+    ASSERT_TRUE(QFile::link(target, dir.filePath(QStringLiteral("link_tmp.png"))));
+    ASSERT_TRUE(QDir().mkdir(dir.filePath(QStringLiteral("folder_tmp.png"))));
+    const QStringList removed = {legend,
+                                 list,
+                                 dir.filePath(QStringLiteral("link_tmp.png")),
+                                 dir.filePath(QStringLiteral("folder_tmp.png")),
+                                 other + QStringLiteral("/w.ini_c_tmp.png"),
+                                 dir.filePath(QStringLiteral("shown_tmp.png")),
+                                 finals[1],
+                                 dir.filePath(QStringLiteral("gone_tmp.png"))};
+    const QVector<QByteArray> contents = {"new ini", "new list"};
+    const auto before = Entries(dir.path());
+
+    // Two renames, then two removals.
+    for (int failAt = 0; failAt < 4; ++failAt) {
+        SCOPED_TRACE(failAt);
+        TOutputSet set;
+        set.renameFault = [failAt](int n) { return n != failAt; };
+        EXPECT_FALSE(set.WriteWhole(finals, contents, nullptr, {}, removed));
+        EXPECT_EQ(set.ErrorFile(), failAt < 2 ? finals[failAt] : removed[failAt - 2]);
+        EXPECT_EQ(Entries(dir.path()), before) << "the old files whole, nothing beside";
+    }
+    TOutputSet set;
+    ASSERT_TRUE(set.WriteWhole(finals, contents, nullptr, {}, removed)) << set.ErrorText().toStdString();
+    auto expected = before;
+    expected.erase(QStringLiteral("w.ini_a_tmp.lgd"));
+    expected.erase(QStringLiteral("w.ini_b.adm"));
+    expected[QStringLiteral("w.ini")] = "new ini";
+    expected[QStringLiteral("w.ini_a.adm")] = "new list";
+    EXPECT_EQ(Entries(dir.path()), expected);
+    EXPECT_EQ(Read(other + QStringLiteral("/w.ini_c_tmp.png")), "a picture elsewhere");
 }
 
 // A set a map holds is written whole only by that map, while no other map holds it and it

@@ -33,7 +33,8 @@
 //
 // writes the files whole as one group, as the raster transform writes its image with its
 // transform and world files, each final with the bytes of its source, and stops at the
-// point as write-set does.
+// point as write-set does. A final whose source is "--remove" is removed with the group
+// (TOutputSet::RemoveWith), as a save of the workspace removes what it no longer names.
 //
 //   load <path>
 //
@@ -108,8 +109,10 @@ QByteArray FileBytes(const std::string& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Writes `finals` whole with `contents`, stopped at the point of the commit.
-int WriteAndStop(const QStringList& finals, const std::vector<QByteArray>& contents, int point, int at, bool wait) {
+// Writes `finals` whole with `contents`, `removed` removed with them, stopped at the
+// point of the commit.
+int WriteAndStop(const QStringList& finals, const std::vector<QByteArray>& contents, int point, int at, bool wait,
+                 const QStringList& removed = {}) {
     TOutputSet set;
     set.atPoint = [&](TOutputSet::Point p, int n) {
         if (int(p) != point || n != at) return;
@@ -119,6 +122,7 @@ int WriteAndStop(const QStringList& finals, const std::vector<QByteArray>& conte
         std::getline(std::cin, line);
     };
     bool ok = set.Create(finals);
+    if (ok) set.RemoveWith(removed);
     for (int i = 0; ok && i < set.Count(); ++i) {
         FILE* f = set.Open(i);
         ok = f && std::fwrite(contents[size_t(i)].constData(), 1, size_t(contents[size_t(i)].size()), f) ==
@@ -146,13 +150,18 @@ int WriteSetAndStop(char** argv) {
 }
 
 int WriteFilesAndStop(int argc, char** argv) {
-    QStringList finals;
+    QStringList finals, removed;
     std::vector<QByteArray> contents;
     for (int i = 5; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i + 1], "--remove") == 0) {
+            removed << QFile::decodeName(argv[i]);
+            continue;
+        }
         finals << QFile::decodeName(argv[i]);
         contents.push_back(FileBytes(argv[i + 1]));
     }
-    return WriteAndStop(finals, contents, std::atoi(argv[2]), std::atoi(argv[3]), std::strcmp(argv[4], "wait") == 0);
+    return WriteAndStop(finals, contents, std::atoi(argv[2]), std::atoi(argv[3]), std::strcmp(argv[4], "wait") == 0,
+                        removed);
 }
 
 }  // namespace

@@ -77,7 +77,8 @@ inline bool SecondCopyKilled(const QStringList& arguments, uid_t uid = uid_t(-1)
 // The second copy writing `files` (final, then the file whose bytes it takes, in pairs)
 // whole as one group, as the raster transform writes its image with its transform and
 // world files, and killed at the commit's point (TOutputSet::Point by its number) with
-// number n: true when it died of SIGKILL there. Run as the user `uid` when given.
+// number n: true when it died of SIGKILL there. A final paired with "--remove" is removed
+// with the group. Run as the user `uid` when given.
 inline bool WriteFilesKilledAt(int point, int n, const QStringList& files, uid_t uid = uid_t(-1)) {
     return SecondCopyKilled(QStringList{QStringLiteral("write-files"), QString::number(point),
                                         QString::number(n), QStringLiteral("kill")} +
