@@ -298,7 +298,7 @@ TEST(OutputSet, FilesRemovedWithTheGroupGoOnlyWithIt) {
     Write(other + QStringLiteral("/w.ini_c_tmp.png"), "a picture elsewhere");
     Write(dir.filePath(QStringLiteral("shown_tmp.png")), "a picture a window shows");
     const auto shown = THeldFile::Take(QFile::encodeName(dir.filePath(QStringLiteral("shown_tmp.png"))).toStdString(),
-                                       &dir);
+                                       &dir, THeldFile::Kind::Raster);
     ASSERT_TRUE(QFile::link(target, dir.filePath(QStringLiteral("link_tmp.png"))));
     ASSERT_TRUE(QDir().mkdir(dir.filePath(QStringLiteral("folder_tmp.png"))));
     const QStringList removed = {legend,
