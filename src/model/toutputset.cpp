@@ -384,6 +384,12 @@ bool TOutputSet::Commit(std::vector<int> which) {
                      [&](const TSetJournal::Entry& e) { return e.final == plan.lead; }))
         plan.lead = plan.entries.front().final;
     // The journal is on the disk before anything of the old files moves.
+    // A group whose journal could not be read back is not begun: cut, it could not be undone.
+    if (plan.entries.size() > std::size_t(kSetJournalMaxEntries)) {
+        Fail(finals_[which.front()], EMFILE, false);
+        Discard();
+        return false;
+    }
     JournalFile journal;
     const bool journaled = !plan.entries.empty();
     if (journaled) {

@@ -108,9 +108,12 @@ struct TSetJournal {
 // inode, size and modification time): a rollback undoes only that very file.
 void NoteNewFile(TSetJournal::Entry* e, const struct stat& st);
 
-// At most this many files in one journal, and bytes in a journal file.
-constexpr int kSetJournalMaxEntries = 64;
-constexpr int kSetJournalMaxBytes = 65536;
+// At most this many files in one journal, and bytes in a journal file: a workspace of
+// many windows writes its ini with a map list, two pictures and a legend for each of their
+// maps as one group, hundreds of files; each entry takes at most three names of 255 bytes
+// and its numbers.
+constexpr int kSetJournalMaxEntries = 4096;
+constexpr int kSetJournalMaxBytes = 4 * 1024 * 1024;
 // How long a reading of a set or group waits for another copy of the program that writes
 // it, unless the tests set another wait (negative: this one again).
 constexpr int kSetWriteWaitMs = 5000;

@@ -448,6 +448,34 @@ TEST(InterruptedSetWrite, AGroupWriteKilledAnywhereIsUndoneByItsNextReader) {
     }
 }
 
+// A group of many files (a workspace of many windows, each with its map list, pictures
+// and legends) written whole by a writer killed half way through its renames, then read:
+// the old group comes back whole, however many files it has.
+TEST(InterruptedSetWrite, ALargeGroupKilledHalfWayIsUndoneWhole) {
+    ScratchDir dir("interruptedsetwrite_large");
+    const std::string group = dir.Path() + "/group", source = dir.Path() + "/new";
+    QDir().mkpath(QString::fromStdString(group));
+    QDir().mkpath(QString::fromStdString(source));
+    std::map<std::string, std::vector<unsigned char>> oldGroup;
+    QStringList files;
+    for (int i = 0; i < 90; ++i) {
+        const std::string name = i == 0 ? "ws.ini" : "ws.ini_w" + std::to_string(i) + "_tmp.png";
+        const std::string o = "old " + name, n = "new, longer " + name;
+        oldGroup[name] = {o.begin(), o.end()};
+        fixtures::WriteAll(source + "/" + name, {n.begin(), n.end()});
+        files << QString::fromStdString(group + "/" + name) << QString::fromStdString(source + "/" + name);
+    }
+    for (const int renames : {1, 45, 89}) {
+        SCOPED_TRACE(renames);
+        Restore(group, oldGroup);
+        ASSERT_TRUE(WriteFilesKilledAt(int(Point::Rename), renames, files));
+        const TSetRecovery r = RecoverGroupWrites(files.front(), 0);
+        EXPECT_EQ(r.error, 0);
+        EXPECT_EQ(r.done.restored.size(), renames);
+        EXPECT_TRUE(Folder(group) == oldGroup) << "the old group whole, nothing beside it";
+    }
+}
+
 // A group write that removes files with it (a save of the workspace, its ini and a map
 // list written, a closed window's list and a dropped legend removed), its writer killed
 // at each point of its commit, then read or written again: until the journal says every
