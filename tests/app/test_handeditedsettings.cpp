@@ -16,6 +16,7 @@
 #include "desk.h"
 #include "menuclicks.h"
 #include "support/typedfilenames.h"
+#include "support/settingsbytes.h"
 
 namespace test_handeditedsettings_cases {
 
@@ -25,21 +26,6 @@ using desk::Desk;
 using desk::ReadBytes;
 using desk::WriteBytes;
 using namespace typednames;
-
-// What QSettings reads from `bytes` by each key it gives back, under a name no settings
-// object of this process has read.
-QVariantMap ReadableValues(const QByteArray& bytes) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("read.ini");
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return {};
-    f.close();
-    const QSettings s(path, QSettings::IniFormat);
-    QVariantMap out;
-    for (const QString& key : s.allKeys())
-        if (s.contains(key)) out.insert(key, s.value(key));
-    return out;
-}
 
 // The settings file the program wrote at its first start, with more remembered (a user
 // map, the folder of an import, the restyle flag cleared) as QSettings' own save writes it.
@@ -81,7 +67,7 @@ TEST(HandEditedSettings, OpeningASheetRemembersItsFileAndKeepsTheRest) {
         WriteBytes(settings, edited);
         d.Restart();
         ASSERT_NE(d.w, nullptr);
-        const QVariantMap before = ReadableValues(edited);
+        const QVariantMap before = ReadableSettingsValues(edited);
         ASSERT_EQ(before.value("NameUser").toString(), "/maps/u1.ppc");
 
         TypedFileNames answers({TypeName(d.sheet)});
@@ -93,7 +79,7 @@ TEST(HandEditedSettings, OpeningASheetRemembersItsFileAndKeepsTheRest) {
         // Nothing told: no box of a settings file not written.
         EXPECT_EQ(d.Boxes().join('|').toStdString(), "");
 
-        const QVariantMap after = ReadableValues(ReadBytes(settings));
+        const QVariantMap after = ReadableSettingsValues(ReadBytes(settings));
         EXPECT_EQ(QFileInfo(after.value("NameMap").toString()).canonicalFilePath().toStdString(),
                   QFileInfo(d.sheet).canonicalFilePath().toStdString())
             << "the sheet remembered";

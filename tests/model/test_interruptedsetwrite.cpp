@@ -137,6 +137,17 @@ void CutJournal(const std::string& folder, bool truncate) {
     fixtures::WriteAll(path, bytes);
 }
 
+// The group of `finals` written again by this process, its first rename refused: the
+// write acts on what a cut write left before it begins, and its own failure leaves the
+// group as it found it.
+void WriteAgainRefusedAtFirstRename(const QStringList& finals) {
+    TOutputSet next;
+    ASSERT_TRUE(next.Create(finals)) << next.ErrorText().toStdString();
+    for (int i = 0; i < next.Count(); ++i) std::fputs("next", next.Open(i));
+    next.renameFault = [](int n) { return n != 0; };
+    EXPECT_FALSE(next.Commit());
+}
+
 }  // namespace
 
 // A writer killed at each point of its commit, then the set opened by the loader: the
@@ -428,11 +439,7 @@ TEST(InterruptedSetWrite, AGroupWriteKilledAnywhereIsUndoneByItsNextReader) {
         Restore(group, c.oldExists ? oldGroup : none);
         ASSERT_TRUE(WriteFilesKilledAt(int(c.point), c.n, files));
         if (c.nextWrite) {
-            TOutputSet next;
-            ASSERT_TRUE(next.Create(finals)) << next.ErrorText().toStdString();
-            for (int i = 0; i < next.Count(); ++i) std::fputs("next", next.Open(i));
-            next.renameFault = [](int n) { return n != 0; };
-            EXPECT_FALSE(next.Commit());
+            WriteAgainRefusedAtFirstRename(finals);
         } else {
             const TSetRecovery r = RecoverGroupWrites(lead, 0);
             EXPECT_EQ(r.error, 0);
@@ -528,11 +535,7 @@ TEST(InterruptedSetWrite, AFileRemovedWithAGroupGoesOnlyWithTheWholeNewGroup) {
         Restore(group, oldGroup);
         ASSERT_TRUE(WriteFilesKilledAt(int(c.point), c.n, files));
         if (c.nextWrite) {
-            TOutputSet next;
-            ASSERT_TRUE(next.Create(finals)) << next.ErrorText().toStdString();
-            for (int i = 0; i < next.Count(); ++i) std::fputs("next", next.Open(i));
-            next.renameFault = [](int n) { return n != 0; };
-            EXPECT_FALSE(next.Commit());
+            WriteAgainRefusedAtFirstRename(finals);
         } else {
             const TSetRecovery r = RecoverGroupWrites(lead, 0);
             EXPECT_EQ(r.error, 0);

@@ -29,6 +29,7 @@
 #include "model/usersettings.h"
 #include "support/otheruser.h"
 #include "support/testpaths.h"
+#include "support/settingsbytes.h"
 
 namespace test_usersettings_cases {
 
@@ -214,21 +215,6 @@ const QByteArray kRemembered =
     "0=/maps/relief.mvm\n"
     "MaxNum=1\n";
 
-// What QSettings reads from `bytes` by each key it gives back, under a name no settings
-// object of this process has read.
-QVariantMap ReadableValues(const QByteArray& bytes) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("read.ini");
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return {};
-    f.close();
-    const QSettings s(path, QSettings::IniFormat);
-    QVariantMap out;
-    for (const QString& key : s.allKeys())
-        if (s.contains(key)) out.insert(key, s.value(key));
-    return out;
-}
-
 // The bytes QSettings' own save leaves of a file of `bytes` after `change`.
 QByteArray SavedByQSettings(const QByteArray& bytes, const TUserSettingsChange& change) {
     QTemporaryDir dir;
@@ -284,7 +270,7 @@ TEST(UserSettings, HandEditedFilesTakeAChange) {
         QTemporaryDir dir;
         const QString path = dir.filePath("SetParam.ini");
         WriteSettings(path, c.bytes);
-        const QVariantMap before = ReadableValues(c.bytes);
+        const QVariantMap before = ReadableSettingsValues(c.bytes);
         ASSERT_EQ(before.value("NAMEINI").toString(), "/opt/tervan/tervanw.ini");
         Heard heard(path);
         QString reason;
@@ -294,7 +280,7 @@ TEST(UserSettings, HandEditedFilesTakeAChange) {
         const QByteArray now = ReadBytes(path);
         EXPECT_EQ(now.toStdString(), SavedByQSettings(c.bytes, change).toStdString())
             << "the file as QSettings' own save writes it";
-        const QVariantMap after = ReadableValues(now);
+        const QVariantMap after = ReadableSettingsValues(now);
         EXPECT_EQ(after.value("NameMap").toString(), map);
         EXPECT_EQ(after.value("NameUser").toString(), "/maps/u1.ppc");
         EXPECT_EQ(after.value("pr_visualisation").toString(), "false");
