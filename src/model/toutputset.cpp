@@ -383,13 +383,13 @@ bool TOutputSet::Commit(std::vector<int> which) {
         std::none_of(plan.entries.begin(), plan.entries.end(),
                      [&](const TSetJournal::Entry& e) { return e.final == plan.lead; }))
         plan.lead = plan.entries.front().final;
-    // The journal is on the disk before anything of the old files moves.
     // A group whose journal could not be read back is not begun: cut, it could not be undone.
     if (plan.entries.size() > std::size_t(kSetJournalMaxEntries)) {
         Fail(finals_[which.front()], EMFILE, false);
         Discard();
         return false;
     }
+    // The journal is on the disk before anything of the old files moves.
     JournalFile journal;
     const bool journaled = !plan.entries.empty();
     if (journaled) {

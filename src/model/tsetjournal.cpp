@@ -435,14 +435,11 @@ int UndoWrite(const JournalFolder& folder, const TSetJournal& journal, const Jou
         *file = folder.Text(journal.entries.front().final);
         return EROFS;
     }
-    auto refused = [&](const QByteArray& name) {
-        *file = folder.Text(name);
-        return EPERM;
-    };
     auto failed = [&](const QByteArray& name, int error) {
         *file = folder.Text(name);
         return error;
     };
+    auto refused = [&](const QByteArray& name) { return failed(name, EPERM); };
     TUndoneWrite report;
     // The old files whose finals are no longer the write's own: kept beside them.
     std::vector<const TSetJournal::Entry*> keepBoth;

@@ -206,6 +206,25 @@ struct Bench : apptest::AppWorld {
         ShowTab(d->ui.tabWidget, 1);
         Pick(d, map, {"middle", (south + north) / 2, (west + east) / 2, {150, 180}});
     }
+    // The scan bound over the sheet and fitted: its frame and control point picked and
+    // "Рассчитать коэффициенты" clicked, which says nothing. Null (the test failed) when
+    // the dialog did not come or the fit said something.
+    QPointer<QAddRepPoint> FittedOverSheet() {
+        MapChild* map = nullptr;
+        QPointer<QAddRepPoint> d = w ? BindOver(sheet, map) : nullptr;
+        if (!d) {
+            ADD_FAILURE() << "no binding dialog";
+            return nullptr;
+        }
+        PickSheet(d, map, kSouth, kNorth, kWest);
+        script->shown.clear();
+        QTest::mouseClick(d->ui.pushButton_run, Qt::LeftButton);
+        if (!script->shown.empty()) {
+            ADD_FAILURE() << "the fit said: " << script->shown.front().text.toStdString();
+            return nullptr;
+        }
+        return d;
+    }
 };
 
 QString Shown(const TScriptedPrompter& s) {
@@ -770,13 +789,8 @@ TEST(RasterBindFlow, MeridianBetweenZonesIsRefusedAndNothingIsWritten) {
 TEST(RasterBindFlow, TransformAsksAboutTheFilesItReplaces) {
     TestApp();
     Bench b;
-    MapChild* map = nullptr;
-    QPointer<QAddRepPoint> d = b.w ? b.BindOver(b.sheet, map) : nullptr;
+    QPointer<QAddRepPoint> d = b.FittedOverSheet();
     ASSERT_TRUE(d);
-    b.PickSheet(d, map, kSouth, kNorth, kWest);
-    b.script->shown.clear();
-    QTest::mouseClick(d->ui.pushButton_run, Qt::LeftButton);
-    ASSERT_TRUE(b.script->shown.empty()) << Shown(*b.script).toStdString();
 
     const QString itt = b.dir.filePath("scan/TN3629.ITT"), tfw = b.dir.filePath("scan/TN3629.TFW");
     const QByteArray oldItt(512, '\x07'), oldTfw(36, '1');
@@ -829,13 +843,8 @@ TEST(RasterBindFlow, TransformAsksOnceAboutTheFilesItReplaces) {
     using namespace typednames;
     TestApp();
     Bench b;
-    MapChild* map = nullptr;
-    QPointer<QAddRepPoint> d = b.w ? b.BindOver(b.sheet, map) : nullptr;
+    QPointer<QAddRepPoint> d = b.FittedOverSheet();
     ASSERT_TRUE(d);
-    b.PickSheet(d, map, kSouth, kNorth, kWest);
-    b.script->shown.clear();
-    QTest::mouseClick(d->ui.pushButton_run, Qt::LeftButton);
-    ASSERT_TRUE(b.script->shown.empty()) << Shown(*b.script).toStdString();
     // The dialog's own boxes and Qt's file dialog, as the program shows them.
     d->SetPrompter(nullptr);
 

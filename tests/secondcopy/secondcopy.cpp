@@ -49,6 +49,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QVector>
 #include <QSettings>
 
 #include <csignal>
@@ -111,7 +112,7 @@ QByteArray FileBytes(const std::string& path) {
 
 // Writes `finals` whole with `contents`, `removed` removed with them, stopped at the
 // point of the commit.
-int WriteAndStop(const QStringList& finals, const std::vector<QByteArray>& contents, int point, int at, bool wait,
+int WriteAndStop(const QStringList& finals, const QVector<QByteArray>& contents, int point, int at, bool wait,
                  const QStringList& removed = {}) {
     TOutputSet set;
     set.atPoint = [&](TOutputSet::Point p, int n) {
@@ -121,14 +122,7 @@ int WriteAndStop(const QStringList& finals, const std::vector<QByteArray>& conte
         std::string line;
         std::getline(std::cin, line);
     };
-    bool ok = set.Create(finals);
-    if (ok) set.RemoveWith(removed);
-    for (int i = 0; ok && i < set.Count(); ++i) {
-        FILE* f = set.Open(i);
-        ok = f && std::fwrite(contents[size_t(i)].constData(), 1, size_t(contents[size_t(i)].size()), f) ==
-                      size_t(contents[size_t(i)].size());
-    }
-    if (ok && set.Commit()) {
+    if (set.WriteWhole(finals, contents, nullptr, {}, removed)) {
         std::cout << "written" << std::endl;
         return 0;
     }
@@ -141,24 +135,24 @@ int WriteSetAndStop(char** argv) {
     const std::string stem = path.substr(0, path.size() - 3), suffix = path.substr(path.size() - 2);
     const std::string sourceStem = source.substr(0, source.size() - 3);
     QStringList finals;
-    std::vector<QByteArray> contents;
+    QVector<QByteArray> contents;
     for (char letter : {'p', 's', 'm', 'h'}) {
         finals << QFile::decodeName(QByteArray::fromStdString(stem + letter + suffix));
-        contents.push_back(FileBytes(sourceStem + letter + suffix));
+        contents.append(FileBytes(sourceStem + letter + suffix));
     }
     return WriteAndStop(finals, contents, std::atoi(argv[4]), std::atoi(argv[5]), std::strcmp(argv[6], "wait") == 0);
 }
 
 int WriteFilesAndStop(int argc, char** argv) {
     QStringList finals, removed;
-    std::vector<QByteArray> contents;
+    QVector<QByteArray> contents;
     for (int i = 5; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i + 1], "--remove") == 0) {
             removed << QFile::decodeName(argv[i]);
             continue;
         }
         finals << QFile::decodeName(argv[i]);
-        contents.push_back(FileBytes(argv[i + 1]));
+        contents.append(FileBytes(argv[i + 1]));
     }
     return WriteAndStop(finals, contents, std::atoi(argv[2]), std::atoi(argv[3]), std::strcmp(argv[4], "wait") == 0,
                         removed);
