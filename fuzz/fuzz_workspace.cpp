@@ -4,6 +4,7 @@
 // regular file of a bounded size).
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,9 @@ std::vector<std::string> SampleInputs() {
         "[ChildWindow]\nnumchild=3\nchild0\\type=map\nchild0\\admin=/dev/zero\n"
         "child2\\type=doc\nchild2\\filename=/d/notes.txt\n");
     inputs.emplace_back("[ChildWindow]\nnumchild=999\nchild5\\type=map\nchild5\\admin=maps.adm\n");
+    // The names earlier saves gave, the ini itself and a folder among them.
+    inputs.emplace_back(
+        "[SavedFiles]\ncount=4\n0=plan.ini_m.adm\n1=plan.ini\n2=.\n3=/dev/zero\n");
     return inputs;
 }
 
@@ -59,5 +63,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int windows = WorkspaceFile::ReadPlan(QString::fromStdString(ini), &plan);
     if (windows < 0 || plan.children.size() > 100000 || (windows > 0 && plan.children.isEmpty())) __builtin_trap();
     WorkspaceFile::NamedFiles(QString::fromStdString(ini));
+    // A save over that ini takes its names, whatever the ini says it gave before, and
+    // never takes the ini itself for one of its files.
+    const QString iniPath = QString::fromStdString(ini);
+    WorkspaceFile save;
+    save.SetFilePrefix(WorkspaceFile::ProfilePrefix(iniPath));
+    save.KeepFilesOfOthers(iniPath);
+    const QString folder = QFileInfo(iniPath).absolutePath();
+    const QString list = save.MapListPath(folder, QStringLiteral("/m/m.rag"), 0);
+    const QString prefix = save.ImagePrefix(folder, QStringLiteral("m"), 0, QStringLiteral("/m/m.rag"));
+    if (QFileInfo(list).fileName() == QFileInfo(iniPath).fileName() || prefix.isEmpty()) __builtin_trap();
+    save.AddMapList(list, {});
+    save.RecordOwnFiles();
     return 0;
 }

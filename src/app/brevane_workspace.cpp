@@ -453,11 +453,10 @@ void Brevane::SaveWorkspaceTo(const QString& target, bool tellFailure) {
     docks.checkSpecsituation = ui.specSituationAct->isChecked();
     docks.showEditBar = ui.objectEditorAct->isChecked();
     docks.showEditItemsBar = ui.editItemsAct->isChecked();
+    // The names this ini has given stay its own: a save names its files again under the
+    // same names, and removes none of them, for a copy of the ini may still name them.
+    save.RecordOwnFiles();
     save.SetTail(docks);
-    // The files the previous save of this ini named that this one does not write go with
-    // it: a save names its own files again under the same names, and nothing of its
-    // earlier saves piles up beside it.
-    save.NoteFilesToRemove();
 
     // Encoding the images is the slow part: it runs beside the event loop on copies that
     // share the pixels, and the files become the workspace together. A failure of the

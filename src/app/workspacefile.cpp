@@ -23,6 +23,7 @@
 #include "model/replacedfile.h"
 #include "model/settingsfile.h"
 #include "model/toutputset.h"
+#include "model/userfiles.h"
 
 namespace {
 
@@ -82,12 +83,6 @@ QString OpenFailureText(int error) {
     return SystemErrorText(error != 0 ? error : EIO);
 }
 
-// Why a file of that kind is not read as a file of a workspace.
-QString NotAFileText(const struct stat& st) {
-    if (S_ISDIR(st.st_mode)) return QObject::tr("это папка, а не файл");
-    return QObject::tr("это не обычный файл (устройство, канал или сокет)");
-}
-
 QString TooLargeText(qint64 maxBytes) {
     return QObject::tr("файл слишком велик (больше %1 МБ)").arg(maxBytes >> 20);
 }
@@ -101,7 +96,7 @@ QString WorkspaceFile::ReadWholeFile(const QString& path, qint64 maxBytes, QByte
     // Looked at before it is opened: a device is not opened at all, and a pipe not waited on.
     struct stat st {};
     if (::stat(name.constData(), &st) != 0) return OpenFailureText(errno);
-    if (!S_ISREG(st.st_mode)) return NotAFileText(st);
+    if (!S_ISREG(st.st_mode)) return NotAFileText(st.st_mode);
     if (st.st_size > maxBytes) return TooLargeText(maxBytes);
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return OpenFailureText(errno);
@@ -110,7 +105,7 @@ QString WorkspaceFile::ReadWholeFile(const QString& path, qint64 maxBytes, QByte
     if (::fstat(fd, &st) != 0)
         why = OpenFailureText(errno);
     else if (!S_ISREG(st.st_mode))
-        why = NotAFileText(st);
+        why = NotAFileText(st.st_mode);
     else if (st.st_size > maxBytes)
         why = TooLargeText(maxBytes);
     QByteArray read;
@@ -244,6 +239,14 @@ int WorkspaceFile::ReadPlan(const QString& iniPath, WorkspacePlan* plan, QString
     };
     for (const auto& [key, flag] : flags) *flag = s.value(QLatin1String(key), false).toBool();
     s.endGroup();
+    s.beginGroup(QStringLiteral("SavedFiles"));
+    const int saved = std::clamp(s.value(QStringLiteral("count"), 0).toInt(), 0, 1000000);
+    for (int k = 0; k < saved; ++k) {
+        const QString file = s.value(QString::number(k)).toString();
+        if (file.isEmpty()) break;
+        plan->savedFiles << file;
+    }
+    s.endGroup();
     return count > 0 ? count : 0;
 }
 
@@ -254,6 +257,21 @@ QString PlaceOf(const QString& path) {
     const QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+// A name by its folder's place on disk and its own name: a symbolic link at the name is
+// that name, not the file it leads to.
+QString NamePlace(const QString& path) {
+    const QFileInfo info(path);
+    const QString folder = QDir(info.absolutePath()).canonicalPath();
+    return (folder.isEmpty() ? QDir::cleanPath(info.absolutePath()) : folder) + QLatin1Char('/') + info.fileName();
+}
+
+// Whether a plain file of this user's lies at `path` (not followed if a link).
+bool PlainOwnFile(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_uid == ::geteuid();
 }
 
 }  // namespace
@@ -291,7 +309,7 @@ QString WorkspaceFile::ImagePrefix(const QString& folder, const QString& stem, i
         const QString names[] = {prefix + QStringLiteral(".png"), prefix + QStringLiteral("_nav.png"),
                                  prefix + QStringLiteral(".lgd")};
         const bool own = std::any_of(std::begin(names), std::end(names), [&](const QString& name) {
-            return keepOthers_ && ownFiles_.contains(PlaceOf(name));
+            return keepOthers_ && ownFiles_.contains(NamePlace(name));
         });
         return std::all_of(std::begin(names), std::end(names),
                            [&](const QString& name) { return Writable(name, own); });
@@ -314,46 +332,65 @@ QString WorkspaceFile::ProfilePrefix(const QString& iniPath) {
     return QFileInfo(iniPath).fileName() + QLatin1Char('_');
 }
 
-QStringList WorkspaceFile::NamedFiles(const QString& iniPath) {
+namespace {
+
+// The files `plan` names beside its ini: its map lists and what they list.
+QStringList NamedBy(const WorkspacePlan& plan) {
     QStringList named;
-    WorkspacePlan plan;
-    ReadPlan(iniPath, &plan);
     for (const WorkspaceChild& c : plan.children) {
         if (c.admin.isEmpty()) continue;
         named << c.admin;
         QStringList entries;
-        if (ReadMapList(c.admin, &entries) < 0) continue;
-        for (int at = 0; at + kGroupSize <= entries.size(); at += kGroupSize)
-            for (int k = 2; k < kGroupSize; ++k)
-                if (!entries[at + k].isEmpty() && entries[at + k] != QLatin1String(kUnName))
+        if (WorkspaceFile::ReadMapList(c.admin, &entries) < 0) continue;
+        for (int at = 0; at + WorkspaceFile::kGroupSize <= entries.size(); at += WorkspaceFile::kGroupSize)
+            for (int k = 2; k < WorkspaceFile::kGroupSize; ++k)
+                if (!entries[at + k].isEmpty() && entries[at + k] != QLatin1String(WorkspaceFile::kUnName))
                     named << entries[at + k];
     }
     return named;
+}
+
+}  // namespace
+
+QStringList WorkspaceFile::NamedFiles(const QString& iniPath) {
+    WorkspacePlan plan;
+    ReadPlan(iniPath, &plan);
+    return NamedBy(plan);
 }
 
 void WorkspaceFile::KeepFilesOfOthers(const QString& iniPath) {
     keepOthers_ = true;
     ownIni_ = PlaceOf(iniPath);
     ownFolder_ = QDir(QFileInfo(iniPath).absolutePath()).canonicalPath();
-    ownNamed_ = NamedFiles(iniPath);
+    WorkspacePlan plan;
+    ReadPlan(iniPath, &plan);
+    // What the last save named, and what earlier ones gave and recorded. A name of
+    // another rule (another folder, another ini's prefix: a copy of another ini's record)
+    // gives this save nothing.
+    ownNamed_.clear();
     ownFiles_.clear();
-    for (const QString& file : ownNamed_) ownFiles_.insert(PlaceOf(file));
+    for (const QString& file : NamedBy(plan) + plan.savedFiles) {
+        if (!OwnFileName(file)) continue;
+        const QString place = NamePlace(file);
+        if (ownFiles_.contains(place)) continue;
+        ownFiles_.insert(place);
+        ownNamed_ << file;
+    }
 }
 
 bool WorkspaceFile::Writable(const QString& path, bool ownStem) const {
     if (!keepOthers_) return true;
-    const QString place = PlaceOf(path);
-    if (place == ownIni_) return false;
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink()) return true;
-    // Its own name is written again where a file lies there: a folder or a pipe put in
-    // its place moves the name on.
-    if (ownFiles_.contains(place)) return info.isFile();
-    // A file of an own stem that the previous save did not name: a plain file of this
-    // user's, not a link, a folder or another's file that only took the name.
+    if (PlaceOf(path) == ownIni_ || NamePlace(path) == ownIni_) return false;
     struct stat st {};
-    return ownStem && ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-           st.st_uid == ::geteuid();
+    // Nothing there (or nothing this user may look at: the write tells why it fails).
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return true;
+    // Something lies there: only a plain file of this user's, of a name of this ini's own,
+    // that no window shows, is written again. A symbolic link (the save would write where
+    // it leads), a folder, a pipe, another user's file or a file a window shows moves the
+    // name on.
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return false;
+    if (RefuseWritingOverShownSet(path) != 0) return false;
+    return ownStem || ownFiles_.contains(NamePlace(path));
 }
 
 bool WorkspaceFile::OwnFileName(const QString& path) const {
@@ -371,19 +408,32 @@ bool WorkspaceFile::OwnFileName(const QString& path) const {
     return false;
 }
 
-void WorkspaceFile::NoteFilesToRemove() {
-    removed.clear();
+void WorkspaceFile::RecordOwnFiles() {
     if (!keepOthers_) return;
-    QSet<QString> writing;
-    for (const auto& [path, entries] : mapLists) writing.insert(PlaceOf(path));
-    for (const auto& [path, image] : images)
-        if (!image.isNull()) writing.insert(PlaceOf(path));
-    for (const auto& [path, bytes] : files) writing.insert(PlaceOf(path));
-    for (const QString& file : ownNamed_) {
-        const QString place = PlaceOf(file);
-        if (place == ownIni_ || writing.contains(place) || removed.contains(file) || !OwnFileName(file)) continue;
-        removed << file;
+    QStringList record;
+    QSet<QString> places;
+    auto add = [&](const QString& file) {
+        if (!OwnFileName(file)) return;
+        const QString place = NamePlace(file);
+        if (places.contains(place)) return;
+        places.insert(place);
+        record << file;
+    };
+    // What this save names, written or not (a picture a map lacks is named all the same)...
+    for (const auto& [path, entries] : mapLists) {
+        add(path);
+        for (int at = 0; at + kGroupSize <= entries.size(); at += kGroupSize)
+            for (int k = 2; k < kGroupSize; ++k)
+                if (!entries[at + k].isEmpty() && entries[at + k] != QLatin1String(kUnName)) add(entries[at + k]);
     }
+    // ... and what earlier saves gave that is still there: its name stays this ini's.
+    for (const QString& file : ownNamed_)
+        if (PlainOwnFile(file)) add(file);
+    // A save that has given no name keeps to the keys it has always written.
+    if (record.isEmpty()) return;
+    SetValue(QStringLiteral("SavedFiles/count"), int(record.size()));
+    for (qsizetype k = 0; k < record.size(); ++k)
+        SetValue(QStringLiteral("SavedFiles/") + QString::number(k), record[k]);
 }
 
 void WorkspaceFile::SetHead(uint mdiAreaState, int windows) {
@@ -500,7 +550,12 @@ int WorkspaceFile::Write(const QString& iniPath, int pngQuality, QString* errorF
     std::vector<int> order;
     for (int i = 1; i < finals.size(); ++i) order.push_back(i);
     order.push_back(0);
+    // A file beside the ini that a window has come to show since its name was given is
+    // not replaced under it: the save fails, and the next one passes the name over.
+    for (int i = 1; i < finals.size(); ++i)
+        if (const int refused = RefuseWritingOverHeldFile(finals[i]))
+            return fail(RefusedFile(finals[i]), RefusalReason(refused, finals[i]));
     TOutputSet set;
-    if (!set.WriteWhole(finals, contents, nullptr, order, removed)) return fail(set.ErrorFile(), set.ErrorText());
+    if (!set.WriteWhole(finals, contents, nullptr, order)) return fail(set.ErrorFile(), set.ErrorText());
     return 1;
 }

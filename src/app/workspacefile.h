@@ -70,6 +70,9 @@ struct WorkspaceDocks {
 struct WorkspacePlan {
     QVector<WorkspaceChild> children;  // groups in index order; missing groups have an empty type
     WorkspaceDocks docks;
+    // The files beside the ini that saves of it gave names to and that were still there at
+    // its last save (group "SavedFiles"), as that save spelt them.
+    QStringList savedFiles;
 };
 
 class WorkspaceFile {
@@ -144,25 +147,28 @@ public:
     static QString ProfilePrefix(const QString& iniPath);
 
     // Keeps the files of others: a name this save would give to a map list, image or
-    // legend whose file exists and is none of the files the previous save of `iniPath`
-    // named (its map lists and the images and legends they list) belongs to another
-    // workspace or profile, or to the user, and is passed over for the next free one
-    // ("_2", "_3" ...). The pictures and legend of a map whose name the previous save
-    // gave (it named one of them) are its own all three, whichever it wrote: a legend it
-    // dropped and could not remove does not move the map on to another name. The ini
-    // itself is never a name of its files. Call before the names are taken.
+    // legend whose file exists and is none of the files saves of `iniPath` gave names to
+    // (those its last save named, and those it recorded as given by earlier saves and
+    // still there, SavedFiles) belongs to another workspace or profile, or to the user,
+    // and is passed over for the next free one ("_2", "_3" ...). A name of this ini's own
+    // is written again in place, so that its files keep their names whatever windows come
+    // and go. The pictures and legend of a map whose name a save gave (one of them is
+    // this ini's) are its own all three. Whatever lies at a name, only a plain file of
+    // this user's that no window shows is ever written over: a symbolic link, a folder, a
+    // pipe, another user's file or a file a window shows moves the name on. The ini itself
+    // is never a name of its files. Call before the names are taken.
     void KeepFilesOfOthers(const QString& iniPath);
     // The files a saved workspace names beside its ini: its map lists and the images and
     // legends they list. A map list that is not read (ReadMapList) names nothing more.
     static QStringList NamedFiles(const QString& iniPath);
-    // Notes as `removed` the files the previous save of the ini named (KeepFilesOfOthers)
-    // that this save does not write: a closed window's list and pictures, a legend of a
-    // window whose captions are gone. Only names this save's own rule gives are taken (in
-    // the ini's folder, the file prefix, a stem, and the ending of a map list, a picture,
-    // a navigator picture or a legend), never the ini: a file the ini names by another
-    // rule (a profile saved before its files had its whole name) stays. Call once every
-    // file of the save is added.
-    void NoteFilesToRemove();
+    // Sets the keys of group "SavedFiles": the files of this ini's own names (in the ini's
+    // folder, of its file prefix and one of the endings of its files) that this save
+    // names, and those earlier saves gave that are still there as plain files of this
+    // user's. Nothing is ever removed by a save: a copy of the ini, in any folder, names
+    // the same files and finds them after any number of saves of the original; what a
+    // save no longer names waits under its name for the next window that takes it. Call
+    // once every file of the save is added.
+    void RecordOwnFiles();
 
     // The keys of a save in the order they are written: the head (date and time, the
     // state of the windows' area and the number of sub windows), one group per sub
@@ -180,10 +186,10 @@ public:
     void AddFile(const QString& path, const QByteArray& bytes) { files.append({path, bytes}); }
 
     // Writes the snapshot as one set: the map lists, images and files, then the ini (all
-    // keys, in order, replacing the whole file), and the files of `removed` removed with
-    // them (TOutputSet::RemoveWith). 1, or -1 when a file could not be written: then no
-    // file of the previous save is replaced or removed, and *errorFile and *errorText
-    // (when given) name the file and say why. pngQuality as QImageWriter takes it (higher
+    // keys, in order, replacing the whole file). 1, or -1 when a file could not be
+    // written (a file beside the ini that a window has come to show since its name was
+    // given included): then no file of the previous save is replaced, and *errorFile and
+    // *errorText (when given) name the file and say why. pngQuality as QImageWriter takes it (higher
     // is faster and larger).
     int Write(const QString& iniPath, int pngQuality, QString* errorFile = nullptr,
               QString* errorText = nullptr) const;
@@ -197,7 +203,6 @@ public:
     QVector<std::pair<QString, QImage>> images;
     QVector<std::pair<QString, QStringList>> mapLists;
     QVector<std::pair<QString, QByteArray>> files;
-    QStringList removed;
 
 private:
     // `free` tells whether a new stem's files may be written (KeepFilesOfOthers).
@@ -206,7 +211,7 @@ private:
     // Whether the file `path` may be written by this save; `ownStem`: it is a picture or
     // legend of a map whose name the previous save gave.
     bool Writable(const QString& path, bool ownStem = false) const;
-    // Whether `path` is a name this save's rule gives a file of its own (NoteFilesToRemove).
+    // Whether `path` is a name this save's rule gives a file of its own (RecordOwnFiles).
     bool OwnFileName(const QString& path) const;
     QHash<QString, QString> imageStems_;  // stem -> owner
     QHash<QString, QString> listStems_;
@@ -214,6 +219,6 @@ private:
     bool keepOthers_ = false;
     QString ownIni_;
     QString ownFolder_;        // the ini's folder, canonical
-    QStringList ownNamed_;     // the files the previous save named, as it named them
-    QSet<QString> ownFiles_;   // and by their places
+    QStringList ownNamed_;     // the files saves of the ini gave names to, as they named them
+    QSet<QString> ownFiles_;   // and by their names in the ini's real folder
 };

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QObject>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -78,6 +79,11 @@ bool CopyFileInto(const std::string& source, FILE* to) {
 
 QString SystemErrorText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString NotAFileText(mode_t mode) {
+    if (S_ISDIR(mode)) return QObject::tr("это папка, а не файл");
+    return QObject::tr("это не обычный файл (устройство, канал или сокет)");
 }
 
 QString HiddenSideName(const QString& placed, const char* kind) {

@@ -126,3 +126,7 @@ bool CopyFileInto(const std::string& source, FILE* to);
 
 // The system's words for an error number, as the program shows them.
 QString SystemErrorText(int error);
+
+// Why something of the kind `mode` (st_mode) that lies at a file's name is not taken as
+// the file, in the user's words: a folder, or a device, pipe or socket.
+QString NotAFileText(mode_t mode);

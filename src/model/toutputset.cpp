@@ -244,7 +244,14 @@ bool TOutputSet::Create(const QStringList& finals, TSetHold* own, TWriteLimit li
     for (const QString& final : finals) {
         const QFileInfo info(final);
         if (info.exists() && !info.isFile()) {
-            Fail(final, EISDIR, true);
+            // A folder is told by the system's words; a pipe, device or socket is no
+            // folder, and is told what it is.
+            struct stat st {};
+            const bool folder = ::stat(Bytes(final).constData(), &st) != 0 || S_ISDIR(st.st_mode);
+            if (folder)
+                Fail(final, EISDIR, true);
+            else
+                Fail(final, NotAFileText(st.st_mode), true);
             Discard();
             return false;
         }

@@ -4,8 +4,9 @@
 // two profiles, and no save (a profile's, the auto-save, the save at close) writes over
 // a file that another profile or the workspace of the user folder names. A profile saved
 // before its files were named by its whole name still loads. Saved again and again, a
-// profile keeps the names of its files and removes, with its save, what it no longer
-// names: a kill anywhere in such a save leaves the old profile or the new one, whole.
+// profile keeps the names of its files and removes nothing (a copy of it may still name
+// what it no longer names): a kill anywhere in such a save leaves the old profile or the
+// new one, whole.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSettings>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <map>
@@ -336,11 +339,12 @@ TEST(ProfileCompanions, AProfileSavedBeforeLoadsAndIsSavedUnderTheNewNames) {
 
 // A profile saved ten times over, a caption put on its window before every other save
 // and taken off before the next, beside another profile of the same map: after each save
-// the folder holds the other profile's files byte for byte, the profile and exactly what
-// it names, under the same names every time, and the profile loads with its last caption.
-// Before, a save that dropped the legend left it; the next took it for another's file and
-// moved on to "_2", "_3", and the folder grew by up to three files a save.
-TEST(ProfileCompanions, SavedAgainAndAgainAProfileKeepsItsNamesAndLeavesNothingBehind) {
+// the folder holds the other profile's files byte for byte, the profile and what it
+// names, under the same names every time, and at most the one legend the last save did
+// not write; the profile loads with its last caption. Before, a save that dropped the
+// legend left it; the next took it for another's file and moved on to "_2", "_3", and the
+// folder grew by up to three files a save.
+TEST(ProfileCompanions, SavedAgainAndAgainAProfileKeepsItsNamesAndLeavesAtMostOneLegend) {
     RealDialogsDesk d;
     ASSERT_NE(d.w, nullptr);
     const QString folder = d.world.dir.filePath("profiles");
@@ -372,7 +376,10 @@ TEST(ProfileCompanions, SavedAgainAndAgainAProfileKeepsItsNamesAndLeavesNothingB
                   QStringList({own + ".adm", own + "_tmp.png", own + "_tmp_nav.png"}) +
                       (captioned ? QStringList{own + "_tmp.lgd"} : QStringList()));
         const std::map<QString, QByteArray> now = FolderBytes(folder);
-        EXPECT_EQ(NamesOf(now), ProfileFolder(others, profile));
+        QStringList expected = ProfileFolder(others, profile);
+        if (!captioned) expected << "prof.ini_region_tmp.lgd";
+        expected.sort();
+        EXPECT_EQ(NamesOf(now), expected);
         ExpectKept(others, now, {});
 
         const Typed loaded = TypedCommand(d, "loadOptionsAct", profile);
@@ -383,12 +390,12 @@ TEST(ProfileCompanions, SavedAgainAndAgainAProfileKeepsItsNamesAndLeavesNothingB
     }
 }
 
-// The save of a profile that drops its window's caption (its legend removed with the
-// save), its writing killed at each point by a second copy that writes the same files,
-// then "Загрузить настройки программы...": the old profile, its legend with it, byte for
-// byte and its caption back, until the write's journal says every step was made; the new
-// one, without the legend, from then on; nothing of the write left beside them, and the
-// user told when old files were put back.
+// The save of a profile that drops its window's caption (its legend no longer named),
+// its writing killed at each point by a second copy that writes the same files, then
+// "Загрузить настройки программы...": the old profile byte for byte and its caption back,
+// until the write's journal says every step was made; the new one, without the caption,
+// from then on; the legend kept in either case, nothing of the write left beside them,
+// and the user told when old files were put back.
 TEST(ProfileCompanions, ASaveKilledAnywhereLeavesTheOldProfileOrTheNewOneWhole) {
     using Point = TOutputSet::Point;
     RealDialogsDesk d;
@@ -405,18 +412,17 @@ TEST(ProfileCompanions, ASaveKilledAnywhereLeavesTheOldProfileOrTheNewOneWhole) 
     RemoveCaptions(region);
     ASSERT_TRUE(TypedCommand(d, "saveAct", profile).done);
     const std::map<QString, QByteArray> fresh = FolderBytes(folder);
-    QStringList gone = NamesOf(old);
-    for (const QString& name : NamesOf(fresh)) gone.removeAll(name);
-    ASSERT_EQ(gone, QStringList{"prof.ini_region_tmp.lgd"});
+    ASSERT_EQ(NamesOf(fresh), NamesOf(old)) << "the legend kept";
+    ASSERT_FALSE(WorkspaceFile::NamedFiles(profile).contains(folder + "/prof.ini_region_tmp.lgd"));
 
-    // The second copy's write: the new files, the ini first (the write's journal goes by
-    // it), and the legend removed.
+    // The second copy's write: the new files, the ini first (the write's journal goes by it).
     QStringList files{profile, source + "/prof.ini"};
     for (const auto& [name, bytes] : fresh) {
         desk::WriteBytes(source + "/" + name, bytes);
-        if (name != "prof.ini") files << folder + "/" + name << source + "/" + name;
+        if (name != "prof.ini" && old.at(name) != bytes) files << folder + "/" + name << source + "/" + name;
     }
-    files << folder + "/" + gone.front() << QStringLiteral("--remove");
+    ASSERT_GE(files.size(), 4);
+    const int renames = int(files.size() / 2);
     auto restore = [&](const std::map<QString, QByteArray>& files) {
         for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
             QFile::remove(folder + "/" + name);
@@ -432,12 +438,12 @@ TEST(ProfileCompanions, ASaveKilledAnywhereLeavesTheOldProfileOrTheNewOneWhole) 
     } cases[] = {
         {"journal written, not synced", Point::JournalWritten, 0, false, false},
         {"journal synced", Point::JournalSynced, 0, false, false},
-        {"every old file set aside", Point::OldKept, 4, false, false},
-        {"after 2 renames", Point::Rename, 2, false, true},
-        {"every new file in place, the legend not yet removed", Point::Rename, 4, false, true},
-        {"the legend removed", Point::Renamed, 0, false, true},
+        {"every old file set aside", Point::OldKept, renames - 1, false, false},
+        {"after 1 rename", Point::Rename, 1, false, true},
+        {"every new file in place but the ini", Point::Rename, renames - 1, false, true},
+        {"every new file in place", Point::Renamed, 0, false, true},
         {"journal marked done", Point::Complete, 0, true, false},
-        {"second names going", Point::KeptRemoved, 2, true, false},
+        {"second names going", Point::KeptRemoved, 1, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -455,6 +461,200 @@ TEST(ProfileCompanions, ASaveKilledAnywhereLeavesTheOldProfileOrTheNewOneWhole) 
         EXPECT_EQ(Windows(*d.w), (std::vector<Window>{{Canonical(d.rag), c.expectNew
                                                                              ? QStringList()
                                                                              : QStringList{QStringLiteral("подпись")}}}));
+    }
+}
+
+// The window in front closed as the user closes it: "Окно" → "Закрыть".
+bool CloseWindowOf(Desk& d, MapChild* child) {
+    const qsizetype before = d.w->mdiArea->subWindowList().size();
+    for (QMdiSubWindow* sub : d.w->mdiArea->subWindowList())
+        if (sub->widget() == child) d.w->mdiArea->setActiveSubWindow(sub);
+    if (d.w->activeMapChild() != child || !apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("closeAct")))
+        return false;
+    return SpinUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return d.w->mdiArea->subWindowList().size() == before - 1;
+        },
+        10000);
+}
+
+// The map windows of the main window closed from the menu, one after the other.
+bool CloseMapWindows(Desk& d) {
+    while (MapChild* child = d.w->activeMapChild())
+        if (!CloseWindowOf(d, child)) return false;
+    return d.w->mdiArea->subWindowList().isEmpty();
+}
+
+// A copy of a profile (`cp prof.ini backup.ini`) made while the profile had a sheet
+// window and a region window, each with a caption; then the sheet window closed, and the
+// profile saved ten times over while the region's caption goes and comes: the copy,
+// loaded in a fresh program, brings back both windows, nothing told: the sheet's with its
+// caption, the region's as the original last saved it (the two inis name the same map
+// list for it, which the original writes again in place). After every save the folder
+// holds what the two inis name and at most the one legend the last save did not write.
+// Before, the first save after the copy removed the sheet's list, pictures and the
+// region's legend, and the copy brought back the region alone.
+TEST(ProfileCompanions, ACopyOfAProfileBringsBackItsWindowsAfterTenSavesOfTheOriginal) {
+    RealDialogsDesk d;
+    ASSERT_NE(d.w, nullptr);
+    const QString folder = d.world.dir.filePath("profiles");
+    QDir().mkpath(folder);
+    const QString profile = folder + "/prof.ini", backup = folder + "/backup.ini";
+    MapChild* sheet = d.OpenOwn(d.sheet);
+    ASSERT_NE(sheet, nullptr);
+    VisibleCaption(sheet, QStringLiteral("на листе"));
+    MapChild* region = d.OpenOwn(d.rag);
+    ASSERT_NE(region, nullptr);
+    VisibleCaption(region, QStringLiteral("подпись"));
+    Typed saved = TypedCommand(d, "saveAct", profile);
+    ASSERT_TRUE(saved.done) << saved.unexpected.join('|').toStdString();
+    ASSERT_TRUE(QFile::copy(profile, backup));
+
+    ASSERT_TRUE(CloseWindowOf(d, sheet));
+    QString last;
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        MapChild* child = d.w->activeMapChild();
+        ASSERT_NE(child, nullptr);
+        RemoveCaptions(child);
+        const bool captioned = i % 2 == 1;
+        last = captioned ? QStringLiteral("подпись ") + QString::number(i) : QString();
+        if (captioned) VisibleCaption(child, last);
+        saved = TypedCommand(d, "saveAct", profile);
+        ASSERT_TRUE(saved.done) << saved.unexpected.join('|').toStdString();
+        QStringList named = WorkspaceFile::NamedFiles(profile) + WorkspaceFile::NamedFiles(backup);
+        for (QString& file : named) file = QFileInfo(file).fileName();
+        named << "prof.ini" << "backup.ini";
+        if (!captioned) named << "prof.ini_region_tmp.lgd";
+        named.removeDuplicates();
+        named.sort();
+        EXPECT_EQ(NamesOf(FolderBytes(folder)).join(' ').toStdString(), named.join(' ').toStdString())
+            << "the folder holds what the two inis name, and at most the legend not written";
+    }
+
+    const QStringList regionCaptions = last.isEmpty() ? QStringList() : QStringList{last};
+    d.RestartReal();
+    const Typed copy = TypedCommand(d, "loadOptionsAct", backup);
+    ASSERT_TRUE(copy.done);
+    EXPECT_EQ(copy.unexpected, QStringList());
+    EXPECT_EQ(Windows(*d.w), (std::vector<Window>{{Canonical(d.sheet), {QStringLiteral("на листе")}},
+                                                  {Canonical(d.rag), regionCaptions}}));
+    d.RestartReal();
+    const Typed original = TypedCommand(d, "loadOptionsAct", profile);
+    ASSERT_TRUE(original.done);
+    EXPECT_EQ(original.unexpected, QStringList());
+    EXPECT_EQ(Windows(*d.w), (std::vector<Window>{{Canonical(d.rag), regionCaptions}}));
+}
+
+// The workspace of the user folder copied by hand into a profile (`cp
+// UnName/UserSaveParam.ini profiles/today.ini`, as profiles were made while the profile
+// command wrote only the workspace) with two windows and a caption on each; one window
+// closed and the other's caption removed, the auto-save runs: every file the copy names
+// is still there, and "Загрузить настройки программы..." of the copy in a fresh program
+// brings back both windows, the closed one with its caption, nothing told. Before, the
+// auto-save removed the closed window's list and pictures and the legends, and the copy
+// brought back one window of two.
+TEST(ProfileCompanions, ACopyOfTheWorkspaceBringsBackItsWindowsAfterTheAutoSave) {
+    RealDialogsDesk d;
+    ASSERT_NE(d.w, nullptr);
+    const QString folder = d.world.dir.filePath("profiles");
+    QDir().mkpath(folder);
+    const QString today = folder + "/today.ini";
+    MapChild* sheet = d.OpenOwn(d.sheet);
+    ASSERT_NE(sheet, nullptr);
+    VisibleCaption(sheet, QStringLiteral("на листе"));
+    MapChild* region = d.OpenOwn(d.rag);
+    ASSERT_NE(region, nullptr);
+    VisibleCaption(region, QStringLiteral("подпись"));
+    ASSERT_TRUE(AutoSave(d));
+    ASSERT_TRUE(QFile::copy(d.w->WorkspaceFilePath(), today));
+    const QStringList named = WorkspaceFile::NamedFiles(today);
+    ASSERT_EQ(named.size(), 8) << named.join('|').toStdString();
+
+    ASSERT_TRUE(CloseWindowOf(d, sheet));
+    RemoveCaptions(region);
+    ASSERT_TRUE(AutoSave(d));
+    for (const QString& file : named) EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
+
+    d.RestartReal();
+    ASSERT_TRUE(CloseMapWindows(d));
+    const Typed loaded = TypedCommand(d, "loadOptionsAct", today);
+    ASSERT_TRUE(loaded.done);
+    EXPECT_EQ(loaded.unexpected, QStringList());
+    EXPECT_EQ(Windows(*d.w), (std::vector<Window>{{Canonical(d.sheet), {QStringLiteral("на листе")}},
+                                                  {Canonical(d.rag), {}}}));
+}
+
+// What the user may put at the name of a profile's saved picture, and the save after it:
+// the picture opened in a window of its own ("Открыть снимок (растровую карту)..."), a
+// symbolic link to a file of his in the same folder, a link into another folder. The
+// save passes over it as over another's file: it is written (nothing told), the thing
+// at the name is as it was (the shown picture's inode and bytes, the link and the bytes
+// of the file it leads to), and the profile loads back its region. Before, the save
+// replaced the shown picture, wrote into the file the link led to, and a link into
+// another folder stopped every save with "Файл набора лежит не в одной папке...".
+TEST(ProfileCompanions, ASavePassesOverAPictureAWindowShowsAndALinkAtItsName) {
+    enum What { Shown, LinkHere, LinkElsewhere };
+    const struct {
+        const char* name;
+        What what;
+    } rows[] = {
+        {"the picture shown in a window", Shown},
+        {"a link to a file of the folder", LinkHere},
+        {"a link into another folder", LinkElsewhere},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        RealDialogsDesk d;
+        ASSERT_NE(d.w, nullptr);
+        const QString folder = d.world.dir.filePath("profiles"), other = d.world.dir.filePath("other");
+        QDir().mkpath(folder);
+        QDir().mkpath(other);
+        const QString profile = folder + "/prof.ini", picture = folder + "/prof.ini_region_tmp.png";
+        MapChild* region = d.OpenOwn(d.rag);
+        ASSERT_NE(region, nullptr);
+        ASSERT_TRUE(TypedCommand(d, "saveAct", profile).done);
+        ASSERT_TRUE(QFileInfo(picture).isFile());
+
+        const QString target = (row.what == LinkElsewhere ? other : folder) + "/mine.png";
+        switch (row.what) {
+            case Shown: {
+                typednames::TypedFileNames answers({typednames::TypeName(picture)});
+                ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("OpenImageAct")));
+                ASSERT_TRUE(SpinUntil([&] { return d.w->mdiArea->subWindowList().size() == 2; }, 20000));
+                ASSERT_TRUE(answers.Done());
+                break;
+            }
+            case LinkHere:
+            case LinkElsewhere:
+                desk::WriteBytes(target, "his own bytes");
+                ASSERT_TRUE(QFile::remove(picture));
+                ASSERT_TRUE(QFile::link(target, picture));
+                break;
+        }
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(picture).constData(), &before), 0);
+        const QByteArray bytes = desk::ReadBytes(picture);
+
+        const Typed saved = TypedCommand(d, "saveAct", profile);
+        EXPECT_TRUE(saved.done);
+        EXPECT_EQ(saved.unexpected, QStringList());
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(picture).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(desk::ReadBytes(picture), bytes);
+        if (row.what != Shown) EXPECT_EQ(desk::ReadBytes(target), QByteArray("his own bytes"));
+        EXPECT_FALSE(WorkspaceFile::NamedFiles(profile).contains(picture));
+
+        d.RestartReal();
+        const Typed loaded = TypedCommand(d, "loadOptionsAct", profile);
+        ASSERT_TRUE(loaded.done);
+        EXPECT_EQ(loaded.unexpected, QStringList());
+        const std::vector<Window> windows = Windows(*d.w);
+        ASSERT_FALSE(windows.empty());
+        EXPECT_EQ(windows.front(), (Window{Canonical(d.rag), {}}));
     }
 }
 

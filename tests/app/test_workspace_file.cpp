@@ -24,6 +24,7 @@
 
 #include "app/workspacefile.h"
 #include "model/limitedstream.h"
+#include "model/theldfile.h"
 #include "support/testapp.h"
 #include "support/testpaths.h"
 #include "support/watchdog.h"
@@ -243,15 +244,28 @@ TEST(WorkspaceNames, FilesOfOthersArePassedOver) {
         previous.AddImage(own + ".png", image);
         previous.AddImage(own + "_nav.png", image);
         previous.AddFile(own + ".lgd", "legend");
+        // Two more maps of the window, whose pictures come to be a link and a file shown.
+        for (const char* stem : {"linked", "shown"}) {
+            const QString prefix = dir.filePath(QStringLiteral("prof.ini_%1_tmp").arg(stem));
+            previous.mapLists[0].second << WorkspaceFile::MapGroup("map", "/m/x.rag", prefix, "UnName");
+            previous.AddImage(prefix + ".png", image);
+        }
         ASSERT_EQ(previous.Write(ini, 80), 1);
     }
     EXPECT_EQ(WorkspaceFile::NamedFiles(ini),
-              QStringList({ownList, own + ".png", own + "_nav.png", own + ".lgd"}));
+              QStringList({ownList, own + ".png", own + "_nav.png", own + ".lgd", dir.filePath("prof.ini_linked_tmp.png"),
+                           dir.filePath("prof.ini_linked_tmp_nav.png"), dir.filePath("prof.ini_shown_tmp.png"),
+                           dir.filePath("prof.ini_shown_tmp_nav.png")}));
     // Files of others under names this save would give.
     for (const char* name : {"prof.ini_list.adm", "prof.ini_pic_tmp_nav.png", "prof.ini_legend_tmp.lgd",
-                             "prof.ini_legend_2_tmp.png"})
+                             "prof.ini_legend_2_tmp.png", "mine.png"})
         QFile(dir.filePath(name)).open(QIODevice::WriteOnly);
     ASSERT_TRUE(QFile::link(dir.filePath("nowhere"), dir.filePath("prof.ini_link.adm")));
+    // An own picture the user made a link to a file of his, and one a window shows.
+    ASSERT_TRUE(QFile::remove(dir.filePath("prof.ini_linked_tmp.png")));
+    ASSERT_TRUE(QFile::link(dir.filePath("mine.png"), dir.filePath("prof.ini_linked_tmp.png")));
+    const auto shown = THeldFile::Take(QFile::encodeName(dir.filePath("prof.ini_shown_tmp.png")).toStdString(), &dir,
+                                       THeldFile::Kind::Raster);
 
     WorkspaceFile save;
     save.SetFilePrefix(WorkspaceFile::ProfilePrefix(ini));
@@ -268,6 +282,8 @@ TEST(WorkspaceNames, FilesOfOthersArePassedOver) {
         {"a navigator picture of another", false, "pic", "prof.ini_pic_2_tmp"},
         {"a legend of another, then a picture", false, "legend", "prof.ini_legend_3_tmp"},
         {"a link to nowhere", true, "/m/link.rag", "prof.ini_link_2.adm"},
+        {"its own picture made a link", false, "linked", "prof.ini_linked_2_tmp"},
+        {"its own picture shown in a window", false, "shown", "prof.ini_shown_2_tmp"},
         {"a new name", true, "/m/new.rag", "prof.ini_new.adm"},
     };
     int window = 0;
@@ -284,26 +300,27 @@ TEST(WorkspaceNames, FilesOfOthersArePassedOver) {
     EXPECT_EQ(odd.MapListPath(dir.path(), "/m/odd.rag", 0), dir.filePath("odd_2.adm"));
 }
 
-// A save takes its own names again: the pictures and legend of a map whose name its
-// previous save gave are its own, a legend that save dropped (left by an older save)
-// included, so the name does not move on. What the previous save named and this one does
-// not write is removed with it, when it is a name of this save's own rule in the ini's
-// folder: not the ini, not a file of another rule (a profile saved before its files had
-// its whole name), not a file elsewhere.
-TEST(WorkspaceNames, ASaveTakesItsOwnNamesAgainAndRemovesWhatItNoLongerWrites) {
+// A save takes its own names again: the pictures and legend of a map whose name a save
+// of the ini gave are its own, a legend the previous save dropped included, so the name
+// does not move on. Nothing is removed: what the previous save named and this one does
+// not write stays where a copy of the ini finds it, and is recorded as the ini's own
+// (group "SavedFiles") so that a later save writes it again in place. Only names of the
+// save's own rule in the ini's folder are recorded: not the ini, not a file of another
+// rule (a profile saved before its files had its whole name), not a file elsewhere.
+TEST(WorkspaceNames, ASaveTakesItsOwnNamesAgainAndRemovesNothing) {
     TestApp();
     QTemporaryDir dir;
     QDir().mkdir(dir.filePath("elsewhere"));
     const QString ini = dir.filePath("prof.ini");
     const QString own = dir.filePath("prof.ini_own_tmp"), closed = dir.filePath("prof.ini_closed_tmp");
+    const QString closedList = dir.filePath("prof.ini_closed.adm");
     const QString oldStyle = dir.filePath("prof_own.adm"), elsewhere = dir.filePath("elsewhere/prof.ini_far.adm");
     QImage image(2, 2, QImage::Format_ARGB32);
     image.fill(Qt::white);
     {
         WorkspaceFile previous;
         previous.SetValue("ChildWindow/numchild", 4);
-        const QString lists[] = {dir.filePath("prof.ini_own.adm"), dir.filePath("prof.ini_closed.adm"), oldStyle,
-                                 elsewhere};
+        const QString lists[] = {dir.filePath("prof.ini_own.adm"), closedList, oldStyle, elsewhere};
         for (int i = 0; i < 4; ++i) {
             previous.SetValue(QStringLiteral("ChildWindow/child%1/type").arg(i), "map");
             previous.SetValue(QStringLiteral("ChildWindow/child%1/admin").arg(i), lists[i]);
@@ -323,29 +340,48 @@ TEST(WorkspaceNames, ASaveTakesItsOwnNamesAgainAndRemovesWhatItNoLongerWrites) {
     }
     // A legend of the own map an older save left, which the previous one did not name.
     QFile(own + ".lgd").open(QIODevice::WriteOnly);
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 
-    WorkspaceFile save;
-    save.SetFilePrefix(WorkspaceFile::ProfilePrefix(ini));
-    save.KeepFilesOfOthers(ini);
-    const QString prefix = save.ImagePrefix(dir.path(), "own", 0, "/m/own.rag");
-    EXPECT_EQ(prefix, own);
-    const QString list = save.MapListPath(dir.path(), "/m/own.rag", 0);
-    EXPECT_EQ(list, dir.filePath("prof.ini_own.adm"));
-    save.AddMapList(list, WorkspaceFile::MapGroup("main_map", "/m/own.rag", prefix, prefix + ".lgd"));
-    save.AddImage(prefix + ".png", image);
-    save.AddImage(prefix + "_nav.png", QImage());  // not written: named, but gone with the save
-    save.AddFile(prefix + ".lgd", "captions");
-    save.SetValue("ChildWindow/numchild", 1);
-    save.SetValue("ChildWindow/child0/type", "map");
-    save.SetValue("ChildWindow/child0/admin", list);
-    save.NoteFilesToRemove();
-    EXPECT_EQ(save.removed, QStringList({own + "_nav.png", dir.filePath("prof.ini_closed.adm"), closed + ".png",
-                                          closed + "_nav.png", closed + ".lgd"}));
-    ASSERT_EQ(save.Write(ini, 80), 1);
-    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    EXPECT_EQ(left, QStringList({"prof.ini", "prof.ini_own.adm", "prof.ini_own_tmp.lgd", "prof.ini_own_tmp.png",
-                                 "prof_own.adm"}));
-    EXPECT_TRUE(QFileInfo::exists(elsewhere));
+    auto saveOwn = [&](WorkspaceFile& save) {
+        save.SetFilePrefix(WorkspaceFile::ProfilePrefix(ini));
+        save.KeepFilesOfOthers(ini);
+        const QString prefix = save.ImagePrefix(dir.path(), "own", 0, "/m/own.rag");
+        EXPECT_EQ(prefix, own);
+        const QString list = save.MapListPath(dir.path(), "/m/own.rag", 0);
+        EXPECT_EQ(list, dir.filePath("prof.ini_own.adm"));
+        save.AddMapList(list, WorkspaceFile::MapGroup("main_map", "/m/own.rag", prefix, prefix + ".lgd"));
+        save.AddImage(prefix + ".png", image);
+        save.AddImage(prefix + "_nav.png", QImage());  // not written: named all the same
+        save.AddFile(prefix + ".lgd", "captions");
+        save.SetValue("ChildWindow/numchild", 1);
+        save.SetValue("ChildWindow/child0/type", "map");
+        save.SetValue("ChildWindow/child0/admin", list);
+        save.RecordOwnFiles();
+        return save.Write(ini, 80);
+    };
+    const QStringList record = {dir.filePath("prof.ini_own.adm"), own + ".png", own + "_nav.png", own + ".lgd",
+                                closedList, closed + ".png", closed + "_nav.png", closed + ".lgd"};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        WorkspaceFile save;
+        ASSERT_EQ(saveOwn(save), 1);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), before)
+            << "nothing removed, nothing beside";
+        EXPECT_TRUE(QFileInfo::exists(elsewhere));
+        WorkspacePlan plan;
+        WorkspaceFile::ReadPlan(ini, &plan);
+        EXPECT_EQ(plan.savedFiles, record);
+    }
+
+    // The closed window's map comes again: its names are the ini's own although the last
+    // save did not name them; a name of another rule is not.
+    WorkspaceFile again;
+    again.SetFilePrefix(WorkspaceFile::ProfilePrefix(ini));
+    again.KeepFilesOfOthers(ini);
+    EXPECT_EQ(again.ImagePrefix(dir.path(), "closed", 0, "/m/closed.rag"), closed);
+    EXPECT_EQ(again.MapListPath(dir.path(), "/m/closed.rag", 0), closedList);
+    QFile(dir.filePath("prof.ini_user.adm")).open(QIODevice::WriteOnly);
+    EXPECT_EQ(again.MapListPath(dir.path(), "/m/user.rag", 1), dir.filePath("prof.ini_user_2.adm"));
 }
 
 TEST(WorkspaceAutoSave, PeriodFromSaveTimer) {
@@ -567,9 +603,9 @@ TEST(WorkspaceWrite, WholeSnapshotOrPreviousFiles) {
     }
 
     // A save that cannot write one of its files (an image whose folder is a file, a full
-    // disk at any byte) writes none of them and removes none: the previous ini, lists,
-    // images and legend stay byte for byte, nothing is left beside them, and the file and
-    // the reason are given.
+    // disk at any byte) writes none of them: the previous ini, lists, images and legend
+    // stay byte for byte, nothing is left beside them, and the file and the reason are
+    // given.
     const QStringList saved = {"UserSaveParam.ini", "reg1.adm", "reg1_tmp.png"};
     ASSERT_TRUE(WorkspaceFile::WriteFileAtomic(dir.filePath("reg1_tmp.lgd"), "the captions of the last save"));
     auto files = [&] {
@@ -593,7 +629,6 @@ TEST(WorkspaceWrite, WholeSnapshotOrPreviousFiles) {
     full.AddImage(dir.filePath("reg1_tmp.png"), image.mirrored());
     full.AddMapList(dir.filePath("reg1.adm"), {"main_map", "/m/other.rag", "a", "b", "UnName"});
     full.SetValue("ChildWindow/numchild", 3);
-    full.removed = {dir.filePath("reg1_tmp.lgd")};
     QByteArray wholeIni;
     ASSERT_TRUE(full.IniBytes(&wholeIni, &reason));
     // Every byte the save puts down: the list, the picture and the ini.
@@ -619,8 +654,8 @@ TEST(WorkspaceWrite, WholeSnapshotOrPreviousFiles) {
     EXPECT_EQ(full.Write(ini, 90), 1);
     EXPECT_EQ(QSettings(ini, QSettings::IniFormat).value("ChildWindow/numchild").toInt(), 3);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
-              QStringList({"UserSaveParam.ini", "reg1.adm", "reg1_tmp.png"}))
-        << "the legend gone with the save, nothing beside";
+              QStringList({"UserSaveParam.ini", "reg1.adm", "reg1_tmp.lgd", "reg1_tmp.png"}))
+        << "the legend a save no longer names kept, nothing beside";
 }
 
 // The ini of a save is what QSettings writes, read back and checked before anything is

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -256,24 +258,44 @@ TEST(WorkspaceProfile, DialogsStartAtTheLastProfileNotInTheCurrentFolder) {
     w->mdiArea->closeAllSubWindows();
 }
 
+// A profile whose name cannot take a file is told with the real reason, and nothing is
+// written: a "folder" that is a file, a folder, a named pipe (told before as a folder).
 TEST(WorkspaceProfile, AProfileThatCannotBeWrittenIsReported) {
     TestApp();
     World world;
-    auto script = std::make_unique<TScriptedPrompter>();
-    TScriptedPrompter* said = script.get();
-    auto w = world.StartWindow(std::move(script));
-    ASSERT_NE(w, nullptr);
-    ASSERT_NE(OpenMap(*w, world.regionA), nullptr);
-    // A "folder" that is a file: nothing can be written into it.
-    const QString profile = world.docFile + "/work.ini";
-    said->names.push_back(profile);
-    w->ui.saveAct->trigger();
-    ASSERT_EQ(said->shown.size(), 2u);  // the chooser, then the box
-    EXPECT_EQ(said->shown[1].icon, TUserPrompter::Icon::Critical);
-    EXPECT_EQ(said->shown[1].text, QString::fromUtf8("Настройки программы не сохранены в файл ") + profile +
-                                       "\n" + WriteFailureText(profile, QString::fromLocal8Bit(std::strerror(ENOTDIR))));
-    EXPECT_FALSE(QFileInfo::exists(profile));
-    EXPECT_FALSE(QFileInfo::exists(world.UserFile("UserSaveParam.ini")));
+    const QString folder = QFileInfo(world.docFile).absolutePath() + "/folder.ini";
+    const QString pipe = QFileInfo(world.docFile).absolutePath() + "/pipe.ini";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    const struct {
+        const char* name;
+        QString profile;
+        QString reason;
+    } rows[] = {
+        {"a folder that is a file", world.docFile + "/work.ini", QString::fromLocal8Bit(std::strerror(ENOTDIR))},
+        {"a folder", folder, QString::fromLocal8Bit(std::strerror(EISDIR))},
+        {"a named pipe", pipe, QStringLiteral("это не обычный файл (устройство, канал или сокет)")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto script = std::make_unique<TScriptedPrompter>();
+        TScriptedPrompter* said = script.get();
+        auto w = world.StartWindow(std::move(script));
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(OpenMap(*w, world.regionA), nullptr);
+        said->names.push_back(row.profile);
+        w->ui.saveAct->trigger();
+        ASSERT_EQ(said->shown.size(), 2u);  // the chooser, then the box
+        EXPECT_EQ(said->shown[1].icon, TUserPrompter::Icon::Critical);
+        EXPECT_EQ(said->shown[1].text, QString::fromUtf8("Настройки программы не сохранены в файл ") +
+                                           row.profile + "\n" + WriteFailureText(row.profile, row.reason));
+        EXPECT_FALSE(QFileInfo(row.profile).isFile());
+        EXPECT_FALSE(QFileInfo::exists(world.UserFile("UserSaveParam.ini")));
+        EXPECT_TRUE(QDir(QFileInfo(row.profile).absolutePath())
+                        .entryList({"*.adm", "*.png", ".*tmp*"}, QDir::Files | QDir::Hidden)
+                        .isEmpty());
+        w->mdiArea->closeAllSubWindows();
+    }
 }
 
 TEST(WorkspaceProfile, LoadingReplacesTheWindowsItRestores) {
