@@ -381,15 +381,10 @@ void WorkspaceFile::KeepFilesOfOthers(const QString& iniPath) {
 bool WorkspaceFile::Writable(const QString& path, bool ownStem) const {
     if (!keepOthers_) return true;
     if (PlaceOf(path) == ownIni_ || NamePlace(path) == ownIni_) return false;
-    struct stat st {};
-    // Nothing there (or nothing this user may look at: the write tells why it fails).
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return true;
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return true;
     // Something lies there: only a plain file of this user's, of a name of this ini's own,
-    // that no window shows, is written again. A symbolic link (the save would write where
-    // it leads), a folder, a pipe, another user's file or a file a window shows moves the
-    // name on.
-    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return false;
-    if (RefuseWritingOverShownSet(path) != 0) return false;
+    // that no window shows, is written again; anything else moves the name on.
+    if (!MayWriteKeptFile(path)) return false;
     return ownStem || ownFiles_.contains(NamePlace(path));
 }
 

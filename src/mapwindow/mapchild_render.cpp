@@ -29,6 +29,7 @@
 #include "model/tparammap.h"
 #include "model/treg.h"
 #include "model/tviewtransform.h"
+#include "model/userfiles.h"
 
 namespace {
 
@@ -328,8 +329,9 @@ QImage* MapChild::RenderNavImage(TObj* map, QImage* navImage, bool saveBeside) {
         // A navigator image that cannot be saved is still used. It is put in place whole
         // or not at all: an empty or cut picture would be taken for the map's next time.
         // A folder that takes no file (a read-only medium) keeps none, without a word; a
-        // write that fails (a full disk) is told.
-        if (saveBeside && !file.isEmpty() && !LivesInMemoryOnly(map)) {
+        // write that fails (a full disk) is told. What the user put at its name (a link,
+        // the picture opened in a window, a file of another user's) is left as it is.
+        if (saveBeside && !file.isEmpty() && !LivesInMemoryOnly(map) && MayWriteKeptFile(NavImageFileName(file))) {
             QByteArray png;
             QBuffer buffer(&png);
             buffer.open(QIODevice::WriteOnly);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "model/errortext.h"
 #include "model/f20sfiles.h"
@@ -75,6 +76,13 @@ QString HeldAsText(THeldFile::Kind kind) {
 }
 
 }  // namespace
+
+bool MayWriteKeptFile(const QString& path) {
+    struct stat st {};
+    // Nothing there (or nothing this user may look at: the write tells why it fails).
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return true;
+    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && RefuseWritingOverShownSet(path) == 0;
+}
 
 bool ShowsSet(const QVector<TObj*>& maps, const std::string& key) {
     if (key.empty()) return false;

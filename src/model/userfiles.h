@@ -41,6 +41,13 @@ int RefuseWritingOverShownSet(const QString& path, const QVector<TObj*>& here = 
 int RefuseWritingOverHeldFile(const QString& path, const QVector<TObj*>& here = {}, const void* window = nullptr,
                               const void* own = nullptr);
 
+// Whether the program may put, of its own accord, a file it keeps beside others (a saved
+// picture of a map, a workspace's map list or legend) at `path`: nothing lies there, or a
+// plain file of this user's that no window shows (RefuseWritingOverShownSet). A symbolic
+// link (the write would land where it leads), a folder, a pipe, a device, another user's
+// file or a file a window shows stays as it is.
+bool MayWriteKeptFile(const QString& path);
+
 // The first of `files` a write may not replace (RefuseWritingOverHeldFile), and why:
 // the code, *which naming the file; 0 when every one may be written.
 int RefuseWritingOverHeldFiles(const QStringList& files, QString* which, const QVector<TObj*>& here = {},

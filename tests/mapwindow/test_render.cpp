@@ -14,11 +14,16 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 
+#include <sys/stat.h>
+
+#include <memory>
+
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
 #include "mapwindow/timage.h"
 #include "mapwindowtest.h"
 #include "model/errortext.h"
+#include "model/theldfile.h"
 #include "model/timmap.h"
 #include "model/tparammap.h"
 #include "model/tplane.h"
@@ -295,6 +300,71 @@ TEST(LoadMap, LogLineAndNavigatorImageBesideTheMap) {
     EXPECT_EQ(v.adminMaps->GetImageOfMap(second)->navImage->pixelColor(0, 0), QColor(Qt::green));
     EXPECT_EQ(QImage(navFile).pixelColor(0, 0), QColor(Qt::green));
     Q_UNUSED(written);
+}
+
+// What the user put at the name of a map's overview image is left as it is when the map
+// is drawn and its overview would be written beside it: a symbolic link to a file of his
+// (not an image: it is not taken for the overview), a link to nowhere, a folder, a file
+// of his a window shows (a document). The overview is drawn and used all the same.
+// Before, the overview was written into the file the link led to, and over the file shown.
+TEST(LoadMap, TheOverviewIsNotWrittenOverWhatTheUserPutAtItsName) {
+    enum What { LinkToHisFile, LinkToNowhere, Folder, Shown };
+    const struct {
+        const char* name;
+        What what;
+    } rows[] = {
+        {"a link to a file of his", LinkToHisFile},
+        {"a link to nowhere", LinkToNowhere},
+        {"a folder", Folder},
+        {"a file a window shows", Shown},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Window w;
+        MapChild& v = *w.view;
+        SheetOnDisk sheet(std::string("navkept_") + std::to_string(int(row.what)));
+        const QString navFile = MapChild::NavImageFileName(sheet.file);
+        const QString his = sheet.folder + "/his.txt", nowhere = sheet.folder + "/gone/nowhere.png";
+        {
+            QFile f(his);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("his own text");
+        }
+        std::shared_ptr<THeldFile> hold;
+        switch (row.what) {
+            case LinkToHisFile:
+                ASSERT_TRUE(QFile::link(his, navFile));
+                break;
+            case LinkToNowhere:
+                ASSERT_TRUE(QFile::link(nowhere, navFile));
+                break;
+            case Folder:
+                ASSERT_TRUE(QDir().mkpath(navFile));
+                break;
+            case Shown:
+                ASSERT_TRUE(QFile::copy(his, navFile));
+                hold = THeldFile::Take(QFile::encodeName(navFile).toStdString(), &w, THeldFile::Kind::Document);
+                break;
+        }
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(navFile).constData(), &before), 0);
+        TF20Map* map = sheet.map.get();
+        ASSERT_EQ(v.LoadMap(sheet.file, sheet.map.release(), nullptr, {}, {}, true, 0), 1);
+        ASSERT_NE(v.adminMaps->GetImageOfMap(map)->navImage, nullptr) << "the overview is drawn and used";
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(navFile).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        QFile f(his);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("his own text"));
+        EXPECT_FALSE(QFileInfo::exists(nowhere));
+        if (row.what == Shown) {
+            QFile shown(navFile);
+            ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
+            EXPECT_EQ(shown.readAll(), QByteArray("his own text"));
+        }
+    }
 }
 
 // A map that lives in memory only (a user map, the operational map) has no overview
