@@ -58,7 +58,10 @@ QStringList OptionsFile::ScanKeys() const {
         if (b <= a) return;
         const QByteArray line = bytes.mid(a, b - a);
         const qsizetype eq = line.indexOf('=');
-        keys.append(QString::fromUtf8(eq < 0 ? line : line.left(eq)));
+        // Blanks around the name (an aligned hand edit, configparser's "key = value")
+        // are no part of it: the key is looked up and written back by its name.
+        const QString key = QString::fromUtf8(eq < 0 ? line : line.left(eq)).trimmed();
+        if (!key.isEmpty()) keys.append(key);
     });
     return keys;
 }
@@ -121,9 +124,10 @@ bool OptionsFile::WriteValues(const QList<QPair<QString, QString>>& values, QStr
     ForEachLine(bytes, begin, end, [&](qsizetype a, qsizetype b) {
         QByteArray line = bytes.mid(a, b - a);
         const qsizetype eq = line.indexOf('=');
-        const QString key = QString::fromUtf8(eq < 0 ? line : line.left(eq));
+        const QString key = QString::fromUtf8(eq < 0 ? line : line.left(eq)).trimmed();
         if (eq >= 0 && wanted.contains(key) && !done.contains(key)) {
-            line = line.left(eq + 1) + wanted.value(key).toUtf8();
+            // Written in the form every reader of the file takes: no blank around "=".
+            line = key.toUtf8() + '=' + wanted.value(key).toUtf8();
             done.insert(key);
         }
         // Keep the line's own end: none, "\n" or "\r\n".

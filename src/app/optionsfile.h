@@ -16,16 +16,18 @@ class OptionsFile {
 public:
     explicit OptionsFile(QString path);
 
-    // The keys of section OPTIONS in file order, as written before their "=" (an empty
-    // list when the file does not open or has no "[OPTIONS]"). A "[" anywhere ends the
-    // section.
+    // The keys of section OPTIONS in file order, as written before their "=" without
+    // the blanks around them (an empty list when the file does not open or has no
+    // "[OPTIONS]"). A "[" anywhere ends the section.
     QStringList ScanKeys() const;
     // The value of a key in section OPTIONS, or the default.
     QString Value(const QString& key, const QString& defaultValue) const;
     // The entry of a key in section TEXT ("group-description"), or the default.
     QString Text(const QString& key, const QString& defaultValue) const;
     // Replaces the values of the given keys in section OPTIONS, keeping every other
-    // byte of the file; decimal commas are written as points. False when the file
+    // byte of the file; decimal commas are written as points, and a line written takes
+    // the form "key=value" the file's readers need (a blank after "=" would hide the
+    // value from the option reader). False when the file
     // cannot be read or written (the old file then stays as it was; *reason, when
     // given, says why in the system's words).
     bool WriteValues(const QList<QPair<QString, QString>>& values, QString* reason = nullptr);

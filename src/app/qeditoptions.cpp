@@ -50,6 +50,7 @@ QEditOptions::QEditOptions(QWidget* parent, const QString& optionsPath, int grou
 
 void QEditOptions::FillTable(int group) {
     tabWid_Options->clear();
+    unreadValues_.clear();
     tabWid_Options->setRowCount(0);
     delegate = new QEditDelegate(this);
     tabWid_Options->setHorizontalHeaderLabels({tr("Наименование"), tr("Значение"), tr("Комментарий")});
@@ -81,7 +82,13 @@ void QEditOptions::FillTable(int group) {
         auto* value = new QTableWidgetItem;
         bool isNumber = false;
         const float number = valueText.toFloat(&isNumber);
-        value->setData(Qt::DisplayRole, isNumber ? number : 0.0f);
+        // A value that is no number is shown as the file holds it, and kept there unless
+        // the user types a new one: it is never written over with a 0 it does not hold.
+        if (isNumber)
+            value->setData(Qt::DisplayRole, number);
+        else
+            value->setData(Qt::DisplayRole, valueText);
+        if (!isNumber) unreadValues_.insert(key, valueText);
         tabWid_Options->setItem(row, 1, value);
         auto* text = new QTableWidgetItem(comment);
         text->setFlags(text->flags() & ~Qt::ItemIsEditable);
@@ -91,8 +98,13 @@ void QEditOptions::FillTable(int group) {
 
 void QEditOptions::on_pushButton_OK_clicked() {
     QList<QPair<QString, QString>> values;
-    for (int row = 0; row < tabWid_Options->rowCount(); ++row)
-        values.append({tabWid_Options->item(row, 0)->text(), tabWid_Options->item(row, 1)->text()});
+    for (int row = 0; row < tabWid_Options->rowCount(); ++row) {
+        const QString key = tabWid_Options->item(row, 0)->text();
+        const QString text = tabWid_Options->item(row, 1)->text();
+        const auto unread = unreadValues_.constFind(key);
+        if (unread != unreadValues_.constEnd() && text == *unread) continue;
+        values.append({key, text});
+    }
     QString reason;
     if (!file_.WriteValues(values, &reason)) {
         // The file was left as it was: say so, which file and why, instead of accepting

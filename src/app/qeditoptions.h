@@ -3,6 +3,7 @@
 // table (name, value, comment); OK writes the values back.
 
 #include <QDialog>
+#include <QHash>
 #include <QItemDelegate>
 #include <QStringList>
 
@@ -41,4 +42,7 @@ private:
     void FillTable(int group);
 
     OptionsFile file_;
+    // The keys shown whose value in the file is no number, with that value: kept as it
+    // stands unless the user changes it.
+    QHash<QString, QString> unreadValues_;
 };

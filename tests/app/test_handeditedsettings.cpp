@@ -10,10 +10,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVariantMap>
 
+#include "app/qeditoptions.h"
 #include "desk.h"
+#include "editengine/tmapeditor.h"
+#include "modalcloser.h"
 #include "menuclicks.h"
 #include "support/typedfilenames.h"
 #include "support/settingsbytes.h"
@@ -90,5 +95,65 @@ TEST(HandEditedSettings, OpeningASheetRemembersItsFileAndKeepsTheRest) {
 }
 
 }  // namespace
+
+// The options file as configparser or crudini leave it after an update ("key = value"),
+// aligned by hand in places: "Отображение объектов..." and "Редактирование объектов..."
+// from the menu show the values it holds and OK, clicked, keeps them, writing the lines of
+// the keys shown as "key=value"; the map window's edit engine then takes the font height
+// the file holds. A value that is no number stays as the file holds it. Before, every such
+// key showed 0 and OK wrote 0 over it.
+TEST(HandEditedSettings, TheOptionsEditorKeepsTheValuesOfAFileWithBlanksAroundEquals) {
+    Desk d;
+    ASSERT_NE(d.w, nullptr);
+    MapChild* child = d.Open(d.sheet);
+    ASSERT_NE(child, nullptr);
+    const QString options = d.w->optionsPath;
+    const QByteArray text =
+        "[OPTIONS]\n"
+        "SaveTimer     = 20\n"
+        "FontHeight    = 30\n"
+        "FontHeightMax = 90\n"
+        "CenzFind      = abc\n"
+        "Radius1 = 12\n"
+        "\n"
+        "[TEXT]\n"
+        "SaveTimer = 2-Интервал автосохранения, мин\n"
+        "FontHeight = 1-Высота шрифта\n"
+        "FontHeightMax = 1-Наибольшая высота\n"
+        "CenzFind = 1-Допуск поиска\n"
+        "Radius1 = 2-Радиус\n";
+    WriteBytes(options, text);
+    const struct {
+        const char* action;
+        QStringList shown;  // the value column as the editor opens
+        std::vector<std::pair<QByteArray, QByteArray>> written;  // lines OK writes
+    } steps[] = {
+        {"editParamAct", {"20", "12"}, {{"SaveTimer     = 20", "SaveTimer=20"}, {"Radius1 = 12", "Radius1=12"}}},
+        {"computeParamAct",
+         {"30", "90", "abc"},
+         {{"FontHeight    = 30", "FontHeight=30"}, {"FontHeightMax = 90", "FontHeightMax=90"}}},
+    };
+    QByteArray expected = text;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.action);
+        QStringList shown;
+        apptest::ModalCloser closer([&](QWidget* modal) {
+            auto* editor = qobject_cast<QEditOptions*>(modal);
+            if (!editor) return false;
+            for (int row = 0; row < editor->tabWid_Options->rowCount(); ++row)
+                shown << editor->tabWid_Options->item(row, 1)->text();
+            QTest::mouseClick(editor->pushButton_OK, Qt::LeftButton);
+            return true;
+        });
+        ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act(step.action)));
+        EXPECT_EQ(closer.seen, QStringList({"QEditOptions"}));
+        EXPECT_EQ(shown, step.shown);
+        for (const auto& [from, to] : step.written) expected.replace(from, to);
+        EXPECT_EQ(ReadBytes(options).toStdString(), expected.toStdString());
+    }
+    ASSERT_NE(child->editEngine, nullptr);
+    EXPECT_DOUBLE_EQ(child->editEngine->FontHeight, 30);
+    EXPECT_EQ(d.Boxes().join('|').toStdString(), "");
+}
 
 }  // namespace test_handeditedsettings_cases

@@ -46,6 +46,11 @@ QString WriteOptions(const QTemporaryDir& dir, const QByteArray& text = kOptions
     return path;
 }
 
+QByteArray FileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QStringList Column(const QEditOptions& dlg, int column) {
     QStringList out;
     for (int r = 0; r < dlg.tabWid_Options->rowCount(); ++r) out << dlg.tabWid_Options->item(r, column)->text();
@@ -84,7 +89,7 @@ TEST(OptionsEditor, GroupsAndComments) {
     EXPECT_EQ(dlg.windowTitle(), QString::fromUtf8("Опции ТЕРВАН"));
     EXPECT_EQ(dlg.size(), QSize(598, 500));
     QEditOptions g1(nullptr, path, 1);
-    EXPECT_EQ(Column(g1, 1)[2], "0");  // not a number
+    EXPECT_EQ(Column(g1, 1)[2], "abc");  // not a number: shown as the file holds it
 }
 
 TEST(OptionsEditor, OnlyTheValueColumnIsEditable) {
@@ -141,6 +146,54 @@ TEST(OptionsEditor, OkWritesInPlaceAndTheStoreReadsTheNewValues) {
     EXPECT_FLOAT_EQ(store.ReadOption("Radius1", 0.0f), 12.5f);
     EXPECT_FLOAT_EQ(store.ReadOption("SaveTimer", 0.0f), 15.0f);
     EXPECT_FLOAT_EQ(store.ReadOption("FontHeight", 0.0f), 48.0f);
+}
+
+// Files edited by hand or by other tools (configparser and crudini write "key = value",
+// a hand edit aligns the "="): the editor shows every value the file holds, OK keeps it,
+// and writes the line in the form the option reader takes, so the program then uses it.
+// A value that is no number is shown as it stands and kept unless the user types a new
+// one. Before, such keys showed 0 and OK wrote 0 over each of them.
+TEST(OptionsEditor, ValuesAmongBlanksAreShownAndKept) {
+    TestApp();
+    const struct {
+        const char* name;
+        QByteArray line;  // of SaveTimer, whose value is 20
+    } rows[] = {
+        {"blanks around =", "SaveTimer = 20"},
+        {"aligned", "SaveTimer      =   20"},
+        {"a blank before =", "SaveTimer =20"},
+        {"a blank after =", "SaveTimer= 20"},
+        {"indented, tabs", "\tSaveTimer\t=\t20"},
+        {"as written", "SaveTimer=20"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        const QByteArray text = "[OPTIONS]\r\n" + row.line +
+                                "\r\n"
+                                "FontHeight = 30\r\n"
+                                "CenzFind = abc\r\n"
+                                "Radius1 =\r\n"
+                                "[TEXT]\r\n"
+                                "SaveTimer = 2-Интервал автосохранения\r\n"
+                                "FontHeight = 1-Высота шрифта\r\n"
+                                "CenzFind = 2-Допуск поиска\r\n"
+                                "Radius1 = 2-Радиус\r\n";
+        const QString path = WriteOptions(dir, text);
+        EXPECT_EQ(OptionsFile(path).ScanKeys(), QStringList({"SaveTimer", "FontHeight", "CenzFind", "Radius1"}));
+        QEditOptions dlg(nullptr, path, 2);
+        EXPECT_EQ(Column(dlg, 0), QStringList({"SaveTimer", "CenzFind", "Radius1"}));
+        EXPECT_EQ(Column(dlg, 1), QStringList({"20", "abc", ""}));
+        EXPECT_EQ(Column(dlg, 2),
+                  QStringList({QString::fromUtf8("Интервал автосохранения"), QString::fromUtf8("Допуск поиска"),
+                               QString::fromUtf8("Радиус")}));
+        dlg.on_pushButton_OK_clicked();
+        ASSERT_EQ(dlg.result(), QDialog::Accepted);
+        QByteArray expected = text;
+        expected.replace(row.line + "\r\n", "SaveTimer=20\r\n");
+        EXPECT_EQ(FileBytes(path), expected) << "the unread values and the other group's kept";
+        EXPECT_FLOAT_EQ(TResFStore("", path.toStdString()).ReadOption("SaveTimer", -1.0f), 20.0f);
+    }
 }
 
 TEST(OptionsEditor, DecimalCommaIsStoredWithAPoint) {
