@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/workspacefile.h"
@@ -486,6 +487,16 @@ bool CloseMapWindows(Desk& d) {
     return d.w->mdiArea->subWindowList().isEmpty();
 }
 
+// The sheet and the region opened in windows of their own, "на листе" on the sheet and
+// "подпись" on the region; nulls when one does not open.
+std::pair<MapChild*, MapChild*> TwoCaptionedWindows(RealDialogsDesk& d) {
+    MapChild* sheet = d.OpenOwn(d.sheet);
+    if (sheet) VisibleCaption(sheet, QStringLiteral("на листе"));
+    MapChild* region = sheet ? d.OpenOwn(d.rag) : nullptr;
+    if (region) VisibleCaption(region, QStringLiteral("подпись"));
+    return {sheet, region};
+}
+
 // A copy of a profile (`cp prof.ini backup.ini`) made while the profile had a sheet
 // window and a region window, each with a caption; then the sheet window closed, and the
 // profile saved ten times over while the region's caption goes and comes: the copy,
@@ -501,12 +512,8 @@ TEST(ProfileCompanions, ACopyOfAProfileBringsBackItsWindowsAfterTenSavesOfTheOri
     const QString folder = d.world.dir.filePath("profiles");
     QDir().mkpath(folder);
     const QString profile = folder + "/prof.ini", backup = folder + "/backup.ini";
-    MapChild* sheet = d.OpenOwn(d.sheet);
-    ASSERT_NE(sheet, nullptr);
-    VisibleCaption(sheet, QStringLiteral("на листе"));
-    MapChild* region = d.OpenOwn(d.rag);
-    ASSERT_NE(region, nullptr);
-    VisibleCaption(region, QStringLiteral("подпись"));
+    const auto [sheet, region] = TwoCaptionedWindows(d);
+    ASSERT_TRUE(sheet && region);
     Typed saved = TypedCommand(d, "saveAct", profile);
     ASSERT_TRUE(saved.done) << saved.unexpected.join('|').toStdString();
     ASSERT_TRUE(QFile::copy(profile, backup));
@@ -561,12 +568,8 @@ TEST(ProfileCompanions, ACopyOfTheWorkspaceBringsBackItsWindowsAfterTheAutoSave)
     const QString folder = d.world.dir.filePath("profiles");
     QDir().mkpath(folder);
     const QString today = folder + "/today.ini";
-    MapChild* sheet = d.OpenOwn(d.sheet);
-    ASSERT_NE(sheet, nullptr);
-    VisibleCaption(sheet, QStringLiteral("на листе"));
-    MapChild* region = d.OpenOwn(d.rag);
-    ASSERT_NE(region, nullptr);
-    VisibleCaption(region, QStringLiteral("подпись"));
+    const auto [sheet, region] = TwoCaptionedWindows(d);
+    ASSERT_TRUE(sheet && region);
     ASSERT_TRUE(AutoSave(d));
     ASSERT_TRUE(QFile::copy(d.w->WorkspaceFilePath(), today));
     const QStringList named = WorkspaceFile::NamedFiles(today);
