@@ -434,6 +434,21 @@ TEST(UserSettings, AFullTemporaryFolderStopsNoWrite) {
     }
 }
 
+// A settings file written whole with nothing set in it (a template of no objects):
+// QSettings' own save makes no file, and the file is written empty, not refused. Before,
+// it was refused as "No such file or directory" and the old file stayed.
+TEST(UserSettings, NothingSetIsWrittenAsAnEmptyFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("template.ini");
+    WriteSettings(path, kRemembered);
+    QString reason;
+    EXPECT_TRUE(ReplaceSettingsFile(path, [](QSettings&) {}, &reason));
+    EXPECT_EQ(reason.toStdString(), "");
+    EXPECT_EQ(ReadBytes(path), QByteArray());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"template.ini"});
+}
+
 }  // namespace
 
 }  // namespace test_usersettings_cases
