@@ -41,8 +41,6 @@ std::vector<std::string> SampleInputs() {
         "[General]\nk\\\\x=1\nNAMEINI=/opt/tervan/tervanw.ini\n",
         remembered + "\x01\x02\xff\xfe",
         "[]\nNAMEINI=/opt/tervan/tervanw.ini\n[General]\nNameUser=/u.ppc\n",
-        // An empty list of texts, which QSettings' own save writes as no value.
-        "[General]\nk=@Variant(\\0\\0\\0\\xb\\0\\0\\0\\0)\n",
     };
 }
 

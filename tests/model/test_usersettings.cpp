@@ -258,6 +258,8 @@ TEST(UserSettings, HandEditedFilesTakeAChange) {
         {"an odd section []", "[]\nNote=odd\n" + kRemembered},
         {"a section of its own twice", kRemembered + "[General]\nNameUser=/maps/old.ppc\n"},
         {"Windows line ends", QByteArray(kRemembered).replace("\n", "\r\n")},
+        // An empty list of texts, which QSettings' own save writes as no value ("@Invalid()").
+        {"an empty list", kRemembered + "[General]\nk=@Variant(\\0\\0\\0\\xb\\0\\0\\0\\0)\n"},
     };
     // A file remembered, a new one remembered, the matrices forgotten.
     const QString map = QString::fromUtf8("/maps/другая/N3702.p06");
@@ -291,7 +293,8 @@ TEST(UserSettings, HandEditedFilesTakeAChange) {
             if (it.key().startsWith("Mtr/"))
                 EXPECT_FALSE(after.contains(it.key())) << "forgotten";
             else if (it.key() != "NameMap" && it.key() != "NameUser" && it.key() != "pr_visualisation")
-                EXPECT_EQ(after.value(it.key()), it.value()) << "kept";
+                EXPECT_TRUE(after.contains(it.key()) && SameSettingsValue(it.value(), after.value(it.key())))
+                    << "kept";
         }
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   QStringList{"SetParam.ini"});
