@@ -19,6 +19,7 @@
 
 #include "fuzzsupport.h"
 #include "model/replacedfile.h"
+#include "model/settingsfile.h"
 #include "model/usersettings.h"
 
 namespace {
@@ -63,14 +64,6 @@ QVariantMap Read(const QByteArray& bytes) {
     return out;
 }
 
-// Whether a value read back is the value expected: equal, or equal once taken to the
-// expected value's type (a list of texts QSettings read back as a list of variants).
-bool SameValue(const QVariant& expected, const QVariant& read) {
-    if (expected == read) return true;
-    QVariant converted = read;
-    return expected.isValid() && read.isValid() && converted.convert(expected.metaType()) && converted == expected;
-}
-
 // Whether QSettings gives back each entry of `expected` by its key from a file of `bytes`,
 // with its value (a key spelt oddly, "/NameMap", is looked up as QSettings looks it up).
 bool HoldsByKey(const QByteArray& bytes, const QVariantMap& expected) {
@@ -83,7 +76,7 @@ bool HoldsByKey(const QByteArray& bytes, const QVariantMap& expected) {
         // section only when a key of its name is looked up.
         (void)s.allKeys();
         for (auto it = expected.constBegin(); holds && it != expected.constEnd(); ++it)
-            holds = s.contains(it.key()) && SameValue(it.value(), s.value(it.key()));
+            holds = s.contains(it.key()) && SameSettingsValue(it.value(), s.value(it.key()));
     }
     QFile::remove(QString::fromStdString(path));
     return holds;
@@ -109,7 +102,7 @@ QByteArray SavedByQSettings(const QByteArray& old, const QString& key, const QSt
 // Whether `read` holds every entry of `expected` with its value.
 bool Holds(const QVariantMap& read, const QVariantMap& expected) {
     for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
-        if (!read.contains(it.key()) || !SameValue(it.value(), read.value(it.key()))) return false;
+        if (!read.contains(it.key()) || !SameSettingsValue(it.value(), read.value(it.key()))) return false;
     return true;
 }
 

@@ -497,12 +497,12 @@ bool WorkspaceFile::WriteFileAtomic(const QString& path, const QByteArray& bytes
     return ReplaceFileWith(path, bytes);
 }
 
-bool WorkspaceFile::IniBytes(QByteArray* bytes, QString* reason) const {
+bool WorkspaceFile::IniBytes(QByteArray* bytes, QString* reason, const QString& iniPath) const {
     return SettingsFileBytes(
         [this](QSettings& s) {
             for (const auto& [key, value] : values) s.setValue(key, value);
         },
-        bytes, reason);
+        bytes, reason, iniPath);
 }
 
 int WorkspaceFile::Write(const QString& iniPath, int pngQuality, QString* errorFile, QString* errorText) const {
@@ -538,7 +538,7 @@ int WorkspaceFile::Write(const QString& iniPath, int pngQuality, QString* errorF
     // The ini as QSettings writes it, read back and checked before it goes into the set.
     QByteArray ini;
     QString reason;
-    if (!IniBytes(&ini, &reason)) return fail(iniPath, reason);
+    if (!IniBytes(&ini, &reason, iniPath)) return fail(iniPath, reason);
     contents[0] = ini;
 
     // The ini is put in place last.

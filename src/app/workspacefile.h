@@ -196,8 +196,9 @@ public:
     // Writes one file whole through the program's writer of single files; false when any
     // step failed (the old file is then untouched).
     static bool WriteFileAtomic(const QString& path, const QByteArray& bytes);
-    // The ini of the snapshot's keys, as QSettings writes it and checked (SettingsFileBytes).
-    bool IniBytes(QByteArray* bytes, QString* reason) const;
+    // The ini of the snapshot's keys, as QSettings writes it and checked (SettingsFileBytes),
+    // for the file `iniPath`, beside which the check is made when the temporary folder fails.
+    bool IniBytes(QByteArray* bytes, QString* reason, const QString& iniPath = QString()) const;
 
     QVector<std::pair<QString, QVariant>> values;
     QVector<std::pair<QString, QImage>> images;

@@ -43,6 +43,15 @@
 
 namespace {
 
+// The pattern of the scratch folder a print to a file goes into first: a hidden folder in
+// the folder the file is written into (that of the file a symbolic link names).
+QString PrintScratchPattern(const QString& target) {
+    const QFileInfo info(target);
+    const QString real = info.exists() ? info.canonicalFilePath() : QString();
+    const QString folder = QFileInfo(real.isEmpty() ? info.absoluteFilePath() : real).absolutePath();
+    return folder + QStringLiteral("/.tervan~print-XXXXXX");
+}
+
 // The smallest page column of the preview: room to see and pick the pages.
 const QSize kPageColumnMinimum(340, 420);
 
@@ -668,10 +677,13 @@ void PreviewDialog::PrintPages() {
             return;
         }
         // The printer writes its file by name and in place: the pages go into a scratch
-        // file of their own, which takes the chosen name only once it is whole.
-        scratch = std::make_unique<QTemporaryDir>();
+        // file of their own, which takes the chosen name only once it is whole. The
+        // scratch lies beside the file (where its writer puts the file's temporary too), on
+        // the disk the print is for: a full temporary folder stops no print, and a failure
+        // is that disk's.
+        scratch = std::make_unique<QTemporaryDir>(PrintScratchPattern(pdfFileName));
         if (!scratch->isValid()) {
-            ShowMessage(WriteFailureText(pdfFileName, SystemErrorText(EACCES)));
+            ShowMessage(WriteFailureText(pdfFileName, scratch->errorString()));
             return;
         }
         printer->setOutputFileName(scratch->filePath(QStringLiteral("print.pdf")));

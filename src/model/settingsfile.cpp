@@ -15,15 +15,14 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include "model/replacedfile.h"
-
-namespace {
 
 // Whether a value read back from the file is the value that was set: the same after the
 // text of the file is taken back to the type set (numbers, sizes, points, flags), else
 // the same text.
-bool SameValue(const QVariant& set, QVariant read) {
+bool SameSettingsValue(const QVariant& set, QVariant read) {
     if (!set.isValid()) return !read.isValid();
     // An empty list is kept as no value.
     if (!read.isValid()) {
@@ -43,14 +42,20 @@ bool SameValue(const QVariant& set, QVariant read) {
     return set == read;
 }
 
-// A folder of this process's own for the scratch files, removed with them when done: in
-// the system's temporary folder, else beside `near`. Made by the system call itself, so
-// that a folder that cannot be made says why.
+namespace {
+
+// A folder of this process's own for the scratch files, made from `pattern` (six X
+// for mkdtemp) by the system call itself, so that a folder that cannot be made says why;
+// removed with everything in it when this goes.
 class TScratchFolder {
 public:
-    explicit TScratchFolder(const QString& near) {
-        if (Make(QDir::tempPath() + QStringLiteral("/tervan-settings-XXXXXX")) || near.isEmpty()) return;
-        Make(QDir(near).filePath(QStringLiteral(".tervan~settings-XXXXXX")));
+    explicit TScratchFolder(const QString& pattern) {
+        QByteArray name = QFile::encodeName(pattern);
+        if (::mkdtemp(name.data()) == nullptr) {
+            error_ = errno;
+            return;
+        }
+        path_ = QFile::decodeName(name);
     }
     ~TScratchFolder() {
         if (!path_.isEmpty()) QDir(path_).removeRecursively();
@@ -59,25 +64,57 @@ public:
     TScratchFolder& operator=(const TScratchFolder&) = delete;
 
     bool Made() const { return !path_.isEmpty(); }
-    // The system's error number of the last place that took no folder.
+    // The system's error number when no folder was made.
     int Error() const { return error_; }
     const QString& Path() const { return path_; }
     QString FilePath(const char* name) const { return path_ + QLatin1Char('/') + QLatin1String(name); }
 
 private:
-    bool Make(const QString& pattern) {
-        QByteArray name = QFile::encodeName(pattern);
-        if (::mkdtemp(name.data()) == nullptr) {
-            error_ = errno;
-            return false;
-        }
-        path_ = QFile::decodeName(name);
-        return true;
-    }
-
     QString path_;
     int error_ = 0;
 };
+
+// How the work in a scratch folder ended: done; stopped by the folder (its disk full, a
+// write or QSettings' save failed there), where another folder may serve; or refused
+// whatever the folder (a key whose value the save would change).
+enum class TScratchEnd { Done, FolderFailed, Refused };
+
+using TScratchWork = std::function<TScratchEnd(const TScratchFolder& scratch, QString* reason)>;
+
+// The folder of the file `target` is written into: its own, or that of the file its
+// symbolic link names (where the file's writer puts its temporary too).
+QString FolderOfTarget(const QString& target) {
+    const QFileInfo info(target);
+    const QString real = info.exists() ? info.canonicalFilePath() : QString();
+    return QFileInfo(real.isEmpty() ? info.absoluteFilePath() : real).absolutePath();
+}
+
+// Does `work` in a scratch folder of the system's temporary folder and, when that folder
+// stopped it, again in one beside the file `target` is written into: a file that can be
+// written where it lies is written whatever the state of the temporary folder (a /tmp that
+// filled up). A failure says why in the words of the last folder tried, the one on the
+// file's own disk. Each scratch folder is gone before the next is made.
+bool InScratchFolder(const QString& target, const TScratchWork& work, QString* reason) {
+    QStringList patterns{QDir::tempPath() + QStringLiteral("/tervan-settings-XXXXXX")};
+    if (!target.isEmpty())
+        patterns << QDir(FolderOfTarget(target)).filePath(QStringLiteral(".tervan~settings-XXXXXX"));
+    QString why;
+    for (const QString& pattern : patterns) {
+        TScratchEnd end = TScratchEnd::FolderFailed;
+        why.clear();
+        {
+            const TScratchFolder scratch(pattern);
+            if (scratch.Made())
+                end = work(scratch, &why);
+            else
+                why = SystemErrorText(scratch.Error());
+        }
+        if (end == TScratchEnd::Done) return true;
+        if (end == TScratchEnd::Refused) break;
+    }
+    if (reason) *reason = why;
+    return false;
+}
 
 // Writes `bytes` as the new file `path`: 0, or the system's error number of the step that
 // failed.
@@ -181,7 +218,7 @@ QString FirstDiffering(const QSettings& read, const TExpectedSettings& expected)
     // only once every section is parsed, as it was when the old file was read.
     (void)read.allKeys();
     for (const auto& [key, value] : expected.kept)
-        if (!read.contains(key) || !SameValue(value, read.value(key))) return key;
+        if (!read.contains(key) || !SameSettingsValue(value, read.value(key))) return key;
     for (const QString& key : expected.gone)
         if (read.contains(key)) return key;
     return QString();
@@ -192,17 +229,24 @@ QString FirstDiffering(const QSettings& read, const TExpectedSettings& expected)
 // what it kept of its own write rather than what the file holds). `saveFailed`: QSettings
 // said its save failed. The check catches a save that put a short file in place without
 // a word (a full disk at the flush): a key it lost or cut does not read back.
-bool CheckedScratchBytes(const TScratchFolder& scratch, const QString& written, const TExpectedSettings& expected,
-                         bool saveFailed, QByteArray* bytes, QString* reason) {
+TScratchEnd CheckedScratchBytes(const TScratchFolder& scratch, const QString& written,
+                                const TExpectedSettings& expected, bool saveFailed, QByteArray* bytes,
+                                QString* reason) {
     bytes->clear();
-    auto fail = [&](const QString& why) {
+    auto failed = [&](int error) {
         bytes->clear();
-        if (reason) *reason = why;
-        return false;
+        *reason = SystemErrorText(error);
+        return TScratchEnd::FolderFailed;
     };
     const QString check = scratch.FilePath("check.ini");
-    if (::rename(QFile::encodeName(written).constData(), QFile::encodeName(check).constData()) != 0)
-        return fail(SystemErrorText(errno));
+    if (::rename(QFile::encodeName(written).constData(), QFile::encodeName(check).constData()) != 0) {
+        const int error = errno;
+        // QSettings writes no file when nothing was set: the file is empty.
+        if (error == ENOENT && !saveFailed && expected.kept.isEmpty()) return TScratchEnd::Done;
+        // A save that made no file, or one that cannot be found, says why by its disk.
+        if (const int disk = ScratchDiskError(scratch.Path())) return failed(disk);
+        return failed(saveFailed ? EIO : error);
+    }
     QString differing;
     {
         const QSettings read(check, QSettings::IniFormat);
@@ -210,11 +254,13 @@ bool CheckedScratchBytes(const TScratchFolder& scratch, const QString& written, 
     }
     if (saveFailed || !differing.isNull()) {
         // The disk first: a save cut short by it leaves a file that reads otherwise too.
-        if (const int error = ScratchDiskError(scratch.Path())) return fail(SystemErrorText(error));
-        return fail(saveFailed ? SystemErrorText(EIO) : ValueWouldChangeText(differing));
+        if (const int error = ScratchDiskError(scratch.Path())) return failed(error);
+        if (saveFailed) return failed(EIO);
+        *reason = ValueWouldChangeText(differing);
+        return TScratchEnd::Refused;
     }
-    if (const int error = ReadWholeFile(check, bytes)) return fail(SystemErrorText(error));
-    return true;
+    if (const int error = ReadWholeFile(check, bytes)) return failed(error);
+    return TScratchEnd::Done;
 }
 
 // QSettings' status after its save: the save failed when it says AccessError. A
@@ -228,82 +274,84 @@ bool SaveFailed(const QSettings& s) {
 
 }  // namespace
 
-bool SettingsFileBytes(const TSettingsFill& fill, QByteArray* bytes, QString* reason, const QString& near) {
+bool SettingsFileBytes(const TSettingsFill& fill, QByteArray* bytes, QString* reason, const QString& target) {
     bytes->clear();
-    const TScratchFolder scratch(near);
-    if (!scratch.Made()) {
-        if (reason) *reason = SystemErrorText(scratch.Error());
-        return false;
-    }
-    const QString written = scratch.FilePath("written.ini");
-    TExpectedSettings expected;
-    bool saveFailed = false;
-    {
-        QSettings s(written, QSettings::IniFormat);
-        fill(s);
-        s.sync();
-        saveFailed = SaveFailed(s);
-        expected.kept = ReadableValues(s);
-    }
-    return CheckedScratchBytes(scratch, written, expected, saveFailed, bytes, reason);
+    return InScratchFolder(
+        target,
+        [&](const TScratchFolder& scratch, QString* why) {
+            const QString written = scratch.FilePath("written.ini");
+            TExpectedSettings expected;
+            bool saveFailed = false;
+            {
+                QSettings s(written, QSettings::IniFormat);
+                fill(s);
+                s.sync();
+                saveFailed = SaveFailed(s);
+                expected.kept = ReadableValues(s);
+            }
+            return CheckedScratchBytes(scratch, written, expected, saveFailed, bytes, why);
+        },
+        reason);
 }
 
 bool ChangedSettingsBytes(const QByteArray& old, const TSettingsFill& change, QByteArray* bytes, bool* changed,
-                          QString* reason, const QString& near) {
+                          QString* reason, const QString& target) {
     bytes->clear();
     *changed = false;
-    const TScratchFolder scratch(near);
-    if (!scratch.Made()) {
-        if (reason) *reason = SystemErrorText(scratch.Error());
-        return false;
-    }
-    // The old bytes in a scratch of their own, read back before they are read as settings:
-    // a copy cut short would drop keys.
-    const QString written = scratch.FilePath("written.ini");
-    {
-        int error = WriteNewFile(written, old);
-        QByteArray copied;
-        if (error == 0) error = ReadWholeFile(written, &copied);
-        if (error == 0 && copied != old) error = ScratchDiskError(scratch.Path());
-        // Every write and the sync succeeded and yet the copy reads otherwise.
-        if (error == 0 && copied != old) error = EIO;
-        if (error != 0) {
-            if (reason) *reason = SystemErrorText(error);
-            return false;
-        }
-    }
-    TExpectedSettings expected;
-    bool saveFailed = false;
-    {
-        QSettings s(written, QSettings::IniFormat);
-        const QList<std::pair<QString, QVariant>> before = AllValues(s);
-        QStringList readableBefore;
-        for (const auto& [key, value] : before)
-            if (s.contains(key)) readableBefore.append(key);
-        change(s);
-        const QList<std::pair<QString, QVariant>> set = AllValues(s);
-        if (set == before) {
-            *bytes = old;
-            return true;
-        }
-        *changed = true;
-        // Nothing left to remember is an empty file, which QSettings would not write.
-        if (set.isEmpty()) return true;
-        // The changed keys with their new values, the others that QSettings reads by
-        // their keys with the values it read, and none of those the change removed.
-        expected.kept = ReadableValues(s);
-        for (const QString& key : readableBefore)
-            if (!s.contains(key)) expected.gone.append(key);
-        // QSettings' own save of what it read and what was changed: every entry of the old
-        // file is kept as QSettings keeps it, odd ones included.
-        s.sync();
-        saveFailed = SaveFailed(s);
-    }
-    return CheckedScratchBytes(scratch, written, expected, saveFailed, bytes, reason);
+    return InScratchFolder(
+        target,
+        [&](const TScratchFolder& scratch, QString* why) {
+            bytes->clear();
+            *changed = false;
+            // The old bytes in a scratch of their own, read back before they are read as
+            // settings: a copy cut short would drop keys.
+            const QString written = scratch.FilePath("written.ini");
+            {
+                int error = WriteNewFile(written, old);
+                QByteArray copied;
+                if (error == 0) error = ReadWholeFile(written, &copied);
+                if (error == 0 && copied != old) error = ScratchDiskError(scratch.Path());
+                // Every write and the sync succeeded and yet the copy reads otherwise.
+                if (error == 0 && copied != old) error = EIO;
+                if (error != 0) {
+                    *why = SystemErrorText(error);
+                    return TScratchEnd::FolderFailed;
+                }
+            }
+            TExpectedSettings expected;
+            bool saveFailed = false;
+            {
+                QSettings s(written, QSettings::IniFormat);
+                const QList<std::pair<QString, QVariant>> before = AllValues(s);
+                QStringList readableBefore;
+                for (const auto& [key, value] : before)
+                    if (s.contains(key)) readableBefore.append(key);
+                change(s);
+                const QList<std::pair<QString, QVariant>> set = AllValues(s);
+                if (set == before) {
+                    *bytes = old;
+                    return TScratchEnd::Done;
+                }
+                *changed = true;
+                // Nothing left to remember is an empty file, which QSettings would not write.
+                if (set.isEmpty()) return TScratchEnd::Done;
+                // The changed keys with their new values, the others that QSettings reads by
+                // their keys with the values it read, and none of those the change removed.
+                expected.kept = ReadableValues(s);
+                for (const QString& key : readableBefore)
+                    if (!s.contains(key)) expected.gone.append(key);
+                // QSettings' own save of what it read and what was changed: every entry of
+                // the old file is kept as QSettings keeps it, odd ones included.
+                s.sync();
+                saveFailed = SaveFailed(s);
+            }
+            return CheckedScratchBytes(scratch, written, expected, saveFailed, bytes, why);
+        },
+        reason);
 }
 
 bool ReplaceSettingsFile(const QString& target, const TSettingsFill& fill, QString* reason) {
     QByteArray bytes;
-    if (!SettingsFileBytes(fill, &bytes, reason, QFileInfo(target).absolutePath())) return false;
+    if (!SettingsFileBytes(fill, &bytes, reason, target)) return false;
     return ReplaceFileWith(target, bytes, reason);
 }

@@ -26,15 +26,22 @@
 #include <functional>
 
 class QSettings;
+class QVariant;
+
+// Whether a value QSettings reads back from a file is the value that was set: the same once
+// the text read is taken back to the type set (numbers, sizes, points, flags), else the same
+// text; an empty list set reads back as no value (QSettings' own save writes it as
+// "@Invalid()").
+bool SameSettingsValue(const QVariant& set, QVariant read);
 
 // Sets the keys of a settings file being written.
 using TSettingsFill = std::function<void(QSettings&)>;
 
 // The bytes of an ini file that holds what `fill` sets: false when they could not be
-// made whole (*reason, when given, says why). `near`: a folder for the scratch when the
-// system's temporary folder takes none.
+// made whole (*reason, when given, says why). `target`: the file the bytes are for, beside
+// which the scratch work is done when the system's temporary folder does not serve.
 bool SettingsFileBytes(const TSettingsFill& fill, QByteArray* bytes, QString* reason = nullptr,
-                       const QString& near = QString());
+                       const QString& target = QString());
 
 // The bytes of the ini file whose bytes are `old` after `change`, as QSettings' own save
 // writes them (every entry of the old file kept as QSettings keeps it): checked that each
@@ -42,9 +49,9 @@ bool SettingsFileBytes(const TSettingsFill& fill, QByteArray* bytes, QString* re
 // other key QSettings reads by its key from `old` keeps its value. False when they could
 // not be made so (*reason, when given, says why). *changed tells whether the change
 // changed any value: when it did not, *bytes are `old`. Everything removed gives an empty
-// file.
+// file. `target`: the file the bytes are for, as for SettingsFileBytes.
 bool ChangedSettingsBytes(const QByteArray& old, const TSettingsFill& change, QByteArray* bytes, bool* changed,
-                          QString* reason = nullptr, const QString& near = QString());
+                          QString* reason = nullptr, const QString& target = QString());
 
 // Replaces `target` by an ini file that holds what `fill` sets, whole or not at all: false,
 // the old file byte for byte, when it could not be written (*reason says why).

@@ -89,7 +89,7 @@ Outcome WriteChange(const QString& path, const TUserSettingsChange& change, QStr
     // another name (the writer's rename) leaves behind.
     QByteArray bytes;
     bool changed = false;
-    if (!ChangedSettingsBytes(old, change, &bytes, &changed, why, QFileInfo(path).absolutePath()))
+    if (!ChangedSettingsBytes(old, change, &bytes, &changed, why, path))
         return Outcome::Failed;
     if (!changed) return Outcome::Unchanged;
     // The same value set again (a flag read as text, set as a number) changes no byte.

@@ -126,6 +126,17 @@ struct AppWorld {
         w->show();
         return w;
     }
+
+    // StartWindow, and the workspace saved at the last end restored as the program
+    // restores it as it starts. Null when it does not start or the restore does not end.
+    std::unique_ptr<Brevane> StartRestored(std::unique_ptr<TUserPrompter> prompter = nullptr) {
+        auto w = StartWindow(std::move(prompter));
+        if (!w) return nullptr;
+        w->readMapSettings();
+        if (!SpinUntil([&] { return !w->IsRestoringWorkspace() && w->loadThread == nullptr; })) return nullptr;
+        QCoreApplication::processEvents();
+        return w;
+    }
 };
 
 }  // namespace apptest

@@ -27,6 +27,7 @@
 #include "app/brevane.h"
 #include "appworld.h"
 #include "fixtures/f20sfixture.h"
+#include "menuclicks.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/mapinput.h"
 #include "model/loadmap.h"
@@ -36,6 +37,7 @@
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 #include "support/testsettings.h"
+#include "support/typedfilenames.h"
 
 namespace desk {
 
@@ -166,8 +168,7 @@ struct Desk {
     }
     ~Desk() {
         if (!w) return;
-        for (QMdiSubWindow* sub : w->mdiArea->subWindowList())
-            if (auto* child = qobject_cast<MapChild*>(sub->widget())) child->prompter = nullptr;
+        ReleaseMapWindows();
         w->mdiArea->closeAllSubWindows();
         w.reset();
     }
@@ -182,6 +183,19 @@ struct Desk {
             QApplication::processEvents();
         }
         return child;
+    }
+    // "Файл" → "Открыть карту..." chosen from the menu and the file's name typed into its
+    // file dialog; the map window that came, or null.
+    MapChild* OpenByMenu(const QString& file) {
+        const int before = int(w->mdiArea->subWindowList().size());
+        typednames::TypedFileNames answers({typednames::TypeName(file)});
+        if (!apptest::ChooseFromMenu(w->ui.menuBar, Act("openMapAct"))) return nullptr;
+        if (!apptest::SpinUntil([&] { return w->mdiArea->subWindowList().size() > before && !w->loadThread; }))
+            return nullptr;
+        MapChild* child = w->activeMapChild();
+        if (child) child->prompter = said;
+        QApplication::processEvents();
+        return answers.Done() && answers.unexpected.isEmpty() ? child : nullptr;
     }
     MapChild* Child() const { return w->activeMapChild(); }
     QAction* Act(const char* name) const { return w->ui.ActionByName(QLatin1String(name)); }
@@ -226,13 +240,31 @@ struct Desk {
     // The main window closed and started again over the same folders, as the program
     // ends and starts anew; a new script answers its boxes.
     void Restart() {
-        for (QMdiSubWindow* sub : w->mdiArea->subWindowList())
-            if (auto* c = qobject_cast<MapChild*>(sub->widget())) c->prompter = nullptr;
+        ReleaseMapWindows();
         w->mdiArea->closeAllSubWindows();
         w.reset();
         auto script = std::make_unique<TScriptedPrompter>();
         said = script.get();
         w = world.StartWindow(std::move(script));
+    }
+    // "Выход" chosen from the menu, any question answered "Да", and the program ended: the
+    // texts of the boxes its window showed since it started. Empty, with the window still
+    // there, when it did not end.
+    QStringList Exit() {
+        if (!apptest::ExitFromMenu(*w)) return {};
+        const QStringList told = Boxes();
+        ReleaseMapWindows();
+        w.reset();
+        said = nullptr;
+        return told;
+    }
+    // The program started again over the same folders after an Exit, a new script
+    // answering, the workspace saved at its end restored.
+    void StartRestored() {
+        auto script = std::make_unique<TScriptedPrompter>();
+        TScriptedPrompter* next = script.get();
+        w = world.StartRestored(std::move(script));
+        said = w ? next : nullptr;
     }
 
     // The active map window as the user sees it, once the events waiting are done.
@@ -240,6 +272,13 @@ struct Desk {
     // Whether any pixel within 6 of the map point differs between the two images.
     bool DiffersAt(const QImage& a, const QImage& b, QPointF mapPoint) const {
         return DiffersNear(a, b, Child()->mapFromScene(At(mapPoint.x(), mapPoint.y())));
+    }
+
+    // The map windows answer no more through the desk's prompter, which goes with the
+    // main window.
+    void ReleaseMapWindows() {
+        for (QMdiSubWindow* sub : w->mdiArea->subWindowList())
+            if (auto* c = qobject_cast<MapChild*>(sub->widget())) c->prompter = nullptr;
     }
 
     // The texts of the boxes shown since the desk was made.

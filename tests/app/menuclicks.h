@@ -5,12 +5,14 @@
 // click for a context menu and a click on its entry; a dialog handed to the test while its
 // own event loop runs.
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QList>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -149,5 +151,15 @@ struct DialogAnswer {
         timer.start(5);
     }
 };
+
+// "Выход" chosen from the menu, any question on the way answered "Да": true once the main
+// window is gone from the screen (the program's end; the window is still to be deleted).
+inline bool ExitFromMenu(Brevane& w) {
+    DialogAnswer<QMessageBox> yes([](QMessageBox& box) {
+        for (QAbstractButton* b : box.buttons())
+            if (b->text() == QStringLiteral("Да")) b->click();
+    });
+    return ChooseFromMenu(w.ui.menuBar, w.ui.exitAct) && SpinUntil([&] { return !w.isVisible(); }, 30000);
+}
 
 }  // namespace apptest

@@ -19,13 +19,7 @@ using desk::Desk;
 // The program started again over the desk's folders, its workspace restored; null when
 // it does not start or the restore does not end.
 std::unique_ptr<Brevane> StartAgain(Desk& d) {
-    auto again = d.world.StartWindow(std::make_unique<TScriptedPrompter>());
-    if (!again) return nullptr;
-    again->readMapSettings();
-    if (!apptest::SpinUntil([&] { return !again->IsRestoringWorkspace() && again->loadThread == nullptr; }))
-        return nullptr;
-    QApplication::processEvents();
-    return again;
+    return d.world.StartRestored(std::make_unique<TScriptedPrompter>());
 }
 
 TEST(DockRestore, MapListDockComesBackWithTheWorkspace) {
@@ -74,14 +68,7 @@ TEST(DockRestore, AFloatingPanelComesBackFloatingWhereItWas) {
         QApplication::processEvents();
         const QRect place = dock->geometry();
         QSettings(d.w->settingsPath, QSettings::IniFormat).setValue("NameMap", "NoMap");
-        {
-            apptest::DialogAnswer<QMessageBox> yes([](QMessageBox& box) {
-                for (QAbstractButton* b : box.buttons())
-                    if (b->text() == QStringLiteral("Да")) b->click();
-            });
-            ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.w->ui.exitAct));
-            ASSERT_TRUE(apptest::SpinUntil([&] { return !d.w->isVisible(); }, 30000));
-        }
+        ASSERT_TRUE(apptest::ExitFromMenu(*d.w));
         d.w.reset();
 
         auto again = StartAgain(d);

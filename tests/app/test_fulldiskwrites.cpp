@@ -48,6 +48,7 @@
 #include "model/userfiles.h"
 #include "support/otheruser.h"
 #include "support/secondcopy.h"
+#include "support/smalldisk.h"
 
 namespace test_fulldiskwrites_cases {
 
@@ -512,15 +513,19 @@ TEST(FullDiskWrites, TextDocumentIsWrittenWholeOrNotAtAll) {
 // "Печать" into a PDF file: a full disk over an old PDF ("Да" to the question whether to
 // replace it) keeps the old file and tells the file and why; the records file of the sheet
 // shown is refused. Before, the printer wrote the file in place, and over the set member.
+// With the system's temporary folder on a disk that filled up, the print is written all the
+// same, nothing told and no scratch left (before, it was refused as "Input/output error").
 TEST(FullDiskWrites, PdfPrintReplacesAFileOnlyWhole) {
     const struct {
         const char* name;
         const char* file;  // beside the sheet; empty: the sheet's records file
         bool full;
+        bool temporaryFull = false;  // TMPDIR on a small disk that filled up
     } rows[] = {
         {"full disk over an old print", "page.pdf", true},
         {"the records file of the sheet shown", "", false},
         {"a new print", "new.pdf", false},
+        {"a full temporary folder", "new.pdf", false, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -545,13 +550,21 @@ TEST(FullDiskWrites, PdfPrintReplacesAFileOnlyWhole) {
         auto* print = preview->findChild<QPushButton*>(QStringLiteral("Ok"));
         ASSERT_NE(print, nullptr);
         BoxAnswers boxes;
+        smalldisk::SmallDisk temporary;
+        ASSERT_TRUE(temporary.Mounted()) << temporary.Error().toStdString();
+        if (row.temporaryFull) ASSERT_TRUE(temporary.Fill());
         {
             std::unique_ptr<FullDisk> disk = row.full ? std::make_unique<FullDisk>(0) : nullptr;
+            const smalldisk::TemporaryFolderAt moved(temporary.Path());
             QTest::mouseClick(print, Qt::LeftButton);
         }
         QStringList told = boxes.texts;
         if (!told.isEmpty() && told[0].contains(QStringLiteral("Заменить его?"))) told.removeFirst();
         child->ClosePrintPreview();
+        EXPECT_EQ(QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
+            << "no scratch left beside the file";
+        EXPECT_EQ(temporary.Names(), row.temporaryFull ? QStringList{"fill"} : QStringList())
+            << "no scratch left in the temporary folder";
         if (!row.full && *row.file) {
             EXPECT_EQ(told, QStringList());
             EXPECT_TRUE(ReadBytes(file).startsWith("%PDF"));

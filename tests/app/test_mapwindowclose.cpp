@@ -85,12 +85,7 @@ TEST(MapWindowClose, AScrollAskedForAtTheBarsEndDrawsNothingOnClose) {
                 break;
             case CloseBy::Exit: {
                 // Any question on the way out is answered "Да".
-                apptest::DialogAnswer<QMessageBox> yes([](QMessageBox& box) {
-                    for (QAbstractButton* b : box.buttons())
-                        if (b->text() == QStringLiteral("Да")) b->click();
-                });
-                ASSERT_TRUE(apptest::ChooseFromMenu(w->ui.menuBar, w->ui.exitAct));
-                ASSERT_TRUE(apptest::SpinUntil([&] { return !w->isVisible(); }, 30000));
+                ASSERT_TRUE(apptest::ExitFromMenu(*w));
                 // The program's end: the main window goes as the event loop returns, with
                 // whatever windows it still holds.
                 w.reset();

@@ -139,23 +139,11 @@ void RemoveFromThePassport(Brevane& w, TScriptedPrompter& said, const QString& r
 // "Выход" with any question on the way answered "Да", and the program started again on
 // the same folders, its workspace restored.
 std::unique_ptr<Brevane> ExitAndStartAgain(std::unique_ptr<Brevane> w, apptest::AppWorld& world) {
-    {
-        apptest::DialogAnswer<QMessageBox> yes([](QMessageBox& box) {
-            for (QAbstractButton* b : box.buttons())
-                if (b->text() == QStringLiteral("Да")) b->click();
-        });
-        EXPECT_TRUE(apptest::ChooseFromMenu(w->ui.menuBar, w->ui.exitAct));
-        EXPECT_TRUE(SpinUntil([&] { return !w->isVisible(); }, 30000));
-    }
+    EXPECT_TRUE(apptest::ExitFromMenu(*w));
     for (QMdiSubWindow* sub : w->mdiArea->subWindowList())
         if (auto* child = qobject_cast<MapChild*>(sub->widget())) child->prompter = nullptr;
     w.reset();
-    auto again = world.StartWindow(std::make_unique<TScriptedPrompter>());
-    if (!again) return again;
-    again->readMapSettings();
-    EXPECT_TRUE(SpinUntil([&] { return !again->IsRestoringWorkspace() && again->loadThread == nullptr; }));
-    QApplication::processEvents();
-    return again;
+    return world.StartRestored(std::make_unique<TScriptedPrompter>());
 }
 
 }  // namespace

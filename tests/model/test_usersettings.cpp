@@ -26,10 +26,12 @@
 
 #include "model/limitedstream.h"
 #include "model/replacedfile.h"
+#include "model/settingsfile.h"
 #include "model/usersettings.h"
 #include "support/otheruser.h"
-#include "support/testpaths.h"
 #include "support/settingsbytes.h"
+#include "support/smalldisk.h"
+#include "support/testpaths.h"
 
 namespace test_usersettings_cases {
 
@@ -256,6 +258,8 @@ TEST(UserSettings, HandEditedFilesTakeAChange) {
         {"an odd section []", "[]\nNote=odd\n" + kRemembered},
         {"a section of its own twice", kRemembered + "[General]\nNameUser=/maps/old.ppc\n"},
         {"Windows line ends", QByteArray(kRemembered).replace("\n", "\r\n")},
+        // An empty list of texts, which QSettings' own save writes as no value ("@Invalid()").
+        {"an empty list", kRemembered + "[General]\nk=@Variant(\\0\\0\\0\\xb\\0\\0\\0\\0)\n"},
     };
     // A file remembered, a new one remembered, the matrices forgotten.
     const QString map = QString::fromUtf8("/maps/другая/N3702.p06");
@@ -289,7 +293,8 @@ TEST(UserSettings, HandEditedFilesTakeAChange) {
             if (it.key().startsWith("Mtr/"))
                 EXPECT_FALSE(after.contains(it.key())) << "forgotten";
             else if (it.key() != "NameMap" && it.key() != "NameUser" && it.key() != "pr_visualisation")
-                EXPECT_EQ(after.value(it.key()), it.value()) << "kept";
+                EXPECT_TRUE(after.contains(it.key()) && SameSettingsValue(it.value(), after.value(it.key())))
+                    << "kept";
         }
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   QStringList{"SetParam.ini"});
@@ -358,6 +363,93 @@ TEST(UserSettings, AFailedWriteNamesItsCause) {
         EXPECT_EQ(QDir(user.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   QStringList{"SetParam.ini"});
     }
+}
+
+// The settings writers on a full disk, each a small tmpfs of its own: the system's
+// temporary folder (a /tmp that filled up), the folder of the file written, or both. A
+// file whose own disk has room is written, whatever the state of the temporary folder,
+// and nothing is told; one whose own disk is full stays byte for byte and the reason is
+// that disk's "No space left on device". No scratch is left in either folder. Before, a
+// full temporary folder stopped every write with "No space left on device" (the per-user
+// settings) or "No such file or directory" (a file written whole).
+TEST(UserSettings, AFullTemporaryFolderStopsNoWrite) {
+    const struct {
+        const char* name;
+        bool temporaryFull, targetFull;
+    } disks[] = {
+        {"the temporary folder full", true, false},
+        {"the file's own disk full", false, true},
+        {"both full", true, true},
+    };
+    const struct {
+        const char* name;
+        // Writes the key NameMap into the file that holds `remembered`: true when written,
+        // else *reason says why.
+        bool (*write)(const QString& path, const QVariantMap& remembered, QString* reason);
+    } writers[] = {
+        {"a change of the per-user settings",
+         [](const QString& path, const QVariantMap&, QString* reason) {
+             return ChangeUserSettings(path, [](QSettings& s) { s.setValue("NameMap", "/maps/N3702.p06"); }, reason);
+         }},
+        {"a settings file written whole",
+         [](const QString& path, const QVariantMap& remembered, QString* reason) {
+             return ReplaceSettingsFile(
+                 path,
+                 [&remembered](QSettings& s) {
+                     for (auto it = remembered.constBegin(); it != remembered.constEnd(); ++it)
+                         s.setValue(it.key(), it.value());
+                     s.setValue("NameMap", "/maps/N3702.p06");
+                 },
+                 reason);
+         }},
+    };
+    const QVariantMap remembered = ReadableSettingsValues(kRemembered);
+    for (const auto& d : disks) {
+        for (const auto& w : writers) {
+            SCOPED_TRACE(std::string(d.name) + ", " + w.name);
+            smalldisk::SmallDisk temporary, target;
+            ASSERT_TRUE(temporary.Mounted()) << temporary.Error().toStdString();
+            ASSERT_TRUE(target.Mounted()) << target.Error().toStdString();
+            const QString path = target.Path() + "/SetParam.ini";
+            WriteSettings(path, kRemembered);
+            if (d.temporaryFull) ASSERT_TRUE(temporary.Fill());
+            if (d.targetFull) ASSERT_TRUE(target.Fill());
+            QString reason;
+            bool written = false;
+            {
+                const smalldisk::TemporaryFolderAt moved(temporary.Path());
+                written = w.write(path, remembered, &reason);
+            }
+            if (d.targetFull) {
+                EXPECT_FALSE(written);
+                EXPECT_EQ(reason.toStdString(), NoSpace().toStdString());
+                EXPECT_EQ(ReadBytes(path), kRemembered) << "the old file as it was";
+            } else {
+                EXPECT_TRUE(written);
+                EXPECT_EQ(reason.toStdString(), "");
+                const QVariantMap now = ReadableSettingsValues(ReadBytes(path));
+                EXPECT_EQ(now.value("NameMap").toString().toStdString(), "/maps/N3702.p06");
+                EXPECT_EQ(now.value("NAMEINI").toString().toStdString(), "/opt/tervan/tervanw.ini") << "the rest kept";
+            }
+            EXPECT_EQ(temporary.Names(), d.temporaryFull ? QStringList{"fill"} : QStringList());
+            EXPECT_EQ(target.Names(), d.targetFull ? (QStringList{"SetParam.ini", "fill"}) : QStringList{"SetParam.ini"});
+        }
+    }
+}
+
+// A settings file written whole with nothing set in it (a template of no objects):
+// QSettings' own save makes no file, and the file is written empty, not refused. Before,
+// it was refused as "No such file or directory" and the old file stayed.
+TEST(UserSettings, NothingSetIsWrittenAsAnEmptyFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("template.ini");
+    WriteSettings(path, kRemembered);
+    QString reason;
+    EXPECT_TRUE(ReplaceSettingsFile(path, [](QSettings&) {}, &reason));
+    EXPECT_EQ(reason.toStdString(), "");
+    EXPECT_EQ(ReadBytes(path), QByteArray());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"template.ini"});
 }
 
 }  // namespace
