@@ -212,13 +212,13 @@ TEST_P(NetworkUserMaps, TheUsersUserMapKeepsItsOwnSignsAndNoneOfTheOthers) {
     ASSERT_NE(r, nullptr);
     d.Front(r);
     d.PlaceCommandPost({6000, 5000}, QStringLiteral("C1"));
-    // Each in its window's operational map.
-    ASSERT_NE(NamesIn(OperationalMapOf(s)).find("B1"), std::string::npos);
-    ASSERT_NE(NamesIn(OperationalMapOf(r)).find("C1"), std::string::npos) << d.Boxes().join('|').toStdString();
-    // Each has reached the server (and U1 too when the link was up as it was placed).
+    // Each has reached the server (and U1 too when the link was up as it was placed), and
+    // stands in its window's operational map.
     const int sent = c.link == LinkUp::BeforeTheRegion ? 3 : 2;
     ASSERT_TRUE(SpinUntil([&] { return d.server.CountRecv(NetInsertObject) == sent; }));
     ASSERT_TRUE(d.Settled());
+    ASSERT_NE(NamesIn(OperationalMapOf(s)).find("B1"), std::string::npos);
+    ASSERT_NE(NamesIn(OperationalMapOf(r)).find("C1"), std::string::npos) << d.Boxes().join('|').toStdString();
 
     // A2 in u3 while the server is away; it reaches the server when it is back.
     ASSERT_TRUE(d.server.Command("drop"));
