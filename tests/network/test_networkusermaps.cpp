@@ -26,8 +26,8 @@ namespace {
 
 // When the link to the exchange server first comes up.
 enum class LinkUp {
-    BeforeTheRegion,   // connected before the region is opened
-    AfterTheUserMap,   // connected after the user map is made and a sign placed in it
+    BeforeTheRegion,  // connected before the region is opened
+    AfterTheUserMap,  // connected after the user map is made and a sign placed in it
 };
 
 struct Case {
@@ -74,7 +74,8 @@ int FramesIn(TMap* map) {
     for (int i = 0; map && i < map->Size(); ++i)
         if (auto* plane = dynamic_cast<TPlane*>(map->At(i)))
             for (int k = 0; k < plane->Size(); ++k)
-                if (auto* o = dynamic_cast<TVObj*>(plane->At(k)); o && !o->Deleted && o->Code == "14000000") ++n;
+                if (auto* o = dynamic_cast<TVObj*>(plane->At(k)); o && !o->Deleted && o->Code == "14000000")
+                    ++n;
     return n;
 }
 
@@ -101,7 +102,8 @@ struct UserMapDesk : ServerDesk {
     int replies = 0;
     QObject context;
     UserMapDesk() {
-        QObject::connect(net, &NetworkModule::receiveNetworkUserMap, &context, [this](QByteArray&) { ++replies; });
+        QObject::connect(net, &NetworkModule::receiveNetworkUserMap, &context,
+                         [this](QByteArray&) { ++replies; });
     }
     QString U3() const { return QFileInfo(rag).path() + QStringLiteral("/u3.ppc"); }
     // Every request for the shared user map answered and its reply applied in every
@@ -218,7 +220,8 @@ TEST_P(NetworkUserMaps, TheUsersUserMapKeepsItsOwnSignsAndNoneOfTheOthers) {
     ASSERT_TRUE(SpinUntil([&] { return d.server.CountRecv(NetInsertObject) == sent; }));
     ASSERT_TRUE(d.Settled());
     ASSERT_NE(NamesIn(OperationalMapOf(s)).find("B1"), std::string::npos);
-    ASSERT_NE(NamesIn(OperationalMapOf(r)).find("C1"), std::string::npos) << d.Boxes().join('|').toStdString();
+    ASSERT_NE(NamesIn(OperationalMapOf(r)).find("C1"), std::string::npos)
+        << d.Boxes().join('|').toStdString();
 
     // A2 in u3 while the server is away; it reaches the server when it is back.
     ASSERT_TRUE(d.server.Command("drop"));
@@ -249,7 +252,8 @@ TEST_P(NetworkUserMaps, TheUsersUserMapKeepsItsOwnSignsAndNoneOfTheOthers) {
     d.said->names.push_back(u3);
     d.Shortcut(Qt::Key_Q);
     EXPECT_FALSE(d.w->isVisible()) << "the program ends";
-    EXPECT_TRUE(d.Boxes().contains(QString::fromUtf8("Слои карты сохранены в файл\n %1\nЗаписано объектов: 2").arg(u3)))
+    EXPECT_TRUE(d.Boxes().contains(
+        QString::fromUtf8("Слои карты сохранены в файл\n %1\nЗаписано объектов: 2").arg(u3)))
         << d.Boxes().join('|').toStdString();
 
     // Opened again, alone: its frame, U1 and A2.
@@ -267,11 +271,12 @@ TEST_P(NetworkUserMaps, TheUsersUserMapKeepsItsOwnSignsAndNoneOfTheOthers) {
     EXPECT_EQ(FramesIn(MapsOfFile(again, u3)[0]), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, NetworkUserMaps,
-                         ::testing::Values(Case{"LinkUpBeforeTheRegion", LinkUp::BeforeTheRegion, false},
-                                           Case{"LinkUpAfterTheUserMap", LinkUp::AfterTheUserMap, false},
-                                           Case{"OpenedLinkUpBeforeTheRegion", LinkUp::BeforeTheRegion, true},
-                                           Case{"OpenedLinkUpAfterTheUserMap", LinkUp::AfterTheUserMap, true}),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Orders, NetworkUserMaps,
+    ::testing::Values(Case{"LinkUpBeforeTheRegion", LinkUp::BeforeTheRegion, false},
+                      Case{"LinkUpAfterTheUserMap", LinkUp::AfterTheUserMap, false},
+                      Case{"OpenedLinkUpBeforeTheRegion", LinkUp::BeforeTheRegion, true},
+                      Case{"OpenedLinkUpAfterTheUserMap", LinkUp::AfterTheUserMap, true}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace test_networkusermaps_cases
