@@ -79,13 +79,14 @@ void Brevane::networkConnected() {
     networkState->setToolTip(QString());
     networkState->show();
     // The shared user map again, into the network layer each window already has; a
-    // window without an operational map yet gets one first.
+    // window without an operational map yet gets one first (a user map of files it
+    // shows is none).
     bool mapWindow = false;
     for (QMdiSubWindow* sub : mdiArea->subWindowList(QMdiArea::CreationOrder)) {
         auto* child = qobject_cast<MapChild*>(sub->widget());
         if (!child) continue;
         mapWindow = true;
-        if (!child->adminMaps->GetVirtualMap()) child->createNetworkUserMap();
+        if (!child->adminMaps->GetOperationalMap()) child->createNetworkUserMap();
     }
     if (mapWindow) module->Send(NetUserMap, QByteArray(4, '\0'));
 }

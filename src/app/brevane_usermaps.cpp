@@ -120,8 +120,10 @@ int Brevane::ReplaceUserMap(QString fileName, bool ask, const std::function<QStr
     // The new map is opened first; the one it replaces goes only once the new one is
     // shown, so a failed open loses nothing. While it is opened the old map answers to
     // no file name, so the same file can be opened again in its place. Objects the old
-    // map's files do not hold are asked about before anything is opened.
-    auto* old = dynamic_cast<TF20Map*>(child->adminMaps->GetUserMap());
+    // map's files do not hold are asked about before anything is opened. The map
+    // replaced is the user map of files the window shows: its operational map, which
+    // holds the exchange server's objects, stays.
+    auto* old = dynamic_cast<TF20Map*>(child->adminMaps->GetFileUserMap());
     if (old && ask && !KeepUserMap(old)) return 0;
     const std::string oldName = old ? old->GetFileName() : std::string();
     if (old) old->SetFileName(std::string());
@@ -173,7 +175,7 @@ void Brevane::createUserMap() {
         }
         // The new map replaces the one the window shows: what that one holds unsaved is
         // asked about before a set is made.
-        if (!KeepUserMap(child->adminMaps->GetUserMap())) return;
+        if (!KeepUserMap(child->adminMaps->GetFileUserMap())) return;
         // The window asks through the main window's prompter for this command.
         TUserPrompter* own = child->prompter;
         if (!own) child->prompter = Prompter();
@@ -208,7 +210,7 @@ void Brevane::createUserMap() {
     if (opened <= 0) return;
     // A new user map holds only its frame's layer: that layer takes the signs, so it is
     // the active one from the start, as the layers dock shows.
-    auto* user = child ? dynamic_cast<TMap*>(child->adminMaps->GetUserMap()) : nullptr;
+    auto* user = child ? dynamic_cast<TMap*>(child->adminMaps->GetFileUserMap()) : nullptr;
     if (!user || user->GetActivePlane()) return;
     if (TPlane* plane = user->FindPlaneByCodeLetter("1")) {
         plane->SetActive(true);

@@ -174,6 +174,28 @@ TObj* QAdminMaps::GetVirtualMap() const {
     return nullptr;
 }
 
+bool QAdminMaps::IsOperationalMap(const TObj* map) {
+    const auto* f = dynamic_cast<const TF20Map*>(map);
+    return f && f->Type == kObjUserMap && f->IsMemoryOnly() && f->GetFileName() == kOperationalMapFile;
+}
+
+TObj* QAdminMaps::GetOperationalMap() const {
+    for (TObj* m : maps)
+        if (IsOperationalMap(m)) return m;
+    return nullptr;
+}
+
+TObj* QAdminMaps::GetFileUserMap() const {
+    TObj* first = nullptr;
+    TObj* lastActive = nullptr;
+    for (TObj* m : maps) {
+        if (!IsUserMap(m) || IsOperationalMap(m)) continue;
+        if (!first) first = m;
+        if (HasFlag(GetParamMap(m), kParamActiveMap)) lastActive = m;
+    }
+    return lastActive ? lastActive : first;
+}
+
 TObj* QAdminMaps::GetActiveRasterMap() const {
     for (TObj* m : maps)
         if (m && m->Type == kObjRaster && HasFlag(GetParamMap(m), kParamActiveMap)) return m;

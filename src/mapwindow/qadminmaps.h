@@ -22,6 +22,10 @@ class TObj;
 class TParamMap;
 class TResFStore;
 
+// The file name of the window's operational map, which no file holds: a user map opened
+// from its files, or made into them, answers to its whole path instead.
+inline constexpr char kOperationalMapFile[] = "VirtMap";
+
 class QAdminMaps {
 public:
     QAdminMaps();
@@ -53,6 +57,15 @@ public:
     // The last active user map, else the first user map.
     TObj* GetUserMap() const;
     TObj* GetVirtualMap() const;  // the first memory-only vector or user map
+    // The window's operational map: the first memory-only user map made by the window
+    // itself (MapChild::CreateVirtMap) and held by no file. The exchange server's
+    // objects go there and nowhere else.
+    TObj* GetOperationalMap() const;
+    static bool IsOperationalMap(const TObj* map);
+    // The user map the window shows from its files (opened or made), never the
+    // operational map: the last active one, else the first. Opening or making another
+    // user map replaces this one.
+    TObj* GetFileUserMap() const;
     TObj* GetActiveRasterMap() const;
     bool HasUserMapFile(QString path) const;
 

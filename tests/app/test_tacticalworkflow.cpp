@@ -37,6 +37,7 @@
 #include "desk.h"
 #include "filedialoganswers.h"
 #include "menuclicks.h"
+#include "inspect/dialoglayer.h"
 #include "inspect/layerexchange.h"
 #include "editengine/tmapeditor.h"
 #include "editing/qqorharobj.h"
@@ -327,6 +328,51 @@ TEST(TacticalWorkflow, NewUserMapTakesSignsAtOnce) {
         EXPECT_EQ(d.child->specInputKind, state) << at;
         EXPECT_EQ(d.Field(0), prompt) << at;
     }
+}
+
+// A user map opened from its files ("Открыть пользовательскую карту...") has no active
+// layer: a sign placed in it tells "Не указан активный слой!", goes into the map's first
+// layer whose code begins with "1" (its frame's), which is active from then on and
+// marked in "Слои карты", and input is armed again; the next sign goes there without a
+// word. Before, the sign was refused and nothing was placed.
+TEST(TacticalWorkflow, ASignOnAUserMapWithoutAnActiveLayerTakesTheFirstOfCodeOne) {
+    TacticalDesk d;
+    ASSERT_NE(d.user, nullptr) << d.Boxes().join('|').toStdString();
+    d.Act("closeAct")->trigger();  // nothing placed: nothing asked
+    ASSERT_TRUE(d.WindowGone());
+    d.child = d.Open(d.rag);
+    ASSERT_NE(d.child, nullptr);
+    auto* user = dynamic_cast<TMap*>(d.OpenSituation());
+    ASSERT_NE(user, nullptr) << d.Boxes().join('|').toStdString();
+    ASSERT_EQ(user->GetActivePlane(), nullptr);
+    TPlane* first = user->FindPlaneByCodeLetter("1");
+    ASSERT_NE(first, nullptr);
+    const QString firstName = FromCp1251(first->GetName()).simplified();
+    if (!d.w->layersDock->isVisible()) d.Act("layersAct")->trigger();
+    ASSERT_TRUE(d.w->layersDock->isVisible());
+    d.said->shown.clear();
+
+    const QString told = QString::fromUtf8("Не указан активный слой!");
+    d.PlaceCommandPost({3000, 7000}, QStringLiteral("P1"));
+    ASSERT_EQ(ObjectsOfCode(user, "10110000").size(), 1u) << d.Boxes().join('|').toStdString();
+    EXPECT_EQ(ObjectsOfCode(user, "10110000")[0]->OwnerPlane(), first);
+    EXPECT_EQ(d.Boxes().count(told), 1) << d.Boxes().join('|').toStdString();
+    EXPECT_EQ(user->GetActivePlane(), first);
+    QApplication::processEvents();
+    ASSERT_NE(d.w->layerDialog->activeItem, nullptr);
+    EXPECT_EQ(d.w->layerDialog->activeItem->text(0), firstName);
+    EXPECT_NE(d.child->specInputKind, ModeSpecInput::None) << "armed for the next sign";
+
+    // The next sign of the same type, two clicks more: into the same layer, nothing said.
+    {
+        AcceptCharacteristics accept;
+        d.ClickAfterMove(d.At(3000, 4000));
+        d.ClickAfterMove(d.At(3500, 4000));
+    }
+    const std::vector<TVObj*> signs = ObjectsOfCode(user, "10110000");
+    ASSERT_EQ(signs.size(), 2u);
+    EXPECT_EQ(signs[1]->OwnerPlane(), first);
+    EXPECT_EQ(d.Boxes().count(told), 1);
 }
 
 // The region made active again under the new user map ("Список карт"), a line of the

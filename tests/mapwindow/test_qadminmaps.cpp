@@ -147,6 +147,47 @@ TEST(AdminMapsFinders, UserMapFileIsMatchedExactly) {
     EXPECT_FALSE(st.s.HasUserMapFile("/maps/Sheet.p06"));
 }
 
+// The operational map is the memory-only user map the window made itself (file name
+// "VirtMap"); a user map of files, memory-only as well and maybe first, is the user map
+// of files and never the operational map, whatever its path holds.
+TEST(AdminMapsFinders, OperationalMapAndUserMapOfFiles) {
+    struct Map {
+        Kind kind;
+        uint8_t flags;
+        const char* file;
+        bool memoryOnly = true;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Map> stack;
+        int operational, fileUser, virt;  // expected index, -1 none
+    };
+    const char* const op = kOperationalMapFile;
+    const Case cases[] = {
+        {"user map of files first, then the operational map",
+         {{G, 1, "/maps/r.rag"}, {U, 2, "/maps/u3.ppc"}, {U, 0, op}}, 2, 1, 1},
+        {"operational map first and active", {{G, 1, "/maps/r.rag"}, {U, 2, op}, {U, 0, "/maps/u3.ppc"}}, 1, 2, 1},
+        {"the last active user map of files",
+         {{G, 1, "/maps/r.rag"}, {U, 0, "/maps/a.ppc"}, {U, 0, op}, {U, 2, "/maps/b.ppc"}}, 2, 3, 1},
+        {"operational maps alone", {{G, 3, "/maps/r.rag"}, {U, 0, op}, {U, 2, op}}, 1, -1, 1},
+        {"a path holding the name", {{G, 3, "/maps/r.rag"}, {U, 0, "/maps/VirtMap.ppc"}}, -1, 1, 1},
+        {"a user map held by files", {{G, 3, "/maps/r.rag"}, {U, 0, op, false}}, -1, 1, -1},
+        {"a memory-only vector map", {{G, 3, "/maps/r.rag"}, {V, 0, op}}, -1, -1, 1},
+        {"no user map", {{V, 3, "/maps/s.p06", false}}, -1, -1, -1},
+    };
+    for (const Case& c : cases) {
+        std::vector<Entry> entries;
+        for (const Map& m : c.stack) entries.push_back({m.kind, m.flags, m.memoryOnly});
+        Stack st(entries);
+        for (size_t i = 0; i < c.stack.size(); ++i)
+            if (auto* map = dynamic_cast<TMap*>(st.at(int(i)))) map->SetFileName(c.stack[i].file);
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IndexOf(st, st.s.GetOperationalMap()), c.operational);
+        EXPECT_EQ(IndexOf(st, st.s.GetFileUserMap()), c.fileUser);
+        EXPECT_EQ(IndexOf(st, st.s.GetVirtualMap()), c.virt);
+    }
+}
+
 TEST(AdminMapsChanges, Placement) {
     QAdminMaps s;
     EXPECT_EQ(s.AddMap(nullptr, 3), 3);

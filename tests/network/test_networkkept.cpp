@@ -9,158 +9,17 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QListView>
-#include <QPushButton>
-#include <QTableView>
-#include <QTest>
 
-#include "app/desk.h"
 #include "app/filedialoganswers.h"
-#include "app/menuclicks.h"
-#include "editing/qqorharobj.h"
-#include "mapwindow/qadminmaps.h"
 #include "model/cp1251.h"
 #include "model/totomap.h"
-#include "model/totoobj.h"
 #include "model/tpasportreg0.h"
-#include "model/tplane.h"
 #include "model/treg.h"
-#include "model/tvobj.h"
-#include "network/networkmodule.h"
-#include "network/standin.h"
-#include "network/ui/networkwindowlink.h"
-#include "tactical/ui/qcreateoto.h"
+#include "network/serverdesk.h"
 
 namespace test_networkkept_cases {
 
-namespace {
-
-const char* const kCommandPost = "10110000";
-
-// Accepts the characteristics dialog of a new sign while it lives.
-struct AcceptCharacteristics {
-    AcceptCharacteristics() {
-        QQorHarObj::SetRunner([](QQorHarObj&) { return int(QDialog::Accepted); });
-    }
-    ~AcceptCharacteristics() { QQorHarObj::SetRunner({}); }
-};
-
-TNetworkWindowLink* LinkOf(MapChild* child) {
-    return dynamic_cast<TNetworkWindowLink*>(child->NetworkLink());
-}
-
-// The live objects of a window's network layer.
-std::vector<TVObj*> SignsOf(MapChild* child) {
-    std::vector<TVObj*> out;
-    TPlane* layer = TNetworkWindowLink::NetworkLayer(child->adminMaps->GetVirtualMap());
-    for (int i = 0; layer && i < layer->Size(); ++i)
-        if (auto* o = dynamic_cast<TVObj*>(layer->At(i)); o && !o->Deleted) out.push_back(o);
-    return out;
-}
-
-// The shared-object entry of a window for an object number, or null.
-const NetworkObject* EntryOf(MapChild* child, int number) {
-    for (const NetworkObject& e : LinkOf(child)->networkObjects.objects)
-        if (e.number == number) return &e;
-    return nullptr;
-}
-
-// The main window over the sample region, connected to the stand-in on a port of the
-// test's own; the program's network module is given back as it was.
-struct ServerDesk : desk::Desk {
-    TPortHold hold;
-    TStandIn server;
-    NetworkModule* net = NetworkModule::Instance();
-    const int port = net->port, first = net->reconnectFirstMs, last = net->reconnectLastMs;
-
-    ServerDesk() {
-        net->port = hold.Port();
-        net->reconnectFirstMs = 10;
-        net->reconnectLastMs = 50;
-    }
-    ~ServerDesk() {
-        // Closed while the script still answers for the windows.
-        w->mdiArea->closeAllSubWindows();
-        net->CloseConnection();
-        net->port = port;
-        net->reconnectFirstMs = first;
-        net->reconnectLastMs = last;
-    }
-    bool Connect() {
-        if (hold.Port() <= 0 || !server.Start(hold.Port())) return false;
-        net->ConnectToServer(QStringLiteral("127.0.0.1"));
-        return SpinUntil([&] { return net->GetMode() == 1; });
-    }
-    // Opens a map; its window asks for the shared user map, and has taken the reply.
-    MapChild* OpenShared(const QString& file) {
-        const int asked = server.CountRecv(NetUserMap);
-        MapChild* child = Open(file);
-        if (!child || !server.WaitRecv(NetUserMap, asked)) return nullptr;
-        if (!SpinUntil([&] { return TNetworkWindowLink::NetworkLayer(child->adminMaps->GetVirtualMap()); }))
-            return nullptr;
-        return child;
-    }
-    // A sheet's window, then the region's beside it, in front (made so again, which
-    // opens "Спецобстановка" to it: its signs go into its network layer, which is its
-    // active map, so a click picks them).
-    std::pair<MapChild*, MapChild*> OpenTwo() {
-        MapChild* sheetWindow = OpenShared(sheet);
-        MapChild* region = sheetWindow ? OpenShared(rag) : nullptr;
-        if (!region) return {};
-        Activate(sheetWindow);
-        Activate(region);
-        return {region, sheetWindow};
-    }
-    void Activate(MapChild* child) {
-        for (QMdiSubWindow* sub : w->mdiArea->subWindowList())
-            if (sub->widget() == child) w->mdiArea->setActiveSubWindow(sub);
-    }
-    // A command post placed with the mouse: "Спецобстановка", the dock's first layer
-    // and sign, "Нанести знак", two clicks from `at`.
-    void PlaceCommandPost(QPointF at) {
-        AcceptCharacteristics accept;
-        if (Act("specSituationAct")->isChecked()) Act("specSituationAct")->trigger();
-        ASSERT_TRUE(Act("specSituationAct")->isEnabled());
-        Act("specSituationAct")->trigger();
-        QCreateOTO* dock = w->createOTO;
-        ASSERT_TRUE(dock->isVisible());
-        auto* layers = dock->findChild<QTableView*>(QStringLiteral("tablePlane"));
-        QTest::mouseClick(layers->viewport(), Qt::LeftButton, {},
-                          layers->visualRect(layers->model()->index(0, 0)).center());
-        auto* list = dock->findChild<QListView*>(QStringLiteral("listView_Obj"));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualRect(list->model()->index(0, 0)).center());
-        QTest::mouseClick(dock->findChild<QPushButton*>(QStringLiteral("Button_OK")), Qt::LeftButton);
-        for (QPointF p : {at, at + QPointF(500, 0)}) {
-            Send(QEvent::MouseMove, At(p.x(), p.y()));
-            Click(At(p.x(), p.y()));
-        }
-    }
-    // The object under a map point picked with "Идентификация" and deleted with the
-    // context menu's "Удаление" (the Delete key tells the server nothing).
-    void DeleteAt(QPointF at) {
-        Act("identObjAct")->trigger();
-        Click(At(at.x(), at.y()));
-        ASSERT_NE(Child()->currentObj, nullptr);
-        apptest::MenuChoice choice(QString::fromUtf8("Удаление"));
-        apptest::RightClick(Child()->viewport(), Child()->mapFromScene(At(at.x(), at.y())), choice);
-        ASSERT_TRUE(choice.chosen) << choice.shown.join('|').toStdString();
-    }
-    QString State() const { return w->networkState->text(); }
-    std::string StateText() const { return State().toStdString(); }
-    bool Down() {
-        return SpinUntil([&] { return State().startsWith(QString::fromUtf8("Сервер обмена: нет связи")); });
-    }
-};
-
-// The new command post of a window after `before` signs, or null.
-TVObj* NewSign(MapChild* child, const std::vector<TVObj*>& before) {
-    for (TVObj* o : SignsOf(child))
-        if (o->Code == kCommandPost && std::find(before.begin(), before.end(), o) == before.end()) return o;
-    return nullptr;
-}
-
-}  // namespace
+using namespace netdesk;
 
 // A sign shared while the server was there (A), then, with the server away, a new sign
 // (B) and A deleted in the first window: when the server is back it gets the deletion

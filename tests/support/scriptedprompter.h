@@ -4,6 +4,7 @@
 // answer left is answered as if cancelled.
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "model/tuserprompter.h"
@@ -23,8 +24,12 @@ public:
     // Answers for Ask, in order.
     std::deque<bool> answers;
     // Answers for Choose, by the index of the button pressed, in order; with none left
-    // Choose is answered as Ask is (Yes the first button, No the second).
+    // the chooser below answers, and without one Choose is answered as Ask is (Yes the
+    // first button, No the second).
     std::deque<int> choices;
+    // Answers Choose by what it asks (the text and the buttons) once `choices` is empty:
+    // for questions whose order the test does not fix.
+    std::function<int(const QString& text, const QStringList& buttons)> chooser;
     // What was shown or asked, in order: boxes, questions and chooser titles.
     std::vector<Shown> shown;
 
@@ -57,6 +62,10 @@ public:
     int Choose(const QString& title, const QString& text, const QStringList& buttons, int escapeButton = -1) override
     {
         lastButtons = buttons;
+        if (choices.empty() && chooser) {
+            shown.push_back({Icon::Question, title, text});
+            return chooser(text, buttons);
+        }
         if (choices.empty())
             return TUserPrompter::Choose(title, text, buttons, escapeButton);
         shown.push_back({Icon::Question, title, text});

@@ -231,27 +231,60 @@ TEST(QCreateOTOTreel, NothingToMake) {
     EXPECT_EQ(rearm[0][0].toInt(), 3);
 }
 
-// Without an active layer nothing is made, also when a layer coded "1..." is there: the
-// sign goes into the layer the user made active or nowhere.
-TEST(QCreateOTOTreel, NoActiveLayerMakesNothing) {
-    BuilderWindow w;
-    w.Choose(3, 3, 3);
-    w.Layer()->SetActive(false);
-    auto* own = new TPlane;
-    own->SetCode("10100000");
-    w.user->Insert(own, -1);
-    QSignalSpy rearm(w.builder, &QCreateOTOTreel::GoPointMap);
-    w.builder->CreateObject({{0, 0}, {10, 0}});
-    EXPECT_EQ(w.prompter.Texts(TUserPrompter::Icon::Critical), QStringList({"Не указан активный слой!"}));
-    EXPECT_EQ(rearm.count(), 0);
-    EXPECT_EQ(w.dialogRuns, 0);
-    EXPECT_FALSE(own->IsActive());
-    EXPECT_EQ(own->Size(), 0);
+// Without an active layer the user is told "Не указан активный слой!", the map's first
+// layer whose code begins with "1" takes the sign and stays active, the window says so
+// (the layers dock marks it) and input is armed again; a map without such a layer takes
+// nothing and input is not armed again.
+TEST(QCreateOTOTreel, NoActiveLayerTakesTheFirstOfCodeOne) {
+    const struct {
+        const char* name;
+        std::vector<const char*> codes;  // the layers added after "Системный" and "Обстановка"
+        int taking;                      // index among them of the layer that takes the sign, -1 none
+    } cases[] = {
+        {"the first of code 1", {"20000000", "10100000", "10200000"}, 1},
+        {"only layer of code 1", {"10000000"}, 0},
+        {"no layer of code 1", {"20000000", "T1000000"}, -1},
+        {"no layer added", {}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BuilderWindow w;
+        w.Choose(3, 3, 3);
+        w.Layer()->SetActive(false);
+        std::vector<TPlane*> added;
+        for (const char* code : c.codes) {
+            auto* plane = new TPlane;
+            plane->SetCode(code);
+            w.user->Insert(plane, -1);
+            added.push_back(plane);
+        }
+        QSignalSpy rearm(w.builder, &QCreateOTOTreel::GoPointMap);
+        QSignalSpy marked(w.view.get(), &MapChild::ActiveLayerSet);
+        const int announced = int(w.network.inserted.size());
+        w.builder->CreateObject({{0, 0}, {10, 0}});
+        EXPECT_EQ(w.prompter.Texts(TUserPrompter::Icon::Critical), QStringList({"Не указан активный слой!"}));
+        EXPECT_EQ(w.Layer()->Size(), 0);
+        EXPECT_FALSE(w.Layer()->IsActive());
+        for (size_t i = 0; i < added.size(); ++i) {
+            const bool takes = int(i) == c.taking;
+            EXPECT_EQ(added[i]->IsActive(), takes) << i;
+            EXPECT_EQ(added[i]->Size(), takes ? 1 : 0) << i;
+        }
+        const bool made = c.taking >= 0;
+        EXPECT_EQ(w.dialogRuns, made ? 1 : 0);
+        EXPECT_EQ(rearm.count(), made ? 1 : 0);
+        EXPECT_EQ(marked.count(), made ? 1 : 0);
+        EXPECT_EQ(int(w.network.inserted.size()), announced + (made ? 1 : 0));
+        if (!made) continue;
+        EXPECT_EQ(marked[0][0].value<TObj*>(), static_cast<TObj*>(w.user));
+        EXPECT_TRUE(dynamic_cast<TOtoObj*>(added[size_t(c.taking)]->At(0))->Code2 == c.codes[size_t(c.taking)]);
 
-    own->SetActive(true);
-    w.builder->CreateObject({{0, 0}, {10, 0}});
-    EXPECT_EQ(own->Size(), 1);
-    EXPECT_EQ(rearm.count(), 1);
+        // The layer made active takes the next sign without a word.
+        w.builder->CreateObject({{0, 0}, {10, 0}});
+        EXPECT_EQ(added[size_t(c.taking)]->Size(), 2);
+        EXPECT_EQ(w.prompter.Texts(TUserPrompter::Icon::Critical).size(), 1);
+        EXPECT_EQ(marked.count(), 1);
+    }
 }
 
 TEST(QCreateOTOTreel, CancelledCharacteristics) {

@@ -38,7 +38,9 @@ void MapChild::createNetworkUserMap() {
     TObj* main = adminMaps->GetMainMap();
     if (!main) return;
     TObj* active = adminMaps->GetActiveMap();
-    if (TObj* virt = adminMaps->GetVirtualMap()) {
+    // Only the operational map's layer is emptied: a user map of the user's own files
+    // (memory-only as well) keeps what it holds.
+    if (TObj* virt = adminMaps->GetOperationalMap()) {
         if (auto* map = dynamic_cast<TMap*>(virt)) {
             if (TPlane* layer = map->FindPlaneByCode("T0000000")) {
                 DropEntriesOf({layer});

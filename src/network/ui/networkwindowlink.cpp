@@ -187,6 +187,8 @@ TNetGeoConversion TNetworkWindowLink::Conversion() const {
         double h = 0.0;
         return w->GetHeightAtGeo(B, L, &h) ? h : 0.0;
     };
+    // Only the ellipsoid is read, which every map of the window takes from its main map:
+    // any memory-only map gives it, also before the operational map is made.
     if (TObj* virt = w->adminMaps->GetVirtualMap())
         if (const TParamMap* p = QAdminMaps::GetParamMap(virt)) c.ellipsoid = p->Ellipsoid;
     return c;
@@ -264,7 +266,9 @@ void TNetworkWindowLink::ApplyNetworkUserMap(const QByteArray& block) {
     QVector<NetworkObject> own;
     ChangeOutbox([&] { own = outbox_.Reconcile(records, ServerWriter()); });
     networkObjects.objects = records + own;
-    TObj* virt = window_->adminMaps->GetVirtualMap();
+    // Into the window's operational map only: a user map opened from or made into the
+    // user's files is never emptied nor filled with other stations' objects.
+    TObj* virt = window_->adminMaps->GetOperationalMap();
     TPlane* layer = NetworkLayer(virt);
     if (!virt || !layer) return;
     window_->DropEntriesOf({layer});
@@ -297,7 +301,7 @@ void TNetworkWindowLink::ApplyInsertObjectFromDB(const QByteArray& block) {
     NetworkObject rec;
     if (!rec.FromBytes(payload.constData(), int(payload.size()))) return;
     if (rec.code < 0 || rec.code > kMaxCode) return;
-    TObj* virt = window_->adminMaps->GetVirtualMap();
+    TObj* virt = window_->adminMaps->GetOperationalMap();
     const TParamMap* param = virt ? QAdminMaps::GetParamMap(virt) : nullptr;
     if (!virt || !param || param->Ellipsoid == 0) return;
     TPlane* layer = NetworkLayer(virt);

@@ -51,7 +51,9 @@ public:
     NetworkObject FormMetricsNetwork(const QVector<QPointF>& mapPoints, quint32 type);
     // The window's conversions and the ellipsoid of its virtual map.
     TNetGeoConversion Conversion() const;
-    // The network layer of a virtual map: its active plane, else its plane "T0000000".
+    // The network layer of an operational map: its active plane, else its plane
+    // "T0000000". The shared user map and the server's new objects go there, into the
+    // window's operational map (QAdminMaps::GetOperationalMap) alone.
     static TPlane* NetworkLayer(TObj* virtualMap);
 
     TNetworkObjList networkObjects;

@@ -215,7 +215,7 @@ TOtoMap* MapChild::CreateVirtMap(TObj* source, bool reloadSet) {
     auto map = std::make_unique<TOtoMap>();
     map->StorageFlags = MemoryOnlyMask;
     map->Title = Cp1251("Оперативная карта");
-    map->SetFileName("VirtMap");
+    map->SetFileName(kOperationalMapFile);
     map->SheetName = "0N35000000000000";
     map->Frame = TMapFrame();
     map->SheetRect = bounds;
@@ -272,8 +272,9 @@ bool MapChild::CreateUserMapFromWindow(QString& name, TFilesBefore* before) {
     const QString passport = FileOf(main);
     std::unique_ptr<TDialogPrompter> boxes;
     TUserPrompter* ask = PrompterOf(this, boxes);
-    // The map the new one replaces in the window (the command opens it in its place).
-    const TObj* replaced = adminMaps->GetUserMap();
+    // The map the new one replaces in the window (the command opens it in its place):
+    // the user map of files, never the operational map.
+    const TObj* replaced = adminMaps->GetFileUserMap();
     QStringList agreed;
     if (name.isEmpty()) {
         // The set is the one the name gives (DerivedName); the question before a

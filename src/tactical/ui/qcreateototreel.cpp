@@ -175,10 +175,15 @@ void QCreateOTOTreel::InitObject(TOtoObj& obj, char kind, const QString& sem) co
 TPlane* QCreateOTOTreel::TargetLayer() {
     TPlane* layer = userMap->GetActivePlane();
     if (layer) return layer;
-    // The sign goes into the layer the user made active, or nowhere: a layer taken
-    // without asking could be another side's.
+    // The user is told, and the map's first layer of code "1..." takes the sign and
+    // stays active (the layers dock marks it). The exchange server's objects go into the
+    // window's operational map alone, so no layer of a user map is filled by it.
     ShowError(QStringLiteral("Не указан активный слой!"));
-    return nullptr;
+    layer = userMap->FindPlaneByCodeLetter("1");
+    if (layer == nullptr) return nullptr;
+    layer->SetActive(true);
+    if (auto* child = qobject_cast<MapChild*>(window)) emit child->ActiveLayerSet(userMap);
+    return layer;
 }
 
 bool QCreateOTOTreel::BuildTextBox(TOtoObj& obj, const QString& text, const QString& family, int pointSize,

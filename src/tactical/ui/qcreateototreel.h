@@ -83,7 +83,8 @@ private:
     // with the repeat setting): its result code and string.
     int RunCharacteristics(char kind, bool newObject, QString* result);
     // The layer the object goes into: the user map's active layer; without one the
-    // message and null.
+    // message "Не указан активный слой!", and the map's first layer whose code begins
+    // with "1", made active; null when it has none.
     TPlane* TargetLayer();
     // The style and fields every new object of the chosen type starts with.
     void InitObject(TOtoObj& obj, char kind, const QString& sem) const;
