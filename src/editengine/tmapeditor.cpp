@@ -376,6 +376,16 @@ void TMapEditor::PushStyleOtkat(const TMap* map, const TVObj& obj, const TOtkatR
     PushOtkat(rec);
 }
 
+void TMapEditor::ClearTouched() {
+    touchedNumbers.clear();
+    touchedMaps.clear();
+}
+
+void TMapEditor::Touch(const TMap* map, int32_t number) {
+    touchedNumbers.push_back(number);
+    touchedMaps.push_back(map);
+}
+
 int TMapEditor::PeekOtkat() const {
     return journal.empty() ? -1 : journal.back()->sheetIndex;
 }

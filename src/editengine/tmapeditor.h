@@ -358,6 +358,9 @@ public:
     TResFStore* resStore = nullptr;  // borrowed
     std::deque<std::unique_ptr<TOtkatRec>> journal;
     std::vector<int32_t> touchedNumbers;
+    // The map of each touched number, index for index: numbers are the map's own, so a
+    // number alone does not name an object of a window that holds several maps.
+    std::vector<const TMap*> touchedMaps;
     std::vector<TBufObj> clipboard;
     std::vector<TObjRef> pastedObjs;
 
@@ -379,6 +382,11 @@ public:
                              double x, double y, double angle, int rotate);
 
 private:
+    // Empties the touched numbers and their maps.
+    void ClearTouched();
+    // Notes a touched object: its number in its map.
+    void Touch(const TMap* map, int32_t number);
+
     TEditNotifier* notifier_ = nullptr;
 };
 

@@ -69,7 +69,7 @@ int TMapEditor::PasteObjs(TMap* map, const std::vector<TBufObj>& entries, QPoint
                           const std::vector<TObj*>& maps) {
     if (const int refused = RefuseReadOnly(map)) return refused;
     pastedObjs.clear();
-    touchedNumbers.clear();
+    ClearTouched();
     if (map == nullptr) return kErrOpenFile;
     TPlane* target = map->GetActivePlane();
     if (target == nullptr) return kErrOpenFile;
@@ -213,7 +213,7 @@ int TMapEditor::PasteObjs(TMap* map, const std::vector<TBufObj>& entries, QPoint
         if (cut) {
             r = MarkObject(src, false);
             if (r < 0) return fail(r);
-            touchedNumbers.push_back(src->Number);
+            Touch(s.map, src->Number);
             cutPlanes.insert(src->OwnerPlane());
             rec.firstNumber = src->Number;
             rec.firstMap = TMapKey::Of(s.map);

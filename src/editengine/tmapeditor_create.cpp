@@ -86,7 +86,7 @@ int TMapEditor::CreateObjFromPoints(TMap* map, std::vector<TPnt> points, const T
 
 int TMapEditor::DeleteObjs(const Selection& selection) {
     if (const int refused = RefuseReadOnly(selection)) return refused;
-    touchedNumbers.clear();
+    ClearTouched();
     std::set<TVObj*> deletedNow;
     std::set<TPlane*> planes;
     int deletedEntries = 0;
@@ -167,7 +167,7 @@ int TMapEditor::DeleteObjs(const Selection& selection) {
         }
         // The peers are told the selected numbers only: the group members and linked
         // objects deleted with them are not named.
-        touchedNumbers.push_back(selObj->Number);
+        Touch(map, selObj->Number);
         if (live->Deleted) continue;  // a head already taken with another entry's group
         const int r = remove(live);
         if (r < 0) {

@@ -248,7 +248,7 @@ int TMapEditor::FilterObj(const Selection& selection, double value, int mode) {
 
 int TMapEditor::ApplyEditedMetric(const Selection& selection, Points points) {
     if (const int refused = RefuseReadOnly(selection)) return refused;
-    touchedNumbers.clear();
+    ClearTouched();
     if (points.isEmpty() || selection.isEmpty() || selection.front() == nullptr) return kErrNoObject;
     auto* sel = dynamic_cast<TVObj*>(selection.front());
     TPlane* plane = PlaneOf(selection.front());
@@ -273,6 +273,6 @@ int TMapEditor::ApplyEditedMetric(const Selection& selection, Points points) {
     // The object's own points, back from the scene (a filtering that removed nothing,
     // an edit undone by hand): nothing to store, and the files stay as they are.
     if (SameMetric(pts, ReadAllMetric(*live))) return 0;
-    touchedNumbers.push_back(live->Number);
+    Touch(map, live->Number);
     return ReplaceMetric(live, pts, true);
 }

@@ -63,7 +63,7 @@ int MoveInPlace(TVObj* obj, double dx, double dy) {
 
 int TMapEditor::MoveObjs(const Selection& selection, Points points) {
     if (const int refused = RefuseReadOnly(selection)) return refused;
-    touchedNumbers.clear();
+    ClearTouched();
     if (selection.isEmpty() || selection.front() == nullptr) return kErrNoObject;
     TPlane* firstPlane = PlaneOf(selection.front());
     TMap* map = MapOfPlane(firstPlane);
@@ -118,7 +118,7 @@ int TMapEditor::MoveObjs(const Selection& selection, Points points) {
         }
         const CopyResult res = ReplaceObject(map, live, pts, text, dx, dy, 0, 0);
         if (res.result < 0) return res.result;
-        touchedNumbers.push_back(selObj->Number);
+        Touch(MapOfPlane(plane), selObj->Number);
     }
     return 1;
 }
@@ -126,7 +126,7 @@ int TMapEditor::MoveObjs(const Selection& selection, Points points) {
 int TMapEditor::RotateObjs(const Selection& selection, Points points) {
     if (const int refused = RefuseReadOnly(selection)) return refused;
     if (points.size() < 3) {
-        touchedNumbers.clear();
+        ClearTouched();
         if (selection.isEmpty() || selection.front() == nullptr) return kErrNoObject;
         return 0;
     }
@@ -139,7 +139,7 @@ int TMapEditor::RotateObjs(const Selection& selection, Points points) {
 
 int TMapEditor::RotateObjs(const Selection& selection, QPointF centre, double angle) {
     if (const int refused = RefuseReadOnly(selection)) return refused;
-    touchedNumbers.clear();
+    ClearTouched();
     if (selection.isEmpty() || selection.front() == nullptr) return kErrNoObject;
     TMap* map = MapOfPlane(PlaneOf(selection.front()));
     if (map == nullptr || map->Param == nullptr) return kErrNoIdentPlane;
@@ -165,7 +165,7 @@ int TMapEditor::RotateObjs(const Selection& selection, QPointF centre, double an
         RotateScenePoints(map, pts, cx, cy, angle);
         const CopyResult res = ReplaceObject(map, live, pts, text, cx, cy, angle, 1);
         if (res.result < 0) return res.result;
-        touchedNumbers.push_back(selObj->Number);
+        Touch(map, selObj->Number);
     }
     return 1;
 }
@@ -212,7 +212,7 @@ int PointDependentsAt(TMap* map, const std::string& ownerText, int oldNumber, in
 int TMapEditor::MoveToActiveLayer(TMap* map, const Selection& selection, TPlane* plane) {
     if (const int refused = RefuseReadOnly(map)) return refused;
     if (const int refused = RefuseReadOnly(selection)) return refused;
-    touchedNumbers.clear();
+    ClearTouched();
     TPlane* target = plane ? plane : (map ? map->GetActivePlane() : nullptr);
     if (target == nullptr) return kErrNoActivePlane;
     RecordsScope files(map);
@@ -260,7 +260,7 @@ int TMapEditor::MoveToActiveLayer(TMap* map, const Selection& selection, TPlane*
             r = PointDependentsAt(owner, text, live->Number, copy->Number);
             if (r < 0) return r;
         }
-        touchedNumbers.push_back(copy->Number);
+        Touch(MapOfPlane(target), copy->Number);
         ++transferred;
         RecalcLiveBounds(from);
     }

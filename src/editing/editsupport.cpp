@@ -7,6 +7,7 @@
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
 #include "model/cp1251.h"
+#include "model/tmap.h"
 #include "model/tobj.h"
 #include "model/tplane.h"
 #include "model/tuserprompter.h"
@@ -64,6 +65,16 @@ void GroupFill(MapChild* w, const TObj* current) {
     if (!w->selectedObjs.isEmpty() || !current) return;
     w->selectedObjs.append(current->Clone());
     ExpandSelection(w);
+}
+
+QVector<TDeletedObject> DeletedObjects(const MapChild* w) {
+    QVector<TDeletedObject> out;
+    const TMapEditor& engine = *w->editEngine;
+    for (size_t i = 0; i < engine.touchedNumbers.size(); ++i) {
+        const TMap* map = i < engine.touchedMaps.size() ? engine.touchedMaps[i] : nullptr;
+        out.append({map, uint(engine.touchedNumbers[i])});
+    }
+    return out;
 }
 
 }  // namespace editsupport

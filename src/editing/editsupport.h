@@ -1,10 +1,12 @@
 #pragma once
 // Small steps the quick-edit menu and the group and template commands share: leaving
-// the view tool, the information box, and the group and non-null views of the
-// selection.
+// the view tool, the information box, the group and non-null views of the selection,
+// and the objects a deletion took as the exchange server is told of them.
 
 #include <QString>
 #include <QVector>
+
+#include "mapwindow/networklink.h"
 
 class MapChild;
 class TObj;
@@ -32,5 +34,7 @@ void ExpandSelection(MapChild* window);
 // group, or a copy of the object alone. `current` stands in for the window's current
 // object when given.
 void GroupFill(MapChild* window, const TObj* current = nullptr);
+// What the window's edit engine deleted last: each touched number with its map.
+QVector<TDeletedObject> DeletedObjects(const MapChild* window);
 
 }  // namespace editsupport

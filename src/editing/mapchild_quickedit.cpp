@@ -14,6 +14,7 @@
 #include "mapwindow/qadminmaps.h"
 #include "model/tvobj.h"
 
+using editsupport::DeletedObjects;
 using editsupport::InformationBox;
 using editsupport::NonNullObjs;
 using editsupport::Prompt;
@@ -139,9 +140,7 @@ void FinishDelete(MapChild* w) {
         if (result < 0) {
             w->EditErrorDialog(QObject::tr("Операция не выполнена"));
         } else {
-            QVector<uint> numbers;
-            for (int32_t n : w->editEngine->touchedNumbers) numbers.append(uint(n));
-            w->sendDeleteObjectNetwork(numbers);
+            w->sendDeleteObjectNetwork(DeletedObjects(w));
             if (result == 0 || live.size() < w->selectedObjs.size())
                 InformationBox(w, QObject::tr("Удалены не все объекты"));
             done = result > 0;

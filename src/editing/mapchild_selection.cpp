@@ -261,9 +261,7 @@ void MapChild::editdel() {
     if (!objs.isEmpty()) {
         code = editEngine->DeleteObjs(objs);
         if (code >= 0) {
-            QVector<uint> numbers;
-            for (int32_t n : editEngine->touchedNumbers) numbers.append(uint(n));
-            sendDeleteObjectNetwork(numbers);
+            sendDeleteObjectNetwork(editsupport::DeletedObjects(this));
             if (code == 1) {
                 if (objs.size() < selectedObjs.size()) EditCriticalBox(tr("Удалены не все объекты"), Title());
                 Prompt(this, tr("Операция  выполнена"));

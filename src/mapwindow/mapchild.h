@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "mapwindow/mapmodes.h"
+#include "mapwindow/networklink.h"
 #include "mapwindow/renderbuffer.h"
 #include "mapwindow/twheelzoom.h"
 #include "model/tobj.h"
@@ -56,7 +57,6 @@ class TFilesBefore;
 class TSetHold;
 class TMapDocumentInput;
 class TMapEditInput;
-class TNetworkLink;
 class TTacticalBuilder;
 class QAddPoint;
 class QCreateOTO;
@@ -454,11 +454,11 @@ public slots:
 
 public slots:
     // To the exchange server through the network link: a new tactical object (kind 6),
-    // the local numbers of deleted objects (kind 10, shared ones only), and the points
-    // entered for the pending geometry request in map coordinates, which also clears
-    // netMetricsRequest.
+    // the objects a deletion took, each by its map and its number there (kind 10, the
+    // shared ones only), and the points entered for the pending geometry request in map
+    // coordinates, which also clears netMetricsRequest.
     void sendInsertObjectNetwork(TObj* obj);
-    void sendDeleteObjectNetwork(QVector<uint> numbers);
+    void sendDeleteObjectNetwork(QVector<TDeletedObject> objects);
     void sendMetricsNetwork(QVector<QPointF> mapPoints, int geometryType);
     // A geometry request of the exchange server (kind 20): the sign input state for
     // the requested shape (3 line, 4 rectangle, 5 circle, else one point) with its

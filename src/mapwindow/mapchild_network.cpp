@@ -8,8 +8,8 @@ void MapChild::sendInsertObjectNetwork(TObj* obj) {
     if (networkLink_ && obj) networkLink_->InsertObject(obj);
 }
 
-void MapChild::sendDeleteObjectNetwork(QVector<uint> numbers) {
-    if (networkLink_ && !numbers.isEmpty()) networkLink_->DeleteObjects(numbers);
+void MapChild::sendDeleteObjectNetwork(QVector<TDeletedObject> objects) {
+    if (networkLink_ && !objects.isEmpty()) networkLink_->DeleteObjects(objects);
 }
 
 void MapChild::sendMetricsNetwork(QVector<QPointF> mapPoints, int geometryType) {

@@ -10,6 +10,8 @@
 #include <QVector>
 #include <cstdint>
 
+class TObj;
+
 // The record header.
 struct tagDataObj {
     virtual ~tagDataObj() = default;
@@ -77,6 +79,10 @@ public:
     QVector<tagDataPoint> points;
     QByteArray payload;
     int32_t number = -1;
+    // The map of this station that holds the object, the one its number counts in; null
+    // when the object stands in none of this window's maps. Not part of the record's
+    // bytes. Only compared, never followed: it is forgotten when the map goes.
+    const TObj* localMap = nullptr;
 
 private:
     int Read(const char* buf, int size, bool* complete);

@@ -51,14 +51,11 @@ void TNetworkOutbox::Insert(const NetworkObject& record, const Sender& send) {
         kept_.push_back(Change{true, record, {}});
 }
 
-void TNetworkOutbox::Delete(TNetworkObjList& list, const QVector<uint>& numbers, const Sender& send) {
+void TNetworkOutbox::Delete(TNetworkObjList& list, const QVector<TLocalObject>& objects, const Sender& send) {
     QVector<int32_t> ids;
-    for (uint number : numbers) {
-        auto entry = std::find_if(list.objects.begin(), list.objects.end(),
-                                  [&](const NetworkObject& o) { return o.number == int32_t(number); });
-        if (entry == list.objects.end()) continue;
-        const NetworkObject taken = *entry;
-        list.objects.erase(entry);
+    for (const TLocalObject& object : objects) {
+        NetworkObject taken;
+        if (!list.Take(object, &taken)) continue;
         // Made and deleted without the server: nothing of it ever leaves this station.
         auto kept = std::find_if(kept_.begin(), kept_.end(), [&](const Change& c) {
             return c.insert && c.record.payload == taken.payload;
@@ -142,6 +139,11 @@ int TNetworkOutbox::Kept() const {
     int n = 0;
     for (const Change& c : kept_) n += c.insert ? 1 : int(c.ids.size());
     return n;
+}
+
+void TNetworkOutbox::ForgetMaps(const QVector<const TObj*>& maps) {
+    for (Change& c : kept_) ForgetLocalMap(c.record, maps);
+    for (Written& w : written_) ForgetLocalMap(w.record, maps);
 }
 
 int TNetworkOutbox::DropKept() {

@@ -33,11 +33,11 @@ public:
     // A new object of this station, listed by the caller: written, or kept while `send`
     // is empty.
     void Insert(const NetworkObject& record, const Sender& send);
-    // Objects of these local numbers were deleted: for each number the first entry of
-    // `list` with it is taken out. The ids of the shared ones are written as one kind-10
-    // message (also when there are none, as a connected window always did), or kept
-    // while `send` is empty (then only when there are some).
-    void Delete(TNetworkObjList& list, const QVector<uint>& numbers, const Sender& send);
+    // These local objects were deleted: for each the first entry of `list` that is the
+    // object (the same map and number) is taken out. The ids of the shared ones are
+    // written as one kind-10 message (also when there are none, as a connected window
+    // always did), or kept while `send` is empty (then only when there are some).
+    void Delete(TNetworkObjList& list, const QVector<TLocalObject>& objects, const Sender& send);
     // The server gave a written object its id (kind 8).
     void IdGiven(const NetworkObject& record, const Sender& send);
     // A shared user map came with `records`. The records of objects deleted here and not
@@ -51,6 +51,8 @@ public:
     int Kept() const;
     // Forgets what is kept (its window goes); how much that was.
     int DropKept();
+    // The maps go: the records held here name no local object in them any more.
+    void ForgetMaps(const QVector<const TObj*>& maps);
 
 private:
     // A change made while the connection was down: a new object, or deleted ids.

@@ -404,7 +404,7 @@ TEST(QuickEditFinish, DeleteSendsTheNumbers) {
         EXPECT_FALSE(w.Live(20)) << c.name;
         EXPECT_FALSE(w.Live(22)) << c.name;
         ASSERT_EQ(link.deleted.size(), 1u) << c.name;
-        EXPECT_EQ(link.deleted[0], (QVector<uint>{20, 22})) << c.name;
+        EXPECT_EQ(link.deleted[0], (QVector<TDeletedObject>{{&w.Map(), 20}, {&w.Map(), 22}})) << c.name;
         EXPECT_EQ(w.Boxes(), c.boxes) << c.name;
         EXPECT_EQ(w.Prompts().last(), kDone) << c.name;
         EXPECT_EQ(int(v.modeEditTask), 0) << c.name;

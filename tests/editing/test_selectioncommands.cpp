@@ -290,8 +290,11 @@ TEST(SelectionCommands, DeletionReportsWhatWasDeleted) {
         for (int n : r.selection) w.v().selectedObjs.append(w.LiveObj(n)->Clone());
         w.v().editdel();
         std::vector<int> sent;
-        for (const QVector<uint>& call : link.deleted)
-            for (uint n : call) sent.push_back(int(n));
+        for (const QVector<TDeletedObject>& call : link.deleted)
+            for (const TDeletedObject& o : call) {
+                EXPECT_EQ(o.map, &w.Map()) << r.name << " " << o.number;
+                sent.push_back(int(o.number));
+            }
         std::sort(sent.begin(), sent.end());
         EXPECT_EQ(sent, r.sent) << r.name;
         EXPECT_EQ(w.Boxes().contains(QString::fromUtf8("Удалены не все объекты")), r.notAll) << r.name;

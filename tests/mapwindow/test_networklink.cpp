@@ -4,6 +4,7 @@
 
 #include "mapwindow/mapchild.h"
 #include "mapwindowtest.h"
+#include "model/tmap.h"
 #include "model/tvobj.h"
 #include "support/recordingnetworklink.h"
 
@@ -22,17 +23,18 @@ TEST(MapChildNetwork, CallsGoToTheLinkAndTheReplyEndsTheRequest) {
     TRecordingNetworkLink link;
     v.SetNetworkLink(&link);
     TVObj obj;
+    TMap map;
     v.sendInsertObjectNetwork(&obj);
     v.sendInsertObjectNetwork(nullptr);
     v.sendDeleteObjectNetwork({});
-    v.sendDeleteObjectNetwork({7, 9});
+    v.sendDeleteObjectNetwork({{&map, 7}, {&map, 9}});
     v.netMetricsRequest = true;
     v.sendMetricsNetwork({QPointF(1, 2), QPointF(3, 4)}, 2);
 
     ASSERT_EQ(link.inserted.size(), 1u);
     EXPECT_EQ(link.inserted[0], &obj);
     ASSERT_EQ(link.deleted.size(), 1u);  // an empty list is not sent
-    EXPECT_EQ(link.deleted[0], (QVector<uint>{7, 9}));
+    EXPECT_EQ(link.deleted[0], (QVector<TDeletedObject>{{&map, 7}, {&map, 9}}));
     ASSERT_EQ(link.replies.size(), 1u);
     EXPECT_EQ(link.replies[0].geometryType, 2);
     EXPECT_EQ(link.replies[0].points.size(), 2);

@@ -6,20 +6,29 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "app/desk.h"
 #include "app/menuclicks.h"
 #include "editing/qqorharobj.h"
+#include "inspect/windowlayer.h"
 #include "mapwindow/qadminmaps.h"
+#include "model/cp1251.h"
+#include "model/semantics.h"
+#include "model/tmap.h"
 #include "model/tplane.h"
 #include "model/tvobj.h"
 #include "network/networkmodule.h"
@@ -70,6 +79,85 @@ inline TVObj* NewSign(MapChild* child, const std::vector<TVObj*>& before) {
     return nullptr;
 }
 
+// The maps a window shows from a file name, bottom first (the operational maps have the
+// name "VirtMap").
+inline std::vector<TMap*> MapsOfFile(MapChild* child, const QString& file) {
+    std::vector<TMap*> out;
+    for (TObj* m : child->adminMaps->maps)
+        if (auto* map = dynamic_cast<TMap*>(m); map && QFile::decodeName(map->GetFileName().c_str()) == file)
+            out.push_back(map);
+    return out;
+}
+
+// The window's first operational map, the one its shared signs go into.
+inline TMap* OperationalMapOf(MapChild* child) {
+    const std::vector<TMap*> maps = MapsOfFile(child, QStringLiteral("VirtMap"));
+    return maps.empty() ? nullptr : maps.front();
+}
+
+// The names (characteristic 9) of a map's live objects, sorted and joined by commas;
+// objects without one are not named.
+inline std::string NamesIn(TMap* map) {
+    QStringList out;
+    for (int i = 0; map && i < map->Size(); ++i)
+        if (auto* plane = dynamic_cast<TPlane*>(map->At(i)))
+            for (int k = 0; k < plane->Size(); ++k)
+                if (auto* o = dynamic_cast<TVObj*>(plane->At(k)); o && !o->Deleted) {
+                    std::string sem;
+                    o->ReadSem(sem);
+                    std::string value;
+                    GetSemValue(sem, "9:", &value);
+                    if (!value.empty()) out << FromCp1251(value);
+                }
+    out.sort();
+    return out.join(',').toStdString();
+}
+
+// The live object of a map named `name` (characteristic 9), or null.
+inline TVObj* NamedIn(TMap* map, const QString& name) {
+    for (int i = 0; map && i < map->Size(); ++i)
+        if (auto* plane = dynamic_cast<TPlane*>(map->At(i)))
+            for (int k = 0; k < plane->Size(); ++k)
+                if (auto* o = dynamic_cast<TVObj*>(plane->At(k)); o && !o->Deleted) {
+                    std::string sem;
+                    o->ReadSem(sem);
+                    std::string value;
+                    GetSemValue(sem, "9:", &value);
+                    if (FromCp1251(value) == name) return o;
+                }
+    return nullptr;
+}
+
+// The records the server stores, as it prints them; null when it does not answer.
+inline std::optional<QJsonArray> StoredRecords(TStandIn& server) {
+    const qsizetype from = server.Events().size();
+    if (!server.Command(QStringLiteral("stored"))) return std::nullopt;
+    const QJsonObject* stored =
+        server.WaitFor([](const QJsonObject& e) { return e["event"] == "stored"; }, from);
+    if (!stored) return std::nullopt;
+    return (*stored)["records"].toArray();
+}
+
+// Which of `names` a stored record's sign carries (characteristic 9); empty for none.
+inline QString NameOfRecord(const QJsonValue& record, const QStringList& names) {
+    const QByteArray payload = QByteArray::fromHex(record.toObject()["payload"].toString().toLatin1());
+    for (const QString& name : names)
+        if (payload.contains("9:" + name.toLatin1() + "/")) return name;
+    return {};
+}
+
+// Which of `names` the signs the server stores carry, sorted (each as often as it is
+// stored) and joined by commas.
+inline std::string StoredNames(TStandIn& server, const QStringList& names) {
+    const std::optional<QJsonArray> records = StoredRecords(server);
+    if (!records) return "no answer";
+    QStringList out;
+    for (const QJsonValue& r : *records)
+        if (const QString name = NameOfRecord(r, names); !name.isEmpty()) out << name;
+    out.sort();
+    return out.join(',').toStdString();
+}
+
 // The main window over the sample region, connected to the stand-in on a port of the
 // test's own; the program's network module is given back as it was.
 struct ServerDesk : desk::Desk {
@@ -77,11 +165,15 @@ struct ServerDesk : desk::Desk {
     TStandIn server;
     NetworkModule* net = NetworkModule::Instance();
     const int port = net->port, first = net->reconnectFirstMs, last = net->reconnectLastMs;
+    int replies = 0;  // the kind-1 replies the program has taken
+    QObject context;
 
     ServerDesk() {
         net->port = hold.Port();
         net->reconnectFirstMs = 10;
         net->reconnectLastMs = 50;
+        QObject::connect(net, &NetworkModule::receiveNetworkUserMap, &context,
+                         [this](QByteArray&) { ++replies; });
     }
     ~ServerDesk() {
         // Closed while the script still answers for the windows.
@@ -120,6 +212,40 @@ struct ServerDesk : desk::Desk {
         for (QMdiSubWindow* sub : w->mdiArea->subWindowList())
             if (sub->widget() == child) w->mdiArea->setActiveSubWindow(sub);
     }
+    // The window in front, as the user brings it there: the menus follow it.
+    void Front(MapChild* child) {
+        for (QMdiSubWindow* sub : w->mdiArea->subWindowList())
+            if (sub->widget() != child) {
+                w->mdiArea->setActiveSubWindow(sub);
+                break;
+            }
+        Activate(child);
+    }
+    // Every request for the shared user map answered and its reply applied in every
+    // window.
+    bool Settled() {
+        return SpinUntil([&] {
+            if (replies != server.CountRecv(NetUserMap)) return false;
+            for (QMdiSubWindow* sub : w->mdiArea->subWindowList())
+                if (auto* child = qobject_cast<MapChild*>(sub->widget()))
+                    if (LinkOf(child) && LinkOf(child)->HeldChanges() != 0) return false;
+            return true;
+        });
+    }
+    // The user map u3.ppc beside the region.
+    QString U3() const { return QFileInfo(rag).path() + QStringLiteral("/u3.ppc"); }
+    // "Активная " chosen on the row of `map` in "Список карт" (shown first) of the window
+    // in front; whether the menu had the entry.
+    bool MakeActive(TObj* map) {
+        if (!w->mapList->isVisible()) Act("windowLayersAct")->trigger();
+        QTableWidget* table = w->mapList->layerWidget;
+        const int row = Child() ? Child()->adminMaps->IndexOfMap(map) : -1;
+        if (row < 0 || row >= table->rowCount() || !table->item(row, 1)) return false;
+        apptest::MenuChoice choice(QStringLiteral("Активная "));
+        apptest::RightClick(table->viewport(), table->visualItemRect(table->item(row, 1)).center(), choice);
+        QApplication::processEvents();
+        return choice.chosen;
+    }
     // A command post placed with the mouse: "Спецобстановка", the dock's first layer
     // and sign, "Нанести знак", two clicks from `at`; with a name, typed as its
     // characteristic 9.
@@ -149,6 +275,16 @@ struct ServerDesk : desk::Desk {
         Click(At(at.x(), at.y()));
         ASSERT_NE(Child()->currentObj, nullptr);
         apptest::MenuChoice choice(QString::fromUtf8("Удаление"));
+        apptest::RightClick(Child()->viewport(), Child()->mapFromScene(At(at.x(), at.y())), choice);
+        ASSERT_TRUE(choice.chosen) << choice.shown.join('|').toStdString();
+    }
+    // The object under a map point deleted with the edit mode "Удаление": the mode chosen
+    // from its menu, a click on the object, "Выполнить " of the menu of a right click.
+    void DeleteInEditMode(QPointF at) {
+        ASSERT_TRUE(apptest::ChooseFromMenu(w->ui.menuBar, Act("delObjAct")));
+        Click(At(at.x(), at.y()));
+        ASSERT_EQ(Child()->selectedObjs.size(), 1);
+        apptest::MenuChoice choice(QString::fromUtf8("Выполнить "));
         apptest::RightClick(Child()->viewport(), Child()->mapFromScene(At(at.x(), at.y())), choice);
         ASSERT_TRUE(choice.chosen) << choice.shown.join('|').toStdString();
     }

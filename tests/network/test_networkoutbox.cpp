@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include "model/tmap.h"
 #include "network/netframe.h"
 #include "network/networkoutbox.h"
 
@@ -13,13 +14,25 @@ namespace test_networkoutbox_cases {
 
 namespace {
 
+// The window's map that holds its objects, and another of its maps.
+const TObj* WindowMap() {
+    static const TMap map;
+    return &map;
+}
+const TObj* OtherMap() {
+    static const TMap map;
+    return &map;
+}
+
 // Objects are named by one letter, which is their payload; their local number is the
-// letter's code. "S" is a shared object the window already lists with the id 7.
+// letter's code, in the window's map. "S" is a shared object the window already lists
+// with the id 7.
 NetworkObject Object(const QString& name, int32_t id = -1) {
     NetworkObject r;
     r.header.id = id;
     r.payload = name.toLatin1();
     r.number = int32_t(name.at(0).unicode());
+    r.localMap = WindowMap();
     return r;
 }
 
@@ -32,6 +45,8 @@ QString Names(const QVector<NetworkObject>& records) {
 // Runs a script and gives what happened, one word per event:
 //   up / down       the connection comes up (a new one) / is down
 //   +A / -A         object A is made / deleted in the window
+//   -A/U            the object of A's number deleted in another map of the window
+//   gone            the window's map leaves it
 //   id:A=5          the server gives A the id 5 (kind 8)
 //   map:A=5,X=8     a shared user map with those objects comes
 //   kept            the number of changes kept
@@ -70,7 +85,12 @@ QString RunScript(const QString& script) {
             list.Append(r);
             box.Insert(r, send());
         } else if (word.startsWith('-')) {
-            box.Delete(list, {uint(Object(word.mid(1)).number)}, send());
+            const QStringList p = word.mid(1).split('/');
+            const TObj* map = p.size() > 1 ? OtherMap() : WindowMap();
+            box.Delete(list, {{map, Object(p[0]).number}}, send());
+        } else if (word == "gone") {
+            list.ForgetMaps({WindowMap()});
+            box.ForgetMaps({WindowMap()});
         } else if (word.startsWith("id:")) {
             const QStringList p = word.mid(3).split('=');
             box.IdGiven(Object(p[0], p[1].toInt()), send());
@@ -119,6 +139,9 @@ TEST(NetworkOutbox, Scripts) {
          "6:A 10:5 keep: show:X"},
         {"lost, deleted, the map lacks it: nothing more", "+A down -A up map:X=8 id:A=5", "6:A keep: show:X"},
         {"one kept map deletion goes once", "down -S up up", "10:7"},
+        {"the same number in another map takes nothing", "+A -A/U -S/U -A id:A=5 -S",
+         "6:A 10: 10: 10: 10:5 10:7"},
+        {"a map gone: its objects are no entry's", "gone -S down +A gone -A up", "10: 6:A"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

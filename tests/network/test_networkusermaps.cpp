@@ -7,14 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QTreeWidget>
 
 #include "app/filedialoganswers.h"
 #include "inspect/dialoglayer.h"
 #include "model/cp1251.h"
-#include "model/semantics.h"
 #include "model/tf20map.h"
 #include "network/serverdesk.h"
 
@@ -36,39 +33,6 @@ struct Case {
     bool opened;  // the user map opened from files made before, else made now
 };
 
-// The maps a window shows from a file name, bottom first (the operational map has the
-// name "VirtMap").
-std::vector<TMap*> MapsOfFile(MapChild* child, const QString& file) {
-    std::vector<TMap*> out;
-    for (TObj* m : child->adminMaps->maps)
-        if (auto* map = dynamic_cast<TMap*>(m); map && QFile::decodeName(map->GetFileName().c_str()) == file)
-            out.push_back(map);
-    return out;
-}
-
-TMap* OperationalMapOf(MapChild* child) {
-    const std::vector<TMap*> maps = MapsOfFile(child, QStringLiteral("VirtMap"));
-    return maps.empty() ? nullptr : maps.front();
-}
-
-// The names (characteristic 9) of a map's live objects, sorted and joined by commas;
-// objects without one are not named.
-std::string NamesIn(TMap* map) {
-    QStringList out;
-    for (int i = 0; map && i < map->Size(); ++i)
-        if (auto* plane = dynamic_cast<TPlane*>(map->At(i)))
-            for (int k = 0; k < plane->Size(); ++k)
-                if (auto* o = dynamic_cast<TVObj*>(plane->At(k)); o && !o->Deleted) {
-                    std::string sem;
-                    o->ReadSem(sem);
-                    std::string value;
-                    GetSemValue(sem, "9:", &value);
-                    if (!value.empty()) out << FromCp1251(value);
-                }
-    out.sort();
-    return out.join(',').toStdString();
-}
-
 int FramesIn(TMap* map) {
     int n = 0;
     for (int i = 0; map && i < map->Size(); ++i)
@@ -79,44 +43,8 @@ int FramesIn(TMap* map) {
     return n;
 }
 
-// The names of the signs the server stores, sorted (each as often as it is stored) and
-// joined by commas.
-std::string StoredNames(TStandIn& server) {
-    QStringList out;
-    const qsizetype from = server.Events().size();
-    if (!server.Command(QStringLiteral("stored"))) return "no answer";
-    const QJsonObject* stored =
-        server.WaitFor([](const QJsonObject& e) { return e["event"] == "stored"; }, from);
-    if (!stored) return "no answer";
-    for (const QJsonValue& r : (*stored)["records"].toArray()) {
-        const QByteArray payload = QByteArray::fromHex(r.toObject()["payload"].toString().toLatin1());
-        for (const char* name : {"U1", "A2", "B1", "C1"})
-            if (payload.contains(QByteArray("9:") + name + "/")) out << QString::fromLatin1(name);
-    }
-    out.sort();
-    return out.join(',').toStdString();
-}
-
-// The main window in exchange mode; the kind-1 replies the program has taken.
+// The main window in exchange mode, with "Слои карты" at hand.
 struct UserMapDesk : ServerDesk {
-    int replies = 0;
-    QObject context;
-    UserMapDesk() {
-        QObject::connect(net, &NetworkModule::receiveNetworkUserMap, &context,
-                         [this](QByteArray&) { ++replies; });
-    }
-    QString U3() const { return QFileInfo(rag).path() + QStringLiteral("/u3.ppc"); }
-    // Every request for the shared user map answered and its reply applied in every
-    // window.
-    bool Settled() {
-        return SpinUntil([&] {
-            if (replies != server.CountRecv(NetUserMap)) return false;
-            for (QMdiSubWindow* sub : w->mdiArea->subWindowList())
-                if (auto* child = qobject_cast<MapChild*>(sub->widget()))
-                    if (LinkOf(child) && LinkOf(child)->HeldChanges() != 0) return false;
-            return true;
-        });
-    }
     // "Слои карты" shown and "Активный " chosen on the row of the layer `name` of the map
     // the dock shows; whether the menu had the entry.
     bool MakeLayerActive(const QString& name) {
@@ -130,15 +58,6 @@ struct UserMapDesk : ServerDesk {
             return choice.chosen;
         }
         return false;
-    }
-    // The window in front, as the user brings it there: the menus follow it.
-    void Front(MapChild* child) {
-        for (QMdiSubWindow* sub : w->mdiArea->subWindowList())
-            if (sub->widget() != child) {
-                w->mdiArea->setActiveSubWindow(sub);
-                break;
-            }
-        Activate(child);
     }
 };
 
@@ -236,7 +155,7 @@ TEST_P(NetworkUserMaps, TheUsersUserMapKeepsItsOwnSignsAndNoneOfTheOthers) {
 
     // Shared: U1 only when it was made while the link was up.
     const std::string shared = c.link == LinkUp::BeforeTheRegion ? "A2,B1,C1,U1" : "A2,B1,C1";
-    EXPECT_EQ(StoredNames(d.server), shared);
+    EXPECT_EQ(StoredNames(d.server, {"U1", "A2", "B1", "C1"}), shared);
     for (MapChild* child : {a, s, r}) {
         SCOPED_TRACE(child == a ? "u3's window" : child == s ? "sheet window" : "second region window");
         TMap* operational = OperationalMapOf(child);

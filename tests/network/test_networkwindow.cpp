@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QMessageBox>
 #include <memory>
+#include <set>
 
 #include "fixtures/classifierfixture.h"
 #include "fixtures/f20sfixture.h"
@@ -282,17 +283,18 @@ TEST_F(Conversation, SharedObjectGetsAnIdAndIsDeletedOnce) {
 
     struct Row {
         const char* name;
-        QVector<uint> numbers;
+        QVector<TDeletedObject> objects;
         QJsonArray ids;
     };
+    const TObj* virt = a->Virt();
     const Row rows[] = {
-        {"shared object", {7}, QJsonArray{id}},
-        {"second time", {7}, QJsonArray{}},
-        {"never shared", {1, 2}, QJsonArray{}},
+        {"shared object", {{virt, 7}}, QJsonArray{id}},
+        {"second time", {{virt, 7}}, QJsonArray{}},
+        {"never shared", {{virt, 1}, {virt, 2}}, QJsonArray{}},
     };
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(rows[i].name);
-        a->view->sendDeleteObjectNetwork(rows[i].numbers);
+        a->view->sendDeleteObjectNetwork(rows[i].objects);
         const QJsonObject* del = server.WaitRecv(NetDeleteObject, i);
         ASSERT_TRUE(del);
         EXPECT_EQ((*del)["ids"].toArray(), rows[i].ids);
@@ -304,9 +306,65 @@ TEST_F(Conversation, SharedObjectGetsAnIdAndIsDeletedOnce) {
     auto* empty = new TOtoObj;
     a->Layer()->Insert(empty, -1);
     a->view->sendInsertObjectNetwork(empty);
-    a->view->sendDeleteObjectNetwork({99});
+    a->view->sendDeleteObjectNetwork({{virt, 99}});
     ASSERT_TRUE(server.WaitRecv(NetDeleteObject, 3));
     EXPECT_EQ(server.CountRecv(NetInsertObject), 1);
+}
+
+// The copies of a shared user map keep the numbers their stations gave them, unless
+// another object of the operational map holds it already (another station's copy, the
+// map's frame) or it is no number: then they take the map's next one. Each number then
+// names one object of the map, the one a deletion of it takes and tells the server of.
+// Before, two copies of one number stood in the map, and a press on the second deleted
+// the first and sent the first one's id.
+TEST_F(Conversation, EveryCopyHasANumberOfItsOwn) {
+    const int numbers[] = {3, 3, 1, -1, 9};
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(server.Command(
+            "store " + TStandIn::Json(Shared(10 + i, TacticalPayload(500 + 100 * i, 600, numbers[i])))));
+    const int before = server.CountRecv(NetUserMap);
+    module.RequestNetworkUserMap();
+    ASSERT_TRUE(server.WaitRecv(NetUserMap, before));
+    ASSERT_TRUE(SpinUntil([&] { return a->LayerSize() == 5 && b->LayerSize() == 5; }));
+    for (NetWindow* w : {a.get(), b.get()}) {
+        auto* virt = dynamic_cast<TMap*>(w->Virt());
+        ASSERT_NE(virt, nullptr);
+        const QVector<NetworkObject>& listed = w->link->networkObjects.objects;
+        ASSERT_EQ(listed.size(), 5);
+        EXPECT_EQ(listed[0].number, 3);
+        EXPECT_EQ(listed[4].number, 9);
+        std::set<int> seen;
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(listed[i].header.id, 10 + i);
+            EXPECT_GT(listed[i].number, 1);
+            EXPECT_TRUE(seen.insert(listed[i].number).second) << listed[i].number;
+            EXPECT_EQ(virt->FindObjectByNumber(listed[i].number), w->Layer()->At(i));
+        }
+    }
+    // The second copy of number 3 deleted by its own number: its id goes.
+    a->view->sendDeleteObjectNetwork({{a->Virt(), uint(a->link->networkObjects.objects[1].number)}});
+    const QJsonObject* del = server.WaitRecv(NetDeleteObject);
+    ASSERT_TRUE(del);
+    EXPECT_EQ((*del)["ids"].toArray(), QJsonArray{11});
+}
+
+// A map that leaves the window (the main window tells the window first, as "Удалить" of
+// "Список карт" and a user map replaced do) takes its objects' entries out of reach:
+// another map may come at its address, and no deletion there names them.
+TEST_F(Conversation, AMapThatLeavesTheWindowNamesNoEntry) {
+    ASSERT_TRUE(server.Command("store " + TStandIn::Json(Shared(10, TacticalPayload(500, 600, 3)))));
+    const int before = server.CountRecv(NetUserMap);
+    module.RequestNetworkUserMap();
+    ASSERT_TRUE(server.WaitRecv(NetUserMap, before));
+    ASSERT_TRUE(SpinUntil([&] { return a->link->networkObjects.Size() == 1; }));
+    TObj* virt = a->Virt();
+    a->view->DropEntriesOf({virt});
+    a->view->sendDeleteObjectNetwork({{virt, 3}});
+    const QJsonObject* del = server.WaitRecv(NetDeleteObject);
+    ASSERT_TRUE(del);
+    EXPECT_EQ((*del)["ids"].toArray(), QJsonArray{});
+    EXPECT_EQ(a->link->networkObjects.Size(), 1) << "still shared";
 }
 
 TEST_F(Conversation, KindEightForDuplicatePayloads) {

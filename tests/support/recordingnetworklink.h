@@ -14,12 +14,12 @@ public:
         int geometryType = 0;
     };
     void InsertObject(TObj* obj) override { inserted.push_back(obj); }
-    void DeleteObjects(const QVector<uint>& numbers) override { deleted.push_back(numbers); }
+    void DeleteObjects(const QVector<TDeletedObject>& objects) override { deleted.push_back(objects); }
     void Metrics(const QVector<QPointF>& mapPoints, int geometryType) override {
         replies.push_back({mapPoints, geometryType});
     }
 
-    std::vector<TObj*> inserted;            // as handed over; may be freed afterwards
-    std::vector<QVector<uint>> deleted;     // one entry per call
+    std::vector<TObj*> inserted;                   // as handed over; may be freed afterwards
+    std::vector<QVector<TDeletedObject>> deleted;  // one entry per call
     std::vector<MetricsReply> replies;
 };

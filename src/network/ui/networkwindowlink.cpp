@@ -4,12 +4,14 @@
 #include <QMessageBox>
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "geodesy/projections.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
 #include "model/cp1251.h"
+#include "model/tf20map.h"
 #include "model/tmap.h"
 #include "model/totoobj.h"
 #include "model/tparammap.h"
@@ -51,6 +53,17 @@ void AddToBounds(TPlane* layer, TObj* map, TVObj* obj) {
     layer->ExtendBounds(obj->Bounds, true);
     map->ExtendBounds(obj->Bounds, true);
     layer->MaxMetric = std::max<int32_t>(layer->MaxMetric, int32_t(obj->MetricLength));
+}
+
+// The numbers of the objects of a map, deleted ones too.
+std::set<int32_t> NumbersIn(TObj* map) {
+    std::set<int32_t> out;
+    auto* m = dynamic_cast<TMap*>(map);
+    for (int i = 0; m && i < m->Size(); ++i)
+        if (auto* plane = dynamic_cast<TPlane*>(m->At(i)))
+            for (int k = 0; k < plane->Size(); ++k)
+                if (auto* obj = dynamic_cast<TVObj*>(plane->At(k))) out.insert(obj->Number);
+    return out;
 }
 
 QByteArray SerialOf(const TObj* obj) {
@@ -101,6 +114,7 @@ TNetworkWindowLink* TNetworkWindowLink::Attach(MapChild* window, NetworkModule* 
     auto* link = new TNetworkWindowLink(window, module);
     window->SetNetworkLink(link);
     connect(window, &MapChild::CloseChild, link, &TNetworkWindowLink::WindowClosed);
+    connect(window, &MapChild::NodesLeaving, link, &TNetworkWindowLink::NodesLeaving);
     if (!module) return link;
     // Direct: what was kept goes out before anyone answering the connection (the main
     // window asks for the shared user map) writes to it.
@@ -174,6 +188,12 @@ void TNetworkWindowLink::WindowClosed() {
         QMessageBox::warning(window_, title, text);
 }
 
+void TNetworkWindowLink::NodesLeaving(const QVector<TObj*>& nodes) {
+    const QVector<const TObj*> maps(nodes.begin(), nodes.end());
+    networkObjects.ForgetMaps(maps);
+    outbox_.ForgetMaps(maps);
+}
+
 void TNetworkWindowLink::Send(int32_t kind, const QByteArray& payload) {
     if (module_) module_->Send(kind, payload);
 }
@@ -238,6 +258,7 @@ void TNetworkWindowLink::InsertObject(TObj* obj) {
     rec.type = geom.type;
     rec.points = geom.points;
     rec.number = v->Number;
+    if (auto* plane = dynamic_cast<TPlane*>(v->Parent)) rec.localMap = plane->OwnerMap();
     rec.header.name = FromCp1251(v->FontName.str());
     bool ok = false;
     const qint64 code = QString::fromStdString(v->Code.str()).trimmed().toLongLong(&ok);
@@ -246,9 +267,13 @@ void TNetworkWindowLink::InsertObject(TObj* obj) {
     ChangeOutbox([this, &rec] { outbox_.Insert(rec, ServerWriter()); });
 }
 
-void TNetworkWindowLink::DeleteObjects(const QVector<uint>& numbers) {
+void TNetworkWindowLink::DeleteObjects(const QVector<TDeletedObject>& objects) {
     if (!Sharing()) return;
-    ChangeOutbox([&] { outbox_.Delete(networkObjects, numbers, ServerWriter()); });
+    QVector<TLocalObject> inUserMaps;
+    for (const TDeletedObject& d : objects)
+        if (d.map && d.map->Type == kObjUserMap) inUserMaps.push_back({d.map, int32_t(d.number)});
+    if (inUserMaps.isEmpty()) return;
+    ChangeOutbox([&] { outbox_.Delete(networkObjects, inUserMaps, ServerWriter()); });
 }
 
 void TNetworkWindowLink::Metrics(const QVector<QPointF>& mapPoints, int geometryType) {
@@ -273,7 +298,9 @@ void TNetworkWindowLink::ApplyNetworkUserMap(const QByteArray& block) {
     if (!virt || !layer) return;
     window_->DropEntriesOf({layer});
     layer->Clear();
+    std::set<int32_t> taken = NumbersIn(virt);
     QVector<NetworkObject> kept;
+    std::vector<TOtoObj*> copies;
     for (NetworkObject& entry : networkObjects.objects) {
         auto* obj = new TOtoObj;
         layer->Insert(obj, -1);
@@ -284,9 +311,25 @@ void TNetworkWindowLink::ApplyNetworkUserMap(const QByteArray& block) {
             DropFromLayer(layer, obj);
             continue;
         }
-        entry.number = obj->Number;
-        AddToBounds(layer, virt, obj);
         kept.push_back(entry);
+        copies.push_back(obj);
+    }
+    // A copy keeps the number its sender gave it, unless another object of this map
+    // holds it (the frame, or an earlier copy: each station numbers its own objects from
+    // the same start) or it is no number: it takes the map's next number then, above
+    // every number the copies brought. Every number of the map names one object, the
+    // one a deletion of it takes and tells the server of.
+    auto* numbering = dynamic_cast<TF20Map*>(virt);
+    for (size_t i = 0; i < copies.size(); ++i) {
+        TOtoObj* obj = copies[i];
+        if (numbering && (obj->Number < 1 || !taken.insert(obj->Number).second)) {
+            obj->Number = numbering->LastNumber < INT32_MAX ? ++numbering->LastNumber : -1;
+            taken.insert(obj->Number);
+        }
+        NetworkObject& entry = kept[qsizetype(i)];
+        entry.number = obj->Number;
+        entry.localMap = virt;
+        AddToBounds(layer, virt, obj);
     }
     networkObjects.objects = kept;
     window_->RefreshActiveMap(virt);
@@ -339,6 +382,7 @@ void TNetworkWindowLink::ApplyInsertObjectFromDB(const QByteArray& block) {
     AddToBounds(layer, virt, obj);
     window_->RefreshActiveMap(virt);
     rec.number = obj->Number;
+    rec.localMap = virt;
     rec.payload = SerialOf(obj);
     if (obj->Count >= 1) {
         const QVector<tagDataPoint> geo = GeoPointsOf(obj);

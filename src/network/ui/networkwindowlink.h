@@ -22,13 +22,13 @@
 #include <functional>
 
 #include "mapwindow/networklink.h"
+#include "model/tobj.h"
 #include "network/netgeometry.h"
 #include "network/networkobjlist.h"
 #include "network/networkoutbox.h"
 
 class MapChild;
 class NetworkModule;
-class TObj;
 class TOtoMap;
 class TPlane;
 
@@ -44,7 +44,9 @@ public:
     static TNetworkWindowLink* Attach(MapChild* window, NetworkModule* module);
 
     void InsertObject(TObj* obj) override;
-    void DeleteObjects(const QVector<uint>& numbers) override;
+    // Shared objects live in user maps alone (the operational map, the user's own user
+    // map): the objects a deletion took in a sheet or a region tell the server nothing.
+    void DeleteObjects(const QVector<TDeletedObject>& objects) override;
     void Metrics(const QVector<QPointF>& mapPoints, int geometryType) override;
 
     // The geometry record of map points in this window (id -1, flag 1, code 0).
@@ -72,6 +74,9 @@ public slots:
     void LinkUp();
     // The window closes: what is kept will not be sent, and the user is told.
     void WindowClosed();
+    // Maps (or planes) are about to leave the window: the entries of objects in those
+    // maps name no local object any more (another map may come at the same address).
+    void NodesLeaving(const QVector<TObj*>& nodes);
 
 signals:
     // The number of changes kept while the connection is down has changed.
