@@ -177,6 +177,27 @@ TEST_P(Create, DeleteLinkedObjectsTable) {
     }
 }
 
+// A selection over two maps whose objects carry the same number: each deleted number
+// comes with the map it counts in, which is what tells the exchange server which object
+// went.
+TEST_P(Create, DeletedNumbersComeWithTheirMaps) {
+    MapFixture first(GetParam(), "editfirst"), second(GetParam(), "editsecond");
+    TMapEditor engine(&Store());
+    Selection sel;
+    first.Select(sel, {14});
+    second.Select(sel, {14, 2});
+    EXPECT_EQ(engine.DeleteObjs(sel.items), 1);
+    EXPECT_EQ(engine.touchedNumbers, (std::vector<int32_t>{14, 14, 2}));
+    EXPECT_EQ(engine.touchedMaps, (std::vector<const TMap*>{&first.Map(), &second.Map(), &second.Map()}));
+    EXPECT_EQ(first.Obj(14)->Deleted, 1);
+    EXPECT_EQ(second.Obj(14)->Deleted, 1);
+    // The next operation starts both anew.
+    Selection none;
+    EXPECT_EQ(engine.DeleteObjs(none.items), 1);
+    EXPECT_TRUE(engine.touchedNumbers.empty());
+    EXPECT_TRUE(engine.touchedMaps.empty());
+}
+
 TEST_P(Create, DeleteAlreadyDeletedOrWithoutPlane) {
     MapFixture f(GetParam());
     TMapEditor engine(&Store());
