@@ -10,8 +10,6 @@
 
 #include "network/networkobject.h"
 
-class TObj;
-
 // An object of this station's maps: the map that holds it and its number there. Numbers
 // are each map's own (and the copies of received objects keep the sender's), so the
 // same number names different objects in different maps.
