@@ -95,10 +95,10 @@ inline TMap* OperationalMapOf(MapChild* child) {
     return maps.empty() ? nullptr : maps.front();
 }
 
-// The names (characteristic 9) of a map's live objects, sorted and joined by commas;
-// objects without one are not named.
-inline std::string NamesIn(TMap* map) {
-    QStringList out;
+// Each live object of a map with its name (characteristic 9, empty for none), in the
+// map's order, until `visit` answers false.
+template <typename Visit>
+void ForEachNamed(TMap* map, Visit&& visit) {
     for (int i = 0; map && i < map->Size(); ++i)
         if (auto* plane = dynamic_cast<TPlane*>(map->At(i)))
             for (int k = 0; k < plane->Size(); ++k)
@@ -107,25 +107,30 @@ inline std::string NamesIn(TMap* map) {
                     o->ReadSem(sem);
                     std::string value;
                     GetSemValue(sem, "9:", &value);
-                    if (!value.empty()) out << FromCp1251(value);
+                    if (!visit(o, FromCp1251(value))) return;
                 }
+}
+
+// The names of a map's live objects, sorted and joined by commas; objects without one
+// are not named.
+inline std::string NamesIn(TMap* map) {
+    QStringList out;
+    ForEachNamed(map, [&](TVObj*, const QString& name) {
+        if (!name.isEmpty()) out << name;
+        return true;
+    });
     out.sort();
     return out.join(',').toStdString();
 }
 
-// The live object of a map named `name` (characteristic 9), or null.
+// The live object of a map named `name`, or null.
 inline TVObj* NamedIn(TMap* map, const QString& name) {
-    for (int i = 0; map && i < map->Size(); ++i)
-        if (auto* plane = dynamic_cast<TPlane*>(map->At(i)))
-            for (int k = 0; k < plane->Size(); ++k)
-                if (auto* o = dynamic_cast<TVObj*>(plane->At(k)); o && !o->Deleted) {
-                    std::string sem;
-                    o->ReadSem(sem);
-                    std::string value;
-                    GetSemValue(sem, "9:", &value);
-                    if (FromCp1251(value) == name) return o;
-                }
-    return nullptr;
+    TVObj* found = nullptr;
+    ForEachNamed(map, [&](TVObj* o, const QString& named) {
+        if (named == name) found = o;
+        return found == nullptr;
+    });
+    return found;
 }
 
 // The records the server stores, as it prints them; null when it does not answer.
