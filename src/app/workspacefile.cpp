@@ -267,13 +267,6 @@ QString NamePlace(const QString& path) {
     return (folder.isEmpty() ? QDir::cleanPath(info.absolutePath()) : folder) + QLatin1Char('/') + info.fileName();
 }
 
-// Whether a plain file of this user's lies at `path` (not followed if a link).
-bool PlainOwnFile(const QString& path) {
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-           st.st_uid == ::geteuid();
-}
-
 }  // namespace
 
 QString WorkspaceFile::TakeStem(QHash<QString, QString>& taken, const QString& stem, const QString& owner,
@@ -334,6 +327,17 @@ QString WorkspaceFile::ProfilePrefix(const QString& iniPath) {
 
 namespace {
 
+// The files a map list's entries name: the saved images and legend of each group of
+// five ("UnName" and empty entries name none).
+QStringList ListedFiles(const QStringList& entries) {
+    QStringList listed;
+    for (int at = 0; at + WorkspaceFile::kGroupSize <= entries.size(); at += WorkspaceFile::kGroupSize)
+        for (int k = 2; k < WorkspaceFile::kGroupSize; ++k)
+            if (!entries[at + k].isEmpty() && entries[at + k] != QLatin1String(WorkspaceFile::kUnName))
+                listed << entries[at + k];
+    return listed;
+}
+
 // The files `plan` names beside its ini: its map lists and what they list.
 QStringList NamedBy(const WorkspacePlan& plan) {
     QStringList named;
@@ -341,11 +345,7 @@ QStringList NamedBy(const WorkspacePlan& plan) {
         if (c.admin.isEmpty()) continue;
         named << c.admin;
         QStringList entries;
-        if (WorkspaceFile::ReadMapList(c.admin, &entries) < 0) continue;
-        for (int at = 0; at + WorkspaceFile::kGroupSize <= entries.size(); at += WorkspaceFile::kGroupSize)
-            for (int k = 2; k < WorkspaceFile::kGroupSize; ++k)
-                if (!entries[at + k].isEmpty() && entries[at + k] != QLatin1String(WorkspaceFile::kUnName))
-                    named << entries[at + k];
+        if (WorkspaceFile::ReadMapList(c.admin, &entries) >= 0) named << ListedFiles(entries);
     }
     return named;
 }
@@ -417,13 +417,11 @@ void WorkspaceFile::RecordOwnFiles() {
     // What this save names, written or not (a picture a map lacks is named all the same)...
     for (const auto& [path, entries] : mapLists) {
         add(path);
-        for (int at = 0; at + kGroupSize <= entries.size(); at += kGroupSize)
-            for (int k = 2; k < kGroupSize; ++k)
-                if (!entries[at + k].isEmpty() && entries[at + k] != QLatin1String(kUnName)) add(entries[at + k]);
+        for (const QString& file : ListedFiles(entries)) add(file);
     }
     // ... and what earlier saves gave that is still there: its name stays this ini's.
     for (const QString& file : ownNamed_)
-        if (PlainOwnFile(file)) add(file);
+        if (PlainFileOfThisUser(file)) add(file);
     // A save that has given no name keeps to the keys it has always written.
     if (record.isEmpty()) return;
     SetValue(QStringLiteral("SavedFiles/count"), int(record.size()));
@@ -547,9 +545,9 @@ int WorkspaceFile::Write(const QString& iniPath, int pngQuality, QString* errorF
     order.push_back(0);
     // A file beside the ini that a window has come to show since its name was given is
     // not replaced under it: the save fails, and the next one passes the name over.
-    for (int i = 1; i < finals.size(); ++i)
-        if (const int refused = RefuseWritingOverHeldFile(finals[i]))
-            return fail(RefusedFile(finals[i]), RefusalReason(refused, finals[i]));
+    QString held;
+    if (const int refused = RefuseWritingOverHeldFiles(finals.mid(1), &held))
+        return fail(RefusedFile(held), RefusalReason(refused, held));
     TOutputSet set;
     if (!set.WriteWhole(finals, contents, nullptr, order)) return fail(set.ErrorFile(), set.ErrorText());
     return 1;

@@ -46,10 +46,7 @@ namespace {
 // The pattern of the scratch folder a print to a file goes into first: a hidden folder in
 // the folder the file is written into (that of the file a symbolic link names).
 QString PrintScratchPattern(const QString& target) {
-    const QFileInfo info(target);
-    const QString real = info.exists() ? info.canonicalFilePath() : QString();
-    const QString folder = QFileInfo(real.isEmpty() ? info.absoluteFilePath() : real).absolutePath();
-    return folder + QStringLiteral("/.tervan~print-XXXXXX");
+    return PlacedFolder(target) + QStringLiteral("/.tervan~print-XXXXXX");
 }
 
 // The smallest page column of the preview: room to see and pick the pages.

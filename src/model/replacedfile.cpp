@@ -130,10 +130,22 @@ void RemoveUnheldSideFileAt(int folder, const QByteArray& name, std::optional<ui
     ::close(fd);
 }
 
-TReplacedFile::TReplacedFile(const QString& target, TWriteLimit limit) : target_(target), limit_(std::move(limit)) {
+namespace {
+
+// The file a write of `target` replaces: the one its symbolic link names, else `target`.
+QString PlacedFile(const QString& target) {
     const QString canonical = QFileInfo(target).canonicalFilePath();
-    placed_ = canonical.isEmpty() ? target : canonical;
+    return canonical.isEmpty() ? target : canonical;
 }
+
+}  // namespace
+
+QString PlacedFolder(const QString& target) {
+    return QFileInfo(PlacedFile(target)).absolutePath();
+}
+
+TReplacedFile::TReplacedFile(const QString& target, TWriteLimit limit)
+    : target_(target), limit_(std::move(limit)), placed_(PlacedFile(target)) {}
 
 TReplacedFile::~TReplacedFile() { Discard(); }
 

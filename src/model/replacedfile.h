@@ -124,6 +124,10 @@ bool ReplaceFileWith(const QString& target, const QByteArray& bytes, QString* re
 // the write fails.
 bool CopyFileInto(const std::string& source, FILE* to);
 
+// The folder a write of `target` puts its file and temporary in: the folder of the file
+// its symbolic link names, else its own (TReplacedFile::Placed).
+QString PlacedFolder(const QString& target);
+
 // The system's words for an error number, as the program shows them.
 QString SystemErrorText(int error);
 

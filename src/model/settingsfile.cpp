@@ -81,14 +81,6 @@ enum class TScratchEnd { Done, FolderFailed, Refused };
 
 using TScratchWork = std::function<TScratchEnd(const TScratchFolder& scratch, QString* reason)>;
 
-// The folder of the file `target` is written into: its own, or that of the file its
-// symbolic link names (where the file's writer puts its temporary too).
-QString FolderOfTarget(const QString& target) {
-    const QFileInfo info(target);
-    const QString real = info.exists() ? info.canonicalFilePath() : QString();
-    return QFileInfo(real.isEmpty() ? info.absoluteFilePath() : real).absolutePath();
-}
-
 // Does `work` in a scratch folder of the system's temporary folder and, when that folder
 // stopped it, again in one beside the file `target` is written into: a file that can be
 // written where it lies is written whatever the state of the temporary folder (a /tmp that
@@ -97,7 +89,7 @@ QString FolderOfTarget(const QString& target) {
 bool InScratchFolder(const QString& target, const TScratchWork& work, QString* reason) {
     QStringList patterns{QDir::tempPath() + QStringLiteral("/tervan-settings-XXXXXX")};
     if (!target.isEmpty())
-        patterns << QDir(FolderOfTarget(target)).filePath(QStringLiteral(".tervan~settings-XXXXXX"));
+        patterns << QDir(PlacedFolder(target)).filePath(QStringLiteral(".tervan~settings-XXXXXX"));
     QString why;
     for (const QString& pattern : patterns) {
         TScratchEnd end = TScratchEnd::FolderFailed;

@@ -77,11 +77,17 @@ QString HeldAsText(THeldFile::Kind kind) {
 
 }  // namespace
 
+bool PlainFileOfThisUser(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_uid == ::geteuid();
+}
+
 bool MayWriteKeptFile(const QString& path) {
     struct stat st {};
     // Nothing there (or nothing this user may look at: the write tells why it fails).
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return true;
-    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && RefuseWritingOverShownSet(path) == 0;
+    return PlainFileOfThisUser(path) && RefuseWritingOverShownSet(path) == 0;
 }
 
 bool ShowsSet(const QVector<TObj*>& maps, const std::string& key) {

@@ -41,6 +41,10 @@ int RefuseWritingOverShownSet(const QString& path, const QVector<TObj*>& here = 
 int RefuseWritingOverHeldFile(const QString& path, const QVector<TObj*>& here = {}, const void* window = nullptr,
                               const void* own = nullptr);
 
+// Whether a plain file of this user's lies at `path`: not followed when it is a symbolic
+// link, so a link is none.
+bool PlainFileOfThisUser(const QString& path);
+
 // Whether the program may put, of its own accord, a file it keeps beside others (a saved
 // picture of a map, a workspace's map list or legend) at `path`: nothing lies there, or a
 // plain file of this user's that no window shows (RefuseWritingOverShownSet). A symbolic
