@@ -658,6 +658,39 @@ TEST(WorkspaceWrite, WholeSnapshotOrPreviousFiles) {
         << "the legend a save no longer names kept, nothing beside";
 }
 
+// A picture of the save that a window came to show after its name was given (the user
+// opened it as a raster while the save was under way) is not replaced under the window:
+// the save fails, told by what shows the file, and every file stays byte for byte.
+TEST(WorkspaceWrite, ACompanionAWindowCameToShowStopsTheSave) {
+    TestApp();
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("UserSaveParam.ini"), picture = dir.filePath("reg1_tmp.png");
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    WorkspaceFile first;
+    first.AddImage(picture, image);
+    first.AddMapList(dir.filePath("reg1.adm"), {"main_map", "/m/reg1.rag", "a", "b", "UnName"});
+    first.SetValue("ChildWindow/numchild", 1);
+    ASSERT_EQ(first.Write(ini, 90), 1);
+    auto files = [&] {
+        std::map<QString, QByteArray> out;
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            out[name] = ReadBytes(dir.filePath(name));
+        return out;
+    };
+    const std::map<QString, QByteArray> before = files();
+
+    const auto shown = THeldFile::Take(QFile::encodeName(picture).toStdString(), &dir, THeldFile::Kind::Raster);
+    WorkspaceFile second = first;
+    second.images[0].second = image.mirrored();
+    second.SetValue("ChildWindow/numchild", 2);
+    QString file, reason;
+    EXPECT_LT(second.Write(ini, 90, &file, &reason), 0);
+    EXPECT_EQ(file, picture);
+    EXPECT_EQ(reason, QStringLiteral("Файл открыт как растр"));
+    EXPECT_EQ(files(), before);
+}
+
 // The ini of a save is what QSettings writes, read back and checked before anything is
 // replaced: every kind of value the workspace keeps comes back as it was set.
 TEST(WorkspaceWrite, IniBytesHoldEveryValue) {
