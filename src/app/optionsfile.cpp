@@ -8,17 +8,52 @@
 
 namespace {
 
-// The body of the first "[name]" section: from the line after the header to the next
-// "[", as [begin, end) offsets; false when there is no such header.
+// The first non-blank byte of a line at [a, b), or 0 for a blank line.
+char FirstByte(const QByteArray& bytes, qsizetype a, qsizetype b) {
+    for (qsizetype i = a; i < b; ++i)
+        if (bytes[i] != ' ' && bytes[i] != '\t' && bytes[i] != '\r') return bytes[i];
+    return 0;
+}
+
+// The offset just past the line that holds `pos`.
+qsizetype NextLine(const QByteArray& bytes, qsizetype pos) {
+    const qsizetype eol = bytes.indexOf('\n', pos);
+    return eol < 0 ? bytes.size() : eol + 1;
+}
+
+// The body of the first "[name]" section: from the line after its header line to the
+// next header line, as [begin, end) offsets; false when there is no such header. A
+// header is a line that begins with "[" (blanks aside): a "[" inside a value or a
+// comment ("; units [m]", "Name=a[1]") is text of that line, not the end of the section.
 bool SectionBody(const QByteArray& bytes, const QByteArray& header, qsizetype* begin, qsizetype* end) {
-    const qsizetype h = bytes.indexOf(header);
-    if (h < 0) return false;
-    qsizetype b = bytes.indexOf('\n', h);
-    b = b < 0 ? bytes.size() : b + 1;
-    qsizetype e = bytes.indexOf('[', b);
+    qsizetype pos = 0;
+    qsizetype b = -1;
+    while (pos < bytes.size()) {
+        const qsizetype next = NextLine(bytes, pos);
+        const qsizetype at = bytes.indexOf(header, pos);
+        if (at >= 0 && at < next && FirstByte(bytes, pos, at) == 0) {
+            b = next;
+            break;
+        }
+        pos = next;
+    }
+    if (b < 0) return false;
+    qsizetype e = b;
+    while (e < bytes.size() && FirstByte(bytes, e, NextLine(bytes, e)) != '[') e = NextLine(bytes, e);
     *begin = b;
-    *end = e < 0 ? bytes.size() : e;
+    *end = e;
     return true;
+}
+
+// The key of a line of a section, without the blanks around it, and the offset of its
+// "=" in the line (-1 when it has none, the whole line then being the key). A blank line
+// or a comment (";" or "#" first, as the settings class reads them) has no key.
+QString KeyOfLine(const QByteArray& line, qsizetype* eq) {
+    *eq = line.indexOf('=');
+    const QByteArray name = (*eq < 0 ? line : line.left(*eq)).trimmed();
+    if (name.startsWith(';') || name.startsWith('#')) return QString();
+    if (*eq < 0 && line.trimmed().isEmpty()) return QString();
+    return QString::fromUtf8(name);
 }
 
 // Each line of a body, without its line end.
@@ -56,11 +91,10 @@ QStringList OptionsFile::ScanKeys() const {
     if (!SectionBody(bytes, "[OPTIONS]", &begin, &end)) return keys;
     ForEachLine(bytes, begin, end, [&](qsizetype a, qsizetype b) {
         if (b <= a) return;
-        const QByteArray line = bytes.mid(a, b - a);
-        const qsizetype eq = line.indexOf('=');
+        qsizetype eq = -1;
         // Blanks around the name (an aligned hand edit, configparser's "key = value")
         // are no part of it: the key is looked up and written back by its name.
-        const QString key = QString::fromUtf8(eq < 0 ? line : line.left(eq)).trimmed();
+        const QString key = KeyOfLine(bytes.mid(a, b - a), &eq);
         if (!key.isEmpty()) keys.append(key);
     });
     return keys;
@@ -72,9 +106,9 @@ QMap<QString, QString> OptionsFile::Section(const QByteArray& bytes, const QByte
     if (!SectionBody(bytes, header, &begin, &end)) return out;
     ForEachLine(bytes, begin, end, [&](qsizetype a, qsizetype b) {
         const QByteArray line = bytes.mid(a, b - a);
-        const qsizetype eq = line.indexOf('=');
-        if (eq <= 0) return;
-        const QString key = QString::fromUtf8(line.left(eq)).trimmed();
+        qsizetype eq = -1;
+        const QString key = KeyOfLine(line, &eq);
+        if (eq < 0 || key.isEmpty()) return;
         if (!out.contains(key)) out.insert(key, QString::fromUtf8(line.mid(eq + 1)).trimmed());
     });
     return out;
@@ -123,9 +157,9 @@ bool OptionsFile::WriteValues(const QList<QPair<QString, QString>>& values, QStr
     QSet<QString> done;
     ForEachLine(bytes, begin, end, [&](qsizetype a, qsizetype b) {
         QByteArray line = bytes.mid(a, b - a);
-        const qsizetype eq = line.indexOf('=');
-        const QString key = QString::fromUtf8(eq < 0 ? line : line.left(eq)).trimmed();
-        if (eq >= 0 && wanted.contains(key) && !done.contains(key)) {
+        qsizetype eq = -1;
+        const QString key = KeyOfLine(line, &eq);
+        if (!key.isEmpty() && wanted.contains(key) && !done.contains(key)) {
             // Written in the form every reader of the file takes: no blank around "=".
             line = key.toUtf8() + '=' + wanted.value(key).toUtf8();
             done.insert(key);
@@ -136,6 +170,8 @@ bool OptionsFile::WriteValues(const QList<QPair<QString, QString>>& values, QStr
         out += line + bytes.mid(b, lineEnd - b);
     });
     out += bytes.mid(end);
+    // Nothing to change: the file is not touched (a read-only copy serves as well).
+    if (out == bytes) return true;
 
     // Whole or not at all, through the program's writer of single files.
     return ReplaceFileWith(path_, out, reason);

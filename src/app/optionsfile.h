@@ -18,7 +18,8 @@ public:
 
     // The keys of section OPTIONS in file order, as written before their "=" without
     // the blanks around them (an empty list when the file does not open or has no
-    // "[OPTIONS]"). A "[" anywhere ends the section.
+    // "[OPTIONS]" header line). The section ends at the next header line; blank lines
+    // and comments (";" or "#" first) hold no key.
     QStringList ScanKeys() const;
     // The value of a key in section OPTIONS, or the default.
     QString Value(const QString& key, const QString& defaultValue) const;
@@ -27,8 +28,8 @@ public:
     // Replaces the values of the given keys in section OPTIONS, keeping every other
     // byte of the file; decimal commas are written as points, and a line written takes
     // the form "key=value" the file's readers need (a blank after "=" would hide the
-    // value from the option reader). False when the file
-    // cannot be read or written (the old file then stays as it was; *reason, when
+    // value from the option reader). A file whose bytes would not change is not written.
+    // False when the file cannot be read or written (the old file then stays as it was; *reason, when
     // given, says why in the system's words).
     bool WriteValues(const QList<QPair<QString, QString>>& values, QString* reason = nullptr);
 

@@ -21,6 +21,19 @@ QWidget* QEditDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
     return edit;
 }
 
+namespace {
+
+// A number as the file writes it, without the zeros that end its fraction.
+QString ShownNumber(QString text) {
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point < 0 || text.contains(QLatin1Char('e'), Qt::CaseInsensitive)) return text;
+    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    return text.isEmpty() || text == QLatin1String("-") || text == QLatin1String("+") ? QStringLiteral("0") : text;
+}
+
+}  // namespace
+
 QEditOptions::QEditOptions(QWidget* parent, const QString& optionsPath, int group)
     : QDialog(parent), file_(optionsPath) {
     if (objectName().isEmpty()) setObjectName(QStringLiteral("QEditOptions"));
@@ -50,7 +63,7 @@ QEditOptions::QEditOptions(QWidget* parent, const QString& optionsPath, int grou
 
 void QEditOptions::FillTable(int group) {
     tabWid_Options->clear();
-    unreadValues_.clear();
+    rows_.clear();
     tabWid_Options->setRowCount(0);
     delegate = new QEditDelegate(this);
     tabWid_Options->setHorizontalHeaderLabels({tr("Наименование"), tr("Значение"), tr("Комментарий")});
@@ -63,7 +76,6 @@ void QEditOptions::FillTable(int group) {
 
     const QString noData = QStringLiteral("NoData");
     for (const QString& key : keys) {
-        const QString valueText = file_.Value(key, QStringLiteral("0"));
         const QString entry = file_.Text(key, noData);
         QString comment;
         if (entry != noData) {
@@ -79,16 +91,17 @@ void QEditOptions::FillTable(int group) {
         auto* name = new QTableWidgetItem(key);
         name->setFlags(name->flags() & ~Qt::ItemIsEditable);
         tabWid_Options->setItem(row, 0, name);
-        auto* value = new QTableWidgetItem;
+        // The value is shown as the file writes it (a number without the zeros that end
+        // its fraction: "15.0" shows 15), never through a single-precision number, which
+        // would show and write 0.1 as 0.10000000149011612 and 123456789 as 123456792.
+        // No line of the file holds a line feed: it stands for a key without a value.
+        const QString missing = QStringLiteral("\n");
+        const QString stored = file_.Value(key, missing);
         bool isNumber = false;
-        const float number = valueText.toFloat(&isNumber);
-        // A value that is no number is shown as the file holds it, and kept there unless
-        // the user types a new one: it is never written over with a 0 it does not hold.
-        if (isNumber)
-            value->setData(Qt::DisplayRole, number);
-        else
-            value->setData(Qt::DisplayRole, valueText);
-        if (!isNumber) unreadValues_.insert(key, valueText);
+        stored.toDouble(&isNumber);
+        const QString shown = stored == missing ? QStringLiteral("0") : isNumber ? ShownNumber(stored) : stored;
+        rows_.append(Row{key, shown, isNumber ? stored : QString()});
+        auto* value = new QTableWidgetItem(shown);
         tabWid_Options->setItem(row, 1, value);
         auto* text = new QTableWidgetItem(comment);
         text->setFlags(text->flags() & ~Qt::ItemIsEditable);
@@ -97,13 +110,18 @@ void QEditOptions::FillTable(int group) {
 }
 
 void QEditOptions::on_pushButton_OK_clicked() {
+    // Only what the user changed is written, as typed. A number left as shown is written
+    // again as the file holds it only where its line is not in the form "key=value" the
+    // option reader takes (an aligned hand edit); a text that is no number, or a key
+    // without a value, left as shown, stays as the file holds it.
     QList<QPair<QString, QString>> values;
-    for (int row = 0; row < tabWid_Options->rowCount(); ++row) {
-        const QString key = tabWid_Options->item(row, 0)->text();
+    for (int row = 0; row < tabWid_Options->rowCount() && row < rows_.size(); ++row) {
+        const Row& r = rows_[row];
         const QString text = tabWid_Options->item(row, 1)->text();
-        const auto unread = unreadValues_.constFind(key);
-        if (unread != unreadValues_.constEnd() && text == *unread) continue;
-        values.append({key, text});
+        if (text != r.shown)
+            values.append({r.key, text});
+        else if (!r.number.isNull())
+            values.append({r.key, r.number});
     }
     QString reason;
     if (!file_.WriteValues(values, &reason)) {

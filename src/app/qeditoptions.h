@@ -3,7 +3,7 @@
 // table (name, value, comment); OK writes the values back.
 
 #include <QDialog>
-#include <QHash>
+#include <QVector>
 #include <QItemDelegate>
 #include <QStringList>
 
@@ -42,7 +42,12 @@ private:
     void FillTable(int group);
 
     OptionsFile file_;
-    // The keys shown whose value in the file is no number, with that value: kept as it
-    // stands unless the user changes it.
-    QHash<QString, QString> unreadValues_;
+    // Each row as it was filled: its key, the value text it showed, and the number the
+    // file holds (null when the file holds no number for it).
+    struct Row {
+        QString key;
+        QString shown;
+        QString number;
+    };
+    QVector<Row> rows_;
 };

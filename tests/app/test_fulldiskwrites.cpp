@@ -41,6 +41,7 @@
 #include "filedialoganswers.h"
 #include "fixtures/matrixfixture.h"
 #include "menuclicks.h"
+#include "tablecells.h"
 #include "model/errortext.h"
 #include "model/limitedstream.h"
 #include "model/toutputset.h"
@@ -591,14 +592,18 @@ TEST(FullDiskWrites, OptionsNotWrittenSayWhy) {
     // The editor's "Сохранить" clicked, then the box that follows answered.
     QStringList told;
     bool clicked = false;
+    bool typed = false;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* editor = qobject_cast<QEditOptions*>(modal); editor && !clicked) {
             clicked = true;
-            // Clicked outside this slot: the box it brings up runs an event loop of its own.
-            QTimer::singleShot(0, editor,
-                               [editor] { QTest::mouseClick(editor->pushButton_OK, Qt::LeftButton); });
+            // A value changed, then "Сохранить" clicked, outside this slot: the box it
+            // brings up runs an event loop of its own.
+            QTimer::singleShot(0, editor, [editor, &typed] {
+                typed = apptest::TypeIntoCell(editor->tabWid_Options, 0, 1, "16");
+                QTest::mouseClick(editor->pushButton_OK, Qt::LeftButton);
+            });
         } else if (auto* box = qobject_cast<QMessageBox*>(modal); box && !box->buttons().isEmpty()) {
             told << box->text();
             QTest::mouseClick(box->buttons().first(), Qt::LeftButton);
@@ -610,6 +615,7 @@ TEST(FullDiskWrites, OptionsNotWrittenSayWhy) {
         ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("editParamAct")));
     }
     EXPECT_TRUE(clicked);
+    EXPECT_TRUE(typed);
     EXPECT_EQ(told.join("\n--\n").toStdString(), WriteFailureText(options, NoSpace()).toStdString());
     EXPECT_TRUE(ReadBytes(options) == before) << "the old file as it was";
 }

@@ -20,6 +20,7 @@
 #include "editengine/tmapeditor.h"
 #include "modalcloser.h"
 #include "menuclicks.h"
+#include "tablecells.h"
 #include "support/typedfilenames.h"
 #include "support/settingsbytes.h"
 
@@ -153,6 +154,74 @@ TEST(HandEditedSettings, TheOptionsEditorKeepsTheValuesOfAFileWithBlanksAroundEq
     }
     ASSERT_NE(child->editEngine, nullptr);
     EXPECT_DOUBLE_EQ(child->editEngine->FontHeight, 30);
+    EXPECT_EQ(d.Boxes().join('|').toStdString(), "");
+}
+
+// A hand-kept options file: a comment holding "[" ("; units [m]"), a value holding one
+// ("Name=a[1]"), a "#" note, values a single-precision number cannot hold. Both editors
+// from the menu show every key of the section and no comment; a value typed into the
+// table with the keys goes into the file as typed, and OK leaves every other line byte
+// for byte, the file untouched when nothing was changed. Before, the section ended at
+// the first "[", the comment showed as a key with 0, and OK wrote each value back through
+// a float: 0.1 as 0.10000000149011612, 123456789 as 123456792.
+TEST(HandEditedSettings, TheOptionsEditorShowsTheWholeSectionAndWritesOnlyWhatWasTyped) {
+    Desk d;
+    ASSERT_NE(d.w, nullptr);
+    MapChild* child = d.Open(d.sheet);
+    ASSERT_NE(child, nullptr);
+    const QString options = d.w->optionsPath;
+    const QByteArray text =
+        "[OPTIONS]\n"
+        "; units [m]\n"
+        "SaveTimer=0.1\n"
+        "FontHeight=100000\n"
+        "Name=a[1]\n"
+        "# note\n"
+        "FontHeightMax=123456789\n"
+        "Radius1=10\n"
+        "\n"
+        "[TEXT]\n"
+        "SaveTimer=2-Интервал автосохранения, мин\n"
+        "FontHeight=1-Высота шрифта\n"
+        "Name=2-Имя\n"
+        "FontHeightMax=1-Наибольшая высота\n"
+        "Radius1=2-Радиус\n";
+    WriteBytes(options, text);
+    const struct {
+        const char* action;
+        QStringList keys, shown;  // the table as the editor opens
+        int typedRow;             // the row a value is typed into (-1: none)
+        QByteArray from, to;      // the one line that changes
+    } steps[] = {
+        {"editParamAct", {"SaveTimer", "Name", "Radius1"}, {"0.1", "a[1]", "10"}, 2, "Radius1=10\n",
+         "Radius1=0.125\n"},
+        {"computeParamAct", {"FontHeight", "FontHeightMax"}, {"100000", "123456789"}, -1, "", ""},
+    };
+    QByteArray expected = text;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.action);
+        QStringList keys, shown;
+        bool typed = false;
+        apptest::ModalCloser closer([&](QWidget* modal) {
+            auto* editor = qobject_cast<QEditOptions*>(modal);
+            if (!editor) return false;
+            QTableWidget* table = editor->tabWid_Options;
+            for (int row = 0; row < table->rowCount(); ++row) {
+                keys << table->item(row, 0)->text();
+                shown << table->item(row, 1)->text();
+            }
+            if (step.typedRow >= 0) typed = apptest::TypeIntoCell(table, step.typedRow, 1, "0.125");
+            QTest::mouseClick(editor->pushButton_OK, Qt::LeftButton);
+            return true;
+        });
+        ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act(step.action)));
+        EXPECT_EQ(closer.seen, QStringList({"QEditOptions"}));
+        EXPECT_EQ(keys, step.keys);
+        EXPECT_EQ(shown, step.shown);
+        EXPECT_EQ(typed, step.typedRow >= 0) << "the value editor opened on the cell";
+        if (step.typedRow >= 0) expected.replace(step.from, step.to);
+        EXPECT_EQ(ReadBytes(options).toStdString(), expected.toStdString());
+    }
     EXPECT_EQ(d.Boxes().join('|').toStdString(), "");
 }
 

@@ -57,12 +57,63 @@ QStringList Column(const QEditOptions& dlg, int column) {
     return out;
 }
 
+// The section holds the lines up to the next header line: a "[" inside a value or a
+// comment is text of its line; blank lines and comments hold no key.
 TEST(OptionsFile, KeyScan) {
     QTemporaryDir dir;
-    const QString path = WriteOptions(dir, "x=1\n[OPTIONS]\nA=1\n\nB\nC=2 [x]\nD=3\n");
-    EXPECT_EQ(OptionsFile(path).ScanKeys(), QStringList({"A", "B", "C"}));
+    const struct {
+        const char* name;
+        QByteArray text;
+        QStringList keys;
+    } cases[] = {
+        {"lines before, a line without =", "x=1\n[OPTIONS]\nA=1\n\nB\nC=2 [x]\nD=3\n", {"A", "B", "C", "D"}},
+        {"ends at the next header", "[OPTIONS]\nA=1\n[TEXT]\nB=1-x\n", {"A"}},
+        {"an indented header ends it", "[OPTIONS]\nA=1\n  [TEXT]\nB=1-x\n", {"A"}},
+        {"comments", "[OPTIONS]\n; units [m]\nA=1\n# B=2\n  ;C=3\nD=4\n", {"A", "D"}},
+        {"a [ in a value", "[OPTIONS]\nName=a[1]\nA=1\r\n", {"Name", "A"}},
+        {"the header named in a comment first", "; see [OPTIONS] below\nZ=0\n[OPTIONS]\nA=1\n", {"A"}},
+        {"no header", "[TEXT]\nA=1-x\n", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OptionsFile(WriteOptions(dir, c.text)).ScanKeys(), c.keys) << c.name;
     EXPECT_TRUE(OptionsFile(dir.filePath("missing.ini")).ScanKeys().isEmpty());
-    EXPECT_TRUE(OptionsFile(WriteOptions(dir, "[TEXT]\nA=1-x\n")).ScanKeys().isEmpty());
+    // A value holding "[" is read whole, and the keys after it too.
+    const QString path = WriteOptions(dir, "[OPTIONS]\n; units [m]\nName=a[1]\nA=2\n[TEXT]\nA=1-x\n");
+    EXPECT_EQ(OptionsFile(path).Value("Name", "-"), "a[1]");
+    EXPECT_EQ(OptionsFile(path).Value("A", "-"), "2");
+    EXPECT_EQ(OptionsFile(path).Text("A", "-"), "1-x");
+}
+
+// OK with nothing changed writes nothing: every value stays as the file holds it, shown
+// without the zeros that end its fraction. A value typed is written as typed.
+TEST(OptionsEditor, OkWritesOnlyWhatWasChanged) {
+    TestApp();
+    const struct {
+        QByteArray value;
+        QString shown;
+    } rows[] = {
+        {"0.1", "0.1"},   {"100000", "100000"}, {"123456789", "123456789"}, {"15.0", "15"},
+        {"-0.50", "-0.5"}, {"7.", "7"},         {"1e5", "1e5"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.value.toStdString());
+        QTemporaryDir dir;
+        const QByteArray text = "[OPTIONS]\r\nSaveTimer=" + row.value + "\r\nRadius1=10\r\n[TEXT]\r\nSaveTimer=2-x\r\n";
+        const QString path = WriteOptions(dir, text);
+        {
+            QEditOptions dlg(nullptr, path, 2);
+            ASSERT_EQ(Column(dlg, 1), QStringList({row.shown, "10"}));
+            dlg.on_pushButton_OK_clicked();
+            EXPECT_EQ(dlg.result(), QDialog::Accepted);
+            EXPECT_EQ(FileBytes(path), text);
+        }
+        QEditOptions dlg(nullptr, path, 2);
+        dlg.tabWid_Options->item(1, 1)->setText("0.1");
+        dlg.on_pushButton_OK_clicked();
+        QByteArray expected = text;
+        expected.replace("Radius1=10", "Radius1=0.1");
+        EXPECT_EQ(FileBytes(path), expected);
+    }
 }
 
 TEST(OptionsEditor, GroupsAndComments) {
@@ -139,9 +190,8 @@ TEST(OptionsEditor, OkWritesInPlaceAndTheStoreReadsTheNewValues) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QByteArray expected = kOptions;
-    expected.replace("SaveTimer=15.0\r\n", "SaveTimer=15\r\n");
     expected.replace("Radius1=10\r\n", "Radius1=12.5\r\n");
-    EXPECT_EQ(f.readAll(), expected);  // other keys, TEXT, line ends untouched
+    EXPECT_EQ(f.readAll(), expected);  // other keys (15.0 too), TEXT, line ends untouched
     TResFStore store("", path.toStdString());
     EXPECT_FLOAT_EQ(store.ReadOption("Radius1", 0.0f), 12.5f);
     EXPECT_FLOAT_EQ(store.ReadOption("SaveTimer", 0.0f), 15.0f);
