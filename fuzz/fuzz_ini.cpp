@@ -17,7 +17,8 @@ namespace {
 std::vector<std::string> SampleInputs() {
     const auto set = fixtures::WriteClassifierSet(fuzzsupport::ScratchFolder() + "/initial");
     return {fuzzsupport::ReadFile(set.iniPath), fuzzsupport::ReadFile(set.optionsPath), fixtures::OptionsText(),
-            "[OPTIONS]\r\nSaveTimer = 15\r\n[TEXT]\r\nSaveTimer=Общие-Период\r\n"};
+            "[OPTIONS]\r\nSaveTimer = 15\r\n[TEXT]\r\nSaveTimer=Общие-Период\r\n",
+            "; see [OPTIONS]\n[OPTIONS]\n; units [m]\nName=a[1]\n# note\nB\n  [TEXT]\nName=1-x\n"};
 }
 
 }  // namespace
@@ -45,5 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)options.Text(key, QString());
     }
     (void)options.Value(QStringLiteral("SaveTimer"), QStringLiteral("15"));
+    // The editor's write of a changed value, over the same bytes.
+    const QStringList keys = options.ScanKeys();
+    if (!keys.isEmpty()) (void)options.WriteValues({{keys.first(), QStringLiteral("1.5")}, {keys.last(), QString()}});
     return 0;
 }
