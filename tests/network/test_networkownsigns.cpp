@@ -70,11 +70,12 @@ struct OwnSignsDesk : ServerDesk {
         PlaceCommandPost(kAtU2, QStringLiteral("U2"));
         if (Act("specSituationAct")->isChecked()) Act("specSituationAct")->trigger();
         EXPECT_EQ(NamesIn(user), "U2") << Boxes().join('|').toStdString();
-        if (!SpinUntil([&] { return server.CountRecv(NetInsertObject) == sent + 1; })) return -1;
+        const TVObj* u2 = NamedIn(user, QStringLiteral("U2"));
+        if (!u2 || !SpinUntil([&] { return server.CountRecv(NetInsertObject) == sent + 1; })) return -1;
         const int id = StoredId(server, QStringLiteral("U2"));
         // The window has the id too.
         if (!SpinUntil([&] {
-                const NetworkObject* e = EntryOf(a, NamedIn(user, QStringLiteral("U2"))->Number);
+                const NetworkObject* e = EntryOf(a, u2->Number);
                 return e && e->header.id == id;
             }))
             return -1;
@@ -86,6 +87,18 @@ struct OwnSignsDesk : ServerDesk {
         if (!server.Command("drop") || !Down()) return false;
         const int asked = server.CountRecv(NetUserMap);
         return server.Command("listen") && server.WaitRecv(NetUserMap, asked) && Settled();
+    }
+    // "Удалить" chosen on the row of `map` in "Список карт" of the window in front;
+    // whether the menu had the entry.
+    bool RemoveFromMapList(TObj* map) {
+        if (!w->mapList->isVisible()) Act("windowLayersAct")->trigger();
+        QTableWidget* table = w->mapList->layerWidget;
+        const int row = Child() ? Child()->adminMaps->IndexOfMap(map) : -1;
+        if (row < 0 || row >= table->rowCount() || !table->item(row, 1)) return false;
+        apptest::MenuChoice choice(QStringLiteral("Удалить"));
+        apptest::RightClick(table->viewport(), table->visualItemRect(table->item(row, 1)).center(), choice);
+        QApplication::processEvents();
+        return choice.chosen;
     }
     // U2 deleted in u3, the active map, by the user's command.
     void DeleteU2(bool editMode) {
@@ -148,7 +161,9 @@ TEST_P(SpecSituationInOneWindow, CtrlUOpensTheTacticalDockOnceTheOperationalMapI
 INSTANTIATE_TEST_SUITE_P(Orders, SpecSituationInOneWindow,
                          ::testing::Values(MenuCase{"LinkUpBeforeTheRegion", true},
                                            MenuCase{"LinkUpOverTheRegion", false}),
-                         [](const ::testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<MenuCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 namespace {
 
@@ -218,6 +233,42 @@ INSTANTIATE_TEST_SUITE_P(
                       RefreshCase{"AnotherWindowOpenedEditMode", Refresh::AnotherWindowOpened, true}),
     [](const ::testing::TestParamInfo<RefreshCase>& info) { return std::string(info.param.name); });
 
+// U2 placed in u3, then u3 let go of ("Удалить" on its row in "Список карт", saved
+// first) and opened again ("Открыть пользовательскую карту..."), no shared user map
+// since: U2 shows once, in u3, and its deletion there takes its id to the server.
+// Before, the window's entry of U2 named no object any more and the deletion sent no id.
+TEST(NetworkOwnSigns, AUserMapOpenedAgainStillDeletesItsSharedSignOnTheServer) {
+    OwnSignsDesk d;
+    ASSERT_NE(d.w, nullptr);
+    ASSERT_NO_FATAL_FAILURE(d.OpenRegionWithU3());
+    ASSERT_TRUE(d.Connect());
+    ASSERT_TRUE(d.server.WaitRecv(NetUserMap));
+    ASSERT_TRUE(d.Settled());
+    const int id = d.PlaceU2();
+    ASSERT_GT(id, 0);
+
+    const QString u3 = d.U3();
+    d.said->chooser = [](const QString&, const QStringList& buttons) {
+        return int(buttons.indexOf(QString::fromUtf8("Сохранить в один файл")));
+    };
+    d.said->names.push_back(u3);
+    // The active map is not removed: the region is made the active one first.
+    ASSERT_TRUE(d.MakeActive(d.a->adminMaps->GetMainMap()));
+    ASSERT_TRUE(d.RemoveFromMapList(d.user));
+    ASSERT_TRUE(MapsOfFile(d.a, u3).empty()) << d.Boxes().join('|').toStdString();
+    {
+        apptest::FileDialogAnswers answers({u3});
+        ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("openUserMapAct")));
+    }
+    ASSERT_EQ(MapsOfFile(d.a, u3).size(), 1u) << d.Boxes().join('|').toStdString();
+    d.user = MapsOfFile(d.a, u3)[0];
+    EXPECT_EQ(NamesIn(d.user), "U2");
+    EXPECT_EQ(NamesIn(OperationalMapOf(d.a)), "");
+    d.DeleteU2(false);
+    EXPECT_EQ(DeletedIds(d.server, 0), "[" + std::to_string(id) + "]");
+    EXPECT_EQ(StoredNames(d.server, {"U2"}), "");
+}
+
 // The program ended with u3 saved ("Выход" → "Сохранить в один файл") while the server
 // holds U2, and started again: the workspace brings u3 back from its files and the
 // window asks for the shared user map knowing nothing of U2. It is still shown once, in
@@ -249,7 +300,8 @@ TEST(NetworkOwnSigns, AfterARestartTheUsersSignIsKnownByWhatTheServerHolds) {
     };
     d.said->names.push_back(u3);
     const QStringList told = d.Exit();
-    ASSERT_TRUE(told.contains(QString::fromUtf8("Слои карты сохранены в файл\n %1\nЗаписано объектов: 1").arg(u3)))
+    ASSERT_TRUE(
+        told.contains(QString::fromUtf8("Слои карты сохранены в файл\n %1\nЗаписано объектов: 1").arg(u3)))
         << told.join('|').toStdString();
 
     const int asked = d.server.CountRecv(NetUserMap);

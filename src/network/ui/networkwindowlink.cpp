@@ -103,6 +103,16 @@ QByteArray SignIdentity(const TVObj& obj) {
     return out;
 }
 
+// The object of a map with the number, deleted or not; null when none has it.
+const TVObj* ObjectNumbered(const TMap* map, int32_t number) {
+    for (int i = 0; map && i < map->Size(); ++i)
+        if (auto* plane = dynamic_cast<const TPlane*>(map->At(i)))
+            for (int k = 0; k < plane->Size(); ++k)
+                if (auto* obj = dynamic_cast<const TVObj*>(plane->At(k)); obj && obj->Number == number)
+                    return obj;
+    return nullptr;
+}
+
 // Reads payloads into a memory-only map of its own, by the model's checked reader,
 // to tell the signs they describe.
 class TScratchSigns {
@@ -328,10 +338,45 @@ void TNetworkWindowLink::DeleteObjects(const QVector<TDeletedObject>& objects) {
     QVector<TLocalObject> inUserMaps;
     for (const TDeletedObject& d : objects)
         if (d.map && d.map->Type == kObjUserMap) inUserMaps.push_back({d.map, int32_t(d.number)});
+    NameDeletedSigns(inUserMaps);
     // Sent also without a shared sign among them (a sheet's or a region's objects): the
     // server hears of every deletion while connected, with no id then; while the
     // connection is down only ids are kept.
     ChangeOutbox([&] { outbox_.Delete(networkObjects, inUserMaps, ServerWriter()); });
+}
+
+void TNetworkWindowLink::NameDeletedSigns(const QVector<TLocalObject>& objects) {
+    QVector<qsizetype> unnamed;
+    for (qsizetype i = 0; i < networkObjects.objects.size(); ++i)
+        if (!networkObjects.objects[i].localMap) unnamed.push_back(i);
+    if (unnamed.isEmpty()) return;
+    TScratchSigns scratch;
+    QHash<qsizetype, QByteArray> identities;
+    for (const TLocalObject& object : objects) {
+        // The operational map's entries are made by the shared user map that fills it;
+        // the user's own maps may come back between two.
+        if (QAdminMaps::IsOperationalMap(object.map) ||
+            std::any_of(networkObjects.objects.begin(), networkObjects.objects.end(),
+                        [&](const NetworkObject& e) { return IsLocalObject(e, object); }))
+            continue;
+        // The map is one of the window's (a deletion there named it): found among them.
+        TMap* map = nullptr;
+        for (TObj* m : window_->adminMaps->maps)
+            if (m == object.map) map = dynamic_cast<TMap*>(m);
+        const TVObj* obj = ObjectNumbered(map, object.number);
+        if (!obj) continue;
+        const QByteArray identity = SignIdentity(*obj);
+        for (qsizetype k = 0; k < unnamed.size(); ++k) {
+            const qsizetype i = unnamed[k];
+            if (!identities.contains(i))
+                identities.insert(i, scratch.IdentityOf(networkObjects.objects[i].payload));
+            if (identities.value(i) != identity) continue;
+            networkObjects.objects[i].localMap = object.map;
+            networkObjects.objects[i].number = object.number;
+            unnamed.removeAt(k);
+            break;
+        }
+    }
 }
 
 void TNetworkWindowLink::Metrics(const QVector<QPointF>& mapPoints, int geometryType) {
@@ -408,6 +453,7 @@ void TNetworkWindowLink::ApplyNetworkUserMap(const QByteArray& block) {
 QVector<bool> TNetworkWindowLink::NameHeldSigns(QVector<NetworkObject>& entries, const TObj* filled) const {
     // The live objects of the maps that hold signs the user placed himself: the window's
     // user maps other than the one filled (his own user map, a further operational map).
+    // An object without a number is no deletion's, and so no entry's.
     std::map<std::pair<const TObj*, int32_t>, TVObj*> live;
     std::vector<std::pair<const TObj*, TVObj*>> order;
     for (TObj* m : window_->adminMaps->maps) {
@@ -416,7 +462,8 @@ QVector<bool> TNetworkWindowLink::NameHeldSigns(QVector<NetworkObject>& entries,
         for (int i = 0; i < map->Size(); ++i)
             if (auto* plane = dynamic_cast<TPlane*>(map->At(i)))
                 for (int k = 0; k < plane->Size(); ++k)
-                    if (auto* obj = dynamic_cast<TVObj*>(plane->At(k)); obj && !obj->Deleted) {
+                    if (auto* obj = dynamic_cast<TVObj*>(plane->At(k));
+                        obj && !obj->Deleted && obj->Number > 0) {
                         live.emplace(std::make_pair(m, obj->Number), obj);
                         order.emplace_back(m, obj);
                     }
@@ -432,10 +479,11 @@ QVector<bool> TNetworkWindowLink::NameHeldSigns(QVector<NetworkObject>& entries,
         held[i] = true;
         return true;
     };
-    // An entry that names an object of this window already: a new object of the user's
-    // the server may not hold yet, or one it holds that the window wrote.
+    // An entry that names an object of this window already: a new object of this window
+    // that the server may not hold yet, or one the server holds that this window wrote.
     for (qsizetype i = 0; i < entries.size(); ++i)
-        if (entries[i].localMap && entries[i].localMap != filled) claim(i, entries[i].localMap, entries[i].number);
+        if (entries[i].localMap && entries[i].localMap != filled)
+            claim(i, entries[i].localMap, entries[i].number);
     // By its id: the object the list named under that id before.
     for (qsizetype i = 0; i < entries.size(); ++i) {
         if (held[i] || entries[i].header.id == -1 || (filled && entries[i].localMap == filled)) continue;

@@ -110,6 +110,11 @@ private:
     // Applies the held changes while no modal window is open.
     void ApplyHeld();
     void ApplyNetworkUserMap(const QByteArray& block);
+    // Deleted objects of the user's own user maps that no entry names, while an entry of
+    // the same sign names no object of the window (its map left the window and was
+    // opened again since the last shared user map): that entry is made to name the
+    // object, so its deletion names its id.
+    void NameDeletedSigns(const QVector<TLocalObject>& objects);
     // Which entries of a shared user map are signs this window shows itself in a user
     // map other than `filled` (the one the shared user map fills): each such entry is
     // made to name its object (map and number) there. Known by the map and number an
