@@ -678,6 +678,10 @@ MapChild* Brevane::CreateMapChild() {
     connect(child, &MapChild::scaleRotateModeChanged, this, &Brevane::scaleRotateModeChanged);
     connect(child, &MapChild::CopyKoordWClosed, this, &Brevane::copyKoordinatesBthMode);
     connect(child, &MapChild::vvodspecUZ, this, &Brevane::slotShowDialogOto);
+    // "Спецобстановка" and the tactical dock open to the window's operational map as soon
+    // as it is made, whenever that is (the link coming up, another window opened, the
+    // buffer-zone command), not at the window's next activation.
+    connect(child, &MapChild::OperationalMapMade, this, &Brevane::updateMenus);
 
     connect(&autoSaveTimer, &QTimer::timeout, this, &Brevane::AutoSaveProcess, Qt::UniqueConnection);
     autoSaveTimer.start(900000);

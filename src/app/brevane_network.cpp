@@ -45,8 +45,6 @@ void Brevane::loadZone() {
             return;
         }
         child->setTaskMode(ModeFunTask::LoadZone);
-        // The operational map takes tactical signs: "Спецобстановка" is open to it now.
-        updateMenus();
     } else {
         child->setTaskMode(ModeFunTask::NoTask);
     }

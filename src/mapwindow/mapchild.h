@@ -545,6 +545,9 @@ signals:
     // The window made a layer of the map active by itself (a paste without an active
     // layer takes the map's first layer of code "1..."): the layers dock shows it.
     void ActiveLayerSet(TObj* map);
+    // The window made an operational map (for the exchange with the server or the
+    // buffer-zone command): the commands that need a user map in the window follow.
+    void OperationalMapMade();
 
 public slots:
     // Text and picture items, legend files and the task log, served by the installed

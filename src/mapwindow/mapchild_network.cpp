@@ -9,7 +9,8 @@ void MapChild::sendInsertObjectNetwork(TObj* obj) {
 }
 
 void MapChild::sendDeleteObjectNetwork(QVector<TDeletedObject> objects) {
-    if (networkLink_ && !objects.isEmpty()) networkLink_->DeleteObjects(objects);
+    // Also a deletion that took no object: the server hears of every deletion.
+    if (networkLink_) networkLink_->DeleteObjects(objects);
 }
 
 void MapChild::sendMetricsNetwork(QVector<QPointF> mapPoints, int geometryType) {

@@ -24,8 +24,9 @@ public:
     virtual ~TNetworkLink() = default;
     // A new tactical object of the window's user map (message kind 6).
     virtual void InsertObject(TObj* obj) = 0;
-    // The objects an edit command deleted; the link sends the server ids of the shared
-    // ones among them (message kind 10) and forgets them.
+    // The objects an edit command deleted (none, when it took none); the link sends the
+    // server ids of the shared ones among them (message kind 10, also with no id) and
+    // forgets them.
     virtual void DeleteObjects(const QVector<TDeletedObject>& objects) = 0;
     // The points entered for the pending geometry request, in map coordinates, with the
     // requested geometry type (1 point, 2 two points, 3 polyline, 4 rectangle, 5 circle).

@@ -106,10 +106,14 @@ QVector<NetworkObject> TNetworkOutbox::Reconcile(QVector<NetworkObject>& records
         Written& w = written_[i];
         const qsizetype at = IndexOfPayload(records, w.record.payload);
         if (at >= 0) {
-            // The server has it: the map's record carries its id.
+            // The server has it: the map's record carries its id, and names this
+            // station's object it is.
             if (w.deleted) {
                 DeleteId(send, records[at].header.id);
                 records.removeAt(at);
+            } else {
+                records[at].localMap = w.record.localMap;
+                records[at].number = w.record.number;
             }
             written_.removeAt(i);
             continue;

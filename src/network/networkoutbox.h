@@ -41,10 +41,11 @@ public:
     // The server gave a written object its id (kind 8).
     void IdGiven(const NetworkObject& record, const Sender& send);
     // A shared user map came with `records`. The records of objects deleted here and not
-    // yet told to the server are taken out of it; the records of this station's objects
-    // that the server may not hold yet are returned, to stay in the layer after the
-    // map's own (the kept ones, and the written ones whose id has not come); those in
-    // doubt that the map lacks are written again.
+    // yet told to the server are taken out of it; a record of an object this station
+    // wrote names that object (its local map and number); the records of this station's
+    // objects that the server may not hold yet are returned, to stay after the map's own
+    // (the kept ones, and the written ones whose id has not come); those in doubt that
+    // the map lacks are written again.
     QVector<NetworkObject> Reconcile(QVector<NetworkObject>& records, const Sender& send);
 
     // Objects and deletions made while the connection was down, not written yet.

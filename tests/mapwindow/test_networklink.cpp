@@ -33,8 +33,10 @@ TEST(MapChildNetwork, CallsGoToTheLinkAndTheReplyEndsTheRequest) {
 
     ASSERT_EQ(link.inserted.size(), 1u);
     EXPECT_EQ(link.inserted[0], &obj);
-    ASSERT_EQ(link.deleted.size(), 1u);  // an empty list is not sent
-    EXPECT_EQ(link.deleted[0], (QVector<TDeletedObject>{{&map, 7}, {&map, 9}}));
+    // A deletion that took nothing reaches the link too (the server hears of it).
+    ASSERT_EQ(link.deleted.size(), 2u);
+    EXPECT_TRUE(link.deleted[0].isEmpty());
+    EXPECT_EQ(link.deleted[1], (QVector<TDeletedObject>{{&map, 7}, {&map, 9}}));
     ASSERT_EQ(link.replies.size(), 1u);
     EXPECT_EQ(link.replies[0].geometryType, 2);
     EXPECT_EQ(link.replies[0].points.size(), 2);

@@ -181,8 +181,8 @@ struct ServerDesk : desk::Desk {
                          [this](QByteArray&) { ++replies; });
     }
     ~ServerDesk() {
-        // Closed while the script still answers for the windows.
-        w->mdiArea->closeAllSubWindows();
+        // Closed while the script still answers for the windows (none after an Exit).
+        if (w) w->mdiArea->closeAllSubWindows();
         net->CloseConnection();
         net->port = port;
         net->reconnectFirstMs = first;

@@ -5,7 +5,7 @@
 // their stations gave them: a sheet object, the signs of the user's own user map
 // u3.ppc and the shared signs of the operational map carry the same numbers. A deletion
 // tells the server the ids of exactly the shared signs deleted, and a deletion in the
-// region tells it nothing.
+// region an empty list.
 
 #include <gtest/gtest.h>
 
@@ -69,8 +69,8 @@ class NetworkDeletions : public ::testing::TestWithParam<Command> {};
 // C1 placed by a sheet's window and a second region window, each the first sign of its
 // operational map; U2 placed in u3 while the link is up (shared). The first window's
 // operational map shows B1 and C1. Then the user deletes, in the first window, the sheet
-// object of B1's number, U1, U2 and C1: the server hears nothing of the sheet object,
-// an empty list for U1, U2's id and C1's id, and keeps B1; the window's list holds B1
+// object of B1's number, U1, U2 and C1: the server hears an empty list for the sheet
+// object and for U1, U2's id and C1's id, and keeps B1; the window's list holds B1
 // alone. Before, every deletion sent the id of the first shared sign of the same number
 // in whatever map: the sheet object's took B1 off the server, U1's took C1, and a press
 // on C1 deleted B1, whose copy had the same number in the operational map.
@@ -158,6 +158,7 @@ TEST_P(NetworkDeletions, ADeletionTellsTheServerOfExactlyTheSharedSignsDeleted) 
     chooser.number = number;
     deleteAt(atSheetObject);
     ASSERT_TRUE(sheetObject->Deleted) << d.Boxes().join('|').toStdString();
+    EXPECT_EQ(DeletedIds(d.server, 0), "[]") << "a sheet's object is no shared sign";
 
     // U1 and U2 in u3 made the active map.
     ASSERT_TRUE(d.MakeActive(user));
@@ -165,11 +166,11 @@ TEST_P(NetworkDeletions, ADeletionTellsTheServerOfExactlyTheSharedSignsDeleted) 
     chooser.number = NamedIn(user, "U1")->Number;
     deleteAt(atU1);
     ASSERT_EQ(NamesIn(user), "U2") << d.Boxes().join('|').toStdString();
-    EXPECT_EQ(DeletedIds(d.server, 0), "[]") << "U1 was never shared";
+    EXPECT_EQ(DeletedIds(d.server, 1), "[]") << "U1 was never shared";
     chooser.number = NamedIn(user, "U2")->Number;
     deleteAt(atU2);
     ASSERT_EQ(NamesIn(user), "") << d.Boxes().join('|').toStdString();
-    EXPECT_EQ(DeletedIds(d.server, 1), Ids({ids["U2"]}));
+    EXPECT_EQ(DeletedIds(d.server, 2), Ids({ids["U2"]}));
 
     // C1 in the operational map made the active map.
     ASSERT_TRUE(d.MakeActive(operational));
@@ -177,9 +178,9 @@ TEST_P(NetworkDeletions, ADeletionTellsTheServerOfExactlyTheSharedSignsDeleted) 
     chooser.number = NamedIn(operational, "C1")->Number;
     deleteAt(atC1);
     EXPECT_EQ(NamesIn(operational), "B1") << d.Boxes().join('|').toStdString();
-    EXPECT_EQ(DeletedIds(d.server, 2), Ids({ids["C1"]}));
+    EXPECT_EQ(DeletedIds(d.server, 3), Ids({ids["C1"]}));
 
-    EXPECT_EQ(d.server.CountRecv(NetDeleteObject), 3);
+    EXPECT_EQ(d.server.CountRecv(NetDeleteObject), 4);
     EXPECT_EQ(StoredNames(d.server, kSigns), "B1");
     EXPECT_EQ(ListedIds(a), QList<int>{ids["B1"]});
     // Nothing was told (the file dialog of u3 has no text).

@@ -36,9 +36,14 @@ NetworkObject Object(const QString& name, int32_t id = -1) {
     return r;
 }
 
-QString Names(const QVector<NetworkObject>& records) {
+// The names of records; with `marked`, "@" marks one that names the window's object of
+// its name.
+QString Names(const QVector<NetworkObject>& records, bool marked = false) {
     QStringList out;
-    for (const NetworkObject& r : records) out << QString::fromLatin1(r.payload);
+    for (const NetworkObject& r : records) {
+        const bool named = marked && r.localMap == WindowMap() && r.number == int32_t(r.payload.at(0));
+        out << QString::fromLatin1(r.payload) + (named ? QStringLiteral("@") : QString());
+    }
     return out.join(QLatin1Char(','));
 }
 
@@ -52,7 +57,7 @@ QString Names(const QVector<NetworkObject>& records) {
 //   kept            the number of changes kept
 // The result has "6:A" for an object written, "10:5,7" for deleted ids written,
 // "keep:A,B" and "show:X" for what a map leaves of the window's own and of its own
-// records, and "kept=N".
+// records ("show:A@" when the map's record of A names the window's A), and "kept=N".
 QString RunScript(const QString& script) {
     TNetworkOutbox box;
     TNetworkObjList list;
@@ -98,10 +103,14 @@ QString RunScript(const QString& script) {
             QVector<NetworkObject> records;
             for (const QString& item : word.mid(4).split(',', Qt::SkipEmptyParts)) {
                 const QStringList p = item.split('=');
-                records << Object(p[0], p[1].toInt());
+                // As the server sends it: naming no object of this station.
+                NetworkObject r = Object(p[0], p[1].toInt());
+                r.localMap = nullptr;
+                r.number = -1;
+                records << r;
             }
             const QVector<NetworkObject> own = box.Reconcile(records, send());
-            log << "keep:" + Names(own) << "show:" + Names(records);
+            log << "keep:" + Names(own) << "show:" + Names(records, true);
         } else if (word == "kept") {
             log << QStringLiteral("kept=%1").arg(box.Kept());
         } else {
@@ -128,7 +137,9 @@ TEST(NetworkOutbox, Scripts) {
         {"a map before the id leaves the object", "+A map: id:A=5 map:A=5", "6:A keep:A show: keep: show:A"},
         {"a map while down leaves what is kept", "down +A map:X=8 up", "keep:A show:X 6:A"},
         {"a map while down no longer shows what was deleted", "down -S map:S=7,X=8 up", "keep: show:X 10:7"},
-        {"lost before its id, the map has it: not written again", "+A down up map:A=5", "6:A keep: show:A"},
+        {"lost before its id, the map has it: not written again", "+A down up map:A=5", "6:A keep: show:A@"},
+        {"before its id, the map's record names the window's object", "+A map:A=5,X=8",
+         "6:A keep: show:A@,X"},
         {"lost before its id, the map lacks it: written again",
          "+A down up map: map:", "6:A 6:A keep:A show: keep:A show:"},
         {"the map of its own connection does not write it again",

@@ -68,7 +68,8 @@ class NetworkUserMaps : public ::testing::TestWithParam<Case> {};
 // The steps of the report, each order: U1 placed in u3, B1 in a sheet window and C1 in a
 // second region window while the link is up, A2 in u3 while it is down. u3 keeps its
 // frame, U1 and A2 throughout and takes neither B1 nor C1; every window's operational
-// map shows what the server stores, which holds each shared sign once; "Выход" →
+// map shows what the server stores, which holds each shared sign once, but for the
+// signs u3's window shows in u3; "Выход" →
 // "Сохранить в один файл" writes u3 so, and the set opened again shows the same. Before,
 // the shared user map emptied u3's layer (U1 and the frame went) and filled it with the
 // other stations' signs, which the save then wrote into the user's files; a user map
@@ -156,11 +157,12 @@ TEST_P(NetworkUserMaps, TheUsersUserMapKeepsItsOwnSignsAndNoneOfTheOthers) {
     // Shared: U1 only when it was made while the link was up.
     const std::string shared = c.link == LinkUp::BeforeTheRegion ? "A2,B1,C1,U1" : "A2,B1,C1";
     EXPECT_EQ(StoredNames(d.server, {"U1", "A2", "B1", "C1"}), shared);
+    // u3's window shows its own shared signs in u3 alone, not a second time as copies.
     for (MapChild* child : {a, s, r}) {
         SCOPED_TRACE(child == a ? "u3's window" : child == s ? "sheet window" : "second region window");
         TMap* operational = OperationalMapOf(child);
         ASSERT_NE(operational, nullptr);
-        EXPECT_EQ(NamesIn(operational), shared);
+        EXPECT_EQ(NamesIn(operational), child == a ? "B1,C1" : shared);
     }
     ASSERT_EQ(MapsOfFile(a, u3).size(), 1u);
     EXPECT_EQ(NamesIn(user), "A2,U1");

@@ -19,8 +19,10 @@ TOtoMap* BuildOperationalMap(MapChild* window, TObj* source) {
     TOtoMap* made = window->CreateVirtMap(source, true);
     // No file holds what is put on it: from its empty start on, its objects are work
     // that closing it would lose, and the user is asked first as for a user map.
-    if (made) made->KeptLayers.KeepAll(*made);
-    if (!made) {
+    if (made) {
+        made->KeptLayers.KeepAll(*made);
+        emit window->OperationalMapMade();
+    } else {
         const QString title = QStringLiteral("ТЕРВАН");
         const QString text = MapChild::tr("Не выполнено,не создана виртуальная карта");
         if (window->prompter) window->prompter->Message(TUserPrompter::Icon::Warning, title, text);

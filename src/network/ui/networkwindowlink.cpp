@@ -1,18 +1,23 @@
 #include "network/ui/networkwindowlink.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QMessageBox>
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "geodesy/projections.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
 #include "model/cp1251.h"
+#include "model/f20sfiles.h"
 #include "model/tf20map.h"
 #include "model/tmap.h"
+#include "model/totomap.h"
 #include "model/totoobj.h"
 #include "model/tparammap.h"
 #include "model/tplane.h"
@@ -71,6 +76,67 @@ QByteArray SerialOf(const TObj* obj) {
     bytes.truncate(obj->Serialize(bytes.data(), int(bytes.size())));
     return bytes;
 }
+
+// What a sign is, whatever a save of its map and a new opening changed in its record
+// (its offsets and extent there, the blanks that pad its characteristics, its form
+// byte): its code, kind, name, points and characteristics.
+QByteArray SignIdentity(const TVObj& obj) {
+    QByteArray out;
+    auto text = [&out](const std::string& t) {
+        out += QByteArray::number(qsizetype(t.size()));
+        out += ':';
+        out += QByteArray::fromStdString(t);
+    };
+    text(obj.Code.str());
+    out += obj.Kind;
+    text(obj.FontName.str());
+    std::string sem;
+    obj.ReadSem(sem);
+    while (!sem.empty() && (sem.back() == ' ' || sem.back() == '\0')) sem.pop_back();
+    text(sem);
+    out += QByteArray::number(obj.Count);
+    for (int i = 0; i < obj.Count; ++i)
+        if (const TPnt* p = obj.At(i)) {
+            out.append(reinterpret_cast<const char*>(&p->X), sizeof p->X);
+            out.append(reinterpret_cast<const char*>(&p->Y), sizeof p->Y);
+        }
+    return out;
+}
+
+// The object of a map with the number, deleted or not; null when none has it.
+const TVObj* ObjectNumbered(const TMap* map, int32_t number) {
+    for (int i = 0; map && i < map->Size(); ++i)
+        if (auto* plane = dynamic_cast<const TPlane*>(map->At(i)))
+            for (int k = 0; k < plane->Size(); ++k)
+                if (auto* obj = dynamic_cast<const TVObj*>(plane->At(k)); obj && obj->Number == number)
+                    return obj;
+    return nullptr;
+}
+
+// Reads payloads into a memory-only map of its own, by the model's checked reader,
+// to tell the signs they describe.
+class TScratchSigns {
+public:
+    TScratchSigns() {
+        map_.StorageFlags = MemoryOnlyMask;
+        plane_ = new TPlane;
+        map_.Insert(plane_, -1);
+    }
+    // The identity of the payload's sign; empty for a payload the reader refuses.
+    QByteArray IdentityOf(const QByteArray& payload) {
+        if (payload.isEmpty()) return {};
+        auto* obj = new TOtoObj;
+        plane_->Insert(obj, -1);
+        QByteArray identity;
+        if (obj->Deserialize(payload.constData(), int(payload.size())) >= 0) identity = SignIdentity(*obj);
+        DropFromLayer(plane_, obj);
+        return identity;
+    }
+
+private:
+    TOtoMap map_;
+    TPlane* plane_ = nullptr;
+};
 
 }  // namespace
 
@@ -272,8 +338,45 @@ void TNetworkWindowLink::DeleteObjects(const QVector<TDeletedObject>& objects) {
     QVector<TLocalObject> inUserMaps;
     for (const TDeletedObject& d : objects)
         if (d.map && d.map->Type == kObjUserMap) inUserMaps.push_back({d.map, int32_t(d.number)});
-    if (inUserMaps.isEmpty()) return;
+    NameDeletedSigns(inUserMaps);
+    // Sent also without a shared sign among them (a sheet's or a region's objects): the
+    // server hears of every deletion while connected, with no id then; while the
+    // connection is down only ids are kept.
     ChangeOutbox([&] { outbox_.Delete(networkObjects, inUserMaps, ServerWriter()); });
+}
+
+void TNetworkWindowLink::NameDeletedSigns(const QVector<TLocalObject>& objects) {
+    QVector<qsizetype> unnamed;
+    for (qsizetype i = 0; i < networkObjects.objects.size(); ++i)
+        if (!networkObjects.objects[i].localMap) unnamed.push_back(i);
+    if (unnamed.isEmpty()) return;
+    TScratchSigns scratch;
+    QHash<qsizetype, QByteArray> identities;
+    for (const TLocalObject& object : objects) {
+        // The operational map's entries are made by the shared user map that fills it;
+        // the user's own maps may come back between two.
+        if (QAdminMaps::IsOperationalMap(object.map) ||
+            std::any_of(networkObjects.objects.begin(), networkObjects.objects.end(),
+                        [&](const NetworkObject& e) { return IsLocalObject(e, object); }))
+            continue;
+        // The map is one of the window's (a deletion there named it): found among them.
+        TMap* map = nullptr;
+        for (TObj* m : window_->adminMaps->maps)
+            if (m == object.map) map = dynamic_cast<TMap*>(m);
+        const TVObj* obj = ObjectNumbered(map, object.number);
+        if (!obj) continue;
+        const QByteArray identity = SignIdentity(*obj);
+        for (qsizetype k = 0; k < unnamed.size(); ++k) {
+            const qsizetype i = unnamed[k];
+            if (!identities.contains(i))
+                identities.insert(i, scratch.IdentityOf(networkObjects.objects[i].payload));
+            if (identities.value(i) != identity) continue;
+            networkObjects.objects[i].localMap = object.map;
+            networkObjects.objects[i].number = object.number;
+            unnamed.removeAt(k);
+            break;
+        }
+    }
 }
 
 void TNetworkWindowLink::Metrics(const QVector<QPointF>& mapPoints, int geometryType) {
@@ -290,18 +393,31 @@ void TNetworkWindowLink::ApplyNetworkUserMap(const QByteArray& block) {
     // This window's objects the server may not hold yet stay, after the server's.
     QVector<NetworkObject> own;
     ChangeOutbox([&] { own = outbox_.Reconcile(records, ServerWriter()); });
-    networkObjects.objects = records + own;
+    QVector<NetworkObject> entries = records + own;
     // Into the window's operational map only: a user map opened from or made into the
     // user's files is never emptied nor filled with other stations' objects.
     TObj* virt = window_->adminMaps->GetOperationalMap();
+    // The signs the window shows itself in another of its maps (the user's own user map)
+    // keep naming their objects there, and get no copy here: each shows once, and a
+    // deletion of it names its id.
+    const QVector<bool> held = NameHeldSigns(entries, virt);
     TPlane* layer = NetworkLayer(virt);
-    if (!virt || !layer) return;
+    if (!virt || !layer) {
+        networkObjects.objects = entries;
+        return;
+    }
     window_->DropEntriesOf({layer});
     layer->Clear();
     std::set<int32_t> taken = NumbersIn(virt);
-    QVector<NetworkObject> kept;
-    std::vector<TOtoObj*> copies;
-    for (NetworkObject& entry : networkObjects.objects) {
+    QVector<NetworkObject> listed;
+    // The copies made here, with the index of each one's entry in `listed`.
+    std::vector<std::pair<qsizetype, TOtoObj*>> copies;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const NetworkObject& entry = entries[i];
+        if (held[i]) {
+            listed.push_back(entry);
+            continue;
+        }
         auto* obj = new TOtoObj;
         layer->Insert(obj, -1);
         // The payload is read by the model's checked reader; an object it refuses
@@ -311,8 +427,8 @@ void TNetworkWindowLink::ApplyNetworkUserMap(const QByteArray& block) {
             DropFromLayer(layer, obj);
             continue;
         }
-        kept.push_back(entry);
-        copies.push_back(obj);
+        copies.emplace_back(listed.size(), obj);
+        listed.push_back(entry);
     }
     // A copy keeps the number its sender gave it, unless another object of this map
     // holds it (the frame, or an earlier copy: each station numbers its own objects from
@@ -320,19 +436,80 @@ void TNetworkWindowLink::ApplyNetworkUserMap(const QByteArray& block) {
     // every number the copies brought. Every number of the map names one object, the
     // one a deletion of it takes and tells the server of.
     auto* numbering = dynamic_cast<TF20Map*>(virt);
-    for (size_t i = 0; i < copies.size(); ++i) {
-        TOtoObj* obj = copies[i];
+    for (const auto& [index, obj] : copies) {
         if (numbering && (obj->Number < 1 || !taken.insert(obj->Number).second)) {
             obj->Number = numbering->LastNumber < INT32_MAX ? ++numbering->LastNumber : -1;
             taken.insert(obj->Number);
         }
-        NetworkObject& entry = kept[qsizetype(i)];
+        NetworkObject& entry = listed[index];
         entry.number = obj->Number;
         entry.localMap = virt;
         AddToBounds(layer, virt, obj);
     }
-    networkObjects.objects = kept;
+    networkObjects.objects = listed;
     window_->RefreshActiveMap(virt);
+}
+
+QVector<bool> TNetworkWindowLink::NameHeldSigns(QVector<NetworkObject>& entries, const TObj* filled) const {
+    // The live objects of the maps that hold signs the user placed himself: the window's
+    // user maps other than the one filled (his own user map, a further operational map).
+    // An object without a number is no deletion's, and so no entry's.
+    std::map<std::pair<const TObj*, int32_t>, TVObj*> live;
+    std::vector<std::pair<const TObj*, TVObj*>> order;
+    for (TObj* m : window_->adminMaps->maps) {
+        auto* map = dynamic_cast<TMap*>(m);
+        if (!map || m == filled || m->Type != kObjUserMap) continue;
+        for (int i = 0; i < map->Size(); ++i)
+            if (auto* plane = dynamic_cast<TPlane*>(map->At(i)))
+                for (int k = 0; k < plane->Size(); ++k)
+                    if (auto* obj = dynamic_cast<TVObj*>(plane->At(k));
+                        obj && !obj->Deleted && obj->Number > 0) {
+                        live.emplace(std::make_pair(m, obj->Number), obj);
+                        order.emplace_back(m, obj);
+                    }
+    }
+    QVector<bool> held(entries.size(), false);
+    std::set<const TVObj*> claimed;
+    // One entry names one object, and an object is named by one entry.
+    auto claim = [&](qsizetype i, const TObj* map, int32_t number) {
+        const auto it = live.find({map, number});
+        if (it == live.end() || !claimed.insert(it->second).second) return false;
+        entries[i].localMap = map;
+        entries[i].number = number;
+        held[i] = true;
+        return true;
+    };
+    // An entry that names an object of this window already: a new object of this window
+    // that the server may not hold yet, or one the server holds that this window wrote.
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (entries[i].localMap && entries[i].localMap != filled)
+            claim(i, entries[i].localMap, entries[i].number);
+    // By its id: the object the list named under that id before.
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (held[i] || entries[i].header.id == -1 || (filled && entries[i].localMap == filled)) continue;
+        for (const NetworkObject& before : networkObjects.objects)
+            if (before.header.id == entries[i].header.id && before.localMap &&
+                claim(i, before.localMap, before.number))
+                break;
+    }
+    // Otherwise by what the server holds: an object of those maps that is the sign the
+    // entry's payload describes. So the user's own sign is known also when the window
+    // knew nothing of it (the program started again, his user map opened again from
+    // its files, which changed the sign's record but not the sign).
+    if (order.empty()) return held;
+    QHash<QByteArray, QVector<std::pair<const TObj*, TVObj*>>> byIdentity;
+    for (const auto& [map, obj] : order) byIdentity[SignIdentity(*obj)].push_back({map, obj});
+    TScratchSigns scratch;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (held[i] || (filled && entries[i].localMap == filled)) continue;
+        const QByteArray identity = scratch.IdentityOf(entries[i].payload);
+        if (identity.isEmpty()) continue;
+        const auto it = byIdentity.constFind(identity);
+        if (it == byIdentity.constEnd()) continue;
+        for (const auto& [map, obj] : *it)
+            if (claim(i, map, obj->Number)) break;
+    }
+    return held;
 }
 
 void TNetworkWindowLink::receiveInsertObjectNetworkFromDB(QByteArray& block) {

@@ -45,7 +45,8 @@ public:
 
     void InsertObject(TObj* obj) override;
     // Shared objects live in user maps alone (the operational map, the user's own user
-    // map): the objects a deletion took in a sheet or a region tell the server nothing.
+    // map): the objects a deletion took in a sheet or a region name no id, and such a
+    // deletion sends the server an empty list.
     void DeleteObjects(const QVector<TDeletedObject>& objects) override;
     void Metrics(const QVector<QPointF>& mapPoints, int geometryType) override;
 
@@ -109,6 +110,18 @@ private:
     // Applies the held changes while no modal window is open.
     void ApplyHeld();
     void ApplyNetworkUserMap(const QByteArray& block);
+    // Deleted objects of the user's own user maps that no entry names, while an entry of
+    // the same sign names no object of the window (its map left the window and was
+    // opened again since the last shared user map): that entry is made to name the
+    // object, so its deletion names its id.
+    void NameDeletedSigns(const QVector<TLocalObject>& objects);
+    // Which entries of a shared user map are signs this window shows itself in a user
+    // map other than `filled` (the one the shared user map fills): each such entry is
+    // made to name its object (map and number) there. Known by the map and number an
+    // entry names already, else by the id the list had it under, else by an object that
+    // is the sign of the entry's payload (code, kind, name, points, characteristics);
+    // one entry to an object.
+    QVector<bool> NameHeldSigns(QVector<NetworkObject>& entries, const TObj* filled) const;
     void ApplyInsertObjectFromDB(const QByteArray& block);
     void ApplyInsertObjectSetID(const QByteArray& block);
 
