@@ -93,15 +93,17 @@ constexpr qint64 kMaxSavedPictureBytes = qint64(256) << 20;
 // A saved picture of a map read back, only as a regular file of a bounded size: a pipe,
 // a folder or a device at its name is neither waited on nor read. Null when there is
 // none to show. What lies at the name and is not read is added to `failures` in the
-// words the user is told; a missing file, or one that holds no picture, only makes the
-// map be drawn anew, as when no picture was saved.
-QImage* ReadSavedPicture(const QString& file, QStringList& failures) {
+// words the user is told, whatever its age; a missing file, one older than the map's
+// files `filesTime`, or one that holds no picture, only makes the map be drawn anew, as
+// when no picture was saved.
+QImage* ReadSavedPicture(const QString& file, const QDateTime& filesTime, QStringList& failures) {
     QByteArray bytes;
     bool missing = false;
     if (const QString why = ReadRegularFile(file, kMaxSavedPictureBytes, &bytes, &missing); !why.isEmpty()) {
         if (!missing) failures << ReadFailureText(file, why);
         return nullptr;
     }
+    if (OlderThanFiles(file, filesTime)) return nullptr;
     QImage image = QImage::fromData(bytes);
     return image.isNull() ? nullptr : new QImage(std::move(image));
 }
@@ -173,13 +175,12 @@ int MapChild::LoadMap(QString fileName, TObj* map, QProgressBar* bar, QString re
 
     if (navImageFile.isEmpty() && !LivesInMemoryOnly(map)) navImageFile = NavImageFileName(fileName);
     // What is drawn first is what the files hold: a picture older than them is not
-    // shown, the map is drawn from the files instead.
+    // shown, the map is drawn from the files instead. A saved image that cannot be read
+    // is no image either.
     const QDateTime filesTime = NewestFileTime(map);
-    if (!renderImageFile.isEmpty() && OlderThanFiles(renderImageFile, filesTime)) renderImageFile.clear();
-    if (!navImageFile.isEmpty() && OlderThanFiles(navImageFile, filesTime)) navImageFile.clear();
-    // A saved image that cannot be read is no image: the map is rendered instead.
-    QImage* renderImage = renderImageFile.isEmpty() ? nullptr : ReadSavedPicture(renderImageFile, writeFailures_);
-    QImage* navImage = navImageFile.isEmpty() ? nullptr : ReadSavedPicture(navImageFile, writeFailures_);
+    QImage* renderImage =
+        renderImageFile.isEmpty() ? nullptr : ReadSavedPicture(renderImageFile, filesTime, writeFailures_);
+    QImage* navImage = navImageFile.isEmpty() ? nullptr : ReadSavedPicture(navImageFile, filesTime, writeFailures_);
     // Without both saved images the map is drawn from its files at the view the
     // workspace saved, not at its nominal scale, which would not be the view the saved
     // scroll positions belong to.

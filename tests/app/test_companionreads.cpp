@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <ctime>
 
 #include <QApplication>
 #include <QDir>
@@ -162,6 +165,10 @@ TEST(CompanionReads, WhatIsNoFileAtACompanionIsToldAndTheWindowComesBack) {
                     ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0644), 0);
                 else
                     ASSERT_TRUE(QDir().mkdir(file));
+                // Older than the map's files, as what was put there long ago: a saved
+                // picture that old is passed over, but what is no file is told all the same.
+                const timespec past[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+                ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), past, AT_SYMLINK_NOFOLLOW), 0);
                 const std::string left = KindAt(file);
 
                 int released = 0;
