@@ -145,13 +145,20 @@ void PlaceSubWindow(QMdiSubWindow* sub, const WorkspaceChild& c) {
 }
 
 // A user map's file that the restore can open again: a user map's suffix (".ppc",
-// ".pvc"), on disk, and not the exchange server's in-memory map.
+// ".pvc") and on disk, whatever its folders are called.
 bool IsUserMapFile(const QString& file) {
     const QString suffix = QFileInfo(file).suffix();
-    return !file.contains(QLatin1String("VirtMap")) &&
-           (suffix.contains(QLatin1String("pc"), Qt::CaseInsensitive) ||
+    return (suffix.contains(QLatin1String("pc"), Qt::CaseInsensitive) ||
             suffix.contains(QLatin1String("vc"), Qt::CaseInsensitive)) &&
            QFileInfo(file).isFile();
+}
+
+// Whether a map list's entry names the operational map, which lives in memory only
+// under the name "VirtMap" and has no file to open again: that name alone, or with the
+// folder the program ran in, as a list may spell it. A user map's file is never named
+// so, for it has a user map's suffix.
+bool NamesOperationalMap(const QString& file) {
+    return QFileInfo(file).fileName() == QLatin1String(kOperationalMapFile);
 }
 
 // The map list of one map window: a group of five per map that can be reopened, and the
@@ -197,8 +204,10 @@ QStringList WorkspaceMapList(MapChild* child, int window, const QString& folder,
                 break;
             }
             case kObjUserMap:
+                // The operational map is the exchange server's, in memory only; every
+                // user map of files is saved, in whatever folder.
+                if (QAdminMaps::IsOperationalMap(map)) continue;
                 file = PathText(static_cast<TMap*>(map)->GetFileName());
-                if (file.contains(QLatin1String("VirtMap"))) continue;
                 kind = QStringLiteral("user_map");
                 stem = WorkspaceFile::BaseName(file) + QStringLiteral("_user");
                 break;
@@ -738,7 +747,7 @@ void Brevane::threadLoad_save() {
             if (kind == QLatin1String("img_map")) {
                 child->prompter = Prompter();
                 child->LoadGeoImage(entry);
-            } else if (kind == QLatin1String("user_map")) {
+            } else if (kind == QLatin1String("user_map") && !NamesOperationalMap(entry)) {
                 child->prompter = Prompter();
                 OpenUserMapInWindow(entry, child);
             }

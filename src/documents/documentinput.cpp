@@ -18,6 +18,7 @@
 #include "mapwindow/qadminmaps.h"
 #include "model/errortext.h"
 #include "model/pathtext.h"
+#include "model/regularfile.h"
 #include "model/replacedfile.h"
 #include "model/tmap.h"
 #include "model/tobj.h"
@@ -233,16 +234,21 @@ void TDocumentInput::OpenGraphicReport(MapChild* window, const QString& fileName
         name = prompter->OpenFileName(QObject::tr("Open File"), QDir::currentPath(),
                                       QObject::tr("Legend Files (*.lgd)"));
     if (name.isEmpty() || !QFileInfo::exists(name)) return;
-    QFile file(name);
+    // Read only as a regular file of a bounded size: a pipe at the name would keep the
+    // window (and a restore of the workspace that names the legend) waiting for ever.
+    QByteArray bytes;
+    if (const QString why = ReadRegularFile(name, legendfile::kMaxFileBytes, &bytes); !why.isEmpty()) {
+        prompter->Message(TUserPrompter::Icon::Critical, QObject::tr("Ошибка"), ReadFailureText(name, why));
+        return;
+    }
     QVector<TLegendRecord> records;
-    const int read = file.open(QIODevice::ReadOnly) ? legendfile::Decode(file.readAll(), &records) : legendfile::kMalformed;
+    const int read = legendfile::Decode(bytes, &records);
     if (read < 0) {
         QString text = QObject::tr("Файл не открыт");
         if (read == legendfile::kTooLarge) text += QStringLiteral("\n") + QObject::tr("Рисунки легенды слишком велики");
         prompter->Message(TUserPrompter::Icon::Critical, QObject::tr("Ошибка"), text);
         return;
     }
-    file.close();
     double stored = -1.0;
     QList<QGraphicsItem*> created;
     for (const TLegendRecord& r : records) {

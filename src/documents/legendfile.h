@@ -34,6 +34,10 @@ constexpr int kTooLarge = -4;
 // a quarter gigabyte, so the sizes are read from each picture's header before it is
 // decoded.
 constexpr qint64 kMaxPicturePixels = 32LL * 1024 * 1024;
+// The most a legend file is read of: its pictures' PNGs take hardly more than their
+// pixels (128 MB together at most), and as much again is left for the texts. A larger
+// file is no legend, and is not read into memory.
+constexpr qint64 kMaxFileBytes = qint64(256) << 20;
 
 QByteArray Encode(const QVector<TLegendRecord>& records);
 // The records of a whole legend file: their number, or kMalformed when the bytes are not

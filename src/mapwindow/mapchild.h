@@ -120,8 +120,9 @@ public:
     // The navigator image file of a map file: folder, "/", base name, "_tmp_nav.PNG".
     static QString NavImageFileName(const QString& mapFile);
     // The files that showing maps could not write (the navigator's picture beside a map,
-    // the drawing time in the load report), each in the words the user is told
-    // (WriteFailureText), since they were last taken; the window's owner tells them.
+    // the drawing time in the load report) or read (a saved picture at whose name lies a
+    // folder, a pipe, a device), each in the words the user is told (WriteFailureText,
+    // ReadFailureText), since they were last taken; the window's owner tells them.
     QStringList TakeWriteFailures();
 
     // Zoom, display scale and scrolling.

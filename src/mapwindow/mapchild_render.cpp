@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <cmath>
+#include <utility>
 
 #include "mapwindow/mapchild.h"
 #include "mapwindow/maprenderer.h"
@@ -23,6 +24,7 @@
 #include "model/loadmap.h"
 #include "model/pathtext.h"
 #include "model/regionreport.h"
+#include "model/regularfile.h"
 #include "model/replacedfile.h"
 #include "model/tf20map.h"
 #include "model/tmap.h"
@@ -81,6 +83,29 @@ QDateTime NewestFileTime(const TObj* map) {
 // saved, by a program that then ended without saving it again.
 bool OlderThanFiles(const QString& imageFile, const QDateTime& files) {
     return files.isValid() && QFileInfo(imageFile).lastModified() < files;
+}
+
+// The most a saved picture is read of. The image reader decodes no picture of more than
+// 256 MB of pixels, and a PNG takes hardly more than its pixels: a larger file is no
+// saved picture, and is not read into memory.
+constexpr qint64 kMaxSavedPictureBytes = qint64(256) << 20;
+
+// A saved picture of a map read back, only as a regular file of a bounded size: a pipe,
+// a folder or a device at its name is neither waited on nor read. Null when there is
+// none to show. What lies at the name and is not read is added to `failures` in the
+// words the user is told, whatever its age; a missing file, one older than the map's
+// files `filesTime`, or one that holds no picture, only makes the map be drawn anew, as
+// when no picture was saved.
+QImage* ReadSavedPicture(const QString& file, const QDateTime& filesTime, QStringList& failures) {
+    QByteArray bytes;
+    bool missing = false;
+    if (const QString why = ReadRegularFile(file, kMaxSavedPictureBytes, &bytes, &missing); !why.isEmpty()) {
+        if (!missing) failures << ReadFailureText(file, why);
+        return nullptr;
+    }
+    if (OlderThanFiles(file, filesTime)) return nullptr;
+    QImage image = QImage::fromData(bytes);
+    return image.isNull() ? nullptr : new QImage(std::move(image));
 }
 
 QRectF SceneRectOf(const TViewTransform& t, const TRectD& r) {
@@ -150,21 +175,12 @@ int MapChild::LoadMap(QString fileName, TObj* map, QProgressBar* bar, QString re
 
     if (navImageFile.isEmpty() && !LivesInMemoryOnly(map)) navImageFile = NavImageFileName(fileName);
     // What is drawn first is what the files hold: a picture older than them is not
-    // shown, the map is drawn from the files instead.
+    // shown, the map is drawn from the files instead. A saved image that cannot be read
+    // is no image either.
     const QDateTime filesTime = NewestFileTime(map);
-    if (!renderImageFile.isEmpty() && OlderThanFiles(renderImageFile, filesTime)) renderImageFile.clear();
-    if (!navImageFile.isEmpty() && OlderThanFiles(navImageFile, filesTime)) navImageFile.clear();
-    QImage* renderImage = renderImageFile.isEmpty() ? nullptr : new QImage(renderImageFile);
-    QImage* navImage = navImageFile.isEmpty() ? nullptr : new QImage(navImageFile);
-    // A saved image that cannot be read is no image: the map is rendered instead.
-    if (renderImage && renderImage->isNull()) {
-        delete renderImage;
-        renderImage = nullptr;
-    }
-    if (navImage && navImage->isNull()) {
-        delete navImage;
-        navImage = nullptr;
-    }
+    QImage* renderImage =
+        renderImageFile.isEmpty() ? nullptr : ReadSavedPicture(renderImageFile, filesTime, writeFailures_);
+    QImage* navImage = navImageFile.isEmpty() ? nullptr : ReadSavedPicture(navImageFile, filesTime, writeFailures_);
     // Without both saved images the map is drawn from its files at the view the
     // workspace saved, not at its nominal scale, which would not be the view the saved
     // scroll positions belong to.

@@ -95,6 +95,10 @@ QString WriteFailureText(const QString& file, const QString& reason) {
     return GetErrorText(kErrWriteFile) + QStringLiteral("\n") + file + QStringLiteral("\n") + reason;
 }
 
+QString ReadFailureText(const QString& file, const QString& reason) {
+    return GetErrorText(kErrReadFile) + QStringLiteral("\n") + file + QStringLiteral("\n") + reason;
+}
+
 QString FileNotWrittenText(const QString& file, const QString& reason) {
     return QCoreApplication::translate("QObject", "Запись не выполнена -  файл  %1:\n").arg(file) + reason;
 }

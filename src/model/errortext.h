@@ -99,6 +99,8 @@ QString GetErrorText(int code);
 // What the user is told of a file that could not be written: the text of -3, the file,
 // and the system's words for why, one to a line.
 QString WriteFailureText(const QString& file, const QString& reason);
+// The same for a file that could not be read: the text of -2, the file and why.
+QString ReadFailureText(const QString& file, const QString& reason);
 
 // What the user is told of a document or picture the user saved that could not be
 // written: "Запись не выполнена -  файл  <file>:" and the reason on the next line.

@@ -1,15 +1,17 @@
 // Legend files (".lgd"): the stream layout against a golden file, the round trip of a
 // window's items, rescaling by the display-scale ratio, and files that are empty, cut
-// short, claim records they do not hold or hold an unknown kind.
+// short, claim records they do not hold or hold an unknown kind, or are no files.
 
 #include <gtest/gtest.h>
 
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <cmath>
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include "documentstest.h"
@@ -18,6 +20,9 @@
 #include "documents/mypixmapitem.h"
 #include "documents/mytextitem.h"
 #include "fixtures/f20sfixture.h"
+#include "model/errortext.h"
+#include "model/replacedfile.h"
+#include "support/pipereleaser.h"
 #include "support/scriptedprompter.h"
 #include "support/testapp.h"
 #include "support/testpaths.h"
@@ -308,6 +313,38 @@ TEST_F(LegendTest, BadFilesShowTheMessageAndCreateNothing) {
     w->OpenGraphicReport(Path("missing.lgd"));
     EXPECT_TRUE(TDocumentInput::SceneItems(w.get()).isEmpty());
     EXPECT_TRUE(prompter.shown.empty());
+}
+
+// A legend's name at which lies no file (a folder, a named pipe), as a restore of the
+// workspace or "Открыть легенду..." meets it: told with the file and why, without waiting
+// on the pipe, and nothing is made.
+TEST_F(LegendTest, WhatIsNoFileIsToldWithoutWaiting) {
+    const QString folder = Path("folder.lgd"), pipe = Path("pipe.lgd");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    const struct {
+        const char* name;
+        QString file;
+        QString reason;
+    } cases[] = {
+        {"a folder", folder, NotAFileText(S_IFDIR)},
+        {"a named pipe", pipe, NotAFileText(S_IFIFO)},
+    };
+    auto w = Window(250.0);
+    for (const auto& c : cases) {
+        prompter.shown.clear();
+        int released = 0;
+        {
+            PipeReleaser releaser({QFile::encodeName(pipe).toStdString()});
+            w->OpenGraphicReport(c.file);
+            released = releaser.Released();
+        }
+        EXPECT_EQ(released, 0) << c.name << ": waited on the pipe";
+        EXPECT_TRUE(TDocumentInput::SceneItems(w.get()).isEmpty()) << c.name;
+        ASSERT_EQ(prompter.shown.size(), 1u) << c.name;
+        EXPECT_EQ(prompter.shown[0].icon, TUserPrompter::Icon::Critical) << c.name;
+        EXPECT_EQ(prompter.shown[0].text.toStdString(), ReadFailureText(c.file, c.reason).toStdString()) << c.name;
+    }
 }
 
 // Pictures are sized from their headers before any is decoded: a legend of forty
