@@ -1,13 +1,16 @@
 // The workspace's map-list files (".adm"): the list decoded from bytes and read from a
 // file, as a restore reads them; and the same bytes read as a workspace ini, into the plan
 // of its windows and the files it names (each list it names read only when it is a
-// regular file of a bounded size).
+// regular file of a bounded size), and a save over that ini, whose names pass over every
+// file the ini's record does not say a save wrote as it is.
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,16 @@
 #include "fuzzsupport.h"
 
 namespace {
+
+// What lies at the map list's name in the scratch folder, as a save of the ini would have
+// written it; taken again only when the ini's record says so.
+const std::string kOwnList = "a map list a save wrote";
+
+std::string OwnListHash() {
+    return QCryptographicHash::hash(QByteArray::fromStdString(kOwnList), QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
 
 std::vector<std::string> SampleInputs() {
     std::vector<std::string> inputs;
@@ -38,6 +51,12 @@ std::vector<std::string> SampleInputs() {
     // The names earlier saves gave, the ini itself and a folder among them.
     inputs.emplace_back(
         "[SavedFiles]\ncount=4\n0=plan.ini_m.adm\n1=plan.ini\n2=.\n3=/dev/zero\n");
+    // What a save wrote there: the very file the scratch folder holds at the map list's
+    // name, a size that does not fit it, digits that are no hash.
+    inputs.emplace_back(
+        "[SavedFiles]\ncount=3\n0=<dir>/plan.ini_m.adm\nsize\\0=" + std::to_string(kOwnList.size()) +
+        "\nsha256\\0=" + OwnListHash() + "\n1=plan.ini_m_tmp.png\nsize\\1=7\nsha256\\1=" + OwnListHash() +
+        "\n2=plan.ini_m_tmp.lgd\nsize\\2=-1\nsha256\\2=xyz\n");
     return inputs;
 }
 
@@ -58,21 +77,46 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QString reason;
     const int read = WorkspaceFile::ReadMapList(QString::fromStdString(path), &fromFile, &reason);
     if (read != n || (read < 0) == reason.isEmpty()) __builtin_trap();
-    const std::string ini = fuzzsupport::WriteInput("plan.ini", data, size);
+    // Read as an ini, "<dir>" stands for the folder it lies in, which a record names.
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    std::string text;
+    for (size_t from = 0;;) {
+        const size_t at = input.find("<dir>", from);
+        text.append(input, from, at == std::string::npos ? std::string::npos : at - from);
+        if (at == std::string::npos) break;
+        text += fuzzsupport::ScratchFolder();
+        from = at + 5;
+    }
+    const std::string ini = fuzzsupport::ScratchFolder() + "/plan.ini";
+    fuzzsupport::WriteFile(ini, text);
     WorkspacePlan plan;
     const int windows = WorkspaceFile::ReadPlan(QString::fromStdString(ini), &plan);
     if (windows < 0 || plan.children.size() > 100000 || (windows > 0 && plan.children.isEmpty())) __builtin_trap();
     WorkspaceFile::NamedFiles(QString::fromStdString(ini));
     // A save over that ini takes its names, whatever the ini says it gave before, and
     // never takes the ini itself for one of its files.
+    // A file lies at the map list's name: it is taken only when the ini's record says
+    // a save wrote there just what it holds.
     const QString iniPath = QString::fromStdString(ini);
+    const QString folder = QFileInfo(iniPath).absolutePath();
+    const QString ownList = folder + QStringLiteral("/plan.ini_m.adm");
+    fuzzsupport::WriteFile(ownList.toStdString(), kOwnList);
     WorkspaceFile save;
     save.SetFilePrefix(WorkspaceFile::ProfilePrefix(iniPath));
     save.KeepFilesOfOthers(iniPath);
-    const QString folder = QFileInfo(iniPath).absolutePath();
     const QString list = save.MapListPath(folder, QStringLiteral("/m/m.rag"), 0);
     const QString prefix = save.ImagePrefix(folder, QStringLiteral("m"), 0, QStringLiteral("/m/m.rag"));
     if (QFileInfo(list).fileName() == QFileInfo(iniPath).fileName() || prefix.isEmpty()) __builtin_trap();
+    if (list == ownList) {
+        const QByteArray hash = QByteArray::fromHex(QByteArray::fromStdString(OwnListHash()));
+        const bool recorded =
+            std::any_of(plan.savedFiles.begin(), plan.savedFiles.end(), [&](const WorkspaceSavedFile& f) {
+                return f.Written() && f.size == qint64(kOwnList.size()) && f.sha256 == hash;
+            });
+        if (!recorded) __builtin_trap();
+    }
+    for (const WorkspaceSavedFile& f : plan.savedFiles)
+        if (f.sha256.size() != 0 && f.sha256.size() != 32) __builtin_trap();
     save.AddMapList(list, {});
     save.RecordOwnFiles();
     return 0;

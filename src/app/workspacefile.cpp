@@ -1,12 +1,14 @@
 #include "app/workspacefile.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QObject>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTime>
 #include <QtEndian>
@@ -193,8 +195,19 @@ int WorkspaceFile::ReadPlan(const QString& iniPath, WorkspacePlan* plan, QString
     s.beginGroup(QStringLiteral("SavedFiles"));
     const int saved = std::clamp(s.value(QStringLiteral("count"), 0).toInt(), 0, 1000000);
     for (int k = 0; k < saved; ++k) {
-        const QString file = s.value(QString::number(k)).toString();
-        if (file.isEmpty()) break;
+        const QString number = QString::number(k);
+        WorkspaceSavedFile file;
+        file.path = s.value(number).toString();
+        if (file.path.isEmpty()) break;
+        // What the save wrote there, when the entry says it whole: a size and 64 hex digits.
+        bool sized = false;
+        const qint64 size = s.value(QStringLiteral("size/") + number).toString().toLongLong(&sized);
+        const QString hex = s.value(QStringLiteral("sha256/") + number).toString();
+        static const QRegularExpression kHex(QStringLiteral("^[0-9a-f]{64}$"));
+        if (sized && size >= 0 && kHex.match(hex).hasMatch()) {
+            file.size = size;
+            file.sha256 = QByteArray::fromHex(hex.toLatin1());
+        }
         plan->savedFiles << file;
     }
     s.endGroup();
@@ -245,18 +258,14 @@ QString WorkspaceFile::UniqueListStem(const QString& stem, const QString& owner)
 QString WorkspaceFile::ImagePrefix(const QString& folder, const QString& stem, int window,
                                    const QString& file) {
     const QString start = folder + QLatin1Char('/') + filePrefix_;
-    // The images and the legend a stem names are written by this save, or none of them.
-    // A stem the previous save gave (it named one of its files) is its own, its other
-    // files with it.
+    // The images and the legend a stem names may be written by this save, each of them,
+    // or the stem is not taken: one of them this ini's does not make the others its own.
     auto free = [&](const QString& candidate) {
         const QString prefix = start + candidate + QStringLiteral("_tmp");
         const QString names[] = {prefix + QStringLiteral(".png"), prefix + QStringLiteral("_nav.png"),
                                  prefix + QStringLiteral(".lgd")};
-        const bool own = std::any_of(std::begin(names), std::end(names), [&](const QString& name) {
-            return keepOthers_ && ownFiles_.contains(NamePlace(name));
-        });
         return std::all_of(std::begin(names), std::end(names),
-                           [&](const QString& name) { return Writable(name, own); });
+                           [&](const QString& name) { return Writable(name); });
     };
     return start + TakeStem(imageStems_, stem, QString::number(window) + QLatin1Char('\n') + file, free) +
            QStringLiteral("_tmp");
@@ -309,34 +318,107 @@ QStringList WorkspaceFile::NamedFiles(const QString& iniPath) {
     return NamedBy(plan);
 }
 
+namespace {
+
+// What lies at `path` now, as a stamp; false when it is no plain file of this user's (not
+// followed when it is a symbolic link).
+bool StampOf(const QString& path, WorkspaceFile::FileStamp* stamp) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid())
+        return false;
+    *stamp = {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+              qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+              qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+    return true;
+}
+
+// Whether the file at `path` holds what `written` says a save wrote there (a plain file of
+// this user's of that size and SHA-256), read without following a link or waiting on a
+// pipe; *stamp then says how it lay on disk as it was read.
+bool HoldsWhatWasWritten(const QString& path, const WorkspaceSavedFile& written,
+                         WorkspaceFile::FileStamp* stamp) {
+    if (!written.Written() || !StampOf(path, stamp) || stamp->size != written.size) return false;
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    if (fd < 0) return false;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    qint64 read = 0;
+    bool whole = true;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            whole = n == 0;
+            break;
+        }
+        read += n;
+        if (read > written.size) break;
+        hash.addData(QByteArrayView(buf, n));
+    }
+    struct stat st {};
+    // The file read is the one looked at, and it did not change while it was read.
+    const bool same =
+        ::fstat(fd, &st) == 0 && quint64(st.st_dev) == stamp->device && quint64(st.st_ino) == stamp->inode;
+    ::close(fd);
+    WorkspaceFile::FileStamp after;
+    return whole && same && read == written.size && hash.result() == written.sha256 &&
+           StampOf(path, &after) && after == *stamp;
+}
+
+}  // namespace
+
 void WorkspaceFile::KeepFilesOfOthers(const QString& iniPath) {
     keepOthers_ = true;
     ownIni_ = PlaceOf(iniPath);
     ownFolder_ = QDir(QFileInfo(iniPath).absolutePath()).canonicalPath();
     WorkspacePlan plan;
     ReadPlan(iniPath, &plan);
-    // What the last save named, and what earlier ones gave and recorded. A name of
-    // another rule (another folder, another ini's prefix: a copy of another ini's record)
-    // gives this save nothing.
-    ownNamed_.clear();
+    // What earlier saves wrote, as their record says. A name of another rule (another
+    // folder, another ini's prefix: a copy of another ini's record) gives this save
+    // nothing, nor does an entry that does not say what was written there.
+    recorded_.clear();
+    recordedAt_.clear();
     ownFiles_.clear();
-    for (const QString& file : NamedBy(plan) + plan.savedFiles) {
-        if (!OwnFileName(file)) continue;
-        const QString place = NamePlace(file);
-        if (ownFiles_.contains(place)) continue;
-        ownFiles_.insert(place);
-        ownNamed_ << file;
+    lookedAt_.clear();
+    for (const WorkspaceSavedFile& file : plan.savedFiles) {
+        if (!file.Written() || !OwnFileName(file.path)) continue;
+        const QString place = NamePlace(file.path);
+        if (recordedAt_.contains(place)) continue;
+        recordedAt_.insert(place, file);
+        recorded_ << file;
     }
 }
 
-bool WorkspaceFile::Writable(const QString& path, bool ownStem) const {
+void WorkspaceFile::OwnFileAt(const QString& path) {
+    const QString place = NamePlace(path);
+    if (lookedAt_.contains(place)) return;
+    lookedAt_.insert(place);
+    const auto it = recordedAt_.constFind(place);
+    FileStamp stamp;
+    if (it != recordedAt_.constEnd() && HoldsWhatWasWritten(path, *it, &stamp))
+        ownFiles_.insert(place, stamp);
+}
+
+bool WorkspaceFile::Writable(const QString& path) {
+    if (keepOthers_) OwnFileAt(path);
+    return MayTake(path);
+}
+
+bool WorkspaceFile::MayTake(const QString& path) const {
+    // A name a window holds (its file there or not), a link, a folder, a pipe, another
+    // user's file: never.
+    if (!MayWriteKeptFile(path)) return false;
     if (!keepOthers_) return true;
     if (PlaceOf(path) == ownIni_ || NamePlace(path) == ownIni_) return false;
-    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return true;
-    // Something lies there: only a plain file of this user's, of a name of this ini's own,
-    // that no window shows, is written again; anything else moves the name on.
-    if (!MayWriteKeptFile(path)) return false;
-    return ownStem || ownFiles_.contains(NamePlace(path));
+    FileStamp now;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0) return true;  // nothing there
+    // A file lies there: only the one a save of this ini wrote, still as it was found.
+    const auto it = ownFiles_.constFind(NamePlace(path));
+    return it != ownFiles_.constEnd() && StampOf(path, &now) && now == *it;
 }
 
 bool WorkspaceFile::OwnFileName(const QString& path) const {
@@ -355,29 +437,57 @@ bool WorkspaceFile::OwnFileName(const QString& path) const {
 }
 
 void WorkspaceFile::RecordOwnFiles() {
+    record_.clear();
     if (!keepOthers_) return;
-    QStringList record;
     QSet<QString> places;
-    auto add = [&](const QString& file) {
-        if (!OwnFileName(file)) return;
-        const QString place = NamePlace(file);
+    auto add = [&](const WorkspaceSavedFile& file) {
+        if (!OwnFileName(file.path)) return;
+        const QString place = NamePlace(file.path);
         if (places.contains(place)) return;
         places.insert(place);
-        record << file;
+        record_ << file;
     };
-    // What this save names, written or not (a picture a map lacks is named all the same)...
+    // What this save names, written or not (a picture a map lacks is named all the same):
+    // what it writes is added as it is written; a file it leaves as an earlier save wrote
+    // it keeps what that save wrote...
+    auto named = [&](const QString& path) {
+        WorkspaceSavedFile file{path, -1, {}};
+        const QString place = NamePlace(path);
+        if (ownFiles_.contains(place)) file = recordedAt_.value(place);
+        file.path = path;
+        add(file);
+    };
     for (const auto& [path, entries] : mapLists) {
-        add(path);
-        for (const QString& file : ListedFiles(entries)) add(file);
+        named(path);
+        for (const QString& file : ListedFiles(entries)) named(file);
     }
-    // ... and what earlier saves gave that is still there: its name stays this ini's.
-    for (const QString& file : ownNamed_)
-        if (PlainFileOfThisUser(file)) add(file);
+    // ... and what earlier saves wrote that is still there: its name stays this ini's.
+    for (const WorkspaceSavedFile& file : recorded_) {
+        FileStamp stamp;
+        if (StampOf(file.path, &stamp) && stamp.size == file.size) add(file);
+    }
+}
+
+QVector<std::pair<QString, QVariant>> WorkspaceFile::RecordValues(const QStringList& finals,
+                                                                  const QVector<QByteArray>& contents) const {
+    QVector<std::pair<QString, QVariant>> keys;
     // A save that has given no name keeps to the keys it has always written.
-    if (record.isEmpty()) return;
-    SetValue(QStringLiteral("SavedFiles/count"), int(record.size()));
-    for (qsizetype k = 0; k < record.size(); ++k)
-        SetValue(QStringLiteral("SavedFiles/") + QString::number(k), record[k]);
+    if (record_.isEmpty()) return keys;
+    const QString group = QStringLiteral("SavedFiles/");
+    keys.append({group + QStringLiteral("count"), int(record_.size())});
+    for (qsizetype k = 0; k < record_.size(); ++k) {
+        WorkspaceSavedFile file = record_[k];
+        if (const qsizetype at = finals.indexOf(file.path); at > 0) {
+            file.size = contents[at].size();
+            file.sha256 = QCryptographicHash::hash(contents[at], QCryptographicHash::Sha256);
+        }
+        const QString number = QString::number(k);
+        keys.append({group + number, file.path});
+        if (!file.Written()) continue;
+        keys.append({group + QStringLiteral("size/") + number, QString::number(file.size)});
+        keys.append({group + QStringLiteral("sha256/") + number, QString::fromLatin1(file.sha256.toHex())});
+    }
+    return keys;
 }
 
 void WorkspaceFile::SetHead(uint mdiAreaState, int windows) {
@@ -484,21 +594,36 @@ int WorkspaceFile::Write(const QString& iniPath, int pngQuality, QString* errorF
         add(path, png);
     }
     for (const auto& [path, bytes] : files) add(path, bytes);
-    // The ini as QSettings writes it, read back and checked before it goes into the set.
+    // The ini as QSettings writes it, read back and checked before it goes into the set;
+    // its record says what each of its files holds.
     QByteArray ini;
     QString reason;
-    if (!IniBytes(&ini, &reason, iniPath)) return fail(iniPath, reason);
+    const QVector<std::pair<QString, QVariant>> record = RecordValues(finals, contents);
+    if (!SettingsFileBytes(
+            [&](QSettings& s) {
+                for (const auto& [key, value] : values) s.setValue(key, value);
+                for (const auto& [key, value] : record) s.setValue(key, value);
+            },
+            &ini, &reason, iniPath))
+        return fail(iniPath, reason);
     contents[0] = ini;
 
     // The ini is put in place last.
     std::vector<int> order;
     for (int i = 1; i < finals.size(); ++i) order.push_back(i);
     order.push_back(0);
-    // A file beside the ini that a window has come to show since its name was given is
-    // not replaced under it: the save fails, and the next one passes the name over.
-    QString held;
-    if (const int refused = RefuseWritingOverHeldFiles(finals.mid(1), &held))
-        return fail(RefusedFile(held), RefusalReason(refused, held));
+    // Each file beside the ini by the rule its name was given by: one a window has come to
+    // hold since, or something put at its name in place of what was there, is not
+    // replaced: the save fails, and the next one passes the name over.
+    for (const QString& file : finals.mid(1)) {
+        if (MayTake(file)) continue;
+        if (const int refused = RefuseWritingOverShownSet(file))
+            return fail(RefusedFile(file), RefusalReason(refused, file));
+        struct stat st {};
+        const bool there = ::lstat(QFile::encodeName(file).constData(), &st) == 0;
+        return fail(file, there && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode) ? NotAFileText(st.st_mode)
+                                                                                : SystemErrorText(EEXIST));
+    }
     TOutputSet set;
     if (!set.WriteWhole(finals, contents, nullptr, order)) return fail(set.ErrorFile(), set.ErrorText());
     return 1;

@@ -67,12 +67,26 @@ struct WorkspaceDocks {
     bool showEditBar = false, showEditItemsBar = false;
 };
 
+// A file of the record of a save (group "SavedFiles"): its name as the save spelt it and
+// what the save that wrote it put there, its size and SHA-256. An entry without them (a
+// record written before they were kept, an entry edited by hand, a name a save gave no
+// file) names no file of the save's.
+struct WorkspaceSavedFile {
+    QString path;
+    qint64 size = -1;
+    QByteArray sha256;  // 32 bytes, or empty
+    bool Written() const { return size >= 0 && sha256.size() == 32; }
+    bool operator==(const WorkspaceSavedFile& o) const {
+        return path == o.path && size == o.size && sha256 == o.sha256;
+    }
+};
+
 struct WorkspacePlan {
     QVector<WorkspaceChild> children;  // groups in index order; missing groups have an empty type
     WorkspaceDocks docks;
     // The files beside the ini that saves of it gave names to and that were still there at
     // its last save (group "SavedFiles"), as that save spelt them.
-    QStringList savedFiles;
+    QVector<WorkspaceSavedFile> savedFiles;
 };
 
 class WorkspaceFile {
@@ -147,27 +161,29 @@ public:
     static QString ProfilePrefix(const QString& iniPath);
 
     // Keeps the files of others: a name this save would give to a map list, image or
-    // legend whose file exists and is none of the files saves of `iniPath` gave names to
-    // (those its last save named, and those it recorded as given by earlier saves and
-    // still there, SavedFiles) belongs to another workspace or profile, or to the user,
-    // and is passed over for the next free one ("_2", "_3" ...). A name of this ini's own
-    // is written again in place, so that its files keep their names whatever windows come
-    // and go. The pictures and legend of a map whose name a save gave (one of them is
-    // this ini's) are its own all three. Whatever lies at a name, only a plain file of
-    // this user's that no window shows is ever written over: a symbolic link, a folder, a
-    // pipe, another user's file or a file a window shows moves the name on. The ini itself
-    // is never a name of its files. Call before the names are taken.
+    // legend is taken only when nothing lies there, or the very file a save of `iniPath`
+    // wrote at that name, still what it wrote (its record, SavedFiles, keeps the size and
+    // SHA-256 of each). Any other file there (another workspace's or profile's, the
+    // user's, one put at a name of this ini's or named by a record edited by hand) belongs
+    // to someone else, and the name is passed over for the next free one ("_2", "_3" ...);
+    // so is a name a window holds, its file there or not, a symbolic link, a folder, a
+    // pipe or another user's file (MayWriteKeptFile). A name of this ini's own is written
+    // again in place, so that its files keep their names whatever windows come and go. A
+    // map's pictures and legend take a stem only when each of the three may be written.
+    // The ini itself is never a name of its files. Call before the names are taken.
     void KeepFilesOfOthers(const QString& iniPath);
     // The files a saved workspace names beside its ini: its map lists and the images and
     // legends they list. A map list that is not read (ReadMapList) names nothing more.
     static QStringList NamedFiles(const QString& iniPath);
-    // Sets the keys of group "SavedFiles": the files of this ini's own names (in the ini's
-    // folder, of its file prefix and one of the endings of its files) that this save
-    // names, and those earlier saves gave that are still there as plain files of this
-    // user's. Nothing is ever removed by a save: a copy of the ini, in any folder, names
-    // the same files and finds them after any number of saves of the original; what a
-    // save no longer names waits under its name for the next window that takes it. Call
-    // once every file of the save is added.
+    // Keeps for the keys of group "SavedFiles" (set when the snapshot is written, which
+    // knows what each file holds): the files of this ini's own names (in the ini's folder,
+    // of its file prefix and one of the endings of its files) that this save names, each
+    // with the size and SHA-256 of what this save writes there, or of what an earlier save
+    // wrote there and is still there; and those earlier saves wrote that are still there
+    // as plain files of this user's, with what they wrote. Nothing is ever removed by a
+    // save: a copy of the ini, in any folder, names the same files and finds them after
+    // any number of saves of the original; what a save no longer names waits under its
+    // name for the next window that takes it. Call once every file of the save is added.
     void RecordOwnFiles();
 
     // The keys of a save in the order they are written: the head (date and time, the
@@ -187,9 +203,11 @@ public:
 
     // Writes the snapshot as one set: the map lists, images and files, then the ini (all
     // keys, in order, replacing the whole file). 1, or -1 when a file could not be
-    // written (a file beside the ini that a window has come to show since its name was
-    // given included): then no file of the previous save is replaced, and *errorFile and
-    // *errorText (when given) name the file and say why. pngQuality as QImageWriter takes it (higher
+    // written: then no file of the previous save is replaced, and *errorFile and
+    // *errorText (when given) name the file and say why. Each file beside the ini is
+    // looked at again by the rule its name was given by (a window that has come to hold
+    // it, or something other than what was there put at its name since, stops the save;
+    // the next one passes the name over). pngQuality as QImageWriter takes it (higher
     // is faster and larger).
     int Write(const QString& iniPath, int pngQuality, QString* errorFile = nullptr,
               QString* errorText = nullptr) const;
@@ -198,6 +216,7 @@ public:
     static bool WriteFileAtomic(const QString& path, const QByteArray& bytes);
     // The ini of the snapshot's keys, as QSettings writes it and checked (SettingsFileBytes),
     // for the file `iniPath`, beside which the check is made when the temporary folder fails.
+    // The record of the save's own files (RecordOwnFiles) joins them as Write writes it.
     bool IniBytes(QByteArray* bytes, QString* reason, const QString& iniPath = QString()) const;
 
     QVector<std::pair<QString, QVariant>> values;
@@ -205,21 +224,53 @@ public:
     QVector<std::pair<QString, QStringList>> mapLists;
     QVector<std::pair<QString, QByteArray>> files;
 
+    // A file as it lay on disk when this save found it to be what a save of its ini wrote
+    // there: what tells whether it is still that file when it is written over.
+    struct FileStamp {
+        quint64 device = 0, inode = 0;
+        qint64 size = 0, modified = 0, changed = 0;  // nanoseconds
+        bool operator==(const FileStamp& o) const {
+            return device == o.device && inode == o.inode && size == o.size && modified == o.modified &&
+                   changed == o.changed;
+        }
+    };
+
 private:
     // `free` tells whether a new stem's files may be written (KeepFilesOfOthers).
     static QString TakeStem(QHash<QString, QString>& taken, const QString& stem, const QString& owner,
                             const std::function<bool(const QString&)>& free);
-    // Whether the file `path` may be written by this save; `ownStem`: it is a picture or
-    // legend of a map whose name the previous save gave.
-    bool Writable(const QString& path, bool ownStem = false) const;
+    // Whether this save may give the name `path` to a file of its own: the file a save of
+    // the ini wrote there is looked at first (OwnFileAt), then the rule is asked (MayTake).
+    bool Writable(const QString& path);
+    // The rule a name is given by and a file written by: no window holds the name and
+    // nothing but a plain file of this user's lies there (MayWriteKeptFile); keeping the
+    // files of others, not the ini, and only the file found to be this ini's own, as it
+    // was found. Reads only the snapshot: it serves the write on another thread.
+    bool MayTake(const QString& path) const;
+    // Finds whether the file at `path` is what a save of the ini wrote there (its record,
+    // size and SHA-256), and keeps it as found (ownFiles_).
+    void OwnFileAt(const QString& path);
     // Whether `path` is a name this save's rule gives a file of its own (RecordOwnFiles).
     bool OwnFileName(const QString& path) const;
+    // The keys of group "SavedFiles" for what is written at `finals` with `contents`.
+    QVector<std::pair<QString, QVariant>> RecordValues(const QStringList& finals,
+                                                       const QVector<QByteArray>& contents) const;
     QHash<QString, QString> imageStems_;  // stem -> owner
     QHash<QString, QString> listStems_;
     QString filePrefix_;
     bool keepOthers_ = false;
     QString ownIni_;
-    QString ownFolder_;        // the ini's folder, canonical
-    QStringList ownNamed_;     // the files saves of the ini gave names to, as they named them
-    QSet<QString> ownFiles_;   // and by their names in the ini's real folder
+    QString ownFolder_;  // the ini's folder, canonical
+    // What earlier saves of the ini wrote, in the order of its record, and by their names
+    // in the ini's real folder.
+    QVector<WorkspaceSavedFile> recorded_;
+    QHash<QString, WorkspaceSavedFile> recordedAt_;
+    // The files found to be what a save of the ini wrote, as they lay on disk, by their
+    // names in the ini's real folder; and the names looked at.
+    QHash<QString, FileStamp> ownFiles_;
+    QSet<QString> lookedAt_;
+    // The record of this save, in order (RecordOwnFiles): each file with what an earlier
+    // save wrote there when that is still there; what this save writes is added when it
+    // is written.
+    QVector<WorkspaceSavedFile> record_;
 };

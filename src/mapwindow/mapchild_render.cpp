@@ -346,8 +346,10 @@ QImage* MapChild::RenderNavImage(TObj* map, QImage* navImage, bool saveBeside) {
         // or not at all: an empty or cut picture would be taken for the map's next time.
         // A folder that takes no file (a read-only medium) keeps none, without a word; a
         // write that fails (a full disk) is told. What the user put at its name (a link,
-        // the picture opened in a window, a file of another user's) is left as it is.
-        if (saveBeside && !file.isEmpty() && !LivesInMemoryOnly(map) && MayWriteKeptFile(NavImageFileName(file))) {
+        // the picture opened in a window, moved away or not, a file of another user's, a
+        // file that is no PNG) is left as it is.
+        if (saveBeside && !file.isEmpty() && !LivesInMemoryOnly(map) &&
+            MayWriteKeptPicture(NavImageFileName(file))) {
             QByteArray png;
             QBuffer buffer(&png);
             buffer.open(QIODevice::WriteOnly);

@@ -4,8 +4,11 @@
 #include <QFileInfo>
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,10 +87,30 @@ bool PlainFileOfThisUser(const QString& path) {
 }
 
 bool MayWriteKeptFile(const QString& path) {
+    // The holds go by the name as well as by the file: a name whose file is gone is held.
+    if (RefuseWritingOverShownSet(path) != 0) return false;
     struct stat st {};
     // Nothing there (or nothing this user may look at: the write tells why it fails).
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return true;
-    return PlainFileOfThisUser(path) && RefuseWritingOverShownSet(path) == 0;
+    return PlainFileOfThisUser(path);
+}
+
+bool MayWriteKeptPicture(const QString& path) {
+    if (!MayWriteKeptFile(path)) return false;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0) return true;
+    // A plain file of this user's: read without following a link or waiting on a pipe
+    // put in its place since.
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    if (fd < 0) return false;
+    static const char kPng[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
+    char head[sizeof kPng] = {};
+    ssize_t n = 0;
+    do n = ::read(fd, head, sizeof head);
+    while (n < 0 && errno == EINTR);
+    ::close(fd);
+    return n == ssize_t(sizeof head) && std::memcmp(head, kPng, sizeof head) == 0;
 }
 
 bool ShowsSet(const QVector<TObj*>& maps, const std::string& key) {

@@ -46,11 +46,20 @@ int RefuseWritingOverHeldFile(const QString& path, const QVector<TObj*>& here = 
 bool PlainFileOfThisUser(const QString& path);
 
 // Whether the program may put, of its own accord, a file it keeps beside others (a saved
-// picture of a map, a workspace's map list or legend) at `path`: nothing lies there, or a
-// plain file of this user's that no window shows (RefuseWritingOverShownSet). A symbolic
-// link (the write would land where it leads), a folder, a pipe, a device, another user's
-// file or a file a window shows stays as it is.
+// picture of a map, a workspace's map list or legend) at `path`: no window holds the name
+// (RefuseWritingOverShownSet), and nothing lies there or a plain file of this user's does.
+// A name a window holds stays its own whether its file is still there or not (moved away
+// or deleted while the window shows it): the window goes on by that name. A symbolic link
+// (the write would land where it leads), a folder, a pipe, a device or another user's
+// file stays as it is. The choice of such a name and the check just before its write both
+// ask this.
 bool MayWriteKeptFile(const QString& path);
+
+// Whether a picture the program keeps of its own accord, which it always writes as PNG
+// (the overview beside a map), may be put at `path` or removed from it: MayWriteKeptFile,
+// and what lies there, if anything, begins as a PNG file does. A file of any other kind
+// at that name is no picture the program wrote, and stays.
+bool MayWriteKeptPicture(const QString& path);
 
 // The first of `files` a write may not replace (RefuseWritingOverHeldFile), and why:
 // the code, *which naming the file; 0 when every one may be written.

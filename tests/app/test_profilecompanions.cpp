@@ -661,4 +661,192 @@ TEST(ProfileCompanions, ASavePassesOverAPictureAWindowShowsAndALinkAtItsName) {
     }
 }
 
+// The main window closed and started again over the same folders, the workspace of the
+// user folder restored as the program restores it as it starts.
+bool RestartRestored(Desk& d) {
+    d.ReleaseMapWindows();
+    d.w->mdiArea->closeAllSubWindows();
+    d.w.reset();
+    d.StartRestored();
+    return d.w != nullptr;
+}
+
+// How a file lies at its name: its inode and bytes.
+struct Lying {
+    ino_t inode = 0;
+    QByteArray bytes;
+    bool operator==(const Lying& o) const { return inode == o.inode && bytes == o.bytes; }
+};
+
+Lying LyingAt(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return {st.st_ino, desk::ReadBytes(path)};
+}
+
+// The workspace's saved picture of the region, shown in a window of its own ("Открыть
+// снимок (растровую карту)...") and then moved away (`mv region_tmp.png kept.png`) or
+// deleted: the auto-save after it passes over the name the window holds, as over a file a
+// window shows, and is written with nothing told; nothing is written at that name, and the
+// moved file keeps its inode and bytes. "Выход" saves too, told nothing, and the next
+// start brings back both windows (the picture put back at its name by the user) or the
+// region's (the picture gone). Before, every auto-save and the save at "Выход" failed,
+// told "Файл открыт как растр", and the next start brought back the region alone.
+TEST(ProfileCompanions, ASaveMovesOnFromTheNameOfAShownPictureMovedAwayOrDeleted) {
+    enum What { Moved, Deleted };
+    const struct {
+        const char* name;
+        What what;
+        int windows;  // brought back at the next start
+    } rows[] = {
+        {"moved away, and put back before the next start", Moved, 2},
+        {"deleted", Deleted, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Desk d;
+        ASSERT_NE(d.w, nullptr);
+        const QString folder = QDir::cleanPath(d.world.folders.userDir);
+        const QString picture = folder + "/region_tmp.png", kept = folder + "/kept.png";
+        ASSERT_NE(d.Open(d.rag), nullptr);
+        ASSERT_TRUE(AutoSave(d));
+        ASSERT_TRUE(QFileInfo(picture).isFile());
+        {
+            typednames::TypedFileNames answers({typednames::TypeName(picture)});
+            ASSERT_TRUE(apptest::ChooseFromMenu(d.w->ui.menuBar, d.Act("OpenImageAct")));
+            ASSERT_TRUE(SpinUntil([&] { return d.w->mdiArea->subWindowList().size() == 2; }, 20000));
+            ASSERT_TRUE(answers.Done());
+        }
+        // What was told by then (the picture has no binding file).
+        const QStringList earlier = d.Boxes();
+        const Lying shown = LyingAt(picture);
+        if (row.what == Moved)
+            ASSERT_TRUE(QFile::rename(picture, kept));
+        else
+            ASSERT_TRUE(QFile::remove(picture));
+
+        EXPECT_TRUE(AutoSave(d));
+        EXPECT_EQ(d.Boxes(), earlier);
+        EXPECT_FALSE(QFileInfo::exists(picture)) << "nothing written at the name the window holds";
+        if (row.what == Moved) EXPECT_TRUE(LyingAt(kept) == shown);
+        EXPECT_EQ(d.Exit(), earlier);
+        EXPECT_FALSE(QFileInfo::exists(picture));
+        if (row.what == Moved) {
+            EXPECT_TRUE(LyingAt(kept) == shown);
+            ASSERT_TRUE(QFile::rename(kept, picture));
+        }
+
+        d.StartRestored();
+        ASSERT_NE(d.w, nullptr);
+        const std::vector<Window> windows = Windows(*d.w);
+        EXPECT_EQ(windows.size(), size_t(row.windows)) << d.Boxes().join('|').toStdString();
+        if (windows.empty()) continue;
+        EXPECT_EQ(windows.front(), (Window{Canonical(d.rag), {}}));
+        if (row.what == Moved) EXPECT_EQ(windows.back().file, Canonical(picture));
+    }
+}
+
+// What the user put at a name a save of an ini gave a file of its own, and the next save
+// of that ini, by each writer of its files ("Сохранить настройки программы..." with the
+// name typed into Qt's file dialog, the auto-save, "Выход"): his legend where the last
+// save wrote none (a caption put on the window since), his own file in place of the
+// save's picture, overview or map list, a file of his that an entry added to the ini's
+// record by hand names, bare or with what a save wrote into another file. The save
+// passes over it as over another's file: his file keeps its inode and bytes, nothing
+// told, and the ini loaded in a fresh program brings back every window, the caption
+// with it. Before, the save wrote over his file.
+TEST(ProfileCompanions, AUsersFileAtANameOfTheIniIsNotWrittenOver) {
+    enum Writer { Profile, AutoSaved, AtExit };
+    enum What { Legend, Picture, Overview, List, HandEntry, CopiedEntry };
+    const struct Row {
+        const char* name;
+        Writer writer;
+        What what;
+        const char* file;  // his file, after the ini's prefix
+    } rows[] = {
+        {"his legend beside a profile's pictures", Profile, Legend, "region_tmp.lgd"},
+        {"his picture in place of a profile's", Profile, Picture, "region_tmp.png"},
+        {"his overview in place of the workspace's, auto-saved", AutoSaved, Overview, "region_tmp_nav.png"},
+        {"his map list in place of the workspace's, saved at the end", AtExit, List, "region.adm"},
+        {"his legend beside the workspace's pictures, saved at the end", AtExit, Legend, "region_tmp.lgd"},
+        {"his map list named by a hand-edited entry of a profile", Profile, HandEntry, "N3701.adm"},
+        {"his map list named with what a save wrote elsewhere, auto-saved", AutoSaved, CopiedEntry,
+         "N3701.adm"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RealDialogsDesk d;
+        ASSERT_NE(d.w, nullptr);
+        const bool profileRow = row.writer == Profile;
+        const QString folder =
+            profileRow ? d.world.dir.filePath("profiles") : QDir::cleanPath(d.world.folders.userDir);
+        QDir().mkpath(folder);
+        const QString ini = profileRow ? folder + "/prof.ini" : d.w->WorkspaceFilePath();
+        const QString his = folder + "/" + (profileRow ? "prof.ini_" : "") + row.file;
+        const bool sheetToo = row.what == HandEntry || row.what == CopiedEntry;
+        // A save by the row's writer; a save at the end starts the program again, restored.
+        auto save = [&] {
+            switch (row.writer) {
+                case Profile: {
+                    const Typed saved = TypedCommand(d, "saveAct", ini);
+                    return saved.done && saved.unexpected.isEmpty();
+                }
+                case AutoSaved: {
+                    // A box the save shows is kept and closed.
+                    typednames::TypedFileNames boxes({});
+                    return AutoSave(d) && boxes.unexpected.isEmpty();
+                }
+                case AtExit:
+                    if (!apptest::ExitFromMenu(*d.w)) return false;
+                    d.ReleaseMapWindows();
+                    d.w.reset();
+                    d.StartRestored();
+                    return d.w != nullptr && d.Boxes().isEmpty();
+            }
+            return false;
+        };
+        ASSERT_NE(d.OpenOwn(d.rag), nullptr);
+        ASSERT_TRUE(save());
+
+        // What the user does between two saves.
+        QFile::remove(his);
+        desk::WriteBytes(his, "his own file, twenty-nine b.\n");
+        if (sheetToo) {
+            QSettings record(ini, QSettings::IniFormat);
+            const int k = record.value("SavedFiles/count").toInt();
+            ASSERT_GT(k, 0);
+            record.setValue("SavedFiles/count", k + 1);
+            record.setValue(QStringLiteral("SavedFiles/%1").arg(k), his);
+            if (row.what == CopiedEntry) {
+                record.setValue(QStringLiteral("SavedFiles/size/%1").arg(k),
+                                record.value("SavedFiles/size/0"));
+                record.setValue(QStringLiteral("SavedFiles/sha256/%1").arg(k),
+                                record.value("SavedFiles/sha256/0"));
+            }
+        }
+        const Lying before = LyingAt(his);
+        MapChild* region = d.w->activeMapChild();
+        ASSERT_NE(region, nullptr);
+        VisibleCaption(region, QStringLiteral("подпись"));
+        if (sheetToo) ASSERT_NE(d.OpenOwn(d.sheet), nullptr);
+        ASSERT_TRUE(save());
+        EXPECT_TRUE(LyingAt(his) == before) << "his file, inode and bytes";
+        EXPECT_FALSE(WorkspaceFile::NamedFiles(ini).contains(his));
+
+        std::vector<Window> expected{{Canonical(d.rag), {QStringLiteral("подпись")}}};
+        if (sheetToo) expected.push_back({Canonical(d.sheet), {}});
+        if (profileRow) {
+            d.RestartReal();
+            const Typed loaded = TypedCommand(d, "loadOptionsAct", ini);
+            ASSERT_TRUE(loaded.done);
+            EXPECT_EQ(loaded.unexpected, QStringList());
+        } else if (row.writer == AutoSaved) {
+            ASSERT_TRUE(RestartRestored(d));
+            EXPECT_EQ(d.Boxes(), QStringList());
+        }
+        EXPECT_EQ(Windows(*d.w), expected);
+        EXPECT_TRUE(LyingAt(his) == before);
+    }
+}
+
 }  // namespace test_profilecompanions_cases

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -19,11 +20,14 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 
 #include "app/workspacefile.h"
 #include "model/limitedstream.h"
+#include "model/replacedfile.h"
 #include "model/theldfile.h"
 #include "support/testapp.h"
 #include "support/testpaths.h"
@@ -221,9 +225,35 @@ TEST(WorkspaceNames, BaseNamesAndStems) {
     EXPECT_EQ(save.UniqueListStem("reg1", "/b/reg1.rag"), "reg1");
 }
 
-// The names a save gives its files pass over every file that exists and that the
-// previous save of the same ini did not name: another profile's, the workspace's, the
-// user's own. The files its own previous save named are written again under their names.
+// A save of `ini` as the program makes one: its names given by the rule of the ini's
+// files, its own recorded (SavedFiles); `fill` adds the files and keys.
+int SaveRecorded(const QString& ini, const std::function<void(WorkspaceFile&)>& fill) {
+    WorkspaceFile save;
+    save.SetFilePrefix(WorkspaceFile::ProfilePrefix(ini));
+    save.KeepFilesOfOthers(ini);
+    fill(save);
+    save.RecordOwnFiles();
+    return save.Write(ini, 80);
+}
+
+// The record of `ini` with one more entry, as the user may edit it by hand: `file`, with
+// `size` and `sha256` when given.
+void AddRecordEntry(const QString& ini, const QString& file, const QString& size = {},
+                    const QString& sha256 = {}) {
+    QSettings s(ini, QSettings::IniFormat);
+    const int k = s.value("SavedFiles/count").toInt();
+    s.setValue("SavedFiles/count", k + 1);
+    s.setValue(QStringLiteral("SavedFiles/%1").arg(k), file);
+    if (!size.isEmpty()) s.setValue(QStringLiteral("SavedFiles/size/%1").arg(k), size);
+    if (!sha256.isEmpty()) s.setValue(QStringLiteral("SavedFiles/sha256/%1").arg(k), sha256);
+}
+
+// The names a save gives its files pass over every file that exists and that no save of
+// the same ini wrote there as it is now: another profile's, the workspace's, the user's
+// own, one the user put in place of a file of the ini's, one a record edited by hand
+// names, one of a record that does not say what was written; and every name a window
+// holds, its file there or not. The files its own saves wrote are written again under
+// their names.
 TEST(WorkspaceNames, FilesOfOthersArePassedOver) {
     TestApp();
     QTemporaryDir dir;
@@ -233,8 +263,11 @@ TEST(WorkspaceNames, FilesOfOthersArePassedOver) {
     // The previous save of prof.ini: its list and the pictures and legend it names.
     const QString ownList = dir.filePath("prof.ini_own.adm");
     const QString own = dir.filePath("prof.ini_own_tmp");
-    {
-        WorkspaceFile previous;
+    // Maps of the window whose pictures come to be a link, a file shown, a file shown
+    // and moved away, a file deleted while shown, the user's file in place of one, the
+    // user's legend beside them.
+    const char* const others[] = {"linked", "shown", "moved", "deleted", "replaced", "legend"};
+    auto previousSave = [&](WorkspaceFile& previous) {
         previous.SetValue("ChildWindow/numchild", 1);
         previous.SetValue("ChildWindow/child0/type", "map");
         previous.SetValue("ChildWindow/child0/admin", ownList);
@@ -244,28 +277,53 @@ TEST(WorkspaceNames, FilesOfOthersArePassedOver) {
         previous.AddImage(own + ".png", image);
         previous.AddImage(own + "_nav.png", image);
         previous.AddFile(own + ".lgd", "legend");
-        // Two more maps of the window, whose pictures come to be a link and a file shown.
-        for (const char* stem : {"linked", "shown"}) {
+        for (const char* stem : others) {
             const QString prefix = dir.filePath(QStringLiteral("prof.ini_%1_tmp").arg(stem));
             previous.mapLists[0].second << WorkspaceFile::MapGroup("map", "/m/x.rag", prefix, "UnName");
             previous.AddImage(prefix + ".png", image);
+            previous.AddImage(prefix + "_nav.png", image);
         }
-        ASSERT_EQ(previous.Write(ini, 80), 1);
-    }
-    EXPECT_EQ(WorkspaceFile::NamedFiles(ini),
-              QStringList({ownList, own + ".png", own + "_nav.png", own + ".lgd", dir.filePath("prof.ini_linked_tmp.png"),
-                           dir.filePath("prof.ini_linked_tmp_nav.png"), dir.filePath("prof.ini_shown_tmp.png"),
-                           dir.filePath("prof.ini_shown_tmp_nav.png")}));
+    };
+    ASSERT_EQ(SaveRecorded(ini, previousSave), 1);
+    QStringList named{ownList, own + ".png", own + "_nav.png", own + ".lgd"};
+    for (const char* stem : others)
+        named << dir.filePath(QStringLiteral("prof.ini_%1_tmp.png").arg(stem))
+              << dir.filePath(QStringLiteral("prof.ini_%1_tmp_nav.png").arg(stem));
+    EXPECT_EQ(WorkspaceFile::NamedFiles(ini), named);
     // Files of others under names this save would give.
-    for (const char* name : {"prof.ini_list.adm", "prof.ini_pic_tmp_nav.png", "prof.ini_legend_tmp.lgd",
-                             "prof.ini_legend_2_tmp.png", "mine.png"})
+    for (const char* name : {"prof.ini_list.adm", "prof.ini_pic_tmp_nav.png", "prof.ini_theirs_tmp.lgd",
+                             "prof.ini_theirs_2_tmp.png", "mine.png", "prof.ini_legend_tmp.lgd",
+                             "prof.ini_hand.adm", "prof.ini_copied.adm"})
         QFile(dir.filePath(name)).open(QIODevice::WriteOnly);
     ASSERT_TRUE(QFile::link(dir.filePath("nowhere"), dir.filePath("prof.ini_link.adm")));
     // An own picture the user made a link to a file of his, and one a window shows.
     ASSERT_TRUE(QFile::remove(dir.filePath("prof.ini_linked_tmp.png")));
     ASSERT_TRUE(QFile::link(dir.filePath("mine.png"), dir.filePath("prof.ini_linked_tmp.png")));
-    const auto shown = THeldFile::Take(QFile::encodeName(dir.filePath("prof.ini_shown_tmp.png")).toStdString(), &dir,
-                                       THeldFile::Kind::Raster);
+    auto hold = [&](const char* name) {
+        return THeldFile::Take(QFile::encodeName(dir.filePath(name)).toStdString(), &dir,
+                               THeldFile::Kind::Raster);
+    };
+    const auto shown = hold("prof.ini_shown_tmp.png");
+    // Pictures shown in a window, then moved away (`mv`) or deleted.
+    const auto moved = hold("prof.ini_moved_tmp.png"), deleted = hold("prof.ini_deleted_tmp.png");
+    ASSERT_TRUE(QFile::rename(dir.filePath("prof.ini_moved_tmp.png"), dir.filePath("kept.png")));
+    ASSERT_TRUE(QFile::remove(dir.filePath("prof.ini_deleted_tmp.png")));
+    // The user's own picture put in place of one (`cp his.png prof.ini_replaced_tmp.png`).
+    ASSERT_TRUE(QFile::remove(dir.filePath("prof.ini_replaced_tmp_nav.png")));
+    QFile his(dir.filePath("prof.ini_replaced_tmp_nav.png"));
+    ASSERT_TRUE(his.open(QIODevice::WriteOnly));
+    his.write("his own picture");
+    his.close();
+    // Entries added to the record by hand: one naming a file of his, one with what a save
+    // wrote into another file.
+    WorkspacePlan plan;
+    WorkspaceFile::ReadPlan(ini, &plan);
+    ASSERT_FALSE(plan.savedFiles.isEmpty());
+    const WorkspaceSavedFile& first = plan.savedFiles.first();
+    ASSERT_TRUE(first.Written());
+    AddRecordEntry(ini, dir.filePath("prof.ini_hand.adm"));
+    AddRecordEntry(ini, dir.filePath("prof.ini_copied.adm"), QString::number(first.size),
+                   QString::fromLatin1(first.sha256.toHex()));
 
     WorkspaceFile save;
     save.SetFilePrefix(WorkspaceFile::ProfilePrefix(ini));
@@ -280,10 +338,17 @@ TEST(WorkspaceNames, FilesOfOthersArePassedOver) {
         {"its own pictures", false, "own", "prof.ini_own_tmp"},
         {"a list of another", true, "/m/list.rag", "prof.ini_list_2.adm"},
         {"a navigator picture of another", false, "pic", "prof.ini_pic_2_tmp"},
-        {"a legend of another, then a picture", false, "legend", "prof.ini_legend_3_tmp"},
+        {"a legend of another, then a picture", false, "theirs", "prof.ini_theirs_3_tmp"},
         {"a link to nowhere", true, "/m/link.rag", "prof.ini_link_2.adm"},
         {"its own picture made a link", false, "linked", "prof.ini_linked_2_tmp"},
         {"its own picture shown in a window", false, "shown", "prof.ini_shown_2_tmp"},
+        {"its own picture shown in a window and moved away", false, "moved", "prof.ini_moved_2_tmp"},
+        {"its own picture shown in a window and deleted", false, "deleted", "prof.ini_deleted_2_tmp"},
+        {"the user's picture in place of its own", false, "replaced", "prof.ini_replaced_2_tmp"},
+        {"the user's legend beside its own pictures", false, "legend", "prof.ini_legend_2_tmp"},
+        {"a file of his a hand-edited entry names", true, "/m/hand.rag", "prof.ini_hand_2.adm"},
+        {"a file of his named with what a save wrote elsewhere", true, "/m/copied.rag",
+         "prof.ini_copied_2.adm"},
         {"a new name", true, "/m/new.rag", "prof.ini_new.adm"},
     };
     int window = 0;
@@ -300,13 +365,43 @@ TEST(WorkspaceNames, FilesOfOthersArePassedOver) {
     EXPECT_EQ(odd.MapListPath(dir.path(), "/m/odd.rag", 0), dir.filePath("odd_2.adm"));
 }
 
-// A save takes its own names again: the pictures and legend of a map whose name a save
-// of the ini gave are its own, a legend the previous save dropped included, so the name
-// does not move on. Nothing is removed: what the previous save named and this one does
-// not write stays where a copy of the ini finds it, and is recorded as the ini's own
-// (group "SavedFiles") so that a later save writes it again in place. Only names of the
-// save's own rule in the ini's folder are recorded: not the ini, not a file of another
-// rule (a profile saved before its files had its whole name), not a file elsewhere.
+// A record written before it said what each save wrote names no file of the ini's: its
+// files stay as they are, and a save takes new names beside them.
+TEST(WorkspaceNames, ARecordThatDoesNotSayWhatWasWrittenNamesNoFileOfItsIni) {
+    TestApp();
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("prof.ini"), list = dir.filePath("prof.ini_old.adm");
+    const QString prefix = dir.filePath("prof.ini_old_tmp");
+    {
+        WorkspaceFile older;
+        older.SetValue("ChildWindow/numchild", 1);
+        older.SetValue("ChildWindow/child0/type", "map");
+        older.SetValue("ChildWindow/child0/admin", list);
+        older.AddMapList(list, WorkspaceFile::MapGroup("main_map", "/m/old.rag", prefix, prefix + ".lgd"));
+        older.AddFile(prefix + ".lgd", "legend");
+        older.SetValue("SavedFiles/count", 2);
+        older.SetValue("SavedFiles/0", list);
+        older.SetValue("SavedFiles/1", prefix + ".lgd");
+        ASSERT_EQ(older.Write(ini, 80), 1);
+    }
+    WorkspacePlan plan;
+    WorkspaceFile::ReadPlan(ini, &plan);
+    EXPECT_EQ(plan.savedFiles, (QVector<WorkspaceSavedFile>{{list, -1, {}}, {prefix + ".lgd", -1, {}}}));
+    WorkspaceFile save;
+    save.SetFilePrefix(WorkspaceFile::ProfilePrefix(ini));
+    save.KeepFilesOfOthers(ini);
+    EXPECT_EQ(save.MapListPath(dir.path(), "/m/old.rag", 0), dir.filePath("prof.ini_old_2.adm"));
+    EXPECT_EQ(save.ImagePrefix(dir.path(), "old", 0, "/m/old.rag"), dir.filePath("prof.ini_old_2_tmp"));
+}
+
+// A save takes its own names again: the pictures and legend of a map that saves of the
+// ini wrote are its own, a legend the previous save dropped included, so the name does
+// not move on. Nothing is removed: what the previous save named and this one does not
+// write stays where a copy of the ini finds it, and is recorded as the ini's own (group
+// "SavedFiles", with what was written) so that a later save writes it again in place.
+// Only names of the save's own rule in the ini's folder are recorded: not the ini, not a
+// file of another rule (a profile saved before its files had its whole name), not a file
+// elsewhere.
 TEST(WorkspaceNames, ASaveTakesItsOwnNamesAgainAndRemovesNothing) {
     TestApp();
     QTemporaryDir dir;
@@ -314,33 +409,45 @@ TEST(WorkspaceNames, ASaveTakesItsOwnNamesAgainAndRemovesNothing) {
     const QString ini = dir.filePath("prof.ini");
     const QString own = dir.filePath("prof.ini_own_tmp"), closed = dir.filePath("prof.ini_closed_tmp");
     const QString closedList = dir.filePath("prof.ini_closed.adm");
-    const QString oldStyle = dir.filePath("prof_own.adm"), elsewhere = dir.filePath("elsewhere/prof.ini_far.adm");
+    const QString oldStyle = dir.filePath("prof_own.adm"),
+                  elsewhere = dir.filePath("elsewhere/prof.ini_far.adm");
     QImage image(2, 2, QImage::Format_ARGB32);
     image.fill(Qt::white);
-    {
-        WorkspaceFile previous;
+    const QString lists[] = {dir.filePath("prof.ini_own.adm"), closedList, oldStyle, elsewhere};
+    auto window = [&](WorkspaceFile& save, int i) {
+        save.SetValue(QStringLiteral("ChildWindow/child%1/type").arg(i), "map");
+        save.SetValue(QStringLiteral("ChildWindow/child%1/admin").arg(i), lists[i]);
+    };
+    // An older save with a legend on the own map, which the previous one dropped.
+    auto olderSave = [&](WorkspaceFile& older) {
+        older.SetValue("ChildWindow/numchild", 1);
+        window(older, 0);
+        older.AddMapList(lists[0], WorkspaceFile::MapGroup("main_map", "/m/own.rag", own, own + ".lgd"));
+        older.AddFile(own + ".lgd", "the older captions");
+    };
+    ASSERT_EQ(SaveRecorded(ini, olderSave), 1);
+    auto previousSave = [&](WorkspaceFile& previous) {
         previous.SetValue("ChildWindow/numchild", 4);
-        const QString lists[] = {dir.filePath("prof.ini_own.adm"), closedList, oldStyle, elsewhere};
-        for (int i = 0; i < 4; ++i) {
-            previous.SetValue(QStringLiteral("ChildWindow/child%1/type").arg(i), "map");
-            previous.SetValue(QStringLiteral("ChildWindow/child%1/admin").arg(i), lists[i]);
-        }
+        for (int i = 0; i < 4; ++i) window(previous, i);
+        // The names of the own map, which the older save wrote, given again.
+        EXPECT_EQ(previous.MapListPath(dir.path(), "/m/own.rag", 0), lists[0]);
+        EXPECT_EQ(previous.ImagePrefix(dir.path(), "own", 0, "/m/own.rag"), own);
         previous.AddMapList(lists[0], WorkspaceFile::MapGroup("main_map", "/m/own.rag", own, "UnName"));
-        previous.AddMapList(lists[1], WorkspaceFile::MapGroup("main_map", "/m/closed.rag", closed, closed + ".lgd"));
+        previous.AddMapList(lists[1],
+                            WorkspaceFile::MapGroup("main_map", "/m/closed.rag", closed, closed + ".lgd"));
         // A list of the rule before profiles had their whole names, naming the ini itself.
-        previous.AddMapList(lists[2],
-                            WorkspaceFile::MapGroup("main_map", "/m/own.rag", dir.filePath("prof_own_tmp"), ini));
-        ASSERT_TRUE(WorkspaceFile::WriteFileAtomic(elsewhere, WorkspaceFile::EncodeMapList({})));
+        previous.AddMapList(
+            lists[2], WorkspaceFile::MapGroup("main_map", "/m/own.rag", dir.filePath("prof_own_tmp"), ini));
         for (const QString& prefix : {own, closed}) {
             previous.AddImage(prefix + ".png", image);
             previous.AddImage(prefix + "_nav.png", image);
         }
         previous.AddFile(closed + ".lgd", "legend");
-        ASSERT_EQ(previous.Write(ini, 80), 1);
-    }
-    // A legend of the own map an older save left, which the previous one did not name.
-    QFile(own + ".lgd").open(QIODevice::WriteOnly);
-    const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    };
+    ASSERT_EQ(SaveRecorded(ini, previousSave), 1);
+    ASSERT_TRUE(WorkspaceFile::WriteFileAtomic(elsewhere, WorkspaceFile::EncodeMapList({})));
+    const QStringList before =
+        QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 
     auto saveOwn = [&](WorkspaceFile& save) {
         save.SetFilePrefix(WorkspaceFile::ProfilePrefix(ini));
@@ -359,8 +466,14 @@ TEST(WorkspaceNames, ASaveTakesItsOwnNamesAgainAndRemovesNothing) {
         save.RecordOwnFiles();
         return save.Write(ini, 80);
     };
-    const QStringList record = {dir.filePath("prof.ini_own.adm"), own + ".png", own + "_nav.png", own + ".lgd",
-                                closedList, closed + ".png", closed + "_nav.png", closed + ".lgd"};
+    const QStringList record = {dir.filePath("prof.ini_own.adm"),
+                                own + ".png",
+                                own + "_nav.png",
+                                own + ".lgd",
+                                closedList,
+                                closed + ".png",
+                                closed + "_nav.png",
+                                closed + ".lgd"};
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         WorkspaceFile save;
@@ -370,7 +483,18 @@ TEST(WorkspaceNames, ASaveTakesItsOwnNamesAgainAndRemovesNothing) {
         EXPECT_TRUE(QFileInfo::exists(elsewhere));
         WorkspacePlan plan;
         WorkspaceFile::ReadPlan(ini, &plan);
-        EXPECT_EQ(plan.savedFiles, record);
+        QStringList paths;
+        for (const WorkspaceSavedFile& file : plan.savedFiles) {
+            paths << file.path;
+            // Each with what lies there, written by this save or an earlier one.
+            QFile f(file.path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.path.toStdString();
+            const QByteArray bytes = f.readAll();
+            EXPECT_EQ(file.size, bytes.size()) << file.path.toStdString();
+            EXPECT_EQ(file.sha256, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256))
+                << file.path.toStdString();
+        }
+        EXPECT_EQ(paths, record);
     }
 
     // The closed window's map comes again: its names are the ini's own although the last
@@ -689,6 +813,77 @@ TEST(WorkspaceWrite, ACompanionAWindowCameToShowStopsTheSave) {
     EXPECT_EQ(file, picture);
     EXPECT_EQ(reason, QStringLiteral("Файл открыт как растр"));
     EXPECT_EQ(files(), before);
+}
+
+// What came at a name of a save after the name was given (its snapshot taken, its
+// writing not yet begun) is not written over: the user's file in place of the save's
+// own, a file where there was none, a name a window came to hold and whose file was then
+// moved away. The save fails, told the file and why, and every file stays byte for byte.
+TEST(WorkspaceWrite, WhatCameAtANameSinceItWasGivenStopsTheSave) {
+    TestApp();
+    enum What { Replaced, Appeared, HeldAndMoved };
+    const struct {
+        const char* name;
+        What what;
+        const char* file;  // the file told, after the save's prefix
+        QString reason;
+    } rows[] = {
+        {"the user's file in place of the save's own", Replaced, ".png", SystemErrorText(EEXIST)},
+        {"a file where there was none", Appeared, "_nav.png", SystemErrorText(EEXIST)},
+        {"a name a window came to hold, its file moved away", HeldAndMoved, ".png",
+         QStringLiteral("Файл открыт как растр")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("prof.ini"), prefix = dir.filePath("prof.ini_reg1_tmp");
+        const QString list = dir.filePath("prof.ini_reg1.adm");
+        QImage image(4, 4, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        auto fill = [&](WorkspaceFile& save) {
+            save.AddMapList(list, WorkspaceFile::MapGroup("main_map", "/m/reg1.rag", prefix, "UnName"));
+            save.AddImage(prefix + ".png", image);
+            save.SetValue("ChildWindow/numchild", 1);
+        };
+        ASSERT_EQ(SaveRecorded(ini, fill), 1);
+
+        WorkspaceFile second;
+        second.SetFilePrefix(WorkspaceFile::ProfilePrefix(ini));
+        second.KeepFilesOfOthers(ini);
+        ASSERT_EQ(second.ImagePrefix(dir.path(), "reg1", 0, "/m/reg1.rag"), prefix);
+        ASSERT_EQ(second.MapListPath(dir.path(), "/m/reg1.rag", 0), list);
+        fill(second);
+        second.AddImage(prefix + "_nav.png", image);
+        second.RecordOwnFiles();
+
+        std::shared_ptr<THeldFile> shown;
+        switch (row.what) {
+            case Replaced:
+                ASSERT_TRUE(QFile::remove(prefix + ".png"));
+                ASSERT_TRUE(WorkspaceFile::WriteFileAtomic(prefix + ".png", "his own picture"));
+                break;
+            case Appeared:
+                ASSERT_TRUE(WorkspaceFile::WriteFileAtomic(prefix + "_nav.png", "his own overview"));
+                break;
+            case HeldAndMoved:
+                shown = THeldFile::Take(QFile::encodeName(prefix + ".png").toStdString(), &dir,
+                                        THeldFile::Kind::Raster);
+                ASSERT_TRUE(QFile::rename(prefix + ".png", dir.filePath("kept.png")));
+                break;
+        }
+        auto files = [&] {
+            std::map<QString, QByteArray> out;
+            for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+                out[name] = ReadBytes(dir.filePath(name));
+            return out;
+        };
+        const std::map<QString, QByteArray> before = files();
+        QString file, reason;
+        EXPECT_LT(second.Write(ini, 80, &file, &reason), 0);
+        EXPECT_EQ(file.toStdString(), (prefix + QLatin1String(row.file)).toStdString());
+        EXPECT_EQ(reason.toStdString(), row.reason.toStdString());
+        EXPECT_EQ(files(), before);
+    }
 }
 
 // The ini of a save is what QSettings writes, read back and checked before anything is

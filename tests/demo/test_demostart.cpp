@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSettings>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -92,6 +93,18 @@ TEST(DemoStart, TheProgramOpensOnTheDemoRegion) {
     for (const auto& [c, n] : colours)
         if (n > total / 2000) ++distinct;
     EXPECT_GE(distinct, 6);
+
+    // The program's first save writes the files of the demo's workspace again in place:
+    // they are recorded as the program records its own.
+    const QString user = QFileInfo(QString::fromStdString(demo.workspace)).absolutePath();
+    w.SaveWorkspace();
+    ASSERT_EQ(w.WaitWorkspaceSaved(), 1);
+    EXPECT_EQ(QSettings(QString::fromStdString(demo.workspace), QSettings::IniFormat)
+                  .value("ChildWindow/child0/admin")
+                  .toString()
+                  .toStdString(),
+              (user + "/region.adm").toStdString());
+    EXPECT_FALSE(QFileInfo::exists(user + "/region_2.adm"));
     w.mdiArea->closeAllSubWindows();
 }
 

@@ -305,10 +305,12 @@ TEST(LoadMap, LogLineAndNavigatorImageBesideTheMap) {
 // What the user put at the name of a map's overview image is left as it is when the map
 // is drawn and its overview would be written beside it: a symbolic link to a file of his
 // (not an image: it is not taken for the overview), a link to nowhere, a folder, a file
-// of his a window shows (a document). The overview is drawn and used all the same.
-// Before, the overview was written into the file the link led to, and over the file shown.
+// of his a window shows (a document), a file of his that is no picture; and nothing is
+// written at the name of a file a window shows that was moved away. The overview is
+// drawn and used all the same. Before, the overview was written into the file the link
+// led to, over the file shown, over his file, and at the name of the file moved away.
 TEST(LoadMap, TheOverviewIsNotWrittenOverWhatTheUserPutAtItsName) {
-    enum What { LinkToHisFile, LinkToNowhere, Folder, Shown };
+    enum What { LinkToHisFile, LinkToNowhere, Folder, Shown, HisFile, ShownAndMoved };
     const struct {
         const char* name;
         What what;
@@ -317,6 +319,8 @@ TEST(LoadMap, TheOverviewIsNotWrittenOverWhatTheUserPutAtItsName) {
         {"a link to nowhere", LinkToNowhere},
         {"a folder", Folder},
         {"a file a window shows", Shown},
+        {"a file of his that is no picture", HisFile},
+        {"a file a window shows, moved away", ShownAndMoved},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -342,25 +346,34 @@ TEST(LoadMap, TheOverviewIsNotWrittenOverWhatTheUserPutAtItsName) {
                 ASSERT_TRUE(QDir().mkpath(navFile));
                 break;
             case Shown:
+            case ShownAndMoved:
                 ASSERT_TRUE(QFile::copy(his, navFile));
                 hold = THeldFile::Take(QFile::encodeName(navFile).toStdString(), &w, THeldFile::Kind::Document);
+                break;
+            case HisFile:
+                ASSERT_TRUE(QFile::copy(his, navFile));
                 break;
         }
         struct stat before {};
         ASSERT_EQ(::lstat(QFile::encodeName(navFile).constData(), &before), 0);
+        // The file shown moved away (`mv`): the window holds its name all the same.
+        const QString moved = sheet.folder + "/moved.txt";
+        const QString at = row.what == ShownAndMoved ? moved : navFile;
+        if (row.what == ShownAndMoved) ASSERT_TRUE(QFile::rename(navFile, moved));
         TF20Map* map = sheet.map.get();
         ASSERT_EQ(v.LoadMap(sheet.file, sheet.map.release(), nullptr, {}, {}, true, 0), 1);
         ASSERT_NE(v.adminMaps->GetImageOfMap(map)->navImage, nullptr) << "the overview is drawn and used";
+        if (row.what == ShownAndMoved) EXPECT_FALSE(QFileInfo::exists(navFile)) << "nothing at the name held";
         struct stat after {};
-        ASSERT_EQ(::lstat(QFile::encodeName(navFile).constData(), &after), 0);
+        ASSERT_EQ(::lstat(QFile::encodeName(at).constData(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_mode, before.st_mode);
         QFile f(his);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), QByteArray("his own text"));
         EXPECT_FALSE(QFileInfo::exists(nowhere));
-        if (row.what == Shown) {
-            QFile shown(navFile);
+        if (row.what == Shown || row.what == HisFile || row.what == ShownAndMoved) {
+            QFile shown(at);
             ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
             EXPECT_EQ(shown.readAll(), QByteArray("his own text"));
         }

@@ -267,6 +267,9 @@ bool WriteFirstWorkspace(const std::string& base, DemoData& out) {
     const QString folder = QFileInfo(ini).absolutePath();
     const QString region = QString::fromStdString(out.regionPassport);
     WorkspaceFile save;
+    // Its files recorded as the program records its own: the program's first save writes
+    // them again in place.
+    save.KeepFilesOfOthers(ini);
     save.SetHead(0, 1);
     WorkspaceChild c;
     c.index = 0;
@@ -281,6 +284,7 @@ bool WriteFirstWorkspace(const std::string& base, DemoData& out) {
     save.AddMapList(c.admin, WorkspaceFile::MapGroup(QStringLiteral("main_map"), region, prefix,
                                                      QString::fromLatin1(WorkspaceFile::kUnName)));
     save.SetChild(c);
+    save.RecordOwnFiles();
     save.SetTail(WorkspaceDocks());
     if (save.Write(ini, 0) != 1) return false;
     out.workspace = ini.toStdString();
