@@ -124,6 +124,8 @@ TScratchFolder::TScratchFolder(const QString& pattern) {
         const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
             error_ = errno;
+            // Gone already: a sweep took it.
+            if (error_ == ENOENT) continue;
             ::rmdir(name.constData());
             return;
         }
@@ -135,6 +137,7 @@ TScratchFolder::TScratchFolder(const QString& pattern) {
         if (!takenBySweep && ::fstat(fd, &st) == 0 && st.st_nlink > 0) {
             path_ = QFile::decodeName(name);
             fd_ = fd;
+            error_ = 0;
             return;
         }
         ::close(fd);
