@@ -118,6 +118,7 @@ MapChild* OpenByMenuOrTold(Desk& d, const QString& file) {
 // in each state, in a process of its own, whose /tmp can be a disk that filled up (a
 // mount namespace of its own). The files of the test lie in /var/tmp meanwhile.
 TEST(FullTemporaryFolder, ARegionIsCarriedToItsMeridianWhateverTheTemporaryFolder) {
+    TestApp();
     QTemporaryDir files(QStringLiteral("/var/tmp/tervan-test-XXXXXX"));
     ASSERT_TRUE(files.isValid());
     const auto [code, output] = RunInChild(
