@@ -124,8 +124,8 @@ public:
     // The filter of the matrix file dialog.
     static QString MtrFileFilter();
     // Starts the matrix-building program on the map folder and tells the user its
-    // result when it ends; false when it does not start.
-    bool StartMatrixBuild(const QString& program, const QString& mapFolder);
+    // result when it ends; when it does not start, the reason in the user's words.
+    QString StartMatrixBuild(const QString& program, const QString& mapFolder);
 
     // The file choosers and message boxes of the shell's own operations (opening maps
     // and matrices, failed and partial loads, profiles): Qt dialogs over this window

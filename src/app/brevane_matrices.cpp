@@ -3,6 +3,7 @@
 // the matrix-building utility.
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QSettings>
@@ -10,15 +11,23 @@
 
 #include "app/brevane.h"
 #include "mapwindow/mapchild.h"
+#include "model/replacedfile.h"
+#include "model/scratchfolder.h"
 #include "model/tresfstore.h"
 #include "model/usersettings.h"
 #include "terrain/matrixbuildreport.h"
 
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
-#include <QTemporaryFile>
 #include <algorithm>
+#include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -189,11 +198,28 @@ void Brevane::formMatrRel() {
     // A relative name is taken in the program's folder, where the classifier's
     // relative names are found too.
     const QString program = value.isEmpty() ? QString() : QDir(appDir).absoluteFilePath(value.trimmed());
-    const QFileInfo info(program);
-    // Only an executable file is started: a missing key ("NoFound") or a wrong path is
-    // told instead of failing unseen.
-    if (value.isEmpty() || !info.isFile() || !info.isExecutable() || !StartMatrixBuild(info.absoluteFilePath(), mapFolder)) {
+    // Only what is not there at all (a missing key, "NoFound", a wrong path) is a module
+    // not found; anything else that keeps it from starting is told by its cause.
+    struct stat st {};
+    const int missing =
+        value.isEmpty() ? ENOENT : (::stat(QFile::encodeName(program).constData(), &st) == 0 ? 0 : errno);
+    if (missing == ENOENT) {
         Prompter()->Message(TUserPrompter::Icon::Critical, QString(), tr("Не  найден исполняемый файл модуля") + value);
+        return;
+    }
+    QString cause;
+    if (missing != 0)
+        cause = SystemErrorText(missing);
+    else if (!S_ISREG(st.st_mode))
+        cause = NotAFileText(st.st_mode);
+    else if (::access(QFile::encodeName(program).constData(), X_OK) != 0)
+        cause = SystemErrorText(errno);
+    else
+        cause = StartMatrixBuild(program, mapFolder);
+    if (!cause.isEmpty()) {
+        Prompter()->Message(TUserPrompter::Icon::Critical, QString(),
+                            tr("Не запущен модуль построения матриц высот рельефа ") + program +
+                                QStringLiteral("\n") + cause);
         return;
     }
     ui.statusBar->showMessage(tr("Запущено построение матриц высот рельефа: ") + mapFolder, 5000);
@@ -202,42 +228,52 @@ void Brevane::formMatrRel() {
 // The utility runs on its own, not waited for: no window owns its process, which the
 // program only leaves when it ends, so closing the program does not end it. Its lines go
 // to a file rather than a pipe (a pipe closed with the program would end it on its next
-// line); when it ends, the user is told what it built, or why nothing.
-bool Brevane::StartMatrixBuild(const QString& program, const QString& mapFolder) {
+// line); when it ends, the user is told what it built, or why nothing. The file lies in a
+// scratch folder of the system's temporary folder, else beside the matrices in the map
+// folder: a full or read-only temporary folder keeps no report from the user.
+QString Brevane::StartMatrixBuild(const QString& program, const QString& mapFolder) {
     // Kept here while running, so that a build outliving the program is not taken for
     // a leak.
     static QSet<QProcess*> running;
+    QString noPlace;
+    std::shared_ptr<TScratchFolder> scratch = ScratchFolderFor(mapFolder, "matrices", &noPlace);
+    if (!scratch) return tr("нет места для отчета модуля:") + QStringLiteral("\n") + noPlace;
+    const QString output = scratch->FilePath("report.txt");
     auto* process = new QProcess;
-    auto* output = new QTemporaryFile(process);
-    if (!output->open()) {
-        delete process;
-        return false;
-    }
-    output->close();
     process->setProgram(program);
     process->setArguments({mapFolder, QStringLiteral("3")});
     process->setWorkingDirectory(appDir);
     process->setStandardInputFile(QProcess::nullDevice());
-    process->setStandardOutputFile(output->fileName());
+    process->setStandardOutputFile(output);
     process->setStandardErrorFile(QProcess::nullDevice());
     const QPointer<Brevane> self(this);
     running.insert(process);
     connect(process, &QObject::destroyed, [process] { running.remove(process); });
-    connect(process, &QProcess::finished, process, [self, process, output, mapFolder](int code, QProcess::ExitStatus how) {
-        process->deleteLater();
-        if (!self) return;
-        QString text;
-        if (output->open()) text = QString::fromUtf8(output->readAll());
-        bool failed = false;
-        const QString message = TMatrixBuildReport::Read(text).Message(
-            mapFolder, how == QProcess::NormalExit ? code : -1, &failed);
-        self->Prompter()->Message(failed ? TUserPrompter::Icon::Warning : TUserPrompter::Icon::Information,
-                                  tr("ТЕРВАН"), message);
-    });
+    connect(process, &QProcess::finished, process,
+            [self, process, scratch, output, mapFolder](int code, QProcess::ExitStatus how) mutable {
+                process->deleteLater();
+                QString text;
+                QFile report(output);
+                if (report.open(QIODevice::ReadOnly)) text = QString::fromUtf8(report.readAll());
+                report.close();
+                // The report is read: its folder goes.
+                scratch.reset();
+                if (!self) return;
+                bool failed = false;
+                const QString message = TMatrixBuildReport::Read(text).Message(
+                    mapFolder, how == QProcess::NormalExit ? code : -1, &failed);
+                self->Prompter()->Message(
+                    failed ? TUserPrompter::Icon::Warning : TUserPrompter::Icon::Information, tr("ТЕРВАН"),
+                    message);
+            });
     process->start();
     if (!process->waitForStarted(10000)) {
+        // QProcess's own words, the system's reason the program could not be run, without
+        // the name of the system call it failed in ("execvp: Exec format error").
+        QString why = process->errorString();
+        why.remove(QRegularExpression(QStringLiteral("^exec\\w*: ")));
         delete process;
-        return false;
+        return why;
     }
-    return true;
+    return QString();
 }

@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cerrno>
@@ -35,6 +34,7 @@
 #include "mapwindow/timage.h"
 #include "model/errortext.h"
 #include "model/replacedfile.h"
+#include "model/scratchfolder.h"
 #include "model/tobj.h"
 #include "model/tparammap.h"
 #include "model/tviewtransform.h"
@@ -43,10 +43,13 @@
 
 namespace {
 
-// The pattern of the scratch folder a print to a file goes into first: a hidden folder in
-// the folder the file is written into (that of the file a symbolic link names).
-QString PrintScratchPattern(const QString& target) {
-    return PlacedFolder(target) + QStringLiteral("/.tervan~print-XXXXXX");
+// The scratch folder a print to a file goes into first: a hidden folder in the folder the
+// file is written into (that of the file a symbolic link names). Those that prints cut by
+// a kill left there go first.
+std::unique_ptr<TScratchFolder> PrintScratch(const QString& target) {
+    const QString folder = PlacedFolder(target);
+    RemoveLeftScratchFolders(folder, "print");
+    return std::make_unique<TScratchFolder>(HiddenScratchPattern(folder, "print"));
 }
 
 // The smallest page column of the preview: room to see and pick the pages.
@@ -655,7 +658,7 @@ void PreviewDialog::PrintPages() {
     const int n = numPages->text().toInt();
     if (!(d > 0.0) || !(printSizeFactor > 0.0)) return;
     const double g = (s / d) / printSizeFactor;
-    std::unique_ptr<QTemporaryDir> scratch;
+    std::unique_ptr<TScratchFolder> scratch;
     if (printer->outputFormat() == QPrinter::PdfFormat) {
         // The name is remembered from the last print; a file already under it is written
         // over only when the user says so, else another name is asked for (the file
@@ -678,12 +681,12 @@ void PreviewDialog::PrintPages() {
         // scratch lies beside the file (where its writer puts the file's temporary too), on
         // the disk the print is for: a full temporary folder stops no print, and a failure
         // is that disk's.
-        scratch = std::make_unique<QTemporaryDir>(PrintScratchPattern(pdfFileName));
-        if (!scratch->isValid()) {
-            ShowMessage(WriteFailureText(pdfFileName, scratch->errorString()));
+        scratch = PrintScratch(pdfFileName);
+        if (!scratch->Made()) {
+            ShowMessage(WriteFailureText(pdfFileName, SystemErrorText(scratch->Error())));
             return;
         }
-        printer->setOutputFileName(scratch->filePath(QStringLiteral("print.pdf")));
+        printer->setOutputFileName(scratch->FilePath("print.pdf"));
     }
     // The printer keeps the chosen name, whatever becomes of the print.
     const struct NameBack {
@@ -743,7 +746,7 @@ void PreviewDialog::PrintPages() {
     QApplication::restoreOverrideCursor();
     if (scratch && ended) {
         QString reason;
-        if (!PlacePrintedFile(scratch->filePath(QStringLiteral("print.pdf")), pdfFileName, &reason))
+        if (!PlacePrintedFile(scratch->FilePath("print.pdf"), pdfFileName, &reason))
             ShowMessage(WriteFailureText(pdfFileName, reason));
     }
 }
@@ -758,7 +761,9 @@ bool PreviewDialog::PlacePrintedFile(const QString& printed, const QString& targ
         tail = file.read(1024);
     file.close();
     if (!tail.contains("%%EOF")) {
-        *reason = SystemErrorText(EIO);
+        // The printer does not say why it stopped: its disk does, when it is the cause
+        // (full, or gone read-only).
+        *reason = SystemErrorText(WriteFailureCauseAt(QFileInfo(printed).absolutePath()));
         return false;
     }
     TReplacedFile placed(target);

@@ -1,15 +1,12 @@
 #include "model/settingsfile.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStorageInfo>
 #include <QVariant>
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +15,7 @@
 #include <functional>
 
 #include "model/replacedfile.h"
+#include "model/scratchfolder.h"
 
 // Whether a value read back from the file is the value that was set: the same after the
 // text of the file is taken back to the type set (numbers, sizes, points, flags), else
@@ -44,36 +42,6 @@ bool SameSettingsValue(const QVariant& set, QVariant read) {
 
 namespace {
 
-// A folder of this process's own for the scratch files, made from `pattern` (six X
-// for mkdtemp) by the system call itself, so that a folder that cannot be made says why;
-// removed with everything in it when this goes.
-class TScratchFolder {
-public:
-    explicit TScratchFolder(const QString& pattern) {
-        QByteArray name = QFile::encodeName(pattern);
-        if (::mkdtemp(name.data()) == nullptr) {
-            error_ = errno;
-            return;
-        }
-        path_ = QFile::decodeName(name);
-    }
-    ~TScratchFolder() {
-        if (!path_.isEmpty()) QDir(path_).removeRecursively();
-    }
-    TScratchFolder(const TScratchFolder&) = delete;
-    TScratchFolder& operator=(const TScratchFolder&) = delete;
-
-    bool Made() const { return !path_.isEmpty(); }
-    // The system's error number when no folder was made.
-    int Error() const { return error_; }
-    const QString& Path() const { return path_; }
-    QString FilePath(const char* name) const { return path_ + QLatin1Char('/') + QLatin1String(name); }
-
-private:
-    QString path_;
-    int error_ = 0;
-};
-
 // How the work in a scratch folder ended: done; stopped by the folder (its disk full, a
 // write or QSettings' save failed there), where another folder may serve; or refused
 // whatever the folder (a key whose value the save would change).
@@ -87,9 +55,13 @@ using TScratchWork = std::function<TScratchEnd(const TScratchFolder& scratch, QS
 // filled up). A failure says why in the words of the last folder tried, the one on the
 // file's own disk. Each scratch folder is gone before the next is made.
 bool InScratchFolder(const QString& target, const TScratchWork& work, QString* reason) {
-    QStringList patterns{QDir::tempPath() + QStringLiteral("/tervan-settings-XXXXXX")};
-    if (!target.isEmpty())
-        patterns << QDir(PlacedFolder(target)).filePath(QStringLiteral(".tervan~settings-XXXXXX"));
+    QStringList patterns{TemporaryScratchPattern("settings")};
+    if (!target.isEmpty()) {
+        const QString beside = PlacedFolder(target);
+        // What copies killed while they wrote a file of this folder left goes first.
+        RemoveLeftScratchFolders(beside, "settings");
+        patterns << HiddenScratchPattern(beside, "settings");
+    }
     QString why;
     for (const QString& pattern : patterns) {
         TScratchEnd end = TScratchEnd::FolderFailed;
@@ -148,20 +120,6 @@ int ReadWholeFile(const QString& path, QByteArray* bytes) {
     }
     ::close(fd);
     if (error != 0) bytes->clear();
-    return error;
-}
-
-// Why the scratch folder did not keep what was written there, when its disk is the
-// cause: ENOSPC when the disk is full (what is left of it less than a few blocks), else
-// the error the folder gives a new file written and synced there now; 0 when it takes
-// one.
-int ScratchDiskError(const QString& folder) {
-    constexpr qint64 kNoRoom = 64 * 1024;
-    const QStorageInfo disk(folder);
-    if (disk.isValid() && disk.bytesAvailable() < kNoRoom) return ENOSPC;
-    const QString probe = folder + QStringLiteral("/probe");
-    const int error = WriteNewFile(probe, QByteArray(kNoRoom, '\0'));
-    QFile::remove(probe);
     return error;
 }
 
@@ -236,7 +194,7 @@ TScratchEnd CheckedScratchBytes(const TScratchFolder& scratch, const QString& wr
         // QSettings writes no file when nothing was set: the file is empty.
         if (error == ENOENT && !saveFailed && expected.kept.isEmpty()) return TScratchEnd::Done;
         // A save that made no file, or one that cannot be found, says why by its disk.
-        if (const int disk = ScratchDiskError(scratch.Path())) return failed(disk);
+        if (const int disk = DiskErrorAt(scratch.Path())) return failed(disk);
         return failed(saveFailed ? EIO : error);
     }
     QString differing;
@@ -246,7 +204,7 @@ TScratchEnd CheckedScratchBytes(const TScratchFolder& scratch, const QString& wr
     }
     if (saveFailed || !differing.isNull()) {
         // The disk first: a save cut short by it leaves a file that reads otherwise too.
-        if (const int error = ScratchDiskError(scratch.Path())) return failed(error);
+        if (const int error = DiskErrorAt(scratch.Path())) return failed(error);
         if (saveFailed) return failed(EIO);
         *reason = ValueWouldChangeText(differing);
         return TScratchEnd::Refused;
@@ -302,7 +260,7 @@ bool ChangedSettingsBytes(const QByteArray& old, const TSettingsFill& change, QB
                 int error = WriteNewFile(written, old);
                 QByteArray copied;
                 if (error == 0) error = ReadWholeFile(written, &copied);
-                if (error == 0 && copied != old) error = ScratchDiskError(scratch.Path());
+                if (error == 0 && copied != old) error = DiskErrorAt(scratch.Path());
                 // Every write and the sync succeeded and yet the copy reads otherwise.
                 if (error == 0 && copied != old) error = EIO;
                 if (error != 0) {

@@ -6,12 +6,12 @@
 // QSettings writes only by a file's name, through a save of its own whose buffered write
 // fails on a full disk only at its flush, which that save does not check: it then puts a
 // short or empty file in place of the old one and reports no error. The settings are
-// therefore written into a scratch file of a folder of their own (the system's temporary
-// folder), read back under another name and checked key by key: every key QSettings gives
-// back by its key holds the value set (or kept), and a key removed is gone. Only bytes
-// that passed go on to the file's one writer (ReplaceFileWith, or the temporary of a set
-// of files written whole), which checks every write, flush and close before it replaces
-// anything.
+// therefore written into a scratch file of a folder of their own (in the system's temporary
+// folder, else hidden beside the file: see scratchfolder.h), read back under another name
+// and checked key by key: every key QSettings gives back by its key holds the value set
+// (or kept), and a key removed is gone. Only bytes that passed go on to the file's one
+// writer (ReplaceFileWith, or the temporary of a set of files written whole), which checks
+// every write, flush and close before it replaces anything.
 //
 // A file that QSettings reads is changed as QSettings' own save changes it: lines it skips
 // in reading (a byte order mark, a "#" note, a line without "=", bytes after the last

@@ -1,6 +1,7 @@
 #include "model/tfilef20s_v6.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -28,6 +29,7 @@
 #include "model/pathtext.h"
 #include "model/regionreport.h"
 #include "model/replacedfile.h"
+#include "model/scratchfolder.h"
 #include "model/semantics.h"
 #include "model/tclassstyleindex.h"
 #include "model/tf20map.h"
@@ -157,23 +159,40 @@ char StyleKind(char kind) {
     return kind == kKindTemplateText ? kKindText : kind;
 }
 
-// A private copy of an open file in an unnamed temporary file, gone when it is closed:
-// the metric of a read-only sheet is carried to the region's meridian in such a copy.
-FILE* PrivateCopy(FILE* f) {
-    FILE* copy = std::tmpfile();
-    if (copy == nullptr) return nullptr;
-    bool ok = std::fseek(f, 0, SEEK_SET) == 0;
+// A private copy of an open file in a file of no name, gone when it is closed: the metric
+// of a sheet is carried to the region's meridian in such a copy. It lies in the system's
+// temporary folder, else beside the sheet (`besideFolder`), on its own disk: a full or
+// read-only temporary folder stops no carry. Null when neither folder takes it: *why then
+// says, one line each, which folder and why; *unread tells a read of `f` that failed.
+FILE* PrivateCopy(FILE* f, const QString& besideFolder, QString* why, bool* unread) {
+    *unread = false;
+    QStringList failures;
     std::vector<char> buf(std::size_t(1) << 20);
-    while (ok) {
-        const std::size_t n = std::fread(buf.data(), 1, buf.size(), f);
-        if (n > 0 && std::fwrite(buf.data(), 1, n, copy) != n) ok = false;
-        if (n < buf.size()) break;
+    for (const QString& folder : {QDir::tempPath(), besideFolder}) {
+        const int fd = OpenUnnamedFile(folder);
+        int error = fd < 0 ? errno : 0;
+        FILE* copy = fd < 0 ? nullptr : ::fdopen(fd, "w+b");
+        if (fd >= 0 && copy == nullptr) {
+            error = errno;
+            ::close(fd);
+        }
+        if (copy != nullptr) {
+            if (std::fseek(f, 0, SEEK_SET) != 0) *unread = true;
+            while (!*unread && error == 0) {
+                const std::size_t n = std::fread(buf.data(), 1, buf.size(), f);
+                if (n > 0 && std::fwrite(buf.data(), 1, n, copy) != n) error = errno != 0 ? errno : EIO;
+                if (n < buf.size()) break;
+            }
+            if (std::ferror(f)) *unread = true;
+            if (!*unread && error == 0 && std::fflush(copy) != 0) error = errno != 0 ? errno : EIO;
+            if (!*unread && error == 0) return copy;
+            std::fclose(copy);
+            if (*unread) return nullptr;
+        }
+        failures << folder + QStringLiteral(": ") + SystemErrorText(error);
     }
-    if (!ok || std::ferror(f) || std::fflush(copy) != 0) {
-        std::fclose(copy);
-        return nullptr;
-    }
-    return copy;
+    *why = failures.join(QLatin1Char('\n'));
+    return nullptr;
 }
 
 // What reading a sheet has to write into its set: records given their classifier
@@ -825,8 +844,18 @@ int TFileF20S_v6::ReadMap(const std::string& path, TF20Map& map, double* regionM
         // The metric is carried over in a private copy that the map reads from instead:
         // a read-only sheet stays as it is on disk, and a writable one gets the blocks
         // only once the load has accepted it.
-        FILE* copy = PrivateCopy(map.MetricFile);
+        QString why;
+        bool unread = false;
+        FILE* copy =
+            PrivateCopy(map.MetricFile, PlacedFolder(PathText(FindCompanion(path, 'm'))), &why, &unread);
         const long copied = FileSizeOf(copy);
+        if (copy == nullptr && !unread) {
+            // No folder took the copy: which and why are told, not a read error.
+            Log(tr("Ошибка") + " " + tr("Метрика объекта не переведена ") + base + " " +
+                QString(why).replace(QLatin1Char('\n'), QStringLiteral("; ")));
+            NoteWriteFailure(tr("Метрика объекта не переведена ") + base + QStringLiteral("\n") + why);
+            return kErrWriteFile;
+        }
         if (copy == nullptr || copied != metricSize) {
             if (copy != nullptr) std::fclose(copy);
             Log(tr("Ошибка") + " " + tr("Метрика объекта не переведена ") + base);

@@ -3,8 +3,10 @@
 // writer makes, since GDAL does not open V4/V5 headers.
 
 #include <QFile>
+#include <QFileInfo>
 #include <cstring>
 
+#include "model/scratchfolder.h"
 #include "raster/imimage.h"
 
 namespace {
@@ -167,7 +169,10 @@ int ImBmpDecode(const uint8_t* b, size_t size, std::shared_ptr<ImImage>& out, Im
     return 1;
 }
 
-int ImBmpWrite(const QString& path, const ImImage& image) {
+int ImBmpWrite(const QString& path, const ImImage& image, int* error) {
+    int ignored = 0;
+    if (!error) error = &ignored;
+    *error = 0;
     const int cs = image.color_space & 0xFF;
     const bool rgb = cs == kImRGB;
     const bool alpha = rgb && image.has_alpha > 0;
@@ -209,7 +214,12 @@ int ImBmpWrite(const QString& path, const ImImage& image) {
     if (bpp == 1) pal[4] = pal[5] = pal[6] = 255;
 
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return -1;
+    // QFile keeps no error number of the system: the disk tells why, when it is the cause.
+    const auto failed = [&] {
+        *error = WriteFailureCauseAt(QFileInfo(path).absolutePath());
+        return -1;
+    };
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return failed();
     bool ok = f.write(reinterpret_cast<const char*>(head.data()), qint64(head.size())) == qint64(head.size());
     std::vector<uint8_t> line(stride, 0);
     const bool topDown = (image.color_space & kImTopDown) != 0;
@@ -240,6 +250,7 @@ int ImBmpWrite(const QString& path, const ImImage& image) {
     }
     f.close();
     if (!ok || f.error() != QFileDevice::NoError) {
+        failed();
         QFile::remove(path);
         return -1;
     }

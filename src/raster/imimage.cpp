@@ -11,6 +11,8 @@
 #include <mutex>
 #include <new>
 
+#include "model/scratchfolder.h"
+
 namespace {
 
 void InitGdal() {
@@ -177,9 +179,11 @@ int ReadGdal(const QString& path, std::shared_ptr<ImImage>& out, ImFileHeader* h
     return 1;
 }
 
-int SaveTiff(const QString& path, const ImImage& image) {
+int SaveTiff(const QString& path, const ImImage& image, int* error) {
     InitGdal();
     QuietGdal quiet;
+    // Only this write's failures count, those GDAL reports as the file is closed too.
+    CPLErrorReset();
     GDALDriverH driver = GDALGetDriverByName("GTiff");
     if (!driver) return -1;
     const int cs = image.color_space & 0xFF;
@@ -196,7 +200,10 @@ int SaveTiff(const QString& path, const ImImage& image) {
     GDALDatasetH ds =
         GDALCreate(driver, name.constData(), image.width, image.height, bands, GDT_Byte, options);
     CSLDestroy(options);
-    if (!ds) return -1;
+    if (!ds) {
+        *error = WriteFailureCauseAt(QFileInfo(path).absolutePath());
+        return -1;
+    }
     // All bands in one pass, so that no compressed block is written twice.
     const uint8_t* planes = image.data.data();
     std::vector<uint8_t> bits;
@@ -221,8 +228,13 @@ int SaveTiff(const QString& path, const ImImage& image) {
                               GSpacing(image.PlaneSize()), nullptr) == CE_None;
     GDALFlushCache(ds);
     if (CPLGetLastErrorType() == CE_Failure) ok = false;
+    // What the close writes may fail too (the directory, the last strips).
     GDALClose(ds);
+    if (CPLGetLastErrorType() == CE_Failure) ok = false;
     if (!ok) {
+        // GDAL keeps no error number of the system: the disk tells why, when it is the
+        // cause.
+        *error = WriteFailureCauseAt(QFileInfo(path).absolutePath());
         QFile::remove(path);
         return -1;
     }
@@ -270,14 +282,17 @@ int ImFileRead(const QString& path, std::shared_ptr<ImImage>& out, ImFileHeader*
     return ReadGdal(path, out, header);
 }
 
-int ImFileSave(const QString& path, const char* format, const ImImage& image) {
+int ImFileSave(const QString& path, const char* format, const ImImage& image, int* error) {
+    int ignored = 0;
+    if (!error) error = &ignored;
+    *error = 0;
     if (!format) return -1;
     const int cs = image.color_space & 0xFF;
     if (image.width <= 0 || image.height <= 0 || image.data_type != kImByte ||
         (cs != kImRGB && cs != kImGray && cs != kImBinary) ||
         image.data.size() < size_t(image.PlaneCount()) * image.PlaneSize())
         return -1;
-    if (std::strcmp(format, "TIFF") == 0) return SaveTiff(path, image);
-    if (std::strcmp(format, "BMP") == 0) return ImBmpWrite(path, image);
+    if (std::strcmp(format, "TIFF") == 0) return SaveTiff(path, image, error);
+    if (std::strcmp(format, "BMP") == 0) return ImBmpWrite(path, image, error);
     return -1;
 }

@@ -79,8 +79,9 @@ int ImFileRead(const QString& path, std::shared_ptr<ImImage>& out, ImFileHeader*
 // BigTIFF when needed) or "BMP" (RGB 32 bits with an alpha mask in a V4 header when it
 // has alpha, else 24 bits; grey 8 bits with a grey palette; bilevel 1 bit). 1 written;
 // -1 another format name, an image this layer cannot save, or a file that cannot be
-// written (then nothing is left under the name).
-int ImFileSave(const QString& path, const char* format, const ImImage& image);
+// written (then nothing is left under the name, and *error, when given, takes the
+// system's error number of why the file was not written; 0 for the other failures).
+int ImFileSave(const QString& path, const char* format, const ImImage& image, int* error = nullptr);
 
 // Our BMP codec, also reached by the fuzz target. ImBmpDecode reads uncompressed 1-, 8-,
 // 24- and 32-bit BMP bytes (32 bits with BI_RGB or byte-aligned BI_BITFIELDS masks), with
@@ -88,5 +89,5 @@ int ImFileSave(const QString& path, const char* format, const ImImage& image);
 int ImBmpDecode(const uint8_t* bytes, size_t size, std::shared_ptr<ImImage>& out, ImFileHeader* header);
 // Whether the bytes start a BMP whose info header is a V4 or V5 one (108 bytes or more).
 bool ImIsBmpV4(const uint8_t* bytes, size_t size);
-// Writes a BMP of the image; 1 or -1.
-int ImBmpWrite(const QString& path, const ImImage& image);
+// Writes a BMP of the image; 1 or -1 (*error as for ImFileSave).
+int ImBmpWrite(const QString& path, const ImImage& image, int* error = nullptr);

@@ -111,6 +111,7 @@ int QRastr_Map::Prepare(const ImImage& source) {
     framePoints = 0;
     meridian = 0.0;
     failedFile.clear();
+    failedReason.clear();
     const int read = ReadRefFile();
     if (read == -1) return Fail(TransformFault::ReferenceUnreadable, read);
     if (read == -4) return Fail(TransformFault::NoMemory, read);
@@ -367,7 +368,7 @@ int QRastr_Map::Transform(const ImImage& source, std::shared_ptr<ImImage>& resul
         result = out;
         Resample(source, *out);
         Release();
-        const int saved = SaveTransformed(*out, outName, outBlock, &failedFile);
+        const int saved = SaveTransformed(*out, outName, outBlock, &failedFile, &failedReason);
         if (saved != 1) fault = failedFile.isEmpty() ? TransformFault::OutputFormat : TransformFault::OutputNotWritten;
         return saved;
     } catch (const std::bad_alloc&) {

@@ -87,6 +87,8 @@ public:
     // The axial meridian (radians) of the reference file read last; 0 before one is read.
     double AxialMeridian() const { return meridian; }
     const QString& FailedFile() const { return failedFile; }
+    // The system's words for why FailedFile was not written (empty when not known).
+    const QString& FailedReason() const { return failedReason; }
 
 private:
     struct TriangleMap {
@@ -123,4 +125,5 @@ private:
     int32_t framePoints = 0;
     double meridian = 0.0;
     QString failedFile;
+    QString failedReason;
 };

@@ -78,7 +78,7 @@ public:
     // byte (nothing of a new raster beside an old world file). 1 all three written; -1
     // otherwise: an extension naming no format writes nothing. On -1, failedFile (when
     // given) receives the file that was not written, or stays empty when the extension
-    // names no format.
+    // names no format, and reason (when given) the system's words for why.
     int SaveTransformed(const ImImage& image, const QString& outName, const TRepPointBlock& block,
-                        QString* failedFile = nullptr) const;
+                        QString* failedFile = nullptr, QString* reason = nullptr) const;
 };

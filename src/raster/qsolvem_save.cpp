@@ -3,9 +3,11 @@
 
 #include <QByteArray>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "model/errortext.h"
+#include "model/replacedfile.h"
 #include "model/toutputset.h"
 #include "model/userfiles.h"
 #include "raster/imimage.h"
@@ -46,20 +48,25 @@ QString TransformedOutputRefusal(const QString& outName, const QVector<TObj*>& h
 }
 
 int QSolveM::SaveTransformed(const ImImage& image, const QString& outName, const TRepPointBlock& block,
-                             QString* failedFile) const {
+                             QString* failedFile, QString* reason) const {
     if (failedFile) failedFile->clear();
+    if (reason) reason->clear();
     const char* format = FormatOf(outName);
     if (!format) return -1;
     const QStringList finals = TransformedOutputFiles(outName);
 
     TOutputSet group;
-    auto failed = [&](const QString& file) {
+    auto failed = [&](const QString& file, const QString& why) {
         group.Discard();
         if (failedFile) *failedFile = file;
+        if (reason) *reason = why;
         return -1;
     };
-    if (!group.Create(finals)) return failed(group.ErrorFile());
-    if (ImFileSave(group.Temp(0), format, image) != 1) return failed(finals[0]);
+    if (!group.Create(finals)) return failed(group.ErrorFile(), group.ErrorText());
+    // The image library writes the raster by its name: why it failed is its error number.
+    int error = 0;
+    if (ImFileSave(group.Temp(0), format, image, &error) != 1)
+        return failed(finals[0], error != 0 ? SystemErrorText(error) : QString());
 
     QByteArray blockBytes(kRefBlockSize, '\0');
     EncodeRepPointBlock(block, reinterpret_cast<unsigned char*>(blockBytes.data()));
@@ -68,9 +75,13 @@ int QSolveM::SaveTransformed(const ImImage& image, const QString& outName, const
     const QByteArray contents[] = {blockBytes, WorldFileText(block.CoefLin)};
     for (int i = 1; i <= 2; ++i) {
         FILE* f = group.Open(i);
-        if (!f) return failed(group.ErrorFile());
-        if (!WriteAll(f, contents[i - 1])) return failed(finals[i]);
+        if (!f) return failed(group.ErrorFile(), group.ErrorText());
+        if (!WriteAll(f, contents[i - 1])) {
+            // The stream keeps why its write failed.
+            const QString why = group.NoteFailedWrite() ? group.ErrorText() : SystemErrorText(EIO);
+            return failed(finals[i], why);
+        }
     }
-    if (!group.Commit()) return failed(group.ErrorFile());
+    if (!group.Commit()) return failed(group.ErrorFile(), group.ErrorText());
     return 1;
 }

@@ -515,7 +515,7 @@ int QTransfrm::Transform(const ImImage& source, std::shared_ptr<ImImage>& result
             outBlock.DstY[k] = B * kRefDegPerRad;
         }
         block.reset();
-        return SaveTransformed(*out, outName, outBlock);
+        return SaveTransformed(*out, outName, outBlock, &failedFile, &failedReason);
     } catch (const std::bad_alloc&) {
         return -4;
     }

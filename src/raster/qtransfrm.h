@@ -42,6 +42,10 @@ public:
     // source that is not the one proposed for.
     int Transform(const ImImage& source, std::shared_ptr<ImImage>& result, const QString& outName,
                   double resolution);
+    // After a Transform that wrote nothing: the file not written and the system's words
+    // for why (both empty when the failure was no file's).
+    const QString& FailedFile() const { return failedFile; }
+    const QString& FailedReason() const { return failedReason; }
 
     // The reference file through the converter's checked reader. 1, -1, -4 or -9.
     int ReadRefFile();
@@ -109,4 +113,6 @@ private:
     double gridX0 = 0.0, gridY0 = 0.0, gridX1 = 0.0, gridY1 = 0.0, gridW = 1.0, gridH = 1.0;
     bool prepared = false;
     bool transformed = false;
+    QString failedFile;
+    QString failedReason;
 };

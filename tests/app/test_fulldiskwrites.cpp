@@ -516,17 +516,21 @@ TEST(FullDiskWrites, TextDocumentIsWrittenWholeOrNotAtAll) {
 // shown is refused. Before, the printer wrote the file in place, and over the set member.
 // With the system's temporary folder on a disk that filled up, the print is written all the
 // same, nothing told and no scratch left (before, it was refused as "Input/output error").
+// A new print into a folder whose own disk filled up is told by that disk's "No space left
+// on device", and nothing is left there (before, "Input/output error").
 TEST(FullDiskWrites, PdfPrintReplacesAFileOnlyWhole) {
     const struct {
         const char* name;
         const char* file;  // beside the sheet; empty: the sheet's records file
         bool full;
         bool temporaryFull = false;  // TMPDIR on a small disk that filled up
+        bool diskFull = false;       // the file's folder on a small disk that filled up
     } rows[] = {
         {"full disk over an old print", "page.pdf", true},
         {"the records file of the sheet shown", "", false},
         {"a new print", "new.pdf", false},
         {"a full temporary folder", "new.pdf", false, true},
+        {"the print's own disk full", "new.pdf", false, false, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -534,7 +538,15 @@ TEST(FullDiskWrites, PdfPrintReplacesAFileOnlyWhole) {
         ASSERT_NE(d.w, nullptr);
         MapChild* child = d.Open(d.sheet);
         ASSERT_NE(child, nullptr);
-        const QString folder = QFileInfo(d.sheet).absolutePath();
+        std::unique_ptr<smalldisk::SmallDisk> ownDisk;
+        QString folder = QFileInfo(d.sheet).absolutePath();
+        if (row.diskFull) {
+            folder = d.world.dir.filePath("prints");
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ownDisk = std::make_unique<smalldisk::SmallDisk>(folder);
+            ASSERT_TRUE(ownDisk->Mounted()) << ownDisk->Error().toStdString();
+            ASSERT_TRUE(ownDisk->Fill());
+        }
         const QString file = *row.file ? folder + "/" + row.file : d.sheet.left(d.sheet.size() - 3) + "s06";
         if (row.full) WriteBytes(file, "%PDF-1.4 the old print\n%%EOF\n");
         const QByteArray before = ReadBytes(file);
@@ -566,6 +578,11 @@ TEST(FullDiskWrites, PdfPrintReplacesAFileOnlyWhole) {
             << "no scratch left beside the file";
         EXPECT_EQ(temporary.Names(), row.temporaryFull ? QStringList{"fill"} : QStringList())
             << "no scratch left in the temporary folder";
+        if (row.diskFull) {
+            EXPECT_EQ(told, QStringList{WriteFailureText(file, NoSpace())});
+            EXPECT_EQ(ownDisk->Names(), QStringList{"fill"}) << "nothing left on the full disk";
+            continue;
+        }
         if (!row.full && *row.file) {
             EXPECT_EQ(told, QStringList());
             EXPECT_TRUE(ReadBytes(file).startsWith("%PDF"));

@@ -19,12 +19,14 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <cerrno>
 #include <functional>
 #include <memory>
 
 #include "app/brevane.h"
 #include "fixtures/matrixfixture.h"
 #include "mapwindow/mapchild.h"
+#include "model/replacedfile.h"
 #include "model/tmtr.h"
 #include "model/tresfstore.h"
 #include "model/ui/tdialogprompter.h"
@@ -350,20 +352,27 @@ TEST(Matrices, BuildWithoutAnExecutableUtilityTellsSo) {
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.write("x");
     plain.close();
+    // Only a utility that is not there is "not found"; a file that is there but cannot be
+    // run is told with the system's reason.
+    const QString notFound = QString::fromUtf8("Не  найден исполняемый файл модуля");
     struct Row {
         const char* key;  // null: no key
         QString shown;
-    } rows[] = {{nullptr, "NoFound"}, {"", ""}, {"notes.txt", "notes.txt"}, {"missing/formmtr", "missing/formmtr"}};
+    } rows[] = {{nullptr, notFound + "NoFound"},
+                {"", notFound},
+                {"notes.txt", "Не запущен модуль построения матриц высот рельефа " +
+                                  QFileInfo(plain.fileName()).absoluteFilePath() + "\n" + SystemErrorText(EACCES)},
+                {"missing/formmtr", notFound + "missing/formmtr"}};
     m.child->SetCurrentFile(plain.fileName());  // a map in the window
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.shown.toStdString());
+        SCOPED_TRACE(row.key ? row.key : "no key");
         delete m.w->resourceStore;
         m.w->resourceStore = new TResFStore(QFile::encodeName(TechIni(m, row.key)).toStdString(), "");
         m.said->shown.clear();
         m.w->formMatrRel();
         const QStringList critical = m.said->Texts(TUserPrompter::Icon::Critical);
         ASSERT_EQ(critical.size(), 1);
-        EXPECT_EQ(critical[0], QString::fromUtf8("Не  найден исполняемый файл модуля") + row.shown);
+        EXPECT_EQ(critical[0].toStdString(), row.shown.toStdString());
     }
 }
 

@@ -10,15 +10,18 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <cerrno>
 #include <cmath>
 
 #include "app/brevane.h"
 #include "mapwindow/mapchild.h"
+#include "model/replacedfile.h"
 #include "raster/imimage.h"
 #include "raster/photoui/qaddreppointimg.h"
 #include "raster/qcoor_pr.h"
 #include "support/fittedreference.h"
 #include "support/scriptedprompter.h"
+#include "support/smalldisk.h"
 #include "support/testapp.h"
 
 #include "appworld.h"
@@ -246,6 +249,41 @@ TEST(PhotoBinding, TypedMeridianIsFittedBeforeTheTransformation) {
         dialog->pushButton_Close->click();
         DeliverDeletes();
     }
+}
+
+// "Трансформировать" into a folder whose own disk filled up: the user is told which file
+// was not written and the disk's "No space left on device", and nothing is left there.
+// Before, "Не выполнено,ошибка! " alone.
+TEST(PhotoBinding, ATransformOnAFullDiskSaysWhy) {
+    TestApp();
+    PhotoWorld world;
+    const QString itc = world.dir.filePath("img/scene.01.itc");
+    WriteFittedReference(itc, 12, 8, 37.0, 37.1, 39.0, 55.1, 55.0, '1');
+    std::unique_ptr<Brevane> w;
+    TScriptedPrompter* script = nullptr;
+    QPointer<QAddRepPointImg> dialog = BindPhoto(world, w, script);
+    ASSERT_TRUE(dialog);
+    script->names = {itc};
+    QTest::mouseClick(dialog->pushButton_Load, Qt::LeftButton);
+    ASSERT_EQ(dialog->table_Point->rowCount(), 4);
+    const QString folder = world.dir.filePath("out");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    smalldisk::SmallDisk disk(folder);
+    ASSERT_TRUE(disk.Mounted()) << disk.Error().toStdString();
+    ASSERT_TRUE(disk.Fill());
+    const QString out = folder + "/Tscene.tif";
+    script->names = {out};
+    QTest::mouseClick(dialog->pushButton_File, Qt::LeftButton);
+    script->shown.clear();
+    script->choices = {1};  // "Продолжить" at the resolution proposed
+    QTest::mouseClick(dialog->pushButton_transf, Qt::LeftButton);
+    ASSERT_FALSE(script->shown.empty());
+    EXPECT_EQ(
+        script->shown.back().text.toStdString(),
+        ("Не выполнено,ошибка! \nне записан файл " + out + "\n" + SystemErrorText(ENOSPC)).toStdString());
+    EXPECT_EQ(disk.Names(), QStringList{"fill"}) << "nothing left on the full disk";
+    dialog->pushButton_Close->click();
+    DeliverDeletes();
 }
 
 }  // namespace test_photobinding_cases

@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@
 #include "geodesy/projections.h"
 #include "mapwindow/mapchild.h"
 #include "mapwindow/qadminmaps.h"
+#include "model/replacedfile.h"
 #include "model/timmap.h"
 #include "model/tparammap.h"
 #include "raster/imimage.h"
@@ -51,6 +53,7 @@
 #include "raster/worldfile.h"
 #include "support/fittedreference.h"
 #include "support/scriptedprompter.h"
+#include "support/smalldisk.h"
 #include "support/testapp.h"
 #include "support/typedfilenames.h"
 
@@ -395,6 +398,26 @@ TEST(RasterBindFlow, FrameCornersInAnyOrderAreTakenRoundTheFrame) {
         ExpectUpperLeftBy(map, WorldFile(b.dir.filePath("scan/TN3629.tfw")), 6, kMeridian, kSouth, kNorth, kWest,
                           kEast);
     }
+}
+
+// "Трансформировать" into a folder whose own disk filled up: the user is told which file
+// was not written and the disk's "No space left on device", and nothing is left there.
+// Before, only "не записан файл …/TN3629_scan.tif".
+TEST(RasterBindFlow, ATransformOnAFullDiskSaysWhy) {
+    TestApp();
+    Bench b;
+    QPointer<QAddRepPoint> d = b.FittedOverSheet();
+    ASSERT_TRUE(d);
+    const QString folder = b.dir.filePath("out");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    smalldisk::SmallDisk disk(folder);
+    ASSERT_TRUE(disk.Mounted()) << disk.Error().toStdString();
+    ASSERT_TRUE(disk.Fill());
+    const QString out = folder + "/TN3629_scan.tif";
+    EXPECT_EQ(TransformInto(b, d, out), ("Трансформирование не выполнено,ошибка! \nне записан файл " + out +
+                                         "\n" + SystemErrorText(ENOSPC))
+                                            .toStdString());
+    EXPECT_EQ(disk.Names(), QStringList{"fill"}) << "nothing left on the full disk";
 }
 
 // A meridian typed into "Осевой меридиан" after the fit and then "Трансформировать",

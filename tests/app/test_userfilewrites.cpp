@@ -40,6 +40,7 @@
 #include "menuclicks.h"
 #include "model/errortext.h"
 #include "model/limitedstream.h"
+#include "model/replacedfile.h"
 #include "raster/imimage.h"
 #include "raster/photoui/qaddreppointimg.h"
 #include "raster/worldfile.h"
@@ -333,7 +334,8 @@ TEST(UserFileWrites, TransformAsksOnceAboutTheFilesItReplaces) {
 // "Трансформировать" over an old trio that cannot be written whole, the replace question
 // answered "Да": a full disk at the world file, or a folder in the way of it. The old
 // image, block and world file stay byte for byte, no temporary is left, and the user is
-// told it failed. Before, the image and the block were new beside the old world file.
+// told which file was not written and why. Before, the image and the block were new beside
+// the old world file.
 TEST(UserFileWrites, TransformWritesItsThreeFilesWholeOrNotAtAll) {
     const struct {
         const char* name;
@@ -361,7 +363,9 @@ TEST(UserFileWrites, TransformWritesItsThreeFilesWholeOrNotAtAll) {
             told = p.Transform(p.img + "/out.tif", true);
         }
         EXPECT_EQ(Questions(*p.said).size(), 1);
-        EXPECT_EQ(told, QString("Не выполнено,ошибка! "));
+        EXPECT_EQ(told.toStdString(), ("Не выполнено,ошибка! \nне записан файл " + p.img + "/out.tfw\n" +
+                                       SystemErrorText(row.folderAtTheWorldFile ? EISDIR : ENOSPC))
+                                          .toStdString());
         EXPECT_EQ(Files(p.img, watched), before);
         EXPECT_TRUE(QFileInfo(p.img + "/out.tfw").isDir() == row.folderAtTheWorldFile);
         EXPECT_EQ(SideFiles(p.img), QStringList());

@@ -1,11 +1,12 @@
 #pragma once
 // A small disk of a test's own: a tmpfs of a few hundred kilobytes mounted at a folder
 // (a new one in the system's temporary folder, or a folder the test names, whose files it
-// then hides), filled up when the test says so, unmounted when it goes. The tests run as
-// root, who may mount one; a test whose disk could not be mounted fails.
+// then hides), filled up or made read-only when the test says so, unmounted when it goes.
+// The tests run as root, who may mount one; a test whose disk could not be mounted fails.
 //
 // And the system's temporary folder (TMPDIR) moved to another folder while an object
-// lives, as a user whose /tmp is another disk starts the program.
+// lives, as a user whose /tmp is another disk starts the program; or /tmp itself full,
+// for a test run in a process of its own.
 
 #include <QByteArray>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QStringList>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -54,8 +56,18 @@ public:
     const QString& Path() const { return path_; }
 
     // Writes the file "fill" until the disk takes no more: true once a write met ENOSPC.
-    bool Fill() {
-        const QByteArray fill = QFile::encodeName(path_ + QStringLiteral("/fill"));
+    bool Fill() { return FillFolder(path_); }
+
+    // The disk made read-only, its files kept: true when it is.
+    bool MakeReadOnly() {
+        return mounted_ && ::mount(nullptr, QFile::encodeName(path_).constData(), nullptr,
+                                   MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
+    }
+
+    // Writes the file "fill" of `folder` until its disk takes no more: true once a write
+    // met ENOSPC.
+    static bool FillFolder(const QString& folder) {
+        const QByteArray fill = QFile::encodeName(folder + QStringLiteral("/fill"));
         const int fd = ::open(fill.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         if (fd < 0) return false;
         const std::vector<char> block(4096, 'f');
@@ -117,6 +129,51 @@ public:
 private:
     bool had_;
     QByteArray was_;
+};
+
+// The system's own temporary folder, /tmp, on a small disk that filled up, for the calling
+// thread and every thread it starts from then on: a mount namespace of their own, whose
+// mounts stay out of the machine's. What the C library puts in /tmp whatever TMPDIR says
+// (tmpfile) meets a full disk there. The thread does not come back to the machine's
+// namespace: for a test run in a child process of its own. What lay in /tmp is hidden
+// meanwhile, so the test's files lie in a folder TMPDIR names elsewhere.
+class FullSystemTemporaryFolder {
+public:
+    FullSystemTemporaryFolder() {
+        if (::unshare(CLONE_NEWNS) != 0) {
+            error_ = Failed("unshare");
+            return;
+        }
+        // Nothing mounted here reaches the machine's namespace.
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            error_ = Failed("mount --make-rprivate /");
+            return;
+        }
+        const QByteArray options = "size=" + QByteArray::number(qlonglong(SmallDisk::kBytes)) + ",mode=1777";
+        if (::mount("tervan-test", "/tmp", "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) != 0) {
+            error_ = Failed("mount tmpfs at /tmp");
+            return;
+        }
+        mounted_ = true;
+        if (!SmallDisk::FillFolder(QStringLiteral("/tmp"))) error_ = QStringLiteral("/tmp not filled");
+    }
+    ~FullSystemTemporaryFolder() {
+        if (mounted_) ::umount2("/tmp", MNT_DETACH);
+    }
+    FullSystemTemporaryFolder(const FullSystemTemporaryFolder&) = delete;
+    FullSystemTemporaryFolder& operator=(const FullSystemTemporaryFolder&) = delete;
+
+    bool Full() const { return mounted_ && error_.isEmpty(); }
+    const QString& Error() const { return error_; }
+
+private:
+    static QString Failed(const char* what) {
+        return QString::fromLatin1(what) + QStringLiteral(": ") +
+               QString::fromLocal8Bit(std::strerror(errno));
+    }
+
+    QString error_;
+    bool mounted_ = false;
 };
 
 }  // namespace smalldisk

@@ -651,6 +651,12 @@ void QAddRepPointImg::on_pushButton_transf_clicked() {
     QApplication::restoreOverrideCursor();
     if (done > 0)
         Prompter(this).Message(TUserPrompter::Icon::Information, tr(kTitle), tr("Трансформирование выполнено "));
+    else if (!transformer.FailedFile().isEmpty())
+        // The file not written and why, as the raster map's transformation tells it.
+        Warn(tr("Не выполнено,ошибка! ") + QLatin1Char('\n') +
+             tr("не записан файл %1").arg(transformer.FailedFile()) +
+             (transformer.FailedReason().isEmpty() ? QString()
+                                                   : QStringLiteral("\n") + transformer.FailedReason()));
     else
         Warn(tr("Не выполнено,ошибка! "));
     keepResolution = false;

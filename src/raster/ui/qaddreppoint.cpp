@@ -480,7 +480,9 @@ QString QAddRepPoint::TransformFaultText(const QRastr_Map& transform) const {
     case TransformFault::OutputFormat:
         return tr("выходной файл должен быть TIF или BMP");
     case TransformFault::OutputNotWritten:
-        return tr("не записан файл %1").arg(transform.FailedFile());
+        if (transform.FailedReason().isEmpty()) return tr("не записан файл %1").arg(transform.FailedFile());
+        return tr("не записан файл %1").arg(transform.FailedFile()) + QLatin1Char('\n') +
+               transform.FailedReason();
     case TransformFault::None:
         break;
     }
