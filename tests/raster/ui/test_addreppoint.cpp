@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -597,7 +600,8 @@ TEST_F(AddRepPointTest, OutputFileAndTransformation) {
         QString reason;
     } failures[] = {
         {"no format", Path("sheet.itc"), Path("Tsheet.png"), "выходной файл должен быть TIF или BMP"},
-        {"output not written", Path("sheet.itc"), Path("taken.tif"), "не записан файл " + Path("taken.tif")},
+        {"output not written", Path("sheet.itc"), Path("taken.tif"),
+         "не записан файл " + Path("taken.tif") + "\n" + QString::fromLocal8Bit(std::strerror(EISDIR))},
         {"reference missing", Path("missing.itc"), Path("T2.tif"), "не читается файл привязки " + Path("missing.itc")},
         {"reference empty", Path("broken.itc"), Path("T2.tif"), "не читается файл привязки " + Path("broken.itc")},
     };
@@ -609,7 +613,8 @@ TEST_F(AddRepPointTest, OutputFileAndTransformation) {
         u.pushButton_transf->click();
         ASSERT_EQ(prompter.shown.size(), 1u);
         EXPECT_EQ(prompter.shown[0].icon, TUserPrompter::Icon::Warning);
-        EXPECT_EQ(prompter.shown[0].text, QString("Трансформирование не выполнено,ошибка! \n") + f.reason);
+        EXPECT_EQ(prompter.shown[0].text, QString("Трансформирование не выполнено,ошибка! \n") + f.reason)
+            << prompter.shown[0].text.toStdString();
     }
     EXPECT_FALSE(QFile::exists(Path("T2.tif")));
 
