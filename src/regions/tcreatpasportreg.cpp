@@ -257,13 +257,16 @@ void TCreatPasportReg::CreateReg() {
     log.Close();
 
     // A thumbnail the map window kept for an earlier map of this name would show the old
-    // region; the window names it "_tmp_nav.PNG", so any case of the name goes.
+    // region; the window names it "_tmp_nav.PNG", so any case of the name goes. Only a
+    // picture the window could have written goes: a file of the user's at that name (no
+    // PNG, a link, another user's) or a picture a window shows stays.
     const QFileInfo reg(NameReg);
     const QString thumb =
         QFileInfo(NameReg.left(NameReg.size() - 4) + QStringLiteral("_tmp_nav.png")).fileName();
     const QDir regDir = reg.absoluteDir();
-    for (const QString& entry : regDir.entryList(QDir::Files))
-        if (entry.compare(thumb, Qt::CaseInsensitive) == 0) QFile::remove(regDir.filePath(entry));
+    for (const QString& entry : regDir.entryList(QDir::Files | QDir::System | QDir::Hidden))
+        if (entry.compare(thumb, Qt::CaseInsensitive) == 0 && MayWriteKeptPicture(regDir.filePath(entry)))
+            QFile::remove(regDir.filePath(entry));
 
     if (!leftOut.isEmpty() && Prompter)
         Prompter->Message(TUserPrompter::Icon::Warning, tr("Создание паспорта района"), leftOut.join("\n"));

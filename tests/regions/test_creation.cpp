@@ -22,12 +22,14 @@
 #include "model/f20sfiles.h"
 #include "model/loadmap.h"
 #include "model/tf20map.h"
+#include "model/theldfile.h"
 #include "model/tpasportreg1.h"
 #include "model/treg.h"
 #include "model/tresfstore.h"
 #include "model/tvobj.h"
 #include "regionstest.h"
 #include "support/classifierstore.h"
+#include "support/otheruser.h"
 #include "support/scriptedprompter.h"
 
 namespace test_creation_cases {
@@ -52,6 +54,9 @@ std::string Text(const std::string& path) {
 bool Exists(const std::string& path) {
     return std::filesystem::exists(path);
 }
+
+// The first bytes of every PNG file: what the map window writes as a thumbnail.
+const std::vector<unsigned char> kPngStart = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13};
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
@@ -187,7 +192,7 @@ TEST(CreateReg, GoldenRegionOfTwoZones) {
     std::vector<std::string> passports;
     for (const auto& s : sheets) passports.push_back(c.Write(s));
     fixtures::WriteAll(c.Path("WN3801.mvr"), {0});
-    fixtures::WriteAll(c.Path("50000_tmp_nav.PNG"), {0});
+    fixtures::WriteAll(c.Path("50000_tmp_nav.PNG"), kPngStart);
     const std::string rag = c.Path("50000.rag");
 
     c.user.nameLists.push_back({Q(passports[0]), Q(passports[1]), Q(passports[2])});
@@ -532,6 +537,68 @@ std::vector<std::string> FolderFiles(const std::string& folder) {
     return out;
 }
 
+// The thumbnail beside a new region's passport goes only when it is a picture the map
+// window could have written there: a file of the user's at that name, a link, another
+// user's picture or a picture a window shows stays as it is. Before, any file of that
+// name went.
+TEST(CreateReg, OnlyTheWindowsOwnThumbnailGoes) {
+    const std::vector<unsigned char> notes = {'m', 'y', ' ', 'n', 'o', 't', 'e', 's'};
+    enum Kind { Thumbnail, UsersFile, LinkToAPicture, ShownPicture, OtherUsersPicture };
+    const struct {
+        const char* name;
+        Kind kind;
+        bool goes;
+    } rows[] = {
+        {"the window's thumbnail", Thumbnail, true},
+        {"a file of the user's that is no picture", UsersFile, false},
+        {"a link to a picture elsewhere", LinkToAPicture, false},
+        {"a picture a window shows", ShownPicture, false},
+        {"another user's picture", OtherUsersPicture, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.kind == OtherUsersPicture && !otheruser::CanTakeOtherAccounts()) continue;
+        Creation c("create_thumbnail");
+        const std::string sheet = c.Write(ZoneSheet(c.dir.Path(), "N3701", 55, 37, 39));
+        const std::string thumb = c.Path("region_tmp_nav.PNG");
+        const std::string elsewhere = c.Path("kept/picture.png");
+        std::filesystem::create_directories(c.Path("kept"));
+        fixtures::WriteAll(elsewhere, kPngStart);
+        std::shared_ptr<THeldFile> shown;
+        switch (row.kind) {
+            case Thumbnail:
+            case ShownPicture:
+                fixtures::WriteAll(thumb, kPngStart);
+                if (row.kind == ShownPicture) shown = THeldFile::Take(thumb, &c, THeldFile::Kind::Photo);
+                break;
+            case UsersFile:
+                fixtures::WriteAll(thumb, notes);
+                break;
+            case LinkToAPicture:
+                std::filesystem::create_symlink(elsewhere, thumb);
+                break;
+            case OtherUsersPicture:
+                fixtures::WriteAll(thumb, kPngStart);
+                ASSERT_EQ(::chown(thumb.c_str(), otheruser::kOther, otheruser::kOther), 0);
+                break;
+        }
+        const bool wasLink = std::filesystem::is_symlink(thumb);
+        const auto before = ReadAll(thumb);
+        c.user.nameLists.push_back({Q(sheet)});
+        c.user.names.push_back(Q(c.Path("region.rag")));
+        c.Run();
+        ASSERT_TRUE(Exists(c.Path("region.rag")));
+        EXPECT_TRUE(c.user.Texts(Icon::Critical).isEmpty());
+        if (row.goes) {
+            EXPECT_EQ(std::filesystem::symlink_status(thumb).type(), std::filesystem::file_type::not_found);
+            continue;
+        }
+        EXPECT_EQ(std::filesystem::is_symlink(thumb), wasLink);
+        EXPECT_EQ(ReadAll(thumb), before);
+        EXPECT_EQ(ReadAll(elsewhere), kPngStart);
+    }
+}
+
 // Creating a region over an existing passport on a disk that fills up after N bytes of
 // the new passport, for every N short of its size: the old passport stays byte for
 // byte, nothing else is left in the folder, and the box names the passport and why.
@@ -541,13 +608,13 @@ TEST(CreateReg, FailedWriteKeepsTheOldPassport) {
                                              c.Write(ZoneSheet(c.dir.Path(), "N3702", 55, 37.125, 39)),
                                              c.Write(ZoneSheet(c.dir.Path(), "N3703", 55, 37.25, 39))};
     const std::string rag = c.Path("region.rag");
-    fixtures::WriteAll(c.Path("region_tmp_nav.PNG"), {1});
+    fixtures::WriteAll(c.Path("region_tmp_nav.PNG"), kPngStart);
     c.user.nameLists.push_back({Q(sheets[0])});
     c.user.names.push_back(Q(rag));
     c.Run();
     const auto old = ReadAll(rag);
     ASSERT_EQ(old.size(), 296u + 992u);
-    fixtures::WriteAll(c.Path("region_tmp_nav.PNG"), {1});
+    fixtures::WriteAll(c.Path("region_tmp_nav.PNG"), kPngStart);
     const std::vector<std::string> files = FolderFiles(c.dir.Path());
     // The region record is written first and again at the end.
     const long full = 296 + 992 * 3 + 296;
