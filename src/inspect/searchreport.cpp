@@ -2,6 +2,7 @@
 
 #include "inspect/searchreport.h"
 
+#include <QIODevice>
 #include <QTextStream>
 
 #include "geodesy/projections.h"

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QTreeWidgetItem>
 #include <QDir>
 #include <QDockWidget>
 #include <QInputDialog>
