@@ -124,6 +124,10 @@ bool ReplaceFileWith(const QString& target, const QByteArray& bytes, QString* re
 // the write fails.
 bool CopyFileInto(const std::string& source, FILE* to);
 
+// Writes all of `bytes` at the descriptor's place: 0, or the system's error number (a
+// write that takes nothing counts as a full disk).
+int WriteAll(int fd, const QByteArray& bytes);
+
 // The folder a write of `target` puts its file and temporary in: the folder of the file
 // its symbolic link names, else its own (TReplacedFile::Placed).
 QString PlacedFolder(const QString& target);

@@ -96,18 +96,9 @@ QByteArray HiddenPrefix(const char* kind) {
 // Writes `bytes` at the descriptor's place and syncs them: 0, or the system's error
 // number of the step that failed.
 int WriteAndSync(int fd, const QByteArray& bytes) {
-    int error = 0;
-    for (qsizetype done = 0; done < bytes.size() && error == 0;) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n > 0)
-            done += n;
-        else if (n == 0)
-            error = ENOSPC;
-        else if (errno != EINTR)
-            error = errno;
-    }
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    return error;
+    const int error = WriteAll(fd, bytes);
+    if (error != 0) return error;
+    return ::fsync(fd) != 0 ? errno : 0;
 }
 
 }  // namespace

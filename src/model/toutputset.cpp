@@ -108,13 +108,7 @@ public:
         path_ = pattern;
         (void)::flock(fd_, LOCK_EX | LOCK_NB);
         const QByteArray bytes = EncodeSetJournal(plan);
-        int error = 0;
-        for (qsizetype done = 0; error == 0 && done < bytes.size();) {
-            const ssize_t n = ::write(fd_, bytes.constData() + done, size_t(bytes.size() - done));
-            if (n > 0) done += n;
-            else if (n < 0 && errno != EINTR) error = errno;
-            else if (n == 0) error = EIO;
-        }
+        int error = WriteAll(fd_, bytes);
         if (error == 0 && at) at(TOutputSet::Point::JournalWritten, 0);
         if (error == 0 && ::fsync(fd_) != 0) error = errno;
         const QByteArray named = path_.chopped(4) + ".jnl";

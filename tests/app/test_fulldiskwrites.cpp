@@ -41,6 +41,7 @@
 #include "filedialoganswers.h"
 #include "fixtures/matrixfixture.h"
 #include "menuclicks.h"
+#include "pdfprint.h"
 #include "tablecells.h"
 #include "model/errortext.h"
 #include "model/limitedstream.h"
@@ -551,16 +552,7 @@ TEST(FullDiskWrites, PdfPrintReplacesAFileOnlyWhole) {
         if (row.full) WriteBytes(file, "%PDF-1.4 the old print\n%%EOF\n");
         const QByteArray before = ReadBytes(file);
         const std::map<char, desk::FileStamp> set = desk::SetStamps(d.sheet);
-        d.Act("printPreviewAct")->trigger();
-        auto* preview = qobject_cast<PreviewDialog*>(child->printPreviewDialog.data());
-        ASSERT_NE(preview, nullptr);
-        QApplication::processEvents();
-        QRectF area = child->GetVisibleSceneRect();
-        preview->SetPrintRect(area);
-        preview->setPrinterName(kPdfPrinterName);
-        preview->findChild<QSpinBox*>(QStringLiteral("dpi"))->setValue(50);
-        preview->pdfFileName = file;
-        auto* print = preview->findChild<QPushButton*>(QStringLiteral("Ok"));
+        QPushButton* print = apptest::PdfPrintButton(apptest::PdfPrintPreview(d, file, 50));
         ASSERT_NE(print, nullptr);
         BoxAnswers boxes;
         smalldisk::SmallDisk temporary;

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QSpinBox>
 
+#include "pdfprint.h"
 #include "appworld.h"
 #include "desk.h"
 #include "documents/previewdialog.h"
@@ -167,16 +168,8 @@ long Differing(const QImage& a, const QImage& b) {
 
 // "Печать..." of what the window shows into a PDF file at 100 dpi.
 PreviewDialog* PrintShown(desk::Desk& d, const QString& pdf) {
-    d.Act("printPreviewAct")->trigger();
-    auto* preview = qobject_cast<PreviewDialog*>(d.Child()->printPreviewDialog.data());
-    if (!preview) return nullptr;
-    QApplication::processEvents();
-    QRectF area = d.Child()->GetVisibleSceneRect();
-    preview->SetPrintRect(area);
-    preview->setPrinterName(kPdfPrinterName);
-    preview->findChild<QSpinBox*>(QStringLiteral("dpi"))->setValue(100);
-    preview->pdfFileName = pdf;
-    preview->on_Ok_clicked();
+    PreviewDialog* preview = apptest::PdfPrintPreview(d, pdf, 100);
+    if (preview) preview->on_Ok_clicked();
     return preview;
 }
 

@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 
+#include "pdfprint.h"
 #include "desk.h"
 #include "documents/previewdialog.h"
 #include "menuclicks.h"
@@ -108,16 +109,7 @@ QStringList SortedNames(const QStringList& paths) {
 void PrintInto(Desk& d, const QString& file) {
     MapChild* child = d.Child();
     ASSERT_NE(child, nullptr);
-    d.Act("printPreviewAct")->trigger();
-    auto* preview = qobject_cast<PreviewDialog*>(child->printPreviewDialog.data());
-    ASSERT_NE(preview, nullptr);
-    QApplication::processEvents();
-    QRectF area = child->GetVisibleSceneRect();
-    preview->SetPrintRect(area);
-    preview->setPrinterName(kPdfPrinterName);
-    preview->findChild<QSpinBox*>(QStringLiteral("dpi"))->setValue(50);
-    preview->pdfFileName = file;
-    auto* print = preview->findChild<QPushButton*>(QStringLiteral("Ok"));
+    QPushButton* print = apptest::PdfPrintButton(apptest::PdfPrintPreview(d, file, 50));
     ASSERT_NE(print, nullptr);
     QTest::mouseClick(print, Qt::LeftButton);
     child->ClosePrintPreview();
