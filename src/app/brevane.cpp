@@ -48,6 +48,7 @@
 #include "model/loadmap.h"
 #include "model/mythreadloadw.h"
 #include "model/pathtext.h"
+#include "model/regularfile.h"
 #include "model/tf20map.h"
 #include "model/tmap.h"
 #include "model/tobj.h"
@@ -762,10 +763,16 @@ void Brevane::StartMapLoad(const QString& fileName, const QStringList& matrixNam
     int declared = 1;
     if (MyThreadLoadW::IsRegionName(fileName)) {
         const QByteArray path = QFile::encodeName(fileName);
-        // Only read: a region in a folder that cannot be written opens as well.
-        FILE* rag = std::fopen(path.constData(), "rb");
+        // Only read: a region in a folder that cannot be written opens as well. Only a
+        // regular file, never waited on: a pipe at the name would keep the window (and a
+        // start that restores it) waiting for ever. What lies there and is no file is
+        // told with why.
+        TOpenRefusal refusal;
+        FILE* rag = OpenRegularStream(path, "rb", &refusal);
         if (!rag) {
-            Warn(this, tr("%1 Ошибка открытия файла паспорта района").arg(fileName));
+            QString text = tr("%1 Ошибка открытия файла паспорта района").arg(fileName);
+            if (refusal.notAFile) text += QStringLiteral("\n") + refusal.why;
+            Warn(this, text);
             return;
         }
         QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -10,6 +10,8 @@
 
 #include "app/brevane.h"
 #include "mapwindow/mapchild.h"
+#include "model/errortext.h"
+#include "model/regularfile.h"
 #include "raster/qcoor_pr.h"
 
 namespace {
@@ -71,10 +73,14 @@ void Brevane::openRastr() {
     const QString reference = ReferenceFileOf(fileName);
     auto converter = std::make_shared<QCoor_Pr>(reference);
     if (converter->ReadRefFile() < 0) {
-        // The window stays for picking, without markers.
+        // The window stays for picking, without markers. What lies at the reference
+        // file's name and is no file (a folder, a pipe: not waited on) is told as such.
         coorPr.reset();
+        TOpenRefusal refusal;
+        CheckRegularFile(reference, &refusal);
         Prompter()->Message(TUserPrompter::Icon::Warning, tr("Привязка"),
-                            tr("Не найден файл привязки %1").arg(reference));
+                            refusal.notAFile ? ReadFailureText(reference, refusal.why)
+                                             : tr("Не найден файл привязки %1").arg(reference));
         return;
     }
     // The previous converter lives on with whoever still holds it.

@@ -59,18 +59,27 @@ int Brevane::OpenUserMapInWindow(QString fileName, MapChild* window, const std::
     }
     const std::string path = QFile::encodeName(fileName).toStdString();
     const int rc = window->OpenUserMap(fileName, resourceStore, progressBar);
-    TellWriteFailures(window);
+    // What the opening of a set that did not open met (a member at whose name lies a
+    // folder or a pipe) is told in the box of its failure, unless its damage is told file
+    // by file; a map that opened tells it on its own.
+    QStringList met;
+    if (rc < 0) {
+        met = window->TakeWriteFailures();
+        met.removeDuplicates();
+    } else {
+        TellWriteFailures(window);
+    }
     if (rc < 0 || (rc == 0 && madeNow)) {
         // A damaged set is told file by file, with what could be read of it; other
         // failures by their code, and a map just made with its file as well.
         QStringList lines = DamagedSetLines(path, true);
         if (lines.isEmpty() && !madeNow) {
-            critical(GetErrorText(rc));
+            critical((QStringList{GetErrorText(rc)} + met).join(QStringLiteral("\n")));
             return rc;
         }
         if (lines.isEmpty()) {
             const QString reason = GetErrorText(rc == 0 ? int(kErrNoGeoObjects) : rc);
-            lines << (reason.isEmpty() ? tr("код ошибки %1").arg(rc) : reason);
+            lines << (reason.isEmpty() ? tr("код ошибки %1").arg(rc) : reason) << met;
         }
         lines.prepend(tr("Пользовательская карта не загружена: ") + fileName);
         critical(lines.join(QStringLiteral("\n")));

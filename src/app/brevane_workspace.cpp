@@ -116,6 +116,9 @@ struct WorkspaceState {
     RestoreJob current;
     MyThreadLoadW* currentThread = nullptr;
     QStringList matrices;
+    // The remembered matrices the restore has told it could not open: each window loads
+    // them, the user hears of each once.
+    QStringList matricesTold;
     WorkspaceDocks docks;
     QString toActivate;
     // The window saved as active: found by itself, since two windows may show one file.
@@ -654,6 +657,7 @@ bool Brevane::RestoreWorkspace(const QString& fileName, bool tellNothing) {
                         .value(QStringLiteral("NameMap"), QStringLiteral("NoMap"))
                         .toString();
     st.scrolls.clear();
+    st.matricesTold.clear();
     st.activeWindow = nullptr;
     st.restoring = true;
     ContinueRestore();
@@ -853,8 +857,23 @@ MapChild* Brevane::RestoreMapWindow(const WorkspaceChild& c, const QString& imag
     ui.statusBar->showMessage(tr("Карта загружена"), 2000);
     child->setCoordMode(ModeCoord::GeoSK42);
     child->refEllipsoid = ellipsoid;
-    if (!matrices.isEmpty() && child->LoadMatrices(matrices) < 0)
+    QStringList refused;
+    if (!matrices.isEmpty() && child->LoadMatrices(matrices, &refused) < 0)
         ui.statusBar->showMessage(tr("Матрица не загружена"), 2000);
+    // A remembered matrix gone since is noted in the status bar, and a file that is no
+    // matrix passed over, as before; what lies at its name and is no file (a folder, a
+    // pipe) is told with why, as "Открыть  матрицы..." tells it, once in the restore.
+    QStringList tell;
+    for (const QString& entry : refused) {
+        const QFileInfo info(entry.section(QLatin1Char('\t'), 0, 0));
+        if (info.exists() && !info.isFile() && !st.matricesTold.contains(entry)) tell << entry;
+    }
+    st.matricesTold << tell;
+    if (!tell.isEmpty())
+        Prompter()->Message(
+            TUserPrompter::Icon::Warning, tr("ТЕРВАН"),
+            tr("Матрица не загружена") + QStringLiteral(":\n") +
+                tell.join(QLatin1Char('\n')).replace(QLatin1Char('\t'), QStringLiteral("\n")));
     child->show();
     if (mdiArea->activeSubWindow() == child->parentWidget()) ShowReadOnlyNote(child);
     const QPoint scroll(int(c.rectw[0]), int(c.rectw[2]));

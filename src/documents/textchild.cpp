@@ -18,6 +18,7 @@
 
 #include "model/cp1251.h"
 #include "model/errortext.h"
+#include "model/regularfile.h"
 #include "model/replacedfile.h"
 #include "model/theldfile.h"
 #include "model/ui/tdialogprompter.h"
@@ -46,9 +47,14 @@ bool IsHtmlName(const QString& fileName) {
 TextChild::TextChild() { setAttribute(Qt::WA_DeleteOnClose); }
 
 bool TextChild::LoadFile(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QFile::ReadOnly | QFile::Text)) {
-        QMessageBox::warning(this, tr("ТЕРВАН"), tr("Cannot read file %1:\n%2.").arg(fileName, file.errorString()));
+    // Only a regular file, never waited on: a pipe at the name would keep the window (and
+    // a start that restores it) waiting for ever. What lies there and is no file is told
+    // with why.
+    QFile file;
+    TOpenRefusal refusal;
+    if (!OpenRegularFile(file, fileName, QFile::ReadOnly | QFile::Text, &refusal)) {
+        const QString why = refusal.notAFile ? refusal.why : SystemErrorText(refusal.error);
+        Tell(tr("Cannot read file %1:\n%2.").arg(fileName, why));
         return false;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -335,7 +335,8 @@ public:
     int AddLoadedMap(QString fileName, TObj* map, QProgressBar* bar);
     // Relief (".mvr") and terrain matrices: 1; -1 for an empty list; -2 at the first
     // missing file (those before stay loaded). A file that does not open or fails the
-    // matrix checks is skipped.
+    // matrix checks is skipped. Only a regular file is opened, never waited on: for a name
+    // at which a folder, a pipe or a device lies, refused gets why after the text.
     int LoadMatrices(const QStringList& files, QStringList* refused = nullptr);
     // As LoadMatrices; a failure is reported in status field 0. Files that did not open
     // or failed the checks of a matrix go to refused (the file, a tab and the reason).

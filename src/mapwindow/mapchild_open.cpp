@@ -19,6 +19,7 @@
 #include "model/bytecodec.h"
 #include "model/errortext.h"
 #include "model/f20sfiles.h"
+#include "model/regularfile.h"
 #include "model/tf20map.h"
 #include "model/tfilef20s_v6.h"
 #include "model/theldfile.h"
@@ -138,7 +139,11 @@ int MapChild::OpenUserMap(QString fileName, TResFStore* store, QProgressBar* bar
     map->SetFileName(path);
     TFileF20S_v6 reader(path);
     int rc = reader.Open(path, *map);
-    if (rc < 0) return rc;
+    if (rc < 0) {
+        // What the set's opening has to tell (a member that is no file) is told with it.
+        writeFailures_ << reader.WriteFailures();
+        return rc;
+    }
 
     if (bar) bar->show();
     map->Style->Init(store);
@@ -241,8 +246,10 @@ int MapChild::LoadMatrices(const QStringList& files, QStringList* refused) {
     if (files.isEmpty()) return kErrOpenFile;
     // The indicator keeps the matrix list of its making; it is made anew at its next use.
     DropSlopeWidget();
-    auto refuse = [refused](const QString& name, int rc) {
-        if (refused) *refused << name + QLatin1Char('\t') + GetErrorText(rc);
+    auto refuse = [refused](const QString& name, int rc, const QString& why = QString()) {
+        if (refused)
+            *refused << name + QLatin1Char('\t') + GetErrorText(rc) +
+                            (why.isEmpty() ? QString() : "\n" + why);
     };
     for (const QString& name : files) {
         if (name.isEmpty()) continue;
@@ -253,8 +260,9 @@ int MapChild::LoadMatrices(const QStringList& files, QStringList* refused) {
         // A relief matrix is told by its file's suffix, whatever the folders are called.
         const bool relief = QFileInfo(name).suffix() == QLatin1String("mvr");
         auto matrix = std::make_unique<TMtr>();
-        if (matrix->Open(QFile::encodeName(name).toStdString(), true) < 0) {
-            refuse(name, kErrReadFile);
+        TOpenRefusal refusal;
+        if (matrix->Open(QFile::encodeName(name).toStdString(), true, &refusal) < 0) {
+            refuse(name, kErrReadFile, refusal.notAFile ? refusal.why : QString());
             continue;
         }
         // A file that opens but is no matrix (another file renamed) is not used.

@@ -47,6 +47,12 @@ QString LoadFailureText(int rc, bool rasterWindow) {
     }
 }
 
+// The reason a file was not read on a line of its own after a text that names the file;
+// nothing when there is none to tell.
+QString WhyLine(const QString& why) {
+    return why.isEmpty() ? QString() : QStringLiteral("\n") + why;
+}
+
 // The file name without its extension: cut at the last dot of the file's own name, so
 // that a dot in a folder name is never taken for one.
 QString BaseWithoutExtension(const QString& fileName) {
@@ -100,12 +106,13 @@ bool MapChild::OpenRastrForBinding(const QString& fileName, TResFStore* store) {
     if (!whole) return false;
     TRastrImage loader;
     int rc = 0;
+    QString why;
     {
         WaitCursor wait;
-        rc = loader.Load(fileName);
+        rc = loader.Load(fileName, &why);
     }
     if (rc < 0) {
-        RasterWarning(LoadFailureText(rc, true) + tr("\n %1:").arg(fileName));
+        RasterWarning(LoadFailureText(rc, true) + tr("\n %1:").arg(fileName) + WhyLine(why));
         return false;
     }
     if (!loader.Image() || !loader.ImImagePtr()) return false;
@@ -156,12 +163,13 @@ void MapChild::LoadGeoOverlay(const QString& fileName, bool photo) {
     if (!whole) return;
     TRastrImage loader;
     int rc = 0;
+    QString why;
     {
         WaitCursor wait;
-        rc = loader.Load(fileName);
+        rc = loader.Load(fileName, &why);
     }
     if (rc < 0) {
-        RasterWarning(LoadFailureText(rc, false) + tr("\n %1:").arg(fileName));
+        RasterWarning(LoadFailureText(rc, false) + tr("\n %1:").arg(fileName) + WhyLine(why));
         return;
     }
     const QString notShown = tr("Растр не удалось отобразить файл  %1:\n").arg(fileName);
@@ -197,8 +205,13 @@ void MapChild::LoadGeoOverlay(const QString& fileName, bool photo) {
     double geo[4] = {0, 0, 0, 0};  // latitude, longitude of the lower-left corner; extents
     bool fromWorldFile = false;
     QString readName = worldName;
-    if (ReadWorldFile(worldName, values, 6, &numbers) == 1) {
+    if (ReadWorldFile(worldName, values, 6, &numbers, &why) == 1) {
         fromWorldFile = true;
+    } else if (!why.isEmpty()) {
+        // Something lies at the world file's name that is no file (a folder, a pipe): the
+        // user is told what, not asked for another file as when there is none.
+        RasterWarning(tr("Не удалось загрузить файл параметров  %1:\n").arg(worldName) + why);
+        return;
     } else {
         const QString title = tr("Открыть файл");
         const QString folder = QFileInfo(fileName).absolutePath();
@@ -216,11 +229,11 @@ void MapChild::LoadGeoOverlay(const QString& fileName, bool photo) {
         int last = -1;
         if (MatchesAfterFirst(chosen, "[.]itt|[.]ITT")) last = ReadIttExtent(chosen, geo);
         if (MatchesAfterFirst(chosen, "[.]tfw|[.]TFW")) {
-            last = ReadWorldFile(chosen, values, 6, &numbers);
+            last = ReadWorldFile(chosen, values, 6, &numbers, &why);
             fromWorldFile = last == 1;
         }
         if (last == -1) {
-            RasterError(tr("Не удалось загрузить файл параметров  %1:\n").arg(chosen));
+            RasterError(tr("Не удалось загрузить файл параметров  %1:\n").arg(chosen) + why);
             return;
         }
         readName = chosen;

@@ -17,6 +17,8 @@
 
 #include <sys/stat.h>
 
+#include "model/regularfile.h"
+
 namespace {
 
 std::mutex readOnlyFolderLock;
@@ -120,7 +122,8 @@ std::vector<std::string> PartlySharedMembers(const std::string& path) {
     return shared;
 }
 
-FILE* OpenMapFile(const std::string& path, const char* letter, const char* mode) {
+FILE* OpenMapFile(const std::string& path, const char* letter, const char* mode, TOpenRefusal* refusal) {
+    if (refusal) *refusal = TOpenRefusal();
     if (letter == nullptr || mode == nullptr || std::strlen(letter) != 1) return nullptr;
     const char l = letter[0];
     if (l != 's' && l != 'm' && l != 'h' && l != 'p') return nullptr;
@@ -135,7 +138,10 @@ FILE* OpenMapFile(const std::string& path, const char* letter, const char* mode)
         errno = EROFS;
         return nullptr;
     }
-    FILE* f = std::fopen(name.c_str(), how);
+    // A member read (and written in place) is opened only as a regular file; a set made
+    // anew creates or truncates its files.
+    FILE* f = how[0] == 'w' ? std::fopen(name.c_str(), how)
+                            : OpenRegularStream(QByteArray::fromStdString(name), how, refusal);
     if (f != nullptr && std::fseek(f, 0, SEEK_SET) != 0) {
         std::fclose(f);
         return nullptr;

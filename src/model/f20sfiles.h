@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+struct TOpenRefusal;
+
 // Size of every record of the records file.
 constexpr int kF20SRecordSize = 120;
 // One record's bytes as the records file holds them.
@@ -45,8 +47,11 @@ std::string CanonicalPath(const std::string& path);
 // an existing file for reading and writing, mode "ro" an existing file for reading
 // only (sheets in read-only folders), mode "w" created or truncated for reading and
 // writing. Positioned at 0. Null for a refused path, an unknown letter or mode,
-// or a file that does not open. Nothing is locked.
-FILE* OpenMapFile(const std::string& path, const char* letter, const char* mode);
+// or a file that does not open. Nothing is locked. An existing member is opened only as
+// a regular file and never waited on (see OpenRegularFile): what lies at its name and is
+// no file (a folder, a pipe, a device) does not open, *refusal (when given) saying why.
+FILE* OpenMapFile(const std::string& path, const char* letter, const char* mode,
+                  TOpenRefusal* refusal = nullptr);
 
 // The members of the set of `path` written in place (records, metric, semantics) that
 // are hard-linked elsewhere while another of them is not, or is linked a different number

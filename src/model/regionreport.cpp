@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,8 +13,19 @@
 #include "model/replacedfile.h"
 
 RegionReport::RegionReport(const QString& folder) : path_(folder + "/report_load.txt") {
-    const int fd = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // Opened without waiting, and only as a regular file: a pipe at the report's name
+    // would keep the load (and a start that restores the map) waiting for a reader for
+    // ever. What lies there and is no file is a report that does not open.
+    const int fd = ::open(QFile::encodeName(path_).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd < 0) return;
+    struct stat st {};
+    const int status = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || status < 0 ||
+        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return;
+    }
     file_ = OpenLimitedStream(fd, "a", FileWriteLimit(), &error_);
     // A line is one write: nothing stays behind in a buffer to be written later, after
     // a line that failed.

@@ -10,7 +10,8 @@
 // map window that draws a loaded map.
 //
 // A report that does not open is no failure (the load goes on without it, as in a
-// folder that cannot be written). A line that opened but could not be written whole (a
+// folder that cannot be written), nor is one at whose name lies something that is no
+// file (a folder, a pipe: never waited on). A line that opened but could not be written whole (a
 // full disk) is: the report keeps why, writes nothing more, and its writer tells the
 // user (WriteFailureText).
 class RegionReport {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "model/replacedfile.h"
 
@@ -24,30 +25,113 @@ QString TooLargeText(qint64 maxBytes) {
     return QObject::tr("файл слишком велик (больше %1 МБ)").arg(maxBytes >> 20);
 }
 
+int Refuse(TOpenRefusal* refusal, int error) {
+    if (refusal) {
+        refusal->why = OpenFailureText(error);
+        refusal->error = error;
+        refusal->missing = error == ENOENT || error == ENOTDIR;
+        refusal->notAFile = false;
+    }
+    errno = error;
+    return -1;
+}
+
+int RefuseNotAFile(TOpenRefusal* refusal, mode_t mode) {
+    const int error = S_ISDIR(mode) ? EISDIR : EINVAL;
+    if (refusal) {
+        refusal->why = NotAFileText(mode);
+        refusal->error = error;
+        refusal->missing = false;
+        refusal->notAFile = true;
+    }
+    errno = error;
+    return -1;
+}
+
 }  // namespace
+
+int OpenRegularFile(const QByteArray& path, int flags, TOpenRefusal* refusal) {
+    if (refusal) *refusal = TOpenRefusal();
+    if (path.isEmpty()) return Refuse(refusal, ENOENT);
+    const int access = (flags & O_ACCMODE) == O_RDWR ? O_RDWR : O_RDONLY;
+    // Looked at before it is opened: a device is not opened at all, and a pipe not waited on.
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0) return Refuse(refusal, errno);
+    if (!S_ISREG(st.st_mode)) return RefuseNotAFile(refusal, st.st_mode);
+    const int fd = ::open(path.constData(), access | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return Refuse(refusal, errno);
+    // What was opened is looked at again: something else may have come in its place.
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return Refuse(refusal, error);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return RefuseNotAFile(refusal, st.st_mode);
+    }
+    // A regular file is read as ever: its reads and writes wait for the disk.
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return Refuse(refusal, error);
+    }
+    return fd;
+}
+
+FILE* OpenRegularStream(const QByteArray& path, const char* mode, TOpenRefusal* refusal) {
+    int flags = -1;
+    if (mode && std::strcmp(mode, "rb") == 0) flags = O_RDONLY;
+    if (mode && std::strcmp(mode, "r+b") == 0) flags = O_RDWR;
+    if (flags < 0) {
+        Refuse(refusal, EINVAL);
+        return nullptr;
+    }
+    const int fd = OpenRegularFile(path, flags, refusal);
+    if (fd < 0) return nullptr;
+    FILE* f = ::fdopen(fd, mode);
+    if (f == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        Refuse(refusal, error);
+    }
+    return f;
+}
+
+bool OpenRegularFile(QFile& file, const QString& path, QIODevice::OpenMode mode, TOpenRefusal* refusal) {
+    file.close();
+    const int fd = OpenRegularFile(QFile::encodeName(path),
+                                   mode.testFlag(QIODevice::WriteOnly) ? O_RDWR : O_RDONLY, refusal);
+    if (fd < 0) return false;
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        Refuse(refusal, EIO);
+        return false;
+    }
+    return true;
+}
+
+bool CheckRegularFile(const QString& path, TOpenRefusal* refusal) {
+    const int fd = OpenRegularFile(QFile::encodeName(path), O_RDONLY, refusal);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
 
 QString ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, bool* missing) {
     if (bytes) bytes->clear();
     if (missing) *missing = false;
-    const QByteArray name = QFile::encodeName(path);
-    auto notThere = [missing](int error) {
-        if (missing) *missing = error == ENOENT || error == ENOTDIR;
-        return OpenFailureText(error);
-    };
-    if (name.isEmpty()) return notThere(ENOENT);
-    // Looked at before it is opened: a device is not opened at all, and a pipe not waited on.
-    struct stat st {};
-    if (::stat(name.constData(), &st) != 0) return notThere(errno);
-    if (!S_ISREG(st.st_mode)) return NotAFileText(st.st_mode);
-    if (st.st_size > maxBytes) return TooLargeText(maxBytes);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return notThere(errno);
+    TOpenRefusal refusal;
+    const int fd = OpenRegularFile(QFile::encodeName(path), O_RDONLY, &refusal);
+    if (fd < 0) {
+        if (missing) *missing = refusal.missing;
+        return refusal.why;
+    }
     QString why;
-    // What was opened is looked at again: something else may have come in its place.
+    struct stat st {};
     if (::fstat(fd, &st) != 0)
         why = OpenFailureText(errno);
-    else if (!S_ISREG(st.st_mode))
-        why = NotAFileText(st.st_mode);
     else if (st.st_size > maxBytes)
         why = TooLargeText(maxBytes);
     QByteArray read;

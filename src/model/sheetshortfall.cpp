@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/f20sfiles.h"
+#include "model/regularfile.h"
 #include "model/tf20sheader.h"
 #include "model/tf20sobjrec.h"
 
@@ -44,18 +45,23 @@ TSheetShortfall CheckSheetFiles(const std::string& path) {
     out.recordsMissing = out.declared - present;
     out.unread = out.recordsMissing;
 
-    File metric(OpenMapFile(path, "m", "ro"));
-    File semantics(OpenMapFile(path, "h", "ro"));
+    TOpenRefusal metricRefusal, semanticsRefusal;
+    File metric(OpenMapFile(path, "m", "ro", &metricRefusal));
+    File semantics(OpenMapFile(path, "h", "ro", &semanticsRefusal));
     const long metricSize = metric.f ? FileSizeOf(metric.f) : -1;
     const long semSize = semantics.f ? FileSizeOf(semantics.f) : -1;
+    // A member at whose name lies something that is no file (a folder, a pipe) is not a
+    // file cut short: the reader tells what it is.
+    const bool metricSized = metric.f || !metricRefusal.notAFile;
+    const bool semSized = semantics.f || !semanticsRefusal.notAFile;
     std::vector<unsigned char> bytes(std::size_t(present) * kF20SRecordSize);
     if (present > 0 && !ReadFileAt(records.f, kF20SRecordSize, bytes.data(), bytes.size())) return out;
     for (int i = 0; i < present; ++i) {
         TF20SObjRec rec;
         rec.FromBytes(bytes.data() + std::size_t(i) * kF20SRecordSize);
         if (rec.Number <= 0) continue;
-        const bool metricCut = !F20SBlockFits(rec.MetricOffset, rec.MetricLength, metricSize);
-        const bool semCut = !F20SBlockFits(rec.SemOffset, rec.SemLength, semSize);
+        const bool metricCut = metricSized && !F20SBlockFits(rec.MetricOffset, rec.MetricLength, metricSize);
+        const bool semCut = semSized && !F20SBlockFits(rec.SemOffset, rec.SemLength, semSize);
         if (metricCut) ++out.metricBeyond;
         else if (semCut) ++out.semanticsBeyond;
         if (metricCut || semCut) ++out.unread;

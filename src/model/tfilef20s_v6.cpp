@@ -28,6 +28,7 @@
 #include "model/loadmap.h"
 #include "model/pathtext.h"
 #include "model/regionreport.h"
+#include "model/regularfile.h"
 #include "model/replacedfile.h"
 #include "model/scratchfolder.h"
 #include "model/semantics.h"
@@ -595,11 +596,21 @@ int TFileF20S_v6::Open(const std::string& path, TF20Map& map) {
     } release{map};
     // A map that lives in memory only never writes into its set: it is read only.
     const bool readOnly = map.IsMemoryOnly();
+    TOpenRefusal refusal;
     auto open = [&](const char* letter) {
-        if (readOnly) return OpenMapFile(path, letter, "ro");
-        FILE* f = OpenMapFile(path, letter, "r");
-        if (f == nullptr && (f = OpenMapFile(path, letter, "ro")) != nullptr) map.ReadOnly = true;
+        if (readOnly) return OpenMapFile(path, letter, "ro", &refusal);
+        FILE* f = OpenMapFile(path, letter, "r", &refusal);
+        if (f == nullptr && (f = OpenMapFile(path, letter, "ro", &refusal)) != nullptr) map.ReadOnly = true;
         return f;
+    };
+    // A member at whose name lies something that is no file (a folder, a pipe, a device)
+    // is not opened, as a missing one: the load report and the user are told which file it
+    // is and why. The text for the report's line.
+    auto notAFile = [&](char letter) -> QString {
+        if (!refusal.notAFile) return QString();
+        const QString member = PathText(FindCompanion(path, letter));
+        NoteWriteFailure(ReadFailureText(member, refusal.why));
+        return " " + member + ": " + refusal.why;
     };
     // A set that does not open from a file that is no passport at all (a text, any other
     // file named like one) is no map sheet: the user is told so rather than which of the
@@ -613,19 +624,19 @@ int TFileF20S_v6::Open(const std::string& path, TF20Map& map) {
     map.RecFile = open("s");
     if (map.RecFile == nullptr) {
         if (notSheet()) return kErrNotSheet;
-        Log(tr("Ошибка") + " " + tr("Не открывается файл справки ") + p);
+        Log(tr("Ошибка") + " " + tr("Не открывается файл справки ") + p + notAFile('s'));
         return kErrOpenRecords;
     }
     map.MetricFile = open("m");
     if (map.MetricFile == nullptr) {
         map.CloseFiles(true, false, false);
-        Log(tr("Ошибка") + " " + tr("Не открывается файл метрики ") + p);
+        Log(tr("Ошибка") + " " + tr("Не открывается файл метрики ") + p + notAFile('m'));
         return kErrOpenMetric;
     }
     map.SemFile = open("h");
     if (map.SemFile == nullptr) {
         map.CloseFiles(true, true, false);
-        Log(tr("Ошибка") + " " + tr("Не открывается файл семантики ") + p);
+        Log(tr("Ошибка") + " " + tr("Не открывается файл семантики ") + p + notAFile('h'));
         return kErrOpenSemantics;
     }
     unsigned char head[32];

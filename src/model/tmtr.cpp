@@ -8,6 +8,7 @@
 
 #include "geodesy/projections.h"
 #include "model/bytecodec.h"
+#include "model/regularfile.h"
 
 namespace {
 
@@ -93,11 +94,13 @@ int TMtr::CellBytes() const {
     return CellBytesOf(CellType);
 }
 
-int TMtr::Open(const std::string& path, bool mapped) {
+int TMtr::Open(const std::string& path, bool mapped, TOpenRefusal* refusal) {
     Release();
     Mapped = mapped;
-    auto file = std::make_unique<QFile>(QFile::decodeName(QByteArray::fromStdString(path)));
-    if (!file->open(QIODevice::ReadOnly)) return -4;
+    auto file = std::make_unique<QFile>();
+    if (!OpenRegularFile(*file, QFile::decodeName(QByteArray::fromStdString(path)), QIODevice::ReadOnly,
+                         refusal))
+        return -4;
     const qint64 size = file->size();
     // A file shorter than its header, or than the cells its header declares, is
     // refused: no look-up may read past the end of the file.

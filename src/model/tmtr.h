@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+struct TOpenRefusal;
+
 class QFile;
 class THeldFile;
 
@@ -28,8 +30,9 @@ public:
     // Loads the matrix at path (an 8-bit local path), mapped or read into buffers.
     // 0 when loaded; -4 when the file does not open, cannot be mapped or read, or is
     // too short for its header or for the rows x columns cells the header declares.
-    // A refused file leaves the matrix empty.
-    int Open(const std::string& path, bool mapped);
+    // A refused file leaves the matrix empty. Only a regular file is opened, never
+    // waited on (see OpenRegularFile); *refusal (when given) says why a file did not open.
+    int Open(const std::string& path, bool mapped, TOpenRefusal* refusal = nullptr);
     // Frees the cells and header (or unmaps and closes the file) and forgets them.
     void Release();
 

@@ -16,6 +16,7 @@
 
 #include "model/errortext.h"
 #include "model/f20sfiles.h"
+#include "model/regularfile.h"
 
 // One set some map of the program holds.
 struct TSetHold::Entry {
@@ -138,10 +139,13 @@ bool LockedElsewhere(int fd, off_t byte) {
 }
 
 // Opens the records file for its locks: for writing where it may be, else for reading.
+// Only a regular file: what lies at its name and is no file (a pipe, a folder) is not
+// opened, let alone waited on; it holds no set to lock.
 int OpenForLocks(const std::string& records, bool* writable) {
-    int fd = ::open(records.c_str(), O_RDWR | O_CLOEXEC);
+    const QByteArray name = QByteArray::fromStdString(records);
+    int fd = OpenRegularFile(name, O_RDWR);
     *writable = fd >= 0;
-    if (fd < 0) fd = ::open(records.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fd = OpenRegularFile(name, O_RDONLY);
     return fd;
 }
 

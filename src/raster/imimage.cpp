@@ -6,11 +6,13 @@
 #include <gdal.h>
 
 #include <QFile>
-#include <QFileInfo>
 #include <cstring>
 #include <mutex>
 #include <new>
 
+#include <sys/stat.h>
+
+#include "model/regularfile.h"
 #include "model/scratchfolder.h"
 
 namespace {
@@ -97,16 +99,12 @@ bool IsOneBit(GDALRasterBandH band) {
     return nbits && std::strcmp(nbits, "1") == 0;
 }
 
-bool StartsLikeBmpV4(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
+bool StartsLikeBmpV4(QFile& f) {
     const QByteArray head = f.read(18);
-    return ImIsBmpV4(reinterpret_cast<const uint8_t*>(head.constData()), size_t(head.size()));
+    return f.seek(0) && ImIsBmpV4(reinterpret_cast<const uint8_t*>(head.constData()), size_t(head.size()));
 }
 
-int ReadBmpFile(const QString& path, std::shared_ptr<ImImage>& out, ImFileHeader* header) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return -1;
+int ReadBmpFile(QFile& f, std::shared_ptr<ImImage>& out, ImFileHeader* header) {
     // Only the image is read into memory, never more than the file holds.
     const qint64 size = f.size();
     if (size <= 0) return -6;
@@ -122,10 +120,17 @@ int ReadBmpFile(const QString& path, std::shared_ptr<ImImage>& out, ImFileHeader
                        header);
 }
 
-int ReadGdal(const QString& path, std::shared_ptr<ImImage>& out, ImFileHeader* header) {
+// The image library is handed the open image by the name of its descriptor: it reads the
+// very file that was checked to be a regular file, and finds nothing beside it. What lies
+// beside the image in its folder (a pipe or a folder at the name of its world file, an
+// overview or a header) is never opened by it, let alone waited on; the program reads the
+// world file itself. Without /proc, the image's own name.
+int ReadGdal(const QFile& file, const QString& path, std::shared_ptr<ImImage>& out, ImFileHeader* header) {
     InitGdal();
     QuietGdal quiet;
-    const QByteArray name = QFile::encodeName(path);
+    QByteArray name = "/proc/self/fd/" + QByteArray::number(file.handle());
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0) name = QFile::encodeName(path);
     DatasetCloser ds{
         GDALOpenEx(name.constData(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr)};
     if (!ds.h) return -1;
@@ -274,12 +279,20 @@ bool ImImageAddAlpha(ImImage& image) {
     return true;
 }
 
-int ImFileRead(const QString& path, std::shared_ptr<ImImage>& out, ImFileHeader* header) {
+int ImFileRead(const QString& path, std::shared_ptr<ImImage>& out, ImFileHeader* header, QString* why) {
     out.reset();
-    // A missing path is told before any reader looks at it.
-    if (path.isEmpty() || !QFileInfo(path).isFile()) return -1;
-    if (StartsLikeBmpV4(path)) return ReadBmpFile(path, out, header);
-    return ReadGdal(path, out, header);
+    if (why) why->clear();
+    // A missing path is told before any reader looks at it. Only a regular file is read,
+    // never waited on: a pipe at the name would keep the window (and a start that
+    // restores it) waiting for ever. What lies there and is no file is told with why.
+    QFile file;
+    TOpenRefusal refusal;
+    if (path.isEmpty() || !OpenRegularFile(file, path, QIODevice::ReadOnly, &refusal)) {
+        if (why && refusal.notAFile) *why = refusal.why;
+        return -1;
+    }
+    if (StartsLikeBmpV4(file)) return ReadBmpFile(file, out, header);
+    return ReadGdal(file, path, out, header);
 }
 
 int ImFileSave(const QString& path, const char* format, const ImImage& image, int* error) {

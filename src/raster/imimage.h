@@ -72,7 +72,12 @@ struct ImFileHeader {
 //
 // Bands: 1 grey, 2 grey + alpha, 3 RGB, 4 RGB + alpha. One-bit samples and a two-entry
 // black and white table are bilevel with white non-zero; a 256-entry grey ramp is grey.
-int ImFileRead(const QString& path, std::shared_ptr<ImImage>& out, ImFileHeader* header = nullptr);
+//
+// Only a regular file is read, never waited on; *why (when given) tells, with -1, what
+// lies at the name when it is no file (a folder, a pipe, a device), and is empty
+// otherwise. No file beside the image (a world file, an overview, a header) is opened.
+int ImFileRead(const QString& path, std::shared_ptr<ImImage>& out, ImFileHeader* header = nullptr,
+               QString* why = nullptr);
 
 // Saves the image under the format's exact upper-case name: "TIFF" (LZW, alpha as one
 // unassociated extra sample, 1 bit a sample for bilevel images including the alpha,

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "geodesy/geodetic.h"
+#include "model/regularfile.h"
 #include "raster/trepointblock.h"
 
 double PhotoMetaNumber(const QString& text) {
@@ -190,15 +191,15 @@ void ReadDimapText(QIODevice& in, TPhotoMetaState& state) {
 }
 
 int ReadMetaFileInto(const QString& path, TPhotoMetaState& state) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return -1;
+    QFile file;
+    if (!OpenRegularFile(file, path, QIODevice::ReadOnly | QIODevice::Text)) return -1;
     ReadMetaText(file, state);
     return 0;
 }
 
 int ReadDimapFileInto(const QString& path, TPhotoMetaState& state) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return -1;
+    QFile file;
+    if (!OpenRegularFile(file, path, QIODevice::ReadOnly)) return -1;
     ReadDimapText(file, state);
     return 0;
 }

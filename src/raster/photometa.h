@@ -40,7 +40,8 @@ void ReadMetaText(QIODevice& in, TPhotoMetaState& state);
 // positions shifted to SK-42. `in` must be able to seek back to its start.
 void ReadDimapText(QIODevice& in, TPhotoMetaState& state);
 
-// The same on files: 0 read; -1 the file does not open (state unchanged).
+// The same on files: 0 read; -1 the file does not open, or is no regular file (state
+// unchanged).
 int ReadMetaFileInto(const QString& path, TPhotoMetaState& state);
 int ReadDimapFileInto(const QString& path, TPhotoMetaState& state);
 

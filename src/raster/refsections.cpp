@@ -2,10 +2,13 @@
 
 #include <QFile>
 
+#include "model/regularfile.h"
+
 int ReadRefSections(const QString& path, int32_t minTriangles, TRepPointBlock& block, TRefSections& s) {
     s = TRefSections{};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return -1;
+    // Only a regular file, never waited on (a pipe at the name would hang the window).
+    QFile file;
+    if (!OpenRegularFile(file, path, QIODevice::ReadOnly)) return -1;
 
     // Reads exactly `size` bytes into `buf`; false on a short read.
     auto readExact = [&file](std::vector<unsigned char>& buf, qint64 size) {

@@ -2,12 +2,12 @@
 
 #include <new>
 
-int32_t TRastrImage::Load(const QString& fileName) {
+int32_t TRastrImage::Load(const QString& fileName, QString* why) {
     image.reset();
     imImage.reset();
     ImFileHeader header;
     std::shared_ptr<ImImage> im;
-    const int rc = ImFileRead(fileName, im, &header);
+    const int rc = ImFileRead(fileName, im, &header, why);
     if (rc == -5) {
         // A refused image is still known for what it is.
         colorSpace = header.color_space;

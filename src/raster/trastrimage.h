@@ -18,8 +18,9 @@ public:
     // Reads the first image of the file. 1 loaded (both images held); -1 the file does not
     // open; -4 the image is too big for memory; -5 its samples or colour space are not
     // supported (palette, more than 8 bits); -6 the file opens but does not read. On a
-    // negative result both slots are empty.
-    int32_t Load(const QString& fileName);
+    // negative result both slots are empty. *why (when given) tells, with -1, what lies at
+    // the name when it is no file (a folder, a pipe), as ImFileRead.
+    int32_t Load(const QString& fileName, QString* why = nullptr);
     // Stores the colour space and sample type and makes an empty display image: ARGB32 for
     // RGB and grey, Mono for bilevel. 1; -5 for another sample type or colour space; -4
     // when the image cannot be made.

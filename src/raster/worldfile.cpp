@@ -3,13 +3,20 @@
 #include <QFile>
 #include <memory>
 
+#include "model/regularfile.h"
 #include "raster/imimage.h"
 #include "raster/trepointblock.h"
 
-int32_t ReadWorldFile(const QString& fileName, double* values, int32_t count, int32_t* numbers) {
+int32_t ReadWorldFile(const QString& fileName, double* values, int32_t count, int32_t* numbers,
+                      QString* why) {
     if (numbers) *numbers = 0;
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return -1;
+    if (why) why->clear();
+    QFile f;
+    TOpenRefusal refusal;
+    if (!OpenRegularFile(f, fileName, QIODevice::ReadOnly | QIODevice::Text, &refusal)) {
+        if (why && refusal.notAFile) *why = refusal.why;
+        return -1;
+    }
     int32_t read = 0;
     while (read < count && !f.atEnd()) {
         // A line longer than any number is still one line; its text is no number.
@@ -40,8 +47,8 @@ int32_t WorldFileExtent(const ImImage* im, const double* v, int32_t count, doubl
 }
 
 int32_t ReadIttExtent(const QString& fileName, double rect[4]) {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) return -1;
+    QFile f;
+    if (!OpenRegularFile(f, fileName, QIODevice::ReadOnly)) return -1;
     const QByteArray bytes = f.read(kRefBlockSize);
     if (bytes.size() < kRefBlockSize) return -2;
     auto block = std::make_unique<TRepPointBlock>();

@@ -14,8 +14,11 @@ struct ImImage;
 
 // Reads up to count numbers, one a line (CR LF or LF), into values; a line that is no
 // number gives 0. Values beyond the lines read keep what they held. numbers, when given,
-// gets how many lines held a number. 1 read; -1 the file does not open.
-int32_t ReadWorldFile(const QString& fileName, double* values, int32_t count, int32_t* numbers = nullptr);
+// gets how many lines held a number. 1 read; -1 the file does not open. Only a regular
+// file is opened, never waited on: with -1, *why (when given) tells what lies at the name
+// when it is no file (a folder, a pipe), and is empty otherwise.
+int32_t ReadWorldFile(const QString& fileName, double* values, int32_t count, int32_t* numbers = nullptr,
+                      QString* why = nullptr);
 
 // The image's extent from six world-file values: rect = (northing and easting of the
 // lower-left corner, extent north and extent east to the upper-right corner). 1; -5 when
@@ -24,7 +27,8 @@ int32_t WorldFileExtent(const ImImage* im, const double* v, int32_t count, doubl
 
 // The geodetic extent of a transformed image from its transform file: (latitude and
 // longitude of point 0, extents in degrees to point 2) when the block's GeoFlag is '1',
-// else rect untouched. 0 read; -1 the file does not open; -2 shorter than the block.
+// else rect untouched. 0 read; -1 the file does not open (or is no regular file); -2
+// shorter than the block.
 int32_t ReadIttExtent(const QString& fileName, double rect[4]);
 
 // One world-file line (without its line break): fixed notation with `decimals`, one

@@ -6,7 +6,8 @@
 // file and goes on. Released() counts those wakings: the program's waiting on the pipe,
 // which in use would have been for ever, is the test's finding, and the other tests of
 // the program still run. Nothing here is timed: a program that never opens the pipe is
-// never counted, however slow it is.
+// never counted, however slow it is. PipeDrain does the same for a program that opens a
+// pipe to write into it.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -56,5 +57,55 @@ private:
     std::condition_variable cv_;
     bool done_ = false;
     std::atomic<int> released_{0};
+    std::thread thread_;
+};
+
+// Holds a pipe open for reading and writing while it lives: a program that opens it to
+// write is not kept waiting in open() for a reader, as it would be for ever in use, and
+// what it writes is read off as it comes (so its writes never wait either) and counted.
+// Written() is the test's finding: the program wrote into a pipe it should never have
+// opened. Nothing here is timed.
+class PipeDrain {
+public:
+    explicit PipeDrain(const std::string& pipe) : fd_(::open(pipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC)) {
+        thread_ = std::thread([this] {
+            std::unique_lock<std::mutex> lock(mutex_);
+            while (!done_) {
+                Drain();
+                cv_.wait_for(lock, std::chrono::milliseconds(20), [this] { return done_; });
+            }
+        });
+    }
+    ~PipeDrain() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    PipeDrain(const PipeDrain&) = delete;
+    PipeDrain& operator=(const PipeDrain&) = delete;
+
+    bool Open() const { return fd_ >= 0; }
+    // The bytes written into the pipe so far.
+    long Written() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Drain();
+        return written_;
+    }
+
+private:
+    void Drain() {
+        char buf[4096];
+        for (ssize_t n = 0; fd_ >= 0 && (n = ::read(fd_, buf, sizeof buf)) > 0;) written_ += long(n);
+    }
+
+    int fd_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    long written_ = 0;
     std::thread thread_;
 };
