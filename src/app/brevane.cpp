@@ -189,6 +189,14 @@ int Brevane::Init(const QString& dir) {
 
 bool Brevane::InitSettings(const QString& dir) {
     settingsPath = SettingsPathFor(dir, currentUser.name);
+    // The settings are read by their name everywhere from here on: anything at it that is
+    // no file (a pipe would keep every read waiting) ends the start, told why.
+    TOpenRefusal refusal;
+    if (!CheckRegularFile(settingsPath, &refusal) && refusal.notAFile) {
+        QMessageBox::critical(nullptr, tr("ТЕРВАН"), ReadFailureText(QDir::cleanPath(settingsPath), refusal.why),
+                              QMessageBox::Ok);
+        return false;
+    }
     ListenToUserSettings();
     QString techPath = FindTechnologicalFile(settingsPath, dir);
     const bool ask = techPath == QLatin1String("NoINI");

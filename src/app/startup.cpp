@@ -10,6 +10,7 @@
 
 #include "app/workspacefile.h"
 #include "model/cp1251.h"
+#include "model/regularfile.h"
 #include "model/settingsfile.h"
 #include "model/tpasportreg0.h"
 #include "model/tpasportreg1.h"
@@ -130,7 +131,9 @@ int RebaseTextFile(const QString& path, const QString& from, const QString& to) 
 // A Qt settings file: every text value under the old folder. `lists` gets the map lists
 // the file names (keys ending in "/admin"), as they are after the rewrite.
 int RebaseSettingsFile(const QString& path, const QString& from, const QString& to, QStringList* lists) {
-    if (!QFileInfo::exists(path)) return 0;
+    // Nothing there, or nothing a settings file can be read from without waiting (a pipe):
+    // nothing to rebase.
+    if (!CheckRegularFile(path)) return 0;
     QList<std::pair<QString, QVariant>> values;
     bool changed = false;
     {
@@ -225,7 +228,7 @@ int RelocateBaseFolder(const QString& baseDir) {
     if (baseDir.isEmpty()) return 0;
     const QString to = QDir::cleanPath(baseDir);
     const QString recordPath = BaseRecordPath(to);
-    if (!QFileInfo::exists(recordPath)) return 0;
+    if (!CheckRegularFile(recordPath)) return 0;
     QSettings record(recordPath, QSettings::IniFormat);
     const QString from = QDir::cleanPath(record.value(QLatin1String(kRecordKey)).toString());
     if (from.isEmpty() || from == QLatin1String(".") || from == to) return 0;

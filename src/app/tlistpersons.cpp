@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <QSettings>
 
+#include "model/regularfile.h"
+
 namespace {
 
 const QString kFileName = QStringLiteral("listPersons.ini");
@@ -96,6 +98,14 @@ QList<TPerson> TListPersons::ReadList() {
     const QString path = QDir(folder_).filePath(kFileName);
     const QFileInfo info(path);
     if (!info.exists()) return list;
+    // Read by its name: anything there that is no file (a pipe would keep the start
+    // waiting) is told and left as it is.
+    TOpenRefusal refusal;
+    if (!CheckRegularFile(path, &refusal) && refusal.notAFile) {
+        problem_ = QCoreApplication::translate("TListPersons", "Список пользователей не прочитан: %2 (%1)")
+                       .arg(QDir::toNativeSeparators(path), refusal.why);
+        return list;
+    }
     QSettings settings(path, QSettings::IniFormat);
     QList<int> plain;
     if (!ReadEntries(settings, info.size(), &list, &plain)) {

@@ -11,10 +11,15 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include "app/brevane.h"
 #include "app/startup.h"
 #include "fixtures/classifierfixture.h"
+#include "model/errortext.h"
+#include "model/replacedfile.h"
 #include "model/tresfstore.h"
+#include "support/pipereleaser.h"
 #include "support/testapp.h"
 
 namespace test_settings_startup_cases {
@@ -112,6 +117,39 @@ TEST(SettingsStartup, RecordedFileThatVanishedFailsWithoutDialog) {
     EXPECT_EQ(w.Init(b.folders.appDir), -2);
     EXPECT_FALSE(closer.fileDialog);
     EXPECT_TRUE(closer.text.startsWith(QString::fromUtf8("Не загружены технологические файлы ")));
+}
+
+// SetParam.ini that is no file: a named pipe (every read of the settings would wait for
+// a writer for ever) or a folder. The start ends with one box naming the file and why,
+// the pipe never opened, and what lies there stays. Before, the start waited in open().
+TEST(SettingsStartup, SettingsThatAreNoFileEndTheStartTold) {
+    TestApp();
+    const struct {
+        const char* name;
+        mode_t kind;
+    } rows[] = {{"a named pipe", S_IFIFO}, {"a folder", S_IFDIR}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Base b;
+        ASSERT_TRUE(fixtures::WriteClassifierSet(QFile::encodeName(b.folders.baseDir).toStdString(),
+                                                 {.iniName = "tervanw.ini"})
+                        .ok);
+        const QString settings = QDir::cleanPath(b.SettingsPath());
+        const QByteArray name = QFile::encodeName(settings);
+        ASSERT_EQ(row.kind == S_IFIFO ? ::mkfifo(name.constData(), 0644) : ::mkdir(name.constData(), 0755), 0);
+        PipeReleaser releaser({name.toStdString()});
+        Brevane w;
+        w.optionsPath = b.folders.workingOptions;
+        ModalCloser closer;
+        closer.Arm();
+        EXPECT_EQ(w.Init(b.folders.appDir), -2);
+        EXPECT_EQ(releaser.Released(), 0) << "the start waited on the pipe";
+        EXPECT_EQ(closer.text.toStdString(), ReadFailureText(settings, NotAFileText(row.kind)).toStdString());
+        EXPECT_EQ(w.resourceStore, nullptr);
+        struct stat st {};
+        ASSERT_EQ(::lstat(name.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, row.kind) << "left as it lies";
+    }
 }
 
 }  // namespace

@@ -11,8 +11,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include "app/qloginuser.h"
 #include "app/tlistpersons.h"
+#include "model/replacedfile.h"
+#include "support/pipereleaser.h"
 #include "support/testapp.h"
 
 namespace test_userlist_cases {
@@ -51,6 +55,25 @@ TEST(UserList, ReadsEntriesWithDefaults) {
     EXPECT_EQ(list.persons[2].positions, -1);  // no positions array
     EXPECT_EQ(list.persons[3].positions, 0);
     EXPECT_EQ(list.persons[4].name, "NoData");
+}
+
+// listPersons.ini that is a named pipe or a folder: the list is empty and the problem
+// names the file and why, the pipe never opened. Before, the start waited in open().
+TEST(UserList, AListThatIsNoFileIsToldWithoutWaiting) {
+    for (const mode_t kind : {mode_t(S_IFIFO), mode_t(S_IFDIR)}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("listPersons.ini");
+        const QByteArray name = QFile::encodeName(path);
+        ASSERT_EQ(kind == S_IFIFO ? ::mkfifo(name.constData(), 0644) : ::mkdir(name.constData(), 0755), 0);
+        PipeReleaser releaser({name.toStdString()});
+        TListPersons list(dir.path(), dir.path());
+        EXPECT_EQ(releaser.Released(), 0) << "waited on the pipe";
+        EXPECT_TRUE(list.persons.isEmpty());
+        EXPECT_EQ(list.Problem().toStdString(),
+                  ("Список пользователей не прочитан: " + NotAFileText(kind) + " (" + QDir::toNativeSeparators(path) +
+                   ")")
+                      .toStdString());
+    }
 }
 
 TEST(UserList, MissingFileOrGroupGivesEmptyList) {
