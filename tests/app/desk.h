@@ -287,6 +287,13 @@ struct Desk {
         for (const auto& s : said->shown) out << s.text;
         return out;
     }
+    // The same without the questions asked (the choosers and the "Да"/"Нет" boxes).
+    QStringList Told() const {
+        QStringList out;
+        for (const auto& s : said->shown)
+            if (s.icon != TUserPrompter::Icon::Question) out << s.text;
+        return out;
+    }
 };
 
 }  // namespace desk

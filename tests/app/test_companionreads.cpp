@@ -35,18 +35,18 @@
 #include "model/errortext.h"
 #include "model/replacedfile.h"
 #include "support/pipereleaser.h"
+#include "support/notafile.h"
 
 namespace test_companionreads_cases {
 
 namespace {
 
 using desk::Desk;
-using Icon = TUserPrompter::Icon;
 
 // The files of a saved window that a restore reads besides its maps.
 enum class Companion { Picture, NavPicture, Legend, AddedNavPicture };
-// What the user (or another program) left at a companion's name.
-enum class Kind { Pipe, Folder };
+using notafile::Kind;
+using notafile::KindAt;
 // How the saved windows are brought back.
 enum class Way { Start, LoadProfile };
 
@@ -63,27 +63,11 @@ QStringList MainGroup(const QString& ini) {
     return {};
 }
 
-// The boxes shown since the desk's window started, without the choosers and questions.
-QStringList Told(const Desk& d) {
-    QStringList out;
-    for (const auto& s : d.said->shown)
-        if (s.icon != Icon::Question) out << s.text;
-    return out;
-}
-
 QStringList Captions(MapChild* child) {
     QStringList out;
     for (QGraphicsItem* item : TDocumentInput::SceneItems(child))
         if (item->type() == kTextItemType) out << static_cast<MyTextItem*>(item)->toPlainText();
     return out;
-}
-
-std::string KindAt(const QString& path) {
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return "nothing";
-    if (S_ISFIFO(st.st_mode)) return "pipe";
-    if (S_ISDIR(st.st_mode)) return "folder";
-    return "a file";
 }
 
 }  // namespace
@@ -104,14 +88,7 @@ TEST(CompanionReads, WhatIsNoFileAtACompanionIsToldAndTheWindowComesBack) {
         {"the window's legend", Companion::Legend},
         {"the navigator picture beside the added region", Companion::AddedNavPicture},
     };
-    const struct {
-        const char* name;
-        Kind kind;
-        QString reason;
-    } kinds[] = {
-        {"a named pipe", Kind::Pipe, NotAFileText(S_IFIFO)},
-        {"a folder", Kind::Folder, NotAFileText(S_IFDIR)},
-    };
+    const std::vector<notafile::KindRow> kinds = notafile::Kinds();
     const struct {
         const char* name;
         Way way;
@@ -161,10 +138,7 @@ TEST(CompanionReads, WhatIsNoFileAtACompanionIsToldAndTheWindowComesBack) {
                                          : MapChild::NavImageFileName(added);
                 ASSERT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
                 ASSERT_TRUE(QFile::remove(file));
-                if (kind.kind == Kind::Pipe)
-                    ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0644), 0);
-                else
-                    ASSERT_TRUE(QDir().mkdir(file));
+                ASSERT_TRUE(notafile::PutAt(file, kind.kind));
                 // Older than the map's files, as what was put there long ago: a saved
                 // picture that old is passed over, but what is no file is told all the same.
                 const timespec past[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
@@ -192,7 +166,7 @@ TEST(CompanionReads, WhatIsNoFileAtACompanionIsToldAndTheWindowComesBack) {
                     released = releaser.Released();
                 }
                 EXPECT_EQ(released, 0) << "the restore waited on the pipe";
-                EXPECT_EQ(Told(d).join('|').toStdString(), ReadFailureText(file, kind.reason).toStdString())
+                EXPECT_EQ(d.Told().join('|').toStdString(), ReadFailureText(file, kind.reason).toStdString())
                     << "told once, the file and why";
 
                 const QList<QMdiSubWindow*> windows = d.w->mdiArea->subWindowList();
@@ -222,7 +196,7 @@ TEST(CompanionReads, WhatIsNoFileAtACompanionIsToldAndTheWindowComesBack) {
                     released = releaser.Released();
                 }
                 EXPECT_EQ(released, 0);
-                EXPECT_EQ(Told(d).join('|').toStdString(), "") << "told once";
+                EXPECT_EQ(d.Told().join('|').toStdString(), "") << "told once";
                 EXPECT_EQ(d.w->mdiArea->subWindowList().size(), 1);
                 EXPECT_EQ(KindAt(file), left);
             }

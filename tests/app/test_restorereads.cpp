@@ -46,31 +46,16 @@
 #include "raster/imimage.h"
 #include "support/fittedreference.h"
 #include "support/pipereleaser.h"
+#include "support/notafile.h"
 
 namespace test_restorereads_cases {
 
 namespace {
 
 using desk::Desk;
-using Icon = TUserPrompter::Icon;
 
-enum class Kind { Pipe, Folder };
-
-// The boxes shown since the desk's window started, without the choosers and questions.
-QStringList Told(const Desk& d) {
-    QStringList out;
-    for (const auto& s : d.said->shown)
-        if (s.icon != Icon::Question) out << s.text;
-    return out;
-}
-
-std::string KindAt(const QString& path) {
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return "nothing";
-    if (S_ISFIFO(st.st_mode)) return "pipe";
-    if (S_ISDIR(st.st_mode)) return "folder";
-    return "a file";
-}
+using notafile::Kind;
+using notafile::KindAt;
 
 // Every file under `folder`, by its path below it, with its bytes.
 std::map<QString, QByteArray> Tree(const QString& folder) {
@@ -197,9 +182,7 @@ struct Files {
 class PutInPlace {
 public:
     PutInPlace(const QString& file, Kind kind) : file_(file), kind_(kind) {
-        ok_ = QFile::rename(file_, file_ + ".aside") &&
-              (kind == Kind::Pipe ? ::mkfifo(QFile::encodeName(file_).constData(), 0644) == 0
-                                  : QDir().mkdir(file_));
+        ok_ = QFile::rename(file_, file_ + ".aside") && notafile::PutAt(file_, kind);
     }
     ~PutInPlace() {
         if (kind_ == Kind::Pipe)
@@ -218,16 +201,8 @@ private:
     bool ok_ = false;
 };
 
-// What is put at a file's name, and the reason the user is told.
-struct KindRow {
-    const char* name;
-    Kind kind;
-    QString reason;
-};
-std::vector<KindRow> Kinds() {
-    return {{"a named pipe", Kind::Pipe, NotAFileText(S_IFIFO)},
-            {"a folder", Kind::Folder, NotAFileText(S_IFDIR)}};
-}
+using notafile::KindRow;
+using notafile::Kinds;
 
 }  // namespace
 
@@ -253,7 +228,7 @@ TEST(RestoreReads, WhatIsNoFileAtANamedFileIsToldOnceAndTheRestComesBack) {
     ASSERT_NE(d.Open(d.sheet), nullptr);
     ASSERT_TRUE(Command(d, "openDocAct", {f.doc}));
     ASSERT_TRUE(Command(d, "OpenImageAct", {f.scan}));
-    ASSERT_EQ(Told(d).join('|').toStdString(), "");
+    ASSERT_EQ(d.Told().join('|').toStdString(), "");
     ASSERT_EQ(d.Exit().join('|').toStdString(), "");
     const QString user = d.world.folders.userDir;
     const auto saved = Tree(user);
@@ -335,7 +310,7 @@ TEST(RestoreReads, WhatIsNoFileAtANamedFileIsToldOnceAndTheRestComesBack) {
             EXPECT_EQ(released, 0) << "the start waited on the pipe";
             EXPECT_EQ(written, 0) << "the start wrote into the pipe (and waited on it for a reader)";
             EXPECT_EQ(boxes.seen.join('|').toStdString(), "") << "a box that stops the start";
-            EXPECT_EQ(Told(d).join('|').toStdString(),
+            EXPECT_EQ(d.Told().join('|').toStdString(),
                       row.told.isEmpty() ? "" : row.told.arg(kind.reason).toStdString())
                 << "told once, the file and why";
             EXPECT_EQ(Windows(*d.w).join('|').toStdString(), row.windows.join('|').toStdString());
@@ -418,12 +393,12 @@ TEST(RestoreReads, CommandsOpeningTheFilesTellWhatIsNoFile) {
                 // A load that fails stays the window's last load: it ends with its box.
                 EXPECT_TRUE(
                     apptest::SpinUntil([&] { return !d.w->loadThread || d.w->loadThread->isFinished(); }));
-                apptest::SpinUntil([&] { return !Told(d).isEmpty(); }, 5000);
+                apptest::SpinUntil([&] { return !d.Told().isEmpty(); }, 5000);
                 released = releaser.Released();
             }
             EXPECT_EQ(released, 0) << "the command waited on the pipe";
             EXPECT_EQ(boxes.seen.filter(QRegularExpression("^(?!QFileDialog$)")).join('|').toStdString(), "");
-            EXPECT_EQ(Told(d).join('|').toStdString(), row.told.arg(kind.reason).toStdString());
+            EXPECT_EQ(d.Told().join('|').toStdString(), row.told.arg(kind.reason).toStdString());
             // The map window keeps what it had; a raster window opened whose reference
             // file is no file stays for picking.
             EXPECT_EQ(Windows(*d.w).join('|').toStdString(), row.windows);

@@ -11,14 +11,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <sys/stat.h>
-
 #include "app/brevane.h"
 #include "app/startup.h"
 #include "fixtures/classifierfixture.h"
 #include "model/errortext.h"
-#include "model/replacedfile.h"
 #include "model/tresfstore.h"
+#include "support/notafile.h"
 #include "support/pipereleaser.h"
 #include "support/testapp.h"
 
@@ -124,11 +122,7 @@ TEST(SettingsStartup, RecordedFileThatVanishedFailsWithoutDialog) {
 // the pipe never opened, and what lies there stays. Before, the start waited in open().
 TEST(SettingsStartup, SettingsThatAreNoFileEndTheStartTold) {
     TestApp();
-    const struct {
-        const char* name;
-        mode_t kind;
-    } rows[] = {{"a named pipe", S_IFIFO}, {"a folder", S_IFDIR}};
-    for (const auto& row : rows) {
+    for (const notafile::KindRow& row : notafile::Kinds()) {
         SCOPED_TRACE(row.name);
         Base b;
         ASSERT_TRUE(fixtures::WriteClassifierSet(QFile::encodeName(b.folders.baseDir).toStdString(),
@@ -136,7 +130,7 @@ TEST(SettingsStartup, SettingsThatAreNoFileEndTheStartTold) {
                         .ok);
         const QString settings = QDir::cleanPath(b.SettingsPath());
         const QByteArray name = QFile::encodeName(settings);
-        ASSERT_EQ(row.kind == S_IFIFO ? ::mkfifo(name.constData(), 0644) : ::mkdir(name.constData(), 0755), 0);
+        ASSERT_TRUE(notafile::PutAt(settings, row.kind));
         PipeReleaser releaser({name.toStdString()});
         Brevane w;
         w.optionsPath = b.folders.workingOptions;
@@ -144,11 +138,10 @@ TEST(SettingsStartup, SettingsThatAreNoFileEndTheStartTold) {
         closer.Arm();
         EXPECT_EQ(w.Init(b.folders.appDir), -2);
         EXPECT_EQ(releaser.Released(), 0) << "the start waited on the pipe";
-        EXPECT_EQ(closer.text.toStdString(), ReadFailureText(settings, NotAFileText(row.kind)).toStdString());
+        EXPECT_EQ(closer.text.toStdString(), ReadFailureText(settings, row.reason).toStdString());
         EXPECT_EQ(w.resourceStore, nullptr);
-        struct stat st {};
-        ASSERT_EQ(::lstat(name.constData(), &st), 0);
-        EXPECT_EQ(st.st_mode & S_IFMT, row.kind) << "left as it lies";
+        EXPECT_EQ(notafile::KindAt(settings), row.kind == notafile::Kind::Pipe ? "pipe" : "folder")
+            << "left as it lies";
     }
 }
 

@@ -11,11 +11,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <sys/stat.h>
-
 #include "app/qloginuser.h"
 #include "app/tlistpersons.h"
-#include "model/replacedfile.h"
+#include "support/notafile.h"
 #include "support/pipereleaser.h"
 #include "support/testapp.h"
 
@@ -60,17 +58,17 @@ TEST(UserList, ReadsEntriesWithDefaults) {
 // listPersons.ini that is a named pipe or a folder: the list is empty and the problem
 // names the file and why, the pipe never opened. Before, the start waited in open().
 TEST(UserList, AListThatIsNoFileIsToldWithoutWaiting) {
-    for (const mode_t kind : {mode_t(S_IFIFO), mode_t(S_IFDIR)}) {
+    for (const notafile::KindRow& row : notafile::Kinds()) {
+        SCOPED_TRACE(row.name);
         QTemporaryDir dir;
         const QString path = dir.filePath("listPersons.ini");
-        const QByteArray name = QFile::encodeName(path);
-        ASSERT_EQ(kind == S_IFIFO ? ::mkfifo(name.constData(), 0644) : ::mkdir(name.constData(), 0755), 0);
-        PipeReleaser releaser({name.toStdString()});
+        ASSERT_TRUE(notafile::PutAt(path, row.kind));
+        PipeReleaser releaser({QFile::encodeName(path).toStdString()});
         TListPersons list(dir.path(), dir.path());
         EXPECT_EQ(releaser.Released(), 0) << "waited on the pipe";
         EXPECT_TRUE(list.persons.isEmpty());
         EXPECT_EQ(list.Problem().toStdString(),
-                  ("Список пользователей не прочитан: " + NotAFileText(kind) + " (" + QDir::toNativeSeparators(path) +
+                  ("Список пользователей не прочитан: " + row.reason + " (" + QDir::toNativeSeparators(path) +
                    ")")
                       .toStdString());
     }

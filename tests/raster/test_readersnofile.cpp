@@ -24,17 +24,13 @@
 #include "raster/trepointblock.h"
 #include "raster/worldfile.h"
 #include "support/pipereleaser.h"
+#include "support/notafile.h"
 
 namespace test_readersnofile_cases {
 
 namespace {
 
-enum class Kind { Pipe, Folder };
-
-// Puts a pipe or a folder at `path`.
-bool Put(const QString& path, Kind kind) {
-    return kind == Kind::Pipe ? ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0 : QDir().mkdir(path);
-}
+using notafile::Kind;
 
 }  // namespace
 
@@ -85,20 +81,13 @@ TEST(ReadersAtWhatIsNoFile, RefuseWithoutWaiting) {
          },
          false},
     };
-    const struct {
-        const char* name;
-        Kind kind;
-        QString reason;
-    } kinds[] = {
-        {"a named pipe", Kind::Pipe, NotAFileText(S_IFIFO)},
-        {"a folder", Kind::Folder, NotAFileText(S_IFDIR)},
-    };
+    const std::vector<notafile::KindRow> kinds = notafile::Kinds();
     int n = 0;
     for (const auto& reader : readers) {
         for (const auto& kind : kinds) {
             SCOPED_TRACE(std::string(reader.name) + " at " + kind.name);
             const QString path = dir.filePath(QStringLiteral("f%1.x").arg(n++));
-            ASSERT_TRUE(Put(path, kind.kind));
+            ASSERT_TRUE(notafile::PutAt(path, kind.kind));
             QString why = "unset";
             int rc = 0;
             int released = 0;
